@@ -1,0 +1,156 @@
+#include "platform/Defaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace corvane::platform {
+
+namespace {
+
+// QSettings keeps INI values as text once they have been read back from the
+// file, so every typed read converts strictly and falls back on failure.
+bool toBoolean(const QVariant &value, bool *ok)
+{
+    if (value.typeId() == QMetaType::Bool) {
+        *ok = true;
+        return value.toBool();
+    }
+    const QString text = value.toString().trimmed().toLower();
+    *ok = text == u"true" || text == u"false" || text == u"1" || text == u"0";
+    return text == u"true" || text == u"1";
+}
+
+} // namespace
+
+Defaults::Defaults(const QString &path)
+    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+{
+}
+
+Defaults::~Defaults() = default;
+
+Defaults &Defaults::shared()
+{
+    static Defaults *instance = new Defaults(defaultFileName());
+    return *instance;
+}
+
+QString Defaults::defaultFileName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Corvane/Corvane.ini");
+}
+
+void Defaults::useFile(const QString &path)
+{
+    m_settings->sync();
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+QString Defaults::fileName() const
+{
+    return m_settings->fileName();
+}
+
+bool Defaults::contains(const QString &key) const
+{
+    return m_settings->contains(key);
+}
+
+QVariant Defaults::raw(const QString &key) const
+{
+    return m_settings->value(key);
+}
+
+QString Defaults::string(const QString &key, const QString &fallback) const
+{
+    const QVariant value = raw(key);
+    if (!value.isValid() || value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QByteArray)
+        return fallback;
+    return value.toString();
+}
+
+bool Defaults::boolean(const QString &key, bool fallback) const
+{
+    bool ok = false;
+    const bool result = toBoolean(raw(key), &ok);
+    return ok ? result : fallback;
+}
+
+int Defaults::integer(const QString &key, int fallback) const
+{
+    bool ok = false;
+    const int result = raw(key).toString().trimmed().toInt(&ok);
+    return ok ? result : fallback;
+}
+
+double Defaults::number(const QString &key, double fallback) const
+{
+    bool ok = false;
+    const double result = raw(key).toString().trimmed().toDouble(&ok);
+    return ok ? result : fallback;
+}
+
+QStringList Defaults::stringList(const QString &key, const QStringList &fallback) const
+{
+    const QVariant value = raw(key);
+    // The INI format writes a one-element list as a plain value.
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QString)
+        return value.toStringList();
+    if (value.typeId() == QMetaType::QVariantList)
+        return value.toStringList();
+    return fallback;
+}
+
+QByteArray Defaults::bytes(const QString &key, const QByteArray &fallback) const
+{
+    const QVariant value = raw(key);
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : fallback;
+}
+
+QJsonValue Defaults::json(const QString &key, const QJsonValue &fallback) const
+{
+    const QVariant value = raw(key);
+    if (value.typeId() != QMetaType::QString)
+        return fallback;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return fallback;
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+void Defaults::write(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+    emit changed(key);
+}
+
+void Defaults::setString(const QString &key, const QString &value) { write(key, value); }
+void Defaults::setBoolean(const QString &key, bool value) { write(key, value); }
+void Defaults::setInteger(const QString &key, int value) { write(key, value); }
+void Defaults::setNumber(const QString &key, double value) { write(key, value); }
+void Defaults::setStringList(const QString &key, const QStringList &value) { write(key, value); }
+void Defaults::setBytes(const QString &key, const QByteArray &value) { write(key, value); }
+
+void Defaults::setJson(const QString &key, const QJsonValue &value)
+{
+    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    write(key, QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+}
+
+void Defaults::remove(const QString &key)
+{
+    m_settings->remove(key);
+    emit changed(key);
+}
+
+void Defaults::sync()
+{
+    m_settings->sync();
+}
+
+} // namespace corvane::platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+namespace corvane::platform {
+
+// The user's preferences: one INI file under the XDG config directory
+// ("Corvane/Corvane.ini"), keys in lowerCamelCase. Every read names its own
+// fallback, used when the key is missing or holds something of another type,
+// so a hand-edited or older file never breaks a reader. Main thread only.
+class Defaults : public QObject {
+    Q_OBJECT
+public:
+    // The one instance of the application.
+    static Defaults &shared();
+
+    // Points the storage at another file (tests use a temporary one).
+    void useFile(const QString &path);
+    QString fileName() const;
+
+    bool contains(const QString &key) const;
+
+    QString string(const QString &key, const QString &fallback = {}) const;
+    bool boolean(const QString &key, bool fallback) const;
+    int integer(const QString &key, int fallback) const;
+    double number(const QString &key, double fallback) const;
+    QStringList stringList(const QString &key, const QStringList &fallback = {}) const;
+    QByteArray bytes(const QString &key, const QByteArray &fallback = {}) const;
+    // A JSON object or array stored as its compact text.
+    QJsonValue json(const QString &key, const QJsonValue &fallback = {}) const;
+
+    void setString(const QString &key, const QString &value);
+    void setBoolean(const QString &key, bool value);
+    void setInteger(const QString &key, int value);
+    void setNumber(const QString &key, double value);
+    void setStringList(const QString &key, const QStringList &value);
+    void setBytes(const QString &key, const QByteArray &value);
+    void setJson(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
+
+    // Writes pending changes to the file now (they are also written on exit).
+    void sync();
+
+    static QString defaultFileName();
+
+signals:
+    // After every write or removal, also when the value did not change.
+    void changed(const QString &key);
+
+private:
+    explicit Defaults(const QString &path);
+    ~Defaults() override;
+
+    QVariant raw(const QString &key) const;
+    void write(const QString &key, const QVariant &value);
+
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace corvane::platform
