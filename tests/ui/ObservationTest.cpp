@@ -1,0 +1,170 @@
+#include "ui/Observation.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace corvane;
+
+namespace {
+
+// Runs queued calls until none are left.
+void drain()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct NoEquality {
+    int value = 0;
+};
+
+TEST(Observed, TellsReadersOnlyWhenTheValueChanges)
+{
+    Observed<int> field(1);
+    int calls = 0;
+    auto recording = track([&] { (void)field.get(); }, [&] { ++calls; });
+
+    EXPECT_FALSE(field.set(1));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(field.set(2));
+    EXPECT_EQ(calls, 1);
+    // One recording fires once.
+    field.set(3);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Observed, TypesWithoutEqualityTellOnEveryWrite)
+{
+    Observed<NoEquality> field;
+    int calls = 0;
+    auto first = track([&] { (void)field.get(); }, [&] { ++calls; });
+    EXPECT_TRUE(field.set(NoEquality{}));
+    auto second = track([&] { (void)field.get(); }, [&] { ++calls; });
+    EXPECT_TRUE(field.set(NoEquality{}));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(Observed, OnlyFieldsReadThroughGetAreRecorded)
+{
+    Observed<int> read(0), peeked(0), untouched(0);
+    int calls = 0;
+    auto recording = track([&] { (void)read.get(); (void)peeked.peek(); }, [&] { ++calls; });
+    peeked.set(1);
+    untouched.set(1);
+    EXPECT_EQ(calls, 0);
+    read.set(1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Observed, DroppingTheHandleCancelsTheRecording)
+{
+    Observed<int> field(0);
+    int calls = 0;
+    auto recording = track([&] { (void)field.get(); }, [&] { ++calls; });
+    recording.reset();
+    field.set(1);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Observed, NestedRecordingsKeepTheirOwnReads)
+{
+    Observed<int> outerField(0), innerField(0);
+    int outerCalls = 0, innerCalls = 0;
+    TrackingHandle inner;
+    auto outer = track([&] {
+        (void)outerField.get();
+        inner = track([&] { (void)innerField.get(); }, [&] { ++innerCalls; });
+    }, [&] { ++outerCalls; });
+    innerField.set(1);
+    EXPECT_EQ(innerCalls, 1);
+    EXPECT_EQ(outerCalls, 0);
+    outerField.set(1);
+    EXPECT_EQ(outerCalls, 1);
+}
+
+class UpdateTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tracker = std::make_unique<UpdateTracker>();
+        tracker->setUpdate([this] {
+            ++runs;
+            (void)a.get();
+            if (readsB)
+                (void)b.get();
+        });
+        tracker->track();
+        ASSERT_EQ(runs, 1);
+    }
+
+    std::unique_ptr<UpdateTracker> tracker;
+    Observed<int> a{0}, b{0};
+    bool readsB = false;
+    int runs = 0;
+};
+
+TEST_F(UpdateTrackerTest, ABurstOfWritesGivesOneUpdateOnALaterTurn)
+{
+    for (int i = 1; i <= 10; ++i)
+        a.set(i);
+    EXPECT_EQ(runs, 1) << "the update must not run inside the writer";
+    drain();
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(tracker->pending());
+}
+
+TEST_F(UpdateTrackerTest, AWriteWhileScheduledIsCoveredByThatUpdate)
+{
+    a.set(1);
+    QCoreApplication::sendPostedEvents(); // the change arrives and the update is scheduled
+    ASSERT_TRUE(tracker->pending());
+    readsB = true;
+    b.set(1); // not read by the last run
+    a.set(2);
+    drain();
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(UpdateTrackerTest, EachUpdateRearmsWithWhatItReadThen)
+{
+    b.set(1);
+    drain();
+    EXPECT_EQ(runs, 1) << "b was not read";
+
+    readsB = true;
+    a.set(1);
+    drain();
+    ASSERT_EQ(runs, 2);
+
+    b.set(2);
+    drain();
+    EXPECT_EQ(runs, 3) << "the rerun read b, so b now counts";
+}
+
+TEST_F(UpdateTrackerTest, ClearingTheUpdateStopsAtTheNextTurn)
+{
+    a.set(1);
+    QCoreApplication::sendPostedEvents();
+    tracker->setUpdate(nullptr);
+    drain();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(tracker->pending());
+    a.set(2);
+    drain();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UpdateTrackerTest, AReleasedTrackerLeavesQueuedWorkHarmless)
+{
+    a.set(1);
+    QCoreApplication::sendPostedEvents();
+    tracker.reset();
+    a.set(2);
+    drain();
+    EXPECT_EQ(runs, 1);
+}
+
+} // namespace
