@@ -8,4 +8,17 @@ RunnerError::RunnerError(QString message)
 {
 }
 
+TransportError::TransportError(QNetworkReply::NetworkError code, QString platformText)
+    : RunnerError(std::move(platformText))
+    , m_code(code)
+{
+}
+
+QString userMessage(const std::exception &error)
+{
+    if (const auto *runner = dynamic_cast<const RunnerError *>(&error))
+        return runner->message();
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace corvane

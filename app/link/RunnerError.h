@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkReply>
 #include <QString>
 
 #include <exception>
@@ -18,5 +19,21 @@ private:
     QString m_message;
     QByteArray m_what;
 };
+
+// A request that never got an HTTP answer (refused, unreachable, timed out, cancelled).
+// Its message is the platform's own text; the code lets a caller tell the kinds apart.
+class TransportError : public RunnerError {
+public:
+    TransportError(QNetworkReply::NetworkError code, QString platformText);
+
+    QNetworkReply::NetworkError code() const { return m_code; }
+
+private:
+    QNetworkReply::NetworkError m_code;
+};
+
+// What the user is shown for any thrown error: a runner error's message, otherwise the
+// error's own description (decoding errors describe themselves in UTF-8).
+QString userMessage(const std::exception &error);
 
 } // namespace corvane

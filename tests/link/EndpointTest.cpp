@@ -1,10 +1,301 @@
+#include "link/Endpoint.h"
 #include "link/RunnerError.h"
+#include "support/FakeRunner.h"
+#include "support/RunTask.h"
+
+#include <QCoroWebSocket>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QTcpServer>
+#include <QWebSocket>
 
 #include <gtest/gtest.h>
 
-TEST(RunnerError, MessageIsTheUserFacingText)
+using namespace corvane;
+using corvane::test::FakeReply;
+using corvane::test::FakeRunner;
+using corvane::test::runTask;
+using corvane::test::waitUntil;
+
+namespace {
+
+// The user-facing text of what `task` throws, or "<ok>" when it succeeds.
+template <typename T>
+QString failureOf(QCoro::Task<T> task)
 {
-    const corvane::RunnerError error(QStringLiteral("Corvane respondió 500."));
-    EXPECT_EQ(error.message(), QStringLiteral("Corvane respondió 500."));
-    EXPECT_STREQ(error.what(), "Corvane respondió 500.");
+    try {
+        runTask(std::move(task));
+    } catch (const std::exception &error) {
+        return userMessage(error);
+    }
+    return QStringLiteral("<ok>");
+}
+
+QJsonObject object(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+TEST(Endpoint, CallSendsTokenAndBodyWithoutAbsentEntries)
+{
+    FakeRunner runner;
+    runner.reply("POST", "api/agents", FakeReply::json(object(R"({"id":"a1"})"), 201));
+
+    const Body body{{"prompt", QStringLiteral("hola")},
+                    {"model", std::nullopt},
+                    {"count", 3},
+                    {"nested", QJsonObject{{"kept", QJsonValue::Null}}}};
+    const QJsonObject reply = runTask(runner.endpoint().call("POST", "api/agents", body));
+
+    EXPECT_EQ(reply, object(R"({"id":"a1"})"));
+    ASSERT_EQ(runner.requests().size(), 1);
+    const auto &sent = runner.requests().first();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.header("Authorization"), "Bearer fake-token");
+    EXPECT_EQ(sent.header("Content-Type"), "application/json");
+    EXPECT_EQ(sent.json(), object(R"({"prompt":"hola","count":3,"nested":{"kept":null}})"));
+    EXPECT_FALSE(sent.body.contains('\n')) << "compact JSON";
+}
+
+TEST(Endpoint, BodyOfOnlyAbsentValuesIsAnEmptyObject)
+{
+    FakeRunner runner;
+    runner.reply("PATCH", "api/settings", FakeReply::empty());
+    runTask(runner.endpoint().call("PATCH", "api/settings", Body{{"a", std::nullopt}}));
+    const auto &sent = runner.requests().first();
+    EXPECT_EQ(sent.body, "{}");
+    EXPECT_EQ(sent.header("Content-Type"), "application/json");
+}
+
+TEST(Endpoint, WithoutBodyNothingIsUploadedWhateverTheMethod)
+{
+    FakeRunner runner;
+    for (const QByteArray method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+        SCOPED_TRACE(method.constData());
+        runner.clearRequests();
+        runner.reply(method, "api/agents/a1/stop", FakeReply::empty());
+        runTask(runner.endpoint().call(method, "api/agents/a1/stop"));
+        ASSERT_EQ(runner.requests().size(), 1);
+        EXPECT_EQ(runner.requests().first().method, method);
+        EXPECT_FALSE(runner.requests().first().hasHeader("Content-Type"));
+        EXPECT_TRUE(runner.requests().first().body.isEmpty());
+    }
+}
+
+TEST(Endpoint, CallRepliesAndRunnerErrors)
+{
+    struct Case {
+        const char *name;
+        FakeReply reply;
+        QString outcome; // "<ok>" or the error's message
+        QJsonObject object = {};
+    };
+    const Case cases[] = {
+        {"object", FakeReply::json(object(R"({"a":1})")), "<ok>", object(R"({"a":1})")},
+        {"204 without data", FakeReply::empty(204), "<ok>"},
+        {"array", FakeReply::json(QJsonArray{1, 2}), "<ok>"},
+        {"not JSON", FakeReply::raw("plain"), "<ok>"},
+        {"error text", FakeReply::error(409, QStringLiteral("La rama ya existe.")),
+         QStringLiteral("La rama ya existe.")},
+        {"error not text", FakeReply::json(object(R"({"error":5})"), 500),
+         QStringLiteral("Corvane respondió 500.")},
+        {"error in plain text", FakeReply::raw("boom", 500), QStringLiteral("Corvane respondió 500.")},
+        {"redirect is not success", FakeReply::empty(304), QStringLiteral("Corvane respondió 304.")},
+    };
+    FakeRunner runner;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        runner.reply("POST", "api/x", c.reply);
+        QJsonObject received;
+        const QString outcome = failureOf([&]() -> QCoro::Task<> {
+            received = co_await runner.endpoint().call("POST", "api/x");
+        }());
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(received, c.object);
+    }
+}
+
+TEST(Endpoint, UnknownPathAndWrongTokenAreStatusMessages)
+{
+    FakeRunner runner;
+    EXPECT_EQ(failureOf(runner.endpoint().call("GET", "api/nothing")),
+              QStringLiteral("Corvane respondió 404."));
+    EXPECT_EQ(failureOf(Endpoint(runner.base(), "wrong").call("GET", "api/state")),
+              QStringLiteral("Corvane respondió 401."));
+}
+
+TEST(Endpoint, TransportFailureCarriesThePlatformText)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort())), "t");
+    closed.close();
+
+    try {
+        runTask(endpoint.call("GET", "api/state"));
+        FAIL() << "a refused connection must throw";
+    } catch (const TransportError &error) {
+        EXPECT_EQ(error.code(), QNetworkReply::ConnectionRefusedError);
+        EXPECT_FALSE(error.message().isEmpty());
+        EXPECT_EQ(userMessage(error), error.message());
+    }
+}
+
+TEST(Endpoint, FetchDecodesSuccessAndIgnoresErrorTexts)
+{
+    FakeRunner runner;
+    const auto countItems = [](const QByteArray &data) {
+        const QJsonDocument document = QJsonDocument::fromJson(data);
+        if (!document.isArray())
+            throw std::runtime_error("not a list");
+        return document.array().size();
+    };
+
+    runner.reply("GET", "api/import", FakeReply::json(QJsonArray{1, 2, 3}));
+    EXPECT_EQ(runTask(runner.endpoint().fetch("api/import", countItems)), 3);
+    EXPECT_FALSE(runner.requests().first().hasHeader("Content-Type"));
+
+    runner.reply("GET", "api/import", FakeReply::json(object("{}")));
+    EXPECT_EQ(failureOf(runner.endpoint().fetch("api/import", countItems)), "not a list");
+
+    runner.reply("GET", "api/import", FakeReply::error(404, QStringLiteral("No hay nada.")));
+    EXPECT_EQ(failureOf(runner.endpoint().fetch("api/import", countItems)),
+              QStringLiteral("Corvane respondió 404."));
+}
+
+TEST(Endpoint, PathPrefixIsKeptForRequestsAndSockets)
+{
+    FakeRunner runner;
+    for (const char *prefix : {"/pre/", "/pre"}) {
+        SCOPED_TRACE(prefix);
+        runner.clearRequests();
+        QUrl base = runner.base();
+        base.setPath(QString::fromLatin1(prefix));
+        const Endpoint endpoint(base, runner.token());
+        runner.reply("GET", "pre/api/state", FakeReply::json(object(R"({"ok":true})")));
+        EXPECT_EQ(runTask(endpoint.call("GET", "api/state")), object(R"({"ok":true})"));
+        EXPECT_EQ(runner.requests().first().path, "pre/api/state");
+        EXPECT_EQ(endpoint.socket("ws/events").handshake.url(),
+                  QUrl(QStringLiteral("ws://127.0.0.1:%1/pre/ws/events").arg(runner.port())));
+    }
+}
+
+TEST(Endpoint, AddressesAndSocketSchemes)
+{
+    struct Case {
+        const char *base;
+        const char *path;
+        const char *http;
+        const char *socket;
+    };
+    const Case cases[] = {
+        {"http://h:1", "api/state", "http://h:1/api/state", "ws://h:1/api/state"},
+        {"https://h/", "ws/events", "https://h/ws/events", "wss://h/ws/events"},
+        {"https://h/a%20b/", "/api/state", "https://h/a%20b/api/state", "wss://h/a%20b/api/state"},
+        // A path never carries a query or fragment; existing escapes are kept.
+        {"http://h", "api/x?y=1#z", "http://h/api/x%3Fy=1%23z", "ws://h/api/x%3Fy=1%23z"},
+        {"http://h", "api/a%2Fb c", "http://h/api/a%2Fb%20c", "ws://h/api/a%2Fb%20c"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.base);
+        const Endpoint endpoint(QUrl(QString::fromLatin1(c.base)), "t");
+        EXPECT_EQ(endpoint.request(c.path, "GET").http.url().toString(QUrl::FullyEncoded), c.http);
+        EXPECT_EQ(endpoint.socket(c.path).handshake.url().toString(QUrl::FullyEncoded), c.socket);
+    }
+}
+
+TEST(Endpoint, RequestCarriesMethodTimeoutAndToken)
+{
+    const Endpoint endpoint(QUrl("http://127.0.0.1:9"), "secret");
+    const RunnerRequest request = endpoint.request("api/state", "DELETE");
+    EXPECT_EQ(request.method, "DELETE");
+    EXPECT_EQ(request.http.transferTimeout(), 60000);
+    EXPECT_EQ(request.http.rawHeader("Authorization"), "Bearer secret");
+    EXPECT_FALSE(request.http.hasRawHeader("Content-Type"));
+}
+
+TEST(Endpoint, SegmentKeepsAnyIdInOnePathSegment)
+{
+    FakeRunner runner;
+    const QString ids[] = {"a/b", "a?b=1", "a#b", "..", ".", "a..b", "un agente", "ñandú/日本", "50%", "a%2Fb"};
+    for (const QString &id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        runner.clearRequests();
+        failureOf(runner.endpoint().call("POST", "api/agents/" + Endpoint::segment(id) + "/stop"));
+        ASSERT_EQ(runner.requests().size(), 1);
+        const auto &sent = runner.requests().first();
+        EXPECT_TRUE(sent.query.isEmpty());
+        const QStringList segments = sent.path.split('/');
+        ASSERT_EQ(segments.size(), 4) << sent.path.toStdString();
+        EXPECT_EQ(segments[0], "api");
+        EXPECT_EQ(segments[3], "stop");
+        const QString decoded = QUrl::fromPercentEncoding(segments[2].toUtf8());
+        if (id == "." || id == "..")
+            EXPECT_NE(decoded, id) << "a dot segment would climb the path";
+        else
+            EXPECT_EQ(decoded, id);
+    }
+}
+
+TEST(Endpoint, SocketHandshakeCarriesTheSameAuthorisation)
+{
+    FakeRunner runner;
+    const Endpoint endpoint = runner.endpoint();
+    RunnerSocket events = endpoint.socket("ws/events");
+    EXPECT_EQ(events.socket->maxAllowedIncomingMessageSize(), 16 * 1024 * 1024);
+    ASSERT_TRUE(runTask(qCoro(events.socket.get()).open(events.handshake)));
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+
+    const auto handshake = runner.requestsTo("GET", "ws/events");
+    ASSERT_EQ(handshake.size(), 1);
+    EXPECT_EQ(handshake.first().header("Authorization"),
+              endpoint.request("api/state", "GET").http.rawHeader("Authorization"));
+
+    QString received;
+    QObject::connect(events.socket.get(), &QWebSocket::textMessageReceived,
+                     [&](const QString &text) { received = text; });
+    runner.pushSnapshot(object(R"({"agents":[]})"));
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(object(received.toUtf8().constData()), object(R"({"agents":[]})"));
+}
+
+TEST(Endpoint, SocketWithWrongTokenIsRefused)
+{
+    FakeRunner runner;
+    RunnerSocket events = Endpoint(runner.base(), "wrong").socket("ws/events");
+    EXPECT_FALSE(runTask(qCoro(events.socket.get()).open(events.handshake)));
+    EXPECT_EQ(runner.eventClientCount(), 0);
+}
+
+TEST(Endpoint, SocketTakesMessagesUpToSixteenMebibytes)
+{
+    FakeRunner runner;
+    RunnerSocket events = runner.endpoint().socket("ws/events");
+    ASSERT_TRUE(runTask(qCoro(events.socket.get()).open(events.handshake)));
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+
+    qsizetype receivedSize = 0;
+    bool closed = false;
+    QObject::connect(events.socket.get(), &QWebSocket::textMessageReceived,
+                     [&](const QString &text) { receivedSize = text.size(); });
+    QObject::connect(events.socket.get(), &QWebSocket::disconnected, [&] { closed = true; });
+
+    runner.pushEventText(QString(Endpoint::maxMessageSize, QLatin1Char('x')));
+    ASSERT_TRUE(waitUntil([&] { return receivedSize > 0; }, std::chrono::seconds(15)));
+    EXPECT_EQ(receivedSize, Endpoint::maxMessageSize);
+
+    runner.pushEventText(QString(Endpoint::maxMessageSize + 1, QLatin1Char('x')));
+    EXPECT_TRUE(waitUntil([&] { return closed; }, std::chrono::seconds(15)));
+    EXPECT_EQ(receivedSize, Endpoint::maxMessageSize);
+}
+
+TEST(RunnerError, UserMessageOfAnyError)
+{
+    EXPECT_EQ(userMessage(RunnerError(QStringLiteral("Corvane respondió 500."))),
+              QStringLiteral("Corvane respondió 500."));
+    EXPECT_EQ(userMessage(std::runtime_error("agents[3].kind: falta")),
+              QStringLiteral("agents[3].kind: falta"));
 }

@@ -1,0 +1,210 @@
+#include "link/Endpoint.h"
+
+#include "link/RunnerError.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QWebSocket>
+
+#include <QCoroNetworkReply>
+
+#include <cctype>
+
+namespace corvane {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+struct Answer {
+    int status = 0;
+    QByteArray data;
+};
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+RunnerError responded(int status)
+{
+    return RunnerError(
+        QCoreApplication::translate("Endpoint", "Corvane respondió %1.").arg(status));
+}
+
+bool isHexDigit(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c));
+}
+
+// Percent-encodes what cannot stand in a URL path; "/" stays a separator and a well-formed
+// %XX escape stays as it is, so segments from Endpoint::segment() keep their meaning.
+QByteArray encodePath(const QString &path)
+{
+    static const QByteArray allowed = QByteArrayLiteral("-._~!$&'()*+,;=:@/");
+    const QByteArray bytes = path.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        const bool escape = c == '%' && i + 2 < bytes.size() && isHexDigit(bytes[i + 1])
+            && isHexDigit(bytes[i + 2]);
+        if (std::isalnum(static_cast<unsigned char>(c)) || allowed.contains(c) || escape) {
+            out += c;
+        } else {
+            out += '%';
+            out += QByteArray::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, '0');
+        }
+    }
+    return out;
+}
+
+QByteArray encodeBody(const Body &body)
+{
+    QJsonObject object;
+    for (const auto &[key, value] : body) {
+        if (value)
+            object.insert(key, *value);
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Sends the request and waits for the whole reply. Only an HTTP status counts as an answer:
+// the reply's own HTTP error codes are not failures here, network and proxy errors are.
+QCoro::Task<Answer> exchange(RunnerRequest request, std::optional<QByteArray> body)
+{
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(body ? request.send(*body) : request.send());
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    const bool transportFailed = error != QNetworkReply::NoError
+        && error < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || transportFailed)
+        throw TransportError(error, reply->errorString());
+    co_return Answer{status.toInt(), reply->readAll()};
+}
+
+QCoro::Task<QJsonObject> callWith(RunnerRequest request, std::optional<QByteArray> body)
+{
+    const Answer answer = co_await exchange(std::move(request), std::move(body));
+    // Whatever is not a JSON object (empty, an array, a bare value, invalid) reads as {}.
+    const QJsonObject reply = QJsonDocument::fromJson(answer.data).object();
+    if (isSuccess(answer.status))
+        co_return reply;
+    if (const QJsonValue error = reply.value(QLatin1String("error")); error.isString())
+        throw RunnerError(error.toString());
+    throw responded(answer.status);
+}
+
+QCoro::Task<QByteArray> fetchWith(RunnerRequest request)
+{
+    Answer answer = co_await exchange(std::move(request), std::nullopt);
+    if (!isSuccess(answer.status))
+        throw responded(answer.status);
+    co_return std::move(answer.data);
+}
+
+QByteArray bearer(const QString &token)
+{
+    return QByteArrayLiteral("Bearer ") + token.toUtf8();
+}
+
+} // namespace
+
+QNetworkReply *RunnerRequest::send() const
+{
+    return Endpoint::network().sendCustomRequest(http, method);
+}
+
+QNetworkReply *RunnerRequest::send(const QByteArray &body) const
+{
+    return Endpoint::network().sendCustomRequest(http, method, body);
+}
+
+void RunnerSocket::open() const
+{
+    socket->open(handshake);
+}
+
+Endpoint::Endpoint(QUrl base, QString token)
+    : m_base(std::move(base))
+    , m_token(std::move(token))
+{
+}
+
+QString Endpoint::segment(const QString &id)
+{
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        return QString(id).replace(QLatin1Char('.'), QLatin1String("%252E"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QUrl Endpoint::address(const QString &path) const
+{
+    QByteArray joined = m_base.path(QUrl::FullyEncoded).toUtf8();
+    while (joined.endsWith('/'))
+        joined.chop(1);
+    QString relative = path;
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    joined += '/' + encodePath(relative);
+    QUrl url = m_base;
+    url.setPath(QString::fromLatin1(joined), QUrl::StrictMode);
+    return url;
+}
+
+RunnerRequest Endpoint::request(const QString &path, const QByteArray &method) const
+{
+    QNetworkRequest http(address(path));
+    http.setTransferTimeout(static_cast<int>(timeout.count()));
+    http.setRawHeader(QByteArrayLiteral("Authorization"), bearer(m_token));
+    return {http, method};
+}
+
+QCoro::Task<QJsonObject> Endpoint::call(const QByteArray &method, const QString &path,
+                                        const std::optional<Body> &body) const
+{
+    RunnerRequest built = request(path, method);
+    std::optional<QByteArray> payload;
+    if (body) {
+        payload = encodeBody(*body);
+        built.http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    }
+    return callWith(std::move(built), std::move(payload));
+}
+
+QCoro::Task<QByteArray> Endpoint::fetchData(const QString &path) const
+{
+    return fetchWith(request(path, QByteArrayLiteral("GET")));
+}
+
+RunnerSocket Endpoint::socket(const QString &path) const
+{
+    QUrl url = address(path);
+    url.setScheme(m_base.scheme() == QLatin1String("https") ? QStringLiteral("wss")
+                                                           : QStringLiteral("ws"));
+    QNetworkRequest handshake(url);
+    handshake.setTransferTimeout(static_cast<int>(timeout.count()));
+    handshake.setRawHeader(QByteArrayLiteral("Authorization"), bearer(m_token));
+    auto socket = std::make_unique<QWebSocket>();
+    socket->setMaxAllowedIncomingMessageSize(maxMessageSize);
+    return {std::move(socket), handshake};
+}
+
+QNetworkAccessManager &Endpoint::network()
+{
+    static QPointer<QNetworkAccessManager> shared;
+    if (!shared) {
+        shared = new QNetworkAccessManager(QCoreApplication::instance());
+        shared->setTransferTimeout(static_cast<int>(timeout.count()));
+        shared->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    return *shared;
+}
+
+} // namespace corvane

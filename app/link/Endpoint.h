@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QWebSocket;
+
+namespace corvane {
+
+// One top-level entry of a request body. An absent value is left out of the JSON, never sent as null.
+using BodyEntry = std::pair<QString, std::optional<QJsonValue>>;
+using Body = QList<BodyEntry>;
+
+// An HTTP request to a runner, built and not yet sent.
+struct RunnerRequest {
+    QNetworkRequest http;
+    QByteArray method;
+
+    // Sends it through the shared network manager; the caller owns the reply. Without a body
+    // nothing is uploaded, so no Content-Type is set whatever the method.
+    QNetworkReply *send() const;
+    // With a body, the caller sets its Content-Type on `http` first.
+    QNetworkReply *send(const QByteArray &body) const;
+};
+
+// A WebSocket to a runner, configured and not yet opened; the caller opens it with `handshake`
+// (which carries the Authorization header), reads from it and closes it.
+struct RunnerSocket {
+    std::unique_ptr<QWebSocket> socket;
+    QNetworkRequest handshake;
+
+    void open() const;
+};
+
+// A runner's base address and bearer token: the only way to make authorised requests and
+// WebSocket connections to a runner. A plain value, never changed after creation.
+//
+// Paths are relative texts such as "api/state". Every id placed in a path goes through
+// segment(), so it stays one path segment whatever characters it holds.
+class Endpoint {
+public:
+    // One event message carries the runner's whole state.
+    static constexpr qint64 maxMessageSize = 16 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds timeout = std::chrono::seconds(60);
+
+    Endpoint() = default;
+    Endpoint(QUrl base, QString token);
+
+    const QUrl &base() const { return m_base; }
+    const QString &token() const { return m_token; }
+
+    bool operator==(const Endpoint &) const = default;
+
+    // `id` percent-encoded as one path segment: "/", "?", "#", "%", spaces and non-ASCII are
+    // escaped. A URL cannot carry "." or ".." as data (an escaped dot means a dot), so those
+    // two are escaped once more: they then name nothing instead of a parent path.
+    static QString segment(const QString &id);
+
+    // `base` with `path` appended after its own path, joined by one "/". Characters that cannot
+    // stand in a path are percent-encoded (existing %XX escapes are kept), so a path never
+    // carries a query or a fragment.
+    QUrl address(const QString &path) const;
+
+    // Method, address, the 60 s time-out and "Authorization: Bearer <token>".
+    RunnerRequest request(const QString &path, const QByteArray &method) const;
+
+    // Sends `body` (absent entries dropped, compact JSON, Content-Type application/json) or,
+    // without a body, nothing at all. Returns the reply's JSON object, or an empty object when
+    // a successful reply is not one. Throws TransportError when no HTTP answer came, and a
+    // RunnerError with the reply's "error" text or "Corvane respondió N." outside 200-299.
+    QCoro::Task<QJsonObject> call(const QByteArray &method, const QString &path,
+                                  const std::optional<Body> &body = std::nullopt) const;
+
+    // GETs `path` and returns the data of a 200-299 reply. Any other status throws
+    // "Corvane respondió N." (an "error" text in the reply is not read); no answer throws
+    // TransportError.
+    QCoro::Task<QByteArray> fetchData(const QString &path) const;
+
+    // fetchData() decoded by `decode` (which throws its own error when the data does not decode).
+    template <typename Decode>
+    QCoro::Task<std::invoke_result_t<Decode, const QByteArray &>> fetch(const QString &path,
+                                                                       Decode decode) const
+    {
+        return decodeAfter(fetchData(path), std::move(decode));
+    }
+
+    // The WebSocket for `path`: same address with "wss" for an https base and "ws" otherwise,
+    // the same Authorization header, and the 16 MiB message limit.
+    RunnerSocket socket(const QString &path) const;
+
+    // The application's one network manager (60 s transfer time-out, same-origin redirects only,
+    // so the token never follows a redirect to another host). Lives on the main thread.
+    static QNetworkAccessManager &network();
+
+private:
+    template <typename Decode>
+    static QCoro::Task<std::invoke_result_t<Decode, const QByteArray &>>
+    decodeAfter(QCoro::Task<QByteArray> data, Decode decode)
+    {
+        co_return decode(co_await std::move(data));
+    }
+
+    QUrl m_base;
+    QString m_token;
+};
+
+} // namespace corvane

@@ -1,0 +1,265 @@
+#include "support/FakeRunner.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+namespace corvane::test {
+
+namespace {
+
+const QString eventsPath = QStringLiteral("ws/events");
+const QString terminalPrefix = QStringLiteral("ws/term/");
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+QString pathAsSent(const QUrl &url)
+{
+    QString path = url.path(QUrl::FullyEncoded);
+    if (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return path;
+}
+
+RecordedRequest record(const QHttpServerRequest &request)
+{
+    return {methodName(request.method()), pathAsSent(request.url()),
+            request.url().query(QUrl::FullyEncoded), request.headers(), request.body()};
+}
+
+QString replyKey(const QByteArray &method, const QString &path)
+{
+    return QString::fromLatin1(method) + QLatin1Char(' ') + path;
+}
+
+using Status = QHttpServerResponder::StatusCode;
+
+} // namespace
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QJsonObject RecordedRequest::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+FakeReply FakeReply::json(const QJsonValue &value, int status)
+{
+    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray())
+                                                   : QJsonDocument(value.toObject());
+    return {status, document.toJson(QJsonDocument::Compact)};
+}
+
+FakeReply FakeReply::error(int status, const QString &text)
+{
+    return json(QJsonObject{{QStringLiteral("error"), text}}, status);
+}
+
+FakeReply FakeReply::raw(const QByteArray &body, int status, const QByteArray &contentType)
+{
+    return {status, body, contentType};
+}
+
+FakeReply FakeReply::empty(int status)
+{
+    return {status, {}, {}};
+}
+
+FakeRunner::FakeRunner(QString token, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_token(std::move(token))
+{
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &FakeRunner::acceptSockets);
+    m_port = listen(QHostAddress::LocalHost, 0);
+    if (m_port == 0)
+        qFatal("the fake runner cannot listen on 127.0.0.1");
+}
+
+FakeRunner::~FakeRunner()
+{
+    // Sockets are children; abort them first so no signal reaches a half-destroyed runner.
+    for (QWebSocket *socket : allSockets()) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+}
+
+QUrl FakeRunner::base() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+void FakeRunner::reply(const QByteArray &method, const QString &path, FakeReply reply)
+{
+    m_replies.insert(replyKey(method, path), std::move(reply));
+}
+
+QList<RecordedRequest> FakeRunner::requestsTo(const QByteArray &method, const QString &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : m_requests) {
+        if (request.method == method && request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+void FakeRunner::pushSnapshot(const QJsonObject &snapshot)
+{
+    m_state = snapshot;
+    pushEventText(QString::fromUtf8(QJsonDocument(snapshot).toJson(QJsonDocument::Compact)));
+}
+
+void FakeRunner::pushEventText(const QString &text)
+{
+    for (QWebSocket *client : std::as_const(m_eventClients))
+        client->sendTextMessage(text);
+}
+
+int FakeRunner::terminalClientCount(const QString &id) const
+{
+    return int(m_terminalClients.value(id).size());
+}
+
+void FakeRunner::sendTerminalOutput(const QString &id, const QByteArray &bytes)
+{
+    for (QWebSocket *client : m_terminalClients.value(id))
+        client->sendBinaryMessage(bytes);
+}
+
+void FakeRunner::sendTerminalText(const QString &id, const QString &text)
+{
+    for (QWebSocket *client : m_terminalClients.value(id))
+        client->sendTextMessage(text);
+}
+
+void FakeRunner::dropSockets()
+{
+    for (QWebSocket *socket : allSockets())
+        socket->abort();
+}
+
+bool FakeRunner::isAuthorised(const RecordedRequest &request) const
+{
+    return request.header("Authorization") == QByteArrayLiteral("Bearer ") + m_token.toUtf8();
+}
+
+bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    RecordedRequest received = record(request);
+    m_requests.append(received);
+    emit requestReceived(received);
+    if (!isAuthorised(received))
+        return false; // missingHandler answers 401 and refuses any upgrade
+
+    if (received.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        // The server upgrades only when we return true and write nothing.
+        return received.path == eventsPath
+            || (received.path.startsWith(terminalPrefix) && received.path.size() > terminalPrefix.size());
+    }
+
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const auto scripted = m_replies.constFind(replyKey(received.method, received.path));
+    if (scripted != m_replies.cend()) {
+        const auto status = static_cast<Status>(scripted->status);
+        if (scripted->body.isEmpty() && scripted->contentType.isEmpty())
+            responder.write(status);
+        else
+            responder.write(scripted->body, scripted->contentType, status);
+    } else if (received.method == "GET" && received.path == QLatin1String("api/state")) {
+        responder.write(QJsonDocument(m_state));
+    } else {
+        responder.write(Status::NotFound);
+    }
+    return true;
+}
+
+void FakeRunner::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket)
+        .write(isAuthorised(record(request)) ? Status::NotFound : Status::Unauthorized);
+}
+
+void FakeRunner::acceptSockets()
+{
+    while (hasPendingWebSocketConnections()) {
+        QWebSocket *socket = nextPendingWebSocketConnection().release();
+        socket->setParent(this);
+        const QString path = pathAsSent(socket->requestUrl());
+        if (path == eventsPath) {
+            m_eventClients.append(socket);
+        } else {
+            const QString id = QUrl::fromPercentEncoding(path.mid(terminalPrefix.size()).toUtf8());
+            m_terminalClients[id].append(socket);
+            connect(socket, &QWebSocket::binaryMessageReceived, this,
+                    [this, id](const QByteArray &bytes) { m_terminalInput[id].append(bytes); });
+            connect(socket, &QWebSocket::textMessageReceived, this,
+                    [this, id](const QString &text) { m_terminalTexts[id].append(text); });
+        }
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
+        emit socketConnected(path);
+    }
+}
+
+void FakeRunner::forget(QWebSocket *socket)
+{
+    m_eventClients.removeAll(socket);
+    for (auto &clients : m_terminalClients)
+        clients.removeAll(socket);
+    socket->deleteLater();
+}
+
+QList<QWebSocket *> FakeRunner::allSockets() const
+{
+    QList<QWebSocket *> sockets = m_eventClients;
+    for (const auto &clients : m_terminalClients)
+        sockets += clients;
+    return sockets;
+}
+
+} // namespace corvane::test

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "link/Endpoint.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QWebSocket;
+
+namespace corvane::test {
+
+// Runs the event loop until `condition` holds or `timeout` passes; returns whether it held.
+bool waitUntil(const std::function<bool()> &condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// A request as the fake runner received it (WebSocket handshakes included, as "GET").
+struct RecordedRequest {
+    QByteArray method;
+    QString path;  // as sent (percent-encoded), without the leading "/"
+    QString query; // as sent, without the "?"
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    bool hasHeader(const QByteArray &name) const;
+    QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+    QJsonObject json() const;                        // the body as an object; {} when not one
+};
+
+// What the fake runner answers to one method and path.
+struct FakeReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = QByteArrayLiteral("application/json");
+
+    static FakeReply json(const QJsonValue &value, int status = 200);
+    // {"error": text}
+    static FakeReply error(int status, const QString &text);
+    static FakeReply raw(const QByteArray &body, int status = 200,
+                         const QByteArray &contentType = QByteArrayLiteral("text/plain"));
+    static FakeReply empty(int status = 204);
+};
+
+// An in-process runner on 127.0.0.1 that tests script: replies per method and path, the state
+// pushed on "ws/events", terminal frames on "ws/term/<id>" in both directions. Every request
+// and handshake is recorded. Requests without "Authorization: Bearer <token>" get 401 and
+// their WebSocket upgrade is refused.
+//
+// Unscripted: "GET api/state" answers the current state (see setState/pushSnapshot); any other
+// request answers 404 with no body.
+class FakeRunner : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    explicit FakeRunner(QString token = QStringLiteral("fake-token"), QObject *parent = nullptr);
+    ~FakeRunner() override;
+
+    quint16 port() const { return m_port; }
+    QUrl base() const; // http://127.0.0.1:<port>
+    Endpoint endpoint() const { return Endpoint(base(), m_token); }
+    const QString &token() const { return m_token; }
+    void setToken(const QString &token) { m_token = token; }
+
+    // Scripts the answer to `method` `path` (path as sent, without the leading "/"); it stays
+    // until scripted again.
+    void reply(const QByteArray &method, const QString &path, FakeReply reply);
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // What "GET api/state" answers.
+    void setState(const QJsonObject &state) { m_state = state; }
+    const QJsonObject &state() const { return m_state; }
+    // Sets the state and sends it as one text message to every "ws/events" client.
+    void pushSnapshot(const QJsonObject &snapshot);
+    // Sends any text (for instance one that does not decode) to every "ws/events" client.
+    void pushEventText(const QString &text);
+    int eventClientCount() const { return int(m_eventClients.size()); }
+
+    // Terminal channel "ws/term/<id>".
+    int terminalClientCount(const QString &id) const;
+    void sendTerminalOutput(const QString &id, const QByteArray &bytes); // binary frame
+    void sendTerminalText(const QString &id, const QString &text);       // text frame (sizes)
+    QList<QByteArray> terminalInput(const QString &id) const { return m_terminalInput.value(id); }
+    QStringList terminalTexts(const QString &id) const { return m_terminalTexts.value(id); }
+
+    // Aborts every open WebSocket without a closing handshake, as a crashed runner would.
+    void dropSockets();
+
+signals:
+    void requestReceived(const corvane::test::RecordedRequest &request);
+    void socketConnected(const QString &path);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    bool isAuthorised(const RecordedRequest &request) const;
+    void acceptSockets();
+    void forget(QWebSocket *socket);
+    QList<QWebSocket *> allSockets() const;
+
+    QString m_token;
+    quint16 m_port = 0;
+    QHash<QString, FakeReply> m_replies; // keyed by "METHOD path"
+    QList<RecordedRequest> m_requests;
+    QJsonObject m_state;
+    QList<QWebSocket *> m_eventClients;
+    QHash<QString, QList<QWebSocket *>> m_terminalClients;
+    QHash<QString, QList<QByteArray>> m_terminalInput;
+    QHash<QString, QStringList> m_terminalTexts;
+};
+
+} // namespace corvane::test
