@@ -15,7 +15,7 @@ namespace {
 
 using CardRefs = std::vector<const BoardCard *>;
 
-// Status lanes sit closer together than project columns: they draw no zone.
+// Status lanes draw no project zones, so they stand closer than project columns.
 constexpr double laneSpacing = 72;
 // A project column leaves room for its zone on both sides and the space between zones.
 constexpr double columnSpacing = 2 * BoardArranger::zonePadding + BoardArranger::Shelf::between;

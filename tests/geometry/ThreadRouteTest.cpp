@@ -117,7 +117,7 @@ TEST(ThreadRoute, LoopBulgeGrowsWithThePortsDistanceUpToALimit)
         Rect b;
         double rightmost;
     } cases[] = {
-        {{0, 300, 100, 100}, 100 + 300.0 / 80 + 20}, // ports 300 apart
+        {{0, 300, 100, 100}, 100 + 300.0 / 80 + 20}, // 200 apart, so ports 300 apart
         {{0, 2000, 100, 100}, 100 + 36},             // ports 2000 apart: capped
     };
     for (const auto &c : cases) {
