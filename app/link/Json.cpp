@@ -1,0 +1,139 @@
+#include "link/Json.h"
+
+#include <cmath>
+
+namespace corvane::json {
+
+namespace {
+
+const char *typeName(Value value)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::ARRAY: return "a list";
+    case simdjson::dom::element_type::OBJECT: return "an object";
+    case simdjson::dom::element_type::INT64:
+    case simdjson::dom::element_type::UINT64:
+    case simdjson::dom::element_type::DOUBLE: return "a number";
+    case simdjson::dom::element_type::STRING: return "text";
+    case simdjson::dom::element_type::BOOL: return "true/false";
+    case simdjson::dom::element_type::NULL_VALUE: return "null";
+    }
+    return "something else";
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+std::string Path::text() const
+{
+    std::string head = parent ? parent->text() : std::string();
+    if (!key.empty())
+        return head.empty() ? std::string(key) : head + '.' + std::string(key);
+    if (index >= 0)
+        return head + '[' + std::to_string(index) + ']';
+    return head;
+}
+
+void fail(const Path &path, const std::string &reason)
+{
+    throw DecodeError(path.text(), reason);
+}
+
+void failType(const Path &path, const char *expected, Value found)
+{
+    fail(path, std::string("expected ") + expected + ", found " + typeName(found));
+}
+
+std::string_view fieldName(std::string_view key, NameBuffer &buffer)
+{
+    if (key.find('_') == std::string_view::npos)
+        return key;
+    std::size_t length = 0;
+    bool firstWord = true;
+    bool wordStart = true;
+    for (const char c : key) {
+        if (c == '_') {
+            firstWord = false;
+            wordStart = true;
+            continue;
+        }
+        if (length == buffer.size())
+            return {};
+        buffer[length++] = wordStart && !firstWord ? upper(c) : lower(c);
+        wordStart = false;
+    }
+    return {buffer.data(), length};
+}
+
+Value parse(simdjson::dom::parser &parser, QByteArrayView json)
+{
+    Value root;
+    if (const auto error = parser.parse(json.data(), std::size_t(json.size())).get(root))
+        throw DecodeError({}, std::string("not a JSON document: ") + simdjson::error_message(error));
+    return root;
+}
+
+void Codec<QString>::read(Value value, const Path &path, QString &out)
+{
+    std::string_view text;
+    if (value.get_string().get(text) != simdjson::SUCCESS)
+        failType(path, "text", value);
+    out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void Codec<bool>::read(Value value, const Path &path, bool &out)
+{
+    if (value.get_bool().get(out) != simdjson::SUCCESS)
+        failType(path, "true/false", value);
+}
+
+void Codec<double>::read(Value value, const Path &path, double &out)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::DOUBLE:
+        out = double(value);
+        return;
+    case simdjson::dom::element_type::INT64:
+        out = double(std::int64_t(value));
+        return;
+    case simdjson::dom::element_type::UINT64:
+        out = double(std::uint64_t(value));
+        return;
+    default:
+        failType(path, "a number", value);
+    }
+}
+
+void Codec<qint64>::read(Value value, const Path &path, qint64 &out)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::INT64:
+        out = std::int64_t(value);
+        return;
+    case simdjson::dom::element_type::DOUBLE: {
+        // 12.0 and 1e3 are whole numbers; 2^63 itself no longer fits.
+        const double number = double(value);
+        if (std::trunc(number) != number)
+            fail(path, "expected a whole number");
+        if (!(number >= -0x1p63 && number < 0x1p63))
+            fail(path, "number does not fit a 64-bit integer");
+        out = qint64(number);
+        return;
+    }
+    case simdjson::dom::element_type::UINT64:
+        fail(path, "number does not fit a 64-bit integer");
+    default:
+        failType(path, "a whole number", value);
+    }
+}
+
+} // namespace corvane::json

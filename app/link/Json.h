@@ -1,0 +1,223 @@
+#pragma once
+
+// Reading the runner's JSON into plain values. Records declare their fields once in a
+// `Schema` specialisation; the rules of the runner's documents follow from the field types:
+// a `std::optional` field is optional (missing or null gives no value), any other field is
+// required (present, not null, of its JSON type); keys are matched after snake_case
+// conversion; unknown keys are ignored; a failure anywhere throws a `DecodeError` naming
+// the field's path. `Lenient` fields swallow the failures inside them.
+
+#include "link/DecodeError.h"
+#include "link/Lenient.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <simdjson.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace corvane::json {
+
+using Value = simdjson::dom::element;
+
+// Where a value sits in the document. Built on the stack while descending and rendered
+// only on failure, so success costs nothing.
+struct Path {
+    const Path *parent = nullptr;
+    std::string_view key; // a field name; empty for a list element
+    qsizetype index = -1;
+
+    std::string text() const;
+};
+
+[[noreturn]] void fail(const Path &path, const std::string &reason);
+[[noreturn]] void failType(const Path &path, const char *expected, Value found);
+
+// The field name a wire key matches: a key with underscores is split at them, the first
+// word lower-cased and every later word capitalised ("project_id" → "projectId"); any
+// other key is used unchanged. Converted keys are written into `buffer`; a key too long
+// for it matches nothing and gives the empty name.
+using NameBuffer = std::array<char, 64>;
+std::string_view fieldName(std::string_view key, NameBuffer &buffer);
+
+// Parses a document; a syntax error throws a `DecodeError` with an empty path.
+Value parse(simdjson::dom::parser &parser, QByteArrayView json);
+
+template <class T>
+struct Codec; // static void read(Value, const Path &, T &out)
+
+template <>
+struct Codec<QString> {
+    static void read(Value value, const Path &path, QString &out);
+};
+
+template <>
+struct Codec<bool> {
+    static void read(Value value, const Path &path, bool &out);
+};
+
+// Numbers are doubles and take JSON integers as well.
+template <>
+struct Codec<double> {
+    static void read(Value value, const Path &path, double &out);
+};
+
+// Integers take a whole number that fits 64 bits; a fraction fails.
+template <>
+struct Codec<qint64> {
+    static void read(Value value, const Path &path, qint64 &out);
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+    static void read(Value value, const Path &path, std::optional<T> &out)
+    {
+        if (value.is_null()) {
+            out.reset();
+            return;
+        }
+        Codec<T>::read(value, path, out.emplace());
+    }
+};
+
+// A list decodes only when every element does.
+template <class T>
+struct Codec<QList<T>> {
+    static void read(Value value, const Path &path, QList<T> &out)
+    {
+        simdjson::dom::array array;
+        if (value.get_array().get(array) != simdjson::SUCCESS)
+            failType(path, "a list", value);
+        out.clear();
+        out.reserve(qsizetype(array.size()));
+        qsizetype index = 0;
+        for (const Value element : array) {
+            const Path elementPath{&path, {}, index++};
+            Codec<T>::read(element, elementPath, out.emplace_back());
+        }
+    }
+};
+
+template <class T>
+struct Codec<Lenient<T>> {
+    static void read(Value value, const Path &path, Lenient<T> &out)
+    {
+        try {
+            Codec<T>::read(value, path, out.value.emplace());
+        } catch (const DecodeError &) {
+            out.value.reset();
+        }
+    }
+};
+
+// One field of a record: its camelCase name and the member it fills.
+template <class T, class M>
+struct Field {
+    std::string_view name;
+    M T::*member;
+};
+
+template <class T, class M>
+constexpr Field<T, M> field(std::string_view name, M T::*member)
+{
+    return {name, member};
+}
+
+// Specialise with `static constexpr std::tuple fields{field("id", &T::id), …};`.
+template <class T>
+struct Schema;
+
+template <class M>
+inline constexpr bool isOptional = false;
+template <class M>
+inline constexpr bool isOptional<std::optional<M>> = true;
+
+template <class T>
+    requires requires { Schema<T>::fields; }
+struct Codec<T> {
+    static void read(Value value, const Path &path, T &out)
+    {
+        simdjson::dom::object object;
+        if (value.get_object().get(object) != simdjson::SUCCESS)
+            failType(path, "an object", value);
+
+        std::uint64_t seen = 0;
+        std::size_t next = 0;
+        NameBuffer buffer;
+        for (const auto member : object) {
+            const std::size_t i = find(fieldName(member.key, buffer), next);
+            if (i == count)
+                continue;
+            const Path fieldPath{&path, names[i]};
+            readers[i](out, member.value, fieldPath);
+            seen |= std::uint64_t(1) << i;
+            next = i + 1;
+        }
+        if (const std::uint64_t missing = required & ~seen)
+            fail(Path{&path, names[std::countr_zero(missing)]}, "missing");
+    }
+
+private:
+    static constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(Schema<T>::fields)>>;
+    static_assert(count <= 64, "one bit per field");
+
+    template <std::size_t I>
+    static void readField(T &out, Value value, const Path &path)
+    {
+        constexpr auto member = std::get<I>(Schema<T>::fields).member;
+        using M = std::remove_cvref_t<decltype(out.*member)>;
+        Codec<M>::read(value, path, out.*member);
+    }
+
+    template <std::size_t I>
+    static constexpr std::uint64_t requiredBit()
+    {
+        using M = std::remove_cvref_t<decltype(std::declval<T &>().*(std::get<I>(Schema<T>::fields).member))>;
+        return isOptional<M> ? 0 : std::uint64_t(1) << I;
+    }
+
+    template <std::size_t... I>
+    static constexpr auto tables(std::index_sequence<I...>)
+    {
+        return std::tuple{std::array<std::string_view, count>{std::get<I>(Schema<T>::fields).name...},
+                          std::array<void (*)(T &, Value, const Path &), count>{&readField<I>...},
+                          (requiredBit<I>() | ... | std::uint64_t(0))};
+    }
+
+    static constexpr auto tableSet = tables(std::make_index_sequence<count>());
+    static constexpr auto names = std::get<0>(tableSet);
+    static constexpr auto readers = std::get<1>(tableSet);
+    static constexpr std::uint64_t required = std::get<2>(tableSet);
+
+    // Runners write keys in field order, so the search starts after the last match.
+    static std::size_t find(std::string_view name, std::size_t start)
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = (start + k) % count;
+            if (names[i] == name)
+                return i;
+        }
+        return count;
+    }
+};
+
+// Decodes a whole document as a T.
+template <class T>
+T decode(simdjson::dom::parser &parser, QByteArrayView json)
+{
+    T out;
+    Codec<T>::read(parse(parser, json), Path{}, out);
+    return out;
+}
+
+} // namespace corvane::json

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "link/Account.h"
+#include "link/Agent.h"
+#include "link/BrowserConfig.h"
+#include "link/Catalogues.h"
+#include "link/Project.h"
+#include "link/Routine.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace corvane {
+
+// The runner's whole state, replaced whole with every message. A default-constructed
+// snapshot is the empty one the board holds before the runner's first.
+struct Snapshot {
+    QList<Project> projects;
+    QList<Account> accounts;
+    QList<Agent> agents;
+    std::optional<QString> claudeVersion;
+    std::optional<QString> runnerVersion;
+    std::optional<QString> codexVersion;
+    std::optional<QList<CodexModel>> codexModels;
+    std::optional<QList<ClaudeModel>> claudeModels;
+    std::optional<QList<Routine>> routines;
+    std::optional<BrowserConfig> browserSettings;
+    std::optional<bool> browserAvailable;
+    std::optional<bool> autoSwitch;
+    std::optional<bool> stopAtLimit;
+    std::optional<QList<CliInfo>> clis;
+
+    // The catalogue entry of an agent's Claude model, by model id, else by display name.
+    std::optional<ClaudeModel> claudeModel(const Agent &agent) const;
+
+    bool operator==(const Snapshot &) const = default;
+};
+
+} // namespace corvane

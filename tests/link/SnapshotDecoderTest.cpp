@@ -1,0 +1,357 @@
+#include "ModelFixtures.h"
+
+#include "link/Json.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct Case {
+    const char *name;
+    std::function<void(QJsonObject &)> change; // applied to minimalSnapshot()
+    std::string fails;                          // the failing path, or "decodes"
+};
+
+void inAgent(QJsonObject &document, const Change &change)
+{
+    document["agents"] = QJsonArray{changedAgent(change)};
+}
+
+void inAccount(QJsonObject &document, const Change &change)
+{
+    QJsonObject account = minimalAccount();
+    change(account);
+    document["accounts"] = QJsonArray{account};
+}
+
+void inProject(QJsonObject &document, const Change &change)
+{
+    QJsonObject project = minimalProject();
+    change(project);
+    document["projects"] = QJsonArray{project};
+}
+
+QJsonObject repo()
+{
+    return {{"ahead", 1}, {"behind", 2}, {"changes", 3}};
+}
+
+QJsonObject routine()
+{
+    return {{"id", "r1"},     {"name", "Noche"},        {"project_id", "p1"}, {"agent_kind", "claude"},
+            {"prompt", "…"},  {"schedule", QJsonObject{{"kind", "daily"}}}, {"into", "new_agent"},
+            {"enabled", true}};
+}
+
+QJsonObject question()
+{
+    return {{"id", "q1"}, {"tool_name", "Bash"}};
+}
+
+const Case cases[] = {
+    {"minimal", [](QJsonObject &) {}, "decodes"},
+    {"no agents", [](QJsonObject &d) { d.remove("agents"); }, "agents"},
+    {"null agents", [](QJsonObject &d) { d["agents"] = QJsonValue::Null; }, "agents"},
+    {"agents not a list", [](QJsonObject &d) { d["agents"] = QJsonObject{}; }, "agents"},
+    {"no projects", [](QJsonObject &d) { d.remove("projects"); }, "projects"},
+    {"unknown kind", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["kind"] = "gemini"; }); },
+     "agents[0].kind"},
+    {"kind not text", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["kind"] = 1; }); },
+     "agents[0].kind"},
+    {"status not text", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["status"] = true; }); },
+     "agents[0].status"},
+    {"missing cwd", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a.remove("cwd"); }); },
+     "agents[0].cwd"},
+    {"null id", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["id"] = QJsonValue::Null; }); },
+     "agents[0].id"},
+    {"frame as text", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["x"] = "12"; }); }, "agents[0].x"},
+    {"optional of wrong type",
+     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["archived"] = "yes"; }); }, "agents[0].archived"},
+    {"worktree without branch",
+     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["worktree"] = QJsonObject{{"path", "/t"}}; }); },
+     "agents[0].worktree.branch"},
+    {"null worktree",
+     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["worktree"] = QJsonValue::Null; }); }, "decodes"},
+    {"contact not text",
+     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["contacts"] = QJsonArray{"a2", 3}; }); },
+     "agents[0].contacts[1]"},
+    {"second agent bad",
+     [](QJsonObject &d) {
+         d["agents"] = QJsonArray{minimalAgent("a1"), changedAgent([](QJsonObject &a) { a.remove("h"); })};
+     },
+     "agents[1].h"},
+    {"question without tool name",
+     [](QJsonObject &d) {
+         inAgent(d, [](QJsonObject &a) { a["permissions"] = QJsonArray{QJsonObject{{"id", "q1"}}}; });
+     },
+     "agents[0].permissions[0].toolName"},
+    {"tool input not an object",
+     [](QJsonObject &d) {
+         QJsonObject q = question();
+         q["tool_input"] = "ls";
+         inAgent(d, [&](QJsonObject &a) { a["permissions"] = QJsonArray{q}; });
+     },
+     "agents[0].permissions[0].toolInput"},
+    {"tool input text field not text",
+     [](QJsonObject &d) {
+         QJsonObject q = question();
+         q["tool_input"] = QJsonObject{{"file_path", 7}};
+         inAgent(d, [&](QJsonObject &a) { a["permissions"] = QJsonArray{q}; });
+     },
+     "agents[0].permissions[0].toolInput.filePath"},
+    {"account without limits", [](QJsonObject &d) { inAccount(d, [](QJsonObject &c) { c.remove("limits"); }); },
+     "accounts[0].limits"},
+    {"account with null limits",
+     [](QJsonObject &d) { inAccount(d, [](QJsonObject &c) { c["limits"] = QJsonValue::Null; }); },
+     "accounts[0].limits"},
+    {"token count as text",
+     [](QJsonObject &d) {
+         inAccount(d, [](QJsonObject &c) {
+             c["tokens"] = QJsonObject{{"h5", "1"}, {"d1", 2}, {"d7", 3}, {"d30", 4}};
+         });
+     },
+     "accounts[0].tokens.h5"},
+    {"unknown provider",
+     [](QJsonObject &d) { inAccount(d, [](QJsonObject &c) { c["provider"] = "gemini"; }); },
+     "accounts[0].provider"},
+    {"window without share",
+     [](QJsonObject &d) {
+         inAccount(d, [](QJsonObject &c) {
+             c["limits"] = QJsonObject{{"seven_day", QJsonObject{{"resets_at", 5}}}};
+         });
+     },
+     "accounts[0].limits.sevenDay.usedPct"},
+    {"git state without ahead",
+     [](QJsonObject &d) {
+         inProject(d, [](QJsonObject &p) {
+             QJsonObject r = repo();
+             r.remove("ahead");
+             p["repo"] = r;
+         });
+     },
+     "projects[0].repo.ahead"},
+    {"git count with a fraction",
+     [](QJsonObject &d) {
+         inProject(d, [](QJsonObject &p) {
+             QJsonObject r = repo();
+             r["changes"] = 1.5;
+             p["repo"] = r;
+         });
+     },
+     "projects[0].repo.changes"},
+    {"is_git as number", [](QJsonObject &d) { inProject(d, [](QJsonObject &p) { p["is_git"] = 1; }); },
+     "projects[0].isGit"},
+    {"folder without name",
+     [](QJsonObject &d) {
+         inProject(d, [](QJsonObject &p) { p["folders"] = QJsonArray{QJsonObject{{"repo", repo()}}}; });
+     },
+     "projects[0].folders[0].name"},
+    {"tool without docs",
+     [](QJsonObject &d) {
+         d["clis"] = QJsonArray{QJsonObject{{"id", "aider"}, {"name", "Aider"}, {"resume", false}, {"install", "pip"}}};
+     },
+     "clis[0].docs"},
+    {"codex model without efforts",
+     [](QJsonObject &d) { d["codex_models"] = QJsonArray{QJsonObject{{"id", "g"}, {"display_name", "G"}}}; },
+     "codexModels[0].efforts"},
+    {"routine of unknown kind",
+     [](QJsonObject &d) {
+         QJsonObject r = routine();
+         r["agent_kind"] = "gemini";
+         d["routines"] = QJsonArray{r};
+     },
+     "routines[0].agentKind"},
+    {"routine without schedule",
+     [](QJsonObject &d) {
+         QJsonObject r = routine();
+         r.remove("schedule");
+         d["routines"] = QJsonArray{r};
+     },
+     "routines[0].schedule"},
+    {"routine day with a fraction",
+     [](QJsonObject &d) {
+         QJsonObject r = routine();
+         r["schedule"] = QJsonObject{{"kind", "daily"}, {"days", QJsonArray{1, 2.5}}};
+         d["routines"] = QJsonArray{r};
+     },
+     "routines[0].schedule.days[1]"},
+    {"browser settings without search",
+     [](QJsonObject &d) { d["browser_settings"] = QJsonObject{{"enabled", true}, {"visible", false}}; },
+     "browserSettings.search"},
+    {"null browser settings", [](QJsonObject &d) { d["browser_settings"] = QJsonValue::Null; }, "decodes"},
+};
+
+class DecodeRules : public testing::TestWithParam<Case> {};
+
+TEST_P(DecodeRules, FailureNamesTheFieldPath)
+{
+    QJsonObject document = minimalSnapshot();
+    GetParam().change(document);
+    EXPECT_EQ(failure(toJson(document)), GetParam().fails);
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshot, DecodeRules, testing::ValuesIn(cases), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+TEST(DecodeRules, DocumentsThatAreNoObjectFailAtTheRoot)
+{
+    for (const QByteArray &json : {QByteArray("[]"), QByteArray("{\"agents\": ["), QByteArray("")})
+        EXPECT_EQ(failure(json), "") << json.constData();
+}
+
+TEST(DecodeRules, TheMessageStartsWithThePath)
+{
+    try {
+        decode(snapshotWithAgent(changedAgent([](QJsonObject &a) { a["kind"] = "gemini"; })));
+        FAIL() << "decoded";
+    } catch (const DecodeError &error) {
+        EXPECT_STREQ(error.what(), "agents[0].kind: unknown agent kind \"gemini\"");
+    }
+}
+
+TEST(KeyConversion, SnakeCaseKeysMatchCamelCaseFields)
+{
+    const std::pair<std::string_view, std::string_view> keys[] = {
+        {"project_id", "projectId"}, {"projectId", "projectId"}, {"PROJECT_ID", "projectId"},
+        {"multi_select", "multiSelect"}, {"Project_Id", "projectId"}, {"ProjectId", "ProjectId"},
+        {"a__b", "aB"}, {"_id", "Id"}, {"x_", "x"},
+    };
+    json::NameBuffer buffer;
+    for (const auto &[key, name] : keys)
+        EXPECT_EQ(json::fieldName(key, buffer), name) << key;
+    EXPECT_EQ(json::fieldName(std::string(100, 'a') + "_b", buffer), "");
+}
+
+TEST(KeyConversion, BothSpellingsOfAKeyDecodeTheSame)
+{
+    const Agent snake = decodeAgent([](QJsonObject &) {});
+    const Agent camel = decodeAgent([](QJsonObject &a) {
+        a["projectId"] = a.take("project_id");
+    });
+    EXPECT_EQ(camel.projectId, "p1");
+    EXPECT_EQ(snake, camel);
+}
+
+TEST(SnapshotValues, EmptyListsGiveTheEmptySnapshot)
+{
+    EXPECT_EQ(decode(QByteArray(R"({"projects": [], "accounts": [], "agents": []})")), Snapshot());
+}
+
+TEST(SnapshotValues, OptionalsAreAbsentWhenMissingOrNull)
+{
+    EXPECT_FALSE(decodeAgent([](QJsonObject &) {}).archived);
+    EXPECT_FALSE(decodeAgent([](QJsonObject &a) { a["archived"] = QJsonValue::Null; }).archived);
+    EXPECT_EQ(decodeAgent([](QJsonObject &a) { a["archived"] = false; }).archived, false);
+
+    const Agent cli = decodeAgent([](QJsonObject &a) {
+        a["kind"] = "cli";
+        a["cli"] = QJsonObject{{"id", "aider"}};
+    });
+    ASSERT_TRUE(cli.cli);
+    EXPECT_EQ(cli.cli->id, "aider");
+    EXPECT_FALSE(cli.cli->command);
+    EXPECT_FALSE(cli.cli->ran);
+}
+
+TEST(SnapshotValues, UnknownStatusesReadAsUnknown)
+{
+    EXPECT_EQ(decodeAgent([](QJsonObject &a) { a["status"] = "paused"; }).status, Status::unknown);
+    EXPECT_EQ(decodeAgent([](QJsonObject &a) { a["status"] = "needs_you"; }).status, Status::needsYou);
+    // Enumeration values are never converted like keys.
+    EXPECT_EQ(decodeAgent([](QJsonObject &a) { a["status"] = "needsYou"; }).status, Status::unknown);
+}
+
+TEST(SnapshotValues, NumbersAndIntegers)
+{
+    EXPECT_EQ(decodeAgent([](QJsonObject &a) { a["x"] = 120; }).x, 120.0);
+    EXPECT_EQ(decodeAgent([](QJsonObject &a) { a["x"] = -2.5; }).x, -2.5);
+
+    const auto ahead = [](const char *number) {
+        const QByteArray json = QByteArray(R"({"projects": [{"id": "p", "name": "n", "path": "/", "is_git": true,
+            "repo": {"ahead": )") + number + R"(, "behind": 0, "changes": 0}}], "accounts": [], "agents": []})";
+        return failure(json) == "decodes" ? std::optional(decode(json).projects[0].repo->ahead) : std::nullopt;
+    };
+    EXPECT_EQ(ahead("3"), 3);
+    EXPECT_EQ(ahead("-4"), -4);
+    EXPECT_EQ(ahead("3.0"), 3);
+    EXPECT_EQ(ahead("1e3"), 1000);
+    EXPECT_EQ(ahead("9223372036854775807"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(ahead("3.5"), std::nullopt);
+    EXPECT_EQ(ahead("9223372036854775808"), std::nullopt);
+    EXPECT_EQ(ahead("1e19"), std::nullopt);
+}
+
+TEST(SnapshotValues, UnknownKeysChangeNothing)
+{
+    QJsonObject document = minimalSnapshot();
+    const Snapshot plain = decode(document);
+    document["foo"] = 1;
+    document["agents"] = QJsonArray{changedAgent([](QJsonObject &a) { a["foo"] = QJsonObject{{"x", 1}}; })};
+    EXPECT_EQ(decode(document), plain);
+}
+
+TEST(SnapshotValues, EqualityIsFieldByFieldAndInOrder)
+{
+    QJsonObject document = minimalSnapshot();
+    document["agents"] = QJsonArray{minimalAgent("a1"), minimalAgent("a2")};
+    const Snapshot first = decode(document);
+    EXPECT_EQ(decode(document), first);
+
+    document["agents"] = QJsonArray{minimalAgent("a2"), minimalAgent("a1")};
+    EXPECT_NE(decode(document), first);
+
+    const auto withContext = [](int percent) {
+        return decode(snapshotWithAgent(changedAgent([&](QJsonObject &a) { a["context_pct"] = percent; })));
+    };
+    EXPECT_NE(withContext(41), withContext(42));
+}
+
+TEST(SnapshotValues, ADecoderReadsOneDocumentAfterAnother)
+{
+    SnapshotDecoder decoder;
+    const Snapshot first = decoder.decode(toJson(minimalSnapshot()));
+    EXPECT_THROW(decoder.decode("{"), DecodeError);
+    EXPECT_EQ(decoder.decode(toJson(minimalSnapshot())), first);
+}
+
+TEST(SnapshotValues, EveryAgentFieldDecodes)
+{
+    const QByteArray json = R"({"projects": [], "accounts": [], "agents": [{
+        "id": "a1", "name": "Uno", "archived": true, "kind": "cli",
+        "cli": {"id": "aider", "command": "aider --yes", "ran": true},
+        "project_id": "p1", "account_id": "c1", "cwd": "/w",
+        "worktree": {"path": "/t", "branch": "feat"}, "folder": "web",
+        "pull_request": {"number": 7, "title": "T", "url": "https://x/7", "state": "open"},
+        "model": "opus", "status": "working", "detail": "d", "last_message": "m", "context_pct": 41.5,
+        "x": 1, "y": 2, "w": 3, "h": 4, "model_label": "Opus", "effort": "high", "effort_label": "Alto",
+        "permission_mode": "plan", "artifact_url": "https://a", "permissions": [{"id": "q", "tool_name": "Bash"}],
+        "color": "#fff", "parent_id": "a0", "contacts": ["a2"], "role": "r", "instructions": "i",
+        "pending_account": "c2", "at_limit": false, "limit_until": 1700000000, "step": {"kind": "read"},
+        "context_tokens": 10, "context_window": 20, "context_base": 5, "name_source": "user",
+        "session_id": "s1"}]})";
+    const Agent a = decode(json).agents.at(0);
+    EXPECT_EQ(a.cli->command, "aider --yes");
+    EXPECT_EQ(a.worktree->branch, "feat");
+    EXPECT_EQ(a.pullRequest->number, 7);
+    EXPECT_EQ(a.status, Status::working);
+    EXPECT_EQ(a.contextPct, 41.5);
+    EXPECT_EQ(a.h, 4.0);
+    EXPECT_EQ(a.effortLabel, "Alto");
+    EXPECT_EQ(a.permissions->at(0).toolName, "Bash");
+    EXPECT_EQ(a.contacts, QList<QString>{"a2"});
+    EXPECT_EQ(a.pendingAccount, "c2");
+    EXPECT_EQ(a.limitUntil, 1700000000.0);
+    EXPECT_EQ(a.step->kind, "read");
+    EXPECT_EQ(a.contextBase, 5.0);
+    EXPECT_EQ(a.nameSource, "user");
+    EXPECT_EQ(a.sessionId, "s1");
+}
+
+} // namespace
