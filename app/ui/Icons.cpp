@@ -1,0 +1,50 @@
+#include "ui/Icons.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace corvane::Icons {
+
+namespace {
+
+QString resourcePath(const QString &symbol)
+{
+    return QStringLiteral(":/icons/") + symbol + QStringLiteral(".svg");
+}
+
+} // namespace
+
+bool has(const QString &symbol)
+{
+    return QFile::exists(resourcePath(symbol));
+}
+
+QPixmap pixmap(const QString &symbol, qreal pointSize, const QColor &color, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(resourcePath(symbol));
+    if (!renderer.isValid())
+        return {};
+    const int side = qCeil(pointSize * devicePixelRatio);
+    QPixmap result(side, side);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, side, side));
+    // The drawing is the mask; the colour is ours.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    painter.end();
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QIcon icon(const QString &symbol, const QColor &color)
+{
+    QIcon result;
+    for (const int size : {16, 24, 32})
+        result.addPixmap(pixmap(symbol, size, color, 1.0));
+    return result;
+}
+
+} // namespace corvane::Icons

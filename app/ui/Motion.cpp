@@ -1,0 +1,41 @@
+#include "ui/Motion.h"
+
+#include "platform/Appearance.h"
+#include "platform/Defaults.h"
+
+#include <QPointF>
+
+namespace corvane::Motion {
+
+namespace {
+
+QEasingCurve bezier(qreal x1, qreal y1, qreal x2, qreal y2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
+
+bool reduced()
+{
+    if (platform::Appearance::shared().reducesMotion())
+        return true;
+    return platform::Defaults::shared().string(QStringLiteral("visualMotion")) == u"none";
+}
+
+QEasingCurve easeOut() { return bezier(0.22, 1, 0.36, 1); }
+QEasingCurve leave() { return bezier(0.4, 0, 1, 1); }
+
+Timing timing(const QEasingCurve &curve, int ms)
+{
+    if (reduced())
+        return {QEasingCurve(QEasingCurve::OutQuad), quickMs};
+    return {curve, ms};
+}
+
+qreal pressedScale() { return reduced() ? 1.0 : 0.97; }
+qreal hoverScale() { return reduced() ? 1.0 : 1.06; }
+
+} // namespace corvane::Motion

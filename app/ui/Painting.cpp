@@ -1,0 +1,55 @@
+#include "ui/Painting.h"
+
+#include "ui/AccentState.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvane::Painting {
+
+QFont font(qreal pointSize, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPointSizeF(pointSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QPainterPath capsule(const QRectF &rect)
+{
+    return rounded(rect, std::min(rect.width(), rect.height()) / 2);
+}
+
+QPainterPath rounded(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width)
+{
+    const qreal half = width / 2;
+    painter.save();
+    painter.setPen(QPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(rounded(rect.adjusted(half, half, -half, -half), std::max<qreal>(0, radius - half)));
+    painter.restore();
+}
+
+qreal enabledOpacity(const QWidget *widget)
+{
+    return widget->isEnabled() ? 1.0 : 0.45;
+}
+
+void focusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    const QColor accent = tones(AccentState::shared().accent()).c500;
+    strokeInside(painter, rect, radius, accent, 2);
+}
+
+} // namespace corvane::Painting

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+namespace corvane {
+
+// Small drawing helpers shared by the hand-drawn controls.
+namespace Painting {
+
+// The system font at a point size and weight.
+QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal);
+
+QPainterPath capsule(const QRectF &rect);
+QPainterPath rounded(const QRectF &rect, qreal radius);
+
+// A border of `width` drawn inside the edge of a rounded rectangle (a radius
+// beyond half the short side gives a capsule).
+void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width);
+
+// Disabled controls are drawn at 45 % opacity.
+qreal enabledOpacity(const QWidget *widget);
+
+// The keyboard focus ring of the application's controls: 2 pt of the accent
+// around `rect`.
+void focusRing(QPainter &painter, const QRectF &rect, qreal radius);
+
+} // namespace Painting
+
+} // namespace corvane

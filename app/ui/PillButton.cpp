@@ -1,0 +1,106 @@
+#include "ui/PillButton.h"
+
+#include "ui/AccentState.h"
+#include "ui/HandCursor.h"
+#include "ui/Motion.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+
+#include <QFocusEvent>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace corvane {
+
+PillButton::PillButton(const QString &text, Kind kind, bool small, QWidget *parent)
+    : QPushButton(text, parent), m_kind(kind), m_small(small)
+{
+    setFont(Painting::font(small ? 12 : 13, QFont::Medium));
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    HandCursor::install(this);
+}
+
+QSize PillButton::sizeHint() const
+{
+    const int padding = m_small ? 11 : 14;
+    const int width = fontMetrics().horizontalAdvance(text()) + 2 * padding;
+    return {width, m_small ? 26 : 32};
+}
+
+QSize PillButton::minimumSizeHint() const
+{
+    // A long label widens the pill; it is never squeezed.
+    return sizeHint();
+}
+
+void PillButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QPushButton::focusInEvent(event);
+}
+
+void PillButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QPushButton::focusOutEvent(event);
+}
+
+bool PillButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
+        updateGeometry();
+    return QPushButton::event(event);
+}
+
+void PillButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_tracking.paint([&] {
+        const bool dark = isDark(this);
+        const QRectF bounds = rect();
+        painter.setOpacity(Painting::enabledOpacity(this));
+        if (isDown()) {
+            const qreal scale = Motion::pressedScale();
+            painter.translate(bounds.center());
+            painter.scale(scale, scale);
+            painter.translate(-bounds.center());
+        }
+
+        const QPainterPath pill = Painting::capsule(bounds);
+        QColor textColor = palette().color(QPalette::WindowText);
+        switch (m_kind) {
+        case Kind::soft:
+            painter.fillPath(pill, (isDown() ? BUI::softHover : BUI::soft).resolve(dark));
+            break;
+        case Kind::outline:
+            painter.fillPath(pill, BUI::raised.resolve(dark));
+            Painting::strokeInside(painter, bounds, bounds.height() / 2, BUI::lineStrong.resolve(dark), 1);
+            break;
+        case Kind::primary:
+        case Kind::danger: {
+            QLinearGradient fill(bounds.topLeft(), bounds.bottomLeft());
+            if (m_kind == Kind::primary) {
+                const auto accent = tones(AccentState::shared().accent());
+                fill.setColorAt(0, accent.fillTop);
+                fill.setColorAt(1, accent.fillBottom);
+            } else {
+                fill.setColorAt(0, QColor(220, 38, 38));
+                fill.setColorAt(1, QColor(185, 28, 28));
+            }
+            painter.fillPath(pill, fill);
+            textColor = Qt::white;
+            break;
+        }
+        }
+        if (m_keyboardFocus && hasFocus())
+            Painting::focusRing(painter, bounds, bounds.height() / 2);
+
+        painter.setPen(textColor);
+        painter.setFont(font());
+        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+    });
+}
+
+} // namespace corvane

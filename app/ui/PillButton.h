@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/Observation.h"
+
+#include <QPushButton>
+
+namespace corvane {
+
+// The application's push button: a capsule in one of four kinds, normal
+// (32 pt high, 13 pt label) or small (26 pt, 12 pt). Pressed pills shrink to
+// 97 % unless motion is reduced; disabled ones are drawn at 45 %.
+class PillButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Kind { soft, outline, primary, danger };
+
+    PillButton(const QString &text, Kind kind, bool small = false, QWidget *parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    bool small() const { return m_small; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    Kind m_kind;
+    bool m_small;
+    bool m_keyboardFocus = false;
+    PaintTracking m_tracking{this};
+};
+
+} // namespace corvane

@@ -1,0 +1,90 @@
+#include "platform/Appearance.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+namespace corvane::platform {
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString animationsKey = QStringLiteral("enable-animations");
+const QString readOne = QStringLiteral("ReadOne");
+
+// The older Read method wraps the value in one more variant.
+QVariant unwrap(QVariant value)
+{
+    while (value.canConvert<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+} // namespace
+
+Appearance &Appearance::shared()
+{
+    static Appearance *instance = new Appearance(true);
+    return *instance;
+}
+
+Appearance::Appearance(bool followPortal, QObject *parent) : QObject(parent)
+{
+    if (!followPortal)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    read(appearanceGroup, colorSchemeKey, readOne);
+    read(interfaceGroup, animationsKey, readOne);
+}
+
+void Appearance::read(const QString &group, const QString &key, const QString &method)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
+    call << group << key;
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key, method](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            take(group, key, unwrap(reply.arguments().constFirst()));
+        else if (method == readOne)
+            read(group, key, QStringLiteral("Read")); // portals before version 2 only have Read
+    });
+}
+
+void Appearance::settingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+{
+    take(group, key, unwrap(value.variant()));
+}
+
+void Appearance::take(const QString &group, const QString &key, const QVariant &value)
+{
+    if (group == appearanceGroup && key == colorSchemeKey) {
+        // 0: no preference, 1: dark, 2: light.
+        apply(value.toUInt() == 1, m_reducesMotion);
+    } else if (group == interfaceGroup && key == animationsKey && value.canConvert<bool>()) {
+        apply(m_prefersDark, !value.toBool());
+    }
+}
+
+void Appearance::apply(bool prefersDark, bool reducesMotion)
+{
+    if (prefersDark == m_prefersDark && reducesMotion == m_reducesMotion)
+        return;
+    m_prefersDark = prefersDark;
+    m_reducesMotion = reducesMotion;
+    emit changed();
+}
+
+} // namespace corvane::platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+class QDBusVariant;
+
+namespace corvane::platform {
+
+// What the desktop says about the look: a dark colour scheme
+// (org.freedesktop.appearance color-scheme) and reduced motion
+// (org.gnome.desktop.interface enable-animations off), both read through the
+// settings portal and followed live. Without a portal the answers stay light
+// and motion on.
+class Appearance : public QObject {
+    Q_OBJECT
+public:
+    // The application's instance, following the portal of the session bus.
+    static Appearance &shared();
+
+    // `followPortal` false gives an instance that only changes through apply().
+    explicit Appearance(bool followPortal, QObject *parent = nullptr);
+
+    bool prefersDark() const { return m_prefersDark; }
+    bool reducesMotion() const { return m_reducesMotion; }
+
+    // Sets both answers; tells listeners when either changed.
+    void apply(bool prefersDark, bool reducesMotion);
+
+signals:
+    void changed();
+
+private slots:
+    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void read(const QString &group, const QString &key, const QString &method);
+    void take(const QString &group, const QString &key, const QVariant &value);
+
+    bool m_prefersDark = false;
+    bool m_reducesMotion = false;
+};
+
+} // namespace corvane::platform
