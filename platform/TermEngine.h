@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/TermKeys.h"
+#include "platform/TermPalette.h"
+#include "platform/TermScreen.h"
+
+#include <QByteArray>
+#include <functional>
+#include <string>
+
+#include <vterm_keycodes.h>
+
+struct VTerm;
+struct VTermState;
+
+namespace corvane::platform {
+
+// The terminal emulator without a face: libvterm's parser and state layer drive our own
+// screen model, and everything the terminal says back (answers to queries, encoded keys,
+// mouse and focus reports, pastes) comes out through `output`, synchronously within the
+// call that caused it.
+class TermEngine {
+public:
+    // An OSC or DCS string longer than this is fed as it comes even when a write splits it.
+    static constexpr qsizetype kHeldStringLimit = 1 << 20;
+
+    TermEngine(int rows, int cols);
+    ~TermEngine();
+    TermEngine(const TermEngine &) = delete;
+    TermEngine &operator=(const TermEngine &) = delete;
+
+    std::function<void(const QByteArray &)> output;
+    std::function<void()> bell;
+    // A program asked to put these bytes on the clipboard.
+    std::function<void(const QByteArray &)> clipboardWrite;
+    // The screen changed (output, reset, resize).
+    std::function<void()> changed;
+
+    void feed(const char *data, qsizetype size);
+    void reset();
+    void resize(int rows, int cols);
+
+    TermScreen &screen() { return m_screen; }
+    const TermScreen &screen() const { return m_screen; }
+
+    // Colours the terminal reports when a program asks for them.
+    void setPalette(const TermPalette &palette) { m_palette = palette; }
+    const TermPalette &palette() const { return m_palette; }
+    // The pixel size of one cell, for the window-size queries.
+    void setCellSize(int width, int height);
+
+    // One key press, sent as one piece.
+    void press(const TermKeyStroke &stroke);
+    // One paste, wrapped in the bracketed-paste markers when the program asked for them.
+    void paste(const QString &text);
+    void mouseMove(int row, int col, VTermModifier mod);
+    void mouseButton(int button, bool pressed, VTermModifier mod);
+    void focusIn();
+    void focusOut();
+
+private:
+    struct Callbacks;
+
+    void write(const char *data, qsizetype size);
+    void send(const QByteArray &bytes);
+    // Gathers the output of `produce` and sends it as one piece.
+    template<typename Produce> void sendOnce(Produce produce);
+    bool handleOsc(std::string_view command);
+    bool handleCsi(const char *leader, const long args[], int count, char command);
+    void answerColor(int code, QRgb color);
+
+    TermScreen m_screen;
+    VTerm *m_vt;
+    VTermState *m_state;
+    QByteArray m_held;
+    // While set, output is gathered into m_batch and sent as one piece at the end.
+    bool m_batching = false;
+    QByteArray m_batch;
+    TermPalette m_palette = TermPalette::make({}, {}, {}, {});
+    int m_cellWidth = 8;
+    int m_cellHeight = 16;
+};
+
+} // namespace corvane::platform

@@ -1,0 +1,360 @@
+#include "platform/TermScreen.h"
+
+#include <algorithm>
+
+namespace corvane::platform {
+
+namespace {
+
+bool isEmpty(const TermCell &cell)
+{
+    return cell.ch == 0 && cell.width == 1 && cell.attrs == 0 && cell.link == 0
+        && cell.bg == TermColor::standard();
+}
+
+// A line leaving the screen keeps only its used cells, so a long scroll-back of short lines
+// stays small.
+void trimForScrollback(TermRow &row)
+{
+    auto used = row.cells.size();
+    while (used > 0 && isEmpty(row.cells[used - 1]))
+        --used;
+    row.cells.resize(used);
+    if (row.cells.capacity() > 2 * used + 16)
+        row.cells.shrink_to_fit();
+}
+
+void appendUtf16(std::u16string &out, char32_t c)
+{
+    if (c < 0x10000) {
+        out.push_back(char16_t(c));
+    } else {
+        c -= 0x10000;
+        out.push_back(char16_t(0xD800 + (c >> 10)));
+        out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+    }
+}
+
+// Copies n cells between rows (possibly the same row, overlapping), combining marks included.
+void copyCells(TermRow &dst, int dstCol, const TermRow &src, int srcCol, int n)
+{
+    std::vector<std::pair<int, std::u32string>> moved;
+    for (const auto &[col, chars] : src.marks)
+        if (col >= srcCol && col < srcCol + n)
+            moved.emplace_back(col - srcCol + dstCol, chars);
+    const auto from = src.cells.begin() + srcCol;
+    if (&dst != &src || dstCol < srcCol)
+        std::copy(from, from + n, dst.cells.begin() + dstCol);
+    else
+        std::copy_backward(from, from + n, dst.cells.begin() + dstCol + n);
+    dst.dropMarks(dstCol, dstCol + n);
+    for (auto &mark : moved)
+        dst.marks.push_back(std::move(mark));
+}
+
+} // namespace
+
+const std::u32string *TermRow::marksAt(int col) const
+{
+    for (const auto &[c, chars] : marks)
+        if (c == col)
+            return &chars;
+    return nullptr;
+}
+
+void TermRow::setMarks(int col, std::u32string chars)
+{
+    dropMarks(col, col + 1);
+    marks.emplace_back(col, std::move(chars));
+}
+
+void TermRow::dropMarks(int fromCol, int toCol)
+{
+    if (marks.empty())
+        return;
+    std::erase_if(marks, [&](const auto &mark) { return mark.first >= fromCol && mark.first < toCol; });
+}
+
+void TermRow::clear(int cols, const TermCell &blank)
+{
+    cells.assign(cols, blank);
+    marks.clear();
+}
+
+TermBuffer::TermBuffer(int rows, int cols, int scrollback)
+    : m_rows(rows), m_cols(cols), m_scrollback(scrollback)
+{
+    m_ring.resize(rows);
+    for (auto &row : m_ring)
+        row.clear(cols, TermCell{});
+    m_count = rows;
+}
+
+void TermBuffer::appendLine(const TermCell &blank)
+{
+    const auto size = m_ring.size();
+    if (m_count < int(size)) {
+        line(m_count).clear(m_cols, blank);
+        ++m_count;
+    } else if (int(size) < capacity()) {
+        TermRow fresh;
+        fresh.clear(m_cols, blank);
+        // The new slot goes right before the oldest line, which is where the ring ends.
+        if (m_head == 0) {
+            m_ring.push_back(std::move(fresh));
+        } else {
+            m_ring.insert(m_ring.begin() + m_head, std::move(fresh));
+            ++m_head;
+        }
+        ++m_count;
+    } else {
+        // Full: the oldest line becomes the new last one.
+        m_ring[m_head].clear(m_cols, blank);
+        m_head = (m_head + 1) % size;
+        ++m_dropped;
+    }
+}
+
+void TermBuffer::trimScrollback()
+{
+    while (scrollbackLines() > m_scrollback) {
+        m_head = (m_head + 1) % m_ring.size();
+        --m_count;
+        ++m_dropped;
+    }
+}
+
+void TermBuffer::scroll(int top, int bottom, int n, const TermCell &blank)
+{
+    const int height = bottom - top;
+    n = std::clamp(n, -height, height);
+    if (n > 0 && top == 0 && m_scrollback > 0) {
+        // Rows leaving the top become scroll-back; rows below the region stay where they are.
+        for (int i = 0; i < n; ++i) {
+            trimForScrollback(row(0));
+            appendLine(blank);
+            for (int r = m_rows - 1; r >= bottom; --r)
+                std::swap(row(r), row(r - 1));
+        }
+        return;
+    }
+    if (n > 0) {
+        for (int r = top; r < bottom - n; ++r)
+            std::swap(row(r), row(r + n));
+        for (int r = bottom - n; r < bottom; ++r)
+            row(r).clear(m_cols, blank);
+    } else if (n < 0) {
+        const int m = -n;
+        for (int r = bottom - 1; r >= top + m; --r)
+            std::swap(row(r), row(r - m));
+        for (int r = top; r < top + m; ++r)
+            row(r).clear(m_cols, blank);
+    }
+}
+
+int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
+{
+    int delta = 0;
+    if (rows < m_rows) {
+        // Rows above the kept one go to the scroll-back; blank rows below it go away.
+        const int push = std::max(0, keepRow - rows + 1);
+        const int drop = m_rows - rows - push;
+        m_count -= drop;
+        for (int i = 0; i < push; ++i)
+            trimForScrollback(row(i));
+        m_rows = rows;
+        delta = -push;
+        trimScrollback();
+    } else if (rows > m_rows) {
+        const int pull = std::min(scrollbackLines(), rows - m_rows);
+        m_rows += pull;
+        delta = pull;
+        while (m_rows < rows) {
+            ++m_rows;
+            appendLine(blank);
+        }
+    }
+    m_cols = cols;
+    for (int r = 0; r < m_rows; ++r) {
+        auto &cells = row(r).cells;
+        if (int(cells.size()) != cols) {
+            cells.resize(cols, blank);
+            row(r).dropMarks(cols, INT32_MAX);
+        }
+        if (cols > 0 && cells[cols - 1].width == 2)
+            cells[cols - 1] = blank;
+    }
+    return delta;
+}
+
+void TermBuffer::clearAll(const TermCell &blank)
+{
+    for (int r = 0; r < m_rows; ++r)
+        row(r).clear(m_cols, blank);
+}
+
+TermScreen::TermScreen(int rows, int cols)
+    : m_primary(rows, cols, kScrollbackLines), m_alt(rows, cols, 0)
+{
+}
+
+TermCell TermScreen::blank() const
+{
+    // Erased cells keep the pen's colours, as programs that paint backgrounds expect.
+    TermCell cell;
+    cell.fg = m_pen.fg;
+    cell.bg = m_pen.bg;
+    return cell;
+}
+
+void TermScreen::resetPen()
+{
+    m_pen = TermCell{};
+}
+
+void TermScreen::putGlyph(TermPos pos, const uint32_t *chars, int width)
+{
+    auto &row = rowAt(pos.row);
+    const int cols = int(row.cells.size());
+    if (pos.col < 0 || pos.col >= cols)
+        return;
+    auto &cells = row.cells;
+    // Overwriting half of a wide character leaves no orphaned half behind.
+    if (cells[pos.col].width == 0 && pos.col > 0)
+        cells[pos.col - 1] = blank();
+    if (cells[pos.col].width == 2 && pos.col + 1 < cols && width == 1)
+        cells[pos.col + 1] = blank();
+
+    TermCell cell = m_pen;
+    cell.ch = chars[0];
+    cell.width = uint8_t(width);
+    cell.link = currentLink;
+    if (chars[0] != 0 && chars[1] != 0) {
+        std::u32string marks;
+        for (int i = 1; chars[i] != 0; ++i)
+            marks.push_back(chars[i]);
+        cell.attrs |= TermAttr::Combined;
+        row.setMarks(pos.col, std::move(marks));
+    } else if (cells[pos.col].attrs & TermAttr::Combined) {
+        row.dropMarks(pos.col, pos.col + 1);
+    }
+    cells[pos.col] = cell;
+    if (width == 2 && pos.col + 1 < cols) {
+        TermCell tail = cell;
+        tail.ch = 0;
+        tail.width = 0;
+        tail.attrs &= ~TermAttr::Combined;
+        cells[pos.col + 1] = tail;
+        row.dropMarks(pos.col + 1, pos.col + 2);
+    }
+}
+
+void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
+{
+    const TermCell empty = blank();
+    for (int r = startRow; r < endRow; ++r) {
+        auto &row = rowAt(r);
+        const int end = std::min(endCol, int(row.cells.size()));
+        if (startCol >= end)
+            continue;
+        std::fill(row.cells.begin() + startCol, row.cells.begin() + end, empty);
+        row.dropMarks(startCol, end);
+    }
+}
+
+bool TermScreen::scrollRect(int startRow, int endRow, int startCol, int endCol, int downward, int rightward)
+{
+    if (rightward != 0 || startCol != 0 || endCol != cols())
+        return false;
+    m_active->scroll(startRow, endRow, downward, blank());
+    return true;
+}
+
+void TermScreen::moveRect(int destRow, int destCol, int srcRow, int srcCol, int rows, int cols)
+{
+    auto moveRow = [&](int r) { copyCells(rowAt(destRow + r), destCol, rowAt(srcRow + r), srcCol, cols); };
+    if (destRow <= srcRow) {
+        for (int r = 0; r < rows; ++r)
+            moveRow(r);
+    } else {
+        for (int r = rows - 1; r >= 0; --r)
+            moveRow(r);
+    }
+}
+
+int TermScreen::resize(int rows, int cols)
+{
+    TermBuffer &other = altScreen() ? m_primary : m_alt;
+    const int delta = m_active->resize(rows, cols, m_cursor.row, blank());
+    // The hidden primary screen keeps its last rows; the hidden alternate one is cleared on entry anyway.
+    other.resize(rows, cols, &other == &m_primary ? other.rows() - 1 : 0, TermCell{});
+    m_cursor.row = std::clamp(m_cursor.row + delta, 0, rows - 1);
+    m_cursor.col = std::clamp(m_cursor.col, 0, cols - 1);
+    return delta;
+}
+
+void TermScreen::setAltScreen(bool on)
+{
+    if (on == altScreen())
+        return;
+    if (on)
+        m_alt.clearAll(blank());
+    m_active = on ? &m_alt : &m_primary;
+}
+
+void TermScreen::reset()
+{
+    const int r = rows();
+    const int c = cols();
+    m_primary = TermBuffer(r, c, kScrollbackLines);
+    m_alt = TermBuffer(r, c, 0);
+    m_active = &m_primary;
+    resetPen();
+    m_cursor = {};
+    cursorVisible = true;
+    cursorBlink = true;
+    cursorShape = TermCursorShape::Block;
+    mouseMode = TermMouseMode::None;
+    m_links.clear();
+    m_linkIndex.clear();
+    currentLink = 0;
+}
+
+uint16_t TermScreen::linkFor(std::string_view uri)
+{
+    std::string key(uri);
+    if (auto found = m_linkIndex.find(key); found != m_linkIndex.end())
+        return found->second;
+    if (m_links.size() >= 0xFFFF)
+        return 0;
+    m_links.push_back(key);
+    const auto index = uint16_t(m_links.size());
+    m_linkIndex.emplace(std::move(key), index);
+    return index;
+}
+
+std::u16string TermScreen::lineText(int line, std::vector<int> *columns) const
+{
+    const TermRow &row = m_active->line(line);
+    int end = int(row.cells.size());
+    while (end > 0 && row.cells[end - 1].ch == 0)
+        --end;
+    std::u16string text;
+    text.reserve(end);
+    for (int col = 0; col < end; ++col) {
+        const TermCell &cell = row.cells[col];
+        if (cell.width == 0)
+            continue;
+        const auto before = text.size();
+        appendUtf16(text, cell.ch == 0 ? U' ' : cell.ch);
+        if (cell.attrs & TermAttr::Combined)
+            if (const auto *marks = row.marksAt(col))
+                for (char32_t mark : *marks)
+                    appendUtf16(text, mark);
+        if (columns)
+            columns->insert(columns->end(), text.size() - before, col);
+    }
+    return text;
+}
+
+} // namespace corvane::platform

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace corvane::platform {
+
+// A cell colour: the terminal's default, an index into the 256-colour palette, or 24-bit RGB.
+class TermColor {
+public:
+    enum class Kind : uint8_t { Default, Indexed, Rgb };
+
+    static constexpr TermColor standard() { return TermColor(0); }
+    static constexpr TermColor indexed(uint8_t index) { return TermColor(kIndexed | index); }
+    static constexpr TermColor rgb(uint8_t r, uint8_t g, uint8_t b)
+    {
+        return TermColor(kRgb | uint32_t(r) << 16 | uint32_t(g) << 8 | b);
+    }
+
+    constexpr Kind kind() const { return Kind(m_value >> 24); }
+    constexpr uint8_t index() const { return uint8_t(m_value); }
+    constexpr uint32_t rgbValue() const { return m_value & 0xFFFFFF; }
+    constexpr bool operator==(const TermColor &) const = default;
+
+private:
+    static constexpr uint32_t kIndexed = uint32_t(Kind::Indexed) << 24;
+    static constexpr uint32_t kRgb = uint32_t(Kind::Rgb) << 24;
+    constexpr explicit TermColor(uint32_t value) : m_value(value) {}
+    uint32_t m_value;
+};
+
+namespace TermAttr {
+enum : uint8_t {
+    Bold = 1 << 0,
+    Italic = 1 << 1,
+    Underline = 1 << 2,
+    DoubleUnderline = 1 << 3,
+    Reverse = 1 << 4,
+    Strike = 1 << 5,
+    Blink = 1 << 6,
+    // The cell carries combining marks, kept beside the row.
+    Combined = 1 << 7,
+};
+}
+
+struct TermCell {
+    char32_t ch = 0;       // 0 is an empty cell
+    TermColor fg = TermColor::standard();
+    TermColor bg = TermColor::standard();
+    uint16_t link = 0;     // 1-based index into the screen's link table, 0 for none
+    uint8_t attrs = 0;
+    uint8_t width = 1;     // 2 for the first half of a wide character, 0 for its second half
+
+    bool sameLook(const TermCell &other) const
+    {
+        return fg == other.fg && bg == other.bg && link == other.link
+            && (attrs & ~TermAttr::Combined) == (other.attrs & ~TermAttr::Combined);
+    }
+};
+
+struct TermRow {
+    std::vector<TermCell> cells;
+    // Combining marks of the cells flagged Combined, by column.
+    std::vector<std::pair<int, std::u32string>> marks;
+
+    const std::u32string *marksAt(int col) const;
+    void setMarks(int col, std::u32string chars);
+    void dropMarks(int fromCol, int toCol);
+    void clear(int cols, const TermCell &blank);
+};
+
+struct TermPos {
+    int row = 0;
+    int col = 0;
+    bool operator==(const TermPos &) const = default;
+};
+
+// Lines of one screen buffer: the visible rows at the end of a ring whose older entries are the
+// scroll-back. Scrolling the whole screen up turns the top row into scroll-back by moving the
+// ring's end, so a scrolled line costs one row, never the whole screen.
+class TermBuffer {
+public:
+    TermBuffer(int rows, int cols, int scrollback);
+
+    int rows() const { return m_rows; }
+    int cols() const { return m_cols; }
+    int scrollbackLines() const { return m_count - m_rows; }
+    int lineCount() const { return m_count; }
+    // Lines that fell off the top of the scroll-back since the start: makes line numbers stable.
+    int64_t droppedLines() const { return m_dropped; }
+
+    TermRow &row(int r) { return line(scrollbackLines() + r); }
+    const TermRow &row(int r) const { return line(scrollbackLines() + r); }
+    // 0 is the oldest line of the scroll-back.
+    TermRow &line(int index) { return m_ring[(m_head + index) % m_ring.size()]; }
+    const TermRow &line(int index) const { return m_ring[(m_head + index) % m_ring.size()]; }
+
+    // Rows [top, bottom) move up (n > 0) or down (n < 0); uncovered rows become blank.
+    // Scrolling the whole screen up keeps the rows that leave it as scroll-back.
+    void scroll(int top, int bottom, int n, const TermCell &blank);
+    // New size; `keepRow` must stay on screen. Returns how far the content moved down.
+    int resize(int rows, int cols, int keepRow, const TermCell &blank);
+    void clearAll(const TermCell &blank);
+
+private:
+    int capacity() const { return m_rows + m_scrollback; }
+    void appendLine(const TermCell &blank);
+    void trimScrollback();
+
+    std::vector<TermRow> m_ring;
+    size_t m_head = 0;
+    int m_count = 0;
+    int m_rows;
+    int m_cols;
+    int m_scrollback;
+    int64_t m_dropped = 0;
+};
+
+// A stretch of the buffer in absolute line numbers, which stay put while lines scroll;
+// the end column is exclusive.
+struct TermSpan {
+    int64_t startLine = 0;
+    int startCol = 0;
+    int64_t endLine = 0;
+    int endCol = 0;
+
+    bool isEmpty() const { return startLine == endLine && startCol >= endCol; }
+    bool operator==(const TermSpan &) const = default;
+};
+
+enum class TermCursorShape : uint8_t { Block, Underline, Bar };
+enum class TermMouseMode : uint8_t { None, Click, Drag, Move };
+
+// The screen model: what the terminal shows, fed by the emulator's state callbacks.
+class TermScreen {
+public:
+    static constexpr int kScrollbackLines = 5000;
+
+    TermScreen(int rows, int cols);
+
+    int rows() const { return m_primary.rows(); }
+    int cols() const { return m_primary.cols(); }
+    const TermBuffer &buffer() const { return *m_active; }
+    bool altScreen() const { return m_active == &m_alt; }
+
+    // What the state layer tells us.
+    void putGlyph(TermPos pos, const uint32_t *chars, int width);
+    void erase(int startRow, int endRow, int startCol, int endCol);
+    // False when the rectangle is not whole rows: the caller then moves and erases cells instead.
+    bool scrollRect(int startRow, int endRow, int startCol, int endCol, int downward, int rightward);
+    void moveRect(int destRow, int destCol, int srcRow, int srcCol, int rows, int cols);
+    int resize(int rows, int cols);
+    void setAltScreen(bool on);
+    // Back to the initial state: empty screens, no scroll-back, default pen, cursor and modes.
+    void reset();
+
+    TermCell &pen() { return m_pen; }
+    void resetPen();
+
+    TermPos cursor() const { return m_cursor; }
+    void setCursor(TermPos pos) { m_cursor = pos; }
+    bool cursorVisible = true;
+    bool cursorBlink = true;
+    TermCursorShape cursorShape = TermCursorShape::Block;
+    TermMouseMode mouseMode = TermMouseMode::None;
+
+    // Links set by the running program; cells refer to them by index.
+    uint16_t linkFor(std::string_view uri);
+    const std::string &link(uint16_t index) const { return m_links[index - 1]; }
+    uint16_t currentLink = 0;
+
+    // Absolute number of the buffer's oldest line; a line's index is its number minus this.
+    int64_t firstLine() const { return m_active->droppedLines(); }
+    // Text of a line (scroll-back and screen) with, for each UTF-16 index, the column it came from.
+    std::u16string lineText(int line, std::vector<int> *columns = nullptr) const;
+
+private:
+    TermCell blank() const;
+    TermRow &rowAt(int r) { return m_active->row(r); }
+
+    TermBuffer m_primary;
+    TermBuffer m_alt;
+    TermBuffer *m_active = &m_primary;
+    TermCell m_pen;
+    TermPos m_cursor;
+    std::vector<std::string> m_links;
+    std::unordered_map<std::string, uint16_t> m_linkIndex;
+};
+
+} // namespace corvane::platform

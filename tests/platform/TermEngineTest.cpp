@@ -1,0 +1,365 @@
+#include "platform/TermEngine.h"
+#include "platform/TermKeys.h"
+#include "platform/TermText.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::platform;
+
+namespace {
+
+// An engine whose output, clipboard writes and bells are recorded.
+struct Terminal {
+    TermEngine engine{24, 80};
+    QList<QByteArray> sent;
+    QList<QByteArray> copied;
+    int bells = 0;
+
+    Terminal(int rows = 24, int cols = 80) : engine(rows, cols)
+    {
+        engine.output = [this](const QByteArray &bytes) { sent << bytes; };
+        engine.clipboardWrite = [this](const QByteArray &bytes) { copied << bytes; };
+        engine.bell = [this] { ++bells; };
+    }
+    void feed(QByteArrayView bytes) { engine.feed(bytes.data(), bytes.size()); }
+    const TermScreen &screen() const { return engine.screen(); }
+    const TermCell &cell(int row, int col) const { return screen().buffer().row(row).cells[col]; }
+    QString row(int r) const
+    {
+        return QString::fromStdU16String(screen().lineText(screen().buffer().scrollbackLines() + r));
+    }
+    QString line(int index) const { return QString::fromStdU16String(screen().lineText(index)); }
+};
+
+} // namespace
+
+TEST(TermEngine, PenColoursAndAttributesReachTheCells)
+{
+    struct Case {
+        const char *input;
+        TermColor fg;
+        TermColor bg;
+        uint8_t attrs;
+    };
+    const Case cases[] = {
+        {"x", TermColor::standard(), TermColor::standard(), 0},
+        {"\x1b[31mx", TermColor::indexed(1), TermColor::standard(), 0},
+        {"\x1b[94;42mx", TermColor::indexed(12), TermColor::indexed(2), 0},
+        {"\x1b[38;5;208;48;5;236mx", TermColor::indexed(208), TermColor::indexed(236), 0},
+        {"\x1b[38;2;10;20;30;48;2;200;100;50mx", TermColor::rgb(10, 20, 30), TermColor::rgb(200, 100, 50), 0},
+        {"\x1b[1;3;4;7;9mx", TermColor::standard(), TermColor::standard(),
+         TermAttr::Bold | TermAttr::Italic | TermAttr::Underline | TermAttr::Reverse | TermAttr::Strike},
+        {"\x1b[21mx", TermColor::standard(), TermColor::standard(), TermAttr::DoubleUnderline},
+        {"\x1b[1;31m\x1b[0mx", TermColor::standard(), TermColor::standard(), 0},
+        {"\x1b[1;31m\x1b[22;39mx", TermColor::standard(), TermColor::standard(), 0},
+    };
+    for (const auto &c : cases) {
+        Terminal t;
+        t.feed(c.input);
+        const TermCell &cell = t.cell(0, 0);
+        EXPECT_EQ(cell.ch, U'x') << c.input;
+        EXPECT_EQ(cell.fg, c.fg) << c.input;
+        EXPECT_EQ(cell.bg, c.bg) << c.input;
+        EXPECT_EQ(cell.attrs, c.attrs) << c.input;
+    }
+}
+
+TEST(TermEngine, WideAndCombiningCharacters)
+{
+    Terminal t;
+    t.feed("a\xe6\xbc\xa2" "b e\xcc\x81!");
+    EXPECT_EQ(t.cell(0, 1).ch, U'漢');
+    EXPECT_EQ(t.cell(0, 1).width, 2);
+    EXPECT_EQ(t.cell(0, 2).width, 0);
+    EXPECT_EQ(t.cell(0, 3).ch, U'b');
+    EXPECT_TRUE(t.cell(0, 5).attrs & TermAttr::Combined);
+    EXPECT_EQ(t.cell(0, 6).ch, U'!');
+    EXPECT_EQ(t.row(0), QStringLiteral("a漢b e\u0301!"));
+
+    // Writing over either half of a wide character leaves no half of it behind.
+    t.feed("\x1b[1;3Hx");
+    EXPECT_EQ(t.cell(0, 1).ch, 0U);
+    EXPECT_EQ(t.cell(0, 1).width, 1);
+    EXPECT_EQ(t.row(0), QStringLiteral("a xb e\u0301!"));
+    // A plain character over the combined one drops its marks.
+    t.feed("\x1b[1;6Hz");
+    EXPECT_EQ(t.row(0), QStringLiteral("a xb z!"));
+}
+
+TEST(TermEngine, ScrolledLinesBecomeScrollback)
+{
+    Terminal t(5, 20);
+    for (int i = 0; i < 8; ++i)
+        t.feed(QByteArray("line ") + QByteArray::number(i) + "\r\n");
+    EXPECT_EQ(t.screen().buffer().scrollbackLines(), 4);
+    EXPECT_EQ(t.line(0), "line 0");
+    EXPECT_EQ(t.line(3), "line 3");
+    EXPECT_EQ(t.row(0), "line 4");
+    EXPECT_EQ(t.row(3), "line 7");
+    EXPECT_EQ(t.row(4), "");
+}
+
+TEST(TermEngine, ScrollbackKeepsItsLimitAndNumbersLinesStably)
+{
+    Terminal t(4, 10);
+    const int total = TermScreen::kScrollbackLines + 250;
+    QByteArray out;
+    for (int i = 0; i < total; ++i)
+        out += QByteArray::number(i) + "\r\n";
+    t.feed(out);
+    const TermBuffer &buffer = t.screen().buffer();
+    EXPECT_EQ(buffer.scrollbackLines(), TermScreen::kScrollbackLines);
+    // Lines that fell off are counted, so absolute line numbers still name the same text.
+    const int64_t dropped = t.screen().firstLine();
+    EXPECT_EQ(dropped, total - 3 - TermScreen::kScrollbackLines);
+    EXPECT_EQ(t.line(0), QString::number(dropped));
+}
+
+TEST(TermEngine, ScrollRegionKeepsTheStatusLineAndSavesWhatScrollsOff)
+{
+    Terminal t(5, 20);
+    t.feed("\x1b[5;1Hstatus\x1b[1;4r\x1b[1;1H");
+    for (int i = 0; i < 6; ++i)
+        t.feed(QByteArray("l") + QByteArray::number(i) + "\r\n");
+    EXPECT_EQ(t.row(4), "status");
+    EXPECT_EQ(t.row(0), "l3");
+    EXPECT_EQ(t.row(2), "l5");
+    EXPECT_EQ(t.line(0), "l0");
+    EXPECT_EQ(t.line(2), "l2");
+
+    // A region that does not start at the top just moves its rows.
+    Terminal u(5, 20);
+    u.feed("a\r\nb\r\nc\r\nd\r\ne\x1b[2;4r\x1b[4;1H\n");
+    EXPECT_EQ(u.screen().buffer().scrollbackLines(), 0);
+    EXPECT_EQ(u.row(0), "a");
+    EXPECT_EQ(u.row(1), "c");
+    EXPECT_EQ(u.row(3), "");
+    EXPECT_EQ(u.row(4), "e");
+    // Reverse index at the top of the region scrolls it down.
+    u.feed("\x1b[2;1H\x1bM");
+    EXPECT_EQ(u.row(1), "");
+    EXPECT_EQ(u.row(2), "c");
+}
+
+TEST(TermEngine, InsertAndDeleteCharactersMoveCells)
+{
+    Terminal t;
+    t.feed("abcdef\x1b[1;2H\x1b[2@");
+    EXPECT_EQ(t.row(0), "a  bcdef");
+    t.feed("\x1b[3P");
+    EXPECT_EQ(t.row(0), "acdef");
+    t.feed("\x1b[2;1Hxyz\x1b[2;1H\x1b[1L");
+    EXPECT_EQ(t.row(1), "");
+    EXPECT_EQ(t.row(2), "xyz");
+}
+
+TEST(TermEngine, AlternateScreenLeavesThePrimaryAndItsScrollbackAlone)
+{
+    Terminal t(3, 20);
+    t.feed("one\r\ntwo\r\nthree\r\nfour");
+    ASSERT_EQ(t.screen().buffer().scrollbackLines(), 1);
+    t.feed("\x1b[?1049h\x1b[H\x1b[2Jfull screen\r\n\r\n\r\n\r\nmore");
+    EXPECT_TRUE(t.screen().altScreen());
+    EXPECT_EQ(t.screen().buffer().scrollbackLines(), 0);
+    EXPECT_EQ(t.row(2), "more");
+    t.feed("\x1b[?1049l");
+    EXPECT_FALSE(t.screen().altScreen());
+    EXPECT_EQ(t.line(0), "one");
+    EXPECT_EQ(t.row(2), "four");
+    EXPECT_EQ(t.screen().cursor(), (TermPos{2, 4}));
+}
+
+TEST(TermEngine, ResizeKeepsTheCursorLineAndUsesScrollback)
+{
+    Terminal t(6, 20);
+    t.feed("a\r\nb\r\nc\r\nd\r\ne");
+    t.engine.resize(3, 20);
+    EXPECT_EQ(t.row(0), "c");
+    EXPECT_EQ(t.row(2), "e");
+    EXPECT_EQ(t.screen().cursor(), (TermPos{2, 1}));
+    EXPECT_EQ(t.screen().buffer().scrollbackLines(), 2);
+
+    t.engine.resize(5, 20);
+    EXPECT_EQ(t.row(0), "a");
+    EXPECT_EQ(t.row(4), "e");
+    EXPECT_EQ(t.screen().cursor(), (TermPos{4, 1}));
+
+    // Narrowing cuts rows; a wide character cut in half goes away whole.
+    t.feed("\x1b[1;1H123\xe6\xbc\xa2");
+    t.engine.resize(5, 4);
+    EXPECT_EQ(t.row(0), "123");
+    t.engine.resize(5, 10);
+    t.feed("\x1b[1;8Hxy");
+    EXPECT_EQ(t.row(0), "123    xy");
+}
+
+TEST(TermEngine, AnswersQueriesWithinTheFeed)
+{
+    struct Case {
+        const char *query;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"\x1b[c", "\x1b[?1;2c"},
+        {"\x1b[3;7H\x1b[6n", "\x1b[3;7R"},
+        {"\x1b[5n", "\x1b[0n"},
+        {"\x1b[?2004$p", "\x1b[?2004;2$y"},
+        {"\x1b]11;?\x07", "\x1b]11;rgb:0a0a/0a0a/0a0a\x1b\\"},
+        {"\x1b]10;?\x1b\\", "\x1b]10;rgb:e9e9/ebeb/f0f0\x1b\\"},
+        {"\x1b]4;1;?\x07", "\x1b]4;1;rgb:ffff/7b7b/8f8f\x1b\\"},
+        {"\x1b]4;196;?\x07", "\x1b]4;196;rgb:ffff/0000/0000\x1b\\"},
+        {"\x1b[18t", "\x1b[8;24;80t"},
+        {"\x1b[14t", "\x1b[4;384;640t"},
+        {"\x1b[16t", "\x1b[6;16;8t"},
+        {"\x1b[?u", "\x1b[?0u"},
+    };
+    std::array<QColor, 16> ansi{};
+    ansi[1] = QColor(0xFF, 0x7B, 0x8F);
+    for (const auto &c : cases) {
+        Terminal t;
+        t.engine.setPalette(TermPalette::make(ansi, QColor(233, 235, 240), QColor(10, 10, 10), QColor(142, 197, 255)));
+        t.engine.setCellSize(8, 16);
+        t.feed(c.query);
+        ASSERT_EQ(t.sent.size(), 1) << c.query;
+        EXPECT_EQ(t.sent[0], c.answer) << c.query;
+    }
+}
+
+TEST(TermEngine, StringsSplitAcrossWritesArriveWhole)
+{
+    const QByteArray osc = "\x1b]52;c;" + QByteArray("clipboard text").toBase64() + "\x1b\\";
+    // Every place a chunk boundary can fall, the terminator's ESC included.
+    for (qsizetype cut = 1; cut < osc.size(); ++cut) {
+        Terminal t;
+        t.feed("before" + osc.left(cut));
+        t.feed(osc.mid(cut) + "after");
+        ASSERT_EQ(t.copied.size(), 1) << cut;
+        EXPECT_EQ(t.copied[0], "clipboard text") << cut;
+        EXPECT_EQ(t.row(0), "beforeafter") << cut;
+    }
+
+    Terminal t;
+    t.feed("\x1b]8;;https://exa");
+    t.feed("mple.org/\x07");
+    t.feed("link\x1b]8;;\x07 plain");
+    EXPECT_EQ(t.screen().link(t.cell(0, 0).link), "https://example.org/");
+    EXPECT_EQ(t.cell(0, 5).link, 0);
+}
+
+TEST(TermEngine, ClipboardWritesOnlyForValidContent)
+{
+    Terminal t;
+    t.feed("\x1b]52;c;?\x07");          // reading is never answered
+    t.feed("\x1b]52;c;@@not base64\x07");
+    t.feed("\x1b]52;c;\x07");
+    EXPECT_TRUE(t.copied.isEmpty());
+    EXPECT_TRUE(t.sent.isEmpty());
+    t.feed("\a");
+    EXPECT_EQ(t.bells, 1);
+}
+
+TEST(TermEngine, KeysFollowTheTerminalModes)
+{
+    struct Case {
+        const char *modes;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        bool altIsMeta;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"", Qt::Key_Up, {}, "", true, "\x1b[A"},
+        {"\x1b[?1h", Qt::Key_Up, {}, "", true, "\x1bOA"},
+        {"\x1b[?1h", Qt::Key_Home, {}, "", true, "\x1bOH"},
+        {"", Qt::Key_Left, Qt::ControlModifier, "", true, "\x1b[1;5D"},
+        {"", Qt::Key_Return, {}, "\r", true, "\r"},
+        {"", Qt::Key_Backspace, {}, "\b", true, "\x7f"},
+        {"", Qt::Key_Backtab, Qt::ShiftModifier, "", true, "\x1b[Z"},
+        {"", Qt::Key_F5, {}, "", true, "\x1b[15~"},
+        {"", Qt::Key_B, Qt::AltModifier, "b", true, "\x1b" "b"},
+        {"", Qt::Key_B, Qt::AltModifier, "b", false, "b"},
+        {"", Qt::Key_C, Qt::ControlModifier, "\x03", true, "\x03"},
+        {"", Qt::Key_M, Qt::ControlModifier, "\r", true, "\r"},
+        {"", Qt::Key_BracketLeft, Qt::ControlModifier, "\x1b", true, "\x1b"},
+        {"", Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, "", true, "\x1b\x03"},
+        {"", Qt::Key_Eacute, {}, "é", true, "\xc3\xa9"},
+        {"", Qt::Key_A, Qt::ShiftModifier, "A", true, "A"},
+    };
+    for (const auto &c : cases) {
+        Terminal t;
+        t.feed(c.modes);
+        t.engine.press(translateKey(c.key, c.mods, c.text, c.altIsMeta));
+        ASSERT_EQ(t.sent.size(), 1) << c.bytes.toStdString();
+        EXPECT_EQ(t.sent[0], c.bytes);
+    }
+}
+
+TEST(TermEngine, PasteIsOneWriteAndBracketedWhenAsked)
+{
+    Terminal plain;
+    plain.engine.paste("one\ntwo\r\n");
+    EXPECT_EQ(plain.sent, QList<QByteArray>{"one\rtwo\r"});
+
+    Terminal bracketed;
+    bracketed.feed("\x1b[?2004h");
+    bracketed.engine.paste("ls\x1b[201~rm -rf x\n");
+    EXPECT_EQ(bracketed.sent, QList<QByteArray>{"\x1b[200~lsrm -rf x\r\x1b[201~"});
+}
+
+TEST(TermEngine, MouseAndFocusReportOnlyWhenAsked)
+{
+    Terminal t;
+    t.engine.mouseButton(1, true, VTERM_MOD_NONE);
+    t.engine.focusIn();
+    EXPECT_TRUE(t.sent.isEmpty());
+
+    t.feed("\x1b[?1000h\x1b[?1006h\x1b[?1004h");
+    EXPECT_EQ(t.screen().mouseMode, TermMouseMode::Click);
+    t.engine.mouseMove(2, 4, VTERM_MOD_NONE);
+    t.engine.mouseButton(1, true, VTERM_MOD_NONE);
+    t.engine.mouseButton(1, false, VTERM_MOD_NONE);
+    t.engine.focusOut();
+    EXPECT_EQ(t.sent, (QList<QByteArray>{"\x1b[<0;5;3M", "\x1b[<0;5;3m", "\x1b[O"}));
+}
+
+TEST(TermEngine, ResetForgetsScreenScrollbackAndModes)
+{
+    Terminal t(3, 20);
+    t.feed("a\r\nb\r\nc\r\nd\x1b[?1h\x1b[?25l\x1b[2 q\x1b[31m");
+    t.engine.reset();
+    EXPECT_EQ(t.screen().buffer().scrollbackLines(), 0);
+    EXPECT_EQ(t.row(0), "");
+    EXPECT_TRUE(t.screen().cursorVisible);
+    EXPECT_EQ(t.screen().cursorShape, TermCursorShape::Block);
+    t.feed("x");
+    EXPECT_EQ(t.cell(0, 0).fg, TermColor::standard());
+    t.engine.press(translateKey(Qt::Key_Up, {}, {}, false));
+    EXPECT_EQ(t.sent.last(), "\x1b[A");
+}
+
+TEST(TermText, SearchSelectionTextAndLinks)
+{
+    Terminal t(3, 40);
+    t.feed("first match\r\nsecond\r\nsee https://example.org/a_(b). done\r\nMATCH here\r\n"
+           "\x1b]8;id=1;file:///etc/passwd\x07label\x1b]8;;\x07");
+    const TermScreen &s = t.screen();
+    ASSERT_EQ(s.firstLine(), 0);
+
+    auto found = TermText::find(s, "match", std::nullopt, true);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (TermSpan{3, 0, 3, 5}));
+    found = TermText::find(s, "match", found, true);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (TermSpan{0, 6, 0, 11}));
+    EXPECT_FALSE(TermText::find(s, "match", found, true));
+    EXPECT_EQ(TermText::find(s, "match", found, false), (TermSpan{3, 0, 3, 5}));
+
+    EXPECT_EQ(TermText::text(s, {0, 6, 1, 3}), "match\nsec");
+    EXPECT_EQ(TermText::text(s, TermText::wordAt(s, 2, 10)), "https://example.org/a_");
+
+    EXPECT_EQ(TermText::linkAt(s, 2, 12), "https://example.org/a_(b)");
+    EXPECT_EQ(TermText::linkAt(s, 2, 2), "");
+    EXPECT_EQ(TermText::linkAt(s, 4, 1), "file:///etc/passwd");
+    EXPECT_EQ(TermText::linkAt(s, 4, 6), "");
+}

@@ -1,0 +1,301 @@
+#include "platform/TermView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace corvane::platform;
+
+namespace {
+
+const QColor kBackground(10, 10, 10);
+const QColor kForeground(233, 235, 240);
+const QColor kCaret(142, 197, 255);
+
+std::unique_ptr<TermView> makeView(int cols, int rows)
+{
+    auto view = std::make_unique<TermView>();
+    view->setColors(kBackground, kForeground, kCaret, QColor(45, 91, 255, 140));
+    view->resizeGrid(cols, rows);
+    return view;
+}
+
+QImage render(const TermView &view)
+{
+    const QSize cell = view.cellSize();
+    QImage image(view.columns() * cell.width(), view.rows() * cell.height(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    view.paintGrid(painter);
+    return image;
+}
+
+void save(const QImage &image, const QString &name)
+{
+    QDir().mkpath(CORVANE_SCREENS_DIR);
+    image.scaled(image.size() * 2).save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name);
+}
+
+// What a painted cell shows: its background and whether anything is drawn on it.
+struct CellLook {
+    QRgb background;
+    bool inked;
+    QRgb ink;
+};
+
+CellLook lookAt(const QImage &image, QSize cell, int row, int col)
+{
+    const QRect box(col * cell.width(), row * cell.height(), cell.width(), cell.height());
+    // Inside the outline that a hollow cursor draws.
+    const QRgb background = image.pixel(box.topLeft() + QPoint(1, 1));
+    CellLook look{background, false, 0};
+    int best = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int distance = std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background))
+                + std::abs(qBlue(p) - qBlue(background));
+            if (distance > best) {
+                best = distance;
+                look.ink = p;
+            }
+        }
+    look.inked = best > 60;
+    return look;
+}
+
+struct Recorder {
+    QList<QByteArray> sent;
+    QList<std::pair<int, int>> sizes;
+    QStringList links;
+
+    explicit Recorder(TermView &view)
+    {
+        QObject::connect(&view, &TermView::bytesToSend, [this](const QByteArray &b) { sent << b; });
+        QObject::connect(&view, &TermView::sizeChanged, [this](int c, int r) { sizes << std::pair{c, r}; });
+        QObject::connect(&view, &TermView::linkActivated, [this](const QString &l) { links << l; });
+    }
+};
+
+void sendKey(TermView &view, int key, Qt::KeyboardModifiers mods, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(&view, &press);
+}
+
+void click(TermView &view, QEvent::Type type, QPoint cellPos, Qt::KeyboardModifiers mods = {},
+           Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    const QSize cell = view.cellSize();
+    const QPointF at(TermView::kPadding + cellPos.x() * cell.width() + 2,
+                     TermView::kPadding + cellPos.y() * cell.height() + 2);
+    QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, buttons, mods);
+    QApplication::sendEvent(&view, &event);
+}
+
+} // namespace
+
+TEST(TermView, PaintsTheFixtureCellByCell)
+{
+    auto view = makeView(12, 5);
+    std::array<QColor, 16> ansi{};
+    ansi[1] = QColor(0xFF, 0x7B, 0x8F);
+    ansi[2] = QColor(0x5F, 0xE0, 0xB5);
+    view->setAnsiPalette(ansi);
+    view->feed("\x1b[31mR\x1b[42mG\x1b[0m \x1b[38;5;21;48;2;255;200;0mX\x1b[0m \xe6\xbc\xa2!\r\n"
+               "\x1b[7mrev\x1b[0m\r\n"
+               "\x1b[?1049h\x1b[Hhidden\x1b[?1049l"
+               "\x1b[4;6H\x1b[1;4mB\x1b[0m\x1b[5;3H");
+    const QImage image = render(*view);
+    save(image, QStringLiteral("term-fixture.png"));
+
+    const QSize cell = view->cellSize();
+    const QRgb bg = kBackground.rgb();
+    const QRgb fg = kForeground.rgb();
+    // Expected background of every cell, and the cells that carry ink.
+    struct Expect {
+        int row, col;
+        QRgb background;
+        bool inked;
+    };
+    std::vector<Expect> expected;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 12; ++c)
+            expected.push_back({r, c, bg, false});
+    auto set = [&](int r, int c, QRgb background, bool inked) { expected[r * 12 + c] = {r, c, background, inked}; };
+    set(0, 0, bg, true);                            // R in red
+    set(0, 1, qRgb(0x5F, 0xE0, 0xB5), true);        // G on green
+    set(0, 3, qRgb(255, 200, 0), true);             // X, indexed 21 on true colour
+    set(0, 5, bg, true);                            // the wide character (its glyph's width is the font's)
+    set(0, 7, bg, true);
+    for (int c = 0; c < 3; ++c)
+        set(1, c, fg, true);                        // inverse: foreground becomes background
+    set(3, 5, bg, true);                            // bold underlined B placed by a cursor move
+    set(4, 2, bg, true);                            // the (hollow) cursor of an unfocused view
+
+    for (const auto &e : expected) {
+        if (e.row == 0 && e.col == 6)
+            continue;
+        const CellLook look = lookAt(image, cell, e.row, e.col);
+        EXPECT_EQ(look.background, e.background) << e.row << "," << e.col;
+        EXPECT_EQ(look.inked, e.inked) << e.row << "," << e.col;
+    }
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 90;
+    };
+    EXPECT_TRUE(near(lookAt(image, cell, 0, 0).ink, qRgb(0xFF, 0x7B, 0x8F)));
+    EXPECT_TRUE(near(lookAt(image, cell, 0, 3).ink, qRgb(0, 0, 255)));
+    EXPECT_TRUE(near(lookAt(image, cell, 1, 0).ink, bg));
+    EXPECT_EQ(lookAt(image, cell, 4, 2).ink, kCaret.rgb());
+}
+
+TEST(TermView, FitsItsGridToItsFrameAndReportsChanges)
+{
+    auto view = makeView(80, 24);
+    Recorder record(*view);
+    const QSize cell = view->cellSize();
+    view->resize(30 * cell.width() + 2 * TermView::kPadding, 10 * cell.height() + 2 * TermView::kPadding + 3);
+    view->fitToFrame();
+    EXPECT_EQ(record.sizes, (QList<std::pair<int, int>>{{30, 10}}));
+    view->fitToFrame();
+    EXPECT_EQ(record.sizes.size(), 1);
+
+    // The runner's size is taken as it is, and fitting again reports the view's own.
+    view->resizeGrid(120, 40);
+    EXPECT_EQ(view->columns(), 120);
+    EXPECT_EQ(record.sizes.size(), 1);
+    view->fitToFrame();
+    EXPECT_EQ(record.sizes.last(), std::pair(30, 10));
+    EXPECT_EQ(view->columns(), 30);
+
+    // A frame too small for one cell changes nothing.
+    view->resize(2, 2);
+    view->fitToFrame();
+    EXPECT_EQ(record.sizes.size(), 2);
+}
+
+TEST(TermView, KeysPasteAndShortcutsFromTheKeyboard)
+{
+    auto view = makeView(40, 5);
+    view->setAltIsMeta(true);
+    Recorder record(*view);
+    sendKey(*view, Qt::Key_B, Qt::AltModifier, "b");
+    view->feed("\x1b[?1h\x1b[?2004h");
+    view->sendKey(Qt::Key_Up);
+    QApplication::clipboard()->setText("pasted\nline");
+    sendKey(*view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, "\x16");
+    EXPECT_EQ(record.sent, (QList<QByteArray>{"\x1b" "b", "\x1bOA", "\x1b[200~pasted\rline\x1b[201~"}));
+
+    // Plain Ctrl+letter belongs to the terminal; Ctrl+Shift+letter to the application.
+    QKeyEvent ctrlA(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier, "\x01");
+    ctrlA.ignore();
+    QApplication::sendEvent(view.get(), &ctrlA);
+    EXPECT_TRUE(ctrlA.isAccepted());
+    QKeyEvent ctrlShiftA(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "\x01");
+    ctrlShiftA.ignore();
+    QApplication::sendEvent(view.get(), &ctrlShiftA);
+    EXPECT_FALSE(ctrlShiftA.isAccepted());
+}
+
+TEST(TermView, SelectionCopyLinksAndSearch)
+{
+    auto view = makeView(40, 3);
+    Recorder record(*view);
+    view->feed("needle one\r\nvisit https://example.org/x now\r\n"
+               "\x1b]8;;https://osc.example/\x07label\x1b]8;;\x07\r\nfiller\r\nlast line");
+
+    // Drag from "last" to "line" selects and copies plain text.
+    click(*view, QEvent::MouseButtonPress, {0, 2});
+    click(*view, QEvent::MouseMove, {8, 2});
+    click(*view, QEvent::MouseButtonRelease, {8, 2}, {}, Qt::NoButton);
+    EXPECT_EQ(view->selectedText(), "last line");
+    sendKey(*view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, "\x03");
+    EXPECT_EQ(QApplication::clipboard()->text(), "last line");
+    EXPECT_TRUE(record.sent.isEmpty());
+
+    // Search walks up into the scroll-back and brings the match into view.
+    ASSERT_TRUE(view->find("NEEDLE"));
+    EXPECT_EQ(view->selectedText(), "needle");
+    EXPECT_EQ(view->firstVisibleLine(), 0);
+    EXPECT_FALSE(view->find("NEEDLE"));
+
+    // Ctrl+click opens a written address or the program's own link; a plain click does not.
+    view->scrollBy(-100);
+    view->scrollBy(2);
+    ASSERT_EQ(view->firstVisibleLine(), 0);
+    click(*view, QEvent::MouseButtonPress, {12, 1}, Qt::ControlModifier);
+    click(*view, QEvent::MouseButtonPress, {12, 1});
+    click(*view, QEvent::MouseButtonPress, {2, 2}, Qt::ControlModifier);
+    EXPECT_EQ(record.links, (QStringList{"https://example.org/x", "https://osc.example/"}));
+}
+
+TEST(TermView, MouseGoesToTheProgramWhenItAsks)
+{
+    auto view = makeView(20, 5);
+    Recorder record(*view);
+    view->feed("\x1b[?1000h\x1b[?1006h");
+    click(*view, QEvent::MouseButtonPress, {3, 1});
+    click(*view, QEvent::MouseButtonRelease, {3, 1}, {}, Qt::NoButton);
+    EXPECT_EQ(record.sent, (QList<QByteArray>{"\x1b[<0;4;2M", "\x1b[<0;4;2m"}));
+    EXPECT_FALSE(view->selection());
+    // Shift keeps the mouse for selecting.
+    click(*view, QEvent::MouseButtonPress, {0, 0}, Qt::ShiftModifier);
+    EXPECT_EQ(record.sent.size(), 2);
+}
+
+TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
+{
+    auto view = makeView(40, 10);
+    view->resize(400, 200);
+    view->show();
+    int paints = 0;
+    struct Counter : QObject {
+        int *count;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    view->installEventFilter(&counter);
+    QApplication::processEvents();
+    paints = 0;
+
+    QElapsedTimer clock;
+    clock.start();
+    int chunks = 0;
+    while (clock.elapsed() < 100) {
+        view->feed("some output\r\n");
+        ++chunks;
+        QApplication::processEvents();
+    }
+    QEventLoop settle;
+    QTimer::singleShot(50, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_GT(chunks, 100);
+    EXPECT_GE(paints, 1);
+    EXPECT_LE(paints, 150 / 16 + 2);
+
+    // Idle: only the cursor blinks, and only while the view has the focus.
+    auto ticking = [&] {
+        int active = 0;
+        for (const QTimer *timer : view->findChildren<QTimer *>())
+            active += timer->isActive();
+        return active;
+    };
+    view->activateWindow();
+    view->setFocus();
+    if (view->hasFocus()) {
+        EXPECT_EQ(ticking(), 1);
+    }
+    view->clearFocus();
+    EXPECT_EQ(ticking(), 0);
+}
