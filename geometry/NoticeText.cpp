@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -186,23 +187,43 @@ const Patterns &patterns()
     return shared;
 }
 
+// Some rules scan to the end of the line from every candidate start, which is quadratic on
+// a long line of unclosed markers ("[[[[…"). Runner text is outside input and these rules run
+// on the interface thread, so a match gives up after a bounded amount of work. ICU counts
+// this limit in matching steps, so the outcome does not depend on the machine's speed; no
+// ordinary line comes near it.
+constexpr int32_t matchTimeLimit = 200;
+
+std::unique_ptr<icu::RegexMatcher> matcherFor(const icu::RegexPattern &pattern, const UnicodeString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    check(status, "matcher");
+    matcher->setTimeLimit(matchTimeLimit, status);
+    check(status, "matcher time limit");
+    return matcher;
+}
+
+// False too when the match gave up.
 bool matches(const icu::RegexPattern &pattern, const UnicodeString &text)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    check(status, "matcher");
-    const bool found = matcher->find(status);
-    return U_SUCCESS(status) && found;
+    return matcherFor(pattern, text)->find(status) && U_SUCCESS(status);
 }
 
+// A pattern that gives up leaves the text as it was.
 UnicodeString replaceAll(const icu::RegexPattern &pattern, const UnicodeString &text,
                          const UnicodeString &replacement)
 {
+    const std::unique_ptr<icu::RegexMatcher> matcher = matcherFor(pattern, text);
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    check(status, "matcher");
-    UnicodeString result = matcher->replaceAll(replacement, status);
+    UnicodeString result;
+    while (matcher->find(status))
+        matcher->appendReplacement(result, replacement, status);
+    if (status == U_REGEX_TIME_OUT)
+        return text;
     check(status, "replacement");
+    matcher->appendTail(result);
     return result;
 }
 
@@ -329,9 +350,8 @@ std::string percentEncodedNonAscii(const std::string &text)
 std::optional<std::string> hostOf(const std::string &address)
 {
     const UnicodeString text = fromUtf8(address);
+    const std::unique_ptr<icu::RegexMatcher> matcher = matcherFor(*patterns().addressHost, text);
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexMatcher> matcher(patterns().addressHost->matcher(text, status));
-    check(status, "matcher");
     if (!matcher->find(status) || U_FAILURE(status))
         return std::nullopt;
     const UnicodeString host = matcher->group(1, status);

@@ -125,6 +125,18 @@ TEST(NoticeTextSummary, IsCutToTheLimit)
     EXPECT_EQ(NoticeText::summary("- alpha\n- beta\n- gamma", 13).text, "alpha · beta…");
 }
 
+TEST(NoticeTextSummary, HugeLineOfUnclosedMarkersIsLeftAsItIs)
+{
+    // Without a bound on matching work these take minutes; the markup has no match anyway.
+    for (const std::string unit : {"[", "<https://"}) {
+        std::string line;
+        while (line.size() < 200'000)
+            line += unit;
+        SCOPED_TRACE(unit);
+        EXPECT_EQ(NoticeText::summary(line, 9).text, line.substr(0, 9) + "…");
+    }
+}
+
 TEST(NoticeTextCut, ShortensAtASentenceEndOrAWordWithEllipsis)
 {
     struct Case {
