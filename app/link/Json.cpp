@@ -33,13 +33,26 @@ char upper(char c)
 
 } // namespace
 
+QString TextCache::text(std::string_view utf8)
+{
+    // Long texts (messages, paths) rarely repeat; hashing them would only cost.
+    if (utf8.empty() || utf8.size() > 32)
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    Entry &entry = m_entries[std::hash<std::string_view>()(utf8) % m_entries.size()];
+    if (entry.utf8 != utf8) {
+        entry.utf8 = utf8;
+        entry.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    return entry.text;
+}
+
 std::string Path::text() const
 {
-    std::string head = parent ? parent->text() : std::string();
-    if (!key.empty())
-        return head.empty() ? std::string(key) : head + '.' + std::string(key);
-    if (index >= 0)
-        return head + '[' + std::to_string(index) + ']';
+    std::string head = m_parent ? m_parent->text() : std::string();
+    if (!m_key.empty())
+        return head.empty() ? std::string(m_key) : head + '.' + std::string(m_key);
+    if (m_index >= 0)
+        return head + '[' + std::to_string(m_index) + ']';
     return head;
 }
 
@@ -74,6 +87,61 @@ std::string_view fieldName(std::string_view key, NameBuffer &buffer)
     return {buffer.data(), length};
 }
 
+FieldIndex::FieldIndex(const std::string_view *names, std::size_t count)
+    : m_count(count)
+{
+    for (std::size_t field = 0; field < count; ++field) {
+        std::string &snake = m_snakeNames[field];
+        for (const char c : names[field]) {
+            if (c >= 'A' && c <= 'Z')
+                snake += '_';
+            snake += lower(c);
+        }
+        insert(names[field], field);
+        if (snake != names[field])
+            insert(snake, field);
+    }
+}
+
+namespace {
+
+std::size_t slotOf(std::string_view key)
+{
+    return key.size() * 131 + std::size_t(key.front()) * 31 + std::size_t(key.back()) * 7
+        + std::size_t(key[key.size() / 2]);
+}
+
+} // namespace
+
+void FieldIndex::insert(std::string_view key, std::size_t field)
+{
+    std::size_t slot = slotOf(key) % slotCount;
+    while (m_fields[slot] != 0)
+        slot = (slot + 1) % slotCount;
+    m_keys[slot] = key;
+    m_fields[slot] = std::uint8_t(field + 1);
+}
+
+std::size_t FieldIndex::lookup(std::string_view key) const
+{
+    if (key.empty())
+        return m_count;
+    for (std::size_t slot = slotOf(key) % slotCount; m_fields[slot] != 0; slot = (slot + 1) % slotCount) {
+        if (m_keys[slot] == key)
+            return m_fields[slot] - 1u;
+    }
+    return m_count;
+}
+
+std::size_t FieldIndex::find(std::string_view key) const
+{
+    const std::size_t field = lookup(key);
+    if (field != m_count || key.find('_') == std::string_view::npos)
+        return field;
+    NameBuffer buffer;
+    return lookup(fieldName(key, buffer));
+}
+
 Value parse(simdjson::dom::parser &parser, QByteArrayView json)
 {
     Value root;
@@ -87,7 +155,7 @@ void Codec<QString>::read(Value value, const Path &path, QString &out)
     std::string_view text;
     if (value.get_string().get(text) != simdjson::SUCCESS)
         failType(path, "text", value);
-    out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    out = path.texts().text(text);
 }
 
 void Codec<bool>::read(Value value, const Path &path, bool &out)

@@ -30,14 +30,50 @@ namespace corvane::json {
 
 using Value = simdjson::dom::element;
 
-// Where a value sits in the document. Built on the stack while descending and rendered
-// only on failure, so success costs nothing.
-struct Path {
-    const Path *parent = nullptr;
-    std::string_view key; // a field name; empty for a list element
-    qsizetype index = -1;
+// Equal short texts of one document share one QString: ids of projects and accounts,
+// models, colours and tool names repeat across agents, and sharing them saves most of the
+// allocations of a large snapshot. Lives for one decoding: it points into the parser's buffers.
+class TextCache {
+public:
+    QString text(std::string_view utf8);
 
+private:
+    struct Entry {
+        std::string_view utf8;
+        QString text;
+    };
+    std::array<Entry, 512> m_entries;
+};
+
+// Where a value sits in the document. Built on the stack while descending and rendered
+// only on failure, so success costs nothing. Carries the document's text cache along.
+class Path {
+public:
+    explicit Path(TextCache &texts)
+        : m_texts(texts)
+    {
+    }
+    Path(const Path &parent, std::string_view key)
+        : m_parent(&parent)
+        , m_texts(parent.m_texts)
+        , m_key(key)
+    {
+    }
+    Path(const Path &parent, qsizetype index)
+        : m_parent(&parent)
+        , m_texts(parent.m_texts)
+        , m_index(index)
+    {
+    }
+
+    TextCache &texts() const { return m_texts; }
     std::string text() const;
+
+private:
+    const Path *m_parent = nullptr;
+    TextCache &m_texts;
+    std::string_view m_key; // a field name; empty for a list element
+    qsizetype m_index = -1;
 };
 
 [[noreturn]] void fail(const Path &path, const std::string &reason);
@@ -49,6 +85,36 @@ struct Path {
 // for it matches nothing and gives the empty name.
 using NameBuffer = std::array<char, 64>;
 std::string_view fieldName(std::string_view key, NameBuffer &buffer);
+
+// Finds a record's field by wire key. The snake_case and camelCase spellings of every field
+// are looked up directly, so the common keys need no conversion; any other key with
+// underscores is converted and looked up again.
+class FieldIndex {
+public:
+    template <std::size_t N>
+    explicit FieldIndex(const std::array<std::string_view, N> &names)
+        : FieldIndex(names.data(), N)
+    {
+    }
+
+    // Its keys point into its own storage.
+    FieldIndex(const FieldIndex &) = delete;
+    FieldIndex &operator=(const FieldIndex &) = delete;
+
+    // The field's position, or the number of fields when no field matches.
+    std::size_t find(std::string_view key) const;
+
+private:
+    FieldIndex(const std::string_view *names, std::size_t count);
+    void insert(std::string_view key, std::size_t field);
+    std::size_t lookup(std::string_view key) const;
+
+    static constexpr std::size_t slotCount = 256; // at most two keys for each of 64 fields: half full
+    std::size_t m_count;
+    std::array<std::string, 64> m_snakeNames;
+    std::array<std::string_view, slotCount> m_keys;
+    std::array<std::uint8_t, slotCount> m_fields{}; // field + 1; 0 marks a free slot
+};
 
 // Parses a document; a syntax error throws a `DecodeError` with an empty path.
 Value parse(simdjson::dom::parser &parser, QByteArrayView json);
@@ -102,7 +168,7 @@ struct Codec<QList<T>> {
         out.reserve(qsizetype(array.size()));
         qsizetype index = 0;
         for (const Value element : array) {
-            const Path elementPath{&path, {}, index++};
+            const Path elementPath(path, index++);
             Codec<T>::read(element, elementPath, out.emplace_back());
         }
     }
@@ -151,20 +217,18 @@ struct Codec<T> {
         if (value.get_object().get(object) != simdjson::SUCCESS)
             failType(path, "an object", value);
 
+        static const FieldIndex index(names);
         std::uint64_t seen = 0;
-        std::size_t next = 0;
-        NameBuffer buffer;
         for (const auto member : object) {
-            const std::size_t i = find(fieldName(member.key, buffer), next);
+            const std::size_t i = index.find(member.key);
             if (i == count)
                 continue;
-            const Path fieldPath{&path, names[i]};
+            const Path fieldPath(path, names[i]);
             readers[i](out, member.value, fieldPath);
             seen |= std::uint64_t(1) << i;
-            next = i + 1;
         }
         if (const std::uint64_t missing = required & ~seen)
-            fail(Path{&path, names[std::countr_zero(missing)]}, "missing");
+            fail(Path(path, names[std::countr_zero(missing)]), "missing");
     }
 
 private:
@@ -199,16 +263,6 @@ private:
     static constexpr auto readers = std::get<1>(tableSet);
     static constexpr std::uint64_t required = std::get<2>(tableSet);
 
-    // Runners write keys in field order, so the search starts after the last match.
-    static std::size_t find(std::string_view name, std::size_t start)
-    {
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t i = (start + k) % count;
-            if (names[i] == name)
-                return i;
-        }
-        return count;
-    }
 };
 
 // Decodes a whole document as a T.
@@ -216,7 +270,8 @@ template <class T>
 T decode(simdjson::dom::parser &parser, QByteArrayView json)
 {
     T out;
-    Codec<T>::read(parse(parser, json), Path{}, out);
+    TextCache texts;
+    Codec<T>::read(parse(parser, json), Path(texts), out);
     return out;
 }
 
