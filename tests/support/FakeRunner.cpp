@@ -110,14 +110,14 @@ FakeReply FakeReply::empty(int status)
     return {status, {}, {}};
 }
 
-FakeRunner::FakeRunner(QString token, QObject *parent)
+FakeRunner::FakeRunner(QString token, quint16 port, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_token(std::move(token))
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &FakeRunner::acceptSockets);
-    m_port = listen(QHostAddress::LocalHost, 0);
+    m_port = listen(QHostAddress::LocalHost, port);
     if (m_port == 0)
-        qFatal("the fake runner cannot listen on 127.0.0.1");
+        qFatal("the fake runner cannot listen on 127.0.0.1:%u", unsigned(port));
 }
 
 FakeRunner::~FakeRunner()

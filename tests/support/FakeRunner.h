@@ -59,7 +59,9 @@ struct FakeReply {
 class FakeRunner : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    explicit FakeRunner(QString token = QStringLiteral("fake-token"), QObject *parent = nullptr);
+    // Listens on `port`, or on a free one when it is 0.
+    explicit FakeRunner(QString token = QStringLiteral("fake-token"), quint16 port = 0,
+                        QObject *parent = nullptr);
     ~FakeRunner() override;
 
     quint16 port() const { return m_port; }

@@ -1,0 +1,208 @@
+#include "link/Engine.h"
+
+#include "link/ProcessStart.h"
+#include "link/RunnerError.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+
+#include <QCoroProcess>
+#include <QCoroTimer>
+
+#include <algorithm>
+#include <optional>
+
+namespace corvane {
+
+using platform::Paths;
+
+namespace {
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("Engine", source);
+}
+
+// CORVANE_RUNNER is taken as given, so a wrong value shows the system's own launch error.
+QString runnerExecutable()
+{
+    if (qEnvironmentVariableIsSet("CORVANE_RUNNER"))
+        return qEnvironmentVariable("CORVANE_RUNNER");
+    const QString bundled = Paths::bundledRunner();
+    if (QFileInfo::exists(bundled))
+        return bundled;
+    throw RunnerError(text("Falta una parte de Corvane dentro de la app. Vuelve a instalarla."));
+}
+
+// The port is not reserved: the runner binds it a moment later.
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw RunnerError(text("No hay un puerto local libre."));
+    return probe.serverPort();
+}
+
+QCoro::Task<QProcessEnvironment> runnerEnvironment(LoginShell::Timing timing)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (const auto path = co_await LoginShell::path(LoginShell::program(environment), timing))
+        environment.insert(QStringLiteral("PATH"), *path);
+    co_return environment;
+}
+
+// The log, emptied so it holds the current runner's output only; the null device when it
+// cannot be written, so the runner still starts.
+QString emptiedLog()
+{
+    const QString log = Paths::runnerLog();
+    QDir().mkpath(QFileInfo(log).path());
+    QFile file(log);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QProcess::nullDevice();
+    return log;
+}
+
+// Read on every probe: the runner may write it late, or over the token of an earlier run.
+std::optional<QString> readToken(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+} // namespace
+
+Engine::Engine(QObject *parent)
+    : Engine(Timing(), parent)
+{
+}
+
+Engine::Engine(Timing timing, QObject *parent)
+    : QObject(parent)
+    , m_timing(timing)
+{
+}
+
+Engine::~Engine()
+{
+    // As when the application ends: the pipes close and the runners end by themselves. A
+    // QProcess destroyed while running kills its child, so give them a bounded moment first.
+    std::vector<QProcess *> running;
+    if (isRunning())
+        running.push_back(m_process.get());
+    for (const auto &released : m_released)
+        running.push_back(released.get());
+    for (QProcess *process : running)
+        process->closeWriteChannel();
+    for (QProcess *process : running)
+        process->waitForFinished(int(m_timing.stopGrace.count()));
+}
+
+QString Engine::launchFailureText()
+{
+    return text("Corvane no pudo arrancar. Revisa %1.").arg(Paths::shown(Paths::runnerLog()));
+}
+
+bool Engine::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+QCoro::Task<Endpoint> Engine::start()
+{
+    // Nothing below touches `this` after a suspension without checking it still exists.
+    const QPointer<Engine> self(this);
+    const Timing timing = m_timing;
+    const QString program = runnerExecutable();
+    const quint16 port = freePort();
+    const QProcessEnvironment environment = co_await runnerEnvironment(timing.shell);
+    if (!self)
+        throw RunnerError(launchFailureText());
+
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments({QStringLiteral("serve"), QStringLiteral("--port"), QString::number(port),
+                           QStringLiteral("--exit-with-stdin")});
+    process->setProcessEnvironment(environment);
+    // Standard input stays QProcess's own pipe: never written, open while the process is held.
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(emptiedLog(), QIODevice::Append);
+    process->start();
+    if (!co_await started(*process))
+        throw RunnerError(process->errorString());
+    if (!self)
+        throw RunnerError(launchFailureText());
+
+    const QPointer<QProcess> runner = process.get();
+    self->hold(std::move(process));
+
+    const QString tokenFile = Paths::runnerHome(environment) + QStringLiteral("/token");
+    const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    for (int attempt = 0; attempt < timing.probes; ++attempt) {
+        if (!runner || runner->state() == QProcess::NotRunning)
+            break;
+        if (const std::optional<QString> token = readToken(tokenFile)) {
+            const Endpoint endpoint(base, *token);
+            try {
+                co_await endpoint.call("GET", QStringLiteral("api/state"));
+                co_return endpoint;
+            } catch (const RunnerError &) {
+                // Not listening yet, or a token left by an earlier run.
+            }
+        }
+        co_await QCoro::sleepFor(timing.pause);
+    }
+    throw RunnerError(launchFailureText());
+}
+
+void Engine::hold(std::unique_ptr<QProcess> process)
+{
+    if (m_process)
+        release(std::move(m_process));
+    m_process = std::move(process);
+}
+
+void Engine::release(std::unique_ptr<QProcess> process)
+{
+    if (process->state() == QProcess::NotRunning)
+        return;
+    // Closing its standard input lets the runner end by itself; keep the object until then.
+    process->closeWriteChannel();
+    QProcess *released = process.get();
+    connect(released, &QProcess::finished, this, [this, released] {
+        const auto it = std::find_if(m_released.begin(), m_released.end(),
+                                     [released](const auto &held) { return held.get() == released; });
+        if (it != m_released.end()) {
+            it->release()->deleteLater();
+            m_released.erase(it);
+        }
+    });
+    m_released.push_back(std::move(process));
+}
+
+void Engine::stop()
+{
+    std::vector<QProcess *> running;
+    if (isRunning())
+        running.push_back(m_process.get());
+    for (const auto &released : m_released)
+        running.push_back(released.get());
+    for (QProcess *process : running)
+        process->terminate();
+    const int grace = int(m_timing.stopGrace.count());
+    for (QProcess *process : running) {
+        if (!process->waitForFinished(grace)) {
+            process->kill();
+            process->waitForFinished(grace);
+        }
+    }
+    m_process.reset();
+}
+
+} // namespace corvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "link/Endpoint.h"
+#include "link/LoginShell.h"
+
+#include <QObject>
+#include <QProcess>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace corvane {
+
+// Starts the local runner: a child process on a free loopback port with the login shell's PATH,
+// its output in the runner log, and waits until it answers with the token it wrote.
+//
+// The Engine never terminates a runner on its own. A runner's standard input is a pipe held open
+// as long as the Engine holds its process; the runner ends itself when that pipe closes. Starting
+// again releases the earlier process: its pipe closes and it is left to end by itself (a
+// destroyed QProcess would kill its child, so released processes are kept until they finish).
+class Engine : public QObject {
+    Q_OBJECT
+public:
+    struct Timing {
+        int probes = 100;
+        std::chrono::milliseconds pause = std::chrono::milliseconds(100);
+        LoginShell::Timing shell;
+        // stop(): how long the runner gets after the terminate request, then after a kill.
+        std::chrono::milliseconds stopGrace = std::chrono::seconds(3);
+    };
+
+    explicit Engine(QObject *parent = nullptr);
+    // Tests shorten the fixed waits through `timing`.
+    explicit Engine(Timing timing, QObject *parent = nullptr);
+    // Closes the held runners' pipes and waits a bounded time for them to end by themselves.
+    ~Engine() override;
+
+    // Launches a new runner on a new port and returns its endpoint once "GET api/state" answers.
+    // Throws RunnerError: the missing runner, no free port, the system's launch error, or
+    // "Corvane no pudo arrancar. …" when the runner exits or never answers. After a launch, a
+    // failure leaves the process running in process().
+    QCoro::Task<Endpoint> start();
+
+    // The runner of the last successful launch; null before the first one and after stop().
+    QProcess *process() const { return m_process.get(); }
+    bool isRunning() const;
+
+    // For the quit path: terminates every runner still running, waits a bounded time, kills
+    // what is left. Blocks for at most twice Timing::stopGrace per runner.
+    void stop();
+
+    // The text of a runner that exited or never answered; it names the log.
+    static QString launchFailureText();
+
+private:
+    void hold(std::unique_ptr<QProcess> process);
+    void release(std::unique_ptr<QProcess> process);
+
+    Timing m_timing;
+    std::unique_ptr<QProcess> m_process;
+    std::vector<std::unique_ptr<QProcess>> m_released;
+};
+
+} // namespace corvane

@@ -1,0 +1,295 @@
+#include "link/Engine.h"
+#include "link/LoginShell.h"
+#include "link/RunnerError.h"
+#include "platform/Paths.h"
+#include "support/FakeRunner.h"
+#include "support/RunTask.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace corvane;
+using namespace std::chrono_literals;
+using corvane::test::runTask;
+
+namespace {
+
+const QString missingPart = QStringLiteral("Falta una parte de Corvane dentro de la app. Vuelve a instalarla.");
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::optional<QString> &value)
+        : m_name(name)
+        , m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        if (value)
+            qputenv(name, value->toUtf8());
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            qputenv(m_name, *m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::optional<QByteArray> m_old;
+};
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+class Scripts {
+public:
+    // An executable shell script with `body` after the "#!/bin/sh" line.
+    QString write(const QString &name, const QByteArray &body)
+    {
+        const QString path = m_dir.filePath(name);
+        writeFile(path, "#!/bin/sh\n" + body + '\n');
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QString runnerHome()
+{
+    return qEnvironmentVariable("CORVANE_HOME");
+}
+
+QString exitedMarker(const Endpoint &endpoint)
+{
+    return runnerHome() + QStringLiteral("/exited-%1").arg(endpoint.base().port());
+}
+
+} // namespace
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest()
+    {
+        QFile::remove(runnerHome() + QStringLiteral("/token"));
+        timing.probes = 100;
+        timing.pause = 20ms;
+        timing.shell.watchdog = 2s;
+        timing.shell.killDelay = 200ms;
+        timing.stopGrace = 2s;
+    }
+
+    // CORVANE_RUNNER naming the test runner with `options` before the runner's own arguments.
+    ScopedEnv useTestRunner(const QByteArray &options = {})
+    {
+        return ScopedEnv("CORVANE_RUNNER",
+                         scripts.write("runner", "exec '" CORVANE_TEST_RUNNER "' " + options + " \"$@\""));
+    }
+
+    Scripts scripts;
+    // Runs the command it is given, without profiles: fast and predictable.
+    ScopedEnv shell{"SHELL", scripts.write("shell", R"(echo "Hola desde el perfil"; PATH=/login/bin:/usr/bin:/bin; exec /bin/sh -c "$2")")};
+    Engine::Timing timing;
+};
+
+TEST_F(EngineTest, WaitsForATokenWrittenLateOverAStaleOne)
+{
+    writeFile(runnerHome() + "/token", "left-by-an-earlier-run\n");
+    const ScopedEnv runner = useTestRunner("--token-delay 300");
+    Engine engine(timing);
+
+    const Endpoint endpoint = runTask(engine.start());
+
+    EXPECT_EQ(endpoint.base().toString(), QStringLiteral("http://127.0.0.1:%1").arg(endpoint.base().port()));
+    EXPECT_EQ(endpoint.token(), QStringLiteral("token-%1").arg(engine.process()->processId()))
+        << "read fresh and without its line break";
+    EXPECT_TRUE(engine.isRunning());
+}
+
+TEST_F(EngineTest, RunnerGetsItsArgumentsTheLoginPathAndAnEmptiedLog)
+{
+    const QString log = platform::Paths::runnerLog();
+    writeFile(log, "output of an earlier runner\n");
+    const ScopedEnv runner = useTestRunner();
+    Engine engine(timing);
+
+    const Endpoint endpoint = runTask(engine.start());
+    const QJsonObject state = runTask(endpoint.call("GET", "api/state"));
+
+    const QStringList expected = {"serve", "--port", QString::number(endpoint.base().port()), "--exit-with-stdin"};
+    EXPECT_EQ(state.value("argv").toArray(), QJsonArray::fromStringList(expected));
+    EXPECT_EQ(state.value("path").toString(), "/login/bin:/usr/bin:/bin");
+    ASSERT_TRUE(test::waitUntil([&] { return readFile(log).contains("diagnostics"); }));
+    EXPECT_FALSE(readFile(log).contains("earlier runner"));
+    EXPECT_TRUE(readFile(log).contains("listening")) << "standard output and error share the log";
+}
+
+TEST_F(EngineTest, RunnerThatExitsAtOnceFailsWithoutWaitingOutTheProbes)
+{
+    const ScopedEnv runner("CORVANE_RUNNER", scripts.write("runner", "echo 'unknown flag' >&2; exit 2"));
+    timing.pause = 1s; // a hundred of these would outlast the bound below
+    Engine engine(timing);
+
+    try {
+        runTask(engine.start(), 5s);
+        FAIL() << "a runner that exits must fail the start";
+    } catch (const RunnerError &error) {
+        EXPECT_EQ(error.message(), "Corvane no pudo arrancar. Revisa ~/.local/state/corvane/runner.log.");
+    }
+    EXPECT_TRUE(readFile(platform::Paths::runnerLog()).contains("unknown flag"));
+}
+
+TEST_F(EngineTest, RunnerThatNeverAnswersFailsAfterTheLastProbeAndKeepsRunning)
+{
+    const ScopedEnv runner = useTestRunner("--no-token");
+    timing.probes = 5;
+    Engine engine(timing);
+
+    try {
+        runTask(engine.start());
+        FAIL() << "a runner without a token must fail the start";
+    } catch (const RunnerError &error) {
+        EXPECT_EQ(error.message(), Engine::launchFailureText());
+    }
+    EXPECT_TRUE(engine.isRunning());
+}
+
+TEST_F(EngineTest, MissingRunnerFilesFail)
+{
+    {
+        const ScopedEnv runner("CORVANE_RUNNER", scripts.path("nowhere"));
+        Engine engine(timing);
+        try {
+            runTask(engine.start());
+            FAIL();
+        } catch (const RunnerError &error) {
+            EXPECT_FALSE(error.message().isEmpty());
+            EXPECT_NE(error.message(), missingPart) << "a named file that is missing is the system's error";
+            EXPECT_NE(error.message(), Engine::launchFailureText());
+        }
+        EXPECT_EQ(engine.process(), nullptr);
+    }
+    {
+        // No corvane-runner lives beside the test program.
+        const ScopedEnv runner("CORVANE_RUNNER", std::nullopt);
+        Engine engine(timing);
+        try {
+            runTask(engine.start());
+            FAIL();
+        } catch (const RunnerError &error) {
+            EXPECT_EQ(error.message(), missingPart);
+        }
+    }
+}
+
+TEST_F(EngineTest, StartingAgainReleasesTheFirstRunnerWhichEndsByItself)
+{
+    const ScopedEnv runner = useTestRunner();
+    Engine engine(timing);
+
+    const Endpoint first = runTask(engine.start());
+    const Endpoint second = runTask(engine.start());
+
+    EXPECT_NE(first.base().port(), second.base().port());
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(exitedMarker(first)); }))
+        << "the first runner saw its input close and ended itself";
+    EXPECT_NO_THROW(runTask(second.call("GET", "api/state")));
+    EXPECT_FALSE(QFile::exists(exitedMarker(second)));
+}
+
+TEST_F(EngineTest, DroppingTheEngineLetsTheRunnerEndByItself)
+{
+    const ScopedEnv runner = useTestRunner();
+    Endpoint endpoint;
+    {
+        Engine engine(timing);
+        endpoint = runTask(engine.start());
+    }
+    EXPECT_TRUE(QFile::exists(exitedMarker(endpoint)));
+}
+
+TEST_F(EngineTest, StopEndsTheRunner)
+{
+    const ScopedEnv runner = useTestRunner();
+    Engine engine(timing);
+    const Endpoint endpoint = runTask(engine.start());
+
+    engine.stop();
+
+    EXPECT_EQ(engine.process(), nullptr);
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_THROW(runTask(endpoint.call("GET", "api/state")), TransportError);
+}
+
+class LoginShellTest : public ::testing::Test {
+protected:
+    std::optional<QString> pathFrom(const QByteArray &script)
+    {
+        return runTask(LoginShell::path(scripts.write("shell", script), {300ms, 300ms}));
+    }
+    Scripts scripts;
+};
+
+TEST_F(LoginShellTest, TakesTheLastNonEmptyLineWhenItIsAPath)
+{
+    struct Case {
+        const char *name;
+        QByteArray script;
+        std::optional<QString> path;
+    };
+    const Case cases[] = {
+        {"greeting first", R"(echo "Bienvenido"; echo; PATH=/a/bin:/bin; exec /bin/sh -c "$2")", "/a/bin:/bin"},
+        {"no slash", "echo 'command not found'", std::nullopt},
+        {"no output", "exit 0", std::nullopt},
+        {"not UTF-8", R"(printf '\n/a/\377\n')", std::nullopt},
+        {"output ends before the shell", R"(printf '\n/slow/bin\n'; exec sleep 30)", "/slow/bin"},
+        {"ignores the terminate request", R"(trap '' TERM; printf '\n/stuck/bin\n'; while :; do sleep 0.05; done)", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pathFrom(c.script), c.path);
+    }
+}
+
+TEST_F(LoginShellTest, RunsTheCommandInAnInteractiveLoginShell)
+{
+    const QString arguments = scripts.path("arguments");
+    pathFrom("printf '%s|%s' \"$1\" \"$2\" > '" + arguments.toUtf8() + "'");
+    EXPECT_EQ(readFile(arguments), R"(-ilc|printf '\n%s\n' "$PATH")");
+    EXPECT_EQ(runTask(LoginShell::path(scripts.path("missing"))), std::nullopt);
+}
+
+TEST(LoginShell, ProgramIsShellElseTheAccountsShell)
+{
+    QProcessEnvironment environment;
+    environment.insert("SHELL", "/usr/bin/fish");
+    EXPECT_EQ(LoginShell::program(environment), "/usr/bin/fish");
+
+    const passwd *entry = getpwuid(getuid());
+    const QString account = entry && *entry->pw_shell ? QString::fromLocal8Bit(entry->pw_shell) : "/bin/sh";
+    EXPECT_EQ(LoginShell::program(QProcessEnvironment()), account);
+}

@@ -1,0 +1,80 @@
+// A stand-in local runner for tests of the runner's start: takes the runner's arguments
+// ("serve --port N --exit-with-stdin"), serves the fake runner on that port, writes its token
+// into $CORVANE_HOME/token and ends when its standard input closes. Extra options script the
+// awkward cases:
+//   --token-delay MS   write the token only after MS milliseconds
+//   --no-token         never write a token
+// "GET api/state" answers {"argv": [...], "path": "<its PATH>"}, so tests see what it was given.
+// Before it ends because its input closed, it writes "$CORVANE_HOME/exited-<port>".
+
+#include "support/FakeRunner.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        file.write(content);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
+    const QCommandLineOption exitWithStdin(QStringLiteral("exit-with-stdin"));
+    const QCommandLineOption tokenDelay(QStringLiteral("token-delay"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption noToken(QStringLiteral("no-token"));
+    parser.addOptions({port, exitWithStdin, tokenDelay, noToken});
+    parser.addPositionalArgument(QStringLiteral("serve"), QString());
+    parser.process(app);
+    if (parser.positionalArguments() != QStringList{QStringLiteral("serve")} || !parser.isSet(port)) {
+        QTextStream(stderr) << "usage: serve --port N [--exit-with-stdin]\n";
+        return 2;
+    }
+
+    const QString home = qEnvironmentVariable("CORVANE_HOME", QDir::homePath() + QStringLiteral("/.corvane"));
+    const QString token = QStringLiteral("token-%1").arg(QCoreApplication::applicationPid());
+    corvane::test::FakeRunner runner(token, parser.value(port).toUShort());
+    runner.setState({{QStringLiteral("argv"), QJsonArray::fromStringList(app.arguments().mid(1))},
+                     {QStringLiteral("path"), qEnvironmentVariable("PATH")}});
+
+    // One line on each stream: both belong in the log.
+    QTextStream(stdout) << "test runner listening on " << runner.port() << Qt::endl;
+    QTextStream(stderr) << "test runner diagnostics" << Qt::endl;
+
+    if (!parser.isSet(noToken)) {
+        QTimer::singleShot(parser.value(tokenDelay).toInt(), &app, [&] {
+            writeFile(home + QStringLiteral("/token"), token.toUtf8() + '\n');
+        });
+    }
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(parser.isSet(exitWithStdin));
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            writeFile(home + QStringLiteral("/exited-%1").arg(runner.port()), {});
+            QCoreApplication::quit();
+        }
+    });
+    return app.exec();
+}
