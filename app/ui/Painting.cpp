@@ -12,8 +12,9 @@ namespace corvane::Painting {
 
 QFont font(qreal pointSize, QFont::Weight weight)
 {
+    // Sizes are in logical pixels, as every other length of the interface.
     QFont f = QApplication::font();
-    f.setPointSizeF(pointSize);
+    f.setPixelSize(std::max(1, qRound(pointSize)));
     f.setWeight(weight);
     return f;
 }

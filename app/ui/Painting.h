@@ -13,7 +13,7 @@ namespace corvane {
 // Small drawing helpers shared by the hand-drawn controls.
 namespace Painting {
 
-// The system font at a point size and weight.
+// The system font at a size in logical pixels (the interface's points) and a weight.
 QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal);
 
 QPainterPath capsule(const QRectF &rect);

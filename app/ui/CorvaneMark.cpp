@@ -1,0 +1,107 @@
+#include "ui/CorvaneMark.h"
+
+#include <QPainter>
+
+namespace corvane {
+
+namespace {
+
+// A rectangle with its own radius at each corner: top left, top right,
+// bottom right, bottom left.
+QPainterPath unevenRect(const QRectF &r, qreal tl, qreal tr, qreal br, qreal bl)
+{
+    QPainterPath path;
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(r.right(), r.bottom() - br);
+    path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(r.left() + bl, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+QRectF grid(qreal u, qreal x0, qreal y0, qreal x1, qreal y1)
+{
+    return QRectF(QPointF(x0 * u, y0 * u), QPointF(x1 * u, y1 * u));
+}
+
+} // namespace
+
+QPainterPath CorvaneMark::head(qreal size)
+{
+    const qreal u = size / 100;
+    QPainterPath path = unevenRect(grid(u, 5, 9, 95, 55), 24 * u, 24 * u, 7 * u, 7 * u);
+    path.addRoundedRect(grid(u, 34.5, 22, 43, 40), 4.25 * u, 4.25 * u);
+    path.addRoundedRect(grid(u, 57, 22, 65.5, 40), 4.25 * u, 4.25 * u);
+    path.setFillRule(Qt::OddEvenFill);
+    return path;
+}
+
+QPainterPath CorvaneMark::leftFoot(qreal size)
+{
+    const qreal u = size / 100;
+    return unevenRect(grid(u, 5, 65, 44.5, 93), 5 * u, 5 * u, 5 * u, 15 * u);
+}
+
+QPainterPath CorvaneMark::rightFoot(qreal size)
+{
+    const qreal u = size / 100;
+    return unevenRect(grid(u, 55.5, 65, 95, 93), 5 * u, 5 * u, 15 * u, 5 * u);
+}
+
+void CorvaneMark::paint(QPainter &painter, const QPointF &origin, qreal size, const QColor &tile, const QColor &lit)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(origin);
+    painter.fillPath(head(size), tile);
+    painter.fillPath(leftFoot(size), tile);
+    painter.fillPath(rightFoot(size), lit);
+    painter.restore();
+}
+
+CorvaneMark::CorvaneMark(qreal size, QColor tile, QColor lit, QWidget *parent)
+    : QWidget(parent), m_size(size), m_tile(tile), m_lit(lit)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize CorvaneMark::sizeHint() const
+{
+    return QSize(qCeil(m_size), qCeil(m_size));
+}
+
+void CorvaneMark::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, QPointF(0, 0), m_size, m_tile, m_lit);
+}
+
+QImage markTemplateImage(qreal size, bool awake)
+{
+    constexpr qreal scale = 2;
+    const qreal width = awake ? size + 3 : size;
+    QImage image(QSize(qCeil(width * scale), qCeil(size * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    CorvaneMark::paint(painter, QPointF(0, 0), size, Qt::black, Qt::black);
+    if (awake) {
+        const QRectF ring(width - 9, size - 9, 9, 9);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(ring);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QRectF(ring.center() - QPointF(3, 3), QSizeF(6, 6)));
+    }
+    return image;
+}
+
+} // namespace corvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QWidget>
+
+class QPainter;
+
+namespace corvane {
+
+// The brand mark: a head with two eye slots (holes) standing on two feet,
+// drawn on a 100-unit grid at any size; the right foot takes the `lit` colour.
+class CorvaneMark : public QWidget {
+    Q_OBJECT
+public:
+    CorvaneMark(qreal size, QColor tile, QColor lit, QWidget *parent = nullptr);
+
+    // The head with its eyes cut out (even-odd), for a mark of side `size`.
+    static QPainterPath head(qreal size);
+    static QPainterPath leftFoot(qreal size);
+    static QPainterPath rightFoot(qreal size);
+    static void paint(QPainter &painter, const QPointF &origin, qreal size, const QColor &tile, const QColor &lit);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_size;
+    QColor m_tile;
+    QColor m_lit;
+};
+
+// The mark as a black template image for the tray, `size` high, at scale 2.
+// When `awake`, the image is 3 pt wider and carries a 6 pt dot inside a 1.5 pt
+// clear ring cut into its lower right.
+QImage markTemplateImage(qreal size, bool awake);
+
+} // namespace corvane

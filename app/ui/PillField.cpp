@@ -1,0 +1,59 @@
+#include "ui/PillField.h"
+
+#include "ui/AccentState.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace corvane {
+
+PillField::PillField(QWidget *parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setFont(Painting::font(13));
+    // QLineEdit keeps 2 px of its own on each side.
+    setTextMargins(10, 9, 10, 9);
+    clearBase();
+}
+
+QSize PillField::sizeHint() const
+{
+    return QSize(QLineEdit::sizeHint().width(), fontMetrics().height() + 18);
+}
+
+void PillField::clearBase()
+{
+    // The well is ours: the line edit paints no base of its own.
+    QPalette p = palette();
+    if (p.color(QPalette::Base) == Qt::transparent)
+        return;
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+}
+
+void PillField::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        clearBase();
+}
+
+void PillField::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Painting::rounded(rect(), 12), BUI::soft.resolve(this));
+    }
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_tracking.paint([&] {
+        if (hasFocus())
+            Painting::strokeInside(painter, rect(), 12, tones(AccentState::shared().accent()).c500, 2);
+    });
+}
+
+} // namespace corvane

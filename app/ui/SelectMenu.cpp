@@ -1,0 +1,117 @@
+#include "ui/SelectMenu.h"
+
+#include "ui/HandCursor.h"
+#include "ui/Icons.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+
+#include <QActionGroup>
+#include <QFocusEvent>
+#include <QMenu>
+#include <QPainter>
+
+namespace corvane {
+
+namespace {
+constexpr qreal leading = 12;
+constexpr qreal trailing = 10;
+constexpr qreal chevronSpacing = 6;
+constexpr qreal chevronSize = 10;
+} // namespace
+
+SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
+    : QPushButton(parent), m_options(std::move(options)), m_group(new QActionGroup(this))
+{
+    setFont(Painting::font(13, QFont::Medium));
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    HandCursor::install(this);
+    auto *menu = new QMenu(this);
+    m_group->setExclusive(true);
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        QAction *action = menu->addAction(m_options[i].label);
+        action->setCheckable(true);
+        m_group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] {
+            setSelection(m_options[i].value);
+            emit activated(m_options[i].value);
+        });
+    }
+    setMenu(menu);
+}
+
+void SelectMenu::setSelection(const QVariant &value)
+{
+    m_selection = value;
+    markCurrent();
+    updateGeometry();
+    update();
+}
+
+QString SelectMenu::currentLabel() const
+{
+    for (const Option &option : m_options)
+        if (option.value == m_selection)
+            return option.label;
+    return {};
+}
+
+void SelectMenu::markCurrent()
+{
+    const auto actions = m_group->actions();
+    bool marked = false;
+    for (int i = 0; i < actions.size(); ++i) {
+        const bool current = !marked && m_options[i].value == m_selection;
+        actions[i]->setChecked(current);
+        marked = marked || current;
+    }
+    if (!marked && m_group->checkedAction())
+        m_group->checkedAction()->setChecked(false);
+}
+
+QSize SelectMenu::sizeHint() const
+{
+    const QString label = currentLabel();
+    qreal width = leading + chevronSize + trailing;
+    if (!label.isEmpty())
+        width += fontMetrics().horizontalAdvance(label) + chevronSpacing;
+    return QSize(qCeil(width), 32);
+}
+
+void SelectMenu::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QPushButton::focusInEvent(event);
+}
+
+void SelectMenu::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_tracking.paint([&] {
+        const bool dark = isDark(this);
+        painter.setOpacity(Painting::enabledOpacity(this));
+        const QRectF bounds = QRectF(rect()).adjusted(0, 0, 0, -1);
+        painter.fillPath(Painting::rounded(bounds.translated(0, 1), 10), QColor::fromRgbF(0, 0, 0, 0.05));
+        painter.fillPath(Painting::rounded(bounds, 10), BUI::raised.resolve(dark));
+        Painting::strokeInside(painter, bounds, 10, BUI::lineStrong.resolve(dark), 1);
+
+        qreal x = leading;
+        const QString label = currentLabel();
+        if (!label.isEmpty()) {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.setFont(font());
+            const qreal textWidth = fontMetrics().horizontalAdvance(label);
+            painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+            x += textWidth + chevronSpacing;
+        }
+        const QPixmap chevron =
+            Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), chevronSize, BUI::text2.resolve(dark),
+                          devicePixelRatioF());
+        painter.drawPixmap(QPointF(x, (bounds.height() - chevronSize) / 2), chevron);
+        if (m_keyboardFocus && hasFocus())
+            Painting::focusRing(painter, bounds, 10);
+    });
+}
+
+} // namespace corvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/Observation.h"
+
+#include <QPushButton>
+#include <QVariant>
+
+#include <vector>
+
+class QActionGroup;
+
+namespace corvane {
+
+// A compact pop-up menu for a longer list of options: a raised rounded label
+// with the current option and an up-down chevron; the menu marks the current
+// option. Options are identified by position; the label shows the first one
+// whose value equals the selection, or nothing.
+class SelectMenu : public QPushButton {
+    Q_OBJECT
+public:
+    struct Option {
+        QVariant value;
+        QString label;
+    };
+
+    explicit SelectMenu(std::vector<Option> options, QWidget *parent = nullptr);
+
+    QVariant selection() const { return m_selection; }
+    void setSelection(const QVariant &value);
+    QString currentLabel() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void activated(const QVariant &value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void markCurrent();
+
+    std::vector<Option> m_options;
+    QVariant m_selection;
+    QActionGroup *m_group;
+    bool m_keyboardFocus = false;
+    PaintTracking m_tracking{this};
+};
+
+} // namespace corvane

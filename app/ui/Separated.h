@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace corvane {
+
+// A column whose children are kept apart by a separator: one between each two
+// neighbours, none before the first or after the last.
+class Separated : public QWidget {
+    Q_OBJECT
+public:
+    using SeparatorFactory = std::function<QWidget *(QWidget *parent)>;
+
+    explicit Separated(SeparatorFactory separator, QWidget *parent = nullptr);
+
+    void addItem(QWidget *item);
+    int itemCount() const { return m_items; }
+    int separatorCount() const { return m_items > 0 ? m_items - 1 : 0; }
+
+private:
+    SeparatorFactory m_separator;
+    QVBoxLayout *m_layout;
+    int m_items = 0;
+};
+
+// A full-width line of 1 pt in an adaptive colour.
+class Hairline : public QWidget {
+    Q_OBJECT
+public:
+    explicit Hairline(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace corvane

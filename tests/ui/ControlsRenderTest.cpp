@@ -1,0 +1,353 @@
+#include "Render.h"
+
+#include "platform/Appearance.h"
+#include "platform/Defaults.h"
+#include "ui/AccentOrbs.h"
+#include "ui/AccentState.h"
+#include "ui/OptionCards.h"
+#include "ui/PillButton.h"
+#include "ui/PillField.h"
+#include "ui/PillPicker.h"
+#include "ui/PillStepper.h"
+#include "ui/PillToggle.h"
+#include "ui/SelectMenu.h"
+#include "ui/SettingsBlocks.h"
+#include "ui/StatusChip.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::at;
+using corvane::test::near;
+using corvane::test::shot;
+
+namespace {
+
+// Every test starts with the blue accent, motion on and an empty preferences file.
+class ControlsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        platform::Defaults::shared().useFile(m_dir.filePath(QStringLiteral("defaults.ini")));
+        platform::Appearance::shared().apply(false, false);
+        AccentState::shared().setAccent(Accent::blue);
+    }
+    bool dark() const { return GetParam(); }
+    QString suffix(const char *name) const { return QString::fromUtf8(name); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_P(ControlsTest, PillButtonsTakeTheirKindsColoursAndSizes)
+{
+    struct Case {
+        PillButton::Kind kind;
+        bool small;
+        const char *name;
+    };
+    const Case cases[] = {{PillButton::Kind::soft, false, "pill-soft"},
+                          {PillButton::Kind::outline, false, "pill-outline"},
+                          {PillButton::Kind::primary, false, "pill-primary"},
+                          {PillButton::Kind::primary, true, "pill-primary-small"},
+                          {PillButton::Kind::danger, false, "pill-danger"}};
+    const AccentTones blue = tones(Accent::blue);
+    for (const Case &c : cases) {
+        PillButton button(QStringLiteral("Continuar"), c.kind, c.small);
+        const QImage image = shot(&button, dark(), suffix(c.name));
+        EXPECT_EQ(button.height(), c.small ? 26 : 32) << c.name;
+        EXPECT_EQ(button.width(), button.fontMetrics().horizontalAdvance(QStringLiteral("Continuar")) + (c.small ? 22 : 28));
+        // A point inside the capsule, clear of the label.
+        const QColor fill = at(image, 5, button.height() / 2.0);
+        switch (c.kind) {
+        case PillButton::Kind::soft: EXPECT_TRUE(near(fill, BUI::soft.resolve(dark()))) << c.name; break;
+        case PillButton::Kind::outline: EXPECT_TRUE(near(fill, BUI::raised.resolve(dark()))) << c.name; break;
+        case PillButton::Kind::primary:
+            EXPECT_TRUE(near(fill, blue.fillTop, 40) && near(fill, blue.fillBottom, 40)) << c.name;
+            break;
+        case PillButton::Kind::danger: EXPECT_GT(fill.red(), 150); EXPECT_LT(fill.green(), 60); break;
+        }
+    }
+}
+
+TEST_P(ControlsTest, DisabledPillsFadeAndPrimaryFollowsTheAccent)
+{
+    PillButton button(QStringLiteral("Crear"), PillButton::Kind::primary);
+    const QColor enabled = at(shot(&button, dark(), QStringLiteral("pill-primary-blue")), 5, 16);
+    AccentState::shared().setAccent(Accent::pink);
+    const QColor pink = at(shot(&button, dark(), QStringLiteral("pill-primary-pink")), 5, 16);
+    EXPECT_TRUE(near(pink, tones(Accent::pink).fillTop, 40)) << pink.name().toStdString();
+    EXPECT_FALSE(near(pink, enabled, 20));
+
+    button.setEnabled(false);
+    const QColor disabled = at(shot(&button, dark(), QStringLiteral("pill-primary-disabled")), 5, 16);
+    const QColor ground = BUI::window.resolve(dark());
+    // 45 % of the pill over the ground.
+    EXPECT_NEAR(disabled.red(), 0.45 * pink.red() + 0.55 * ground.red(), 8);
+}
+
+TEST_P(ControlsTest, KeyboardFocusDrawsTheAccentRing)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *first = new PillButton(QStringLiteral("Uno"), PillButton::Kind::soft);
+    auto *second = new PillButton(QStringLiteral("Dos"), PillButton::Kind::soft);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus(Qt::OtherFocusReason);
+    corvane::test::pressTab();
+    ASSERT_TRUE(second->hasFocus());
+    const QImage ringed = shot(second, dark(), QStringLiteral("pill-focused"));
+    const QImage plain = shot(first, dark(), QStringLiteral("pill-unfocused"));
+    const QColor accent = tones(Accent::blue).c500;
+    EXPECT_TRUE(near(at(ringed, second->width() / 2.0, 0.5), accent, 30));
+    EXPECT_FALSE(near(at(plain, first->width() / 2.0, 0.5), accent, 30));
+}
+
+TEST_P(ControlsTest, PillToggleShowsItsStateInTheTrack)
+{
+    PillToggle toggle(QStringLiteral("Notificar"));
+    const QImage offImage = shot(&toggle, dark(), QStringLiteral("toggle-off"));
+    const QRectF track = toggle.switchRect();
+    EXPECT_TRUE(near(at(offImage, track.right() - 4, track.center().y()), BUI::softHover.resolve(dark())));
+    EXPECT_EQ(toggle.accessibleDescription(), QStringLiteral("Apagado"));
+
+    toggle.setChecked(true);
+    const QImage onImage = shot(&toggle, dark(), QStringLiteral("toggle-on"));
+    EXPECT_EQ(toggle.thumbPosition(), 1.0) << "the thumb stands at the trailing end";
+    EXPECT_TRUE(near(at(onImage, track.left() + 4, track.center().y()), tones(Accent::blue).c500));
+    EXPECT_EQ(toggle.accessibleDescription(), QStringLiteral("Encendido"));
+    EXPECT_EQ(track.size(), QSizeF(40, 24));
+
+    toggle.setEnabled(false);
+    const QColor faded =
+        at(shot(&toggle, dark(), QStringLiteral("toggle-disabled")), track.left() + 4, track.center().y());
+    EXPECT_FALSE(near(faded, tones(Accent::blue).c500, 20));
+    toggle.click();
+    EXPECT_TRUE(toggle.isChecked()) << "a disabled toggle does not change";
+}
+
+TEST_P(ControlsTest, PillToggleWithLabelAnswersOnTheWholeRow)
+{
+    PillToggle toggle(QStringLiteral("Mantener despierto"), true);
+    toggle.resize(240, toggle.sizeHint().height());
+    toggle.show();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 10), QPointF(5, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 10), QPointF(5, 10), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&toggle, &press);
+    QApplication::sendEvent(&toggle, &release);
+    EXPECT_TRUE(toggle.isChecked());
+    shot(&toggle, dark(), QStringLiteral("toggle-labelled"));
+}
+
+TEST_P(ControlsTest, PillPickerThumbSitsOnlyUnderTheSelection)
+{
+    PillPicker picker({{1, QStringLiteral("Libre")}, {2, QStringLiteral("Zonas")}, {3, QStringLiteral("Columnas")}});
+    const QImage none = shot(&picker, dark(), QStringLiteral("picker-none"));
+    EXPECT_TRUE(picker.thumbRect().isNull());
+    const QRectF second = picker.segmentRect(1);
+    EXPECT_TRUE(near(at(none, second.left() + 3, second.center().y()), BUI::soft.resolve(dark())));
+
+    picker.setSelection(2);
+    const QImage chosen = shot(&picker, dark(), QStringLiteral("picker-selected"));
+    EXPECT_EQ(picker.thumbRect(), second);
+    EXPECT_TRUE(near(at(chosen, second.left() + 3, second.center().y()), BUI::thumb.resolve(dark())));
+    EXPECT_EQ(picker.height(), 32);
+
+    QVariant pressed;
+    QObject::connect(&picker, &PillPicker::activated, [&](const QVariant &value) { pressed = value; });
+    picker.show();
+    const QPointF point = second.center();
+    QMouseEvent release(QEvent::MouseButtonRelease, point, point, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&picker, &release);
+    EXPECT_EQ(pressed, QVariant(2)) << "pressing the selected segment writes it again";
+}
+
+TEST_P(ControlsTest, SelectMenuLabelsTheFirstMatchingOption)
+{
+    SelectMenu menu({{QStringLiteral("a"), QStringLiteral("Primero")}, {QStringLiteral("a"), QStringLiteral("Gemelo")},
+                     {QStringLiteral("b"), QStringLiteral("Otro")}});
+    menu.setSelection(QStringLiteral("a"));
+    shot(&menu, dark(), QStringLiteral("select-menu"));
+    EXPECT_EQ(menu.currentLabel(), QStringLiteral("Primero"));
+    EXPECT_EQ(menu.height(), 32);
+    const auto checked = menu.menu()->actions();
+    EXPECT_TRUE(checked[0]->isChecked());
+    EXPECT_FALSE(checked[1]->isChecked());
+
+    menu.setSelection(QStringLiteral("zzz"));
+    shot(&menu, dark(), QStringLiteral("select-menu-none"));
+    EXPECT_TRUE(menu.currentLabel().isEmpty());
+    EXPECT_EQ(menu.width(), 32) << "only the chevron remains";
+    for (QAction *action : menu.menu()->actions())
+        EXPECT_FALSE(action->isChecked());
+}
+
+TEST_P(ControlsTest, FieldShowsTheRingOnlyWithFocusAndKeepsItsSize)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *field = new PillField;
+    auto *other = new PillField;
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    field->setText(QStringLiteral("https://servidor:8123"));
+    const QSize before = field->size();
+    const QImage plain = shot(field, dark(), QStringLiteral("field"));
+    field->setFocus();
+    const QImage focused = shot(field, dark(), QStringLiteral("field-focused"));
+    EXPECT_EQ(field->size(), before);
+    const QColor accent = tones(Accent::blue).c500;
+    EXPECT_TRUE(near(at(focused, field->width() / 2.0, 0.6), accent, 30));
+    EXPECT_FALSE(near(at(plain, field->width() / 2.0, 0.6), accent, 30));
+    EXPECT_TRUE(near(at(plain, 14, field->height() - 3), BUI::soft.resolve(dark())));
+}
+
+TEST_P(ControlsTest, StatusChipsDrawADotExceptWhenPlain)
+{
+    for (const auto &[tone, name] : {std::pair{StatusChip::Tone::ok, "chip-ok"}, {StatusChip::Tone::gold, "chip-gold"},
+                                     {StatusChip::Tone::amber, "chip-amber"}, {StatusChip::Tone::plain, "chip-plain"}}) {
+        StatusChip chip(QStringLiteral("Conectado"), tone);
+        const QImage image = shot(&chip, dark(), QString::fromUtf8(name));
+        EXPECT_EQ(chip.height(), 22);
+        const QColor dotCentre = at(image, 9 + 3, 11);
+        EXPECT_EQ(near(dotCentre, chip.toneColor(), 20), tone != StatusChip::Tone::plain) << name;
+    }
+}
+
+TEST_P(ControlsTest, AccentOrbsRingTheChosenOneInItsDeeperTone)
+{
+    AccentOrbs orbs;
+    orbs.setSelection(Accent::rainbow);
+    shot(&orbs, dark(), QStringLiteral("accent-orbs"));
+    for (const Accent accent : allAccents) {
+        Orb *orb = orbs.orb(accent);
+        ASSERT_NE(orb, nullptr);
+        const QImage image = shot(orb, dark(), QStringLiteral("orb-") + rawValue(accent));
+        const bool chosen = accent == Accent::rainbow;
+        EXPECT_EQ(orb->chosen(), chosen);
+        EXPECT_EQ(near(at(image, 16, 1.5), tones(accent).c600, 30), chosen) << rawValue(accent).toStdString();
+        EXPECT_EQ(orb->toolTip(), accentName(accent));
+    }
+    Accent picked = Accent::blue;
+    QObject::connect(&orbs, &AccentOrbs::activated, [&](Accent accent) { picked = accent; });
+    orbs.orb(Accent::teal)->click();
+    EXPECT_EQ(picked, Accent::teal);
+    EXPECT_TRUE(orbs.orb(Accent::teal)->chosen());
+}
+
+TEST_P(ControlsTest, OptionCardsLayOutUpToThreeColumnsAndMarkTheSelection)
+{
+    auto picture = [](QPainter &painter, const QRectF &rect, const QVariant &value) {
+        painter.fillRect(rect, value.toInt() % 2 ? QColor(120, 150, 255) : QColor(255, 170, 90));
+    };
+    for (const auto &[count, columns] : {std::pair{1, 1}, {2, 2}, {5, 3}}) {
+        std::vector<OptionCards::Option> options;
+        for (int i = 0; i < count; ++i)
+            options.push_back({i, QStringLiteral("Opción %1").arg(i), i == 0 ? QStringLiteral("Con texto") : QString()});
+        OptionCards cards(options, picture);
+        cards.setSelection(0);
+        cards.resize(480, 10);
+        const QImage image = shot(&cards, dark(), QStringLiteral("option-cards-%1").arg(count));
+        EXPECT_EQ(cards.columns(), columns);
+        QAbstractButton *first = cards.card(0);
+        const QColor border = at(image, first->x() + first->width() / 2.0, first->y() + 1);
+        EXPECT_TRUE(near(border, tones(Accent::blue).c500, 30)) << count;
+        if (count > 1) {
+            QAbstractButton *second = cards.card(1);
+            EXPECT_EQ(second->y(), first->y()) << "cards of one row keep their tops aligned";
+            EXPECT_FALSE(near(at(image, second->x() + second->width() / 2.0, second->y() + 1),
+                              tones(Accent::blue).c500, 30));
+        }
+    }
+}
+
+TEST_P(ControlsTest, RadioIsAnAccentDiscWhenOn)
+{
+    Radio radio;
+    radio.setOn(true);
+    const QImage on = shot(&radio, dark(), QStringLiteral("radio-on"));
+    EXPECT_TRUE(near(at(on, 9, 9), Qt::white));
+    EXPECT_TRUE(near(at(on, 9, 2), tones(Accent::blue).c500, 20));
+    radio.setOn(false);
+    const QImage off = shot(&radio, dark(), QStringLiteral("radio-off"));
+    EXPECT_TRUE(near(at(off, 9, 9), BUI::window.resolve(dark())));
+}
+
+TEST_P(ControlsTest, SettingsGroupSeparatesItsRowsAndKeepsRowsTall)
+{
+    SettingsGroup group(QStringLiteral("Ventana"), QStringLiteral("Se aplica a todas las ventanas."));
+    group.addItem(new SettingsRow(QStringLiteral("Notificar"), QStringLiteral("Cuando un agente te espera."),
+                                  QStringLiteral("bell.badge"), new PillToggle(QStringLiteral("Notificar"))));
+    group.addItem(new SettingsRow(QStringLiteral("Tamaño"), QString(), QString(), new PillStepper(10, 20)));
+    group.addItem(new SettingsRow(QStringLiteral("Acento"), QString(), QStringLiteral("paintbrush.fill"), new AccentOrbs));
+    group.resize(560, 10);
+    shot(&group, dark(), QStringLiteral("settings-group"));
+    EXPECT_EQ(group.separatorCount(), 2);
+    for (auto *row : group.findChildren<SettingsRow *>())
+        EXPECT_GE(row->height(), 58);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, ControlsTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "dark" : "light"; });
+
+TEST(PillStepperRule, StepsByOneWithinTheRange)
+{
+    struct Case {
+        double value;
+        int direction;
+        double expected;
+    };
+    const Case cases[] = {{10, -1, 10}, {10, +1, 11}, {19.5, +1, 20}, {20, +1, 20}, {10.5, -1, 10}, {15, -1, 14}};
+    for (const Case &c : cases)
+        EXPECT_EQ(PillStepper::stepped(c.value, 10, 20, c.direction), c.expected) << c.value << " " << c.direction;
+
+    PillStepper stepper(10, 20);
+    stepper.setValue(10);
+    EXPECT_FALSE(stepper.minus()->isEnabled());
+    EXPECT_TRUE(stepper.plus()->isEnabled());
+    stepper.plus()->click();
+    EXPECT_EQ(stepper.value(), 11);
+    stepper.setValue(19.5);
+    stepper.plus()->click();
+    EXPECT_EQ(stepper.value(), 20);
+    EXPECT_FALSE(stepper.plus()->isEnabled());
+}
+
+TEST(ControlsKeyboard, TabReachesEveryControl)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    QList<QWidget *> controls{new PillButton(QStringLiteral("A"), PillButton::Kind::soft),
+                              new PillToggle(QStringLiteral("B")),
+                              new PillPicker({{1, QStringLiteral("C")}}),
+                              new SelectMenu({{1, QStringLiteral("D")}}),
+                              new PillField};
+    for (QWidget *control : controls)
+        layout->addWidget(control);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    controls.first()->setFocus();
+    for (int i = 1; i < controls.size(); ++i) {
+        corvane::test::pressTab();
+        EXPECT_TRUE(controls[i]->hasFocus()) << i;
+    }
+}
+
+} // namespace
