@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <cmath>
+
 namespace corvane {
 
 namespace {
@@ -113,10 +115,13 @@ std::optional<QString> Agent::limitResetText(const QDateTime &now) const
 {
     if (!limitUntil)
         return std::nullopt;
+    // Far beyond any calendar (the runner's number is not checked): no text rather than an overflow.
+    const double msecs = *limitUntil * 1000.0;
+    if (!(std::abs(msecs) < 1e17))
+        return std::nullopt;
     const QLocale locale;
-    const QDateTime until = QDateTime::fromMSecsSinceEpoch(qint64(*limitUntil * 1000.0));
-    const qint64 ahead = now.secsTo(until);
-    if (ahead > 72000) {
+    const QDateTime until = QDateTime::fromMSecsSinceEpoch(qint64(msecs));
+    if (now.msecsTo(until) > 72000 * 1000) {
         // The locale's short time already carries the day-period mark where it uses a 12-hour clock.
         return locale.toString(until, QStringLiteral("ddd ") + locale.timeFormat(QLocale::ShortFormat));
     }

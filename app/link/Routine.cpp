@@ -36,12 +36,11 @@ QString everyText(qint64 minutes)
 // format writes them (Qt's own formats have no abbreviated date style).
 QString onceText(double at)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icu::Locale::forLanguageTag(QLocale().bcp47Name().toStdString(), status);
-    std::unique_ptr<icu::DateFormat> format(
+    const icu::Locale locale(QLocale().name().toUtf8().constData());
+    const std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
-    if (U_FAILURE(status) || !format)
-        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(at * 1000)), QLocale::ShortFormat);
+    if (!format)
+        return {};
     format->adoptTimeZone(icu::TimeZone::createTimeZone(QTimeZone::systemTimeZoneId().constData()));
     icu::UnicodeString text;
     format->format(UDate(at * 1000), text);

@@ -226,8 +226,10 @@ TEST_F(LimitResetText, TimeAloneWithinTwentyHoursWeekdayBeyond)
     EXPECT_EQ(text(t + 3 * 3600, now), "13:00");
     EXPECT_EQ(text(t - 3600, now), "9:00");
     EXPECT_EQ(text(t + 72000, now), "6:00");
+    EXPECT_EQ(text(t + 72000.5, now), "dom 6:00");
     EXPECT_EQ(text(t + 30 * 3600, now), "dom 16:00");
     EXPECT_EQ(text(std::nullopt, now), std::nullopt);
+    EXPECT_EQ(text(1e300, now), std::nullopt);
 }
 
 } // namespace
