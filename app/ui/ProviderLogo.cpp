@@ -46,11 +46,11 @@ void drawClaude(QPainterPath &path)
     for (int i = 0; i < rays; ++i) {
         const double a = start + i * step;
         const double r = lengths[i];
-        path.lineTo(at(a - 0.11, inner + 0.8));
-        path.lineTo(at(a - 0.035, r - 0.3));
+        path.lineTo(at(a - 0.2, inner + 0.8));
+        path.lineTo(at(a - 0.06, r - 0.4));
         path.lineTo(at(a, r));
-        path.lineTo(at(a + 0.035, r - 0.3));
-        path.lineTo(at(a + 0.11, inner + 0.8));
+        path.lineTo(at(a + 0.06, r - 0.4));
+        path.lineTo(at(a + 0.2, inner + 0.8));
         path.lineTo(at(a + step / 2, inner));
     }
     path.closeSubpath();

@@ -14,8 +14,8 @@ namespace corvane {
 namespace {
 constexpr qreal dot = 8;
 constexpr double cycle = 1.3;
-// Seconds between the Unix epoch and 1 January 2001, the pulse's reference.
-constexpr double referenceOffset = 978307200.0;
+// Milliseconds between the Unix epoch and 1 January 2001, the pulse's reference.
+constexpr qint64 referenceOffsetMs = 978307200000;
 } // namespace
 
 StatusLight::StatusLight(Status status, QWidget *parent)
@@ -50,7 +50,8 @@ std::optional<ZozevPace> StatusLight::paceFor(Status status, bool reducedMotion,
 
 double StatusLight::pulse(const QDateTime &date)
 {
-    const double t = date.toMSecsSinceEpoch() / 1000.0 - referenceOffset;
+    // Subtract in whole milliseconds first: the epoch's size would eat the fraction.
+    const double t = double(date.toMSecsSinceEpoch() - referenceOffsetMs) / 1000.0;
     const double f = std::fmod(std::fmod(t, cycle) + cycle, cycle) / cycle;
     return 1 - std::pow(1 - f, 3);
 }
