@@ -209,6 +209,8 @@ void TermEngine::reset()
 
 void TermEngine::resize(int rows, int cols)
 {
+    rows = std::min(rows, kMaxSide);
+    cols = std::min(cols, kMaxSide);
     if (rows < 1 || cols < 1 || (rows == m_screen.rows() && cols == m_screen.cols()))
         return;
     vterm_set_size(m_vt, rows, cols);

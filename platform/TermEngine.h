@@ -23,6 +23,8 @@ class TermEngine {
 public:
     // An OSC or DCS string longer than this is fed as it comes even when a write splits it.
     static constexpr qsizetype kHeldStringLimit = 1 << 20;
+    // Larger grids asked for from outside are cut to this many rows and columns.
+    static constexpr int kMaxSide = 1000;
 
     TermEngine(int rows, int cols);
     ~TermEngine();

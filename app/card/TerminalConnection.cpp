@@ -1,0 +1,234 @@
+#include "card/TerminalConnection.h"
+
+#include "card/CorvaneTerminal.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+std::chrono::milliseconds reconnectDelay = TerminalConnection::kReconnectDelay;
+
+std::optional<int> integerOf(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != std::trunc(number) || number < INT32_MIN || number > INT32_MAX)
+        return std::nullopt;
+    return int(number);
+}
+
+} // namespace
+
+TerminalConnection::TerminalConnection(Endpoint endpoint, QString session, CorvaneTerminal *view, QObject *parent)
+    : QObject(parent), m_endpoint(std::move(endpoint)), m_session(std::move(session)), m_view(view)
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &TerminalConnection::connectStream);
+    if (view) {
+        connect(view, &CorvaneTerminal::sizeChanged, this, &TerminalConnection::viewResized);
+        connect(view, &CorvaneTerminal::bytesToSend, this, &TerminalConnection::viewSends);
+        connect(view, &CorvaneTerminal::linkActivated, this, &TerminalConnection::viewOpensLink);
+        connect(view, &CorvaneTerminal::clipboardCopy, this, &TerminalConnection::viewCopies);
+        connect(view, &CorvaneTerminal::bell, this, &TerminalConnection::viewRings);
+    }
+}
+
+TerminalConnection::~TerminalConnection() = default;
+
+void TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds delay)
+{
+    reconnectDelay = delay;
+}
+
+void TerminalConnection::attach()
+{
+    if (m_looping)
+        return;
+    m_looping = true;
+    connectStream();
+}
+
+void TerminalConnection::close()
+{
+    m_retry.stop();
+    if (m_socket) {
+        QWebSocket *socket = m_socket.release();
+        socket->disconnect(this);
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        socket->deleteLater();
+    }
+    if (m_looping)
+        finish();
+}
+
+void TerminalConnection::connectStream()
+{
+    if (!m_looping)
+        return;
+    RunnerSocket stream = m_endpoint.socket(QStringLiteral("ws/term/") + Endpoint::segment(m_session));
+    QWebSocket *socket = stream.socket.get();
+    connect(socket, &QWebSocket::binaryMessageReceived, this, &TerminalConnection::receivedOutput);
+    connect(socket, &QWebSocket::textMessageReceived, this, &TerminalConnection::receivedText);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { streamEnded(socket); });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket] { streamEnded(socket); });
+    m_pendingReplay = false;
+    stream.open();
+    m_socket = std::move(stream.socket);
+}
+
+void TerminalConnection::streamEnded(QWebSocket *socket)
+{
+    // A failed stream may report both an error and its end; the first one counts.
+    if (socket != m_socket.get())
+        return;
+    m_socket.release();
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (!m_looping)
+        return;
+    if (shouldStay())
+        m_retry.start(reconnectDelay);
+    else
+        finish();
+}
+
+void TerminalConnection::finish()
+{
+    m_looping = false;
+    m_retry.stop();
+    if (onEnded)
+        onEnded();
+}
+
+bool TerminalConnection::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TerminalConnection::receivedOutput(const QByteArray &bytes)
+{
+    m_replaying = m_pendingReplay;
+    if (m_view)
+        m_view->feed(bytes);
+    m_replaying = false;
+    if (m_pendingReplay && m_view) {
+        // The runner's grid may not be the one this view's frame holds: fitting reports ours.
+        m_view->fitToFrame();
+        m_pendingReplay = false;
+    }
+}
+
+void TerminalConnection::receivedText(const QString &text)
+{
+    const auto size = parseSizeFrame(text);
+    if (!size)
+        return;
+    if (m_attachedOnce && m_view)
+        m_view->reset();
+    m_attachedOnce = true;
+    if (m_view)
+        m_view->resizeGrid(size->cols, size->rows);
+    m_pendingReplay = true;
+}
+
+void TerminalConnection::viewResized(int cols, int rows)
+{
+    if (cols > 0 && rows > 0 && isOpen())
+        m_socket->sendTextMessage(sizeFrame({cols, rows}));
+}
+
+void TerminalConnection::viewSends(const QByteArray &bytes)
+{
+    // Answers to queries inside a replay were already given when the output first ran.
+    if (m_replaying)
+        return;
+    if (!acceptsInput() && !isTerminalReply(bytes))
+        return;
+    if (isOpen())
+        m_socket->sendBinaryMessage(bytes);
+}
+
+void TerminalConnection::viewOpensLink(const QString &link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https"))
+        QDesktopServices::openUrl(url);
+}
+
+void TerminalConnection::viewCopies(const QByteArray &bytes)
+{
+    // A replay repeats output the user already had: its clipboard writes are not repeated.
+    if (m_replaying)
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return;
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void TerminalConnection::viewRings()
+{
+    if (!m_replaying)
+        QApplication::beep();
+}
+
+std::optional<TerminalConnection::Size> TerminalConnection::parseSizeFrame(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!integerOf(it.value()))
+            return std::nullopt;
+    const auto cols = integerOf(object.value(u"cols"));
+    const auto rows = integerOf(object.value(u"rows"));
+    if (!cols || !rows)
+        return std::nullopt;
+    return Size{*cols, *rows};
+}
+
+QString TerminalConnection::sizeFrame(Size size)
+{
+    return QStringLiteral("{\"cols\":%1,\"rows\":%2}").arg(size.cols).arg(size.rows);
+}
+
+bool TerminalConnection::isTerminalReply(QByteArrayView bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != '\x1b')
+        return false;
+    if (bytes[1] == ']')
+        return true;
+    if (bytes[1] != '[')
+        return false;
+    const char third = bytes[2];
+    const char last = bytes.back();
+    if (third == '<' || third == 'M' || bytes.size() <= 3)
+        return false;
+    if (last == 'u' && third != '?')
+        return false;
+    for (qsizetype i = 2; i < bytes.size() - 1; ++i) {
+        const char c = bytes[i];
+        if (c != '$' && (c < 0x30 || c > 0x3F))
+            return false;
+    }
+    return QByteArrayView("Rcnuyt").contains(last);
+}
+
+} // namespace corvane

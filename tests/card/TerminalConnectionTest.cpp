@@ -1,0 +1,303 @@
+#include "card/CorvaneTerminal.h"
+#include "card/TerminalConnection.h"
+
+#include "support/FakeRunner.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::FakeRunner;
+using corvane::test::waitUntil;
+
+namespace {
+
+const QString kSession = QStringLiteral("agent/1");
+const QByteArray kStatusQuery = "\x1b[5n";
+const QByteArray kStatusReply = "\x1b[0n";
+
+QString rowText(const CorvaneTerminal &view, int row)
+{
+    const auto &screen = view.screenModel();
+    return QString::fromStdU16String(screen.lineText(screen.buffer().scrollbackLines() + row));
+}
+
+// Runs the event loop for a while, for checks that something does not happen.
+void settle(int ms = 100)
+{
+    waitUntil([] { return false; }, std::chrono::milliseconds(ms));
+}
+
+// Records the addresses handed to the desktop.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// A card-sized terminal attached to the fake runner's stream for kSession.
+class Stream : public ::testing::Test {
+protected:
+    FakeRunner runner;
+    CorvaneTerminal view{QSize(640, 400)};
+    TerminalConnection connection{runner.endpoint(), kSession, &view};
+
+    void SetUp() override
+    {
+        TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds(20));
+        view.configure(13);
+        connection.attach();
+        ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 1; }));
+    }
+    void TearDown() override
+    {
+        connection.close();
+        TerminalConnection::setReconnectDelayForTesting(TerminalConnection::kReconnectDelay);
+    }
+
+    QList<QByteArray> input() const { return runner.terminalInput(kSession); }
+    QStringList texts() const { return runner.terminalTexts(kSession); }
+    // Live output, and a status query after it whose answer shows that all of it arrived.
+    void output(const QByteArray &bytes)
+    {
+        const auto replies = input().count(kStatusReply);
+        runner.sendTerminalOutput(kSession, bytes);
+        runner.sendTerminalOutput(kSession, kStatusQuery);
+        ASSERT_TRUE(waitUntil([&] { return input().count(kStatusReply) > replies; }));
+    }
+    // A size frame and the replay that follows it.
+    void sizeAndReplay(const QString &size, const QByteArray &replay)
+    {
+        runner.sendTerminalText(kSession, size);
+        runner.sendTerminalOutput(kSession, replay);
+        output({});
+    }
+    QList<QByteArray> typed() const
+    {
+        QList<QByteArray> result = input();
+        result.removeAll(kStatusReply);
+        return result;
+    }
+};
+
+} // namespace
+
+TEST(TerminalFrames, TerminalRepliesPassTheGateAndNothingElse)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {"\x1b[5;10R", true},
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\", true},
+        {"\x1b[?1;2c", true},
+        {"\x1b[>0;100;0c", true},
+        {"\x1b[0n", true},
+        {"\x1b[?1u", true},
+        {"\x1b[?2004;2$y", true},
+        {"\x1b[8;24;80t", true},
+        {"\x1b[<0;3;4M", false},
+        {"\x1b[M !!", false},
+        {"\x1b[A", false},
+        {"\x1b[1u", false},
+        {"\x1b[R", false},
+        {"\x1b[15~", false},
+        {"\x1b[1;5D", false},
+        {"\x1bOA", false},
+        {"\x1b]", false},
+        {"\x1bP1$rm\x1b\\", false},
+        {"ls\r", false},
+        {"\x1b" "b", false},
+    };
+    for (const auto &[bytes, reply] : cases)
+        EXPECT_EQ(TerminalConnection::isTerminalReply(bytes), reply) << bytes.toStdString();
+}
+
+TEST(TerminalFrames, SizeFramesParseOnlyWhenWhollyIntegers)
+{
+    using Size = TerminalConnection::Size;
+    const std::pair<const char *, std::optional<Size>> cases[] = {
+        {R"({"cols":120,"rows":40})", Size{120, 40}},
+        {R"({"rows":24,"cols":80,"pixels":0})", Size{80, 24}},
+        {R"({"cols":80})", std::nullopt},
+        {R"({"cols":"80","rows":24})", std::nullopt},
+        {R"({"cols":80.5,"rows":24})", std::nullopt},
+        {R"({"cols":80,"rows":24,"name":"x"})", std::nullopt},
+        {R"({"cols":true,"rows":24})", std::nullopt},
+        {R"([80,24])", std::nullopt},
+        {"not json", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[text, size] : cases)
+        EXPECT_EQ(TerminalConnection::parseSizeFrame(QString::fromUtf8(text)), size) << text;
+    EXPECT_EQ(TerminalConnection::sizeFrame({80, 24}), QStringLiteral(R"({"cols":80,"rows":24})"));
+}
+
+TEST_F(Stream, SizeFramesResizeThenResetAndMarkTheReplay)
+{
+    const int fittedCols = view.columns();
+    const int fittedRows = view.rows();
+    ASSERT_NE(fittedCols, 120);
+
+    // Output before any size frame is plain output: its queries are answered.
+    output("early\r\n\x1b[c");
+    EXPECT_EQ(rowText(view, 0), "early");
+    EXPECT_TRUE(typed().contains("\x1b[?1;2c"));
+
+    // The first size frame resizes without a reset; the replay's queries go unanswered; then the
+    // view fits its own frame again and tells the runner.
+    const auto answered = typed().size();
+    sizeAndReplay(R"({"cols":120,"rows":40})", "replayed\x1b[c\x1b[6n");
+    EXPECT_EQ(rowText(view, 0), "early");
+    EXPECT_EQ(rowText(view, 1), "replayed");
+    EXPECT_EQ(typed().size(), answered);
+    EXPECT_EQ(view.columns(), fittedCols);
+    EXPECT_EQ(texts(), QStringList{TerminalConnection::sizeFrame({fittedCols, fittedRows})});
+
+    // Live output after the replay is answered again.
+    output("\x1b[6n");
+    EXPECT_EQ(typed().size(), answered + 1);
+
+    // Malformed frames change nothing.
+    for (const char *bad : {R"({"cols":50})", R"({"cols":"50","rows":10})", R"({"cols":50.5,"rows":10})", "junk"})
+        runner.sendTerminalText(kSession, QString::fromUtf8(bad));
+    output({});
+    EXPECT_EQ(view.columns(), fittedCols);
+    EXPECT_EQ(rowText(view, 0), "early");
+
+    // A later size frame on the same stream resets the screen first.
+    sizeAndReplay(R"({"cols":100,"rows":30})", "fresh");
+    EXPECT_EQ(rowText(view, 0), "fresh");
+    EXPECT_EQ(view.screenModel().buffer().scrollbackLines(), 0);
+}
+
+TEST_F(Stream, ClosedInputStillLetsTerminalRepliesThrough)
+{
+    bool accepts = false;
+    connection.acceptsInput = [&] { return accepts; };
+    view.sendText("typed");
+    view.paste("pasted");
+    view.sendKey(Qt::Key_Up);
+    output("\x1b[3;7H\x1b[6n\x1b]11;?\x07");
+    EXPECT_EQ(typed(), (QList<QByteArray>{"\x1b[3;7R", "\x1b]11;rgb:0a0a/0a0a/0a0a\x1b\\"}));
+
+    accepts = true;
+    view.sendText("typed");
+    output({});
+    EXPECT_EQ(typed().last(), "typed");
+}
+
+TEST_F(Stream, SizeChangesGoOutOnlyWhenUsableAndOpen)
+{
+    emit view.sizeChanged(0, 10);
+    emit view.sizeChanged(90, 30);
+    output({});
+    EXPECT_EQ(texts(), QStringList{R"({"cols":90,"rows":30})"});
+    connection.close();
+    emit view.sizeChanged(91, 30);
+    settle();
+    EXPECT_EQ(texts().size(), 1);
+}
+
+TEST_F(Stream, ReplaysNeitherWriteTheClipboardNorAnythingBadlyEncoded)
+{
+    QApplication::clipboard()->setText("before");
+    const QByteArray copy = "\x1b]52;c;" + QByteArray("from replay").toBase64() + "\x07";
+    sizeAndReplay(R"({"cols":80,"rows":24})", copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    output("\x1b]52;c;" + QByteArray("\xff\xfe").toBase64() + "\x07");
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    output("\x1b]52;c;" + QByteArray("línea").toBase64() + "\x07");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("línea"));
+}
+
+TEST_F(Stream, OnlyWebAddressesAreOpened)
+{
+    UrlRecorder recorder;
+    for (const char *scheme : {"http", "https", "file", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+    emit view.linkActivated("file:///etc/passwd");
+    emit view.linkActivated("mailto:someone@example.org");
+    emit view.linkActivated("https://example.org/page");
+    emit view.linkActivated("not a url at all");
+    for (const char *scheme : {"http", "https", "file", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl("https://example.org/page")});
+}
+
+TEST_F(Stream, TypedInputIsEchoedAndTheStreamSurvivesADroppedSocket)
+{
+    // The test plays the runner's shell: what is typed comes back as output.
+    sizeAndReplay(R"({"cols":80,"rows":24})", "$ ");
+    view.sendText("echo hi\r");
+    ASSERT_TRUE(waitUntil([&] { return typed().contains("echo hi\r"); }));
+    output("echo hi\r\nhi\r\n$ ");
+    EXPECT_EQ(rowText(view, 0), "$ echo hi");
+    EXPECT_EQ(rowText(view, 1), "hi");
+
+    runner.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 1; }));
+    EXPECT_TRUE(connection.isLooping());
+
+    // The new stream's size frame resets the screen and its replay repaints it.
+    sizeAndReplay(R"({"cols":80,"rows":24})", "$ echo hi\r\nhi\r\n$ ");
+    EXPECT_EQ(rowText(view, 0), "$ echo hi");
+    EXPECT_EQ(rowText(view, 2), "$ ");
+    EXPECT_EQ(view.screenModel().buffer().scrollbackLines(), 0);
+    view.sendText("exit\r");
+    ASSERT_TRUE(waitUntil([&] { return typed().contains("exit\r"); }));
+}
+
+TEST_F(Stream, AnOwnerThatDoesNotStayGetsOneStream)
+{
+    int ended = 0;
+    connection.shouldStay = [] { return false; };
+    connection.onEnded = [&] { ++ended; };
+    runner.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return ended == 1; }));
+    EXPECT_FALSE(connection.isLooping());
+    settle();
+    EXPECT_EQ(runner.terminalClientCount(kSession), 0);
+
+    // attach() starts a fresh loop; a second attach() adds nothing; close() ends it.
+    connection.shouldStay = [] { return true; };
+    connection.attach();
+    connection.attach();
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 1; }));
+    settle();
+    EXPECT_EQ(runner.terminalClientCount(kSession), 1);
+    connection.close();
+    EXPECT_EQ(ended, 2);
+    EXPECT_FALSE(connection.isLooping());
+}
+
+TEST(TerminalConnectionClose, ClosesAsGoingAway)
+{
+    QWebSocketServer server(QStringLiteral("term"), QWebSocketServer::NonSecureMode);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connected = 0;
+    std::optional<QWebSocketProtocol::CloseCode> code;
+    QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
+        QWebSocket *socket = server.nextPendingConnection();
+        ++connected;
+        QObject::connect(socket, &QWebSocket::disconnected, [&, socket] { code = socket->closeCode(); });
+    });
+    CorvaneTerminal view;
+    const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())), "token");
+    TerminalConnection connection(endpoint, kSession, &view);
+    connection.attach();
+    ASSERT_TRUE(waitUntil([&] { return connected == 1; }));
+    settle(50);
+    connection.close();
+    ASSERT_TRUE(waitUntil([&] { return code.has_value(); }));
+    EXPECT_EQ(*code, QWebSocketProtocol::CloseCodeGoingAway);
+}
+
+#include "TerminalConnectionTest.moc"
