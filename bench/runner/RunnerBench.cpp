@@ -1,0 +1,123 @@
+// Streaming a shell agent's output to one terminal watcher, and building the
+// snapshot of a runner with 1,000 agents.
+
+#include "runner/AgentRegistry.h"
+#include "runner/ProjectRegistry.h"
+#include "runner/Runner.h"
+#include "runner/Server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QWebSocket>
+
+using namespace corvane::runner;
+
+namespace {
+
+RunnerOptions quietOptions(const QString &home)
+{
+    RunnerOptions options;
+    options.home = home;
+    options.schedulerTickMs = 0;
+    options.gitRefreshMs = 0;
+    options.detectTools = false;
+    return options;
+}
+
+// The argument chooses the terminal's output mode: 0 leaves the line discipline's
+// output processing on (as a shell has it), 1 turns it off as full-screen programs do.
+void BM_StreamShellOutput(benchmark::State &state)
+{
+    const bool raw = state.range(0) == 1;
+    constexpr qint64 total = 64LL * 1024 * 1024;
+    QTemporaryDir dir;
+    Runner runner(quietOptions(dir.path()));
+    Server server(runner, Token("bench-token"));
+    const quint16 port = server.listenLocal(0);
+    const QString project = runner.projects().add(dir.path());
+    const QString agent = runner.agents().create(
+        {{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+
+    QWebSocket watcher;
+    qint64 received = 0;
+    qint64 frames = 0;
+    QObject::connect(&watcher, &QWebSocket::binaryMessageReceived,
+                     [&](const QByteArray &chunk) { received += chunk.size(); ++frames; });
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/term/%2").arg(port).arg(agent)));
+    request.setRawHeader("Authorization", "Bearer bench-token");
+    watcher.open(request);
+    while (watcher.state() != QAbstractSocket::ConnectedState)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    // Let the shell settle so that its prompt is not counted.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+
+    for (auto _ : state) {
+        received = 0;
+        runner.agents().order(agent, raw ? QStringLiteral("stty -opost; head -c %1 /dev/zero; stty opost").arg(total)
+                                         : QStringLiteral("head -c %1 /dev/zero").arg(total));
+        while (received < total)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    state.SetBytesProcessed(state.iterations() * total);
+    state.counters["frames"] = double(frames);
+}
+BENCHMARK(BM_StreamShellOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_Snapshot1000Agents(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    // A saved state with one project and 1,000 agents with the usual fields.
+    QJsonArray agents;
+    for (int i = 0; i < 1000; ++i) {
+        agents.append(QJsonObject{{"id", QStringLiteral("agent%1").arg(i)},
+                                  {"name", QStringLiteral("agente-%1").arg(i)},
+                                  {"kind", i % 2 ? "shell" : "claude"},
+                                  {"project_id", "p1"},
+                                  {"cwd", dir.path()},
+                                  {"status", "stopped"},
+                                  {"detail", "Terminó con código 0."},
+                                  {"model", "opus"},
+                                  {"permission_mode", "default"},
+                                  {"color", "#4F8EF7"},
+                                  {"role", "revisor"},
+                                  {"instructions", "Revisa cada cambio antes de subirlo y explica lo que encuentres."},
+                                  {"worktree", QJsonObject{{"path", dir.path() + "/wt"}, {"branch", "corvane/x"}}},
+                                  {"x", i * 10.5}, {"y", i * 3.25}, {"w", 720}, {"h", 456}});
+    }
+    QJsonObject saved{{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "proyecto"}, {"path", dir.path()}}}},
+                      {"agents", agents}};
+    QFile file(dir.path() + "/state.json");
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(saved).toJson());
+    file.close();
+
+    Runner runner(quietOptions(dir.path()));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray snapshot = runner.snapshotJson();
+        bytes = snapshot.size();
+        benchmark::DoNotOptimize(snapshot.constData());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_Snapshot1000Agents)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

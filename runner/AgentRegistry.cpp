@@ -1,0 +1,512 @@
+#include "runner/AgentRegistry.h"
+
+#include "runner/Git.h"
+#include "runner/Home.h"
+#include "runner/Json.h"
+#include "runner/ProjectRegistry.h"
+#include "runner/Sessions.h"
+#include "runner/TermChannel.h"
+#include "runner/Terminal.h"
+#include "runner/Tools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace corvane::runner {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kName = QStringLiteral("name");
+const QString kKind = QStringLiteral("kind");
+const QString kStatus = QStringLiteral("status");
+const QString kDetail = QStringLiteral("detail");
+const QString kCwd = QStringLiteral("cwd");
+const QString kCli = QStringLiteral("cli");
+const QString kCommand = QStringLiteral("command");
+const QString kWorktree = QStringLiteral("worktree");
+const QString kProject = QStringLiteral("project_id");
+const QString kSession = QStringLiteral("session_id");
+const QString kPrompt = QStringLiteral("prompt");
+const QString kLaunched = QStringLiteral("launched");
+const QString kKeepBranch = QStringLiteral("keep_branch");
+const QString kSaved = QStringLiteral("runner");
+
+const QStringList kinds{QStringLiteral("claude"), QStringLiteral("shell"), QStringLiteral("codex"), QStringLiteral("cli")};
+const QStringList liveStatuses{QStringLiteral("starting"), QStringLiteral("working"), QStringLiteral("ready"),
+                               QStringLiteral("running"), QStringLiteral("needs_you")};
+
+bool isDeep(const QString &kind)
+{
+    return kind == QLatin1String("claude") || kind == QLatin1String("codex");
+}
+
+// A branch-name-safe form of an agent's name.
+QString slug(const QString &name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^a-z0-9]+"));
+    QString text = name.toLower().replace(unsafe, QStringLiteral("-"));
+    while (text.startsWith(u'-'))
+        text.remove(0, 1);
+    text.truncate(30);
+    while (text.endsWith(u'-'))
+        text.chop(1);
+    return text.isEmpty() ? QStringLiteral("agente") : text;
+}
+
+} // namespace
+
+AgentRegistry::AgentRegistry(const Home &home, ProjectRegistry &projects, Tools &tools, Sessions &sessions,
+                             Options options, QObject *parent)
+    : QObject(parent)
+    , m_home(home)
+    , m_projects(projects)
+    , m_tools(tools)
+    , m_sessions(sessions)
+    , m_options(options)
+{
+}
+
+AgentRegistry::~AgentRegistry()
+{
+    // Terminals are children: their destructors end the programs.
+}
+
+void AgentRegistry::load(const QJsonArray &saved)
+{
+    m_agents.clear();
+    m_index.clear();
+    for (const QJsonValue &value : saved) {
+        QJsonObject wire = value.toObject();
+        const QString id = wire.value(kId).toString();
+        if (id.isEmpty() || m_index.contains(id) || !kinds.contains(wire.value(kKind).toString()))
+            continue;
+        const QJsonObject extra = wire.take(kSaved).toObject();
+        // Its program ended with the runner that ran it.
+        if (liveStatuses.contains(wire.value(kStatus).toString())) {
+            wire.insert(kStatus, QStringLiteral("stopped"));
+            wire.remove(kDetail);
+        }
+        m_index.insert(id, m_agents.size());
+        m_agents.append(Agent{wire, extra});
+    }
+}
+
+QJsonArray AgentRegistry::saved() const
+{
+    QJsonArray list;
+    for (const Agent &agent : m_agents) {
+        QJsonObject object = agent.wire;
+        object.insert(kSaved, agent.extra);
+        list.append(object);
+    }
+    return list;
+}
+
+QJsonArray AgentRegistry::snapshot() const
+{
+    QJsonArray list;
+    for (const Agent &agent : m_agents)
+        list.append(agent.wire);
+    return list;
+}
+
+AgentRegistry::Agent &AgentRegistry::at(const QString &id)
+{
+    const auto found = m_index.constFind(id);
+    if (found == m_index.constEnd())
+        notFound(QStringLiteral("No existe ese agente."));
+    return m_agents[*found];
+}
+
+const AgentRegistry::Agent &AgentRegistry::at(const QString &id) const
+{
+    return const_cast<AgentRegistry *>(this)->at(id);
+}
+
+bool AgentRegistry::usesProject(const QString &projectId) const
+{
+    return std::any_of(m_agents.begin(), m_agents.end(),
+                       [&](const Agent &agent) { return agent.wire.value(kProject).toString() == projectId; });
+}
+
+bool AgentRegistry::isLive(const QString &id) const
+{
+    return m_index.contains(id) && liveStatuses.contains(at(id).wire.value(kStatus).toString());
+}
+
+Terminal *AgentRegistry::terminal(const QString &id) const
+{
+    return m_index.contains(id) ? at(id).terminal : nullptr;
+}
+
+Terminal &AgentRegistry::running(const QString &id)
+{
+    Agent &agent = at(id);
+    if (!agent.terminal || !agent.terminal->isRunning())
+        throw ApiError{409, QStringLiteral("El agente no está corriendo. Reinícialo primero.")};
+    return *agent.terminal;
+}
+
+QString AgentRegistry::create(const QJsonObject &body)
+{
+    // Read and check the whole body first: a bad request changes nothing.
+    const QString kind = requireString(body, kKind);
+    if (!kinds.contains(kind))
+        badRequest(QStringLiteral("«kind» debe ser \"claude\", \"shell\", \"codex\" o \"cli\"."));
+    const QString projectId = requireString(body, kProject);
+    if (!m_projects.contains(projectId))
+        notFound(QStringLiteral("No existe ese proyecto."));
+    const QString name = optionalString(body, kName).value_or(QString()).trimmed();
+    const bool autoName = optionalBool(body, QStringLiteral("auto_name")).value_or(false);
+    const bool keepBranch = optionalBool(body, kKeepBranch).value_or(true);
+    const auto folder = optionalString(body, QStringLiteral("folder"));
+    const auto accountId = optionalString(body, QStringLiteral("account_id"));
+    const auto prompt = optionalString(body, kPrompt);
+    const auto model = optionalString(body, QStringLiteral("model"));
+    const auto effort = optionalString(body, QStringLiteral("effort"));
+    const auto mode = optionalString(body, QStringLiteral("permission_mode"));
+    const bool isolated = optionalBool(body, kWorktree).value_or(false) && kind != QLatin1String("shell");
+    const auto session = optionalString(body, QStringLiteral("session"));
+    const auto cliId = optionalString(body, kCli);
+    const auto command = optionalString(body, kCommand);
+    const double x = optionalNumber(body, QStringLiteral("x")).value_or(0);
+    const double y = optionalNumber(body, QStringLiteral("y")).value_or(0);
+    const double w = optionalNumber(body, QStringLiteral("w")).value_or(720);
+    const double h = optionalNumber(body, QStringLiteral("h")).value_or(456);
+    if (w <= 0 || h <= 0)
+        badRequest(QStringLiteral("El tamaño de la tarjeta debe ser positivo."));
+    if (accountId && accountExists && !accountExists(*accountId))
+        notFound(QStringLiteral("No existe esa cuenta."));
+
+    QJsonObject cli;
+    if (kind == QLatin1String("cli")) {
+        if (!cliId)
+            badRequest(QStringLiteral("Falta «cli»."));
+        if (*cliId == QLatin1String("custom")) {
+            if (!command || QProcess::splitCommand(*command).isEmpty())
+                badRequest(QStringLiteral("Falta el comando que debe correr."));
+            cli = {{kId, *cliId}, {kCommand, command->trimmed()}};
+        } else {
+            if (m_tools.cli(*cliId).isEmpty())
+                badRequest(QStringLiteral("No conozco la herramienta «%1».").arg(*cliId));
+            cli = {{kId, *cliId}, {kCommand, *cliId}};
+        }
+    }
+    const QString projectPath = m_projects.path(projectId);
+    const QString folderPath = folder && !folder->isEmpty() ? m_projects.resolveFolder(projectId, *folder) : projectPath;
+
+    const QString id = newId();
+    QJsonObject wire{{kId, id},
+                     {kName, name.isEmpty() ? QStringLiteral("agente") : name},
+                     {kKind, kind},
+                     {kProject, projectId},
+                     {kCwd, folderPath},
+                     {kStatus, QStringLiteral("starting")},
+                     {QStringLiteral("x"), x}, {QStringLiteral("y"), y},
+                     {QStringLiteral("w"), w}, {QStringLiteral("h"), h}};
+    if (autoName)
+        wire.insert(QStringLiteral("name_source"), QStringLiteral("auto"));
+    if (!cli.isEmpty())
+        wire.insert(kCli, cli);
+    if (folder && !folder->isEmpty())
+        wire.insert(QStringLiteral("folder"), *folder);
+    if (isDeep(kind)) {
+        setOrRemove(wire, QStringLiteral("account_id"), accountId);
+        setOrRemove(wire, QStringLiteral("model"), model);
+        setOrRemove(wire, QStringLiteral("effort"), effort);
+        setOrRemove(wire, QStringLiteral("permission_mode"), mode);
+        setOrRemove(wire, kSession, session);
+    }
+
+    if (isolated) {
+        if (!m_projects.isGit(projectId))
+            badRequest(QStringLiteral("La copia aislada necesita un proyecto con git."));
+        const QString branch = QStringLiteral("corvane/%1-%2").arg(slug(wire.value(kName).toString()), id.left(4));
+        const QString copy = m_home.folder(QStringLiteral("worktrees")) + u'/' + id;
+        const git::Result added = git::run(projectPath, {QStringLiteral("worktree"), QStringLiteral("add"),
+                                                         QStringLiteral("-b"), branch, copy});
+        if (!added.ok)
+            throw ApiError{409, added.error};
+        wire.insert(kWorktree, QJsonObject{{QStringLiteral("path"), copy}, {QStringLiteral("branch"), branch}});
+        const QString relative = QDir(projectPath).relativeFilePath(folderPath);
+        const QString inCopy = QDir::cleanPath(copy + u'/' + relative);
+        wire.insert(kCwd, QFileInfo(inCopy).isDir() ? inCopy : copy);
+    }
+
+    QJsonObject extra{{kKeepBranch, keepBranch}};
+    if (prompt && !prompt->isEmpty() && kind != QLatin1String("shell"))
+        extra.insert(kPrompt, *prompt);
+    m_index.insert(id, m_agents.size());
+    m_agents.append(Agent{wire, extra});
+    launch(m_agents.last());
+    emit changed(true);
+    return id;
+}
+
+void AgentRegistry::launch(Agent &agent)
+{
+    const QString id = agent.wire.value(kId).toString();
+    const QString kind = agent.wire.value(kKind).toString();
+    const bool first = !agent.extra.value(kLaunched).toBool();
+    agent.extra.insert(kLaunched, true);
+    const QString prompt = first ? agent.extra.value(kPrompt).toString() : QString();
+
+    Terminal::Launch launch;
+    launch.workingDirectory = agent.wire.value(kCwd).toString();
+    QByteArray typeAfterStart;
+    if (kind == QLatin1String("shell")) {
+        launch.program = Terminal::loginShell();
+        launch.arguments = {QStringLiteral("-l")};
+    } else if (kind == QLatin1String("cli")) {
+        QStringList words = QProcess::splitCommand(agent.wire.value(kCli).toObject().value(kCommand).toString());
+        launch.program = words.isEmpty() ? QString() : words.takeFirst();
+        launch.arguments = words;
+        if (!prompt.isEmpty())
+            typeAfterStart = prompt.toUtf8() + '\r';
+    } else {
+        launch.program = m_tools.path(kind);
+        if (launch.program.isEmpty()) {
+            setStatus(id, QStringLiteral("error"),
+                      QStringLiteral("No encontré %1 en este equipo. Instálalo y pulsa Reiniciar.").arg(kind));
+            return;
+        }
+        const QString model = agent.wire.value(QStringLiteral("model")).toString();
+        const QString session = agent.wire.value(kSession).toString();
+        if (kind == QLatin1String("claude")) {
+            if (!model.isEmpty())
+                launch.arguments << QStringLiteral("--model") << model;
+            const QString mode = agent.wire.value(QStringLiteral("permission_mode")).toString();
+            if (!mode.isEmpty())
+                launch.arguments << QStringLiteral("--permission-mode") << mode;
+            if (!session.isEmpty())
+                launch.arguments << QStringLiteral("--resume") << session;
+        } else {
+            if (!session.isEmpty())
+                launch.arguments << QStringLiteral("resume") << session;
+            if (!model.isEmpty())
+                launch.arguments << QStringLiteral("-m") << model;
+        }
+        if (!prompt.isEmpty())
+            launch.arguments << prompt;
+    }
+
+    auto *terminal = new Terminal(this);
+    QString error;
+    if (!terminal->start(launch, &error)) {
+        delete terminal;
+        setStatus(id, QStringLiteral("error"), error);
+        return;
+    }
+    agent.terminal = terminal;
+    agent.stopping = false;
+    agent.wire.insert(kStatus, QStringLiteral("starting"));
+    agent.wire.remove(kDetail);
+    if (agent.wire.contains(kCli)) {
+        QJsonObject cli = agent.wire.value(kCli).toObject();
+        cli.insert(QStringLiteral("ran"), true);
+        agent.wire.insert(kCli, cli);
+    }
+    connect(terminal, &Terminal::finished, this, [this, id, terminal](int exitCode, int signal) {
+        if (!m_index.contains(id) || at(id).terminal != terminal)
+            return;
+        Agent &agent = at(id);
+        if (agent.stopping)
+            setStatus(id, QStringLiteral("stopped"));
+        else if (signal)
+            setStatus(id, QStringLiteral("exited"), QStringLiteral("Terminó por la señal %1.").arg(signal));
+        else
+            setStatus(id, QStringLiteral("exited"), QStringLiteral("Terminó con código %1.").arg(exitCode));
+        agent.stopping = false;
+    });
+    // Started: "starting" is seen by the snapshot of this turn, the running status after it.
+    QTimer::singleShot(0, terminal, [this, id, terminal, kind, typeAfterStart] {
+        if (!terminal->isRunning())
+            return;
+        setStatus(id, isDeep(kind) ? QStringLiteral("ready") : QStringLiteral("running"));
+        if (!typeAfterStart.isEmpty())
+            QTimer::singleShot(300, terminal, [terminal, typeAfterStart] { terminal->write(typeAfterStart); });
+    });
+}
+
+void AgentRegistry::retire(Agent &agent)
+{
+    Terminal *terminal = std::exchange(agent.terminal, nullptr);
+    if (!terminal)
+        return;
+    // Its watchers reconnect and find the agent's next terminal.
+    qDeleteAll(terminal->findChildren<TermChannel *>(Qt::FindDirectChildrenOnly));
+    terminal->disconnect(this);
+    if (terminal->isRunning()) {
+        connect(terminal, &Terminal::finished, terminal, &QObject::deleteLater);
+        terminal->terminate(m_options.stopGrace);
+    } else {
+        terminal->deleteLater();
+    }
+}
+
+void AgentRegistry::setStatus(const QString &id, const QString &status, const QString &detail)
+{
+    if (!m_index.contains(id))
+        return;
+    QJsonObject &wire = at(id).wire;
+    if (wire.value(kStatus).toString() == status && wire.value(kDetail).toString() == detail)
+        return;
+    wire.insert(kStatus, status);
+    setOrRemove(wire, kDetail, detail.isEmpty() ? std::nullopt : std::optional<QString>(detail));
+    emit changed(true);
+}
+
+void AgentRegistry::order(const QString &id, const QString &text)
+{
+    running(id).write(text.toUtf8() + '\r');
+}
+
+void AgentRegistry::interrupt(const QString &id)
+{
+    running(id).write(QByteArrayLiteral("\x03"));
+}
+
+void AgentRegistry::stop(const QString &id)
+{
+    Agent &agent = at(id);
+    if (!agent.terminal || !agent.terminal->isRunning())
+        return;
+    agent.stopping = true;
+    agent.terminal->terminate(m_options.stopGrace);
+}
+
+void AgentRegistry::restart(const QString &id)
+{
+    Agent &agent = at(id);
+    retire(agent);
+    launch(agent);
+    emit changed(true);
+}
+
+void AgentRegistry::patch(const QString &id, const QJsonObject &body)
+{
+    Agent &agent = at(id);
+    const auto name = optionalString(body, kName);
+    const auto color = optionalString(body, QStringLiteral("color"));
+    const auto autoName = optionalBool(body, QStringLiteral("auto_name"));
+    const auto archived = optionalBool(body, QStringLiteral("archived"));
+    const auto role = optionalString(body, QStringLiteral("role"));
+    const auto instructions = optionalString(body, QStringLiteral("instructions"));
+    std::optional<double> frame[4];
+    const QString frameKeys[4] = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"), QStringLiteral("h")};
+    for (int i = 0; i < 4; ++i)
+        frame[i] = optionalNumber(body, frameKeys[i]);
+    if (name && name->trimmed().isEmpty())
+        badRequest(QStringLiteral("El nombre no puede quedar vacío."));
+    if ((frame[2] && *frame[2] <= 0) || (frame[3] && *frame[3] <= 0))
+        badRequest(QStringLiteral("El tamaño de la tarjeta debe ser positivo."));
+
+    QJsonObject &wire = agent.wire;
+    if (name) {
+        wire.insert(kName, name->trimmed());
+        wire.insert(QStringLiteral("name_source"), QStringLiteral("user"));
+    }
+    if (autoName && *autoName)
+        wire.insert(QStringLiteral("name_source"), QStringLiteral("auto"));
+    if (color)
+        setOrRemove(wire, QStringLiteral("color"), color->isEmpty() ? std::nullopt : color);
+    if (archived)
+        wire.insert(QStringLiteral("archived"), *archived);
+    if (role)
+        wire.insert(QStringLiteral("role"), *role);
+    if (instructions)
+        wire.insert(QStringLiteral("instructions"), *instructions);
+    for (int i = 0; i < 4; ++i)
+        if (frame[i])
+            wire.insert(frameKeys[i], *frame[i]);
+    emit changed(true);
+}
+
+QJsonObject AgentRegistry::remove(const QString &id)
+{
+    Agent &agent = at(id);
+    retire(agent);
+    QJsonObject reply;
+    const QJsonObject worktree = agent.wire.value(kWorktree).toObject();
+    const QString copy = worktree.value(QStringLiteral("path")).toString();
+    if (!copy.isEmpty() && QFileInfo(copy).isDir()) {
+        const git::Result status = git::run(copy, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+        if (!status.ok || !status.output.trimmed().isEmpty()) {
+            // Work that is not committed anywhere else is never thrown away.
+            reply.insert(QStringLiteral("kept_worktree"), copy);
+        } else {
+            const QString project = m_projects.contains(agent.wire.value(kProject).toString())
+                ? m_projects.path(agent.wire.value(kProject).toString())
+                : copy;
+            git::run(project, {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"), copy});
+            if (!agent.extra.value(kKeepBranch).toBool(true))
+                git::run(project, {QStringLiteral("branch"), QStringLiteral("-D"),
+                                   worktree.value(QStringLiteral("branch")).toString()});
+        }
+    }
+    const qsizetype index = m_index.take(id);
+    m_agents.removeAt(index);
+    for (qsizetype i = index; i < m_agents.size(); ++i)
+        m_index[m_agents[i].wire.value(kId).toString()] = i;
+    emit changed(true);
+    return reply;
+}
+
+void AgentRegistry::setSetting(const QString &id, const QString &key, const QString &value)
+{
+    Agent &agent = at(id);
+    if (key == QLatin1String("account_id") && accountExists && !accountExists(value))
+        notFound(QStringLiteral("No existe esa cuenta."));
+    agent.wire.insert(key, value);
+    emit changed(true);
+}
+
+void AgentRegistry::setConversation(const QString &id, const QString &session)
+{
+    Agent &agent = at(id);
+    agent.wire.insert(kSession, session);
+    // A conversation agent continues the chosen conversation at once.
+    if (isDeep(agent.wire.value(kKind).toString()))
+        restart(id);
+    else
+        emit changed(true);
+}
+
+void AgentRegistry::clearSuggestion(const QString &id)
+{
+    Agent &agent = at(id);
+    if (agent.wire.contains(QStringLiteral("suggestion"))) {
+        agent.wire.remove(QStringLiteral("suggestion"));
+        emit changed(true);
+    }
+}
+
+QJsonObject AgentRegistry::push(const QString &id)
+{
+    const Agent &agent = at(id);
+    const QJsonObject worktree = agent.wire.value(kWorktree).toObject();
+    const QString copy = worktree.value(QStringLiteral("path")).toString();
+    if (copy.isEmpty())
+        badRequest(QStringLiteral("Este agente no trabaja en una copia aislada."));
+    const git::Result pushed = git::run(copy, {QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"),
+                                               QStringLiteral("HEAD")}, 60000);
+    if (!pushed.ok)
+        throw ApiError{409, pushed.error};
+    const git::Result remote = git::run(copy, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")});
+    const QString compare = git::compareUrl(QString::fromUtf8(remote.output).trimmed(),
+                                            worktree.value(QStringLiteral("branch")).toString());
+    m_projects.refresh();
+    return compare.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("compare_url"), compare}};
+}
+
+QString AgentRegistry::openShell(const QString &id)
+{
+    const Agent &agent = at(id);
+    return m_sessions.open({Terminal::loginShell(), {QStringLiteral("-l")}, agent.wire.value(kCwd).toString(), {}, {120, 32}});
+}
+
+} // namespace corvane::runner

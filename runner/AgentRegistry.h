@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QHash>
+
+#include <chrono>
+#include <functional>
+
+namespace corvane::runner {
+
+class Home;
+class ProjectRegistry;
+class Sessions;
+class Terminal;
+class Tools;
+
+// The agents: their saved records, the program each runs in a terminal of its
+// own, and statuses that follow those programs. Every operation that takes an id
+// or a request body throws an ApiError for an unknown id or bad input, before
+// anything changes.
+class AgentRegistry : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        std::chrono::milliseconds stopGrace{3000};
+    };
+
+    AgentRegistry(const Home &home, ProjectRegistry &projects, Tools &tools, Sessions &sessions,
+                  Options options, QObject *parent = nullptr);
+    ~AgentRegistry() override;
+
+    // Agents whose programs were running when the runner last stopped come back stopped.
+    void load(const QJsonArray &saved);
+    QJsonArray saved() const;
+    QJsonArray snapshot() const;
+
+    bool contains(const QString &id) const { return m_index.contains(id); }
+    bool usesProject(const QString &projectId) const;
+    bool isLive(const QString &id) const;
+    Terminal *terminal(const QString &id) const;
+    // Checks account ids given in a body; set by the runner.
+    std::function<bool(const QString &)> accountExists;
+
+    QString create(const QJsonObject &body);
+    void order(const QString &id, const QString &text);
+    void interrupt(const QString &id);
+    void stop(const QString &id);
+    void restart(const QString &id);
+    void patch(const QString &id, const QJsonObject &body);
+    // The reply: {"kept_worktree": folder} when a copy with changes was kept.
+    QJsonObject remove(const QString &id);
+    // Stores one run setting: "model", "effort", "permission_mode" or "account_id".
+    void setSetting(const QString &id, const QString &key, const QString &value);
+    void setConversation(const QString &id, const QString &session);
+    void clearSuggestion(const QString &id);
+    // Publishes the agent's isolated copy; the reply may carry "compare_url".
+    QJsonObject push(const QString &id);
+    // A login shell beside the agent, in its folder: the new session's id.
+    QString openShell(const QString &id);
+
+signals:
+    void changed(bool persist);
+
+private:
+    struct Agent {
+        QJsonObject wire;   // the snapshot's fields, saved as they are
+        QJsonObject extra;  // saved, never shown: keep_branch, prompt
+        Terminal *terminal = nullptr;
+        bool stopping = false;
+    };
+
+    Agent &at(const QString &id);
+    const Agent &at(const QString &id) const;
+    Terminal &running(const QString &id);
+    void launch(Agent &agent);
+    void retire(Agent &agent);
+    void setStatus(const QString &id, const QString &status, const QString &detail = {});
+
+    const Home &m_home;
+    ProjectRegistry &m_projects;
+    Tools &m_tools;
+    Sessions &m_sessions;
+    Options m_options;
+    QList<Agent> m_agents;
+    QHash<QString, qsizetype> m_index;
+};
+
+} // namespace corvane::runner

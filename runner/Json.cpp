@@ -1,0 +1,153 @@
+#include "runner/Json.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRandomGenerator>
+
+#include <cmath>
+
+namespace corvane::runner {
+
+void badRequest(const QString &message)
+{
+    throw ApiError{400, message};
+}
+
+void notFound(const QString &message)
+{
+    throw ApiError{404, message};
+}
+
+QJsonObject parseObject(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        badRequest(QStringLiteral("El cuerpo de la petición no es JSON válido."));
+    if (!document.isObject())
+        badRequest(QStringLiteral("El cuerpo de la petición debe ser un objeto JSON."));
+    return document.object();
+}
+
+namespace {
+
+QJsonValue present(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isNull() || value.isUndefined() ? QJsonValue(QJsonValue::Undefined) : value;
+}
+
+[[noreturn]] void missing(const QString &key)
+{
+    badRequest(QStringLiteral("Falta «%1».").arg(key));
+}
+
+[[noreturn]] void wrongType(const QString &key, const char *what)
+{
+    badRequest(QStringLiteral("«%1» debe ser %2.").arg(key, QString::fromUtf8(what)));
+}
+
+} // namespace
+
+std::optional<QString> optionalString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = present(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isString())
+        wrongType(key, "un texto");
+    return value.toString();
+}
+
+QString requireString(const QJsonObject &object, const QString &key)
+{
+    if (auto value = optionalString(object, key))
+        return *value;
+    missing(key);
+}
+
+std::optional<bool> optionalBool(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = present(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isBool())
+        wrongType(key, "verdadero o falso");
+    return value.toBool();
+}
+
+bool requireBool(const QJsonObject &object, const QString &key)
+{
+    if (auto value = optionalBool(object, key))
+        return *value;
+    missing(key);
+}
+
+std::optional<double> optionalNumber(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = present(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        wrongType(key, "un número");
+    return value.toDouble();
+}
+
+double requireNumber(const QJsonObject &object, const QString &key)
+{
+    if (auto value = optionalNumber(object, key))
+        return *value;
+    missing(key);
+}
+
+std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key)
+{
+    const auto number = optionalNumber(object, key);
+    if (!number)
+        return std::nullopt;
+    if (std::trunc(*number) != *number || std::fabs(*number) > 9.0e15)
+        wrongType(key, "un número entero");
+    return static_cast<qint64>(*number);
+}
+
+QJsonObject requireObject(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = present(object, key);
+    if (value.isUndefined())
+        missing(key);
+    if (!value.isObject())
+        wrongType(key, "un objeto");
+    return value.toObject();
+}
+
+std::optional<QJsonArray> optionalArray(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = present(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isArray())
+        wrongType(key, "una lista");
+    return value.toArray();
+}
+
+void setOrRemove(QJsonObject &object, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        object.insert(key, *value);
+    else
+        object.remove(key);
+}
+
+QString newId()
+{
+    const quint64 bits = QRandomGenerator::system()->generate64();
+    return QString::number(bits & 0xffffffffffffULL, 16).rightJustified(12, u'0');
+}
+
+double nowSeconds()
+{
+    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+}
+
+} // namespace corvane::runner

@@ -1,0 +1,177 @@
+#include "runner/Runner.h"
+
+#include "runner/Accounts.h"
+#include "runner/AgentRegistry.h"
+#include "runner/EventChannel.h"
+#include "runner/Json.h"
+#include "runner/ProjectRegistry.h"
+#include "runner/Sessions.h"
+#include "runner/Terminal.h"
+#include "runner/Tools.h"
+
+#include <QJsonDocument>
+
+namespace corvane::runner {
+
+namespace {
+
+const QString kAutoSwitch = QStringLiteral("auto_switch");
+const QString kStopAtLimit = QStringLiteral("stop_at_limit");
+const QString kBrowser = QStringLiteral("browser");
+
+QJsonObject defaultSettings()
+{
+    return {{kAutoSwitch, false},
+            {kStopAtLimit, false},
+            {kBrowser, QJsonObject{{QStringLiteral("enabled"), true},
+                                   {QStringLiteral("visible"), false},
+                                   {QStringLiteral("search"), QStringLiteral("duckduckgo")}}}};
+}
+
+} // namespace
+
+Runner::Runner(Options options, QObject *parent)
+    : QObject(parent)
+    , m_home(options.home)
+    , m_store(m_home.file(QStringLiteral("state.json")))
+    , m_tools(std::make_unique<Tools>())
+    , m_sessions(std::make_unique<Sessions>())
+    , m_projects(std::make_unique<ProjectRegistry>(m_home, options.gitRefreshMs))
+    , m_agents(std::make_unique<AgentRegistry>(m_home, *m_projects, *m_tools, *m_sessions,
+                                               AgentRegistry::Options{options.stopGrace}))
+    , m_scheduler(std::make_unique<Scheduler>(options.clock, options.schedulerTickMs))
+    , m_accounts(std::make_unique<Accounts>(*m_sessions, *m_tools))
+    , m_events(std::make_unique<EventChannel>([this] { return snapshotJson(); }))
+{
+    const QJsonObject saved = m_store.load();
+    m_settings = defaultSettings();
+    const QJsonObject savedSettings = saved.value(QLatin1String("settings")).toObject();
+    for (auto it = savedSettings.begin(); it != savedSettings.end(); ++it)
+        m_settings.insert(it.key(), it.value());
+    m_projects->load(saved.value(QLatin1String("projects")).toArray());
+    m_agents->load(saved.value(QLatin1String("agents")).toArray());
+    m_scheduler->load(saved.value(QLatin1String("routines")).toArray());
+    m_accounts->load(saved.value(QLatin1String("accounts")).toArray());
+    m_loading = false;
+
+    m_agents->accountExists = [this](const QString &id) { return m_accounts->contains(id); };
+    m_scheduler->projectExists = [this](const QString &id) { return m_projects->contains(id); };
+    m_scheduler->setRun([this](QJsonObject &routine) { return runRoutine(routine); });
+    connect(m_projects.get(), &ProjectRegistry::changed, this, &Runner::changed);
+    connect(m_agents.get(), &AgentRegistry::changed, this, &Runner::changed);
+    connect(m_scheduler.get(), &Scheduler::changed, this, &Runner::changed);
+    connect(m_accounts.get(), &Accounts::changed, this, &Runner::changed);
+    connect(m_tools.get(), &Tools::changed, this, [this] { changed(false); });
+    if (options.detectTools)
+        m_tools->detect();
+    m_scheduler->tick();
+}
+
+Runner::~Runner()
+{
+    // Agents end their programs before the rest goes.
+    m_agents.reset();
+}
+
+void Runner::changed(bool persist)
+{
+    if (m_loading)
+        return;
+    if (persist) {
+        m_store.save({{QStringLiteral("projects"), m_projects->saved()},
+                      {QStringLiteral("agents"), m_agents->saved()},
+                      {QStringLiteral("routines"), m_scheduler->routines()},
+                      {QStringLiteral("accounts"), m_accounts->accounts()},
+                      {QStringLiteral("settings"), m_settings}});
+    }
+    m_events->changed();
+}
+
+QJsonObject Runner::snapshot() const
+{
+    QJsonObject snapshot{{QStringLiteral("projects"), m_projects->snapshot()},
+                         {QStringLiteral("accounts"), m_accounts->accounts()},
+                         {QStringLiteral("agents"), m_agents->snapshot()},
+                         {QStringLiteral("runner_version"), version},
+                         {QStringLiteral("routines"), m_scheduler->routines()},
+                         {QStringLiteral("browser_settings"), m_settings.value(kBrowser)},
+                         {kAutoSwitch, m_settings.value(kAutoSwitch)},
+                         {kStopAtLimit, m_settings.value(kStopAtLimit)}};
+    m_tools->addTo(snapshot);
+    return snapshot;
+}
+
+QByteArray Runner::snapshotJson() const
+{
+    return QJsonDocument(snapshot()).toJson(QJsonDocument::Compact);
+}
+
+void Runner::setAccountSettings(const QJsonObject &body)
+{
+    const auto autoSwitch = optionalBool(body, kAutoSwitch);
+    const auto stopAtLimit = optionalBool(body, kStopAtLimit);
+    if (autoSwitch)
+        m_settings.insert(kAutoSwitch, *autoSwitch);
+    if (stopAtLimit)
+        m_settings.insert(kStopAtLimit, *stopAtLimit);
+    changed(true);
+}
+
+void Runner::setBrowserSettings(const QJsonObject &body)
+{
+    QJsonObject browser{{QStringLiteral("enabled"), requireBool(body, QStringLiteral("enabled"))},
+                        {QStringLiteral("visible"), requireBool(body, QStringLiteral("visible"))},
+                        {QStringLiteral("search"), requireString(body, QStringLiteral("search"))}};
+    if (const auto custom = optionalString(body, QStringLiteral("custom_search")); custom && !custom->isEmpty())
+        browser.insert(QStringLiteral("custom_search"), *custom);
+    m_settings.insert(kBrowser, browser);
+    changed(true);
+}
+
+Terminal *Runner::terminal(const QString &id) const
+{
+    if (Terminal *terminal = m_agents->terminal(id))
+        return terminal;
+    return m_sessions->find(id);
+}
+
+void Runner::removeProject(const QString &id)
+{
+    if (!m_projects->contains(id))
+        notFound(QStringLiteral("No existe ese proyecto."));
+    if (m_agents->usesProject(id) || m_scheduler->usesProject(id))
+        throw ApiError{409, QStringLiteral("Este proyecto todavía tiene agentes o tareas. Elimínalos antes de quitarlo.")};
+    m_projects->remove(id);
+}
+
+QString Runner::runRoutine(QJsonObject &routine)
+{
+    const QString prompt = routine.value(QLatin1String("prompt")).toString();
+    const QString kind = routine.value(QLatin1String("agent_kind")).toString();
+    const QString tied = routine.value(QLatin1String("agent_id")).toString();
+    try {
+        if (routine.value(QLatin1String("into")).toString() == QLatin1String("same_agent") && m_agents->contains(tied)) {
+            if (!m_agents->isLive(tied))
+                m_agents->restart(tied);
+            m_agents->order(tied, prompt);
+            return {};
+        }
+        QJsonObject body{{QStringLiteral("kind"), kind},
+                         {QStringLiteral("name"), routine.value(QLatin1String("name"))},
+                         {QStringLiteral("project_id"), routine.value(QLatin1String("project_id"))},
+                         {QStringLiteral("prompt"), prompt}};
+        for (const char *key : {"folder", "account_id", "model", "effort", "permission_mode"})
+            if (routine.contains(QLatin1String(key)))
+                body.insert(QLatin1String(key), routine.value(QLatin1String(key)));
+        const QString id = m_agents->create(body);
+        // A shell takes no first order when it is made; it gets it typed in.
+        if (kind == QLatin1String("shell") && m_agents->isLive(id))
+            m_agents->order(id, prompt);
+        routine.insert(QStringLiteral("agent_id"), id);
+        return {};
+    } catch (const ApiError &error) {
+        return error.message;
+    }
+}
+
+} // namespace corvane::runner

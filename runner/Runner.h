@@ -1,0 +1,85 @@
+#pragma once
+
+#include "runner/Home.h"
+#include "runner/Scheduler.h"
+#include "runner/StateStore.h"
+
+#include <QJsonObject>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+namespace corvane::runner {
+
+class Accounts;
+class AgentRegistry;
+class EventChannel;
+class ProjectRegistry;
+class Sessions;
+class Terminal;
+class Tools;
+
+struct RunnerOptions {
+    QString home = Home::defaultPath();
+    Scheduler::Clock clock = [] { return QDateTime::currentDateTime(); };
+    int schedulerTickMs = 15000;
+    int gitRefreshMs = 5000;
+    std::chrono::milliseconds stopGrace{3000};
+    bool detectTools = true;
+};
+
+// Everything the runner keeps, in one place: it loads the saved state, saves it
+// after every change that must survive, builds the snapshot and tells the event
+// channel when it changed.
+class Runner : public QObject {
+    Q_OBJECT
+public:
+    using Options = RunnerOptions;
+
+    static inline const QString version = QStringLiteral("0.1.0");
+
+    explicit Runner(Options options = {}, QObject *parent = nullptr);
+    ~Runner() override;
+
+    const Home &home() const { return m_home; }
+    ProjectRegistry &projects() { return *m_projects; }
+    AgentRegistry &agents() { return *m_agents; }
+    Scheduler &scheduler() { return *m_scheduler; }
+    Accounts &accounts() { return *m_accounts; }
+    Tools &tools() { return *m_tools; }
+    Sessions &sessions() { return *m_sessions; }
+    EventChannel &events() { return *m_events; }
+
+    QJsonObject snapshot() const;
+    QByteArray snapshotJson() const;
+
+    // The account-switching settings and the agents' browser settings (throw an
+    // ApiError on bad input).
+    void setAccountSettings(const QJsonObject &body);
+    void setBrowserSettings(const QJsonObject &body);
+
+    // The terminal of an agent, or of a session beside one; null when there is none.
+    Terminal *terminal(const QString &id) const;
+
+    // Removes a project that no agent and no routine uses.
+    void removeProject(const QString &id);
+
+private:
+    void changed(bool persist);
+    QString runRoutine(QJsonObject &routine);
+
+    Home m_home;
+    StateStore m_store;
+    QJsonObject m_settings;
+    std::unique_ptr<Tools> m_tools;
+    std::unique_ptr<Sessions> m_sessions;
+    std::unique_ptr<ProjectRegistry> m_projects;
+    std::unique_ptr<AgentRegistry> m_agents;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<Accounts> m_accounts;
+    std::unique_ptr<EventChannel> m_events;
+    bool m_loading = true;
+};
+
+} // namespace corvane::runner

@@ -1,0 +1,151 @@
+#include "runner/Server.h"
+
+#include "runner/EventChannel.h"
+#include "runner/Runner.h"
+#include "runner/TermChannel.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QWebSocket>
+
+namespace corvane::runner {
+
+namespace {
+
+QByteArray header(const QHttpServerRequest &request, QByteArrayView name)
+{
+    for (const auto &[key, value] : request.headers())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+// The path's segments, each percent-decoded on its own, so an id may hold "/".
+QStringList segments(const QUrl &url)
+{
+    QStringList list;
+    for (const QString &part : url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
+        list << QUrl::fromPercentEncoding(part.toUtf8());
+    return list;
+}
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+
+} // namespace
+
+Server::Server(Runner &runner, Token token, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_runner(runner)
+    , m_token(std::move(token))
+    , m_api(runner)
+    , m_pages(runner, m_token)
+{
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &Server::acceptWebSockets);
+}
+
+quint16 Server::listenLocal(quint16 port)
+{
+    return listen(QHostAddress::LocalHost, port);
+}
+
+bool Server::hasBearer(const QHttpServerRequest &request) const
+{
+    return m_token.matchesBearer(header(request, "authorization"));
+}
+
+bool Server::hasPageSession(const QHttpServerRequest &request) const
+{
+    return m_pages.hasSession(header(request, "cookie"));
+}
+
+bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const QStringList path = segments(request.url());
+    const QByteArray method = methodName(request.method());
+
+    if (path.value(0) == QLatin1String("ws")) {
+        // Authorised: upgrade without writing anything. Otherwise missingHandler answers 401.
+        return hasBearer(request);
+    }
+    if (path == QStringList{QStringLiteral("login")}) {
+        write(request, socket, m_pages.login(request.query()));
+        return true;
+    }
+    const bool bearer = hasBearer(request);
+    const bool page = !bearer && hasPageSession(request);
+    if (path.value(0) == QLatin1String("api")) {
+        const bool pageMayChange = method == "GET" || !header(request, "x-corvane").isEmpty();
+        if (!bearer && !(page && pageMayChange)) {
+            write(request, socket, Reply::error(401, QStringLiteral("Falta la clave de acceso o no es válida.")));
+            return true;
+        }
+        Api::Request call{method, path.mid(1), request.query(), request.body(), header(request, "content-type")};
+        const Reply reply = m_api.handle(call);
+        if (reply.status >= 400)
+            qInfo("corvane-runner: %s /%s -> %d", method.constData(), qPrintable(path.join(u'/')), reply.status);
+        write(request, socket, reply);
+        return true;
+    }
+    if (path.isEmpty() && method == "GET") {
+        write(request, socket, bearer || page ? m_pages.page(request.query())
+                                              : Reply::error(401, QStringLiteral("Falta la clave de acceso o no es válida.")));
+        return true;
+    }
+    write(request, socket, Reply::error(404, QStringLiteral("No existe esa ruta.")));
+    return true;
+}
+
+void Server::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    write(request, socket, Reply::error(401, QStringLiteral("Falta la clave de acceso o no es válida.")));
+}
+
+void Server::write(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+    if (!reply.location.isEmpty()) {
+        responder.write(reply.body,
+                        {{"Content-Type", reply.contentType}, {"Location", reply.location},
+                         {"Set-Cookie", reply.cookie}, {"Cache-Control", "no-store"}},
+                        status);
+        return;
+    }
+    responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Cache-Control", "no-store"}}, status);
+}
+
+void Server::acceptWebSockets()
+{
+    while (hasPendingWebSocketConnections()) {
+        QWebSocket *socket = nextPendingWebSocketConnection().release();
+        const QStringList path = segments(socket->requestUrl());
+        // The handshake was checked already; check it again where it is used.
+        const bool authorised = m_token.matchesBearer(socket->request().rawHeader("Authorization"));
+        if (authorised && path == QStringList{QStringLiteral("ws"), QStringLiteral("events")}) {
+            m_runner.events().attach(socket);
+            continue;
+        }
+        if (authorised && path.size() == 3 && path[1] == QLatin1String("term")) {
+            if (Terminal *terminal = m_runner.terminal(path[2])) {
+                TermChannel::attach(socket, terminal);
+                continue;
+            }
+        }
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        socket->deleteLater();
+    }
+}
+
+} // namespace corvane::runner

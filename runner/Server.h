@@ -1,0 +1,42 @@
+#pragma once
+
+#include "runner/Api.h"
+#include "runner/Pages.h"
+#include "runner/Token.h"
+
+#include <QAbstractHttpServer>
+
+namespace corvane::runner {
+
+class Runner;
+
+// HTTP and WebSockets on one loopback port. Every request and WebSocket handshake
+// must carry the bearer token; the runner's pages may instead carry the session
+// cookie that "login" sets (and a page's own requests that change something must
+// add the header "X-Corvane", which another site's page cannot send without asking).
+class Server : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    Server(Runner &runner, Token token, QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1; the port, or 0 when it cannot.
+    quint16 listenLocal(quint16 port);
+    const Token &token() const { return m_token; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    bool hasBearer(const QHttpServerRequest &request) const;
+    bool hasPageSession(const QHttpServerRequest &request) const;
+    void acceptWebSockets();
+    void write(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
+
+    Runner &m_runner;
+    Token m_token;
+    Api m_api;
+    Pages m_pages;
+};
+
+} // namespace corvane::runner

@@ -1,0 +1,57 @@
+#include "runner/TermChannel.h"
+
+#include "runner/Terminal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebSocket>
+
+namespace corvane::runner {
+
+void TermChannel::attach(QWebSocket *socket, Terminal *terminal)
+{
+    new TermChannel(socket, terminal);
+}
+
+TermChannel::TermChannel(QWebSocket *socket, Terminal *terminal)
+    : QObject(terminal)
+    , m_socket(socket)
+    , m_terminal(terminal)
+{
+    socket->setParent(this);
+    connect(terminal, &Terminal::output, socket, [socket](const QByteArray &chunk) {
+        socket->sendBinaryMessage(chunk);
+    });
+    connect(socket, &QWebSocket::binaryMessageReceived, terminal, &Terminal::write);
+    connect(socket, &QWebSocket::textMessageReceived, this, &TermChannel::textReceived);
+    connect(socket, &QWebSocket::disconnected, this, &QObject::deleteLater);
+    sendSizeAndReplay();
+}
+
+void TermChannel::sendSizeAndReplay()
+{
+    if (!m_terminal)
+        return;
+    const QSize size = m_terminal->size();
+    m_socket->sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(size.width()).arg(size.height()));
+    // Always one binary frame, also when empty: the watcher treats the first binary
+    // frame after a size frame as the replay.
+    m_socket->sendBinaryMessage(m_terminal->recent());
+}
+
+void TermChannel::textReceived(const QString &text)
+{
+    const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonValue cols = frame.value(QLatin1String("cols"));
+    const QJsonValue rows = frame.value(QLatin1String("rows"));
+    if (!cols.isDouble() || !rows.isDouble() || !m_terminal)
+        return;
+    const int c = cols.toInt();
+    const int r = rows.toInt();
+    if (c <= 0 || r <= 0)
+        return;
+    m_terminal->resize(QSize(c, r));
+    sendSizeAndReplay();
+}
+
+} // namespace corvane::runner

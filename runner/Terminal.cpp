@@ -1,0 +1,267 @@
+#include "runner/Terminal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace corvane::runner {
+
+namespace {
+
+struct CStrings {
+    std::vector<QByteArray> storage;
+    std::vector<char *> pointers;
+
+    explicit CStrings(const QList<QByteArray> &items)
+        : storage(items.begin(), items.end())
+    {
+        for (QByteArray &item : storage)
+            pointers.push_back(item.data());
+        pointers.push_back(nullptr);
+    }
+};
+
+winsize windowSize(QSize size)
+{
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(qBound(1, size.width(), 1000));
+    ws.ws_row = static_cast<unsigned short>(qBound(1, size.height(), 1000));
+    return ws;
+}
+
+} // namespace
+
+Terminal::Terminal(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Terminal::~Terminal()
+{
+    if (m_pid > 0) {
+        ::kill(-m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    closeMaster();
+}
+
+QString Terminal::loginShell()
+{
+    const QString fromEnvironment = qEnvironmentVariable("SHELL");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (const passwd *entry = ::getpwuid(::getuid()); entry && entry->pw_shell && *entry->pw_shell)
+        return QString::fromLocal8Bit(entry->pw_shell);
+    return QStringLiteral("/bin/sh");
+}
+
+QStringList Terminal::terminalEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
+    environment.insert(QStringLiteral("COLORTERM"), QStringLiteral("truecolor"));
+    return environment.toStringList();
+}
+
+bool Terminal::start(const Launch &launch, QString *error)
+{
+    Q_ASSERT(m_pid == 0);
+    const QString program = launch.program.contains(u'/')
+        ? launch.program
+        : QStandardPaths::findExecutable(launch.program);
+    if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
+        *error = QStringLiteral("No encontré el programa «%1».").arg(launch.program);
+        return false;
+    }
+    if (!QFileInfo(launch.workingDirectory).isDir()) {
+        *error = QStringLiteral("La carpeta «%1» no existe.").arg(launch.workingDirectory);
+        return false;
+    }
+
+    // Everything the child needs is prepared before fork: after it only
+    // async-signal-safe calls are allowed.
+    QList<QByteArray> argv{QFile::encodeName(program)};
+    for (const QString &argument : launch.arguments)
+        argv << argument.toLocal8Bit();
+    QList<QByteArray> envp;
+    for (const QString &entry : launch.environment.isEmpty() ? terminalEnvironment() : launch.environment)
+        envp << entry.toLocal8Bit();
+    CStrings arguments(argv);
+    CStrings environment(envp);
+    const QByteArray directory = QFile::encodeName(launch.workingDirectory);
+    winsize ws = windowSize(launch.size);
+
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) {
+        *error = QStringLiteral("No pude abrir una terminal: %1.").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (pid == 0) {
+        // A fresh child: default signal dispositions, then the program.
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD})
+            ::signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::chdir(directory.constData()) != 0)
+            ::_exit(126);
+        ::execve(arguments.pointers[0], arguments.pointers.data(), environment.pointers.data());
+        ::_exit(127);
+    }
+
+    m_pid = pid;
+    m_master = master;
+    m_size = QSize(ws.ws_col, ws.ws_row);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &Terminal::readAvailable);
+    return true;
+}
+
+void Terminal::readAvailable()
+{
+    // Read in large pieces so that a fast producer is forwarded in few frames.
+    QByteArray chunk;
+    char buffer[64 * 1024];
+    bool ended = false;
+    while (chunk.size() < 1024 * 1024) {
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n > 0) {
+            chunk.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // EAGAIN: drained for now. EIO or 0: every slave end is closed.
+        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+    }
+    if (!chunk.isEmpty()) {
+        m_recent.append(chunk);
+        if (m_recent.size() > 2 * recentLimit)
+            m_recent.remove(0, m_recent.size() - recentLimit);
+        emit output(chunk);
+    }
+    if (ended) {
+        closeMaster();
+        reap();
+    }
+}
+
+void Terminal::closeMaster()
+{
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    if (m_master >= 0) {
+        ::close(m_master);
+        m_master = -1;
+    }
+}
+
+void Terminal::reap()
+{
+    if (m_pid <= 0)
+        return;
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+    if (done == 0) {
+        // The terminal closed before the process ended: look again shortly.
+        if (!m_reaper) {
+            m_reaper = new QTimer(this);
+            m_reaper->setInterval(20);
+            connect(m_reaper, &QTimer::timeout, this, &Terminal::reap);
+        }
+        m_reaper->start();
+        return;
+    }
+    if (m_reaper)
+        m_reaper->stop();
+    if (m_killer)
+        m_killer->stop();
+    m_pid = 0;
+    closeMaster();
+    const int code = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int signal = done > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    emit finished(code, signal);
+}
+
+QByteArray Terminal::recent() const
+{
+    return m_recent.size() > recentLimit ? m_recent.right(recentLimit) : m_recent;
+}
+
+void Terminal::write(const QByteArray &bytes)
+{
+    if (m_master < 0)
+        return;
+    qsizetype offset = 0;
+    int spins = 0;
+    while (offset < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + offset, bytes.size() - offset);
+        if (n > 0) {
+            offset += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A full input queue: the program is not reading. Give it a moment, then drop.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++spins < 50) {
+            ::usleep(1000);
+            continue;
+        }
+        break;
+    }
+}
+
+void Terminal::resize(QSize size)
+{
+    if (m_master < 0 || size.width() <= 0 || size.height() <= 0)
+        return;
+    winsize ws = windowSize(size);
+    if (::ioctl(m_master, TIOCSWINSZ, &ws) == 0)
+        m_size = QSize(ws.ws_col, ws.ws_row);
+}
+
+void Terminal::terminate(std::chrono::milliseconds grace)
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(-m_pid, SIGHUP);
+    ::kill(-m_pid, SIGTERM);
+    ::kill(m_pid, SIGTERM);
+    if (!m_killer) {
+        m_killer = new QTimer(this);
+        m_killer->setSingleShot(true);
+        connect(m_killer, &QTimer::timeout, this, [this] {
+            if (m_pid > 0) {
+                ::kill(-m_pid, SIGKILL);
+                ::kill(m_pid, SIGKILL);
+                reap();
+            }
+        });
+    }
+    m_killer->start(grace);
+    // The process may already be gone with its terminal still open elsewhere.
+    reap();
+}
+
+} // namespace corvane::runner

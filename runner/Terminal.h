@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace corvane::runner {
+
+// One program running in a pseudo-terminal of its own (forkpty). Output is read on
+// the event loop and kept in a bounded buffer of recent output, which is what a
+// newly attached watcher is shown first.
+class Terminal : public QObject {
+    Q_OBJECT
+public:
+    struct Launch {
+        QString program;          // a path, or a name looked up in PATH
+        QStringList arguments;
+        QString workingDirectory;
+        QStringList environment;  // KEY=VALUE; empty means the runner's own
+        QSize size{120, 32};
+    };
+
+    static constexpr qsizetype recentLimit = 512 * 1024;
+
+    explicit Terminal(QObject *parent = nullptr);
+    ~Terminal() override;
+
+    // Starts the program; false with a Spanish reason when it cannot be started.
+    bool start(const Launch &launch, QString *error);
+
+    void write(const QByteArray &bytes);
+    void resize(QSize size);
+    // Asks the program group to end (SIGHUP, SIGTERM) and kills it after the grace.
+    void terminate(std::chrono::milliseconds grace);
+
+    bool isRunning() const { return m_pid > 0; }
+    QSize size() const { return m_size; }
+    QByteArray recent() const;
+
+    // The user's login shell: SHELL, else the password database's, else /bin/sh.
+    static QString loginShell();
+    // The runner's environment for a program in a terminal (TERM set for colour).
+    static QStringList terminalEnvironment();
+
+signals:
+    void output(const QByteArray &chunk);
+    void finished(int exitCode, int signal);
+
+private:
+    void readAvailable();
+    void closeMaster();
+    void reap();
+
+    int m_master = -1;
+    pid_t m_pid = 0;
+    QSize m_size;
+    QByteArray m_recent;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_reaper = nullptr;
+    QTimer *m_killer = nullptr;
+};
+
+} // namespace corvane::runner

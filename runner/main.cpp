@@ -1,0 +1,70 @@
+// corvane-runner: runs the agents in terminals and serves them to Corvane.
+//   corvane-runner serve --port N [--exit-with-stdin]
+
+#include "runner/Runner.h"
+#include "runner/Server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace corvane::runner;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-runner"));
+    QCoreApplication::setApplicationVersion(Runner::version);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Corre los agentes de Corvane y los sirve en 127.0.0.1."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("serve"), QStringLiteral("Escucha en el puerto dado."));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Puerto de 127.0.0.1."), QStringLiteral("N"));
+    const QCommandLineOption exitWithStdin(QStringLiteral("exit-with-stdin"),
+                                           QStringLiteral("Termina cuando se cierra la entrada estándar."));
+    parser.addOptions({port, exitWithStdin});
+    parser.process(app);
+
+    bool portValid = false;
+    const uint portNumber = parser.value(port).toUInt(&portValid);
+    if (parser.positionalArguments() != QStringList{QStringLiteral("serve")} || !portValid || portNumber > 65535) {
+        qCritical("uso: corvane-runner serve --port N [--exit-with-stdin]");
+        return 2;
+    }
+
+    Runner runner;
+    Server server(runner, Token::generate());
+    const quint16 listening = server.listenLocal(static_cast<quint16>(portNumber));
+    if (listening == 0) {
+        qCritical("corvane-runner: no puedo escuchar en 127.0.0.1:%u", portNumber);
+        return 1;
+    }
+    // The token goes to its file only once requests can be answered with it.
+    const QString tokenFile = runner.home().file(QStringLiteral("token"));
+    if (!server.token().writeTo(tokenFile)) {
+        qCritical("corvane-runner: no puedo escribir %s", qPrintable(tokenFile));
+        return 1;
+    }
+    qInfo("corvane-runner %s: escuchando en 127.0.0.1:%u, casa %s", qPrintable(Runner::version), listening,
+          qPrintable(runner.home().path()));
+
+    if (parser.isSet(exitWithStdin)) {
+        auto *stdinWatch = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+        QObject::connect(stdinWatch, &QSocketNotifier::activated, &app, [stdinWatch] {
+            char buffer[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+                stdinWatch->setEnabled(false);
+                qInfo("corvane-runner: la entrada estándar se cerró; termino");
+                QCoreApplication::quit();
+            }
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,358 @@
+#include "RunnerHarness.h"
+
+#include "runner/ProjectRegistry.h"
+#include "runner/Token.h"
+#include "runner/Tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace corvane::runner;
+using namespace corvane::runner::test;
+
+namespace {
+
+QJsonObject byId(const QJsonArray &list, const QString &id)
+{
+    for (const QJsonValue &value : list)
+        if (value[QLatin1String("id")].toString() == id)
+            return value.toObject();
+    return {};
+}
+
+} // namespace
+
+TEST(RunnerAuth, RefusesRequestsAndSocketsWithoutTheToken)
+{
+    RunnerHarness harness;
+    for (const QByteArray &token : {QByteArray(), QByteArrayLiteral("wrong"), QByteArrayLiteral("secret-test-tokenX")}) {
+        const auto response = harness.call("GET", QStringLiteral("api/state"), {}, token);
+        EXPECT_EQ(response.status, 401) << token.constData();
+        EXPECT_FALSE(response.error().isEmpty());
+    }
+    // Pages need the token (or the cookie that login sets) as well.
+    EXPECT_EQ(harness.call("GET", QString(), {}, {}).status, 401);
+
+    Watcher events(harness.url(QStringLiteral("ws/events")), {});
+    EXPECT_FALSE(events.waitConnected());
+    EXPECT_TRUE(events.texts.isEmpty());
+    EXPECT_EQ(harness.call("GET", QStringLiteral("api/state")).status, 200);
+}
+
+TEST(RunnerAuth, TokenFileIsPrivateAndComparisonIsExact)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/corvane-token-test");
+    const Token token = Token::generate();
+    EXPECT_EQ(token.value().size(), 64);
+    EXPECT_NE(Token::generate().value(), token.value());
+    ASSERT_TRUE(token.writeTo(path));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(), token.value());
+    QFile::remove(path);
+
+    EXPECT_TRUE(token.matchesBearer("Bearer " + token.value()));
+    EXPECT_FALSE(token.matchesBearer("Basic " + token.value()));
+    EXPECT_FALSE(token.matchesBearer("Bearer " + token.value().chopped(1)));
+    EXPECT_FALSE(token.matchesBearer("Bearer "));
+}
+
+TEST(RunnerApi, SnapshotCarriesEveryRequiredKey)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString agent = harness.addShellAgent(project);
+    harness.call("POST", QStringLiteral("api/accounts"),
+                 QJsonObject{{QStringLiteral("label"), QStringLiteral("Trabajo")}, {QStringLiteral("provider"), QStringLiteral("codex")}});
+    harness.runner().projects().refresh();
+    waitUntil([&] { return byId(harness.state()[QLatin1String("projects")].toArray(), project).contains(QLatin1String("repo")); });
+
+    const QJsonObject state = harness.state();
+    for (const char *key : {"projects", "accounts", "agents", "routines", "clis"})
+        EXPECT_TRUE(state.value(QLatin1String(key)).isArray()) << key;
+    for (const char *key : {"enabled", "visible", "search"})
+        EXPECT_TRUE(state[QLatin1String("browser_settings")].toObject().contains(QLatin1String(key))) << key;
+
+    const QJsonObject p = byId(state[QLatin1String("projects")].toArray(), project);
+    EXPECT_EQ(p[QLatin1String("is_git")], true);
+    EXPECT_EQ(p[QLatin1String("repo")][QLatin1String("branch")], QStringLiteral("main"));
+    for (const char *key : {"ahead", "behind", "changes"})
+        EXPECT_TRUE(p[QLatin1String("repo")][QLatin1String(key)].isDouble()) << key;
+
+    const QJsonObject a = byId(state[QLatin1String("agents")].toArray(), agent);
+    for (const char *key : {"id", "name", "kind", "project_id", "cwd", "status"})
+        EXPECT_TRUE(a.value(QLatin1String(key)).isString()) << key;
+    for (const char *key : {"x", "y", "w", "h"})
+        EXPECT_TRUE(a.value(QLatin1String(key)).isDouble()) << key;
+
+    const QJsonObject account = state[QLatin1String("accounts")][0].toObject();
+    EXPECT_TRUE(account[QLatin1String("limits")].isObject());
+    for (const char *key : {"h5", "d1", "d7", "d30"})
+        EXPECT_TRUE(account[QLatin1String("tokens")][QLatin1String(key)].isDouble()) << key;
+}
+
+TEST(RunnerApi, BadInputIsRefusedAndChangesNothing)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString agent = harness.addShellAgent(project);
+    const QByteArray before = harness.call("GET", QStringLiteral("api/state")).body;
+
+    struct Case {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        int status;
+    };
+    const QString agentPath = QStringLiteral("api/agents/") + agent;
+    const Case cases[] = {
+        {"POST", QStringLiteral("api/projects"), "{not json", 400},
+        {"POST", QStringLiteral("api/projects"), "[1,2]", 400},
+        {"POST", QStringLiteral("api/projects"), "{}", 400},
+        {"POST", QStringLiteral("api/projects"), R"({"path": 7})", 400},
+        {"POST", QStringLiteral("api/projects"), R"({"path": "/no/such/folder"})", 400},
+        {"POST", QStringLiteral("api/agents"), R"({"kind": "gemini", "project_id": "x"})", 400},
+        {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "project_id": "nope"})", 404},
+        {"POST", QStringLiteral("api/agents"), R"({"kind": "cli", "project_id": ")" + project.toUtf8() + R"("})", 400},
+        {"PATCH", agentPath, R"({"name": "nuevo", "x": "left"})", 400},
+        {"PATCH", agentPath, R"({"name": "   "})", 400},
+        {"PATCH", agentPath, R"({"archived": "yes"})", 400},
+        {"POST", agentPath + QStringLiteral("/order"), R"({"text": 5})", 400},
+        {"POST", agentPath + QStringLiteral("/model"), "{}", 400},
+        {"POST", agentPath + QStringLiteral("/account"), R"({"account_id": "nope"})", 404},
+        {"POST", QStringLiteral("api/agents/nope/order"), R"({"text": "hola"})", 404},
+        {"DELETE", QStringLiteral("api/agents/nope"), {}, 404},
+        {"PATCH", QStringLiteral("api/projects/nope"), R"({"name": "x"})", 404},
+        {"PATCH", QStringLiteral("api/projects/") + project, R"({"browser": "maybe"})", 400},
+        {"POST", QStringLiteral("api/projects/") + project + QStringLiteral("/git"), R"({"action": "rebase"})", 400},
+        {"POST", QStringLiteral("api/projects/") + project + QStringLiteral("/git"),
+         R"({"action": "fetch", "folder": "../.."})", 400},
+        {"PUT", QStringLiteral("api/projects/") + project + QStringLiteral("/logo"), "not a png", 400},
+        {"POST", QStringLiteral("api/routines"), R"({"name": "x"})", 400},
+        {"PUT", QStringLiteral("api/routines/nope"), "{}", 404},
+        {"POST", QStringLiteral("api/accounts"), R"({"label": "x", "provider": "gemini"})", 400},
+        {"DELETE", QStringLiteral("api/accounts/nope"), {}, 404},
+        {"PUT", QStringLiteral("api/settings/browser"), R"({"enabled": true})", 400},
+        {"PUT", QStringLiteral("api/settings/accounts"), R"({"auto_switch": "on"})", 400},
+        {"POST", QStringLiteral("api/import"), R"({"paths": ["/no/such/folder"]})", 400},
+        {"GET", QStringLiteral("api/nothing"), {}, 404},
+    };
+    for (const Case &c : cases) {
+        const auto response = harness.call(c.method, c.path, c.body);
+        EXPECT_EQ(response.status, c.status) << c.method.constData() << ' ' << qPrintable(c.path) << ' ' << c.body.constData();
+        EXPECT_FALSE(response.error().isEmpty()) << qPrintable(c.path);
+    }
+    EXPECT_EQ(harness.call("GET", QStringLiteral("api/state")).body, before);
+}
+
+TEST(RunnerApi, ShellAgentFollowsItsProcess)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString id = harness.addShellAgent(project);
+    const QString path = QStringLiteral("api/agents/") + id;
+    const auto status = [&] { return harness.agent(id)[QLatin1String("status")].toString(); };
+    ASSERT_EQ(status(), QStringLiteral("running"));
+
+    EXPECT_EQ(harness.call("POST", path + QStringLiteral("/stop")).status, 200);
+    EXPECT_TRUE(waitUntil([&] { return status() == QLatin1String("stopped"); })) << qPrintable(status());
+    EXPECT_EQ(harness.call("POST", path + QStringLiteral("/order"), QJsonObject{{QStringLiteral("text"), QStringLiteral("ls")}}).status, 409);
+
+    EXPECT_EQ(harness.call("POST", path + QStringLiteral("/restart")).status, 200);
+    EXPECT_TRUE(waitUntil([&] { return status() == QLatin1String("running"); }));
+    harness.call("POST", path + QStringLiteral("/order"), QJsonObject{{QStringLiteral("text"), QStringLiteral("exit 3")}});
+    EXPECT_TRUE(waitUntil([&] { return status() == QLatin1String("exited"); }));
+    EXPECT_EQ(harness.agent(id)[QLatin1String("detail")], QStringLiteral("Terminó con código 3."));
+
+    const auto patched = harness.call("PATCH", path,
+                                      QJsonObject{{QStringLiteral("x"), 120}, {QStringLiteral("y"), -40}, {QStringLiteral("w"), 640},
+                                                  {QStringLiteral("h"), 400}, {QStringLiteral("name"), QStringLiteral("  obra  ")},
+                                                  {QStringLiteral("color"), QStringLiteral("#ff0000")},
+                                                  {QStringLiteral("archived"), true}, {QStringLiteral("role"), QStringLiteral("revisor")}});
+    EXPECT_EQ(patched.status, 200);
+    harness.call("POST", path + QStringLiteral("/effort"), QJsonObject{{QStringLiteral("value"), QStringLiteral("high")}});
+    const QJsonObject agent = harness.agent(id);
+    EXPECT_EQ(agent[QLatin1String("x")].toDouble(), 120);
+    EXPECT_EQ(agent[QLatin1String("y")].toDouble(), -40);
+    EXPECT_EQ(agent[QLatin1String("name")], QStringLiteral("obra"));
+    EXPECT_EQ(agent[QLatin1String("archived")], true);
+    EXPECT_EQ(agent[QLatin1String("role")], QStringLiteral("revisor"));
+    EXPECT_EQ(agent[QLatin1String("effort")], QStringLiteral("high"));
+
+    EXPECT_EQ(harness.call("DELETE", path).status, 200);
+    EXPECT_TRUE(harness.agent(id).isEmpty());
+    EXPECT_EQ(harness.call("DELETE", path).status, 404);
+}
+
+TEST(RunnerApi, MissingToolGivesAnErrorStatusWithADetail)
+{
+    RunnerHarness harness;
+    if (!harness.runner().tools().path(QStringLiteral("codex")).isEmpty())
+        GTEST_SKIP() << "codex is installed here";
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const auto created = harness.call("POST", QStringLiteral("api/agents"),
+                                      QJsonObject{{QStringLiteral("kind"), QStringLiteral("codex")},
+                                                  {QStringLiteral("project_id"), project},
+                                                  {QStringLiteral("name"), QStringLiteral("agente-1")}});
+    ASSERT_EQ(created.status, 200);
+    const QJsonObject agent = harness.agent(created.json()[QLatin1String("id")].toString());
+    EXPECT_EQ(agent[QLatin1String("status")], QStringLiteral("error"));
+    EXPECT_TRUE(agent[QLatin1String("detail")].toString().startsWith(QStringLiteral("No encontré codex")));
+}
+
+TEST(RunnerApi, IsolatedCopyIsAWorktreeKeptOnlyWithChanges)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const auto create = [&](const QString &name) {
+        return harness.call("POST", QStringLiteral("api/agents"),
+                            QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("cli"), QStringLiteral("custom")},
+                                        {QStringLiteral("command"), QStringLiteral("sleep 30")},
+                                        {QStringLiteral("project_id"), project}, {QStringLiteral("name"), name},
+                                        {QStringLiteral("worktree"), true}, {QStringLiteral("keep_branch"), false}})
+            .json()[QLatin1String("id")]
+            .toString();
+    };
+    const QString clean = create(QStringLiteral("Limpio"));
+    const QString dirty = create(QStringLiteral("Con cambios"));
+    const QJsonObject cleanCopy = harness.agent(clean)[QLatin1String("worktree")].toObject();
+    const QJsonObject dirtyCopy = harness.agent(dirty)[QLatin1String("worktree")].toObject();
+    ASSERT_TRUE(QFileInfo(cleanCopy[QLatin1String("path")].toString() + QStringLiteral("/.git")).exists());
+    EXPECT_TRUE(cleanCopy[QLatin1String("branch")].toString().startsWith(QStringLiteral("corvane/limpio-")));
+    EXPECT_EQ(harness.agent(clean)[QLatin1String("cwd")], cleanCopy[QLatin1String("path")]);
+
+    QFile change(dirtyCopy[QLatin1String("path")].toString() + QStringLiteral("/nuevo.txt"));
+    ASSERT_TRUE(change.open(QIODevice::WriteOnly));
+    change.write("trabajo sin commit\n");
+    change.close();
+
+    const auto keptReply = harness.call("DELETE", QStringLiteral("api/agents/") + dirty);
+    EXPECT_EQ(keptReply.json()[QLatin1String("kept_worktree")], dirtyCopy[QLatin1String("path")]);
+    EXPECT_TRUE(change.exists());
+
+    const auto cleanReply = harness.call("DELETE", QStringLiteral("api/agents/") + clean);
+    EXPECT_FALSE(cleanReply.json().contains(QLatin1String("kept_worktree")));
+    EXPECT_FALSE(QFileInfo::exists(cleanCopy[QLatin1String("path")].toString()));
+    QProcess branches;
+    branches.setWorkingDirectory(harness.folder() + QStringLiteral("/repo"));
+    branches.start(QStringLiteral("git"), {QStringLiteral("branch"), QStringLiteral("--list")});
+    branches.waitForFinished();
+    EXPECT_FALSE(branches.readAll().contains(cleanCopy[QLatin1String("branch")].toString().toUtf8()));
+}
+
+TEST(RunnerApi, ProjectLookBrowserAndPicture)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString path = QStringLiteral("api/projects/") + project;
+    const auto project_ = [&] { return byId(harness.state()[QLatin1String("projects")].toArray(), project); };
+
+    EXPECT_EQ(harness.addProject(harness.folder() + QStringLiteral("/repo/")), project) << "the same folder twice is one project";
+    harness.call("PATCH", path, QJsonObject{{QStringLiteral("browser"), QStringLiteral("off")}, {QStringLiteral("color"), QStringLiteral("#123456")}});
+    EXPECT_EQ(project_()[QLatin1String("browser")], false);
+    EXPECT_EQ(project_()[QLatin1String("color")], QStringLiteral("#123456"));
+    harness.call("PATCH", path, QJsonObject{{QStringLiteral("browser"), QStringLiteral("default")}, {QStringLiteral("color"), QString()}});
+    EXPECT_FALSE(project_().contains(QLatin1String("browser")));
+    EXPECT_FALSE(project_().contains(QLatin1String("color")));
+
+    EXPECT_EQ(harness.call("GET", path + QStringLiteral("/logo")).status, 404);
+    const QByteArray png = QByteArrayLiteral("\x89PNG\r\n\x1a\n") + QByteArray(100, 'x');
+    EXPECT_EQ(harness.call("PUT", path + QStringLiteral("/logo"), png, RunnerHarness::testToken,
+                           {{"Content-Type", "image/png"}}).status, 200);
+    EXPECT_TRUE(project_().contains(QLatin1String("image")));
+    EXPECT_EQ(harness.call("GET", path + QStringLiteral("/logo")).body, png);
+    EXPECT_EQ(harness.call("PUT", path + QStringLiteral("/logo"), QByteArray(png.size() + ProjectRegistry::maxImageBytes, 'x').prepend(png),
+                           RunnerHarness::testToken, {{"Content-Type", "image/png"}}).status, 400);
+    EXPECT_EQ(harness.call("DELETE", path + QStringLiteral("/logo")).status, 200);
+    EXPECT_FALSE(project_().contains(QLatin1String("image")));
+
+    // A project in use stays; once empty it can go.
+    const QString agent = harness.addShellAgent(project);
+    EXPECT_EQ(harness.call("DELETE", path).status, 409);
+    harness.call("DELETE", QStringLiteral("api/agents/") + agent);
+    EXPECT_EQ(harness.call("DELETE", path).status, 200);
+    EXPECT_TRUE(harness.state()[QLatin1String("projects")].toArray().isEmpty());
+}
+
+TEST(RunnerApi, FoldersAndImportCandidates)
+{
+    RunnerHarness harness;
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + QStringLiteral("/code/uno/.git"));
+    QDir().mkpath(home + QStringLiteral("/code/dos"));
+    QDir().mkpath(home + QStringLiteral("/tres/.git"));
+    QDir().mkpath(home + QStringLiteral("/a/b/c/.git")); // three levels: too deep
+
+    const QJsonArray folders = QJsonDocument::fromJson(
+        harness.call("GET", QStringLiteral("api/fs/dirs?path=") + QString::fromUtf8(QUrl::toPercentEncoding(home + QStringLiteral("/code")))).body).array();
+    EXPECT_EQ(folders, (QJsonArray{home + QStringLiteral("/code/dos"), home + QStringLiteral("/code/uno")}));
+    const QJsonArray partial = QJsonDocument::fromJson(
+        harness.call("GET", QStringLiteral("api/fs/dirs?path=") + QString::fromUtf8(QUrl::toPercentEncoding(home + QStringLiteral("/code/u")))).body).array();
+    EXPECT_EQ(partial, QJsonArray{home + QStringLiteral("/code/uno")});
+
+    const auto candidates = [&] {
+        QStringList paths;
+        for (const QJsonValue &c : QJsonDocument::fromJson(harness.call("GET", QStringLiteral("api/import")).body).array())
+            paths << c[QLatin1String("path")].toString();
+        return paths;
+    };
+    EXPECT_EQ(candidates(), (QStringList{home + QStringLiteral("/code/uno"), home + QStringLiteral("/tres")}));
+    EXPECT_EQ(harness.call("POST", QStringLiteral("api/import"),
+                           QJsonObject{{QStringLiteral("paths"), QJsonArray{home + QStringLiteral("/tres")}}}).status, 200);
+    EXPECT_EQ(candidates(), QStringList{home + QStringLiteral("/code/uno")});
+}
+
+TEST(RunnerApi, RoutinesAccountsAndSettingsAreStored)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QJsonObject routine{{QStringLiteral("name"), QStringLiteral("Revisar")}, {QStringLiteral("project_id"), project},
+                              {QStringLiteral("agent_kind"), QStringLiteral("shell")}, {QStringLiteral("prompt"), QStringLiteral("ls")},
+                              {QStringLiteral("schedule"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("daily")},
+                                                                       {QStringLiteral("time"), QStringLiteral("09:30")},
+                                                                       {QStringLiteral("days"), QJsonArray{1, 2}}}},
+                              {QStringLiteral("into"), QStringLiteral("new_agent")}, {QStringLiteral("enabled"), true}};
+    const QString id = harness.call("POST", QStringLiteral("api/routines"), routine).json()[QLatin1String("id")].toString();
+    QJsonObject stored = harness.state()[QLatin1String("routines")][0].toObject();
+    EXPECT_EQ(stored[QLatin1String("id")], id);
+    // Monday 2 March 2026 at 08:00: next at 09:30 the same day.
+    EXPECT_EQ(stored[QLatin1String("next_run")].toDouble(),
+              QDateTime(QDate(2026, 3, 2), QTime(9, 30)).toMSecsSinceEpoch() / 1000.0);
+
+    QJsonObject paused = routine;
+    paused.insert(QStringLiteral("enabled"), false);
+    EXPECT_EQ(harness.call("PUT", QStringLiteral("api/routines/") + id, paused).status, 200);
+    stored = harness.state()[QLatin1String("routines")][0].toObject();
+    EXPECT_EQ(stored[QLatin1String("enabled")], false);
+    EXPECT_FALSE(stored.contains(QLatin1String("next_run")));
+    EXPECT_EQ(harness.call("DELETE", QStringLiteral("api/routines/") + id).status, 200);
+    EXPECT_TRUE(harness.state()[QLatin1String("routines")].toArray().isEmpty());
+
+    const QString account = harness.call("POST", QStringLiteral("api/accounts"), QJsonObject{{QStringLiteral("label"), QStringLiteral("Casa")}})
+                                .json()[QLatin1String("id")].toString();
+    EXPECT_EQ(harness.state()[QLatin1String("accounts")][0][QLatin1String("provider")], QStringLiteral("claude"));
+    EXPECT_EQ(harness.call("POST", QStringLiteral("api/accounts/") + account + QStringLiteral("/refresh")).status, 200);
+    EXPECT_TRUE(harness.state()[QLatin1String("accounts")][0][QLatin1String("limits")][QLatin1String("updated_at")].isDouble());
+    EXPECT_EQ(harness.call("DELETE", QStringLiteral("api/accounts/") + account).status, 200);
+
+    harness.call("PUT", QStringLiteral("api/settings/accounts"), QJsonObject{{QStringLiteral("auto_switch"), true}});
+    harness.call("PUT", QStringLiteral("api/settings/browser"),
+                 QJsonObject{{QStringLiteral("enabled"), false}, {QStringLiteral("visible"), true},
+                             {QStringLiteral("search"), QStringLiteral("custom")},
+                             {QStringLiteral("custom_search"), QStringLiteral("https://s.example/?q=%s")}});
+    const QJsonObject state = harness.state();
+    EXPECT_EQ(state[QLatin1String("auto_switch")], true);
+    EXPECT_EQ(state[QLatin1String("stop_at_limit")], false);
+    EXPECT_EQ(state[QLatin1String("browser_settings")][QLatin1String("custom_search")], QStringLiteral("https://s.example/?q=%s"));
+}

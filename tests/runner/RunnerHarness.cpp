@@ -1,0 +1,173 @@
+#include "RunnerHarness.h"
+
+#include "runner/AgentRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace corvane::runner::test {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+QJsonObject RunnerHarness::Response::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+RunnerHarness::RunnerHarness(const QString &home)
+    : now(QDateTime(QDate(2026, 3, 2), QTime(8, 0)))
+    , m_homePath(home.isEmpty() ? m_dir.path() + QStringLiteral("/home") : home)
+{
+    start();
+}
+
+RunnerHarness::~RunnerHarness()
+{
+    m_server.reset();
+    m_runner.reset();
+}
+
+void RunnerHarness::start()
+{
+    RunnerOptions options;
+    options.home = m_homePath;
+    options.clock = [this] { return now; };
+    options.schedulerTickMs = 0;   // the tests tick the scheduler themselves
+    options.gitRefreshMs = 0;
+    options.stopGrace = std::chrono::milliseconds(500);
+    options.detectTools = false;
+    m_runner = std::make_unique<Runner>(options);
+    m_server = std::make_unique<Server>(*m_runner, Token(testToken));
+    m_port = m_server->listenLocal(0);
+    ASSERT_NE(m_port, 0);
+}
+
+void RunnerHarness::restart()
+{
+    m_server.reset();
+    m_runner.reset();
+    start();
+}
+
+QString RunnerHarness::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
+}
+
+RunnerHarness::Response RunnerHarness::call(const QByteArray &method, const QString &path, const QByteArray &body,
+                                            const QByteArray &token,
+                                            const QList<std::pair<QByteArray, QByteArray>> &headers)
+{
+    QNetworkRequest request{QUrl(url(path))};
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = m_network.sendCustomRequest(request, method, body);
+    waitUntil([reply] { return reply->isFinished(); }, 20000);
+    Response response{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return response;
+}
+
+RunnerHarness::Response RunnerHarness::call(const QByteArray &method, const QString &path, const QJsonObject &body)
+{
+    return call(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject RunnerHarness::state()
+{
+    return call("GET", QStringLiteral("api/state")).json();
+}
+
+QString RunnerHarness::makeRepository(const QString &name)
+{
+    const QString path = m_dir.path() + u'/' + name;
+    QDir().mkpath(path);
+    const auto git = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(path);
+        process.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"),
+                                                         QStringLiteral("-c"), QStringLiteral("user.email=t@t")}
+                                                 + arguments);
+        process.waitForFinished();
+    };
+    git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
+         QStringLiteral("first")});
+    return path;
+}
+
+QString RunnerHarness::addProject(const QString &path)
+{
+    return call("POST", QStringLiteral("api/projects"), QJsonObject{{QStringLiteral("path"), path}})
+        .json()
+        .value(QLatin1String("id"))
+        .toString();
+}
+
+QString RunnerHarness::addShellAgent(const QString &projectId)
+{
+    const QString id = call("POST", QStringLiteral("api/agents"),
+                            QJsonObject{{QStringLiteral("kind"), QStringLiteral("shell")},
+                                        {QStringLiteral("name"), QStringLiteral("terminal-1")},
+                                        {QStringLiteral("project_id"), projectId}})
+                           .json()
+                           .value(QLatin1String("id"))
+                           .toString();
+    waitUntil([&] { return agent(id).value(QLatin1String("status")).toString() == QLatin1String("running"); });
+    return id;
+}
+
+QJsonObject RunnerHarness::agent(const QString &id)
+{
+    for (const QJsonValue &agent : m_runner->agents().snapshot())
+        if (agent[QLatin1String("id")].toString() == id)
+            return agent.toObject();
+    return {};
+}
+
+Watcher::Watcher(const QString &url, const QByteArray &token)
+{
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) { texts << text; });
+    QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray &data) { binaries << data; });
+    QObject::connect(&socket, &QWebSocket::disconnected, [this] { disconnected = true; });
+    QNetworkRequest request{QUrl(QString(url).replace(QLatin1String("http://"), QLatin1String("ws://")))};
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    socket.open(request);
+}
+
+bool Watcher::waitConnected()
+{
+    return waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState || disconnected; })
+        && !disconnected;
+}
+
+QByteArray Watcher::allOutput() const
+{
+    QByteArray all;
+    for (const QByteArray &chunk : binaries)
+        all += chunk;
+    return all;
+}
+
+} // namespace corvane::runner::test

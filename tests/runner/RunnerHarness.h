@@ -1,0 +1,82 @@
+#pragma once
+
+#include "runner/Runner.h"
+#include "runner/Server.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QWebSocket>
+
+#include <functional>
+#include <memory>
+
+namespace corvane::runner::test {
+
+// A runner served in-process on a free loopback port, driven over real HTTP and
+// WebSockets. Its clock starts at a fixed moment and moves only when told.
+class RunnerHarness {
+public:
+    struct Response {
+        int status = 0;
+        QByteArray body;
+        QJsonObject json() const;
+        QString error() const { return json().value(QLatin1String("error")).toString(); }
+    };
+
+    explicit RunnerHarness(const QString &home = {});
+    ~RunnerHarness();
+
+    // Stops the runner and starts a new one on the same home.
+    void restart();
+
+    Response call(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                  const QByteArray &token = testToken, const QList<std::pair<QByteArray, QByteArray>> &headers = {});
+    Response call(const QByteArray &method, const QString &path, const QJsonObject &body);
+    QJsonObject state();
+
+    // A git repository with one commit, under the harness's folder.
+    QString makeRepository(const QString &name);
+    QString addProject(const QString &path);
+    QString addShellAgent(const QString &projectId);
+    QJsonObject agent(const QString &id);
+
+    QString url(const QString &path) const;
+    QString home() const { return m_homePath; }
+    QString folder() const { return m_dir.path(); }
+    Runner &runner() { return *m_runner; }
+    QDateTime now;
+
+    static inline const QByteArray testToken = QByteArrayLiteral("secret-test-token");
+
+private:
+    void start();
+
+    QTemporaryDir m_dir;
+    QString m_homePath;
+    std::unique_ptr<Runner> m_runner;
+    std::unique_ptr<Server> m_server;
+    quint16 m_port = 0;
+    QNetworkAccessManager m_network;
+};
+
+// Spins the event loop until `done` holds or the time is up; returns `done()`.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+// A WebSocket client that records what it receives.
+class Watcher {
+public:
+    Watcher(const QString &url, const QByteArray &token = RunnerHarness::testToken);
+
+    bool waitConnected();
+    QWebSocket socket;
+    QList<QString> texts;
+    QList<QByteArray> binaries;
+    bool disconnected = false;
+
+    QByteArray allOutput() const;
+};
+
+} // namespace corvane::runner::test
