@@ -292,6 +292,40 @@ TEST(Endpoint, SocketTakesMessagesUpToSixteenMebibytes)
     EXPECT_EQ(receivedSize, Endpoint::maxMessageSize);
 }
 
+TEST(Endpoint, TerminalSocketCarriesFramesBothWaysUntilDropped)
+{
+    FakeRunner runner;
+    const QString id = QStringLiteral("sesión 1/b");
+    RunnerSocket terminal = runner.endpoint().socket("ws/term/" + Endpoint::segment(id));
+    ASSERT_TRUE(runTask(qCoro(terminal.socket.get()).open(terminal.handshake)));
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(id) == 1; }));
+
+    QByteArray output;
+    QStringList texts;
+    bool closed = false;
+    QObject::connect(terminal.socket.get(), &QWebSocket::binaryMessageReceived,
+                     [&](const QByteArray &bytes) { output += bytes; });
+    QObject::connect(terminal.socket.get(), &QWebSocket::textMessageReceived,
+                     [&](const QString &text) { texts << text; });
+    QObject::connect(terminal.socket.get(), &QWebSocket::disconnected, [&] { closed = true; });
+
+    runner.sendTerminalText(id, R"({"cols":80,"rows":24})");
+    runner.sendTerminalOutput(id, "\x1b[1mhola");
+    terminal.socket->sendBinaryMessage("ls\r");
+    terminal.socket->sendTextMessage(R"({"cols":100,"rows":30})");
+    ASSERT_TRUE(waitUntil([&] {
+        return output.size() == 8 && runner.terminalTexts(id).size() == 1;
+    }));
+    EXPECT_EQ(texts, QStringList{R"({"cols":80,"rows":24})"});
+    EXPECT_EQ(output, "\x1b[1mhola");
+    EXPECT_EQ(runner.terminalInput(id), QList<QByteArray>{"ls\r"});
+    EXPECT_EQ(runner.terminalTexts(id), QStringList{R"({"cols":100,"rows":30})"});
+
+    runner.dropSockets();
+    EXPECT_TRUE(waitUntil([&] { return closed; }));
+    EXPECT_TRUE(waitUntil([&] { return runner.terminalClientCount(id) == 0; }));
+}
+
 TEST(RunnerError, UserMessageOfAnyError)
 {
     EXPECT_EQ(userMessage(RunnerError(QStringLiteral("Corvane respondió 500."))),

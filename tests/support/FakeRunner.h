@@ -41,6 +41,7 @@ struct FakeReply {
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json");
 
+    // An object or an array.
     static FakeReply json(const QJsonValue &value, int status = 200);
     // {"error": text}
     static FakeReply error(int status, const QString &text);
