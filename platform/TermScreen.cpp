@@ -12,16 +12,19 @@ bool isEmpty(const TermCell &cell)
         && cell.bg == TermColor::standard();
 }
 
-// A line leaving the screen keeps only its used cells, so a long scroll-back of short lines
-// stays small.
+// A line leaving the screen for the scroll-back gives back its memory when it is mostly empty
+// (blank and short lines are the common case); a fuller one keeps it, since the ring reuses
+// rows and reallocating every scrolled line costs more than it saves.
 void trimForScrollback(TermRow &row)
 {
-    auto used = row.cells.size();
+    auto used = std::min(row.cells.size(), size_t(row.used));
     while (used > 0 && isEmpty(row.cells[used - 1]))
         --used;
-    row.cells.resize(used);
-    if (row.cells.capacity() > 2 * used + 16)
+    row.used = int(used);
+    if (used * 4 < row.cells.size()) {
+        row.cells.resize(used);
         row.cells.shrink_to_fit();
+    }
 }
 
 void appendUtf16(std::u16string &out, char32_t c)
@@ -50,6 +53,7 @@ void copyCells(TermRow &dst, int dstCol, const TermRow &src, int srcCol, int n)
     dst.dropMarks(dstCol, dstCol + n);
     for (auto &mark : moved)
         dst.marks.push_back(std::move(mark));
+    dst.used = std::max(dst.used, dstCol + n);
 }
 
 } // namespace
@@ -77,8 +81,15 @@ void TermRow::dropMarks(int fromCol, int toCol)
 
 void TermRow::clear(int cols, const TermCell &blank)
 {
-    cells.assign(cols, blank);
+    if (isEmpty(blank) && used < int(cells.size())) {
+        // Only the written part needs blanking: a scrolled line is usually short.
+        std::fill(cells.begin(), cells.begin() + used, blank);
+        cells.resize(cols, blank);
+    } else {
+        cells.assign(cols, blank);
+    }
     marks.clear();
+    used = isEmpty(blank) ? 0 : cols;
 }
 
 TermBuffer::TermBuffer(int rows, int cols, int scrollback)
@@ -178,6 +189,8 @@ int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
     for (int r = 0; r < m_rows; ++r) {
         auto &cells = row(r).cells;
         if (int(cells.size()) != cols) {
+            if (!isEmpty(blank))
+                row(r).used = cols;
             cells.resize(cols, blank);
             row(r).dropMarks(cols, INT32_MAX);
         }
@@ -239,6 +252,7 @@ void TermScreen::putGlyph(TermPos pos, const uint32_t *chars, int width)
         row.dropMarks(pos.col, pos.col + 1);
     }
     cells[pos.col] = cell;
+    row.used = std::max(row.used, std::min(cols, pos.col + width));
     if (width == 2 && pos.col + 1 < cols) {
         TermCell tail = cell;
         tail.ch = 0;
@@ -259,6 +273,8 @@ void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
             continue;
         std::fill(row.cells.begin() + startCol, row.cells.begin() + end, empty);
         row.dropMarks(startCol, end);
+        if (!isEmpty(empty))
+            row.used = std::max(row.used, end);
     }
 }
 

@@ -65,6 +65,9 @@ struct TermRow {
     std::vector<TermCell> cells;
     // Combining marks of the cells flagged Combined, by column.
     std::vector<std::pair<int, std::u32string>> marks;
+    // No cell at or past this column was written since the row was cleared, so clearing and
+    // trimming the row need not look there.
+    int used = 0;
 
     const std::u32string *marksAt(int col) const;
     void setMarks(int col, std::u32string chars);
@@ -95,8 +98,8 @@ public:
     TermRow &row(int r) { return line(scrollbackLines() + r); }
     const TermRow &row(int r) const { return line(scrollbackLines() + r); }
     // 0 is the oldest line of the scroll-back.
-    TermRow &line(int index) { return m_ring[(m_head + index) % m_ring.size()]; }
-    const TermRow &line(int index) const { return m_ring[(m_head + index) % m_ring.size()]; }
+    TermRow &line(int index) { return m_ring[slot(index)]; }
+    const TermRow &line(int index) const { return m_ring[slot(index)]; }
 
     // Rows [top, bottom) move up (n > 0) or down (n < 0); uncovered rows become blank.
     // Scrolling the whole screen up keeps the rows that leave it as scroll-back.
@@ -106,6 +109,12 @@ public:
     void clearAll(const TermCell &blank);
 
 private:
+    // Every glyph looks its row up: a compare instead of a division.
+    size_t slot(int index) const
+    {
+        const size_t at = m_head + size_t(index);
+        return at < m_ring.size() ? at : at - m_ring.size();
+    }
     int capacity() const { return m_rows + m_scrollback; }
     void appendLine(const TermCell &blank);
     void trimScrollback();

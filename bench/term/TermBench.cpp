@@ -1,0 +1,101 @@
+// Terminal throughput and painting: output through the view's parser and screen (painting is
+// coalesced to the display rate, so feeding never paints), and one full paint of a 200×60 grid.
+#include "platform/TermView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+using corvane::platform::TermView;
+
+namespace {
+
+constexpr qsizetype kTotal = 64 << 20;
+constexpr qsizetype kChunk = 64 << 10; // what one socket message typically carries
+
+QByteArray plainLines()
+{
+    QByteArray out;
+    for (int i = 0; out.size() < (4 << 20); ++i)
+        out += "build step " + QByteArray::number(i) + ": compiling src/module/file_" + QByteArray::number(i % 997)
+            + ".cpp with -O2 -Wall -Wextra\r\n";
+    return out;
+}
+
+QByteArray mixedOutput()
+{
+    const char *words[] = {"función", "añadir", "✓ ok", "漢字", "naïve", "résumé", "done", "error"};
+    QByteArray out;
+    for (int i = 0; out.size() < (4 << 20); ++i) {
+        out += "\x1b[" + QByteArray::number(i % 60 + 1) + ";1H\x1b[K";
+        for (int w = 0; w < 8; ++w) {
+            out += "\x1b[38;5;" + QByteArray::number((i + w) % 256) + "m" + words[(i + w) % 8];
+            out += w % 3 ? "\x1b[0m " : "\x1b[1;48;2;30;40;50m \x1b[0m";
+        }
+        out += "\x1b[" + QByteArray::number(i % 7 + 1) + "C\x1b[32mstatus " + QByteArray::number(i) + "\x1b[m\r\n";
+    }
+    return out;
+}
+
+void feed(benchmark::State &state, const QByteArray &sample)
+{
+    TermView view;
+    view.resizeGrid(200, 60);
+    for (auto _ : state) {
+        qsizetype fed = 0;
+        while (fed < kTotal) {
+            for (qsizetype at = 0; at < sample.size() && fed < kTotal; at += kChunk) {
+                const auto piece = QByteArrayView(sample).sliced(at, std::min(kChunk, sample.size() - at));
+                view.feed(piece);
+                fed += piece.size();
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kTotal);
+}
+
+void BM_FeedPlainLines(benchmark::State &state)
+{
+    feed(state, plainLines());
+}
+
+void BM_FeedMixed(benchmark::State &state)
+{
+    feed(state, mixedOutput());
+}
+
+void BM_PaintFullScreen(benchmark::State &state)
+{
+    TermView view;
+    view.resizeGrid(200, 60);
+    view.feed(mixedOutput().left(1 << 20));
+    QByteArray fill;
+    for (int row = 1; row <= 60; ++row)
+        fill += "\x1b[" + QByteArray::number(row) + ";1H\x1b[3" + QByteArray::number(row % 8)
+            + "m" + QByteArray(200, char('A' + row % 26)).replace(row % 50, 10, " -- ñ ✓ --");
+    view.feed(fill);
+    const QSize cell = view.cellSize();
+    QImage image(200 * cell.width(), 60 * cell.height(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        view.paintGrid(painter);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FeedPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FeedMixed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaintFullScreen)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
