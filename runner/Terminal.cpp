@@ -3,15 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,28 +130,59 @@ bool Terminal::start(const Launch &launch, QString *error)
     m_size = QSize(ws.ws_col, ws.ws_row);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &Terminal::readAvailable);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_reader = std::thread(&Terminal::readLoop, this);
     return true;
 }
 
-void Terminal::readAvailable()
+void Terminal::readLoop()
 {
-    // Read in large pieces so that a fast producer is forwarded in few frames.
-    QByteArray chunk;
-    char buffer[64 * 1024];
+    constexpr qsizetype batch = 1024 * 1024;
+    pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    QByteArray gathered;
     bool ended = false;
-    while (chunk.size() < 1024 * 1024) {
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n > 0) {
-            chunk.append(buffer, n);
-            continue;
+    while (!ended) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        // EAGAIN: drained for now. EIO or 0: every slave end is closed.
-        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
+        if (fds[1].revents)
+            return;
+        // Drain what is there now, in one buffer, up to a batch.
+        for (;;) {
+            const qsizetype used = gathered.size();
+            gathered.resize(used + 64 * 1024);
+            const ssize_t n = ::read(m_master, gathered.data() + used, 64 * 1024);
+            gathered.resize(used + std::max<ssize_t>(n, 0));
+            if (n > 0 && gathered.size() < batch)
+                continue;
+            if (n < 0 && errno == EINTR)
+                continue;
+            // EIO or 0: every slave end is closed, the program is gone.
+            ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        std::lock_guard lock(m_mutex);
+        m_pending.append(gathered);
+        gathered.clear();
+        m_ended = ended;
+        if (!m_deliveryQueued) {
+            m_deliveryQueued = true;
+            QMetaObject::invokeMethod(this, &Terminal::deliver, Qt::QueuedConnection);
+        }
+    }
+}
+
+void Terminal::deliver()
+{
+    QByteArray chunk;
+    bool ended = false;
+    {
+        std::lock_guard lock(m_mutex);
+        chunk.swap(m_pending);
+        ended = m_ended;
+        m_deliveryQueued = false;
     }
     if (!chunk.isEmpty()) {
         m_recent.append(chunk);
@@ -158,7 +190,7 @@ void Terminal::readAvailable()
             m_recent.remove(0, m_recent.size() - recentLimit);
         emit output(chunk);
     }
-    if (ended) {
+    if (ended && m_master >= 0) {
         closeMaster();
         reap();
     }
@@ -166,10 +198,14 @@ void Terminal::readAvailable()
 
 void Terminal::closeMaster()
 {
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        m_notifier->deleteLater();
-        m_notifier = nullptr;
+    if (m_reader.joinable()) {
+        const quint64 one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+        m_reader.join();
+    }
+    if (m_wake >= 0) {
+        ::close(m_wake);
+        m_wake = -1;
     }
     if (m_master >= 0) {
         ::close(m_master);

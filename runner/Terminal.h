@@ -7,15 +7,18 @@
 #include <QStringList>
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 
-class QSocketNotifier;
 class QTimer;
 
 namespace corvane::runner {
 
-// One program running in a pseudo-terminal of its own (forkpty). Output is read on
-// the event loop and kept in a bounded buffer of recent output, which is what a
-// newly attached watcher is shown first.
+// One program running in a pseudo-terminal of its own (forkpty). A reader thread
+// drains the terminal as fast as the program writes (the kernel hands it over in
+// small pieces) and passes what it gathered to the event loop in large chunks;
+// the last part is kept as recent output, which a newly attached watcher is shown
+// first.
 class Terminal : public QObject {
     Q_OBJECT
 public:
@@ -54,15 +57,21 @@ signals:
     void finished(int exitCode, int signal);
 
 private:
-    void readAvailable();
+    void readLoop();
+    void deliver();
     void closeMaster();
     void reap();
 
     int m_master = -1;
+    int m_wake = -1;           // an eventfd that tells the reader thread to end
     pid_t m_pid = 0;
     QSize m_size;
     QByteArray m_recent;
-    QSocketNotifier *m_notifier = nullptr;
+    std::thread m_reader;
+    std::mutex m_mutex;        // guards the three fields below
+    QByteArray m_pending;
+    bool m_deliveryQueued = false;
+    bool m_ended = false;
     QTimer *m_reaper = nullptr;
     QTimer *m_killer = nullptr;
 };

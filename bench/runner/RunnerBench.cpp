@@ -8,12 +8,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWebSocket>
 
 using namespace corvane::runner;
@@ -44,15 +47,23 @@ void BM_StreamShellOutput(benchmark::State &state)
     const QString agent = runner.agents().create(
         {{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
 
-    QWebSocket watcher;
-    qint64 received = 0;
-    qint64 frames = 0;
-    QObject::connect(&watcher, &QWebSocket::binaryMessageReceived,
-                     [&](const QByteArray &chunk) { received += chunk.size(); ++frames; });
+    // The watcher lives on a thread of its own, as a real client is a process of its own.
+    QThread clientThread;
+    clientThread.start();
+    std::atomic<qint64> received = 0;
+    std::atomic<qint64> frames = 0;
+    std::atomic<bool> connected = false;
+    auto *watcher = new QWebSocket;
+    watcher->moveToThread(&clientThread);
+    QObject::connect(watcher, &QWebSocket::binaryMessageReceived, [&](const QByteArray &chunk) {
+        received += chunk.size();
+        ++frames;
+    });
+    QObject::connect(watcher, &QWebSocket::connected, [&] { connected = true; });
     QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/term/%2").arg(port).arg(agent)));
     request.setRawHeader("Authorization", "Bearer bench-token");
-    watcher.open(request);
-    while (watcher.state() != QAbstractSocket::ConnectedState)
+    QMetaObject::invokeMethod(watcher, [watcher, request] { watcher->open(request); });
+    while (!connected)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     // Let the shell settle so that its prompt is not counted.
     QElapsedTimer settle;
@@ -69,6 +80,9 @@ void BM_StreamShellOutput(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * total);
     state.counters["frames"] = double(frames);
+    QMetaObject::invokeMethod(watcher, &QObject::deleteLater);
+    clientThread.quit();
+    clientThread.wait();
 }
 BENCHMARK(BM_StreamShellOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

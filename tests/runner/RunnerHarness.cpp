@@ -1,6 +1,7 @@
 #include "RunnerHarness.h"
 
 #include "runner/AgentRegistry.h"
+#include "runner/ProjectRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,10 +119,17 @@ QString RunnerHarness::makeRepository(const QString &name)
 
 QString RunnerHarness::addProject(const QString &path)
 {
-    return call("POST", QStringLiteral("api/projects"), QJsonObject{{QStringLiteral("path"), path}})
-        .json()
-        .value(QLatin1String("id"))
-        .toString();
+    const QString id = call("POST", QStringLiteral("api/projects"), QJsonObject{{QStringLiteral("path"), path}})
+                           .json()
+                           .value(QLatin1String("id"))
+                           .toString();
+    waitUntil([&] {
+        for (const QJsonValue &project : m_runner->projects().snapshot())
+            if (project[QLatin1String("id")].toString() == id)
+                return !project[QLatin1String("is_git")].toBool() || project.toObject().contains(QLatin1String("repo"));
+        return false;
+    });
+    return id;
 }
 
 QString RunnerHarness::addShellAgent(const QString &projectId)

@@ -39,6 +39,7 @@ public:
 
     // A git repository with one commit, under the harness's folder.
     QString makeRepository(const QString &name);
+    // Adds the project and waits for its git state, so later snapshots compare equal.
     QString addProject(const QString &path);
     QString addShellAgent(const QString &projectId);
     QJsonObject agent(const QString &id);
