@@ -356,3 +356,42 @@ TEST(RunnerApi, RoutinesAccountsAndSettingsAreStored)
     EXPECT_EQ(state[QLatin1String("stop_at_limit")], false);
     EXPECT_EQ(state[QLatin1String("browser_settings")][QLatin1String("custom_search")], QStringLiteral("https://s.example/?q=%s"));
 }
+
+TEST(RunnerApi, GitActionsAndPushReachARealRemote)
+{
+    RunnerHarness harness;
+    const QString origin = harness.folder() + QStringLiteral("/origin.git");
+    QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), origin});
+    const QString repo = harness.makeRepository(QStringLiteral("repo"));
+    QProcess::execute(QStringLiteral("git"), {QStringLiteral("-C"), repo, QStringLiteral("remote"), QStringLiteral("add"),
+                                              QStringLiteral("origin"), origin});
+    const QString project = harness.addProject(repo);
+    const QString gitPath = QStringLiteral("api/projects/") + project + QStringLiteral("/git");
+
+    // A branch without upstream is published under its own name.
+    EXPECT_EQ(harness.call("POST", gitPath, QJsonObject{{QStringLiteral("action"), QStringLiteral("push")}}).status, 200);
+    EXPECT_TRUE(waitUntil([&] {
+        return byId(harness.state()[QLatin1String("projects")].toArray(), project)[QLatin1String("repo")][QLatin1String("upstream")]
+            == QStringLiteral("origin/main");
+    }));
+    for (const char *action : {"fetch", "pull"})
+        EXPECT_EQ(harness.call("POST", gitPath, QJsonObject{{QStringLiteral("action"), QString::fromUtf8(action)}}).status, 200) << action;
+    const QJsonObject state = byId(harness.state()[QLatin1String("projects")].toArray(), project)[QLatin1String("repo")].toObject();
+    EXPECT_EQ(state[QLatin1String("remote")], origin);
+    EXPECT_EQ(state[QLatin1String("ahead")].toInt(), 0);
+
+    // An agent's isolated copy is pushed on its own branch.
+    const QString agent = harness.call("POST", QStringLiteral("api/agents"),
+                                       QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("cli"), QStringLiteral("custom")},
+                                                   {QStringLiteral("command"), QStringLiteral("sleep 30")},
+                                                   {QStringLiteral("project_id"), project}, {QStringLiteral("worktree"), true}})
+                              .json()[QLatin1String("id")].toString();
+    const auto pushed = harness.call("POST", QStringLiteral("api/agents/") + agent + QStringLiteral("/push"));
+    EXPECT_EQ(pushed.status, 200) << qPrintable(pushed.error());
+    EXPECT_FALSE(pushed.json().contains(QLatin1String("compare_url"))) << "a local remote is no known forge";
+    QProcess branches;
+    branches.start(QStringLiteral("git"), {QStringLiteral("-C"), origin, QStringLiteral("branch"), QStringLiteral("--list")});
+    branches.waitForFinished();
+    EXPECT_TRUE(branches.readAll().contains(harness.agent(agent)[QLatin1String("worktree")][QLatin1String("branch")].toString().toUtf8()));
+    EXPECT_EQ(harness.call("POST", QStringLiteral("api/agents/") + harness.addShellAgent(project) + QStringLiteral("/push")).status, 400);
+}

@@ -98,3 +98,24 @@ TEST(EventStream, SnapshotOnConnectAndCoalescedAfterChanges)
     EXPECT_LE(messages, elapsed / EventChannel::intervalMs + 2);
     EXPECT_LT(messages, 20);
 }
+
+TEST(TerminalStream, ShellBesideAnAgentHasItsOwnSession)
+{
+    RunnerHarness harness;
+    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const auto reply = harness.call("POST", QStringLiteral("api/agents/") + agent + QStringLiteral("/shell"));
+    const QString session = reply.json()[QLatin1String("session")].toString();
+    ASSERT_FALSE(session.isEmpty());
+    EXPECT_NE(session, agent);
+
+    Watcher drawer(harness.url(QStringLiteral("ws/term/") + session));
+    ASSERT_TRUE(drawer.waitConnected());
+    drawer.socket.sendBinaryMessage(QByteArrayLiteral("pwd; echo drawer-$((1+1))\r"));
+    EXPECT_TRUE(waitUntil([&] { return drawer.allOutput().contains("drawer-2"); }));
+    EXPECT_TRUE(drawer.allOutput().contains(harness.agent(agent)[QLatin1String("cwd")].toString().toUtf8()));
+
+    // The session ends with its shell.
+    drawer.socket.sendBinaryMessage(QByteArrayLiteral("exit\r"));
+    EXPECT_TRUE(waitUntil([&] { return drawer.disconnected; }));
+    EXPECT_EQ(harness.call("POST", QStringLiteral("api/agents/nope/shell")).status, 404);
+}
