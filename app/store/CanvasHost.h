@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace corvane {
+
+class CardCommands;
+
+// The board canvas as the Store drives it. The real board registers itself
+// with `Store::setCanvas` when it is created; the Store holds it weakly.
+class CanvasHost {
+public:
+    // Where the camera stands: the board point at the view's top-left and the zoom.
+    struct Camera {
+        QPointF origin;
+        double zoom = 1.0;
+    };
+
+    virtual ~CanvasHost() = default;
+
+    // The widget of the board, for finding its window; may be null.
+    virtual QWidget *view() const = 0;
+
+    // A card for the agent is shown and at least 30 % of it lies in the visible board.
+    virtual bool isOnScreen(const QString &agentID) const = 0;
+    // The board holds the agent's card in a visible window with a width.
+    virtual bool canFly(const QString &agentID) const = 0;
+    // The board holds the agent's card and it is not hidden.
+    virtual bool shows(const QString &agentID) const = 0;
+    // Rebuilds the edge markers of waiting agents (and may clear the waiting notice).
+    virtual void refreshMarkers() = 0;
+
+    virtual void fit(bool animated) = 0;
+    virtual void fitWhenShown() = 0;
+    virtual void arrange() = 0;
+    virtual void tidyUp(const QSet<QString> &landing) = 0;
+    virtual void fly(const QString &agentID, std::optional<double> zoom, bool focus) = 0;
+    virtual void dropFocus() = 0;
+    virtual std::optional<Camera> returnCamera() const = 0;
+    // Moves the camera, animated, to a spot.
+    virtual void go(const Camera &camera) = 0;
+    // Where a new card of the project would stand, in board coordinates.
+    virtual QRectF newCardFrame(const std::optional<QString> &projectID) const = 0;
+    // The card of an agent, or null.
+    virtual CardCommands *card(const QString &agentID) const = 0;
+};
+
+// What the agent menu asks of one card.
+class CardCommands {
+public:
+    virtual ~CardCommands() = default;
+
+    virtual void newConversation() = 0;
+    virtual void showConversations(bool arrived) = 0;
+    virtual void openFile() = 0;
+};
+
+} // namespace corvane

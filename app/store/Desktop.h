@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+class CanvasHost;
+
+// What the Store needs of the application's windows and of the desktop. The
+// real one works on the Qt application; tests use a scripted one.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // The application is the active one (one of its windows has the focus).
+    virtual bool isActive() const = 0;
+    // Brings the application to the front.
+    virtual void activate() = 0;
+    virtual void beep() = 0;
+    // Opens an http or https address in the default browser.
+    virtual void openUrl(const QUrl &url) = 0;
+
+    // Whether a confirmation can be shown inside the board's window: the board
+    // is in a visible window that has no sheet of its own and is the main window.
+    virtual bool canShowSheet(const CanvasHost *canvas) const = 0;
+    // A plain alert with the action and "Cancelar"; true only for the action.
+    virtual QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive) = 0;
+    // The rename prompt: the typed name, or none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> askName(QString title, QString text, QString current) = 0;
+    // Registers an undo step with the main window, when it has an undo stack.
+    virtual void registerUndo(const QString &name, std::function<void()> undo) = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,145 @@
+#include "store/QtDesktop.h"
+
+#include "store/CanvasHost.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace corvane {
+
+namespace {
+
+// The window a question attaches to: a dialog already shown over the active
+// window, else the active window; none when the application has no window in front.
+QWidget *anchorWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// Runs a dialog window-modally (or on its own without a window) and waits for its result.
+QCoro::Task<int> ask(QDialog *dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
+    co_return result;
+}
+
+} // namespace
+
+bool QtDesktop::isActive() const
+{
+    return QApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QtDesktop::activate()
+{
+    if (QWidget *window = QApplication::activeWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void QtDesktop::beep()
+{
+    QApplication::beep();
+}
+
+void QtDesktop::openUrl(const QUrl &url)
+{
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        QDesktopServices::openUrl(url);
+}
+
+bool QtDesktop::canShowSheet(const CanvasHost *canvas) const
+{
+    QWidget *board = canvas ? canvas->view() : nullptr;
+    QWidget *window = board ? board->window() : nullptr;
+    if (!window || !window->isVisible())
+        return false;
+    // A dialog of its own already open on that window counts as an attached sheet.
+    for (const QDialog *dialog : window->findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible())
+            return false;
+    }
+    QWidget *front = QApplication::activeWindow();
+    return !front || front == window;
+}
+
+QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, bool destructive)
+{
+    auto *box = new QMessageBox(anchorWindow());
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    box->setInformativeText(text);
+    QPushButton *confirm = box->addButton(action, destructive ? QMessageBox::DestructiveRole
+                                                              : QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    QPointer<QPushButton> confirmButton(confirm);
+    QPointer<QMessageBox> guard(box);
+    co_await ask(box);
+    co_return guard && confirmButton && guard->clickedButton() == confirmButton.data();
+}
+
+QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString text, QString current)
+{
+    auto *box = new QMessageBox(anchorWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    box->setInformativeText(text);
+    auto *field = new QLineEdit(current);
+    field->setPlaceholderText(QStringLiteral("Nombre"));
+    field->setFixedSize(260, 24);
+    // QMessageBox has no accessory slot: the field goes under its texts.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addWidget(field, grid->rowCount(), 0, 1, grid->columnCount());
+    QPushButton *renameButton = box->addButton(QStringLiteral("Renombrar"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box->setDefaultButton(renameButton);
+    field->setFocus();
+    QPointer<QMessageBox> guard(box);
+    QPointer<QLineEdit> typed(field);
+    QPointer<QPushButton> confirmButton(renameButton);
+    co_await ask(box);
+    if (!guard || !typed || guard->clickedButton() != confirmButton.data())
+        co_return std::nullopt;
+    co_return typed->text();
+}
+
+void QtDesktop::registerUndo(const QString &name, std::function<void()> undo)
+{
+    if (!m_undo)
+        return;
+    // Undo only: the step's redo (run when pushed) does nothing, and nothing is redone later.
+    class Step final : public QUndoCommand {
+    public:
+        Step(const QString &name, std::function<void()> undo) : QUndoCommand(name), m_undo(std::move(undo)) {}
+        void undo() override { m_undo(); }
+        void redo() override {}
+
+    private:
+        std::function<void()> m_undo;
+    };
+    m_undo->push(new Step(name, std::move(undo)));
+}
+
+} // namespace corvane

@@ -1,0 +1,83 @@
+#include "store/Store.h"
+
+#include "link/SnapshotDecoder.h"
+#include "platform/Defaults.h"
+#include "store/EventStream.h"
+#include "store/Neighbours.h"
+
+#include <QJsonObject>
+
+namespace corvane {
+
+namespace {
+
+const QString unseenKey = QStringLiteral("unseenResults");
+const QString quietedKey = QStringLiteral("quietedServers");
+const QString serversKey = QStringLiteral("servers");
+
+// A dictionary of texts, or empty when the stored value is anything else.
+QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, const QString &key)
+{
+    const QJsonObject object = defaults.json(key).toObject();
+    QHash<QString, QString> dictionary;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return {};
+        dictionary.insert(it.key(), it.value().toString());
+    }
+    return dictionary;
+}
+
+} // namespace
+
+Store::Store(StoreServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_decoder(std::make_unique<SnapshotDecoder>())
+{
+    Q_ASSERT(m_services.defaults);
+    const QStringList unseenIDs = defaults().stringList(unseenKey);
+    m_unseen.set(QSet<QString>(unseenIDs.begin(), unseenIDs.end()));
+    m_quietedServers.set(readTextDictionary(defaults(), quietedKey));
+
+    if (defaults().contains(serversKey)) {
+        ServerList saved = decodeServers(defaults().bytes(serversKey));
+        servers.set(std::move(saved.servers));
+        // The stored value stays as it is until the next save; the user is told now.
+        if (saved.damaged)
+            problem.set(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
+    }
+}
+
+Store::~Store() = default;
+
+void Store::setSelectedAgentID(std::optional<QString> id)
+{
+    m_selectedAgentID.set(id);
+    if (!id)
+        return;
+    markSeen(*id);
+    if (waitingNotice.peek() == id)
+        waitingNotice.set(std::nullopt);
+}
+
+void Store::setPeekID(std::optional<QString> id)
+{
+    m_peekID.set(id);
+    if (id)
+        markSeen(*id);
+}
+
+void Store::setCanvas(CanvasHost *canvas, QObject *lifetime)
+{
+    m_canvas = canvas;
+    m_canvasLife = canvas ? lifetime : nullptr;
+}
+
+void Store::clearNotice(const QString &id)
+{
+    if (m_notices)
+        m_notices->clear(id);
+}
+
+} // namespace corvane

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "link/Endpoint.h"
+#include "link/Snapshot.h"
+#include "store/CanvasHost.h"
+#include "store/CardFace.h"
+#include "store/LoginRequest.h"
+#include "store/NewAgentRequest.h"
+#include "store/Page.h"
+#include "store/Phase.h"
+#include "store/RoutineRequest.h"
+#include "store/Server.h"
+#include "store/SidebarItem.h"
+#include "ui/ConfirmRequest.h"
+#include "ui/Observation.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+namespace platform {
+class Badge;
+class Defaults;
+class FolderChooser;
+class SecretStore;
+class UserNotifications;
+} // namespace platform
+
+class AgentNotices;
+class Desktop;
+class Engine;
+class EventStream;
+class KeepAwake;
+class SnapshotDecoder;
+
+// Everything the Store reaches outside itself. The application passes the
+// real desktop services; tests pass fakes.
+struct StoreServices {
+    platform::Defaults *defaults = nullptr;
+    std::shared_ptr<platform::SecretStore> secrets;
+    std::shared_ptr<platform::UserNotifications> notifications;
+    std::shared_ptr<platform::Badge> badge;
+    std::shared_ptr<platform::FolderChooser> folders;
+    std::shared_ptr<Desktop> desktop;
+    std::shared_ptr<Engine> engine;
+    // The application's version and whether an update feed is configured (a
+    // remote runner is only called behind when updates can be offered).
+    QString currentVersion = QStringLiteral("desarrollo");
+    bool updateFeed = false;
+    // Pause before the event channel is opened again; shortened by tests.
+    std::chrono::milliseconds reconnectDelay{1000};
+
+    // The real services of the running application.
+    static StoreServices desktopDefaults();
+};
+
+// The visibility of the main window's sidebar column.
+enum class SidebarVisibility { automatic, all, doubleColumn, detailOnly };
+
+// The one board-state object: the runner's last state, the user's navigation,
+// selection and pending dialogs, the saved servers and the connection. Every
+// view reads it; every user action goes through it. Main thread only.
+class Store : public QObject {
+    Q_OBJECT
+public:
+    using Action = std::function<QCoro::Task<>(Endpoint)>;
+
+    // The application's instance, created on first use with the real services.
+    static Store &shared();
+
+    explicit Store(StoreServices services, QObject *parent = nullptr);
+    ~Store() override;
+
+    // ---- State (observed fields notify their readers when they change) ----
+    Observed<Snapshot> snapshot;
+    Observed<Phase> phase{Phase::connecting()};
+    Observed<std::optional<QString>> projectFilter;
+    Observed<std::optional<QString>> folderFilter;
+    QDateTime keyboardHeld = QDateTime::fromMSecsSinceEpoch(0);
+    Observed<std::optional<QString>> waitingNotice;
+    Observed<std::optional<QString>> focusedAgentID;
+    Observed<Page> page{Page::board};
+    Observed<bool> overview{false};
+    std::optional<QRectF> openingTile;
+    Observed<std::optional<Page>> returnPage;
+    QStringList sidebarOrder;
+    QHash<QString, QDateTime> statusSince;
+    QHash<QString, QDateTime> turnStarted;
+    QHash<QString, double> turnTook;
+    Observed<double> zoom{1.0};
+    Observed<std::optional<QString>> problem;
+    Observed<std::optional<NewAgentRequest>> newAgent;
+    Observed<std::optional<ConfirmRequest>> confirming;
+    Observed<std::optional<LoginRequest>> login;
+    Observed<int> orderFocus{0};
+    Observed<QList<Server>> servers;
+    Observed<std::optional<QUuid>> serverID;
+    Observed<std::optional<Endpoint>> endpoint;
+    Observed<SidebarVisibility> sidebar{SidebarVisibility::automatic};
+    Observed<QHash<QString, QImage>> logos;
+    std::optional<QString> awaitedFromNotification;
+    std::function<void()> openMainWindow;
+    bool wantsMainWindow = false;
+    Observed<bool> remoteFolder{false};
+    Observed<bool> welcome{false};
+    Observed<bool> shortcuts{false};
+    Observed<QList<Agent>> archived;
+    Observed<std::optional<RoutineRequest>> routineDraft;
+    std::optional<QString> pendingFocus;
+
+    const QSet<QString> &unseen() const { return m_unseen.get(); }
+
+    // Selection and peek run their handlers on every write, also of an unchanged value.
+    const std::optional<QString> &selectedAgentID() const { return m_selectedAgentID.get(); }
+    void setSelectedAgentID(std::optional<QString> id);
+    const std::optional<QString> &peekID() const { return m_peekID.get(); }
+    void setPeekID(std::optional<QString> id);
+
+    // The board canvas, held weakly: `lifetime` is the object whose end unregisters it.
+    CanvasHost *canvas() const { return m_canvasLife ? m_canvas : nullptr; }
+    void setCanvas(CanvasHost *canvas, QObject *lifetime);
+
+    // Subsystem 12 plugs in here; without them nothing is notified or kept awake.
+    void setNotices(AgentNotices *notices) { m_notices = notices; }
+    void setAwake(KeepAwake *awake) { m_awake = awake; }
+
+    platform::Defaults &defaults() const { return *m_services.defaults; }
+    const StoreServices &services() const { return m_services; }
+
+    // ---- Connection ----
+    void use(std::optional<QUuid> server);
+    void connect();
+    void saveServers();
+    bool isLocal() const { return !serverID.peek().has_value(); }
+    QString connectionName() const;
+    QCoro::Task<std::optional<Snapshot>> localSnapshot();
+    QCoro::Task<int> localAgentsActive();
+    std::optional<QString> serverBehind() const;
+    void quietServerNotice();
+
+    // ---- Applying a snapshot (the event channel's entry) ----
+    void apply(Snapshot next);
+    int waiting() const;
+    int fresh() const;
+    void refreshDockBadge();
+    CardFace face(const Agent &agent) const;
+    void setFace(CardFace face, const QString &agentID);
+
+    // ---- Waiting agents, unseen results and counts ----
+    void markSeen(const QString &id);
+    void markUnseen(const QString &id);
+    void markAllSeen();
+    void becameActive();
+    void openFromNotification(const QString &id);
+    QList<Agent> pending() const;
+    void nextPending();
+    int working() const;
+    QString summary() const;
+
+    // ---- Navigation, selection and focus ----
+    QList<Agent> visibleAgents() const;
+    SidebarItem sidebarSelection() const;
+    void setSidebarSelection(const std::optional<SidebarItem> &item);
+    void pickProject();
+    void focus(const QString &id);
+    void escape();
+    void leaveFocus();
+    void step(int offset);
+    std::optional<QString> recentProjectID() const;
+
+    // ---- Board and page commands ----
+    void onBoard(const std::function<void()> &body);
+    void toggleOverview();
+
+    // ---- Confirmation ----
+    QCoro::Task<bool> confirm(QString title, QString message, QString action, bool destructive,
+                              std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other);
+
+    // ---- Actions: each one runner request in its own task ----
+    // Runs `body` with the current endpoint; a failure becomes `problem`. Without
+    // an endpoint nothing happens. Gives the task, which callers may ignore.
+    QCoro::Task<> attempt(Action body);
+
+    void order(const QString &agentID, const QString &text);
+    void stop(const Agent &agent);
+    void resume(const Agent &agent);
+    void interrupt(const Agent &agent);
+    void setModel(const Agent &agent, const QString &value);
+    void setEffort(const Agent &agent, const QString &value);
+    void setMode(const Agent &agent, const QString &value);
+    QCoro::Task<> skipPermissions(Agent agent);
+    void switchAccount(const Agent &agent, const Account &account);
+    void answer(const QString &agentID, const QString &questionID, const QString &decision,
+                const std::optional<QHash<QString, QString>> &answers, const std::optional<QString> &message);
+    void setProfile(const Agent &agent, const std::optional<QString> &role,
+                    const std::optional<QString> &instructions);
+    void place(const QString &agentID, const QRectF &frame);
+    void rename(const Agent &agent, const QString &name);
+    void setColor(const Agent &agent, const QString &color);
+    void autoName(const Agent &agent);
+    void archive(const Agent &agent, bool archived);
+    QCoro::Task<> deleteAgent(Agent agent);
+    QCoro::Task<> publishBranch(Agent agent);
+    QCoro::Task<> create(QJsonObject body);
+    QCoro::Task<> askRename(Agent agent);
+    QList<Agent> reviewed(const QString &projectID) const;
+    void archiveReviewed(const QString &projectID);
+
+    // ---- Project, git and logo actions ----
+    void addProject(const QString &path);
+    void setBrowser(const Project &project, const QString &value);
+    void setLook(const Project &project, const std::optional<QString> &name,
+                 const std::optional<QString> &color, const std::optional<QString> &icon);
+    void uploadImage(const Project &project, const QString &file);
+    void removeImage(const Project &project);
+    QCoro::Task<> removeProject(Project project);
+    QCoro::Task<> loadLogo(Project project);
+    QCoro::Task<> git(QString action, Project project, std::optional<QString> folder);
+    QCoro::Task<> recheckTools();
+    // The picture as a PNG whose longer side is `side` pixels; none when unreadable.
+    static std::optional<QByteArray> badgePNG(const QString &file, int side);
+
+    // ---- Routine, account and settings actions ----
+    QCoro::Task<> saveRoutine(std::optional<QString> id, QJsonObject body, std::optional<QString> clearingOfferOf);
+    void toggleRoutine(const Routine &routine);
+    void runRoutine(const Routine &routine);
+    QCoro::Task<bool> deleteRoutine(Routine routine);
+    void addAccount(const QString &label, Account::Provider provider);
+    QCoro::Task<> removeAccount(Account account);
+    QCoro::Task<> signIn(Account account);
+    void refresh(const Account &account);
+    void setAutoSwitch(bool on);
+    void setStopAtLimit(bool on);
+
+private:
+    QCoro::Task<> run(Endpoint endpoint, Action body);
+    void send(const QByteArray &method, const QString &path, std::optional<Body> body = std::nullopt);
+    static Body bodyOf(const QJsonObject &object);
+    static QString agentPath(const QString &agentID, const QString &suffix = {});
+    static QString projectPath(const QString &projectID, const QString &suffix = {});
+
+    QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
+    QCoro::Task<Endpoint> resolveEndpoint(std::optional<QUuid> server);
+    void openStream(const Endpoint &endpoint);
+    void streamDropped();
+
+    void noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents);
+    void setUnseen(QSet<QString> ids);
+    bool currentFolderExists() const;
+    void keepTerminalForExistingCards(const QList<Agent> &agents);
+    void warnOfLimits(const QList<Account> &accounts);
+    void fitAfterFilter();
+    void clearNotice(const QString &id);
+
+    StoreServices m_services;
+    Observed<std::optional<QString>> m_selectedAgentID;
+    Observed<std::optional<QString>> m_peekID;
+    Observed<QSet<QString>> m_unseen;
+    Observed<QHash<QString, QString>> m_quietedServers;
+    CanvasHost *m_canvas = nullptr;
+    QPointer<QObject> m_canvasLife;
+    AgentNotices *m_notices = nullptr;
+    KeepAwake *m_awake = nullptr;
+    std::optional<Endpoint> m_localEndpoint;
+    std::unique_ptr<SnapshotDecoder> m_decoder;
+    std::unique_ptr<EventStream> m_events;
+    quint64 m_attempt = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,328 @@
+// The request path of every user action, and the actions on agents.
+#include "store/Store.h"
+
+#include "link/RunnerError.h"
+#include "platform/Defaults.h"
+#include "store/Desktop.h"
+
+#include <QJsonArray>
+
+namespace corvane {
+
+namespace {
+
+const QByteArray postMethod = QByteArrayLiteral("POST");
+const QByteArray deleteMethod = QByteArrayLiteral("DELETE");
+
+std::optional<QString> textOf(const QJsonObject &reply, const QString &key)
+{
+    const QJsonValue value = reply.value(key);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<> Store::attempt(Action body)
+{
+    const std::optional<Endpoint> current = endpoint.peek();
+    if (!current)
+        co_return;
+    QPointer<Store> self(this);
+    try {
+        co_await body(*current);
+    } catch (const std::exception &error) {
+        if (self)
+            self->problem.set(userMessage(error));
+    }
+}
+
+void Store::send(const QByteArray &method, const QString &path, std::optional<Body> body)
+{
+    Action request = [method, path, body](Endpoint runner) -> QCoro::Task<> { co_await runner.call(method, path, body); };
+    attempt(std::move(request));
+}
+
+Body Store::bodyOf(const QJsonObject &object)
+{
+    Body body;
+    body.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it)
+        body.append({it.key(), it.value()});
+    return body;
+}
+
+QString Store::agentPath(const QString &agentID, const QString &suffix)
+{
+    return QStringLiteral("api/agents/") + Endpoint::segment(agentID) + suffix;
+}
+
+QString Store::projectPath(const QString &projectID, const QString &suffix)
+{
+    return QStringLiteral("api/projects/") + Endpoint::segment(projectID) + suffix;
+}
+
+void Store::order(const QString &agentID, const QString &text)
+{
+    send("POST", agentPath(agentID, QStringLiteral("/order")), Body{{QStringLiteral("text"), text}});
+}
+
+void Store::stop(const Agent &agent)
+{
+    send("POST", agentPath(agent.id, QStringLiteral("/stop")));
+}
+
+void Store::resume(const Agent &agent)
+{
+    send("POST", agentPath(agent.id, QStringLiteral("/restart")));
+}
+
+void Store::interrupt(const Agent &agent)
+{
+    send("POST", agentPath(agent.id, QStringLiteral("/interrupt")));
+}
+
+void Store::setModel(const Agent &agent, const QString &value)
+{
+    send("POST", agentPath(agent.id, QStringLiteral("/model")), Body{{QStringLiteral("value"), value}});
+}
+
+void Store::setEffort(const Agent &agent, const QString &value)
+{
+    send("POST", agentPath(agent.id, QStringLiteral("/effort")), Body{{QStringLiteral("value"), value}});
+}
+
+void Store::setMode(const Agent &agent, const QString &value)
+{
+    send("POST", agentPath(agent.id, QStringLiteral("/mode")), Body{{QStringLiteral("value"), value}});
+}
+
+QCoro::Task<> Store::skipPermissions(Agent agent)
+{
+    const QString bypass = QStringLiteral("bypassPermissions");
+    if (agent.permissionMode == bypass)
+        co_return;
+    const bool confirmed = co_await confirm(
+        QStringLiteral("¿Omitir todos los permisos en %1?").arg(agent.shownName()),
+        QStringLiteral("Claude va a editar, borrar y correr comandos sin preguntarte. Úsalo solo en carpetas que "
+                       "puedas recuperar, como un repositorio con todo subido. Se aplica al retomar la conversación."),
+        QStringLiteral("Omitir permisos"), true, {}, std::nullopt);
+    if (confirmed)
+        setMode(agent, bypass);
+}
+
+void Store::switchAccount(const Agent &agent, const Account &account)
+{
+    send("POST", agentPath(agent.id, QStringLiteral("/account")), Body{{QStringLiteral("account_id"), account.id}});
+}
+
+void Store::answer(const QString &agentID, const QString &questionID, const QString &decision,
+                   const std::optional<QHash<QString, QString>> &answers, const std::optional<QString> &message)
+{
+    std::optional<QJsonValue> answerObject;
+    if (answers) {
+        QJsonObject object;
+        for (auto it = answers->begin(); it != answers->end(); ++it)
+            object.insert(it.key(), it.value());
+        answerObject = object;
+    }
+    send("POST", agentPath(agentID, QStringLiteral("/permission")),
+         Body{{QStringLiteral("id"), questionID},
+              {QStringLiteral("decision"), decision},
+              {QStringLiteral("answers"), answerObject},
+              {QStringLiteral("message"), message ? std::optional<QJsonValue>(*message) : std::nullopt}});
+}
+
+void Store::setProfile(const Agent &agent, const std::optional<QString> &role,
+                       const std::optional<QString> &instructions)
+{
+    Body body;
+    if (role)
+        body.append({QStringLiteral("role"), *role});
+    if (instructions)
+        body.append({QStringLiteral("instructions"), *instructions});
+    if (!body.isEmpty())
+        send("PATCH", agentPath(agent.id), body);
+}
+
+void Store::place(const QString &agentID, const QRectF &frame)
+{
+    send("PATCH", agentPath(agentID),
+         Body{{QStringLiteral("x"), frame.x()},
+              {QStringLiteral("y"), frame.y()},
+              {QStringLiteral("w"), frame.width()},
+              {QStringLiteral("h"), frame.height()}});
+}
+
+void Store::rename(const Agent &agent, const QString &name)
+{
+    send("PATCH", agentPath(agent.id), Body{{QStringLiteral("name"), name}});
+}
+
+void Store::setColor(const Agent &agent, const QString &color)
+{
+    send("PATCH", agentPath(agent.id), Body{{QStringLiteral("color"), color}});
+}
+
+void Store::autoName(const Agent &agent)
+{
+    send("PATCH", agentPath(agent.id), Body{{QStringLiteral("auto_name"), true}});
+}
+
+void Store::archive(const Agent &agent, bool archived)
+{
+    send("PATCH", agentPath(agent.id), Body{{QStringLiteral("archived"), archived}});
+}
+
+QCoro::Task<> Store::deleteAgent(Agent agent)
+{
+    const bool shell = agent.kind == Agent::Kind::shell;
+    const bool isArchived = agent.archived.value_or(false);
+    const QString name = agent.shownName();
+
+    std::vector<ConfirmRequest::Fact> facts;
+    const auto fact = [&facts](const char *symbol, QString text, bool warns) {
+        ConfirmRequest::Fact line;
+        line.symbol = QString::fromLatin1(symbol);
+        line.text = std::move(text);
+        line.warns = warns;
+        facts.push_back(std::move(line));
+    };
+    if (!shell && (agent.status == Status::working || agent.status == Status::starting))
+        fact("circle.fill", QStringLiteral("Está trabajando: se detiene a medio turno."), true);
+    else if (agent.status == Status::needsYou)
+        fact("circle.fill", QStringLiteral("Te está esperando con una pregunta."), true);
+    if (agent.worktree) {
+        fact("arrow.triangle.branch",
+             QStringLiteral("Trabaja en su copia aislada, en la rama %1. Si tiene cambios, Corvane conserva la carpeta.")
+                 .arg(agent.worktree->branch),
+             false);
+    }
+    fact("terminal", QStringLiteral("Se cierra su terminal y su tarjeta sale del tablero."), false);
+    if (!isArchived)
+        fact("archivebox", QStringLiteral("Para traerlo de vuelta después, mejor archívalo."), false);
+
+    std::optional<ConfirmRequest::Other> other;
+    if (!isArchived) {
+        QPointer<Store> self(this);
+        other = ConfirmRequest::Other{QStringLiteral("Archivar"), [self, agent] {
+                                          if (self)
+                                              self->archive(agent, true);
+                                      }};
+    }
+    const QString action = !shell && isLive(agent.status) ? QStringLiteral("Detener y eliminar")
+                                                          : QStringLiteral("Eliminar agente");
+    QPointer<Store> self(this);
+    const bool confirmed = co_await confirm(QStringLiteral("¿Eliminar «%1»?").arg(name), QString(), action, true,
+                                            std::move(facts), std::move(other));
+    if (!confirmed || !self)
+        co_return;
+    if (!endpoint.peek()) {
+        // The user said yes: a delete that was never sent must not look done.
+        problem.set(QStringLiteral("No se eliminó «%1»: no hay conexión.").arg(name));
+        co_return;
+    }
+    Action request = [this, self, path = agentPath(agent.id), name](Endpoint runner) -> QCoro::Task<> {
+        const QJsonObject reply = co_await runner.call(deleteMethod, path);
+        if (const auto kept = textOf(reply, QStringLiteral("kept_worktree")); kept && self)
+            problem.set(QStringLiteral("Conservé los cambios de %1 en %2.").arg(name, *kept));
+    };
+    co_await attempt(std::move(request));
+}
+
+QCoro::Task<> Store::publishBranch(Agent agent)
+{
+    if (!agent.worktree)
+        co_return;
+    QPointer<Store> self(this);
+    const bool confirmed = co_await confirm(
+        QStringLiteral("¿Subir %1?").arg(agent.worktree->branch),
+        QStringLiteral("Se publican los commits de %1 en su remoto. Lo que no tenga commit se queda aquí.")
+            .arg(agent.shownName()),
+        QStringLiteral("Subir"), false, {}, std::nullopt);
+    if (!confirmed || !self)
+        co_return;
+    Action request = [this, path = agentPath(agent.id, QStringLiteral("/push"))](Endpoint runner) -> QCoro::Task<> {
+        const QJsonObject reply = co_await runner.call(postMethod, path);
+        const auto address = textOf(reply, QStringLiteral("compare_url"));
+        if (!address)
+            co_return;
+        // The address comes from the runner: only web pages are opened.
+        const QUrl url(*address, QUrl::StrictMode);
+        if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+            m_services.desktop->openUrl(url);
+    };
+    co_await attempt(std::move(request));
+}
+
+QCoro::Task<> Store::create(QJsonObject body)
+{
+    const QJsonValue project = body.value(QStringLiteral("project_id"));
+    const std::optional<QString> projectID = project.isString() ? std::optional(project.toString()) : std::nullopt;
+    QRectF frame(0, 0, 720, 456);
+    if (const CanvasHost *board = canvas())
+        frame = board->newCardFrame(projectID);
+    body.insert(QStringLiteral("x"), frame.x());
+    body.insert(QStringLiteral("y"), frame.y());
+    body.insert(QStringLiteral("w"), frame.width());
+    body.insert(QStringLiteral("h"), frame.height());
+
+    QPointer<Store> self(this);
+    Action request = [this, self, projectID, body](Endpoint runner) -> QCoro::Task<> {
+        if (projectID)
+            defaults().setString(QStringLiteral("lastProject"), *projectID);
+        const QString path = QStringLiteral("api/agents");
+        const std::optional<Body> content = bodyOf(body);
+        const QJsonObject reply = co_await runner.call(postMethod, path, content);
+        const auto id = textOf(reply, QStringLiteral("id"));
+        if (!id || !self)
+            co_return;
+        const QList<Agent> &agents = snapshot.peek().agents;
+        if (std::any_of(agents.begin(), agents.end(), [&](const Agent &agent) { return agent.id == *id; }))
+            focus(*id);
+        else
+            pendingFocus = *id;
+    };
+    co_await attempt(std::move(request));
+}
+
+QCoro::Task<> Store::askRename(Agent agent)
+{
+    QPointer<Store> self(this);
+    const std::optional<QString> typed = co_await m_services.desktop->askName(
+        QStringLiteral("Renombrar %1").arg(agent.shownName()),
+        QStringLiteral("Si lo dejas como está, Claude le sigue poniendo nombre con la tarea."), agent.name);
+    if (!typed || !self)
+        co_return;
+    const QString name = typed->trimmed();
+    if (!name.isEmpty() && name != agent.name)
+        rename(agent, name);
+}
+
+QList<Agent> Store::reviewed(const QString &projectID) const
+{
+    QList<Agent> agents;
+    for (const Agent &agent : snapshot.get().agents) {
+        if (agent.projectId == projectID && agent.kind != Agent::Kind::shell && agent.status == Status::ready
+            && agent.lastMessage && !m_unseen.get().contains(agent.id))
+            agents.append(agent);
+    }
+    return agents;
+}
+
+void Store::archiveReviewed(const QString &projectID)
+{
+    const QList<Agent> agents = reviewed(projectID);
+    if (agents.isEmpty())
+        return;
+    for (const Agent &agent : agents)
+        archive(agent, true);
+    QPointer<Store> self(this);
+    m_services.desktop->registerUndo(QStringLiteral("Archivar los revisados"), [self, agents] {
+        if (!self)
+            return;
+        for (const Agent &agent : agents)
+            self->archive(agent, false);
+    });
+}
+
+} // namespace corvane

@@ -1,0 +1,243 @@
+// Taking in each snapshot of the runner and keeping the state derived from it.
+#include "store/Store.h"
+
+#include "platform/Defaults.h"
+#include "platform/DockBadge.h"
+#include "store/Desktop.h"
+#include "store/Neighbours.h"
+
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+const QString cardFacesKey = QStringLiteral("cardFaces");
+
+// The stored faces, or an empty dictionary when the value is not a dictionary of texts.
+QJsonObject storedFaces(const platform::Defaults &defaults)
+{
+    const QJsonObject faces = defaults.json(cardFacesKey).toObject();
+    const bool texts = std::all_of(faces.begin(), faces.end(), [](const QJsonValue &v) { return v.isString(); });
+    return texts ? faces : QJsonObject();
+}
+
+} // namespace
+
+void Store::apply(Snapshot next)
+{
+    const auto firstArchived = std::stable_partition(next.agents.begin(), next.agents.end(),
+                                                     [](const Agent &agent) { return !agent.archived.value_or(false); });
+    QList<Agent> nowArchived(firstArchived, next.agents.end());
+    next.agents.erase(firstArchived, next.agents.end());
+    archived.set(std::move(nowArchived));
+
+    phase.set(Phase::ready());
+    keepTerminalForExistingCards(next.agents);
+
+    if (next == snapshot.peek()) {
+        // Nothing derived changes; only a notification answered before this one still waits.
+        if (awaitedFromNotification) {
+            const QString id = *std::exchange(awaitedFromNotification, std::nullopt);
+            openFromNotification(id);
+        }
+        return;
+    }
+
+    QHash<QString, Status> previous;
+    previous.reserve(snapshot.peek().agents.size());
+    for (const Agent &agent : snapshot.peek().agents) {
+        if (!previous.contains(agent.id)) // of a repeated id, the first one counts
+            previous.insert(agent.id, agent.status);
+    }
+
+    if (!previous.isEmpty()) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const Agent &agent : next.agents) {
+            const auto old = previous.constFind(agent.id);
+            if (old == previous.cend() || *old == agent.status)
+                continue;
+            statusSince.insert(agent.id, now);
+            if (agent.status == Status::ready) {
+                if (const auto started = turnStarted.constFind(agent.id); started != turnStarted.cend()) {
+                    turnTook.insert(agent.id, started->msecsTo(now) / 1000.0);
+                    turnStarted.erase(started);
+                }
+            } else if (agent.status == Status::working) {
+                if (*old == Status::needsYou && turnStarted.contains(agent.id))
+                    continue; // the turn goes on across the wait
+                turnStarted.insert(agent.id, now);
+                turnTook.remove(agent.id);
+            }
+        }
+    }
+
+    noteResults(previous, next.agents);
+    if (m_notices)
+        m_notices->observe(snapshot.peek(), next, *this);
+    warnOfLimits(next.accounts);
+    snapshot.set(std::move(next));
+
+    const Snapshot &current = snapshot.peek();
+    if (const auto selected = selectedAgentID()) {
+        if (std::none_of(current.agents.begin(), current.agents.end(),
+                         [&](const Agent &agent) { return agent.id == *selected; }))
+            setSelectedAgentID(std::nullopt);
+    }
+    if (const auto project = projectFilter.peek()) {
+        if (std::none_of(current.projects.begin(), current.projects.end(),
+                         [&](const Project &candidate) { return candidate.id == *project; }))
+            projectFilter.set(std::nullopt);
+    }
+    if (folderFilter.peek() && !currentFolderExists())
+        folderFilter.set(std::nullopt);
+
+    refreshDockBadge();
+    if (awaitedFromNotification) {
+        const QString id = *std::exchange(awaitedFromNotification, std::nullopt);
+        openFromNotification(id);
+    }
+    if (m_awake)
+        m_awake->refresh();
+}
+
+void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents)
+{
+    QSet<QString> ids;
+    ids.reserve(agents.size());
+    for (const Agent &agent : agents)
+        ids.insert(agent.id);
+    QSet<QString> results = m_unseen.peek();
+    results.intersect(ids);
+
+    const bool active = m_services.desktop->isActive();
+    for (const Agent &agent : agents) {
+        const auto before = old.constFind(agent.id);
+        if (before == old.cend() || *before == agent.status)
+            continue;
+        switch (agent.status) {
+        case Status::starting:
+        case Status::working:
+            results.remove(agent.id);
+            break;
+        case Status::needsYou: {
+            const CanvasHost *board = canvas();
+            const bool looking = page.peek() == Page::board && board && board->isOnScreen(agent.id) && active;
+            if (!looking)
+                waitingNotice.set(agent.id);
+            break;
+        }
+        case Status::ready: {
+            if (*before != Status::working)
+                break;
+            const bool looking = active && page.peek() == Page::board
+                && (selectedAgentID() == agent.id || focusedAgentID.peek() == agent.id);
+            if (!looking && !agent.atLimit.value_or(false))
+                results.insert(agent.id);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    if (const auto notice = waitingNotice.peek()) {
+        const auto agent = std::find_if(agents.begin(), agents.end(), [&](const Agent &a) { return a.id == *notice; });
+        if (agent == agents.end() || agent->status != Status::needsYou)
+            waitingNotice.set(std::nullopt);
+    }
+    setUnseen(std::move(results));
+}
+
+void Store::setUnseen(QSet<QString> ids)
+{
+    if (ids == m_unseen.peek())
+        return;
+    QStringList sorted(ids.begin(), ids.end());
+    sorted.sort();
+    m_unseen.set(std::move(ids));
+    defaults().setStringList(QStringLiteral("unseenResults"), sorted);
+    refreshDockBadge();
+}
+
+bool Store::currentFolderExists() const
+{
+    const auto project = projectFilter.peek();
+    if (!project)
+        return false;
+    for (const Project &candidate : snapshot.peek().projects) {
+        if (candidate.id != *project)
+            continue;
+        const auto &folders = candidate.folders;
+        if (!folders)
+            return false;
+        return std::any_of(folders->begin(), folders->end(),
+                           [&](const Folder &folder) { return folder.name == folderFilter.peek(); });
+    }
+    return false;
+}
+
+int Store::waiting() const
+{
+    const QList<Agent> &agents = snapshot.get().agents;
+    return int(std::count_if(agents.begin(), agents.end(),
+                             [](const Agent &agent) { return agent.status == Status::needsYou; }));
+}
+
+int Store::fresh() const
+{
+    const QList<Agent> &agents = snapshot.get().agents;
+    const QSet<QString> &ids = m_unseen.get();
+    return int(std::count_if(agents.begin(), agents.end(), [&](const Agent &agent) {
+        return ids.contains(agent.id) && agent.status != Status::needsYou && agent.status != Status::error;
+    }));
+}
+
+void Store::refreshDockBadge()
+{
+    int count = waiting();
+    if (defaults().boolean(QStringLiteral("dockCountsResults"), false))
+        count += fresh();
+    const std::optional<QString> label = count >= 1 ? std::optional(QString::number(count)) : std::nullopt;
+    platform::Badge &badge = *m_services.badge;
+    if (badge.label() != label)
+        badge.setLabel(label);
+}
+
+CardFace Store::face(const Agent &agent) const
+{
+    if (agent.kind == Agent::Kind::shell || agent.kind == Agent::Kind::cli)
+        return CardFace::terminal;
+    const QString chosen = storedFaces(defaults()).value(agent.id).toString();
+    if (chosen == QLatin1String("visual"))
+        return CardFace::visual;
+    if (chosen == QLatin1String("terminal"))
+        return CardFace::terminal;
+    return defaults().string(QStringLiteral("defaultFace")) == QLatin1String("terminal") ? CardFace::terminal
+                                                                                         : CardFace::visual;
+}
+
+void Store::setFace(CardFace face, const QString &agentID)
+{
+    QJsonObject faces = storedFaces(defaults());
+    faces.insert(agentID, face == CardFace::terminal ? QStringLiteral("terminal") : QStringLiteral("visual"));
+    defaults().setJson(cardFacesKey, faces);
+}
+
+void Store::keepTerminalForExistingCards(const QList<Agent> &agents)
+{
+    const QString introduced = QStringLiteral("cardFacesIntroduced");
+    if (defaults().boolean(introduced, false))
+        return;
+    defaults().setBoolean(introduced, true);
+    QJsonObject faces = storedFaces(defaults());
+    for (const Agent &agent : agents) {
+        if (!faces.contains(agent.id))
+            faces.insert(agent.id, QStringLiteral("terminal"));
+    }
+    defaults().setJson(cardFacesKey, faces);
+}
+
+} // namespace corvane

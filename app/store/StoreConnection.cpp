@@ -1,0 +1,184 @@
+// Connecting to the local runner or a saved remote server, and following its event channel.
+#include "store/Store.h"
+
+#include "link/Engine.h"
+#include "link/RunnerError.h"
+#include "link/SnapshotDecoder.h"
+#include "platform/Defaults.h"
+#include "platform/Keychain.h"
+#include "store/EventStream.h"
+
+#include <QJsonObject>
+#include <QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QVersionNumber>
+
+namespace corvane {
+
+void Store::use(std::optional<QUuid> server)
+{
+    if (server == serverID.peek())
+        return;
+    serverID.set(server);
+    connect();
+}
+
+void Store::connect()
+{
+    // Replacing the attempt closes its socket and makes its late results void.
+    m_events.reset();
+    const quint64 attempt = ++m_attempt;
+    snapshot.set(Snapshot{});
+    endpoint.set(std::nullopt);
+    setSelectedAgentID(std::nullopt);
+    projectFilter.set(std::nullopt);
+    folderFilter.set(std::nullopt);
+    phase.set(Phase::connecting());
+    resolveAndStream(attempt, serverID.peek());
+}
+
+QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> server)
+{
+    QPointer<Store> self(this);
+    std::optional<Endpoint> found;
+    QString failure;
+    try {
+        found = co_await resolveEndpoint(server);
+    } catch (const std::exception &error) {
+        failure = userMessage(error);
+    }
+    if (!self || attempt != m_attempt)
+        co_return;
+    if (!found) {
+        phase.set(Phase::failed(failure));
+        co_return;
+    }
+    endpoint.set(*found);
+    openStream(*found);
+}
+
+QCoro::Task<Endpoint> Store::resolveEndpoint(std::optional<QUuid> server)
+{
+    Engine &engine = *m_services.engine;
+    if (!server) {
+        if (m_localEndpoint && engine.isRunning())
+            co_return *m_localEndpoint;
+        Endpoint started = co_await engine.start();
+        m_localEndpoint = started;
+        co_return started;
+    }
+
+    const QList<Server> &saved = servers.peek();
+    const auto entry = std::find_if(saved.begin(), saved.end(),
+                                    [&](const Server &candidate) { return candidate.id == *server; });
+    const QUrl address = entry == saved.end() ? QUrl() : QUrl(entry->url, QUrl::StrictMode);
+    // Only web addresses reach a runner; anything else would hand the key to another scheme.
+    const bool usable = address.isValid() && !address.host().isEmpty()
+        && (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"));
+    if (!usable)
+        throw RunnerError(QStringLiteral("La dirección de este servidor no es válida."));
+
+    const std::optional<QString> key = co_await m_services.secrets->token(*server);
+    if (!key)
+        throw RunnerError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
+
+    Endpoint remote(address, *key);
+    co_await remote.call(QByteArrayLiteral("GET"), QStringLiteral("api/state"));
+    co_return remote;
+}
+
+void Store::openStream(const Endpoint &endpoint)
+{
+    m_events = std::make_unique<EventStream>(endpoint, m_services.reconnectDelay);
+    QObject::connect(m_events.get(), &EventStream::received, this, [this](const QByteArray &message) {
+        std::optional<Snapshot> decoded;
+        try {
+            decoded = m_decoder->decode(message);
+        } catch (const std::exception &) {
+            m_events->abandon();
+            return;
+        }
+        apply(std::move(*decoded));
+    });
+    QObject::connect(m_events.get(), &EventStream::dropped, this, [this] { phase.set(Phase::reconnecting()); });
+    m_events->start();
+}
+
+void Store::saveServers()
+{
+    defaults().setBytes(QStringLiteral("servers"), encodeServers(servers.peek()));
+}
+
+QString Store::connectionName() const
+{
+    if (const auto id = serverID.peek()) {
+        for (const Server &server : servers.get()) {
+            if (server.id == *id)
+                return server.name;
+        }
+    }
+    return QStringLiteral("Este equipo");
+}
+
+QCoro::Task<std::optional<Snapshot>> Store::localSnapshot()
+{
+    if (isLocal())
+        co_return snapshot.peek();
+    if (!m_localEndpoint || !m_services.engine->isRunning())
+        co_return std::nullopt;
+    // Whatever the status: the runner answers its state or nothing usable.
+    std::unique_ptr<QNetworkReply> reply(m_localEndpoint->request(QStringLiteral("api/state"), "GET").send());
+    co_await qCoro(reply.get()).waitForFinished();
+    if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
+        co_return std::nullopt;
+    try {
+        SnapshotDecoder decoder;
+        co_return decoder.decode(reply->readAll());
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<int> Store::localAgentsActive()
+{
+    const auto counts = [](const QList<Agent> &agents) {
+        return int(std::count_if(agents.begin(), agents.end(), [](const Agent &agent) {
+            return agent.status == Status::starting || agent.status == Status::working
+                || agent.status == Status::needsYou;
+        }));
+    };
+    if (isLocal())
+        co_return counts(snapshot.peek().agents);
+    const std::optional<Snapshot> local = co_await localSnapshot();
+    co_return local ? counts(local->agents) : 0;
+}
+
+std::optional<QString> Store::serverBehind() const
+{
+    const auto id = serverID.get();
+    if (!id || phase.get() != Phase::ready() || !m_services.updateFeed)
+        return std::nullopt;
+    const QString current = m_services.currentVersion;
+    if (m_quietedServers.get().value(platform::SecretStore::account(*id)) == current)
+        return std::nullopt;
+    const QString runner = snapshot.get().runnerVersion.value_or(QString());
+    if (QVersionNumber::compare(QVersionNumber::fromString(runner), QVersionNumber::fromString(current)) < 0)
+        return runner;
+    return std::nullopt;
+}
+
+void Store::quietServerNotice()
+{
+    const auto id = serverID.peek();
+    if (!id)
+        return;
+    QHash<QString, QString> quieted = m_quietedServers.peek();
+    quieted.insert(platform::SecretStore::account(*id), m_services.currentVersion);
+    m_quietedServers.set(quieted);
+    QJsonObject stored;
+    for (auto it = quieted.begin(); it != quieted.end(); ++it)
+        stored.insert(it.key(), it.value());
+    defaults().setJson(QStringLiteral("quietedServers"), stored);
+}
+
+} // namespace corvane

@@ -1,0 +1,160 @@
+// Actions on routines, accounts and the runner's account settings.
+#include "store/Store.h"
+
+#include "link/RunnerError.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+
+namespace {
+
+// The body the runner takes for a routine, with every absent value left out.
+QJsonObject routineBody(const Routine &routine, bool enabled)
+{
+    const Routine::Schedule &when = routine.schedule;
+    QJsonObject schedule{{QStringLiteral("kind"), when.kind}};
+    if (when.time)
+        schedule.insert(QStringLiteral("time"), *when.time);
+    if (when.days) {
+        QJsonArray days;
+        for (const qint64 day : *when.days)
+            days.append(day);
+        schedule.insert(QStringLiteral("days"), days);
+    }
+    if (when.minutes)
+        schedule.insert(QStringLiteral("minutes"), *when.minutes);
+    // Sent as whole seconds; a time that no integer can hold is left out.
+    if (when.at && std::isfinite(*when.at) && std::abs(*when.at) < 9.2e18)
+        schedule.insert(QStringLiteral("at"), qint64(std::trunc(*when.at)));
+
+    static const char *const kinds[] = {"claude", "shell", "codex", "cli"};
+    QJsonObject body{
+        {QStringLiteral("name"), routine.name},
+        {QStringLiteral("project_id"), routine.projectId},
+        {QStringLiteral("agent_kind"), QString::fromLatin1(kinds[int(routine.agentKind)])},
+        {QStringLiteral("prompt"), routine.prompt},
+        {QStringLiteral("schedule"), schedule},
+        {QStringLiteral("into"), routine.into},
+        {QStringLiteral("enabled"), enabled},
+    };
+    const auto optional = [&body](const char *key, const std::optional<QString> &value) {
+        if (value)
+            body.insert(QLatin1String(key), *value);
+    };
+    optional("folder", routine.folder);
+    optional("account_id", routine.accountId);
+    optional("model", routine.model);
+    optional("effort", routine.effort);
+    optional("permission_mode", routine.permissionMode);
+    return body;
+}
+
+} // namespace
+
+QCoro::Task<> Store::saveRoutine(std::optional<QString> id, QJsonObject body, std::optional<QString> clearingOfferOf)
+{
+    Action request = [id, body, clearingOfferOf](Endpoint runner) -> QCoro::Task<> {
+        const std::optional<Body> content = bodyOf(body);
+        if (id) {
+            const QString path = QStringLiteral("api/routines/") + Endpoint::segment(*id);
+            co_await runner.call(QByteArrayLiteral("PUT"), path, content);
+        } else {
+            const QString path = QStringLiteral("api/routines");
+            co_await runner.call(QByteArrayLiteral("POST"), path, content);
+        }
+        if (clearingOfferOf) {
+            const QString path = agentPath(*clearingOfferOf, QStringLiteral("/suggestion"));
+            co_await runner.call(QByteArrayLiteral("DELETE"), path);
+        }
+    };
+    co_await attempt(std::move(request));
+}
+
+void Store::toggleRoutine(const Routine &routine)
+{
+    saveRoutine(routine.id, routineBody(routine, !routine.enabled), std::nullopt);
+}
+
+void Store::runRoutine(const Routine &routine)
+{
+    send("POST", QStringLiteral("api/routines/") + Endpoint::segment(routine.id) + QStringLiteral("/run"));
+}
+
+QCoro::Task<bool> Store::deleteRoutine(Routine routine)
+{
+    std::optional<ConfirmRequest::Other> pause;
+    if (routine.enabled) {
+        QPointer<Store> self(this);
+        pause = ConfirmRequest::Other{QStringLiteral("Pausar"), [self, routine] {
+                                          if (self)
+                                              self->toggleRoutine(routine);
+                                      }};
+    }
+    QPointer<Store> self(this);
+    const bool confirmed = co_await confirm(
+        QStringLiteral("¿Eliminar la tarea «%1»?").arg(routine.name),
+        QStringLiteral("Deja de correr y se borran su horario y sus instrucciones. Las tarjetas que ya abrió se "
+                       "quedan en el tablero."),
+        QStringLiteral("Eliminar tarea"), true, {}, std::move(pause));
+    if (!confirmed || !self)
+        co_return false;
+    if (!endpoint.peek()) {
+        // Saying yes to a deletion that was never sent must not close the editor as if done.
+        problem.set(QStringLiteral("No se eliminó la tarea «%1»: no hay conexión.").arg(routine.name));
+        co_return false;
+    }
+    send("DELETE", QStringLiteral("api/routines/") + Endpoint::segment(routine.id));
+    co_return true;
+}
+
+void Store::addAccount(const QString &label, Account::Provider provider)
+{
+    send("POST", QStringLiteral("api/accounts"),
+         Body{{QStringLiteral("label"), label},
+              {QStringLiteral("provider"),
+               provider == Account::Provider::codex ? QStringLiteral("codex") : QStringLiteral("claude")}});
+}
+
+QCoro::Task<> Store::removeAccount(Account account)
+{
+    QPointer<Store> self(this);
+    const bool confirmed = co_await confirm(QStringLiteral("¿Eliminar %1?").arg(account.label),
+                                            QStringLiteral("Corvane olvidará esta cuenta. Tu suscripción no cambia."),
+                                            QStringLiteral("Eliminar"), true, {}, std::nullopt);
+    if (confirmed && self)
+        send("DELETE", QStringLiteral("api/accounts/") + Endpoint::segment(account.id));
+}
+
+QCoro::Task<> Store::signIn(Account account)
+{
+    QPointer<Store> self(this);
+    Action request = [this, self, accountID = account.id](Endpoint runner) -> QCoro::Task<> {
+        const QString path = QStringLiteral("api/accounts/") + Endpoint::segment(accountID) + QStringLiteral("/login");
+        const QJsonObject reply = co_await runner.call(QByteArrayLiteral("POST"), path);
+        const QJsonValue session = reply.value(QStringLiteral("session"));
+        if (session.isString() && self)
+            login.set(LoginRequest{session.toString(), accountID});
+    };
+    co_await attempt(std::move(request));
+}
+
+void Store::refresh(const Account &account)
+{
+    send("POST", QStringLiteral("api/accounts/") + Endpoint::segment(account.id) + QStringLiteral("/refresh"));
+}
+
+void Store::setAutoSwitch(bool on)
+{
+    send("PUT", QStringLiteral("api/settings/accounts"), Body{{QStringLiteral("auto_switch"), on}});
+}
+
+void Store::setStopAtLimit(bool on)
+{
+    send("PUT", QStringLiteral("api/settings/accounts"), Body{{QStringLiteral("stop_at_limit"), on}});
+}
+
+} // namespace corvane

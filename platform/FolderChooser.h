@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane::platform {
+
+// Lets the user pick folders to add as projects.
+class FolderChooser {
+public:
+    virtual ~FolderChooser() = default;
+
+    // Shows a window-less, non-modal chooser of directories (several at once)
+    // and returns at once; `chosen` runs with the folders, in the chooser's
+    // order, only when the user confirms.
+    virtual void chooseFolders(const QString &prompt, const QString &message,
+                               std::function<void(QStringList)> chosen) = 0;
+};
+
+// A QFileDialog for directories whose lists allow extended selection.
+class FileDialogChooser final : public FolderChooser {
+public:
+    void chooseFolders(const QString &prompt, const QString &message,
+                       std::function<void(QStringList)> chosen) override;
+};
+
+} // namespace corvane::platform

@@ -1,0 +1,261 @@
+#include "StoreFixture.h"
+
+#include "platform/Defaults.h"
+
+#include <QJsonObject>
+#include <QThread>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString a1 = QStringLiteral("a1");
+const QString a2 = QStringLiteral("a2");
+
+} // namespace
+
+class ApplyTest : public StoreTest {
+protected:
+    // Applies one snapshot per status, for a single agent a1.
+    void run(std::initializer_list<Status> statuses)
+    {
+        for (Status status : statuses)
+            store->apply(snapshotOf({agent(a1, status)}));
+    }
+};
+
+TEST_F(ApplyTest, ArchivedAgentsLeaveTheBoardAndTheirSelection)
+{
+    store->apply(snapshotOf({agent(a1, Status::ready), agent(a2, Status::working)}));
+    store->setSelectedAgentID(a1);
+
+    Agent archivedOne = agent(a1, Status::ready);
+    archivedOne.archived = true;
+    store->apply(snapshotOf({archivedOne, agent(a2, Status::working)}));
+
+    ASSERT_EQ(store->archived.peek().size(), 1);
+    EXPECT_EQ(store->archived.peek().first().id, a1);
+    ASSERT_EQ(store->snapshot.peek().agents.size(), 1);
+    EXPECT_EQ(store->snapshot.peek().agents.first().id, a2);
+    EXPECT_EQ(store->selectedAgentID(), std::nullopt);
+    EXPECT_EQ(store->phase.peek(), Phase::ready());
+}
+
+TEST_F(ApplyTest, AnUnchangedSnapshotRefreshesNothingDerived)
+{
+    const Snapshot state = snapshotOf({agent(a1, Status::needsYou)});
+    store->apply(state);
+    const int observed = notices.observed;
+    const int refreshes = awake.refreshes;
+    const int badgeSets = badge->sets;
+
+    bool notified = false;
+    const TrackingHandle reading = track([&] { (void)store->snapshot.get(), (void)store->phase.get(); },
+                                         [&] { notified = true; });
+    store->apply(state);
+
+    EXPECT_FALSE(notified);
+    EXPECT_EQ(notices.observed, observed);
+    EXPECT_EQ(awake.refreshes, refreshes);
+    EXPECT_EQ(badge->sets, badgeSets);
+}
+
+TEST_F(ApplyTest, TurnTimingsFollowStatusSequences)
+{
+    struct Case {
+        const char *name;
+        std::initializer_list<Status> statuses;
+        bool started;
+        bool took;
+        bool since;
+    };
+    const Case cases[] = {
+        {"first seen working, then ready: no turn length", {Status::working, Status::ready}, false, false, true},
+        {"a whole turn", {Status::ready, Status::working, Status::ready}, false, true, true},
+        {"a new turn forgets the last length", {Status::ready, Status::working, Status::ready, Status::working},
+         true, false, true},
+        {"a wait does not end the turn", {Status::ready, Status::working, Status::needsYou, Status::working}, true,
+         false, true},
+        {"no change, no entry", {Status::ready, Status::ready}, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->turnStarted.clear();
+        store->turnTook.clear();
+        store->statusSince.clear();
+        store->apply(Snapshot{}); // the next agent is seen for the first time
+        run(c.statuses);
+        EXPECT_EQ(store->turnStarted.contains(a1), c.started);
+        EXPECT_EQ(store->turnTook.contains(a1), c.took);
+        EXPECT_EQ(store->statusSince.contains(a1), c.since);
+    }
+}
+
+TEST_F(ApplyTest, ATurnLengthIncludesTheWaitForTheUser)
+{
+    run({Status::ready, Status::working});
+    const QDateTime started = store->turnStarted.value(a1);
+    run({Status::needsYou});
+    QThread::msleep(30);
+    run({Status::working});
+    EXPECT_EQ(store->turnStarted.value(a1), started);
+    run({Status::ready});
+    EXPECT_GE(store->turnTook.value(a1), 0.03);
+}
+
+TEST_F(ApplyTest, FinishedTurnsAreUnseenUnlessTheUserWasLooking)
+{
+    struct Case {
+        const char *name;
+        Status from;
+        bool active;
+        Page page;
+        bool selected;
+        bool atLimit;
+        bool unseen;
+    };
+    const Case cases[] = {
+        {"in the background", Status::working, false, Page::board, true, false, true},
+        {"selected on the board", Status::working, true, Page::board, true, false, false},
+        {"not selected", Status::working, true, Page::board, false, false, true},
+        {"selected, on another page", Status::working, true, Page::inbox, true, false, true},
+        {"stopped by its limit", Status::working, false, Page::board, false, true, false},
+        {"ready after starting", Status::starting, false, Page::board, false, false, false},
+        {"ready after waiting", Status::needsYou, false, Page::board, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->markAllSeen();
+        store->apply(Snapshot{});
+        store->apply(snapshotOf({agent(a1, c.from), agent(a2, Status::ready)}));
+        store->setSelectedAgentID(c.selected ? a1 : a2);
+        store->page.set(c.page);
+        desktop->active = c.active;
+        Agent done = agent(a1, Status::ready);
+        if (c.atLimit)
+            done.atLimit = true;
+        store->apply(snapshotOf({done, agent(a2, Status::ready)}));
+        EXPECT_EQ(store->unseen().contains(a1), c.unseen);
+    }
+}
+
+TEST_F(ApplyTest, UnseenResultsArePersistedAndDroppedWithTheirAgent)
+{
+    desktop->active = false;
+    run({Status::working, Status::ready});
+    EXPECT_EQ(defaults.stringList(QStringLiteral("unseenResults")), QStringList{a1});
+
+    run({Status::working}); // a new turn takes the result back
+    EXPECT_TRUE(store->unseen().isEmpty());
+
+    run({Status::ready});
+    store->apply(snapshotOf({agent(a2, Status::ready)}));
+    EXPECT_TRUE(store->unseen().isEmpty());
+    EXPECT_EQ(defaults.stringList(QStringLiteral("unseenResults")), QStringList());
+}
+
+TEST_F(ApplyTest, WaitingNoticeOnlyWhenTheUserIsNotLooking)
+{
+    store->setCanvas(&canvas, &canvas);
+    canvas.onScreen = {a1};
+    run({Status::working, Status::needsYou});
+    EXPECT_EQ(store->waitingNotice.peek(), std::nullopt);
+
+    store->page.set(Page::inbox);
+    run({Status::working, Status::needsYou});
+    EXPECT_EQ(store->waitingNotice.peek(), a1);
+
+    run({Status::working});
+    EXPECT_EQ(store->waitingNotice.peek(), std::nullopt);
+}
+
+TEST_F(ApplyTest, VanishedProjectsAndFoldersClearTheirFilters)
+{
+    store->apply(snapshotOf({}, {project(QStringLiteral("p1"), {QStringLiteral("web")}), project(QStringLiteral("p2"))}));
+    store->projectFilter.set(QStringLiteral("p1"));
+    store->folderFilter.set(QStringLiteral("web"));
+
+    store->apply(snapshotOf({}, {project(QStringLiteral("p1"), {QStringLiteral("api")}), project(QStringLiteral("p2"))}));
+    EXPECT_EQ(store->projectFilter.peek(), QStringLiteral("p1"));
+    EXPECT_EQ(store->folderFilter.peek(), std::nullopt);
+
+    store->folderFilter.set(QStringLiteral("api"));
+    store->apply(snapshotOf({}, {project(QStringLiteral("p2"))}));
+    EXPECT_EQ(store->projectFilter.peek(), std::nullopt);
+    EXPECT_EQ(store->folderFilter.peek(), std::nullopt);
+}
+
+TEST_F(ApplyTest, BadgeCountsWaitingAndOptionallyFreshResults)
+{
+    QList<Agent> agents{agent(QStringLiteral("w1"), Status::needsYou), agent(QStringLiteral("w2"), Status::needsYou)};
+    for (const char *id : {"r1", "r2", "r3"})
+        agents.append(agent(QString::fromLatin1(id), Status::ready));
+    defaults.setStringList(QStringLiteral("unseenResults"), {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
+    restart().apply(snapshotOf(agents));
+    EXPECT_EQ(badge->shown, QStringLiteral("2"));
+
+    defaults.setBoolean(QStringLiteral("dockCountsResults"), true);
+    store->refreshDockBadge();
+    EXPECT_EQ(badge->shown, QStringLiteral("5"));
+
+    store->markAllSeen();
+    store->apply(snapshotOf({agent(QStringLiteral("r1"), Status::ready)}));
+    EXPECT_EQ(badge->shown, std::nullopt);
+}
+
+TEST_F(ApplyTest, ChangedSnapshotsReachNoticesAndKeepAwake)
+{
+    run({Status::working});
+    run({Status::ready});
+    EXPECT_EQ(notices.observed, 2);
+    EXPECT_EQ(awake.refreshes, 2);
+}
+
+TEST_F(ApplyTest, CardFacesKeepTheTerminalForAgentsBeforeTheChoiceExisted)
+{
+    Agent shell = agent(QStringLiteral("s1"), Status::running);
+    shell.kind = Agent::Kind::shell;
+    store->apply(snapshotOf({agent(a1, Status::ready), shell}));
+    EXPECT_TRUE(defaults.boolean(QStringLiteral("cardFacesIntroduced"), false));
+    EXPECT_EQ(store->face(agent(a1, Status::ready)), CardFace::terminal);
+    EXPECT_EQ(store->face(agent(a2, Status::ready)), CardFace::visual); // came later: the default face
+
+    defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
+    EXPECT_EQ(store->face(agent(a2, Status::ready)), CardFace::terminal);
+
+    store->setFace(CardFace::visual, a1);
+    store->setFace(CardFace::visual, QStringLiteral("s1"));
+    EXPECT_EQ(store->face(agent(a1, Status::ready)), CardFace::visual);
+    EXPECT_EQ(store->face(shell), CardFace::terminal);
+
+    // The migration runs once: a later first sight of an agent does not pin it.
+    store->apply(snapshotOf({agent(QStringLiteral("a3"), Status::ready)}));
+    EXPECT_FALSE(defaults.json(QStringLiteral("cardFaces")).toObject().contains(QStringLiteral("a3")));
+}
+
+TEST_F(ApplyTest, AnAgentAwaitedFromANotificationOpensOnceEvenOnAnUnchangedSnapshot)
+{
+    const Snapshot state = snapshotOf({agent(a1, Status::needsYou)});
+    store->apply(state);
+    store->phase.set(Phase::reconnecting());
+    store->openFromNotification(a1);
+    EXPECT_EQ(store->awaitedFromNotification, a1);
+
+    store->apply(state); // unchanged, yet the answered notice must not be lost
+    EXPECT_EQ(store->selectedAgentID(), a1);
+    EXPECT_EQ(store->pendingFocus, a1);
+    EXPECT_EQ(store->awaitedFromNotification, std::nullopt);
+
+    store->setSelectedAgentID(std::nullopt);
+    store->apply(snapshotOf({agent(a1, Status::working)}));
+    EXPECT_EQ(store->selectedAgentID(), std::nullopt);
+}
+
+TEST_F(ApplyTest, AnAwaitedAgentThatIsGoneShowsTheInbox)
+{
+    store->openFromNotification(a1); // still connecting
+    store->apply(snapshotOf({agent(a2, Status::ready)}));
+    EXPECT_EQ(store->page.peek(), Page::inbox);
+    EXPECT_TRUE(store->wantsMainWindow);
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "platform/DockBadge.h"
+#include "platform/FolderChooser.h"
+#include "platform/Keychain.h"
+#include "platform/Notifications.h"
+#include "store/CanvasHost.h"
+#include "store/Desktop.h"
+#include "store/Neighbours.h"
+#include "store/Store.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane::test {
+
+class FakeSecrets final : public platform::SecretStore {
+public:
+    QHash<QUuid, QString> keys;
+    int reads = 0;
+
+    QCoro::Task<std::optional<QString>> token(QUuid server) override
+    {
+        ++reads;
+        if (keys.contains(server))
+            co_return keys.value(server);
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> save(QString key, QUuid server) override
+    {
+        keys.insert(server, key);
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> remove(QUuid server) override
+    {
+        keys.remove(server);
+        co_return std::nullopt;
+    }
+};
+
+class FakeNotifications final : public platform::UserNotifications {
+public:
+    QList<platform::Notification> posted;
+    QStringList withdrawn;
+
+    void post(const platform::Notification &notification) override { posted.append(notification); }
+    void withdraw(const QString &identifier) override { withdrawn.append(identifier); }
+};
+
+class FakeBadge final : public platform::Badge {
+public:
+    std::optional<QString> shown;
+    int sets = 0;
+
+    std::optional<QString> label() const override { return shown; }
+    void setLabel(const std::optional<QString> &label) override
+    {
+        shown = label;
+        ++sets;
+    }
+};
+
+class FakeFolders final : public platform::FolderChooser {
+public:
+    int shown = 0;
+    QStringList answer; // empty: the user cancels
+
+    void chooseFolders(const QString &, const QString &, std::function<void(QStringList)> chosen) override
+    {
+        ++shown;
+        if (!answer.isEmpty())
+            chosen(answer);
+    }
+};
+
+class FakeDesktop final : public Desktop {
+public:
+    bool active = true;
+    bool sheet = true;
+    bool alertAnswer = false;
+    std::optional<QString> typedName;
+    int beeps = 0;
+    int activations = 0;
+    QList<QUrl> opened;
+    struct Alert {
+        QString title, text, action;
+        bool destructive;
+    };
+    QList<Alert> alerts;
+    QStringList undoNames;
+    QList<std::function<void()>> undos;
+
+    bool isActive() const override { return active; }
+    void activate() override { ++activations; }
+    void beep() override { ++beeps; }
+    void openUrl(const QUrl &url) override { opened.append(url); }
+    bool canShowSheet(const CanvasHost *) const override { return sheet; }
+    QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive) override
+    {
+        alerts.append({title, text, action, destructive});
+        co_return alertAnswer;
+    }
+    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return typedName; }
+    void registerUndo(const QString &name, std::function<void()> undo) override
+    {
+        undoNames.append(name);
+        undos.append(std::move(undo));
+    }
+};
+
+// A board that records what the Store asks of it.
+class FakeCanvas final : public QObject, public CanvasHost {
+public:
+    QSet<QString> onScreen;
+    QSet<QString> shown;
+    QStringList calls;
+    std::optional<Camera> remembered;
+    QRectF nextFrame{40, 60, 640, 400};
+
+    QWidget *view() const override { return nullptr; }
+    bool isOnScreen(const QString &id) const override { return onScreen.contains(id); }
+    bool canFly(const QString &id) const override { return shown.contains(id); }
+    bool shows(const QString &id) const override { return shown.contains(id); }
+    void refreshMarkers() override { calls << QStringLiteral("markers"); }
+    void fit(bool animated) override { calls << (animated ? QStringLiteral("fit") : QStringLiteral("fit-now")); }
+    void fitWhenShown() override { calls << QStringLiteral("fitWhenShown"); }
+    void arrange() override { calls << QStringLiteral("arrange"); }
+    void tidyUp(const QSet<QString> &) override { calls << QStringLiteral("tidyUp"); }
+    void fly(const QString &id, std::optional<double>, bool focus) override
+    {
+        calls << QStringLiteral("fly %1%2").arg(id, focus ? QStringLiteral(" focus") : QString());
+    }
+    void dropFocus() override
+    {
+        calls << QStringLiteral("dropFocus");
+        remembered.reset();
+    }
+    std::optional<Camera> returnCamera() const override { return remembered; }
+    void go(const Camera &camera) override { calls << QStringLiteral("go %1").arg(camera.zoom); }
+    QRectF newCardFrame(const std::optional<QString> &) const override { return nextFrame; }
+    CardCommands *card(const QString &) const override { return nullptr; }
+};
+
+class FakeNotices final : public AgentNotices {
+public:
+    int observed = 0;
+    QStringList cleared;
+
+    void observe(const Snapshot &, const Snapshot &, Store &) override { ++observed; }
+    void clear(const QString &id) override { cleared.append(id); }
+};
+
+class FakeAwake final : public KeepAwake {
+public:
+    int refreshes = 0;
+    void refresh() override { ++refreshes; }
+};
+
+// A Store on fakes, with its own preferences file.
+class StoreTest : public ::testing::Test {
+protected:
+    StoreTest();
+    ~StoreTest() override;
+
+    // A fresh Store over the same preferences and fakes (as after a restart).
+    Store &restart();
+
+    std::shared_ptr<FakeSecrets> secrets = std::make_shared<FakeSecrets>();
+    std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>();
+    std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
+    std::shared_ptr<FakeFolders> folders = std::make_shared<FakeFolders>();
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+    FakeNotices notices;
+    FakeAwake awake;
+    FakeCanvas canvas;
+    std::unique_ptr<Store> store;
+    platform::Defaults &defaults;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Values for building snapshots in tests.
+Agent agent(const QString &id, Status status, const QString &project = QStringLiteral("p1"));
+Project project(const QString &id, const QStringList &folders = {});
+Snapshot snapshotOf(QList<Agent> agents, QList<Project> projects = {project(QStringLiteral("p1"))});
+
+} // namespace corvane::test
