@@ -18,6 +18,8 @@ const QString colorSchemeKey = QStringLiteral("color-scheme");
 const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString animationsKey = QStringLiteral("enable-animations");
 const QString readOne = QStringLiteral("ReadOne");
+const QString windowGroup = QStringLiteral("org.gnome.desktop.wm.preferences");
+const QString doubleClickKey = QStringLiteral("action-double-click-titlebar");
 
 // The older Read method wraps the value in one more variant.
 QVariant unwrap(QVariant value)
@@ -46,6 +48,7 @@ Appearance::Appearance(bool followPortal, QObject *parent) : QObject(parent)
                 SLOT(settingChanged(QString, QString, QDBusVariant)));
     read(appearanceGroup, colorSchemeKey, readOne);
     read(interfaceGroup, animationsKey, readOne);
+    read(windowGroup, doubleClickKey, readOne);
 }
 
 void Appearance::read(const QString &group, const QString &key, const QString &method)
@@ -75,6 +78,8 @@ void Appearance::take(const QString &group, const QString &key, const QVariant &
         apply(value.toUInt() == 1, m_reducesMotion);
     } else if (group == interfaceGroup && key == animationsKey && value.canConvert<bool>()) {
         apply(m_prefersDark, !value.toBool());
+    } else if (group == windowGroup && key == doubleClickKey) {
+        m_titleBarDoubleClick = value.toString();
     }
 }
 

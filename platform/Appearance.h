@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 class QDBusVariant;
 
@@ -22,6 +25,10 @@ public:
 
     bool prefersDark() const { return m_prefersDark; }
     bool reducesMotion() const { return m_reducesMotion; }
+    // What the desktop does on a double-click of a title bar
+    // (org.gnome.desktop.wm.preferences action-double-click-titlebar), if it says.
+    std::optional<QString> titleBarDoubleClick() const { return m_titleBarDoubleClick; }
+    void setTitleBarDoubleClick(std::optional<QString> action) { m_titleBarDoubleClick = std::move(action); }
 
     // Sets both answers; tells listeners when either changed.
     void apply(bool prefersDark, bool reducesMotion);
@@ -38,6 +45,7 @@ private:
 
     bool m_prefersDark = false;
     bool m_reducesMotion = false;
+    std::optional<QString> m_titleBarDoubleClick;
 };
 
 } // namespace corvane::platform

@@ -103,6 +103,17 @@ std::optional<Appearance> appearance()
 }
 } // namespace TileLook
 
+QColor mixed(const QColor &from, const QColor &to, qreal fraction)
+{
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    if (!a.isValid() || !b.isValid())
+        return from;
+    auto blend = [fraction](float x, float y) { return x + (y - x) * float(fraction); };
+    return QColor::fromRgbF(blend(a.redF(), b.redF()), blend(a.greenF(), b.greenF()), blend(a.blueF(), b.blueF()),
+                            blend(a.alphaF(), b.alphaF()));
+}
+
 namespace {
 
 QPalette makePalette(bool dark)

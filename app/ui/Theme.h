@@ -50,6 +50,9 @@ enum class Appearance { light, dark };
 std::optional<Appearance> appearance();
 } // namespace TileLook
 
+// A colour `fraction` of the way from `from` to `to` in sRGB (0 gives `from`).
+QColor mixed(const QColor &from, const QColor &to, qreal fraction);
+
 // The application's own Fusion palettes.
 QPalette lightPalette();
 QPalette darkPalette();

@@ -1,0 +1,33 @@
+#include "ui/GlassSurface.h"
+
+#include "ui/Theme.h"
+
+#include <QPainter>
+
+namespace corvane::GlassSurface {
+
+void paint(QPainter &painter, const QPainterPath &shape, bool dark)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A blur of radius 8 approximated by a few widening, fading copies.
+    for (int i = 4; i >= 1; --i) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(i * 4);
+        const QPainterPath spread = stroker.createStroke(shape).united(shape).translated(0, 3);
+        painter.fillPath(spread, QColor::fromRgbF(0, 0, 0, 0.12 / 4));
+    }
+    QColor material = BUI::raised.resolve(dark);
+    material.setAlphaF(0.92f);
+    painter.fillPath(shape, material);
+    // The hairline sits inside the edge: stroke the shape clipped to itself.
+    painter.setClipPath(shape);
+    QColor line = dark ? Qt::white : Qt::black;
+    line.setAlphaF(0.1f);
+    painter.setPen(QPen(line, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+} // namespace corvane::GlassSurface

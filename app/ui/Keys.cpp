@@ -1,0 +1,100 @@
+#include "ui/Keys.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace corvane {
+
+KeyHit KeyHit::from(const QKeyEvent &event)
+{
+    KeyHit hit;
+    hit.key = event.key() == Qt::Key_Enter ? Qt::Key_Return : event.key();
+    hit.characters = event.text();
+    // Keypad is a fact of the key, not a modifier the user held.
+    hit.modifiers = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return hit;
+}
+
+KeyMonitor::KeyMonitor(QWidget *view, Action action) : QObject(view), m_view(view), m_action(std::move(action))
+{
+    qApp->installEventFilter(this);
+}
+
+namespace {
+
+bool isTextField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+} // namespace
+
+bool KeyMonitor::used(QObject *receiver, const QKeyEvent &event) const
+{
+    if (!m_focused || !m_view || !m_action)
+        return false;
+    auto *target = qobject_cast<QWidget *>(receiver);
+    if (!target || target->window() != m_view->window())
+        return false;
+    // A key press travels up the parents of the focused widget: decide once, at its first stop.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus ? target != focus : target != m_view->window())
+        return false;
+    if (!m_inField && isTextField(focus))
+        return false;
+    return m_action(KeyHit::from(event));
+}
+
+bool KeyMonitor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return used(watched, static_cast<const QKeyEvent &>(*event));
+    return false;
+}
+
+KeyMonitor::Action KeyMonitor::onKey(int key, std::function<bool()> action)
+{
+    return [key, action = std::move(action)](const KeyHit &hit) { return hit.key == key && action(); };
+}
+
+KeyMonitor::Action KeyMonitor::onKeys(std::set<int> keys, std::function<bool(const KeyHit &)> action)
+{
+    return [keys = std::move(keys), action = std::move(action)](const KeyHit &hit) {
+        return keys.count(hit.key) > 0 && action(hit);
+    };
+}
+
+KeyMonitor::Action KeyMonitor::onCharacters(std::function<bool(QChar)> inSet,
+                                            std::function<bool(const KeyHit &)> action)
+{
+    return [inSet = std::move(inSet), action = std::move(action)](const KeyHit &hit) {
+        if (hit.characters.isEmpty())
+            return false;
+        for (const QChar c : hit.characters)
+            if (!inSet(c))
+                return false;
+        return action(hit);
+    };
+}
+
+void closesOnEscape(QWidget *view, std::function<void()> action)
+{
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), view);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, view, std::move(action));
+}
+
+const QCursor &resizeCornerCursor()
+{
+    static const QCursor cursor(Qt::SizeFDiagCursor);
+    return cursor;
+}
+
+} // namespace corvane

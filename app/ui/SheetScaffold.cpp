@@ -1,0 +1,142 @@
+#include "ui/SheetScaffold.h"
+
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane {
+
+FittedScroll::FittedScroll(qreal maxHeight, QWidget *content, QWidget *parent)
+    : QScrollArea(parent), m_maxHeight(maxHeight)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setWidget(content);
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this);
+    measure();
+}
+
+void FittedScroll::measure()
+{
+    QWidget *content = widget();
+    if (!content)
+        return;
+    const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+    const int hint = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    const int height = std::max(hint, content->minimumHeight());
+    // A height of 0 is a content not laid out yet, not a real measure.
+    if (height > 0 && m_height != height) {
+        m_height = height;
+        setFixedHeight(int(std::min<qreal>(height, m_maxHeight)));
+        updateGeometry();
+    }
+    // The content's layout may still hold the provisional height the area had
+    // before it was measured.
+    QLayout *layout = content->layout();
+    if (layout && layout->geometry() != content->rect())
+        layout->setGeometry(content->rect());
+}
+
+QSize FittedScroll::sizeHint() const
+{
+    const int width = widget() ? widget()->sizeHint().width() : 0;
+    return QSize(width, int(m_height ? std::min<qreal>(*m_height, m_maxHeight) : m_maxHeight));
+}
+
+QSize FittedScroll::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+bool FittedScroll::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == widget() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        QMetaObject::invokeMethod(this, &FittedScroll::measure, Qt::QueuedConnection);
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void FittedScroll::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    measure();
+}
+
+qreal SheetScaffold::bodyLimit(std::optional<qreal> visibleScreenHeight)
+{
+    if (!visibleScreenHeight)
+        return 540;
+    return std::clamp<qreal>(*visibleScreenHeight - 260, 240, 620);
+}
+
+SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
+{
+    setFixedWidth(parts.width);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(20, 20, 20, 16);
+    titleRow->setSpacing(12);
+    auto *title = new ToneLabel(parts.title, 16, QFont::DemiBold, std::nullopt, this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setWordWrap(true);
+    titleRow->addWidget(title, 1);
+    if (parts.accessory)
+        titleRow->addWidget(parts.accessory, 0, Qt::AlignVCenter | Qt::AlignRight);
+    stack->addLayout(titleRow);
+
+    if (parts.content) {
+        if (parts.scrolls) {
+            auto *padded = new QWidget;
+            auto *margins = new QVBoxLayout(padded);
+            margins->setContentsMargins(20, 2, 20, 2);
+            margins->addWidget(parts.content);
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            const auto visible = screen ? std::optional<qreal>(screen->availableGeometry().height()) : std::nullopt;
+            m_scroll = new FittedScroll(bodyLimit(visible), padded, this);
+            stack->addWidget(m_scroll);
+            // The sheet is exactly as tall as its rows; the body scrolls past its limit.
+            stack->setSizeConstraint(QLayout::SetFixedSize);
+            stack->addStrut(parts.width);
+        } else {
+            auto *body = new QVBoxLayout;
+            body->setContentsMargins(20, 0, 20, 0);
+            body->addWidget(parts.content, 1);
+            stack->addLayout(body, 1);
+        }
+    }
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(20, 18, 20, 20);
+    bottom->setSpacing(8);
+    if (parts.note)
+        bottom->addWidget(parts.note);
+    bottom->addSpacing(12);
+    bottom->addStretch(1);
+    if (parts.buttons)
+        bottom->addWidget(parts.buttons);
+    stack->addLayout(bottom);
+}
+
+void SheetScaffold::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), BUI::sheet.resolve(this));
+}
+
+} // namespace corvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QScrollArea>
+#include <QWidget>
+
+#include <optional>
+
+namespace corvane {
+
+// A vertical scroll area exactly as tall as its content, up to a maximum:
+// shorter content never scrolls, taller content scrolls within the maximum.
+class FittedScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    FittedScroll(qreal maxHeight, QWidget *content, QWidget *parent = nullptr);
+
+    qreal maxHeight() const { return m_maxHeight; }
+    // The content's last measured height; none until it has been laid out.
+    std::optional<int> measuredHeight() const { return m_height; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void measure();
+
+    qreal m_maxHeight;
+    std::optional<int> m_height;
+};
+
+// The common frame of simple sheets: a title row, a body, and a bottom row
+// with a note at the left and the buttons at the right, at a fixed width on
+// the sheet colour. The buttons' actions and the dismissal belong to the caller.
+class SheetScaffold : public QWidget {
+    Q_OBJECT
+public:
+    struct Parts {
+        QString title;
+        int width = 440;
+        bool scrolls = true;
+        QWidget *accessory = nullptr;
+        QWidget *content = nullptr;
+        QWidget *note = nullptr;
+        QWidget *buttons = nullptr;
+    };
+
+    explicit SheetScaffold(Parts parts, QWidget *parent = nullptr);
+
+    // The tallest a scrolling body may grow: the main screen's visible height
+    // less 260, kept within 240…620; 540 without a screen.
+    static qreal bodyLimit(std::optional<qreal> visibleScreenHeight);
+
+    FittedScroll *scroll() const { return m_scroll; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    FittedScroll *m_scroll = nullptr;
+};
+
+} // namespace corvane
