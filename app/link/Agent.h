@@ -88,7 +88,7 @@ struct Agent {
     QString stateLabel() const;
     // When its usage-limit hold ends, in the current locale and time zone.
     std::optional<QString> limitResetText(const QDateTime &now = QDateTime::currentDateTime()) const;
-    // One line of what it last said, at most `limit` characters.
+    // One line of what it last said, shortened for `limit` characters.
     std::optional<QString> said(int limit) const;
     // The name of the program it runs.
     QString cliName(const Snapshot &snapshot) const;
