@@ -106,9 +106,10 @@ TEST(Format, Tokens)
 
 TEST(Format, TokensIgnoreTheLocale)
 {
+    const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(Format::tokens(1234567), "1.2 M");
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(previous);
 }
 
 } // namespace

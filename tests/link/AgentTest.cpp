@@ -1,12 +1,9 @@
 #include "ModelFixtures.h"
 
-#include <QLocale>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -189,33 +186,14 @@ TEST(AgentClaudeModel, LooksUpTheModelThenItsDisplayName)
     EXPECT_EQ(snapshot.claudeModel(Agent()), std::nullopt);
 }
 
-class LimitResetText : public testing::Test {
+class LimitResetText : public SpanishLocaleInUtc {
 protected:
-    void SetUp() override
-    {
-        m_zone = qgetenv("TZ");
-        qputenv("TZ", "UTC");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(QLocale::c());
-        if (m_zone.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_zone);
-        tzset();
-    }
     static std::optional<QString> text(std::optional<double> until, const QDateTime &now)
     {
         Agent agent;
         agent.limitUntil = until;
         return agent.limitResetText(now);
     }
-
-private:
-    QByteArray m_zone;
 };
 
 TEST_F(LimitResetText, TimeAloneWithinTwentyHoursWeekdayBeyond)

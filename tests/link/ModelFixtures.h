@@ -8,7 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
+#include <gtest/gtest.h>
+
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -90,5 +94,31 @@ inline Agent decodeAgent(const Change &change)
 {
     return decode(snapshotWithAgent(changedAgent(change))).agents.at(0);
 }
+
+// Dates and times read the same on every machine: Spanish texts, UTC.
+class SpanishLocaleInUtc : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_zone = qgetenv("TZ");
+        m_locale = QLocale();
+        qputenv("TZ", "UTC");
+        tzset();
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(m_locale);
+        if (m_zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_zone);
+        tzset();
+    }
+
+private:
+    QByteArray m_zone;
+    QLocale m_locale;
+};
 
 } // namespace corvane::test

@@ -1,10 +1,8 @@
 #include "ModelFixtures.h"
 
-#include <QLocale>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -16,33 +14,14 @@ Routine::Schedule schedule(const char *kind)
     return Routine::Schedule{kind, {}, {}, {}, {}};
 }
 
-class RoutineCadence : public testing::Test {
+class RoutineCadence : public SpanishLocaleInUtc {
 protected:
-    void SetUp() override
-    {
-        m_zone = qgetenv("TZ");
-        qputenv("TZ", "UTC");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(QLocale::c());
-        if (m_zone.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_zone);
-        tzset();
-    }
     static QString cadence(Routine::Schedule s)
     {
         Routine routine;
         routine.schedule = std::move(s);
         return routine.cadence();
     }
-
-private:
-    QByteArray m_zone;
 };
 
 TEST_F(RoutineCadence, Every)
