@@ -118,9 +118,8 @@ QString Pages::activity(bool dark) const
         const QJsonObject agent = value.toObject();
         if (agent.value(QLatin1String("archived")).toBool())
             continue;
-        const QString id = agent.value(QLatin1String("id")).toString();
-        rows += QStringLiteral("<li data-agent=\"%1\"><b>%2</b> <span class=\"dim\">· %3 · %4</span>%5</li>")
-                    .arg(escaped(id), escaped(agent.value(QLatin1String("name")).toString()),
+        rows += QStringLiteral("<li><b>%1</b> <span class=\"dim\">· %2 · %3</span>%4</li>")
+                    .arg(escaped(agent.value(QLatin1String("name")).toString()),
                          escaped(projectNames.value(agent.value(QLatin1String("project_id")).toString())),
                          escaped(label(agent.value(QLatin1String("status")).toString())),
                          agent.contains(QLatin1String("detail"))
@@ -132,9 +131,7 @@ QString Pages::activity(bool dark) const
         rows = QStringLiteral("<p class=\"dim\">Todavía no hay agentes.</p>");
     const QString body = QStringLiteral(
         "<h1>Actividad</h1><ul id=\"agents\">%1</ul>"
-        "<script>document.getElementById('agents').addEventListener('click',e=>{"
-        "const li=e.target.closest('li');if(li)bridge({type:'focus',agent:li.dataset.agent})});"
-        "setInterval(async()=>{const r=await fetch(location.href);if(!r.ok)return;"
+        "<script>setInterval(async()=>{const r=await fetch(location.href);if(!r.ok)return;"
         "const d=new DOMParser().parseFromString(await r.text(),'text/html');"
         "document.getElementById('agents').innerHTML=d.getElementById('agents').innerHTML},3000);</script>")
                              .arg(rows);
@@ -156,6 +153,7 @@ QString Pages::agentPage(const QString &id, bool dark) const
         "<form id=\"order\"><input name=\"text\" placeholder=\"Escribe una orden\" autocomplete=\"off\">"
         "<button>Enviar</button><button type=\"button\" onclick=\"bridge({type:'terminal'})\">Ver terminal</button></form>"
         "<script>const ID=%5;const out=document.getElementById('output');out.scrollTop=out.scrollHeight;"
+        "document.addEventListener('keydown',e=>{if(e.key==='Escape')bridge({type:'escape'})});"
         "document.getElementById('order').addEventListener('submit',async e=>{e.preventDefault();"
         "const f=e.target.text;if(!f.value)return;"
         "await fetch('/api/agents/'+encodeURIComponent(ID)+'/order',{method:'POST',"

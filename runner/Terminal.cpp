@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +134,13 @@ bool Terminal::start(const Launch &launch, QString *error)
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_reader = std::thread(&Terminal::readLoop, this);
+    // The program's end is seen even when something it left behind keeps the
+    // terminal open.
+    m_exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (m_exitFd >= 0) {
+        m_exitWatch = new QSocketNotifier(m_exitFd, QSocketNotifier::Read, this);
+        connect(m_exitWatch, &QSocketNotifier::activated, this, &Terminal::reap);
+    }
     return true;
 }
 
@@ -176,27 +185,30 @@ void Terminal::readLoop()
 
 void Terminal::deliver()
 {
-    QByteArray chunk;
     bool ended = false;
+    QByteArray chunk;
     {
         std::lock_guard lock(m_mutex);
         chunk.swap(m_pending);
         ended = m_ended;
         m_deliveryQueued = false;
     }
-    if (!chunk.isEmpty()) {
-        m_recent.append(chunk);
-        if (m_recent.size() > 2 * recentLimit)
-            m_recent.remove(0, m_recent.size() - recentLimit);
-        emit output(chunk);
-    }
-    if (ended && m_master >= 0) {
-        closeMaster();
+    publish(chunk);
+    if (ended && m_master >= 0)
         reap();
-    }
 }
 
-void Terminal::closeMaster()
+void Terminal::publish(const QByteArray &chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    m_recent.append(chunk);
+    if (m_recent.size() > 2 * recentLimit)
+        m_recent.remove(0, m_recent.size() - recentLimit);
+    emit output(chunk);
+}
+
+QByteArray Terminal::closeMaster()
 {
     if (m_reader.joinable()) {
         const quint64 one = 1;
@@ -207,10 +219,31 @@ void Terminal::closeMaster()
         ::close(m_wake);
         m_wake = -1;
     }
+    // Possibly called from the notifier's own signal: let it go later.
+    if (QSocketNotifier *watch = std::exchange(m_exitWatch, nullptr)) {
+        watch->setEnabled(false);
+        watch->deleteLater();
+    }
+    if (m_exitFd >= 0) {
+        ::close(m_exitFd);
+        m_exitFd = -1;
+    }
+    // What the program wrote last may still wait in the terminal (bounded, in case
+    // something left behind keeps writing).
+    QByteArray rest;
+    {
+        std::lock_guard lock(m_mutex);
+        rest.swap(m_pending);
+    }
     if (m_master >= 0) {
+        char buffer[64 * 1024];
+        ssize_t n = 0;
+        while (rest.size() < recentLimit && (n = ::read(m_master, buffer, sizeof buffer)) > 0)
+            rest.append(buffer, n);
         ::close(m_master);
         m_master = -1;
     }
+    return rest;
 }
 
 void Terminal::reap()
@@ -234,7 +267,7 @@ void Terminal::reap()
     if (m_killer)
         m_killer->stop();
     m_pid = 0;
-    closeMaster();
+    publish(closeMaster());
     const int code = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const int signal = done > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     emit finished(code, signal);

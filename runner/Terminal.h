@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+class QSocketNotifier;
 class QTimer;
 
 namespace corvane::runner {
@@ -59,11 +60,15 @@ signals:
 private:
     void readLoop();
     void deliver();
-    void closeMaster();
+    void publish(const QByteArray &chunk);
+    // Stops the reader and closes the terminal; returns what was still unread.
+    QByteArray closeMaster();
     void reap();
 
     int m_master = -1;
     int m_wake = -1;           // an eventfd that tells the reader thread to end
+    int m_exitFd = -1;         // a pidfd that becomes readable when the program ends
+    QSocketNotifier *m_exitWatch = nullptr;
     pid_t m_pid = 0;
     QSize m_size;
     QByteArray m_recent;

@@ -119,3 +119,14 @@ TEST(TerminalStream, ShellBesideAnAgentHasItsOwnSession)
     EXPECT_TRUE(waitUntil([&] { return drawer.disconnected; }));
     EXPECT_EQ(harness.call("POST", QStringLiteral("api/agents/nope/shell")).status, 404);
 }
+
+TEST(TerminalStream, ProgramEndIsSeenWhileABackgroundJobHoldsTheTerminal)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(watcher.waitConnected());
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("sleep 3 & echo last-$((2*4)); exit 0\r"));
+    EXPECT_TRUE(waitUntil([&] { return harness.agent(id)[QLatin1String("status")] == QStringLiteral("exited"); }));
+    EXPECT_TRUE(waitUntil([&] { return watcher.allOutput().contains("last-8"); }));
+}
