@@ -1,0 +1,114 @@
+// A card's terminal against the stand-in runner: a real shell in a pseudo-terminal, reached
+// through a loopback proxy that can cut the connection the way a network failure would.
+#include "card/CorvaneTerminal.h"
+#include "card/TerminalConnection.h"
+
+#include "RunnerHarness.h"
+#include "support/FakeRunner.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::runner::test::RunnerHarness;
+using corvane::test::waitUntil;
+
+namespace {
+
+// Forwards loopback TCP connections to a port, and drops them all on demand.
+class DroppingProxy {
+public:
+    explicit DroppingProxy(quint16 upstream) : m_upstream(upstream)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections() const { return m_connections; }
+    void dropAll()
+    {
+        for (auto &[client, upstream] : m_pairs) {
+            if (client)
+                client->abort();
+            if (upstream)
+                upstream->abort();
+        }
+        m_pairs.clear();
+    }
+
+private:
+    void accept()
+    {
+        QTcpSocket *client = m_server.nextPendingConnection();
+        auto *upstream = new QTcpSocket(client);
+        upstream->connectToHost(QHostAddress::LocalHost, m_upstream);
+        QObject::connect(client, &QTcpSocket::readyRead, [=] { upstream->write(client->readAll()); });
+        QObject::connect(upstream, &QTcpSocket::readyRead, [=] { client->write(upstream->readAll()); });
+        QObject::connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        QObject::connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+        m_pairs.append(std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>(client, upstream));
+        ++m_connections;
+    }
+
+    quint16 m_upstream;
+    QTcpServer m_server;
+    QList<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> m_pairs;
+    int m_connections = 0;
+};
+
+QString allText(const CorvaneTerminal &view)
+{
+    const auto &screen = view.screenModel();
+    QStringList lines;
+    for (int line = 0; line < screen.buffer().lineCount(); ++line)
+        lines << QString::fromStdU16String(screen.lineText(line));
+    return lines.join(u'\n').trimmed();
+}
+
+bool shows(const CorvaneTerminal &view, const QString &text)
+{
+    return allText(view).contains(text);
+}
+
+} // namespace
+
+TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
+{
+    TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds(20));
+    RunnerHarness harness;
+    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    DroppingProxy proxy(QUrl(harness.url({})).port());
+    const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())),
+                            QString::fromLatin1(RunnerHarness::testToken));
+
+    CorvaneTerminal view(QSize(640, 400));
+    view.configure(13);
+    TerminalConnection connection(endpoint, agent, &view);
+    connection.attach();
+
+    // Input typed before the stream is open is dropped, so wait for the shell's prompt.
+    ASSERT_TRUE(waitUntil([&] { return !allText(view).isEmpty(); }, std::chrono::seconds(10)));
+    view.sendText(QStringLiteral("echo marker-$((6*7))\r"));
+    ASSERT_TRUE(waitUntil([&] { return shows(view, "marker-42"); }, std::chrono::seconds(10)))
+        << allText(view).toStdString();
+    // The runner took the size of the view's frame.
+    ASSERT_TRUE(waitUntil([&] { return view.columns() < 120; }));
+
+    // Something only this view knows about must go when the new stream repaints the screen.
+    view.feed("\r\nshown-before-the-drop");
+    proxy.dropAll();
+    ASSERT_TRUE(waitUntil([&] { return proxy.connections() == 2 && !shows(view, "shown-before-the-drop"); },
+                          std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil([&] { return shows(view, "marker-42"); }));
+    EXPECT_TRUE(connection.isLooping());
+
+    view.sendText(QStringLiteral("echo again-$((2+3))\r"));
+    EXPECT_TRUE(waitUntil([&] { return shows(view, "again-5"); }, std::chrono::seconds(10)));
+
+    connection.close();
+    TerminalConnection::setReconnectDelayForTesting(TerminalConnection::kReconnectDelay);
+}
