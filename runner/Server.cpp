@@ -137,7 +137,7 @@ void Server::acceptWebSockets()
             m_runner.events().attach(socket);
             continue;
         }
-        if (authorised && path.size() == 3 && path[1] == QLatin1String("term")) {
+        if (authorised && path.size() == 3 && path[0] == QLatin1String("ws") && path[1] == QLatin1String("term")) {
             if (Terminal *terminal = m_runner.terminal(path[2])) {
                 TermChannel::attach(socket, terminal);
                 continue;
