@@ -48,6 +48,14 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("30 90"); })) << typist.allOutput().constData();
     EXPECT_EQ(onlooker.texts.size(), textsBefore);
 
+    // An interrupt ends what runs in the foreground, so the next order is answered.
+    typist.socket.sendBinaryMessage(QByteArrayLiteral("sleep 20\r"));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/interrupt")).status, 200);
+    harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("echo back-$((3+4))")}});
+    EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("back-7"); }));
+
     // Text that is not a size frame is ignored.
     typist.socket.sendTextMessage(QStringLiteral("hola"));
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":"x","rows":3})"));
