@@ -70,11 +70,6 @@ AgentRegistry::AgentRegistry(const Home &home, ProjectRegistry &projects, Tools 
 {
 }
 
-AgentRegistry::~AgentRegistry()
-{
-    // Terminals are children: their destructors end the programs.
-}
-
 void AgentRegistry::load(const QJsonArray &saved)
 {
     m_agents.clear();

@@ -30,7 +30,6 @@ public:
 
     AgentRegistry(const Home &home, ProjectRegistry &projects, Tools &tools, Sessions &sessions,
                   Options options, QObject *parent = nullptr);
-    ~AgentRegistry() override;
 
     // Agents whose programs were running when the runner last stopped come back stopped.
     void load(const QJsonArray &saved);

@@ -147,6 +147,7 @@ bool Terminal::start(const Launch &launch, QString *error)
 void Terminal::readLoop()
 {
     constexpr qsizetype batch = 1024 * 1024;
+    constexpr qsizetype maxPending = 16 * 1024 * 1024;
     pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
     QByteArray gathered;
     bool ended = false;
@@ -172,13 +173,26 @@ void Terminal::readLoop()
             ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        std::lock_guard lock(m_mutex);
-        m_pending.append(gathered);
-        gathered.clear();
-        m_ended = ended;
-        if (!m_deliveryQueued) {
-            m_deliveryQueued = true;
-            QMetaObject::invokeMethod(this, &Terminal::deliver, Qt::QueuedConnection);
+        qsizetype waiting = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.append(gathered);
+            gathered.clear();
+            m_ended = ended;
+            waiting = m_pending.size();
+            if (!m_deliveryQueued) {
+                m_deliveryQueued = true;
+                QMetaObject::invokeMethod(this, &Terminal::deliver, Qt::QueuedConnection);
+            }
+        }
+        // While the event loop is behind, stop reading: the program then waits on
+        // its full terminal instead of the runner's memory growing.
+        while (waiting > maxPending) {
+            pollfd wake{m_wake, POLLIN, 0};
+            if (::poll(&wake, 1, 5) > 0)
+                return;
+            std::lock_guard lock(m_mutex);
+            waiting = m_pending.size();
         }
     }
 }
