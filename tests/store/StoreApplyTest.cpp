@@ -259,3 +259,25 @@ TEST_F(ApplyTest, AnAwaitedAgentThatIsGoneShowsTheInbox)
     EXPECT_EQ(store->page.peek(), Page::inbox);
     EXPECT_TRUE(store->wantsMainWindow);
 }
+
+TEST_F(ApplyTest, AccountsNearTheirLimitAreWarnedOncePerChangedSnapshot)
+{
+    Account account;
+    account.id = QStringLiteral("acc");
+    account.label = QStringLiteral("Trabajo");
+    account.auth = Account::Auth{true, std::nullopt, std::nullopt};
+    account.limits.sevenDay = LimitWindow{96, std::nullopt};
+    Snapshot state = snapshotOf({agent(a1, Status::working)});
+    state.accounts = {account};
+    defaults.setBoolean(QStringLiteral("notifySound"), false);
+
+    store->apply(state);
+    store->apply(state); // unchanged: not looked at again
+    state.agents[0].status = Status::ready;
+    store->apply(state); // changed, but already warned for this period
+
+    ASSERT_EQ(notifications->posted.size(), 1);
+    EXPECT_EQ(notifications->posted[0].identifier, QStringLiteral("limit.acc.95"));
+    EXPECT_FALSE(notifications->posted[0].sound);
+    EXPECT_EQ(defaults.json(QStringLiteral("limitWarnings")).toObject().value(QStringLiteral("acc.week.0")).toInt(), 95);
+}

@@ -24,6 +24,8 @@ Store &StoreTest::restart()
     services.folders = folders;
     services.desktop = desktop;
     services.engine = std::make_shared<Engine>();
+    services.updateFeed = updateFeed;
+    services.currentVersion = version;
     services.reconnectDelay = std::chrono::milliseconds(50);
     store = std::make_unique<Store>(std::move(services));
     store->setNotices(&notices);

@@ -180,6 +180,9 @@ protected:
     FakeNotices notices;
     FakeAwake awake;
     FakeCanvas canvas;
+    // What the next restart() gives the Store.
+    bool updateFeed = false;
+    QString version = QStringLiteral("desarrollo");
     std::unique_ptr<Store> store;
     platform::Defaults &defaults;
 

@@ -1,0 +1,220 @@
+#include "StoreFixture.h"
+
+#include "link/Engine.h"
+#include "platform/Defaults.h"
+#include "support/FakeRunner.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject state(const QList<std::pair<const char *, const char *>> &agents)
+{
+    QJsonArray list;
+    for (const auto &[id, status] : agents) {
+        list.append(QJsonObject{{"id", id}, {"name", id}, {"kind", "claude"}, {"project_id", "p1"}, {"cwd", "/w"},
+                                {"status", status}, {"x", 0}, {"y", 0}, {"w", 100}, {"h", 100}});
+    }
+    return QJsonObject{{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "P"}, {"path", "/w"}, {"is_git", false}}}},
+                       {"accounts", QJsonArray{}},
+                       {"agents", list}};
+}
+
+// An environment variable set for one test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
+
+class ConnectionTest : public StoreTest {
+protected:
+    QUuid addServer(const QString &url, std::optional<QString> key, const QString &name = QStringLiteral("Remoto"))
+    {
+        const QUuid id = QUuid::createUuid();
+        QList<Server> list = store->servers.peek();
+        list.append(Server{id, name, url});
+        store->servers.set(list);
+        if (key)
+            secrets->keys.insert(id, *key);
+        return id;
+    }
+
+    // Connects to `target` as a saved server and waits for its first state.
+    QUuid connectTo(FakeRunner &target, const QJsonObject &first = state({}))
+    {
+        const QUuid id = addServer(target.base().toString(), target.token());
+        store->use(id);
+        EXPECT_EQ(store->phase.peek(), Phase::connecting());
+        EXPECT_TRUE(waitUntil([&] { return target.eventClientCount() == 1; }));
+        target.pushSnapshot(first);
+        EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+        return id;
+    }
+
+    int handshakes(const FakeRunner &target) const { return int(target.requestsTo("GET", QStringLiteral("ws/events")).size()); }
+
+    FakeRunner runner;
+};
+
+TEST_F(ConnectionTest, ARemoteServerIsReachedWithItsAddressAndKey)
+{
+    connectTo(runner, state({{"a1", "working"}}));
+    EXPECT_EQ(store->snapshot.peek().agents.size(), 1);
+    EXPECT_EQ(store->endpoint.peek(), runner.endpoint());
+    EXPECT_EQ(store->connectionName(), QStringLiteral("Remoto"));
+    ASSERT_EQ(runner.requestsTo("GET", QStringLiteral("api/state")).size(), 1);
+    const QByteArray bearer = "Bearer " + runner.token().toUtf8();
+    EXPECT_EQ(runner.requestsTo("GET", QStringLiteral("api/state"))[0].header("Authorization"), bearer);
+    EXPECT_EQ(runner.requestsTo("GET", QStringLiteral("ws/events"))[0].header("Authorization"), bearer);
+}
+
+TEST_F(ConnectionTest, ARemoteServerThatCannotBeUsedFailsWithItsReason)
+{
+    const QString badAddress = QStringLiteral("La dirección de este servidor no es válida.");
+    struct Case {
+        const char *name;
+        QString url;
+        std::optional<QString> key;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"not an address", QStringLiteral("no es una dirección"), QStringLiteral("k"), badAddress},
+        {"not a web address", QStringLiteral("file:///etc/passwd"), QStringLiteral("k"), badAddress},
+        {"no key", runner.base().toString(), std::nullopt, QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes.")},
+        {"a key the runner refuses", runner.base().toString(), QStringLiteral("wrong"), QStringLiteral("Corvane respondió 401.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        runner.clearRequests();
+        store->use(addServer(c.url, c.key));
+        ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }));
+        EXPECT_EQ(store->phase.peek().message(), c.failure);
+        EXPECT_EQ(store->endpoint.peek(), std::nullopt);
+    }
+    store->use(QUuid::createUuid()); // no longer saved
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }));
+    EXPECT_EQ(store->phase.peek().message(), badAddress);
+}
+
+TEST_F(ConnectionTest, AMissingKeyFailsWithoutAnyRequest)
+{
+    store->use(addServer(runner.base().toString(), std::nullopt));
+    waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; });
+    EXPECT_TRUE(runner.requests().isEmpty());
+}
+
+TEST_F(ConnectionTest, ADroppedChannelReconnectsKeepingTheLastState)
+{
+    connectTo(runner, state({{"a1", "working"}}));
+    runner.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
+    EXPECT_EQ(store->snapshot.peek().agents.size(), 1);
+    EXPECT_TRUE(store->endpoint.peek().has_value());
+
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+    EXPECT_EQ(handshakes(runner), 2);
+    runner.pushSnapshot(state({}));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+}
+
+TEST_F(ConnectionTest, AMessageThatDoesNotDecodeReconnects)
+{
+    connectTo(runner, state({{"a1", "working"}}));
+    runner.pushEventText(QStringLiteral(R"({"projects": []})"));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
+    EXPECT_EQ(store->snapshot.peek().agents.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 2; }));
+}
+
+TEST_F(ConnectionTest, ARefusedChannelKeepsTryingAtAFixedPace)
+{
+    connectTo(runner);
+    runner.setToken(QStringLiteral("changed"));
+    runner.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) >= 4; }));
+    EXPECT_EQ(store->phase.peek(), Phase::reconnecting());
+}
+
+TEST_F(ConnectionTest, ChangesMissedWhileReconnectingCountButThoseOfAnotherServerDoNot)
+{
+    desktop->active = false;
+    connectTo(runner, state({{"a1", "working"}}));
+    runner.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+    runner.pushSnapshot(state({{"a1", "ready"}}));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    EXPECT_TRUE(store->unseen().contains(QStringLiteral("a1")));
+
+    store->markAllSeen();
+    FakeRunner other;
+    connectTo(other, state({{"a1", "ready"}}));
+    EXPECT_TRUE(store->unseen().isEmpty());
+}
+
+TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
+{
+    const QUuid id = connectTo(runner, state({{"a1", "working"}}));
+    store->setSelectedAgentID(QStringLiteral("a1"));
+    store->projectFilter.set(QStringLiteral("p1"));
+    store->page.set(Page::inbox);
+
+    store->use(id); // the current one: nothing happens
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a1"));
+
+    store->connect();
+    EXPECT_EQ(store->phase.peek(), Phase::connecting());
+    EXPECT_TRUE(store->snapshot.peek().agents.isEmpty());
+    EXPECT_EQ(store->endpoint.peek(), std::nullopt);
+    EXPECT_EQ(store->selectedAgentID(), std::nullopt);
+    EXPECT_EQ(store->projectFilter.peek(), std::nullopt);
+    EXPECT_EQ(store->page.peek(), Page::inbox);
+}
+
+TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
+{
+    QTemporaryDir dir;
+    const QString shell = dir.filePath(QStringLiteral("shell"));
+    QFile script(shell);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec /bin/sh -c \"$2\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    const ScopedEnv shellEnv("SHELL", shell.toUtf8());
+    const ScopedEnv runnerEnv("CORVANE_RUNNER", CORVANE_LOCAL_RUNNER);
+
+    EXPECT_EQ(QCoro::waitFor(store->localAgentsActive()), 0);
+    store->connect();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
+        << store->phase.peek().message().toStdString();
+    const Endpoint local = *store->endpoint.peek();
+    EXPECT_EQ(store->connectionName(), QStringLiteral("Este equipo"));
+
+    connectTo(runner);
+    EXPECT_EQ(QCoro::waitFor(store->localAgentsActive()), 0); // read from the local runner
+    store->use(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 10s));
+    EXPECT_EQ(store->endpoint.peek(), local) << "the running local runner is reused";
+}
