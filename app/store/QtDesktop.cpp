@@ -22,6 +22,12 @@ namespace corvane {
 
 namespace {
 
+// Without a widget application (the terminal-only entry) there are no windows to ask in.
+bool hasWindows()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
 // The window a question attaches to: a dialog already shown over the active
 // window, else the active window; none when the application has no window in front.
 QWidget *anchorWindow()
@@ -47,11 +53,13 @@ QCoro::Task<int> ask(QDialog *dialog)
 
 bool QtDesktop::isActive() const
 {
-    return QApplication::applicationState() == Qt::ApplicationActive;
+    return hasWindows() && QApplication::applicationState() == Qt::ApplicationActive;
 }
 
 void QtDesktop::activate()
 {
+    if (!hasWindows())
+        return;
     if (QWidget *window = QApplication::activeWindow()) {
         window->raise();
         window->activateWindow();
@@ -60,18 +68,19 @@ void QtDesktop::activate()
 
 void QtDesktop::beep()
 {
-    QApplication::beep();
+    if (hasWindows())
+        QApplication::beep();
 }
 
 void QtDesktop::openUrl(const QUrl &url)
 {
-    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+    if (hasWindows() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
         QDesktopServices::openUrl(url);
 }
 
 bool QtDesktop::canShowSheet(const CanvasHost *canvas) const
 {
-    QWidget *board = canvas ? canvas->view() : nullptr;
+    QWidget *board = canvas && hasWindows() ? canvas->view() : nullptr;
     QWidget *window = board ? board->window() : nullptr;
     if (!window || !window->isVisible())
         return false;
@@ -86,6 +95,8 @@ bool QtDesktop::canShowSheet(const CanvasHost *canvas) const
 
 QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, bool destructive)
 {
+    if (!hasWindows())
+        co_return false;
     auto *box = new QMessageBox(anchorWindow());
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
@@ -102,6 +113,8 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, 
 
 QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString text, QString current)
 {
+    if (!hasWindows())
+        co_return std::nullopt;
     auto *box = new QMessageBox(anchorWindow());
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
