@@ -225,9 +225,8 @@ void TermScreen::resetPen()
     m_pen = TermCell{};
 }
 
-void TermScreen::putGlyph(TermPos pos, const uint32_t *chars, int width)
+void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width)
 {
-    auto &row = rowAt(pos.row);
     const int cols = int(row.cells.size());
     if (pos.col < 0 || pos.col >= cols)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -156,7 +157,23 @@ public:
     bool altScreen() const { return m_active == &m_alt; }
 
     // What the state layer tells us.
-    void putGlyph(TermPos pos, const uint32_t *chars, int width);
+    // Called for every character the program prints: the plain case is inline.
+    void putGlyph(TermPos pos, const uint32_t *chars, int width)
+    {
+        TermRow &row = rowAt(pos.row);
+        if (width == 1 && chars[1] == 0 && size_t(pos.col) < row.cells.size()) {
+            TermCell &cell = row.cells[size_t(pos.col)];
+            if (cell.width == 1 && !(cell.attrs & TermAttr::Combined)) {
+                cell = m_pen;
+                cell.ch = chars[0];
+                cell.width = 1;
+                cell.link = currentLink;
+                row.used = std::max(row.used, pos.col + 1);
+                return;
+            }
+        }
+        putGlyphSlow(row, pos, chars, width);
+    }
     void erase(int startRow, int endRow, int startCol, int endCol);
     // False when the rectangle is not whole rows: the caller then moves and erases cells instead.
     bool scrollRect(int startRow, int endRow, int startCol, int endCol, int downward, int rightward);
@@ -187,6 +204,7 @@ public:
     std::u16string lineText(int line, std::vector<int> *columns = nullptr) const;
 
 private:
+    void putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width);
     TermCell blank() const;
     TermRow &rowAt(int r) { return m_active->row(r); }
 
