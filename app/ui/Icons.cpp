@@ -10,6 +10,9 @@ namespace {
 
 QString resourcePath(const QString &symbol)
 {
+    // A symbol is one name, never a path into other resources.
+    if (symbol.isEmpty() || symbol.contains(u'/'))
+        return {};
     return QStringLiteral(":/icons/") + symbol + QStringLiteral(".svg");
 }
 
@@ -17,11 +20,14 @@ QString resourcePath(const QString &symbol)
 
 bool has(const QString &symbol)
 {
-    return QFile::exists(resourcePath(symbol));
+    const QString path = resourcePath(symbol);
+    return !path.isEmpty() && QFile::exists(path);
 }
 
 QPixmap pixmap(const QString &symbol, qreal pointSize, const QColor &color, qreal devicePixelRatio)
 {
+    if (!has(symbol))
+        return {};
     QSvgRenderer renderer(resourcePath(symbol));
     if (!renderer.isValid())
         return {};
