@@ -1,0 +1,152 @@
+// Applying a runner snapshot of 1,000 agents: one where every agent changed
+// status (timings, unseen results, notices, selection and badge all do work)
+// and one equal to the current state (one comparison, nothing else).
+#include "platform/Defaults.h"
+#include "platform/DockBadge.h"
+#include "platform/Notifications.h"
+#include "store/Desktop.h"
+#include "store/Neighbours.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace corvane;
+
+namespace {
+
+class QuietBadge final : public platform::Badge {
+public:
+    std::optional<QString> label() const override { return m_label; }
+    void setLabel(const std::optional<QString> &label) override { m_label = label; }
+
+private:
+    std::optional<QString> m_label;
+};
+
+class QuietNotifications final : public platform::UserNotifications {
+public:
+    void post(const platform::Notification &) override {}
+    void withdraw(const QString &) override {}
+};
+
+// In the background: every finished turn counts as unseen.
+class BackgroundDesktop final : public Desktop {
+public:
+    bool isActive() const override { return false; }
+    void activate() override {}
+    void beep() override {}
+    void openUrl(const QUrl &) override {}
+    bool canShowSheet(const CanvasHost *) const override { return false; }
+    QCoro::Task<bool> alert(QString, QString, QString, bool) override { co_return false; }
+    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }
+    void registerUndo(const QString &, std::function<void()>) override {}
+};
+
+class CountingNotices final : public AgentNotices {
+public:
+    void observe(const Snapshot &previous, const Snapshot &next, Store &) override
+    {
+        benchmark::DoNotOptimize(previous.agents.size() + next.agents.size());
+    }
+    void clear(const QString &) override {}
+};
+
+Snapshot board(Status even, Status odd)
+{
+    Snapshot snapshot;
+    for (int p = 0; p < 50; ++p) {
+        Project project;
+        project.id = QStringLiteral("project-%1").arg(p);
+        project.name = project.id;
+        project.path = QStringLiteral("/src/") + project.id;
+        snapshot.projects.append(project);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        Agent agent;
+        agent.id = QStringLiteral("agent-%1").arg(i, 4, 10, QLatin1Char('0'));
+        agent.name = QStringLiteral("Agente %1").arg(i);
+        agent.projectId = QStringLiteral("project-%1").arg(i % 50);
+        agent.cwd = QStringLiteral("/src/project-%1").arg(i % 50);
+        agent.status = i % 2 ? odd : even;
+        agent.lastMessage = QStringLiteral("Terminé la tarea y dejé las pruebas en verde.");
+        agent.model = QStringLiteral("opus");
+        agent.x = i * 10;
+        agent.w = 640;
+        agent.h = 400;
+        snapshot.agents.append(agent);
+    }
+    return snapshot;
+}
+
+// A snapshot with the same content and storage of its own, as a fresh decode gives.
+Snapshot freshCopy(const Snapshot &snapshot)
+{
+    Snapshot copy = snapshot;
+    copy.agents = QList<Agent>(snapshot.agents.begin(), snapshot.agents.end());
+    copy.projects = QList<Project>(snapshot.projects.begin(), snapshot.projects.end());
+    return copy;
+}
+
+struct Bench {
+    Bench()
+    {
+        platform::Defaults::shared().useFile(dir.filePath(QStringLiteral("Corvane.ini")));
+        StoreServices services;
+        services.defaults = &platform::Defaults::shared();
+        services.notifications = std::make_shared<QuietNotifications>();
+        services.badge = std::make_shared<QuietBadge>();
+        services.desktop = std::make_shared<BackgroundDesktop>();
+        store = std::make_unique<Store>(std::move(services));
+        store->setNotices(&notices);
+    }
+
+    QTemporaryDir dir;
+    CountingNotices notices;
+    std::unique_ptr<Store> store;
+};
+
+void BM_ApplyChangedSnapshot(benchmark::State &state)
+{
+    Bench bench;
+    const Snapshot working = board(Status::working, Status::needsYou);
+    const Snapshot finished = board(Status::ready, Status::working);
+    bench.store->apply(freshCopy(working));
+    bench.store->setSelectedAgentID(QStringLiteral("agent-0500"));
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Snapshot next = freshCopy(flip ? working : finished);
+        flip = !flip;
+        state.ResumeTiming();
+        bench.store->apply(std::move(next));
+    }
+}
+BENCHMARK(BM_ApplyChangedSnapshot)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyUnchangedSnapshot(benchmark::State &state)
+{
+    Bench bench;
+    const Snapshot current = board(Status::working, Status::ready);
+    bench.store->apply(freshCopy(current));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Snapshot same = freshCopy(current);
+        state.ResumeTiming();
+        bench.store->apply(std::move(same));
+    }
+}
+BENCHMARK(BM_ApplyUnchangedSnapshot)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
