@@ -72,6 +72,7 @@ void TermView::feed(QByteArrayView bytes)
 
 void TermView::reset()
 {
+    m_anchor.reset();
     m_selection.reset();
     m_viewTop.reset();
     m_engine.reset();

@@ -184,6 +184,18 @@ TEST(TermEngine, ResizeKeepsTheCursorLineAndUsesScrollback)
     EXPECT_EQ(t.row(4), "e");
     EXPECT_EQ(t.screen().cursor(), (TermPos{4, 1}));
 
+    // The alternate screen has no scroll-back: growing adds blank rows below, after its ring
+    // has wrapped around too.
+    Terminal alt(3, 10);
+    alt.feed("\x1b[?1049ha\r\nb\r\nc\r\nd\r\ne");
+    alt.engine.resize(5, 10);
+    EXPECT_EQ(alt.row(0), "c");
+    EXPECT_EQ(alt.row(2), "e");
+    EXPECT_EQ(alt.row(4), "");
+    alt.feed("\x1b[5;1Hf");
+    EXPECT_EQ(alt.row(4), "f");
+    EXPECT_EQ(alt.row(0), "c");
+
     // Narrowing cuts rows; a wide character cut in half goes away whole.
     t.feed("\x1b[1;1H123\xe6\xbc\xa2");
     t.engine.resize(5, 4);
