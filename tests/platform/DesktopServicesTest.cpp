@@ -1,0 +1,149 @@
+// The real desktop layers against stand-ins on the test's private session bus.
+#include "platform/DockBadge.h"
+#include "platform/Keychain.h"
+#include "platform/Notifications.h"
+
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QCoreApplication>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+using namespace corvane::platform;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+#define REQUIRE_SESSION_BUS()                                                                                     \
+    if (!QDBusConnection::sessionBus().isConnected())                                                            \
+    GTEST_SKIP() << "No session bus: run the tests under dbus-run-session."
+
+} // namespace
+
+// A notification server that records what it is asked.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Shown {
+        uint replaces;
+        QString summary, body;
+        QVariantMap hints;
+    };
+    QList<Shown> shown;
+    QList<uint> closed;
+
+public slots:
+    uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &hints, int)
+    {
+        shown.append({replaces, summary, body, hints});
+        return replaces ? replaces : uint(shown.size() + 40);
+    }
+    void CloseNotification(uint id) { closed.append(id); }
+};
+
+class LauncherListener : public QObject {
+    Q_OBJECT
+public:
+    QList<QVariantMap> updates;
+
+public slots:
+    void update(const QString &, const QVariantMap &properties) { updates.append(properties); }
+};
+
+TEST(DesktopNotifications, ANoticeThatCannotBeShownIsReported)
+{
+    REQUIRE_SESSION_BUS();
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "A notification server already runs on this bus.";
+    DesktopNotifications notifications;
+    QStringList failures;
+    QObject::connect(&notifications, &UserNotifications::failed, [&](const QString &text) { failures << text; });
+    notifications.post({QStringLiteral("agent.a1"), QStringLiteral("Listo"), QStringLiteral("x"), true});
+    ASSERT_TRUE(waitUntil([&] { return failures.size() == 1; }));
+    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("No se pudo mostrar el aviso")));
+}
+
+TEST(DesktopNotifications, PostsEscapedReplacesByIdentifierAndWithdraws)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    NotificationServer server;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    DesktopNotifications notifications;
+    notifications.post({QStringLiteral("limit.a1.95"), QStringLiteral("Trabajo"), QStringLiteral("<b>5 h</b> & más"), false});
+    ASSERT_TRUE(waitUntil([&] { return notifications.serverId(QStringLiteral("limit.a1.95")) != 0; }));
+    const uint id = notifications.serverId(QStringLiteral("limit.a1.95"));
+    notifications.post({QStringLiteral("limit.a1.95"), QStringLiteral("Trabajo"), QStringLiteral("otra"), true});
+    ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 2; }));
+    notifications.withdraw(QStringLiteral("limit.a1.95"));
+    ASSERT_TRUE(waitUntil([&] { return server.closed.size() == 1; }));
+
+    EXPECT_EQ(server.shown[0].replaces, 0u);
+    EXPECT_EQ(server.shown[0].body, QStringLiteral("&lt;b&gt;5 h&lt;/b&gt; &amp; más"));
+    EXPECT_TRUE(server.shown[0].hints.value(QStringLiteral("suppress-sound")).toBool());
+    EXPECT_EQ(server.shown[1].replaces, id) << "the same identifier replaces the shown notice";
+    EXPECT_FALSE(server.shown[1].hints.contains(QStringLiteral("suppress-sound")));
+    EXPECT_EQ(server.closed.first(), id);
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
+TEST(LauncherBadge, AnnouncesTheCountAndHidesItAtNone)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    LauncherListener listener;
+    ASSERT_TRUE(bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                            QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
+    LauncherBadge badge;
+    badge.setLabel(QStringLiteral("3"));
+    badge.setLabel(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return listener.updates.size() == 2; }));
+    EXPECT_EQ(listener.updates[0].value(QStringLiteral("count")).toLongLong(), 3);
+    EXPECT_TRUE(listener.updates[0].value(QStringLiteral("count-visible")).toBool());
+    EXPECT_FALSE(listener.updates[1].value(QStringLiteral("count-visible")).toBool());
+    EXPECT_EQ(badge.label(), std::nullopt);
+}
+
+TEST(Keychain, KeepsOneKeyPerServer)
+{
+    REQUIRE_SESSION_BUS();
+    const QStringList activatable =
+        QDBusConnection::sessionBus().interface()->activatableServiceNames().value();
+    if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
+        && !activatable.contains(QStringLiteral("org.freedesktop.secrets")))
+        GTEST_SKIP() << "No secret service on this bus (gnome-keyring-daemon is not installed).";
+
+    Keychain keychain;
+    const QUuid server = QUuid::createUuid();
+    EXPECT_EQ(QCoro::waitFor(keychain.save(QStringLiteral("clave-1"), server)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(keychain.save(QStringLiteral("clave-2"), server)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(keychain.token(server)), QStringLiteral("clave-2"));
+    EXPECT_EQ(QCoro::waitFor(keychain.remove(server)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(keychain.token(server)), std::nullopt);
+}
+
+TEST(Keychain, TheAccountIsTheServerIdInCapitals)
+{
+    const QUuid server = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    EXPECT_EQ(SecretStore::account(server), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+}
+
+#include "DesktopServicesTest.moc"
