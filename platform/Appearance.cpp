@@ -29,12 +29,19 @@ QVariant unwrap(QVariant value)
     return value;
 }
 
+bool sharedFollowsPortal = true;
+
 } // namespace
 
 Appearance &Appearance::shared()
 {
-    static Appearance *instance = new Appearance(true);
+    static Appearance *instance = new Appearance(sharedFollowsPortal);
     return *instance;
+}
+
+void Appearance::setSharedFollowsPortal(bool follows)
+{
+    sharedFollowsPortal = follows;
 }
 
 Appearance::Appearance(bool followPortal, QObject *parent) : QObject(parent)
@@ -45,7 +52,7 @@ Appearance::Appearance(bool followPortal, QObject *parent) : QObject(parent)
     if (!bus.isConnected())
         return;
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     read(appearanceGroup, colorSchemeKey, readOne);
     read(interfaceGroup, animationsKey, readOne);
     read(windowGroup, doubleClickKey, readOne);
@@ -66,9 +73,11 @@ void Appearance::read(const QString &group, const QString &key, const QString &m
     });
 }
 
-void Appearance::settingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void Appearance::settingChanged(const QDBusMessage &message)
 {
-    take(group, key, unwrap(value.variant()));
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() == 3)
+        take(arguments[0].toString(), arguments[1].toString(), unwrap(arguments[2]));
 }
 
 void Appearance::take(const QString &group, const QString &key, const QVariant &value)

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
 #include <optional>
-
-class QDBusVariant;
 
 namespace corvane::platform {
 
@@ -19,6 +18,9 @@ class Appearance : public QObject {
 public:
     // The application's instance, following the portal of the session bus.
     static Appearance &shared();
+    // Before the first shared(): tests keep the shared instance off the bus, so
+    // a stand-in portal of another test on the same bus cannot reach them.
+    static void setSharedFollowsPortal(bool follows);
 
     // `followPortal` false gives an instance that only changes through apply().
     explicit Appearance(bool followPortal, QObject *parent = nullptr);
@@ -37,7 +39,7 @@ signals:
     void changed();
 
 private slots:
-    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+    void settingChanged(const QDBusMessage &message);
 
 private:
     void read(const QString &group, const QString &key, const QString &method);

@@ -1,6 +1,7 @@
 #include "ui/Look.h"
 
 #include "platform/Appearance.h"
+#include "ui/AccentState.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -20,6 +21,11 @@ Look::Look()
     connect(&platform::Appearance::shared(), &platform::Appearance::changed, this, [this] {
         if (m_choice == Choice::system)
             refresh();
+    });
+    // The accent tints selections and links of every window.
+    connect(&AccentState::shared(), &AccentState::accentChanged, this, [this] {
+        if (m_applied)
+            setPalette();
     });
 }
 
@@ -46,12 +52,21 @@ void Look::refresh()
         return;
     m_applied = true;
     m_dark = dark;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        if (QApplication::style()->name() != u"fusion")
-            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(dark ? darkPalette() : lightPalette());
-    }
+    setPalette();
     emit changed(dark);
+}
+
+void Look::setPalette()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (QApplication::style()->name() != u"fusion")
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = m_dark ? darkPalette() : lightPalette();
+    const AccentTones accent = tones(AccentState::shared().accent());
+    palette.setColor(QPalette::Highlight, accent.button);
+    palette.setColor(QPalette::Link, accent.ink.resolve(m_dark));
+    QApplication::setPalette(palette);
 }
 
 } // namespace corvane

@@ -6,7 +6,8 @@ namespace corvane {
 
 // The application's appearance: Fusion with our own light and dark palettes.
 // "light" and "dark" fix it; anything else follows the desktop's colour scheme
-// live. Widgets repaint through the palette change Qt sends them.
+// live; selections and links take the accent. Widgets repaint through the
+// palette change Qt sends them.
 class Look : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ signals:
 private:
     Look();
     void refresh();
+    void setPalette();
 
     Choice m_choice = Choice::system;
     bool m_dark = false;

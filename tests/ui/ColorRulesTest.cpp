@@ -3,9 +3,12 @@
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
 #include "ui/HexColor.h"
+#include "ui/Look.h"
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -191,6 +194,39 @@ TEST(Palettes, AdaptiveColoursFollowThePalette)
     EXPECT_EQ(hex(tones(Accent::teal).ink.resolve(isDark(darkPalette()))), QStringLiteral("#2DD4BF"));
     EXPECT_NEAR(Theme::dot.resolve(false).alphaF(), 0.10, 0.01);
     EXPECT_EQ(Theme::ansi[3], 0xFFC24Bu);
+}
+
+} // namespace
+
+namespace {
+
+using LookTest = PreferencesTest;
+
+TEST_F(LookTest, ChoicesFixOrFollowTheDesktop)
+{
+    EXPECT_EQ(Look::choiceFrom(u"light"), Look::Choice::light);
+    EXPECT_EQ(Look::choiceFrom(u"dark"), Look::Choice::dark);
+    for (const char *other : {"system", "", "Dark", "LIGHT"})
+        EXPECT_EQ(Look::choiceFrom(QString::fromUtf8(other)), Look::Choice::system) << other;
+
+    Look &look = Look::shared();
+    look.apply(Look::Choice::system);
+    EXPECT_FALSE(look.dark());
+    platform::Appearance::shared().apply(true, false);
+    EXPECT_TRUE(look.dark()) << "system follows the desktop live";
+    EXPECT_TRUE(isDark(QApplication::palette()));
+    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+
+    look.apply(Look::Choice::light);
+    EXPECT_FALSE(look.dark());
+    platform::Appearance::shared().apply(false, false);
+    platform::Appearance::shared().apply(true, false);
+    EXPECT_FALSE(look.dark()) << "a fixed choice ignores the desktop";
+
+    AccentState::shared().setAccent(Accent::teal);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), tones(Accent::teal).button);
+    AccentState::shared().setAccent(Accent::blue);
+    look.apply(Look::Choice::system);
 }
 
 } // namespace
