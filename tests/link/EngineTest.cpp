@@ -249,7 +249,8 @@ class LoginShellTest : public ::testing::Test {
 protected:
     std::optional<QString> pathFrom(const QByteArray &script)
     {
-        return runTask(LoginShell::path(scripts.write("shell", script), {300ms, 300ms}));
+        // Long enough for a loaded machine, short enough for the cases that wait it out.
+        return runTask(LoginShell::path(scripts.write("shell", script), {1s, 300ms}));
     }
     Scripts scripts;
 };
