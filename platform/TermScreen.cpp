@@ -90,6 +90,7 @@ void TermRow::clear(int cols, const TermCell &blank)
     }
     marks.clear();
     used = isEmpty(blank) ? 0 : cols;
+    wrapped = false;
 }
 
 TermBuffer::TermBuffer(int rows, int cols, int scrollback)
@@ -252,6 +253,7 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     }
     cells[pos.col] = cell;
     row.used = std::max(row.used, std::min(cols, pos.col + width));
+    noteWrap(pos, width);
     if (width == 2 && pos.col + 1 < cols) {
         TermCell tail = cell;
         tail.ch = 0;
@@ -260,6 +262,30 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
         cells[pos.col + 1] = tail;
         row.dropMarks(pos.col + 1, pos.col + 2);
     }
+}
+
+void TermScreen::noteWrap(TermPos pos, int width)
+{
+    const int64_t number = lineNumber(pos.row);
+    if (pos.col == 0 && m_atMargin && *m_atMargin + 1 == number) {
+        const int index = int(*m_atMargin - firstLine());
+        if (index >= 0 && index < m_active->lineCount())
+            m_active->line(index).wrapped = true;
+    }
+    // Within one column of the margin: a wide character that does not fit wraps from there.
+    if (pos.col + width >= cols() - 1)
+        m_atMargin = number;
+    else
+        m_atMargin.reset();
+}
+
+void TermScreen::setCursor(TermPos pos)
+{
+    // At the margin the cursor waits on the last column until the next character wraps;
+    // any other move means the next line is not a continuation.
+    if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col != cols() - 1))
+        m_atMargin.reset();
+    m_cursor = pos;
 }
 
 void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
@@ -281,6 +307,7 @@ bool TermScreen::scrollRect(int startRow, int endRow, int startCol, int endCol, 
 {
     if (rightward != 0 || startCol != 0 || endCol != cols())
         return false;
+    rowsMoved();
     m_active->scroll(startRow, endRow, downward, blank());
     return true;
 }
@@ -299,6 +326,8 @@ void TermScreen::moveRect(int destRow, int destCol, int srcRow, int srcCol, int 
 
 int TermScreen::resize(int rows, int cols)
 {
+    m_atMargin.reset();
+    rowsMoved();
     TermBuffer &other = altScreen() ? m_primary : m_alt;
     const int delta = m_active->resize(rows, cols, m_cursor.row, blank());
     // The hidden primary screen keeps its last rows; the hidden alternate one is cleared on entry anyway.
@@ -312,6 +341,8 @@ void TermScreen::setAltScreen(bool on)
 {
     if (on == altScreen())
         return;
+    m_atMargin.reset();
+    rowsMoved();
     if (on)
         m_alt.clearAll(blank());
     m_active = on ? &m_alt : &m_primary;
@@ -321,6 +352,7 @@ void TermScreen::reset()
 {
     const int r = rows();
     const int c = cols();
+    rowsMoved();
     m_primary = TermBuffer(r, c, kScrollbackLines);
     m_alt = TermBuffer(r, c, 0);
     m_active = &m_primary;
@@ -333,6 +365,7 @@ void TermScreen::reset()
     m_links.clear();
     m_linkIndex.clear();
     currentLink = 0;
+    m_atMargin.reset();
 }
 
 uint16_t TermScreen::linkFor(std::string_view uri)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,6 +70,8 @@ struct TermRow {
     // No cell at or past this column was written since the row was cleared, so clearing and
     // trimming the row need not look there.
     int used = 0;
+    // The text goes on in the next line: it was wrapped at the right margin, not broken.
+    bool wrapped = false;
 
     const std::u32string *marksAt(int col) const;
     void setMarks(int col, std::u32string chars);
@@ -169,6 +172,8 @@ public:
                 cell.width = 1;
                 cell.link = currentLink;
                 row.used = std::max(row.used, pos.col + 1);
+                if (pos.col == 0 || pos.col + 2 >= int(row.cells.size()))
+                    noteWrap(pos, 1);
                 return;
             }
         }
@@ -187,7 +192,7 @@ public:
     void resetPen();
 
     TermPos cursor() const { return m_cursor; }
-    void setCursor(TermPos pos) { m_cursor = pos; }
+    void setCursor(TermPos pos);
     bool cursorVisible = true;
     bool cursorBlink = true;
     TermCursorShape cursorShape = TermCursorShape::Block;
@@ -205,14 +210,31 @@ public:
 
 private:
     void putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width);
+    // Tells a line that wrapped at the margin from one that was broken by the program.
+    void noteWrap(TermPos pos, int width);
+    int64_t lineNumber(int row) const { return firstLine() + m_active->scrollbackLines() + row; }
     TermCell blank() const;
-    TermRow &rowAt(int r) { return m_active->row(r); }
+    // Consecutive characters land on the same row: remember where it lives until rows move.
+    TermRow &rowAt(int r)
+    {
+        if (r != m_rowCacheIndex) {
+            m_rowCache = &m_active->row(r);
+            m_rowCacheIndex = r;
+        }
+        return *m_rowCache;
+    }
+    void rowsMoved() { m_rowCacheIndex = -1; }
 
     TermBuffer m_primary;
     TermBuffer m_alt;
     TermBuffer *m_active = &m_primary;
     TermCell m_pen;
     TermPos m_cursor;
+    TermRow *m_rowCache = nullptr;
+    int m_rowCacheIndex = -1;
+    // The line whose text just reached the right margin: the next character goes to the start
+    // of the following line unless the cursor is moved first.
+    std::optional<int64_t> m_atMargin;
     std::vector<std::string> m_links;
     std::unordered_map<std::string, uint16_t> m_linkIndex;
 };

@@ -6,27 +6,45 @@ namespace corvane::platform::TermText {
 
 namespace {
 
-struct Line {
-    QString text;
-    std::vector<int> columns; // the column of each UTF-16 unit
+// Where a piece of text sits: a line index of the buffer and a column.
+using Place = std::pair<int, int>;
 
-    Line(const TermScreen &screen, int index)
+// The text of lines joined where they only wrapped at the margin, with the place of every
+// UTF-16 unit, so that what wraps (a long address, a word) is found and selected whole.
+struct Stretch {
+    int first = 0;
+    int last = 0;
+    QString text;
+    std::vector<Place> places;
+
+    Stretch(const TermScreen &screen, int index)
     {
-        text = QString::fromStdU16String(screen.lineText(index, &columns));
+        const TermBuffer &buffer = screen.buffer();
+        first = last = index;
+        while (first > 0 && buffer.line(first - 1).wrapped)
+            --first;
+        while (last + 1 < buffer.lineCount() && buffer.line(last).wrapped)
+            ++last;
+        std::vector<int> columns;
+        for (int line = first; line <= last; ++line) {
+            columns.clear();
+            text += QString::fromStdU16String(screen.lineText(line, &columns));
+            for (int col : columns)
+                places.emplace_back(line, col);
+        }
     }
-    // First text index at or after a column.
-    qsizetype indexAt(int col) const
+    // First unit at or after a place.
+    qsizetype indexAt(Place place) const
     {
-        qsizetype i = 0;
-        while (i < qsizetype(columns.size()) && columns[i] < col)
-            ++i;
-        return i;
+        return std::lower_bound(places.begin(), places.end(), place) - places.begin();
     }
-    int endColumn(const TermScreen &screen, int index, qsizetype last) const
+    TermSpan span(const TermScreen &screen, qsizetype at, qsizetype length) const
     {
-        const int col = columns[last];
-        const TermRow &row = screen.buffer().line(index);
-        return col + (col < int(row.cells.size()) && row.cells[col].width == 2 ? 2 : 1);
+        const auto [startLine, startCol] = places[at];
+        const auto [endLine, endCol] = places[at + length - 1];
+        const TermRow &row = screen.buffer().line(endLine);
+        const int width = endCol < int(row.cells.size()) && row.cells[endCol].width == 2 ? 2 : 1;
+        return {screen.firstLine() + startLine, startCol, screen.firstLine() + endLine, endCol + width};
     }
 };
 
@@ -35,69 +53,81 @@ int indexOf(const TermScreen &screen, int64_t line)
     return int(line - screen.firstLine());
 }
 
-TermSpan spanOf(const TermScreen &screen, const Line &line, int index, qsizetype at, qsizetype length)
+bool holds(const TermScreen &screen, int64_t line)
 {
-    const int64_t number = screen.firstLine() + index;
-    return {number, line.columns[at], number, line.endColumn(screen, index, at + length - 1)};
+    const int index = indexOf(screen, line);
+    return index >= 0 && index < screen.buffer().lineCount();
 }
 
 } // namespace
 
 QString text(const TermScreen &screen, const TermSpan &span)
 {
-    QStringList lines;
+    QString result;
     const int first = std::max(0, indexOf(screen, span.startLine));
     const int last = std::min(screen.buffer().lineCount() - 1, indexOf(screen, span.endLine));
     for (int index = first; index <= last; ++index) {
-        const Line line(screen, index);
+        std::vector<int> columns;
+        const QString line = QString::fromStdU16String(screen.lineText(index, &columns));
+        auto unitAt = [&](int col) {
+            return std::lower_bound(columns.begin(), columns.end(), col) - columns.begin();
+        };
         const int64_t number = screen.firstLine() + index;
-        const qsizetype from = number == span.startLine ? line.indexAt(span.startCol) : 0;
-        const qsizetype to = number == span.endLine ? line.indexAt(span.endCol) : line.text.size();
-        QString part = line.text.mid(from, std::max<qsizetype>(0, to - from));
-        while (part.endsWith(u' '))
-            part.chop(1);
-        lines << part;
+        const qsizetype from = number == span.startLine ? unitAt(span.startCol) : 0;
+        const qsizetype to = number == span.endLine ? unitAt(span.endCol) : line.size();
+        QString part = line.mid(from, std::max<qsizetype>(0, to - from));
+        const bool wrapped = screen.buffer().line(index).wrapped;
+        if (!wrapped)
+            while (part.endsWith(u' '))
+                part.chop(1);
+        result += part;
+        if (index < last && !wrapped)
+            result += u'\n';
     }
-    return lines.join(u'\n');
+    return result;
 }
 
 std::optional<TermSpan> find(const TermScreen &screen, const QString &needle, std::optional<TermSpan> from,
                              bool backwards)
 {
-    if (needle.isEmpty())
-        return std::nullopt;
     const int count = screen.buffer().lineCount();
+    if (needle.isEmpty() || count == 0)
+        return std::nullopt;
     int index = from ? std::clamp(indexOf(screen, from->startLine), 0, count - 1) : (backwards ? count - 1 : 0);
-    bool firstLine = from.has_value();
-    for (; index >= 0 && index < count; index += backwards ? -1 : 1, firstLine = false) {
-        const Line line(screen, index);
+    bool firstStretch = from.has_value();
+    while (index >= 0 && index < count) {
+        const Stretch stretch(screen, index);
+        const Place start{indexOf(screen, from ? from->startLine : 0), from ? from->startCol : 0};
         qsizetype at;
         if (backwards) {
-            const qsizetype before = firstLine ? line.indexAt(from->startCol) - 1 : line.text.size();
-            at = before < 0 ? -1 : line.text.lastIndexOf(needle, before, Qt::CaseInsensitive);
+            const qsizetype before = firstStretch ? stretch.indexAt(start) - 1 : stretch.text.size();
+            at = before < 0 ? -1 : stretch.text.lastIndexOf(needle, before, Qt::CaseInsensitive);
         } else {
-            const qsizetype after = firstLine ? line.indexAt(from->startCol + 1) : 0;
-            at = line.text.indexOf(needle, after, Qt::CaseInsensitive);
+            const qsizetype after = firstStretch ? stretch.indexAt({start.first, start.second + 1}) : 0;
+            at = stretch.text.indexOf(needle, after, Qt::CaseInsensitive);
         }
         if (at >= 0)
-            return spanOf(screen, line, index, at, needle.size());
+            return stretch.span(screen, at, needle.size());
+        firstStretch = false;
+        index = backwards ? stretch.first - 1 : stretch.last + 1;
     }
     return std::nullopt;
 }
 
 QString linkAt(const TermScreen &screen, int64_t lineNumber, int col)
 {
-    const int index = indexOf(screen, lineNumber);
-    if (index < 0 || index >= screen.buffer().lineCount())
+    if (!holds(screen, lineNumber))
         return {};
+    const int index = indexOf(screen, lineNumber);
     const TermRow &row = screen.buffer().line(index);
     if (col >= 0 && col < int(row.cells.size()) && row.cells[col].link)
         return QString::fromStdString(screen.link(row.cells[col].link));
 
     static const QRegularExpression address(QStringLiteral(R"(https?://[^\s<>"'`{}|\\^]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const Line line(screen, index);
-    for (auto it = address.globalMatch(line.text); it.hasNext();) {
+    const Stretch stretch(screen, index);
+    const Place place{index, col};
+    for (auto it = address.globalMatch(stretch.text); it.hasNext();) {
         const auto match = it.next();
         const qsizetype start = match.capturedStart();
         QString found = match.captured();
@@ -110,8 +140,7 @@ QString linkAt(const TermScreen &screen, int64_t lineNumber, int col)
                 break;
             found.chop(1);
         }
-        const qsizetype length = found.size();
-        if (col >= line.columns[start] && col <= line.columns[start + length - 1])
+        if (place >= stretch.places[start] && place <= stretch.places[start + found.size() - 1])
             return found;
     }
     return {};
@@ -119,25 +148,25 @@ QString linkAt(const TermScreen &screen, int64_t lineNumber, int col)
 
 TermSpan wordAt(const TermScreen &screen, int64_t lineNumber, int col)
 {
-    const int index = indexOf(screen, lineNumber);
     TermSpan span{lineNumber, col, lineNumber, col + 1};
-    if (index < 0 || index >= screen.buffer().lineCount())
+    if (!holds(screen, lineNumber))
         return span;
-    const Line line(screen, index);
-    const qsizetype at = line.indexAt(col);
+    const int index = indexOf(screen, lineNumber);
+    const Stretch stretch(screen, index);
+    const qsizetype at = stretch.indexAt({index, col});
     auto isWord = [&](qsizetype i) {
-        const QChar c = line.text[i];
+        const QChar c = stretch.text[i];
         return c.isLetterOrNumber() || c.isMark() || QStringLiteral("-_./~:@%+#?&=").contains(c);
     };
-    if (at >= line.text.size() || !isWord(at))
+    if (at >= stretch.text.size() || stretch.places[at] != Place{index, col} || !isWord(at))
         return span;
     qsizetype start = at;
     qsizetype end = at + 1;
     while (start > 0 && isWord(start - 1))
         --start;
-    while (end < line.text.size() && isWord(end))
+    while (end < stretch.text.size() && isWord(end))
         ++end;
-    return spanOf(screen, line, index, start, end - start);
+    return stretch.span(screen, start, end - start);
 }
 
 } // namespace corvane::platform::TermText

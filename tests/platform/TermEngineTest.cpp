@@ -375,3 +375,41 @@ TEST(TermText, SearchSelectionTextAndLinks)
     EXPECT_EQ(TermText::linkAt(s, 4, 1), "file:///etc/passwd");
     EXPECT_EQ(TermText::linkAt(s, 4, 6), "");
 }
+
+TEST(TermText, WrappedLinesReadAsOne)
+{
+    struct Case {
+        QList<QByteArray> chunks;
+        bool firstWrapped;
+    };
+    const Case cases[] = {
+        {{"0123456789abc"}, true},
+        {{"0123456789", "abc"}, true},         // the wrap falls between two writes
+        {{"01234567", "89", "abc"}, true},
+        {{"0123456789\r\nabc"}, false},        // a full line, then a real line break
+        {{"0123456789\x1b[2;1Habc"}, false},   // a full line, then a cursor move
+        {{"012345678\xe6\xbc\xa2" "abc"}, true}, // a wide character that does not fit moves on
+    };
+    for (const auto &c : cases) {
+        Terminal t(4, 10);
+        for (const auto &chunk : c.chunks)
+            t.feed(chunk);
+        EXPECT_EQ(t.screen().buffer().line(0).wrapped, c.firstWrapped) << c.chunks.join("|").toStdString();
+        EXPECT_FALSE(t.screen().buffer().line(1).wrapped);
+    }
+
+    // Scrolling keeps the mark, and selection, search and links see through the wrap.
+    Terminal t(2, 10);
+    t.feed("plain\r\nhttps://ex");
+    t.feed("ample.org/");
+    t.feed("long/path end\r\n");
+    const TermScreen &s = t.screen();
+    ASSERT_EQ(s.buffer().lineCount(), 6);
+    for (int line = 0; line < 5; ++line)
+        EXPECT_EQ(s.buffer().line(line).wrapped, line >= 1 && line <= 3) << line;
+    EXPECT_EQ(TermText::text(s, {0, 0, 4, 3}), "plain\nhttps://example.org/long/path end");
+    EXPECT_EQ(TermText::linkAt(s, 3, 1), "https://example.org/long/path");
+    EXPECT_EQ(TermText::linkAt(s, 0, 1), "");
+    EXPECT_EQ(TermText::text(s, TermText::wordAt(s, 2, 0)), "https://example.org/long/path");
+    EXPECT_EQ(TermText::find(s, "org/long", std::nullopt, true), (TermSpan{2, 6, 3, 4}));
+}
