@@ -6,7 +6,10 @@
 #include "RunnerHarness.h"
 #include "support/FakeRunner.h"
 
+#include <QDir>
 #include <QHostAddress>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -108,6 +111,17 @@ TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
 
     view.sendText(QStringLiteral("echo again-$((2+3))\r"));
     EXPECT_TRUE(waitUntil([&] { return shows(view, "again-5"); }, std::chrono::seconds(10)));
+
+    // A still image of the shell for a person to look at.
+    view.sendText(QStringLiteral("printf '\\033[1;31mred\\033[0m \\033[42mgreen\\033[0m ñandú 漢字 done\\n'\r"));
+    EXPECT_TRUE(waitUntil([&] { return shows(view, "ñandú 漢字 done"); }, std::chrono::seconds(10)));
+    QImage image(view.columns() * view.cellSize().width(), view.rows() * view.cellSize().height(),
+                 QImage::Format_RGB32);
+    QPainter painter(&image);
+    view.paintGrid(painter);
+    painter.end();
+    QDir().mkpath(CORVANE_SCREENS_DIR);
+    image.save(QStringLiteral(CORVANE_SCREENS_DIR "/term-shell.png"));
 
     connection.close();
     TerminalConnection::setReconnectDelayForTesting(TerminalConnection::kReconnectDelay);
