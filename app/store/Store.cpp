@@ -2,6 +2,7 @@
 
 #include "link/SnapshotDecoder.h"
 #include "platform/Defaults.h"
+#include "platform/Notifications.h"
 #include "store/EventStream.h"
 #include "store/Neighbours.h"
 
@@ -39,6 +40,14 @@ Store::Store(StoreServices services, QObject *parent)
     const QStringList unseenIDs = defaults().stringList(unseenKey);
     m_unseen.set(QSet<QString>(unseenIDs.begin(), unseenIDs.end()));
     m_quietedServers.set(readTextDictionary(defaults(), quietedKey));
+
+    // A desktop that cannot show notices is said once, not at every notice.
+    if (const auto &notifications = m_services.notifications) {
+        QObject::connect(notifications.get(), &platform::UserNotifications::failed, this, [this](const QString &text) {
+            if (!std::exchange(m_toldNoticesFailed, true))
+                problem.set(text);
+        });
+    }
 
     if (defaults().contains(serversKey)) {
         ServerList saved = decodeServers(defaults().bytes(serversKey));

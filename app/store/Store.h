@@ -255,7 +255,7 @@ private:
     static QString projectPath(const QString &projectID, const QString &suffix = {});
 
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
-    QCoro::Task<Endpoint> resolveEndpoint(std::optional<QUuid> server);
+    QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
     void streamDropped();
 
@@ -280,6 +280,7 @@ private:
     std::unique_ptr<SnapshotDecoder> m_decoder;
     std::unique_ptr<EventStream> m_events;
     quint64 m_attempt = 0;
+    bool m_toldNoticesFailed = false;
 };
 
 } // namespace corvane

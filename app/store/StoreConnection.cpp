@@ -37,13 +37,22 @@ void Store::connect()
     resolveAndStream(attempt, serverID.peek());
 }
 
+namespace {
+
+// A connection attempt that a newer one replaced: it ends without writing anything.
+struct Superseded {};
+
+} // namespace
+
 QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> server)
 {
     QPointer<Store> self(this);
     std::optional<Endpoint> found;
     QString failure;
     try {
-        found = co_await resolveEndpoint(server);
+        found = co_await resolveEndpoint(attempt, server);
+    } catch (const Superseded &) {
+        co_return;
     } catch (const std::exception &error) {
         failure = userMessage(error);
     }
@@ -57,14 +66,21 @@ QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> serv
     openStream(*found);
 }
 
-QCoro::Task<Endpoint> Store::resolveEndpoint(std::optional<QUuid> server)
+QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUuid> server)
 {
-    Engine &engine = *m_services.engine;
+    QPointer<Store> self(this);
+    const auto checkCurrent = [&] {
+        if (!self || attempt != m_attempt)
+            throw Superseded{};
+    };
     if (!server) {
-        if (m_localEndpoint && engine.isRunning())
+        const std::shared_ptr<Engine> engine = m_services.engine;
+        if (m_localEndpoint && engine->isRunning())
             co_return *m_localEndpoint;
-        Endpoint started = co_await engine.start();
-        m_localEndpoint = started;
+        Endpoint started = co_await engine->start();
+        if (self)
+            m_localEndpoint = started; // kept for reuse even when this attempt was replaced
+        checkCurrent();
         co_return started;
     }
 
@@ -78,12 +94,15 @@ QCoro::Task<Endpoint> Store::resolveEndpoint(std::optional<QUuid> server)
     if (!usable)
         throw RunnerError(QStringLiteral("La dirección de este servidor no es válida."));
 
-    const std::optional<QString> key = co_await m_services.secrets->token(*server);
+    const std::shared_ptr<platform::SecretStore> secrets = m_services.secrets;
+    const std::optional<QString> key = co_await secrets->token(*server);
+    checkCurrent();
     if (!key)
         throw RunnerError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
 
-    Endpoint remote(address, *key);
-    co_await remote.call(QByteArrayLiteral("GET"), QStringLiteral("api/state"));
+    const Endpoint remote(address, *key);
+    const QString probe = QStringLiteral("api/state");
+    co_await remote.call(QByteArrayLiteral("GET"), probe);
     co_return remote;
 }
 

@@ -549,3 +549,16 @@ TEST_F(ActionsTest, LogosAreCachedOnlyFromAnImageWith200)
     QCoro::waitFor(store->loadLogo(p)); // cached: no request
     EXPECT_TRUE(runner.requests().isEmpty());
 }
+
+TEST_F(ActionsTest, EachFolderPickedOnThisComputerIsAddedOnItsOwn)
+{
+    folders->answer = {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")};
+    store->pickProject();
+    QStringList paths;
+    for (const auto &request : sent(3)) {
+        EXPECT_EQ(request.method + ' ' + request.path.toUtf8(), QByteArray("POST api/projects"));
+        paths << request.json().value(QStringLiteral("path")).toString();
+    }
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{"/a", "/b", "/c"}));
+}

@@ -174,6 +174,20 @@ TEST_F(ConnectionTest, ChangesMissedWhileReconnectingCountButThoseOfAnotherServe
     EXPECT_TRUE(store->unseen().isEmpty());
 }
 
+TEST_F(ConnectionTest, AReplacedAttemptWritesNothingWhenItEndsLate)
+{
+    const QUuid slow = addServer(runner.base().toString(), runner.token());
+    secrets->delay = 150ms;
+    store->use(slow);
+    secrets->delay = 0ms;
+    store->use(addServer(runner.base().toString(), std::nullopt, QStringLiteral("Sin clave")));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }));
+    waitUntil([] { return false; }, 400ms); // the first attempt's key arrives meanwhile
+    EXPECT_EQ(store->phase.peek().message(), QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
+    EXPECT_EQ(store->endpoint.peek(), std::nullopt);
+    EXPECT_TRUE(runner.requests().isEmpty());
+}
+
 TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
 {
     const QUuid id = connectTo(runner, state({{"a1", "working"}}));

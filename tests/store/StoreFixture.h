@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorotimer.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,10 +27,13 @@ class FakeSecrets final : public platform::SecretStore {
 public:
     QHash<QUuid, QString> keys;
     int reads = 0;
+    std::chrono::milliseconds delay{0}; // a slow secret service
 
     QCoro::Task<std::optional<QString>> token(QUuid server) override
     {
         ++reads;
+        if (delay.count() > 0)
+            co_await QCoro::sleepFor(delay);
         if (keys.contains(server))
             co_return keys.value(server);
         co_return std::nullopt;

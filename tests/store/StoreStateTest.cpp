@@ -97,3 +97,12 @@ TEST_F(StateTest, AssigningAnEqualValueNotifiesNoReader)
     store->phase.set(Phase::failed(QStringLiteral("x")));
     EXPECT_EQ(changes, 1);
 }
+
+TEST_F(StateTest, NoticesThatCannotBeShownAreSaidOnce)
+{
+    emit notifications->failed(QStringLiteral("No se pudo mostrar el aviso: sin servidor"));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("No se pudo mostrar el aviso: sin servidor"));
+    store->problem.set(std::nullopt);
+    emit notifications->failed(QStringLiteral("No se pudo mostrar el aviso: sin servidor"));
+    EXPECT_EQ(store->problem.peek(), std::nullopt);
+}
