@@ -51,7 +51,7 @@ public:
     // The pixel size of one cell, for the window-size queries.
     void setCellSize(int width, int height);
 
-    // One key press, sent as one piece.
+    // One key press, sent in one write.
     void press(const TermKeyStroke &stroke);
     // One paste, wrapped in the bracketed-paste markers when the program asked for them.
     void paste(const QString &text);
@@ -65,7 +65,7 @@ private:
 
     void write(const char *data, qsizetype size);
     void send(const QByteArray &bytes);
-    // Gathers the output of `produce` and sends it as one piece.
+    // Gathers the output of `produce` and sends it in one write.
     template<typename Produce> void sendOnce(Produce produce);
     bool handleOsc(std::string_view command);
     bool handleCsi(const char *leader, const long args[], int count, char command);
@@ -75,7 +75,7 @@ private:
     VTerm *m_vt;
     VTermState *m_state;
     QByteArray m_held;
-    // While set, output is gathered into m_batch and sent as one piece at the end.
+    // While set, output is gathered into m_batch and sent in one write at the end.
     bool m_batching = false;
     QByteArray m_batch;
     TermPalette m_palette = TermPalette::make({}, {}, {}, {});

@@ -171,9 +171,9 @@ int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
         // Rows above the kept one go to the scroll-back; blank rows below it go away.
         const int push = std::max(0, keepRow - rows + 1);
         const int drop = m_rows - rows - push;
-        m_count -= drop;
         for (int i = 0; i < push; ++i)
             trimForScrollback(row(i));
+        m_count -= drop;
         m_rows = rows;
         delta = -push;
         trimScrollback();

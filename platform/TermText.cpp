@@ -6,7 +6,7 @@ namespace corvane::platform::TermText {
 
 namespace {
 
-// Where a piece of text sits: a line index of the buffer and a column.
+// Where a unit of text sits: a line index of the buffer and a column.
 using Place = std::pair<int, int>;
 
 // The text of lines joined where they only wrapped at the margin, with the place of every

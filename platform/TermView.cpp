@@ -220,7 +220,7 @@ void TermView::paintGrid(QPainter &painter) const
     frame.cursor = !hasFocus() ? TermPainter::Cursor::Hollow
         : m_blinkShown         ? TermPainter::Cursor::Solid
                                : TermPainter::Cursor::Hidden;
-    m_painter.paint(painter, screenModel(), palette(), frame);
+    m_painter.paint(painter, screenModel(), termPalette(), frame);
 }
 
 QSize TermView::sizeHint() const
@@ -273,7 +273,7 @@ void TermView::paintEvent(QPaintEvent *)
 {
     m_sinceFrame.restart();
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(palette().background));
+    painter.fillRect(rect(), QColor(termPalette().background));
     painter.translate(kPadding, kPadding);
     paintGrid(painter);
 }

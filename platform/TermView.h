@@ -40,7 +40,7 @@ public:
     QSize cellSize() const { return m_painter.cellSize(); }
     void setColors(QColor background, QColor foreground, QColor caret, QColor selection);
     void setAnsiPalette(const std::array<QColor, 16> &palette);
-    const TermPalette &palette() const { return m_engine.palette(); }
+    const TermPalette &termPalette() const { return m_engine.palette(); }
     // Alt combinations are sent as ESC followed by the key.
     void setAltIsMeta(bool on) { m_altIsMeta = on; }
     bool altIsMeta() const { return m_altIsMeta; }

@@ -47,9 +47,9 @@ void feed(benchmark::State &state, const QByteArray &sample)
         qsizetype fed = 0;
         while (fed < kTotal) {
             for (qsizetype at = 0; at < sample.size() && fed < kTotal; at += kChunk) {
-                const auto piece = QByteArrayView(sample).sliced(at, std::min(kChunk, sample.size() - at));
-                view.feed(piece);
-                fed += piece.size();
+                const auto chunk = QByteArrayView(sample).sliced(at, std::min(kChunk, sample.size() - at));
+                view.feed(chunk);
+                fed += chunk.size();
             }
         }
     }

@@ -19,11 +19,11 @@ TEST(CorvaneTerminal, ConfigureSetsFontColoursPaletteAndMeta)
     view.configure(11);
     EXPECT_EQ(view.terminalFont().pointSizeF(), 11);
     EXPECT_TRUE(QFontInfo(view.terminalFont()).fixedPitch());
-    EXPECT_EQ(view.palette().background, qRgb(10, 10, 10));
-    EXPECT_EQ(view.palette().foreground, qRgb(233, 235, 240));
-    EXPECT_EQ(view.palette().cursor, qRgb(142, 197, 255));
-    EXPECT_EQ(view.palette().indexed[4], qRgb(0x7E, 0xA6, 0xFF));
-    EXPECT_EQ(view.palette().indexed[15], qRgb(0xF3, 0xF4, 0xF6));
+    EXPECT_EQ(view.termPalette().background, qRgb(10, 10, 10));
+    EXPECT_EQ(view.termPalette().foreground, qRgb(233, 235, 240));
+    EXPECT_EQ(view.termPalette().cursor, qRgb(142, 197, 255));
+    EXPECT_EQ(view.termPalette().indexed[4], qRgb(0x7E, 0xA6, 0xFF));
+    EXPECT_EQ(view.termPalette().indexed[15], qRgb(0xF3, 0xF4, 0xF6));
     EXPECT_EQ(CorvaneTerminal::selectionColor.alpha(), 140);
 
     QKeyEvent altB(QEvent::KeyPress, Qt::Key_B, Qt::AltModifier, "b");
