@@ -59,6 +59,8 @@ private:
             layout->setSpacing(10);
             m_icon = new QLabel(this);
             m_icon->setFixedWidth(16);
+            // Level with the first line of the 13 pt text.
+            m_icon->setContentsMargins(0, 3, 0, 0);
             m_icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             m_text = new ToneLabel(fact.text, 13, QFont::Normal,
                                    fact.warns ? std::optional<AdaptiveColor>(Theme::amber) : std::nullopt, this);

@@ -11,11 +11,12 @@ void paint(QPainter &painter, const QPainterPath &shape, bool dark)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // A blur of radius 8 approximated by a few widening, fading copies.
-    for (int i = 4; i >= 1; --i) {
+    constexpr int steps = 8;
+    for (int i = steps; i >= 1; --i) {
         QPainterPathStroker stroker;
-        stroker.setWidth(i * 4);
+        stroker.setWidth(i * 2);
         const QPainterPath spread = stroker.createStroke(shape).united(shape).translated(0, 3);
-        painter.fillPath(spread, QColor::fromRgbF(0, 0, 0, 0.12 / 4));
+        painter.fillPath(spread, QColor::fromRgbF(0, 0, 0, 0.12 / steps));
     }
     QColor material = BUI::raised.resolve(dark);
     material.setAlphaF(0.92f);

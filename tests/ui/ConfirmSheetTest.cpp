@@ -123,3 +123,90 @@ TEST(ConfirmSheetLayout, ShowsOnlyWhatTheRequestHasAndWrapsLongTitles)
 }
 
 } // namespace
+
+#include "Render.h"
+
+#include "ui/GlassSurface.h"
+#include "ui/HandCursor.h"
+#include "ui/Theme.h"
+
+#include <QPainter>
+
+namespace {
+
+using corvane::test::at;
+using corvane::test::near;
+
+TEST(ConfirmSheetLayout, WarningFactsTakeTheWarningColourWithLinesBetweenRows)
+{
+    for (const bool dark : {false, true}) {
+        Answers answers;
+        ConfirmRequest request = answers.request(true);
+        request.message = QStringLiteral("El agente se detiene y su carpeta se borra.");
+        request.facts = {{QUuid::createUuid(), QStringLiteral("circle.fill"), QStringLiteral("Rama sin publicar"), false},
+                         {QUuid::createUuid(), QStringLiteral("exclamationmark.triangle.fill"),
+                          QStringLiteral("3 cambios sin guardar se pierden"), true}};
+        request.other = ConfirmRequest::Other{QStringLiteral("Archivar"), [] {}};
+        ConfirmSheet sheet(request);
+        sheet.show();
+        const QImage image = corvane::test::shot(&sheet, dark, QStringLiteral("confirm-sheet"));
+        auto *facts = sheet.findChild<QWidget *>(QStringLiteral("facts"));
+        ASSERT_NE(facts, nullptr);
+        const QList<QLabel *> labels = facts->findChildren<QLabel *>();
+        const QColor amber = Theme::amber.resolve(dark);
+        int amberTexts = 0;
+        for (QLabel *label : labels)
+            amberTexts += label->text().startsWith(u'3') && label->palette().color(QPalette::WindowText) == amber;
+        EXPECT_EQ(amberTexts, 1);
+        // The warning icon is painted in amber.
+        QLabel *warningIcon = nullptr;
+        for (QLabel *label : labels)
+            if (!label->pixmap().isNull() && label->mapTo(facts, QPoint()).y() > facts->height() / 2)
+                warningIcon = label;
+        ASSERT_NE(warningIcon, nullptr);
+        const QImage icon = warningIcon->pixmap().toImage();
+        bool amberIcon = false;
+        for (int y = 0; y < icon.height() && !amberIcon; ++y)
+            for (int x = 0; x < icon.width() && !amberIcon; ++x)
+                amberIcon = icon.pixelColor(x, y).alpha() == 255 && near(icon.pixelColor(x, y), amber, 2);
+        EXPECT_TRUE(amberIcon);
+        // A 1 pt line of the line colour between the two rows.
+        const QPoint box = facts->mapTo(&sheet, QPoint());
+        const int middle = box.y() + facts->height() / 2;
+        bool line = false;
+        for (int y = middle - 3; y <= middle + 3; ++y)
+            line = line || near(at(image, box.x() + facts->width() / 2.0, y + 0.25), BUI::line.resolve(dark), 2);
+        EXPECT_TRUE(line);
+    }
+}
+
+TEST(GlassSurfacePaint, DrawsItsHairlineInsideTheShape)
+{
+    QImage image(QSize(120, 60) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(10, 10, 100, 40), 20, 20);
+    GlassSurface::paint(painter, pill, false);
+    painter.end();
+    image.save(QStringLiteral(CORVANE_SCREENS_DIR "/glass-surface.png"));
+    // Just inside the top edge the hairline darkens the fill; just outside only the shadow's faint tint remains.
+    const QColor inside = image.pixelColor(120, 20);
+    const QColor fill = image.pixelColor(120, 60);
+    EXPECT_LT(inside.lightness(), fill.lightness());
+    EXPECT_GT(image.pixelColor(120, 17).lightness(), inside.lightness());
+}
+
+TEST(HandCursorRule, PointsOnlyWhileEnabled)
+{
+    QWidget control;
+    HandCursor::install(&control);
+    EXPECT_EQ(control.cursor().shape(), Qt::PointingHandCursor);
+    control.setEnabled(false);
+    EXPECT_EQ(control.cursor().shape(), Qt::ArrowCursor);
+    control.setEnabled(true);
+    EXPECT_EQ(control.cursor().shape(), Qt::PointingHandCursor);
+}
+
+} // namespace
