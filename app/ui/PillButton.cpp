@@ -19,6 +19,23 @@ PillButton::PillButton(const QString &text, Kind kind, bool small, QWidget *pare
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     HandCursor::install(this);
+    connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pressed = value.toReal();
+        update();
+    });
+    connect(this, &QPushButton::pressed, this, [this] { animatePress(true); });
+    connect(this, &QPushButton::released, this, [this] { animatePress(false); });
+}
+
+void PillButton::animatePress(bool down)
+{
+    const auto timing = Motion::timing(Motion::easeOut(), Motion::quickMs);
+    m_press.stop();
+    m_press.setEasingCurve(timing.curve);
+    m_press.setDuration(timing.ms);
+    m_press.setStartValue(m_pressed);
+    m_press.setEndValue(down ? 1.0 : 0.0);
+    m_press.start();
 }
 
 QSize PillButton::sizeHint() const
@@ -61,8 +78,8 @@ void PillButton::paintEvent(QPaintEvent *)
         const bool dark = isDark(this);
         const QRectF bounds = rect();
         painter.setOpacity(Painting::enabledOpacity(this));
-        if (isDown()) {
-            const qreal scale = Motion::pressedScale();
+        if (m_pressed > 0) {
+            const qreal scale = 1 - (1 - Motion::pressedScale()) * m_pressed;
             painter.translate(bounds.center());
             painter.scale(scale, scale);
             painter.translate(-bounds.center());
@@ -72,7 +89,7 @@ void PillButton::paintEvent(QPaintEvent *)
         QColor textColor = palette().color(QPalette::WindowText);
         switch (m_kind) {
         case Kind::soft:
-            painter.fillPath(pill, (isDown() ? BUI::softHover : BUI::soft).resolve(dark));
+            painter.fillPath(pill, mixed(BUI::soft.resolve(dark), BUI::softHover.resolve(dark), m_pressed));
             break;
         case Kind::outline:
             painter.fillPath(pill, BUI::raised.resolve(dark));

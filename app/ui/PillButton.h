@@ -3,6 +3,7 @@
 #include "ui/Observation.h"
 
 #include <QPushButton>
+#include <QVariantAnimation>
 
 namespace corvane {
 
@@ -18,6 +19,8 @@ public:
 
     Kind kind() const { return m_kind; }
     bool small() const { return m_small; }
+    // How far the press feedback has gone: 0 at rest, 1 fully pressed.
+    qreal pressProgress() const { return m_pressed; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,7 +34,11 @@ protected:
 private:
     Kind m_kind;
     bool m_small;
+    void animatePress(bool down);
+
     bool m_keyboardFocus = false;
+    qreal m_pressed = 0;
+    QVariantAnimation m_press;
     PaintTracking m_tracking{this};
 };
 

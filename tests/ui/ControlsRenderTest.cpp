@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,35 @@ TEST(ControlsKeyboard, TabReachesEveryControl)
         corvane::test::pressTab();
         EXPECT_TRUE(controls[i]->hasFocus()) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PillButtonPress, ShrinksAndDarkensSoftPillsUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        platform::Appearance::shared().apply(false, reduced);
+        PillButton button(QStringLiteral("Cancelar"), PillButton::Kind::soft);
+        button.resize(button.sizeHint());
+        button.show();
+        const QPointF centre = QRectF(button.rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &press);
+        QEventLoop loop;
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_NEAR(button.pressProgress(), 1.0, 1e-6);
+        const QImage image = shot(&button, false, reduced ? QStringLiteral("pill-soft-pressed-reduced")
+                                                          : QStringLiteral("pill-soft-pressed"));
+        // The fill turns to the pressed grey either way; the pill shrinks only with motion on.
+        EXPECT_TRUE(near(at(image, button.width() / 2.0, 3), BUI::softHover.resolve(false), 6));
+        const QColor corner = at(image, button.width() / 2.0, 0.2);
+        EXPECT_EQ(near(corner, BUI::window.resolve(false), 6), !reduced) << "top edge at 97 % leaves a gap";
+    }
+    platform::Appearance::shared().apply(false, false);
 }
 
 } // namespace
