@@ -1,5 +1,6 @@
 #include "ui/ZozevClock.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,35 @@ TEST(ZozevPaceValues, ComeOnlyFromTheirFrameRates)
     EXPECT_EQ(paceFromFps(15), ZozevPace::steady);
     EXPECT_EQ(paceFromFps(30), ZozevPace::smooth);
     EXPECT_FALSE(paceFromFps(60).has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZozevClockWindows, RestsWhileTheOnlyWindowIsMinimised)
+{
+    ZozevClock &clock = ZozevClock::shared();
+    QWidget window;
+    auto *ticking = new Ticking(&window);
+    ticking->setPace(ZozevPace::smooth);
+    window.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(clock.seen());
+    EXPECT_EQ(clock.running(), ZozevPace::smooth);
+
+    window.setWindowState(Qt::WindowMinimized);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(clock.seen());
+    EXPECT_FALSE(clock.hasTimer());
+
+    window.setWindowState(Qt::WindowNoState);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(clock.seen());
+    EXPECT_EQ(clock.running(), ZozevPace::smooth);
 }
 
 } // namespace
