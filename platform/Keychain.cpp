@@ -26,6 +26,15 @@ std::unique_ptr<J, JobDeleter> makeJob(const QUuid &server)
     return job;
 }
 
+// Starts the job and waits for it, listening before it starts so that an
+// immediate answer is not missed.
+QCoro::Task<> run(QKeychain::Job &job)
+{
+    auto finished = qCoro(&job, &QKeychain::Job::finished);
+    job.start();
+    co_await std::move(finished);
+}
+
 QString failureText(const QKeychain::Job &job)
 {
     const QString detail = job.errorString();
@@ -43,8 +52,7 @@ QString SecretStore::account(const QUuid &server)
 QCoro::Task<std::optional<QString>> Keychain::token(QUuid server)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(server);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await run(*job);
     if (job->error() != QKeychain::NoError)
         co_return std::nullopt;
     const QByteArray bytes = job->binaryData();
@@ -59,8 +67,7 @@ QCoro::Task<std::optional<QString>> Keychain::save(QString key, QUuid server)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(server);
     job->setBinaryData(key.toUtf8());
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await run(*job);
     if (job->error() != QKeychain::NoError)
         co_return failureText(*job);
     co_return std::nullopt;
@@ -69,8 +76,7 @@ QCoro::Task<std::optional<QString>> Keychain::save(QString key, QUuid server)
 QCoro::Task<std::optional<QString>> Keychain::remove(QUuid server)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(server);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await run(*job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         co_return failureText(*job);
     co_return std::nullopt;

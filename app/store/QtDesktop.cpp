@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <qcoro/qcorosignal.h>
+#include <QCoroFuture>
+#include <QPromise>
 
 #include <memory>
 
@@ -29,21 +30,37 @@ bool hasWindows()
 }
 
 // The window a question attaches to: a dialog already shown over the active
-// window, else the active window; none when the application has no window in front.
+// window, else the active window; none when the application has no window in
+// front. A window on its way out (hidden, awaiting deletion) is no anchor: it
+// would take the question down with it.
 QWidget *anchorWindow()
 {
-    if (QWidget *modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
+    for (QWidget *candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (candidate && candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
 }
 
-// Runs a dialog window-modally (or on its own without a window) and waits for its result.
+// Runs a dialog window-modally (or on its own without a window) and waits for
+// its result; a dialog destroyed unanswered (its window closed) counts as rejected.
 QCoro::Task<int> ask(QDialog *dialog)
 {
-    QPointer<QDialog> guard(dialog);
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    const auto settle = [promise](int result) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(result);
+        promise->finish();
+    };
+    QFuture<int> answered = promise->future();
+    QObject::connect(dialog, &QDialog::finished, dialog, settle);
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
     dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    QPointer<QDialog> guard(dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await answered;
     if (guard)
         guard->deleteLater();
     co_return result;

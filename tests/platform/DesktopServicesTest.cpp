@@ -2,12 +2,15 @@
 #include "platform/DockBadge.h"
 #include "platform/Keychain.h"
 #include "platform/Notifications.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QFile>
 #include <QCoreApplication>
 #include <QVariantMap>
 
@@ -138,6 +141,30 @@ TEST(Keychain, KeepsOneKeyPerServer)
     EXPECT_EQ(QCoro::waitFor(keychain.token(server)), QStringLiteral("clave-2"));
     EXPECT_EQ(QCoro::waitFor(keychain.remove(server)), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(keychain.token(server)), std::nullopt);
+}
+
+TEST(Keychain, WithoutASecretServiceASaveFailsAloudAndNothingIsKeptInClear)
+{
+    REQUIRE_SESSION_BUS();
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
+        || QDBusConnection::sessionBus().interface()->activatableServiceNames().value().contains(
+            QStringLiteral("org.freedesktop.secrets")))
+        GTEST_SKIP() << "A secret service runs on this bus.";
+
+    Keychain keychain;
+    const QUuid server = QUuid::createUuid();
+    const std::optional<QString> failure = QCoro::waitFor(keychain.save(QStringLiteral("clave-secreta"), server));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("No se pudo usar el llavero del sistema")));
+    EXPECT_EQ(QCoro::waitFor(keychain.token(server)), std::nullopt);
+
+    // No plain-file fallback: the key is nowhere under the (temporary) home.
+    QDirIterator files(corvane::test::TestEnvironment::home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("clave-secreta")) << file.fileName().toStdString();
+    }
 }
 
 TEST(Keychain, TheAccountIsTheServerIdInCapitals)

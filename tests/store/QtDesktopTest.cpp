@@ -1,0 +1,115 @@
+// The Store's window services on a real (offscreen) widget application.
+#include "store/CanvasHost.h"
+#include "store/QtDesktop.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QUndoStack>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+class BoardView final : public CanvasHost {
+public:
+    QWidget *widget = nullptr;
+
+    QWidget *view() const override { return widget; }
+    bool isOnScreen(const QString &) const override { return false; }
+    bool canFly(const QString &) const override { return false; }
+    bool shows(const QString &) const override { return false; }
+    void refreshMarkers() override {}
+    void fit(bool) override {}
+    void fitWhenShown() override {}
+    void arrange() override {}
+    void tidyUp(const QSet<QString> &) override {}
+    void fly(const QString &, std::optional<double>, bool) override {}
+    void dropFocus() override {}
+    std::optional<Camera> returnCamera() const override { return std::nullopt; }
+    void go(const Camera &) override {}
+    QRectF newCardFrame(const std::optional<QString> &) const override { return {}; }
+    CardCommands *card(const QString &) const override { return nullptr; }
+};
+
+// Once the question is up, presses the button titled `title` (and types `text` first).
+void answerWith(const QString &title, const QString &text = {})
+{
+    QTimer::singleShot(0, [title, text] {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            if (auto *field = box->findChild<QLineEdit *>(); field && !text.isNull())
+                field->setText(text);
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == title)
+                    button->click();
+            }
+        }
+    });
+}
+
+} // namespace
+
+TEST(QtDesktop, AConfirmationGoesInTheBoardsWindowOnlyWhenThatWindowIsFree)
+{
+    QtDesktop desktop;
+    BoardView board;
+    EXPECT_FALSE(desktop.canShowSheet(nullptr));
+    EXPECT_FALSE(desktop.canShowSheet(&board)) << "a board without a view";
+
+    QWidget window;
+    board.widget = new QWidget(&window);
+    EXPECT_FALSE(desktop.canShowSheet(&board)) << "a window that is not shown";
+    window.show();
+    EXPECT_TRUE(desktop.canShowSheet(&board));
+
+    QDialog sheet(&window);
+    sheet.show();
+    EXPECT_FALSE(desktop.canShowSheet(&board)) << "the window already has a sheet";
+}
+
+TEST(QtDesktop, AnAlertIsTrueOnlyForTheAction)
+{
+    QtDesktop desktop;
+    answerWith(QStringLiteral("Eliminar"));
+    EXPECT_TRUE(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QStringLiteral("<b>Se borra</b>"),
+                                             QStringLiteral("Eliminar"), true)));
+    answerWith(QStringLiteral("Cancelar"));
+    EXPECT_FALSE(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QString(), QStringLiteral("Eliminar"), true)));
+}
+
+TEST(QtDesktop, TheRenamePromptGivesTheTypedNameOrNothing)
+{
+    QtDesktop desktop;
+    answerWith(QStringLiteral("Renombrar"), QStringLiteral("Nuevo"));
+    EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"))),
+              QStringLiteral("Nuevo"));
+    answerWith(QStringLiteral("Cancelar"), QStringLiteral("Otro"));
+    EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"))),
+              std::nullopt);
+}
+
+TEST(QtDesktop, UndoStepsRunOnlyWhenUndone)
+{
+    QtDesktop desktop;
+    int undone = 0;
+    desktop.registerUndo(QStringLiteral("Archivar los revisados"), [&] { ++undone; }); // no stack yet: dropped
+    QUndoStack stack;
+    desktop.setUndoStack(&stack);
+    desktop.registerUndo(QStringLiteral("Archivar los revisados"), [&] { ++undone; });
+    EXPECT_EQ(undone, 0);
+    EXPECT_EQ(stack.undoText(), QStringLiteral("Archivar los revisados"));
+    stack.undo();
+    EXPECT_EQ(undone, 1);
+    stack.redo();
+    EXPECT_EQ(undone, 1);
+}
