@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#ifdef CORVANE_TEST_GUI
+#if defined(CORVANE_TEST_GUI) || defined(CORVANE_TEST_DISPLAY)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -16,7 +16,14 @@ int main(int argc, char **argv)
 {
     // Before the application object, so Qt reads the temporary places.
     corvane::test::TestEnvironment environment;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+    // Widgets paint the same offscreen, and there no window manager decides for them.
+    // Only tests that need a real display (the embedded browser, real windows) keep it.
+#ifdef CORVANE_TEST_DISPLAY
+    const bool offscreen = !qEnvironmentVariableIsSet("DISPLAY");
+#else
+    const bool offscreen = true;
+#endif
+    if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
