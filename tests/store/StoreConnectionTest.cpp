@@ -231,4 +231,12 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     store->use(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 10s));
     EXPECT_EQ(store->endpoint.peek(), local) << "the running local runner is reused";
+
+    // A runner that dies leaves the board reconnecting to it; only connect() starts another.
+    store->services().engine->process()->kill();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !store->services().engine->isRunning(); }));
+    store->connect();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s));
+    EXPECT_NE(store->endpoint.peek()->base().port(), local.base().port());
 }
