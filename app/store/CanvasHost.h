@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardSize.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
@@ -50,6 +52,16 @@ public:
     virtual QRectF newCardFrame(const std::optional<QString> &projectID) const = 0;
     // The card of an agent, or null.
     virtual CardCommands *card(const QString &agentID) const = 0;
+
+    // The zoom commands of the menus. Until a board implements them they do nothing.
+    // The current magnification of the board's view.
+    virtual double magnification() const { return 1.0; }
+    // Clamps to the view's range, keeps the visible centre and animates there.
+    virtual void zoom(double /*magnification*/) {}
+    // Flies to the agent's shown card at zoom 1, else zooms the whole view to 1.
+    virtual void actualSize(const std::optional<QString> & /*agentID*/) {}
+    // Gives every visible agent's card the preset's size and lays the board out again.
+    virtual void resizeAll(boardkit::CardSize::Preset /*preset*/) {}
 };
 
 // What the agent menu asks of one card.
@@ -60,6 +72,8 @@ public:
     virtual void newConversation() = 0;
     virtual void showConversations(bool arrived) = 0;
     virtual void openFile() = 0;
+    // Opens or closes the card's shell drawer; nothing until cards have one.
+    virtual void toggleShell() {}
 };
 
 } // namespace corvane

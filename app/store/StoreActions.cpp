@@ -5,7 +5,6 @@
 #include "platform/Defaults.h"
 #include "store/Desktop.h"
 
-#include <QJsonArray>
 
 namespace corvane {
 

@@ -1,12 +1,10 @@
 // Actions on routines, accounts and the runner's account settings.
 #include "store/Store.h"
 
-#include "link/RunnerError.h"
 
 #include <QJsonArray>
 
 #include <cmath>
-#include <limits>
 
 namespace corvane {
 

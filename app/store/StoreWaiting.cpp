@@ -5,6 +5,8 @@
 #include "store/Neighbours.h"
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 
 namespace corvane {
 
