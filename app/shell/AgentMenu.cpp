@@ -1,0 +1,183 @@
+#include "shell/AgentMenu.h"
+
+#include "shell/BoardLayout.h"
+#include "store/Desktop.h"
+#include "store/Store.h"
+
+#include "platform/Defaults.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QMenu>
+
+namespace corvane {
+
+namespace {
+
+const Agent *selectedAgent(const Store &store)
+{
+    const auto &id = store.selectedAgentID();
+    if (!id)
+        return nullptr;
+    for (const Agent &agent : store.snapshot.peek().agents)
+        if (agent.id == *id)
+            return &agent;
+    return nullptr;
+}
+
+CardCommands *selectedCard(const Store &store)
+{
+    const auto &id = store.selectedAgentID();
+    CanvasHost *canvas = store.canvas();
+    return id && canvas ? canvas->card(*id) : nullptr;
+}
+
+bool interruptible(Status status)
+{
+    return status == Status::starting || status == Status::working || status == Status::needsYou;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("AgentMenu", text);
+}
+
+} // namespace
+
+bool canRun(const Store &store, AgentCommand command)
+{
+    const Agent *agent = selectedAgent(store);
+    switch (command) {
+    case AgentCommand::search:
+    case AgentCommand::previous:
+    case AgentCommand::next:
+        return true;
+    case AgentCommand::scheduleTask:
+        return !store.snapshot.peek().projects.isEmpty();
+    case AgentCommand::interrupt:
+        return agent && agent->kind != Agent::Kind::shell && interruptible(agent->status);
+    case AgentCommand::stop:
+        return agent && isLive(agent->status);
+    case AgentCommand::restart:
+        return agent && !isLive(agent->status);
+    case AgentCommand::newConversation:
+        return selectedCard(store) && agent && isDeep(agent->kind) && isLive(agent->status);
+    case AgentCommand::conversations:
+    case AgentCommand::openFile:
+        return selectedCard(store) && agent && isDeep(agent->kind);
+    case AgentCommand::shellHere:
+        return selectedCard(store) != nullptr;
+    case AgentCommand::scheduleOrder:
+        return agent && isDeep(agent->kind);
+    }
+    return false;
+}
+
+void run(Store &store, AgentCommand command)
+{
+    if (!canRun(store, command)) {
+        store.services().desktop->beep();
+        return;
+    }
+    // The lookups are repeated here: they hold now, as canRun just said.
+    const Agent *agent = selectedAgent(store);
+    switch (command) {
+    case AgentCommand::search:
+        store.orderFocus.set(store.orderFocus.peek() + 1);
+        break;
+    case AgentCommand::scheduleTask:
+        store.routineDraft.set(RoutineRequest{});
+        break;
+    case AgentCommand::interrupt:
+        store.interrupt(*agent);
+        break;
+    case AgentCommand::stop:
+        store.stop(*agent);
+        break;
+    case AgentCommand::restart:
+        store.resume(*agent);
+        break;
+    case AgentCommand::newConversation:
+        store.onBoard([&store] { selectedCard(store)->newConversation(); });
+        break;
+    case AgentCommand::conversations:
+        store.onBoard([&store] { selectedCard(store)->showConversations(false); });
+        break;
+    case AgentCommand::openFile:
+        store.onBoard([&store] { selectedCard(store)->openFile(); });
+        break;
+    case AgentCommand::shellHere:
+        selectedCard(store)->toggleShell();
+        break;
+    case AgentCommand::scheduleOrder: {
+        RoutineRequest request;
+        request.agentID = agent->id;
+        store.routineDraft.set(request);
+        break;
+    }
+    case AgentCommand::previous:
+        store.step(-1);
+        break;
+    case AgentCommand::next:
+        store.step(1);
+        break;
+    }
+}
+
+void fillAgentMenu(QMenu *menu, Store &store)
+{
+    const auto add = [menu, &store](const QString &title, AgentCommand command, const QKeySequence &keys = {}) {
+        QAction *action = menu->addAction(title, menu, [&store, command] { run(store, command); });
+        action->setShortcut(keys);
+    };
+    add(tr("Buscar o dar una orden…"), AgentCommand::search, QKeySequence(Qt::CTRL | Qt::Key_K));
+    add(tr("Programar una tarea…"), AgentCommand::scheduleTask);
+    menu->addSeparator();
+    add(tr("Interrumpir"), AgentCommand::interrupt, QKeySequence(Qt::CTRL | Qt::Key_Period));
+    add(tr("Detener agente"), AgentCommand::stop);
+    add(tr("Reiniciar"), AgentCommand::restart, QKeySequence(Qt::CTRL | Qt::Key_R));
+    menu->addSeparator();
+    add(tr("Nueva conversación"), AgentCommand::newConversation, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
+    add(tr("Conversaciones…"), AgentCommand::conversations, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    add(tr("Abrir archivo…"), AgentCommand::openFile, QKeySequence(Qt::CTRL | Qt::Key_P));
+    add(tr("Terminal en su carpeta"), AgentCommand::shellHere, QKeySequence(Qt::CTRL | Qt::Key_J));
+    add(tr("Programar esta orden…"), AgentCommand::scheduleOrder);
+    menu->addSeparator();
+    add(tr("Agente anterior"), AgentCommand::previous, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    add(tr("Agente siguiente"), AgentCommand::next, QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
+}
+
+void fillOrganizeMenu(QMenu *menu, Store &store)
+{
+    auto *group = new QActionGroup(menu);
+    for (BoardLayout layout : BoardLayouts::all) {
+        QAction *action = menu->addAction(BoardLayouts::name(layout));
+        action->setCheckable(true);
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, menu, [&store, layout] {
+            store.onBoard([&store, layout] { BoardLayouts::store(store.defaults(), layout); });
+        });
+    }
+    // The check follows the stored layout, whoever wrote it.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [group, &store] {
+        const BoardLayout current = BoardLayouts::current(store.defaults());
+        const QList<QAction *> actions = group->actions();
+        for (qsizetype i = 0; i < actions.size(); ++i)
+            actions[i]->setChecked(BoardLayouts::all[size_t(i)] == current);
+    });
+}
+
+void fillCardSizeMenu(QMenu *menu, Store &store)
+{
+    for (auto preset : boardkit::CardSize::allPresets) {
+        const auto name = boardkit::CardSize::name(preset);
+        menu->addAction(QString::fromUtf8(name.data(), qsizetype(name.size())), menu, [&store, preset] {
+            store.onBoard([&store, preset] {
+                if (CanvasHost *canvas = store.canvas())
+                    canvas->resizeAll(preset);
+            });
+        });
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,129 @@
+#include "shell/CorvaneApp.h"
+
+#include "shell/AppDelegate.h"
+#include "shell/MenuBarContent.h"
+#include "shell/Pages.h"
+#include "shell/RootView.h"
+#include "store/Store.h"
+#include "ui/CorvaneMark.h"
+#include "ui/Look.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+const QString kMain = QStringLiteral("main");
+const QString kActivity = QStringLiteral("activity");
+const QString kSessions = QStringLiteral("sessions");
+const QString kSettings = QStringLiteral("settings");
+
+
+// A window around one view of another subsystem.
+QWidget *viewWindow(Store &store, const ShellViews::View &make, const QString &title, QSize size)
+{
+    auto *window = new QWidget;
+    window->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(make(store, window));
+    window->resize(size);
+    return window;
+}
+} // namespace
+
+void applyAppearance(const QString &value)
+{
+    Look::shared().apply(Look::choiceFrom(value));
+}
+
+CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDriver> updates,
+                       std::unique_ptr<AwakeService> awake, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_views(std::move(views))
+    , m_updates(std::move(updates))
+    , m_awake(std::move(awake))
+    , m_delegate(std::make_unique<AppDelegate>(store, *m_updates, *m_awake))
+{
+    m_store.openMainWindow = [this] { openWindow(kMain); };
+    // The tray keeps the application reachable; closing windows never quits by itself.
+    QApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &CorvaneApp::lastWindowClosed);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_store.becameActive();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->terminate(); });
+}
+
+CorvaneApp::~CorvaneApp()
+{
+    m_store.openMainWindow = nullptr;
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        delete window.data();
+}
+
+void CorvaneApp::start()
+{
+    openWindow(kMain);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayMenu = std::make_unique<MenuBarContent>(m_store, *this);
+        m_tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(markTemplateImage(18, false))), this);
+        m_tray->setToolTip(QStringLiteral("Corvane"));
+        m_tray->setContextMenu(m_trayMenu.get());
+        m_tray->show();
+    }
+    m_delegate->launch();
+}
+
+QWidget *CorvaneApp::openWindow(const QString &id)
+{
+    QPointer<QWidget> &window = m_windows[id];
+    if (!window)
+        window = createWindow(id);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void CorvaneApp::openSettings()
+{
+    openWindow(kSettings);
+}
+
+RootView *CorvaneApp::mainWindow() const
+{
+    return qobject_cast<RootView *>(m_windows.value(kMain).data());
+}
+
+QWidget *CorvaneApp::createWindow(const QString &id)
+{
+    QWidget *window = nullptr;
+    if (id == kMain)
+        window = new RootView(m_store, *this, m_views);
+    else if (id == kActivity)
+        window = viewWindow(m_store, m_views.activity, pageName(Page::activity), {1000, 780});
+    else if (id == kSessions)
+        window = viewWindow(m_store, m_views.sessions, pageName(Page::sessions), {1040, 700});
+    else
+        window = viewWindow(m_store, m_views.settings, tr("Ajustes"), {860, 620});
+    window->setObjectName(id);
+    // A closed window is built afresh when it is opened again.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+void CorvaneApp::lastWindowClosed()
+{
+    if (m_tray)
+        return;
+    // Without a tray nothing would reach the application any more: quit, through
+    // the question, and bring the main window back when the user stays.
+    m_delegate->requestQuit([this] { openWindow(kMain); });
+}
+
+} // namespace corvane

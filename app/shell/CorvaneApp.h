@@ -1,0 +1,65 @@
+#pragma once
+
+#include "shell/ShellParts.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace corvane {
+
+class AppDelegate;
+class MenuBarContent;
+class RootView;
+class Store;
+
+// Turns the stored appearance choice into the application's look: exactly
+// "light" or "dark" fix it, anything else follows the desktop.
+void applyAppearance(const QString &value);
+
+// The application: the one Store, the delegate, the single-instance windows
+// "main", "activity", "sessions" and the settings window, and the tray icon
+// standing for the menu-bar extra.
+class CorvaneApp : public QObject {
+    Q_OBJECT
+public:
+    CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDriver> updates,
+               std::unique_ptr<AwakeService> awake, QObject *parent = nullptr);
+    ~CorvaneApp() override;
+
+    Store &store() const { return m_store; }
+    AppDelegate &delegate() const { return *m_delegate; }
+    UpdateDriver &updates() const { return *m_updates; }
+
+    // Shows the main window and the tray icon, then runs the launch sequence.
+    void start();
+
+    // Opens the window of that id, or brings it forward when it is open, and activates it.
+    QWidget *openWindow(const QString &id);
+    void openSettings();
+    // The main window while it is open.
+    RootView *mainWindow() const;
+    // Whether the tray icon is shown; without one, closing the last window quits.
+    bool hasTray() const { return m_tray != nullptr; }
+
+private:
+    QWidget *createWindow(const QString &id);
+    void lastWindowClosed();
+
+    Store &m_store;
+    ShellViews m_views;
+    std::unique_ptr<UpdateDriver> m_updates;
+    std::unique_ptr<AwakeService> m_awake;
+    std::unique_ptr<AppDelegate> m_delegate;
+    QHash<QString, QPointer<QWidget>> m_windows;
+    QSystemTrayIcon *m_tray = nullptr;
+    std::unique_ptr<MenuBarContent> m_trayMenu;
+};
+
+} // namespace corvane

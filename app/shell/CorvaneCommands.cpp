@@ -1,0 +1,144 @@
+#include "shell/CorvaneCommands.h"
+
+#include "platform/Paths.h"
+#include "shell/AgentMenu.h"
+#include "shell/AppDelegate.h"
+#include "shell/CorvaneApp.h"
+#include "shell/ShellParts.h"
+#include "store/Desktop.h"
+#include "store/Store.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CorvaneCommands", text);
+}
+
+// Runs a board command on the canvas, after showing the board.
+void onCanvas(Store &store, const std::function<void(CanvasHost &)> &body)
+{
+    store.onBoard([&store, &body] {
+        if (CanvasHost *canvas = store.canvas())
+            body(*canvas);
+    });
+}
+
+void fillApplicationMenu(QMenu *menu, Store &, CorvaneApp &app)
+{
+    menu->addAction(tr("Buscar actualizaciones…"), menu, [&app] {
+        app.openWindow(QStringLiteral("main"));
+        app.updates().check();
+    });
+    menu->addSeparator();
+    menu->addAction(tr("Ajustes…"), QKeySequence::Preferences, menu, [&app] { app.openSettings(); });
+    menu->addSeparator();
+    menu->addAction(tr("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q), menu, [&app] { app.delegate().requestQuit(); });
+}
+
+void fillFileMenu(QMenu *menu, Store &store)
+{
+    menu->addAction(tr("Nuevo agente…"), QKeySequence(Qt::CTRL | Qt::Key_N), menu,
+                    [&store] { store.newAgent.set(NewAgentRequest{}); });
+    menu->addAction(tr("Nueva terminal…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), menu,
+                    [&store] { store.newAgent.set(terminalRequest()); });
+    menu->addAction(tr("Agregar proyecto…"), QKeySequence(Qt::CTRL | Qt::Key_O), menu,
+                    [&store] { store.pickProject(); });
+    menu->addAction(tr("Importar proyectos…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), menu,
+                    [&store] { store.welcome.set(true); });
+}
+
+void fillViewMenu(QMenu *menu, Store &store)
+{
+    // Both "+" and "=" zoom in, since "+" needs Shift on most keyboards.
+    QAction *zoomIn = menu->addAction(tr("Acercar"), menu, [&store] {
+        onCanvas(store, [](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 1.25); });
+    });
+    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    menu->addAction(tr("Alejar"), QKeySequence(Qt::CTRL | Qt::Key_Minus), menu, [&store] {
+        onCanvas(store, [](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 0.8); });
+    });
+    menu->addAction(tr("Tamaño real"), QKeySequence(Qt::CTRL | Qt::Key_1), menu, [&store] {
+        onCanvas(store, [&store](CanvasHost &canvas) { canvas.actualSize(store.selectedAgentID()); });
+    });
+    menu->addAction(tr("Ver todo"), QKeySequence(Qt::CTRL | Qt::Key_0), menu, [&store] { store.toggleOverview(); });
+    menu->addAction(tr("Encuadrar el tablero"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0), menu,
+                    [&store] { onCanvas(store, [](CanvasHost &canvas) { canvas.fit(true); }); });
+    menu->addSeparator();
+    fillOrganizeMenu(menu->addMenu(tr("Organizar")), store);
+    fillCardSizeMenu(menu->addMenu(tr("Tamaño de las tarjetas")), store);
+    menu->addAction(tr("Ordenar ahora"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), menu,
+                    [&store] { onCanvas(store, [](CanvasHost &canvas) { canvas.arrange(); }); });
+    menu->addSeparator();
+    menu->addAction(tr("Tablero"), menu, [&store] { store.onBoard([] {}); });
+    menu->addAction(tr("Te esperan"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), menu,
+                    [&store] { store.page.set(Page::inbox); });
+    menu->addAction(tr("Siguiente pendiente"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), menu,
+                    [&store] { store.nextPending(); });
+    menu->addAction(tr("Actividad"), menu, [&store] { store.page.set(Page::activity); });
+    menu->addAction(tr("Conversaciones"), menu, [&store] { store.page.set(Page::sessions); });
+    menu->addAction(tr("Programadas"), menu, [&store] { store.page.set(Page::routines); });
+}
+
+void fillHelpMenu(QMenu *menu, Store &store)
+{
+    menu->addAction(tr("Ayuda de Corvane"), menu,
+                    [&store] { store.services().desktop->openUrl(makerSite(QStringLiteral("ayuda"))); });
+    menu->addAction(tr("Atajos de teclado"), QKeySequence(Qt::CTRL | Qt::Key_Slash), menu,
+                    [&store] { store.shortcuts.set(true); });
+    menu->addAction(tr("Novedades"), menu,
+                    [&store] { store.services().desktop->openUrl(makerSite(QStringLiteral("novedades"))); });
+    menu->addSeparator();
+    menu->addAction(tr("Copiar diagnóstico"), menu, [&store] {
+        // Replaces every type on the clipboard with the report alone.
+        auto *data = new QMimeData;
+        data->setText(diagnosticsReport(store));
+        QGuiApplication::clipboard()->setMimeData(data);
+    });
+    menu->addAction(tr("Mostrar el registro"), menu, [&store] {
+        const QFileInfo log(platform::Paths::runnerLog());
+        if (!log.exists()) {
+            store.services().desktop->beep();
+            return;
+        }
+        // File managers differ in how they select a file; opening its folder works everywhere.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(log.absolutePath()));
+    });
+    menu->addSeparator();
+    menu->addAction(tr("Términos de uso"), menu, [] { openDocument(QStringLiteral("Terminos")); });
+    menu->addAction(tr("Avisos de terceros"), menu, [] { openDocument(QStringLiteral("Avisos de terceros")); });
+}
+
+} // namespace
+
+void openDocument(const QString &name)
+{
+    // Documents ship in share/corvane beside the executable's bin folder.
+    const QDir share(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/corvane"));
+    const QString path = share.filePath(name + QStringLiteral(".txt"));
+    QDesktopServices::openUrl(QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : makerSite());
+}
+
+void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app)
+{
+    fillApplicationMenu(bar->addMenu(QStringLiteral("Corvane")), store, app);
+    fillFileMenu(bar->addMenu(tr("Archivo")), store);
+    fillAgentMenu(bar->addMenu(tr("Agente")), store);
+    fillViewMenu(bar->addMenu(tr("Ver")), store);
+    fillHelpMenu(bar->addMenu(tr("Ayuda")), store);
+}
+
+} // namespace corvane

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QMenuBar;
+
+namespace corvane {
+
+class CorvaneApp;
+class Store;
+
+// The menu bar of the main window: the application, file, agent, view and
+// help menus with their shortcuts. No item is ever disabled; a command that
+// cannot act beeps or does nothing.
+void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app);
+
+// Opens a plain-text document shipped with the application, or the maker's site without it.
+void openDocument(const QString &name);
+
+} // namespace corvane

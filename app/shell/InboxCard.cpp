@@ -1,0 +1,236 @@
+#include "shell/InboxCard.h"
+
+#include "store/Desktop.h"
+#include "store/Store.h"
+#include "ui/HandCursor.h"
+#include "ui/Painting.h"
+#include "ui/PillButton.h"
+#include "ui/ProviderLogo.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+const AdaptiveColor primary85{QColor(0, 0, 0, 217), QColor(255, 255, 255, 217)};
+
+// A label of runner or agent text: never read as markup.
+ToneLabel *plain(const QString &text, qreal size, QFont::Weight weight, std::optional<AdaptiveColor> tone)
+{
+    auto *label = new ToneLabel(text, size, weight, tone);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// At most `lines` lines of wrapped text; the rest is cut at the bottom.
+ToneLabel *paragraph(const QString &text, int lines)
+{
+    ToneLabel *label = plain(text, 13, QFont::Normal, primary85);
+    label->setWordWrap(true);
+    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines + 2);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QPushButton *quietButton(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setFlat(true);
+    button->setFont(Painting::font(12));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(placeholder-text); }"));
+    HandCursor::install(button);
+    return button;
+}
+
+} // namespace
+
+CodeBlock::CodeBlock(const Excerpt &excerpt, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(4);
+    auto *text = new QLabel(excerpt.text);
+    text->setTextFormat(Qt::PlainText);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    text->setFont(mono);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text);
+    if (excerpt.hiddenLines > 0)
+        layout->addWidget(plain(excerpt.hiddenMark(), 12, QFont::Medium, BUI::text2));
+}
+
+void CodeBlock::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ground = palette().color(QPalette::WindowText);
+    ground.setAlphaF(0.07);
+    painter.fillPath(Painting::rounded(rect(), 10), ground);
+}
+
+InboxCard::InboxCard(Store &store, Agent agent, bool marked, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_agent(std::move(agent))
+    , m_marked(marked)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(16, 16, 16, 16);
+    m_tracker.setUpdate([this] { rebuild(); });
+    m_tracker.track();
+}
+
+void InboxCard::rebuild()
+{
+    m_model = InboxCardModel::of(m_agent, m_store.unseen(), m_store.snapshot().projects);
+    setAccessibleName(tr("%1, %2").arg(m_agent.shownName(), m_model.state));
+
+    if (m_body) {
+        // Rebuilt from a queued change, possibly after a press on one of its buttons.
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_allow = nullptr;
+    m_body = new QWidget(this);
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(header());
+    if (m_model.answerable)
+        column->addWidget(request());
+    else if (const auto text = m_model.middleText())
+        column->addWidget(paragraph(*text, m_model.middleLines()));
+    if (QWidget *row = links())
+        column->addWidget(row);
+    m_layout->addWidget(m_body);
+    update();
+}
+
+QWidget *InboxCard::header()
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    // The agent's mascot face stands here once the card faces exist; its kind mark meanwhile.
+    layout->addWidget(new KindMark(m_agent.kind, 28));
+
+    auto *names = new QVBoxLayout;
+    names->setSpacing(1);
+    names->addWidget(plain(m_agent.shownName(), 14, QFont::DemiBold, std::nullopt));
+    QStringList where;
+    if (m_model.project)
+        where << m_model.project->name;
+    where << QStringLiteral("·") << m_model.state;
+    names->addWidget(plain(where.join(u' '), 12, QFont::Normal, BUI::text2));
+    layout->addLayout(names);
+    layout->addStretch(1);
+    layout->addSpacing(8);
+
+    const QString id = m_agent.id;
+    if (m_model.unseen) {
+        QPushButton *seen = quietButton(tr("Marcar como revisado"));
+        connect(seen, &QPushButton::clicked, this, [this, id] { m_store.markSeen(id); });
+        layout->addWidget(seen);
+    }
+    auto *open = new PillButton(m_model.headerButton, PillButton::Kind::soft, true);
+    connect(open, &QPushButton::clicked, this, [this, id] { m_store.focus(id); });
+    layout->addWidget(open);
+    return row;
+}
+
+QWidget *InboxCard::request()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(plain(m_model.asks(), 12, QFont::Normal, BUI::text2));
+    if (const auto subject = m_model.subject())
+        column->addWidget(new CodeBlock(*subject));
+    if (const auto change = m_model.changeBlock())
+        column->addWidget(new CodeBlock(*change));
+    if (const auto description = m_model.description()) {
+        ToneLabel *label = plain(*description, 12, QFont::Normal, BUI::text2);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+
+    auto *answers = new QHBoxLayout;
+    answers->setSpacing(8);
+    answers->addStretch(1);
+    auto *deny = new PillButton(tr("No permitir"), PillButton::Kind::soft);
+    auto *always = new PillButton(tr("Permitir en esta sesión"), PillButton::Kind::soft);
+    always->setToolTip(tr("Permite esta herramienta sin volver a preguntar hasta que termine la sesión"));
+    m_allow = new PillButton(tr("Permitir"), PillButton::Kind::primary);
+    if (m_marked)
+        m_allow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(deny, &QPushButton::clicked, this, [this] { answer(QStringLiteral("deny")); });
+    connect(always, &QPushButton::clicked, this, [this] { answer(QStringLiteral("always")); });
+    connect(m_allow, &QPushButton::clicked, this, [this] { answer(QStringLiteral("allow")); });
+    answers->addWidget(deny);
+    answers->addWidget(always);
+    answers->addWidget(m_allow);
+    column->addLayout(answers);
+    return box;
+}
+
+void InboxCard::answer(const QString &decision)
+{
+    // The question this card shows, never whatever the agent asks by the time of the press.
+    if (m_model.question)
+        m_store.answer(m_agent.id, m_model.question->id, decision, std::nullopt, std::nullopt);
+}
+
+QWidget *InboxCard::links()
+{
+    const auto pullRequest = m_model.pullRequestLink();
+    const auto artifact = m_model.artifactLink();
+    if (!pullRequest && !artifact)
+        return nullptr;
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const auto addLink = [&](const QString &title, const QUrl &url) {
+        auto *button = new PillButton(title, PillButton::Kind::soft, true);
+        connect(button, &QPushButton::clicked, this, [this, url] { m_store.services().desktop->openUrl(url); });
+        layout->addWidget(button);
+    };
+    if (pullRequest)
+        addLink(m_model.pullRequestTitle(), *pullRequest);
+    if (artifact)
+        addLink(tr("Abrir artifact"), *artifact);
+    layout->addStretch(1);
+    return row;
+}
+
+void InboxCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    painter.fillPath(Painting::rounded(box, 20), Theme::tile.resolve(this));
+    QColor border;
+    if (m_agent.status == Status::needsYou) {
+        border = Theme::luceroRing.resolve(this);
+        border.setAlphaF(m_marked ? 0.95 : 0.5);
+    } else {
+        border = palette().color(QPalette::WindowText);
+        border.setAlphaF(0.08);
+    }
+    Painting::strokeInside(painter, box, 20, border, m_marked ? 2 : 1);
+}
+
+} // namespace corvane

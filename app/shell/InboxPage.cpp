@@ -1,0 +1,168 @@
+#include "shell/InboxPage.h"
+
+#include "shell/InboxCard.h"
+#include "store/Store.h"
+#include "ui/Accent.h"
+#include "ui/CorvaneMark.h"
+#include "ui/HandCursor.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+
+InboxPage::InboxPage(Store &store, QWidget *parent)
+    : QScrollArea(parent)
+    , m_store(store)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Te esperan"));
+    m_tracker.setUpdate([this] { rebuild(); });
+    m_tracker.track();
+}
+
+QList<InboxCard *> InboxPage::cards() const
+{
+    return m_column ? m_column->findChildren<InboxCard *>() : QList<InboxCard *>{};
+}
+
+void InboxPage::rebuild()
+{
+    m_lists = InboxLists::of(m_store);
+    const auto markedIndex = m_mark.settle(m_lists.waiting);
+    const int fresh = m_store.fresh();
+
+    // The column is at most 760 pt wide, centred in the page.
+    auto *page = new QWidget;
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(28, 24, 28, 24);
+    centre->addStretch(1);
+    auto *column = new QWidget;
+    column->setMaximumWidth(760);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    centre->addWidget(column, 760);
+    centre->addStretch(1);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(new ToneLabel(tr("Te esperan"), 20, QFont::DemiBold));
+    auto *hint = new ToneLabel(m_lists.waiting.isEmpty()
+                                   ? tr("Nadie te espera. Cuando un agente pida permiso, te pregunte algo o termine "
+                                        "sin que lo veas, aparece aquí.")
+                                   : tr("Contesta desde aquí o abre su tarjeta. ↑ y ↓ eligen, Ctrl+↩ permite y ↩ "
+                                        "abre su tarjeta."),
+                               13, QFont::Normal, BUI::text2);
+    hint->setWordWrap(true);
+    header->addWidget(hint);
+    layout->addLayout(header);
+
+    m_marked = nullptr;
+    if (m_lists.empty()) {
+        auto *clear = new QVBoxLayout;
+        clear->setContentsMargins(0, 60, 0, 0);
+        clear->setSpacing(12);
+        // The mascot stands here once it exists; the brand mark meanwhile.
+        const AccentTones accent = tones(currentAccent());
+        clear->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), accent.c500), 0, Qt::AlignHCenter);
+        clear->addWidget(new ToneLabel(tr("Todo en orden"), 13, QFont::Medium, BUI::text2), 0, Qt::AlignHCenter);
+        layout->addLayout(clear);
+    }
+    for (qsizetype i = 0; i < m_lists.waiting.size(); ++i) {
+        const bool marked = markedIndex && *markedIndex == i;
+        auto *card = new InboxCard(m_store, m_lists.waiting[i], marked);
+        if (marked)
+            m_marked = card;
+        layout->addWidget(card);
+    }
+    if (!m_lists.failed.isEmpty()) {
+        addSectionTitle(layout, tr("Con error"));
+        for (const Agent &agent : m_lists.failed)
+            layout->addWidget(new InboxCard(m_store, agent, false));
+    }
+    if (!m_lists.done.isEmpty()) {
+        QPushButton *allSeen = nullptr;
+        if (fresh >= 2) {
+            allSeen = new QPushButton(tr("Marcar todo como revisado"));
+            allSeen->setFlat(true);
+            allSeen->setFont(Painting::font(12, QFont::Medium));
+            allSeen->setStyleSheet(
+                QStringLiteral("QPushButton { border: none; padding: 0; color: palette(placeholder-text); }"));
+            HandCursor::install(allSeen);
+            connect(allSeen, &QPushButton::clicked, this, [this] { m_store.markAllSeen(); });
+        }
+        addSectionTitle(layout, tr("Para revisar"), allSeen);
+        for (const Agent &agent : m_lists.done)
+            layout->addWidget(new InboxCard(m_store, agent, false));
+    }
+    layout->addStretch(1);
+
+    const bool hadFocus = hasFocus() || (m_column && m_column->hasFocus());
+    setWidget(page); // deletes the previous content
+    m_column = page;
+    if (hadFocus)
+        setFocus();
+}
+
+void InboxPage::addSectionTitle(QVBoxLayout *into, const QString &title, QWidget *trailing)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 6, 0, 0);
+    row->addWidget(new ToneLabel(title, 12, QFont::DemiBold, BUI::text2), 0, Qt::AlignBaseline);
+    row->addStretch(1);
+    if (trailing)
+        row->addWidget(trailing, 0, Qt::AlignBaseline);
+    into->addLayout(row);
+}
+
+void InboxPage::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) {
+        QScrollArea::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (m_mark.down(m_lists.waiting)) {
+            m_tracker.track();
+            return;
+        }
+        event->ignore();
+        return;
+    case Qt::Key_Up:
+        m_mark.up(m_lists.waiting);
+        m_tracker.track();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_mark.settle(m_lists.waiting)) {
+            m_store.focus(*m_mark.agentID());
+            return;
+        }
+        event->ignore();
+        return;
+    default:
+        QScrollArea::keyPressEvent(event);
+    }
+}
+
+void InboxPage::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    // The sidebar keeps the keys for a moment while the user moves through it.
+    if (m_store.keyboardHeld <= QDateTime::currentDateTime())
+        setFocus();
+}
+
+} // namespace corvane

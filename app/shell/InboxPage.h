@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shell/InboxLists.h"
+#include "ui/Observation.h"
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace corvane {
+
+class InboxCard;
+class Store;
+
+// The page "Te esperan": the agents that wait for an answer, those whose turn
+// failed and the results worth a look, one card each. ↑ and ↓ move a mark
+// through the waiting agents, ↩ opens the marked agent's card and the marked
+// card's "Permitir" answers to ⌘↩.
+class InboxPage : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit InboxPage(Store &store, QWidget *parent = nullptr);
+
+    const InboxLists &lists() const { return m_lists; }
+    // The card of the marked waiting agent; null when nobody waits.
+    InboxCard *markedCard() const { return m_marked; }
+    QList<InboxCard *> cards() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void addSectionTitle(QVBoxLayout *into, const QString &title, QWidget *trailing = nullptr);
+
+    Store &m_store;
+    InboxLists m_lists;
+    InboxMark m_mark;
+    QPointer<QWidget> m_column;
+    QPointer<InboxCard> m_marked;
+    UpdateTracker m_tracker;
+};
+
+} // namespace corvane

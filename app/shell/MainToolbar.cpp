@@ -1,0 +1,194 @@
+#include "shell/MainToolbar.h"
+
+#include "platform/Defaults.h"
+#include "shell/BoardLayout.h"
+#include "shell/CorvaneApp.h"
+#include "shell/ShellParts.h"
+#include "store/Store.h"
+#include "ui/Icons.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QToolButton>
+
+namespace corvane {
+
+namespace {
+
+QIcon symbol(const QWidget *bar, const QString &name)
+{
+    return Icons::icon(name, bar->palette().color(QPalette::WindowText));
+}
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+} // namespace
+
+ToolbarItems toolbarItems(const Store &store)
+{
+    const bool boardTools = store.phase.get() == Phase::ready() && !store.snapshot.get().projects.isEmpty()
+        && store.page.get() == Page::board;
+    const bool collapsed = store.sidebar.get() == SidebarVisibility::detailOnly;
+    const qsizetype visible = store.visibleAgents().size();
+    return {
+        .search = boardTools && collapsed,
+        .boardTools = boardTools,
+        .newAgent = boardTools && collapsed,
+        .overview = visible > 0,
+        .arrange = visible >= 2,
+        .cardSizes = visible > 0,
+    };
+}
+
+MainToolbar::MainToolbar(Store &store, QWidget *parent)
+    : QToolBar(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("mainToolbar"));
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_tracker.setUpdate([this] { rebuild(); });
+    m_tracker.track();
+    // The stored layout names the layout menu; it may be written anywhere.
+    connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
+        if (key == QLatin1String("boardLayout") || key == QLatin1String("appearance"))
+            QMetaObject::invokeMethod(this, &MainToolbar::rebuild, Qt::QueuedConnection);
+    });
+}
+
+void MainToolbar::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    rebuild();
+}
+
+QString MainToolbar::label(const QString &title) const
+{
+    return m_compact ? QString() : title;
+}
+
+void MainToolbar::rebuild()
+{
+    // Everything of the previous build goes; deleteLater, since a menu of it may be running.
+    for (QAction *action : actions())
+        m_built.append(action);
+    clear();
+    for (QObject *item : std::as_const(m_built))
+        if (item)
+            item->deleteLater();
+    m_built.clear();
+    const ToolbarItems items = toolbarItems(m_store);
+    if (items.search) {
+        QAction *search = addAction(symbol(this, QStringLiteral("magnifyingglass")), tr("Buscar o dar una orden"));
+        search->setToolTip(tr("Ir a un agente, crear uno o darle una orden (Ctrl+K)"));
+        connect(search, &QAction::triggered, this, &MainToolbar::paletteWanted);
+        addSeparator();
+    }
+    if (items.boardTools) {
+        QAction *terminal = addAction(symbol(this, QStringLiteral("apple.terminal")), tr("Nueva terminal"));
+        terminal->setToolTip(tr("Nueva terminal (Ctrl+Shift+N)"));
+        connect(terminal, &QAction::triggered, this,
+                [this] { m_store.newAgent.set(terminalRequest()); });
+        addLayoutMenu(items);
+        QAction *overview = addAction(symbol(this, QStringLiteral("square.grid.3x2")), label(tr("Ver todo")));
+        overview->setToolTip(tr("Todos los agentes de un vistazo (Ctrl+0)"));
+        overview->setEnabled(items.overview);
+        connect(overview, &QAction::triggered, this, [this] { m_store.toggleOverview(); });
+    }
+    addAppearance();
+    if (items.newAgent) {
+        addSeparator();
+        QAction *add = addAction(symbol(this, QStringLiteral("plus")), tr("Nuevo agente"));
+        add->setToolTip(tr("Nuevo agente (Ctrl+N)"));
+        connect(add, &QAction::triggered, this, [this] { m_store.newAgent.set(NewAgentRequest{}); });
+    }
+}
+
+void MainToolbar::addLayoutMenu(const ToolbarItems &items)
+{
+    const BoardLayout current = BoardLayouts::current(m_store.defaults());
+    auto *menu = new QMenu(this);
+    m_built.append(menu);
+    menu->setToolTipsVisible(true);
+    for (BoardLayout layout : BoardLayouts::all) {
+        QAction *row = menu->addAction(symbol(this, BoardLayouts::symbol(layout)), BoardLayouts::name(layout));
+        row->setToolTip(BoardLayouts::about(layout));
+        row->setCheckable(true);
+        row->setChecked(layout == current);
+        connect(row, &QAction::triggered, this, [this, layout] { BoardLayouts::store(m_store.defaults(), layout); });
+    }
+    menu->addSeparator();
+    QAction *arrange = menu->addAction(symbol(this, QStringLiteral("square.grid.3x3.square")),
+                                       tr("Ordenar ahora (Ctrl+Shift+L)"));
+    arrange->setToolTip(current == BoardLayout::free ? tr("Las tarjetas en cuadrícula, sin huecos")
+                                                     : tr("Volver a acomodar y ver todo"));
+    arrange->setEnabled(items.arrange);
+    connect(arrange, &QAction::triggered, this, [this] {
+        m_store.onBoard([this] {
+            if (CanvasHost *canvas = m_store.canvas())
+                canvas->arrange();
+        });
+    });
+    menu->addSection(tr("Tamaño de las tarjetas"));
+    static const QString sizeSymbols[] = {QStringLiteral("rectangle.compress.vertical"), QStringLiteral("rectangle"),
+                                          QStringLiteral("rectangle.expand.vertical")};
+    for (size_t i = 0; i < boardkit::CardSize::allPresets.size(); ++i) {
+        const auto preset = boardkit::CardSize::allPresets[i];
+        QAction *size = menu->addAction(symbol(this, sizeSymbols[i]), text(boardkit::CardSize::name(preset)));
+        size->setToolTip(text(boardkit::CardSize::about(preset)));
+        size->setEnabled(items.cardSizes);
+        connect(size, &QAction::triggered, this, [this, preset] {
+            m_store.onBoard([this, preset] {
+                if (CanvasHost *canvas = m_store.canvas())
+                    canvas->resizeAll(preset);
+            });
+        });
+    }
+
+    auto *button = new QToolButton(this);
+    m_built.append(button);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(toolButtonStyle());
+    button->setIcon(symbol(this, BoardLayouts::symbol(current)));
+    button->setText(label(tr("Organizar: %1").arg(BoardLayouts::name(current))));
+    button->setToolTip(
+        tr("Organizar el tablero: libre, por zonas, en columnas, por estado o con pestañas por proyecto"));
+    button->setMenu(menu);
+    addWidget(button);
+}
+
+// Until the appearance popover exists, a menu of the three choices stands in for it.
+void MainToolbar::addAppearance()
+{
+    auto *menu = new QMenu(this);
+    m_built.append(menu);
+    const QString stored = m_store.defaults().string(QStringLiteral("appearance"), QStringLiteral("system"));
+    const std::pair<QString, QString> choices[] = {{QStringLiteral("system"), tr("Sistema")},
+                                                   {QStringLiteral("light"), tr("Claro")},
+                                                   {QStringLiteral("dark"), tr("Oscuro")}};
+    for (const auto &[value, title] : choices) {
+        QAction *choice = menu->addAction(title);
+        choice->setCheckable(true);
+        choice->setChecked(value == stored);
+        connect(choice, &QAction::triggered, this, [this, value] {
+            m_store.defaults().setString(QStringLiteral("appearance"), value);
+            applyAppearance(value);
+        });
+    }
+    auto *button = new QToolButton(this);
+    m_built.append(button);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIcon(symbol(this, QStringLiteral("circle.lefthalf.filled")));
+    button->setText(tr("Apariencia"));
+    button->setToolTip(tr("Apariencia"));
+    button->setMenu(menu);
+    addWidget(button);
+}
+
+} // namespace corvane

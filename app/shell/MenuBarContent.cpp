@@ -1,0 +1,116 @@
+#include "shell/MenuBarContent.h"
+
+#include "NoticeText.h"
+#include "shell/AppDelegate.h"
+#include "shell/CorvaneApp.h"
+#include "shell/ShellParts.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MenuBarContent", text);
+}
+
+QString cut(const QString &text, int count)
+{
+    return QString::fromStdString(boardkit::NoticeText::cut(text.toStdString(), count));
+}
+
+// Why an agent's turn failed, until the card's own summary of causes is built:
+// its last words, else a plain statement.
+QString failureCause(const Agent &agent)
+{
+    if (agent.lastMessage && !agent.lastMessage->trimmed().isEmpty())
+        return cut(agent.lastMessage->trimmed(), 220);
+    return tr("El turno se cortó.");
+}
+
+} // namespace
+
+MenuBarGroups menuBarGroups(const Store &store)
+{
+    MenuBarGroups groups;
+    QSet<QString> pendingIDs;
+    for (const Agent &agent : store.pending()) {
+        pendingIDs.insert(agent.id);
+        if (agent.status == Status::needsYou || agent.status == Status::error)
+            groups.waiting.append(agent);
+        else
+            groups.fresh.append(agent);
+    }
+    for (const Agent &agent : store.snapshot.get().agents)
+        if (isLive(agent.status) && !pendingIDs.contains(agent.id))
+            groups.otherLive.append(agent);
+    return groups;
+}
+
+std::optional<QString> waitingDetail(const Agent &agent)
+{
+    if (agent.status == Status::error)
+        return failureCause(agent);
+    if (agent.permissions && !agent.permissions->isEmpty())
+        return agent.permissions->first().summary();
+    return std::nullopt;
+}
+
+QString menuItemLabel(const Agent &agent, const std::optional<QString> &detail)
+{
+    if (!detail || detail->isEmpty())
+        return agent.shownName();
+    return agent.shownName() + QStringLiteral(" · ") + cut(*detail, 60);
+}
+
+MenuBarContent::MenuBarContent(Store &store, CorvaneApp &app, QWidget *parent)
+    : QMenu(parent)
+    , m_store(store)
+    , m_app(app)
+{
+    m_tracker.setUpdate([this] { rebuild(); });
+    m_tracker.track();
+}
+
+void MenuBarContent::rebuild()
+{
+    clear();
+    // Agent text is plain: "&" would otherwise mark a mnemonic.
+    const auto plain = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
+    const auto row = [this, &plain](const Agent &agent, const QString &text) {
+        addAction(plain(text), this, [this, id = agent.id] { m_store.openFromNotification(id); });
+    };
+
+    addAction(m_store.summary())->setEnabled(false);
+    const MenuBarGroups groups = menuBarGroups(m_store);
+    if (!groups.waiting.isEmpty()) {
+        addSection(tr("Te esperan"));
+        for (const Agent &agent : groups.waiting)
+            row(agent, menuItemLabel(agent, waitingDetail(agent)));
+    }
+    if (!groups.fresh.isEmpty()) {
+        addSection(tr("Resultados nuevos"));
+        for (const Agent &agent : groups.fresh)
+            row(agent, menuItemLabel(agent, agent.said(60)));
+    }
+    if (!groups.otherLive.isEmpty()) {
+        addSeparator();
+        for (const Agent &agent : groups.otherLive)
+            row(agent, tr("%1: %2").arg(agent.shownName(), label(agent.status)));
+    }
+    addSeparator();
+    if (const auto version = m_app.updates().readyVersion()) {
+        addAction(tr("Instalar Corvane %1…").arg(*version), this, [this] {
+            m_app.openWindow(QStringLiteral("main"));
+            m_app.updates().check();
+        });
+    }
+    addAction(tr("Abrir Corvane"), this, [this] { m_app.openWindow(QStringLiteral("main")); });
+    addAction(tr("Salir"), this, [this] { m_app.delegate().requestQuit(); });
+}
+
+} // namespace corvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "link/Agent.h"
+#include "ui/Observation.h"
+
+#include <QList>
+#include <QMenu>
+
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+class CorvaneApp;
+class Store;
+
+// The agents the tray menu lists: those that wait (needs_you or error), those
+// with a result not seen yet, and the other live ones. Disjoint, each in its
+// source's order.
+struct MenuBarGroups {
+    QList<Agent> waiting;
+    QList<Agent> fresh;
+    QList<Agent> otherLive;
+};
+MenuBarGroups menuBarGroups(const Store &store);
+
+// The detail of a waiting agent's row: why its turn failed, else its first
+// pending question, else none.
+std::optional<QString> waitingDetail(const Agent &agent);
+// A row's text: the name, then " · " and the detail cut to 60 characters when there is one.
+QString menuItemLabel(const Agent &agent, const std::optional<QString> &detail);
+
+// The tray icon's menu, rebuilt from the Store whenever what it read changes.
+class MenuBarContent : public QMenu {
+    Q_OBJECT
+public:
+    MenuBarContent(Store &store, CorvaneApp &app, QWidget *parent = nullptr);
+
+private:
+    void rebuild();
+
+    Store &m_store;
+    CorvaneApp &m_app;
+    UpdateTracker m_tracker;
+};
+
+} // namespace corvane

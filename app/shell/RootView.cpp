@@ -1,0 +1,296 @@
+#include "shell/RootView.h"
+
+#include "shell/CorvaneCommands.h"
+#include "shell/MainToolbar.h"
+#include "shell/WindowTitle.h"
+#include "store/Store.h"
+#include "ui/ConfirmSheet.h"
+#include "ui/Theme.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+
+// The detail column's ground: the frame colour around a rounded, outlined board.
+class DetailFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::frame.resolve(this));
+        if (QWidget *inner = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor line = palette().color(QPalette::WindowText);
+            line.setAlphaF(0.08);
+            painter.setPen(QPen(line, 1));
+            painter.drawRoundedRect(QRectF(inner->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5), 20, 20);
+        }
+    }
+};
+
+} // namespace
+
+BoardLayers boardLayers(const Store &store)
+{
+    const bool ready = store.phase.get() == Phase::ready();
+    const bool agents = !store.snapshot.get().agents.isEmpty();
+    const bool lost = store.phase.get() == Phase::reconnecting() && agents;
+    return {
+        .connectionLost = lost,
+        .emptyBoard = !lost && (store.visibleAgents().isEmpty() || !ready),
+        .pills = ready && agents,
+    };
+}
+
+bool opensPalette(const Store &store)
+{
+    return store.phase.get() == Phase::ready() && !store.snapshot.get().projects.isEmpty();
+}
+
+QStringList droppedFolders(const QList<QUrl> &urls, bool localRunner)
+{
+    QStringList folders;
+    if (!localRunner)
+        return folders;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+            folders.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    return folders;
+}
+
+RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidget *parent)
+    : QMainWindow(parent)
+    , m_store(store)
+    , m_views(views)
+{
+    setObjectName(QStringLiteral("main"));
+    setMinimumSize(860, 560);
+    resize(1360, 860);
+
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setChildrenCollapsible(true);
+    m_sidebar = views.sidebar(store, m_split);
+    m_sidebar->setMinimumWidth(230);
+    m_sidebar->setMaximumWidth(340);
+    m_split->addWidget(m_sidebar);
+
+    m_detail = new DetailFrame(m_split);
+    auto *detailLayout = new QVBoxLayout(m_detail);
+    detailLayout->setContentsMargins(8, 0, 8, 8);
+    m_stack = new QStackedWidget(m_detail);
+    m_stack->addWidget(buildBoard());
+    detailLayout->addWidget(m_stack);
+    m_split->addWidget(m_detail);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({262, 1098});
+    setCentralWidget(m_split);
+    connect(m_split, &QSplitter::splitterMoved, this, [this] {
+        m_store.sidebar.set(m_split->sizes().value(0) == 0 ? SidebarVisibility::detailOnly : SidebarVisibility::all);
+    });
+
+    m_toolbar = new MainToolbar(store, this);
+    addToolBar(m_toolbar);
+    connect(m_toolbar, &MainToolbar::paletteWanted, this, &RootView::paletteWanted);
+    fillMenuBar(menuBar(), store, app);
+
+    // Folders dropped anywhere on the detail column become projects.
+    m_detail->setAcceptDrops(true);
+    m_detail->installEventFilter(this);
+
+    m_seenOrderFocus = store.orderFocus.peek();
+    m_layers.setUpdate([this] { refresh(); });
+    m_layers.track();
+    m_sheets.setUpdate([this] { presentSheet(); });
+    m_sheets.track();
+    m_problems.setUpdate([this] { showProblem(); });
+    m_problems.track();
+}
+
+RootView::~RootView() = default;
+
+QWidget *RootView::buildBoard()
+{
+    m_board = new QWidget(m_stack);
+    auto *layers = new QGridLayout(m_board);
+    layers->setContentsMargins(0, 0, 0, 0);
+    layers->addWidget(m_views.canvas(m_store, m_board), 0, 0);
+    m_emptyBoard = m_views.emptyBoard(m_store, m_board);
+    layers->addWidget(m_emptyBoard, 0, 0, Qt::AlignCenter);
+    m_banner = new QLabel(tr("Se perdió la conexión. Reintentando…"), m_board);
+    m_banner->setObjectName(QStringLiteral("connectionLost"));
+    m_banner->setTextFormat(Qt::PlainText);
+    m_banner->setContentsMargins(14, 8, 14, 8);
+    m_banner->setAutoFillBackground(true);
+    layers->addWidget(m_banner, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
+    layers->setContentsMargins(0, 12, 0, 0);
+    return m_board;
+}
+
+void RootView::refresh()
+{
+    const BoardLayers layers = boardLayers(m_store);
+    m_banner->setVisible(layers.connectionLost);
+    m_emptyBoard->setVisible(layers.emptyBoard);
+    showPage(m_store.page.get());
+
+    const QString subtitle = windowSubtitle(m_store);
+    const QString title = corvane::windowTitle(m_store);
+    // Title bars here have no subtitle line: it follows the title.
+    setWindowTitle(subtitle.isEmpty() ? title : title + QStringLiteral(" — ") + subtitle);
+
+    followSidebar();
+
+    const int orderFocus = m_store.orderFocus.get();
+    if (orderFocus != m_seenOrderFocus) {
+        m_seenOrderFocus = orderFocus;
+        if (opensPalette(m_store))
+            emit paletteWanted();
+    }
+}
+
+void RootView::showPage(Page page)
+{
+    if (page == Page::board) {
+        m_stack->setCurrentWidget(m_board);
+        return;
+    }
+    QWidget *view = m_pages.value(page);
+    if (!view) {
+        const ShellViews::View &make = page == Page::inbox      ? m_views.inbox
+                                       : page == Page::activity ? m_views.activity
+                                       : page == Page::sessions ? m_views.sessions
+                                                                : m_views.routines;
+        view = make(m_store, m_stack);
+        m_pages.insert(page, view);
+        m_stack->addWidget(view);
+    }
+    m_stack->setCurrentWidget(view);
+}
+
+void RootView::followSidebar()
+{
+    const bool collapsed = m_store.sidebar.get() == SidebarVisibility::detailOnly;
+    const QList<int> sizes = m_split->sizes();
+    if (collapsed && sizes.value(0) != 0)
+        m_split->setSizes({0, sizes.value(0) + sizes.value(1)});
+    else if (!collapsed && sizes.value(0) == 0)
+        m_split->setSizes({262, std::max(0, sizes.value(1) - 262)});
+}
+
+void RootView::presentSheet()
+{
+    // Read every request, so that any of them raises the next sheet.
+    const auto &newAgent = m_store.newAgent.get();
+    const auto &confirming = m_store.confirming.get();
+    const auto &login = m_store.login.get();
+    const bool remoteFolder = m_store.remoteFolder.get();
+    const bool welcome = m_store.welcome.get();
+    const auto &routineDraft = m_store.routineDraft.get();
+    const bool shortcuts = m_store.shortcuts.get();
+    if (m_sheet)
+        return; // one sheet at a time; the next shows when this one ends
+
+    QDialog *sheet = nullptr;
+    std::function<void()> clear;
+    if (newAgent) {
+        sheet = m_views.newAgentSheet(m_store, *newAgent, this);
+        clear = [this] { m_store.newAgent.set(std::nullopt); };
+    } else if (confirming) {
+        sheet = new ConfirmSheet(*confirming, this);
+        clear = [this] { m_store.confirming.set(std::nullopt); };
+    } else if (login) {
+        sheet = m_views.loginSheet(m_store, *login, this);
+        clear = [this] { m_store.login.set(std::nullopt); };
+    } else if (remoteFolder) {
+        sheet = m_views.remoteFolderSheet(m_store, this);
+        clear = [this] { m_store.remoteFolder.set(false); };
+    } else if (welcome) {
+        sheet = m_views.welcomeSheet(m_store, this);
+        clear = [this] { m_store.welcome.set(false); };
+    } else if (routineDraft) {
+        sheet = m_views.routineSheet(m_store, *routineDraft, this);
+        clear = [this] { m_store.routineDraft.set(std::nullopt); };
+    } else if (shortcuts) {
+        sheet = m_views.shortcutsSheet(m_store, this);
+        clear = [this] { m_store.shortcuts.set(false); };
+    }
+    if (!sheet)
+        return;
+    m_sheet = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, [this, clear] {
+        m_sheet = nullptr;
+        clear();
+        // Another request may be waiting behind this sheet.
+        QMetaObject::invokeMethod(this, &RootView::presentSheet, Qt::QueuedConnection);
+    });
+    sheet->open();
+}
+
+void RootView::showProblem()
+{
+    const auto &problem = m_store.problem.get();
+    if (!problem) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    // No queue: a new problem replaces the text of the one shown.
+    if (m_alert) {
+        m_alert->setText(*problem);
+        return;
+    }
+    m_alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Corvane"), *problem, QMessageBox::NoButton, this);
+    m_alert->setTextFormat(Qt::PlainText);
+    m_alert->addButton(tr("Entendido"), QMessageBox::AcceptRole);
+    m_alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_alert->setWindowModality(Qt::WindowModal);
+    connect(m_alert, &QMessageBox::finished, this, [this] { m_store.problem.set(std::nullopt); });
+    m_alert->open();
+}
+
+bool RootView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_detail) {
+        if (event->type() == QEvent::Resize) {
+            m_toolbar->setCompact(isCompactBar(m_detail->width()));
+        } else if (event->type() == QEvent::DragEnter) {
+            auto *drag = static_cast<QDragEnterEvent *>(event);
+            if (!droppedFolders(drag->mimeData()->urls(), m_store.isLocal()).isEmpty())
+                drag->acceptProposedAction();
+            return true;
+        } else if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QStringList folders = droppedFolders(drop->mimeData()->urls(), m_store.isLocal());
+            for (const QString &folder : folders)
+                m_store.addProject(folder);
+            if (!folders.isEmpty())
+                drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace corvane

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "shell/ShellParts.h"
+#include "store/Page.h"
+#include "ui/Observation.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+
+class QDialog;
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+
+namespace corvane {
+
+class CorvaneApp;
+class MainToolbar;
+class Store;
+
+// Which layers of the board area show, from the Store as it is now.
+struct BoardLayers {
+    bool connectionLost = false; // the "Se perdió la conexión" banner
+    bool emptyBoard = false;
+    bool pills = false;
+
+    bool operator==(const BoardLayers &) const = default;
+};
+BoardLayers boardLayers(const Store &store);
+
+// Whether a request for the command palette opens it: only while connected with a project.
+bool opensPalette(const Store &store);
+
+// The folders among dropped addresses, in their order; none for a remote runner.
+QStringList droppedFolders(const QList<QUrl> &urls, bool localRunner);
+
+// The main window: the sidebar beside the detail column, which holds the board
+// with its layers or the current page, the toolbar, the menus, every sheet the
+// Store asks for, and the one problem alert.
+class RootView : public QMainWindow {
+    Q_OBJECT
+public:
+    RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidget *parent = nullptr);
+    ~RootView() override;
+
+    MainToolbar *toolbar() const { return m_toolbar; }
+    // The sheet or alert shown now, if any.
+    QDialog *sheet() const { return m_sheet; }
+    QMessageBox *problemAlert() const { return m_alert; }
+    // The widget of a page, once it has been shown.
+    QWidget *pageView(Page page) const { return m_pages.value(page); }
+    QWidget *detail() const { return m_detail; }
+
+signals:
+    // The command palette was asked for while it may open.
+    void paletteWanted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildBoard();
+    void refresh();
+    void showPage(Page page);
+    void presentSheet();
+    void showProblem();
+    void followSidebar();
+
+    Store &m_store;
+    const ShellViews &m_views;
+    QSplitter *m_split = nullptr;
+    QWidget *m_sidebar = nullptr;
+    QWidget *m_detail = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_board = nullptr;
+    QWidget *m_emptyBoard = nullptr;
+    QLabel *m_banner = nullptr;
+    QHash<Page, QWidget *> m_pages;
+    MainToolbar *m_toolbar = nullptr;
+    QPointer<QDialog> m_sheet;
+    QPointer<QMessageBox> m_alert;
+    UpdateTracker m_layers;
+    UpdateTracker m_sheets;
+    UpdateTracker m_problems;
+    int m_seenOrderFocus = 0;
+};
+
+} // namespace corvane

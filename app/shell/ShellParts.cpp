@@ -1,0 +1,126 @@
+#include "shell/ShellParts.h"
+
+#include "shell/Pages.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+// A quiet label where a view of a later subsystem will stand.
+QWidget *standInView(const QString &title, QWidget *parent)
+{
+    auto *label = new QLabel(title, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setEnabled(false);
+    return label;
+}
+
+QDialog *standInSheet(const QString &title, QWidget *parent)
+{
+    auto *sheet = new QDialog(parent);
+    sheet->setWindowTitle(title);
+    sheet->setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(sheet);
+    auto *label = new QLabel(title, sheet);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+    return sheet;
+}
+
+class NoUpdates final : public UpdateDriver {
+public:
+    void start() override {}
+    bool restarting() const override { return false; }
+    void check() override {}
+    std::optional<QString> readyVersion() const override { return std::nullopt; }
+};
+
+class NoKeepAwake final : public AwakeService {
+public:
+    void start() override {}
+};
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ShellParts", text);
+}
+
+} // namespace
+
+ShellViews ShellViews::standIns()
+{
+    ShellViews views;
+    views.sidebar = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
+    views.canvas = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
+    views.emptyBoard = [](Store &store, QWidget *parent) { return standInView(store.summary(), parent); };
+    views.inbox = [](Store &, QWidget *parent) { return standInView(pageName(Page::inbox), parent); };
+    views.activity = [](Store &, QWidget *parent) { return standInView(pageName(Page::activity), parent); };
+    views.sessions = [](Store &, QWidget *parent) { return standInView(pageName(Page::sessions), parent); };
+    views.routines = [](Store &, QWidget *parent) { return standInView(pageName(Page::routines), parent); };
+    views.settings = [](Store &, QWidget *parent) { return standInView(tr("Ajustes"), parent); };
+    views.newAgentSheet = [](Store &, const NewAgentRequest &request, QWidget *parent) {
+        return standInSheet(request.kind == Agent::Kind::shell ? tr("Nueva terminal") : tr("Nuevo agente"), parent);
+    };
+    views.loginSheet = [](Store &, const LoginRequest &, QWidget *parent) {
+        return standInSheet(tr("Iniciar sesión"), parent);
+    };
+    views.routineSheet = [](Store &, const RoutineRequest &, QWidget *parent) {
+        return standInSheet(tr("Programar una tarea"), parent);
+    };
+    views.remoteFolderSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Agregar proyecto"), parent); };
+    views.welcomeSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Importar proyectos"), parent); };
+    views.shortcutsSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Atajos de teclado"), parent); };
+    return views;
+}
+
+std::unique_ptr<UpdateDriver> noUpdates()
+{
+    return std::make_unique<NoUpdates>();
+}
+
+std::unique_ptr<AwakeService> noKeepAwake()
+{
+    return std::make_unique<NoKeepAwake>();
+}
+
+NewAgentRequest terminalRequest()
+{
+    NewAgentRequest request;
+    request.kind = Agent::Kind::shell;
+    return request;
+}
+
+QUrl makerSite(const QString &path)
+{
+    return QUrl(QStringLiteral("https://corvane.dev/") + path);
+}
+
+QString diagnosticsReport(const Store &store)
+{
+    const Snapshot &snapshot = store.snapshot.peek();
+    QStringList lines;
+    lines << QStringLiteral("Corvane %1").arg(store.services().currentVersion);
+    lines << QStringLiteral("Sistema: %1 (%2)").arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture());
+    lines << QStringLiteral("Conexión: %1").arg(store.connectionName());
+    if (snapshot.runnerVersion)
+        lines << QStringLiteral("Runner: %1").arg(*snapshot.runnerVersion);
+    lines << QStringLiteral("Agentes: %1, trabajando %2, te esperan %3")
+                 .arg(snapshot.agents.size())
+                 .arg(store.working())
+                 .arg(store.waiting());
+    return lines.join(u'\n');
+}
+
+} // namespace corvane
