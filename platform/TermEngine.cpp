@@ -2,7 +2,9 @@
 
 #include <vterm.h>
 
+#include <array>
 #include <cstring>
+#include <optional>
 
 namespace corvane::platform {
 
@@ -30,27 +32,22 @@ QByteArray xtermColor(QRgb rgb)
         + QByteArray::number(qBlue(rgb) * 257, 16).rightJustified(4, '0');
 }
 
-// Where the unterminated OSC or DCS string at the end of `data` starts, or `size` when
-// there is none. A lone trailing ESC is held back too: it may open such a string.
-qsizetype unterminatedStringStart(const char *data, qsizetype size)
+// The number parameters of a CSI sequence made of digits and ";" alone, missing ones as 0.
+std::optional<std::array<int, 2>> twoNumbers(QByteArrayView params)
 {
-    const char *end = data + size;
-    const char *p = data;
-    while (p < end && (p = static_cast<const char *>(std::memchr(p, 0x1B, end - p)))) {
-        if (p + 1 == end)
-            return p - data;
-        if (p[1] != ']' && p[1] != 'P') {
-            ++p;
-            continue;
+    std::array<int, 2> numbers{0, 0};
+    int at = 0;
+    for (char c : params) {
+        if (c == ';') {
+            if (++at > 1)
+                return std::nullopt;
+        } else if (c >= '0' && c <= '9') {
+            numbers[at] = std::min(numbers[at] * 10 + (c - '0'), 100000);
+        } else {
+            return std::nullopt;
         }
-        const char *q = p + 2;
-        while (q < end && *q != 0x07 && *q != 0x1B && *q != 0x18 && *q != 0x1A)
-            ++q;
-        if (q == end || (*q == 0x1B && q + 1 == end))
-            return p - data;
-        p = *q == 0x1B ? q : q + 1;
     }
-    return size;
+    return numbers;
 }
 
 } // namespace
@@ -187,15 +184,102 @@ void TermEngine::feed(const char *data, qsizetype size)
 
 void TermEngine::write(const char *data, qsizetype size)
 {
-    // libvterm drops an OSC or DCS string that a write cuts in two, so such a string waits
-    // for the rest of it in the next chunk.
-    qsizetype keep = unterminatedStringStart(data, size);
-    if (size - keep > kHeldStringLimit)
-        keep = size;
-    if (keep > 0)
-        vterm_input_write(m_vt, data, size_t(keep));
-    if (keep < size)
-        m_held = QByteArray(data + keep, size - keep);
+    // Output is scanned for what libvterm 0.1.4 gets wrong before it gets there:
+    // - it drops an OSC or DCS string that a write cuts in two, so such a string waits for the
+    //   rest of it in the next chunk (as does a cut CSI sequence, so the checks below see it whole);
+    // - scroll margins beyond the screen make it move memory by a negative size: they are
+    //   clamped to the screen, and dropped when nothing is left of them;
+    // - it restores a cursor saved before the screen shrank without clamping it: the cursor is
+    //   put back on the screen right after.
+    const char *end = data + size;
+    const char *from = data;
+    auto flush = [&](const char *upto) {
+        if (upto > from)
+            vterm_input_write(m_vt, from, size_t(upto - from));
+        from = upto;
+    };
+    auto hold = [&](const char *start, qsizetype limit) {
+        if (end - start > limit)
+            return false;
+        flush(start);
+        m_held = QByteArray(start, end - start);
+        return true;
+    };
+    const char *p = data;
+    while (p < end && (p = static_cast<const char *>(std::memchr(p, 0x1B, end - p)))) {
+        if (p + 1 == end) {
+            hold(p, 1);
+            return;
+        }
+        const char kind = p[1];
+        if (kind == ']' || kind == 'P') {
+            const char *q = p + 2;
+            while (q < end && *q != 0x07 && *q != 0x1B && *q != 0x18 && *q != 0x1A)
+                ++q;
+            if (q == end || (*q == 0x1B && q + 1 == end)) {
+                if (hold(p, kHeldStringLimit))
+                    return;
+                break;
+            }
+            p = *q == 0x1B ? q : q + 1;
+            continue;
+        }
+        if (kind == '8') {
+            flush(p + 2);
+            keepCursorOnScreen();
+            p += 2;
+            continue;
+        }
+        if (kind != '[') {
+            ++p;
+            continue;
+        }
+        const char *q = p + 2;
+        while (q < end && *q >= 0x20 && *q <= 0x3F)
+            ++q;
+        if (q == end) {
+            if (hold(p, kHeldSequenceLimit))
+                return;
+            break;
+        }
+        const char final = *q;
+        const QByteArrayView params(p + 2, q - (p + 2));
+        p = q + 1;
+        if (final == 'r' || final == 's') {
+            const auto margins = twoNumbers(params);
+            if (!margins || params.isEmpty())
+                continue;
+            const int limit = final == 'r' ? m_screen.rows() : m_screen.cols();
+            const int first = std::max(1, (*margins)[0]);
+            const int asked = (*margins)[1] == 0 ? limit : (*margins)[1];
+            if (first < asked && asked <= limit)
+                continue;
+            const int last = std::min(asked, limit);
+            flush(params.data() - 2);
+            if (first < last) {
+                const QByteArray clamped = "\x1b[" + QByteArray::number(first) + ';' + QByteArray::number(last) + final;
+                vterm_input_write(m_vt, clamped.constData(), size_t(clamped.size()));
+            }
+            from = p;
+        } else if ((final == 'l' && params.startsWith('?')) || (final == 'u' && params.isEmpty())) {
+            flush(p);
+            keepCursorOnScreen();
+        }
+    }
+    flush(end);
+}
+
+void TermEngine::keepCursorOnScreen()
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    const int rows = m_screen.rows();
+    const int cols = m_screen.cols();
+    if (pos.row < rows && pos.col < cols)
+        return;
+    const QByteArray move = "\x1b[" + QByteArray::number(std::min(pos.row, rows - 1) + 1) + ';'
+        + QByteArray::number(std::min(pos.col, cols - 1) + 1) + 'H';
+    vterm_input_write(m_vt, move.constData(), size_t(move.size()));
 }
 
 void TermEngine::reset()
@@ -213,7 +297,17 @@ void TermEngine::resize(int rows, int cols)
     cols = std::min(cols, kMaxSide);
     if (rows < 1 || cols < 1 || (rows == m_screen.rows() && cols == m_screen.cols()))
         return;
+    const bool fewerRows = rows < m_screen.rows();
     vterm_set_size(m_vt, rows, cols);
+    if (fewerRows) {
+        // libvterm keeps scroll margins that may now lie past the bottom, where its next
+        // scroll moves memory by a negative size: back to the whole screen, cursor in place.
+        VTermPos pos;
+        vterm_state_get_cursorpos(m_state, &pos);
+        const QByteArray margins = "\x1b[r\x1b[" + QByteArray::number(pos.row + 1) + ';'
+            + QByteArray::number(pos.col + 1) + 'H';
+        vterm_input_write(m_vt, margins.constData(), size_t(margins.size()));
+    }
     if (changed)
         changed();
 }

@@ -23,6 +23,8 @@ class TermEngine {
 public:
     // An OSC or DCS string longer than this is fed as it comes even when a write splits it.
     static constexpr qsizetype kHeldStringLimit = 1 << 20;
+    // A control sequence longer than this is fed as it comes even when a write splits it.
+    static constexpr qsizetype kHeldSequenceLimit = 256;
     // Larger grids asked for from outside are cut to this many rows and columns.
     static constexpr int kMaxSide = 1000;
 
@@ -64,6 +66,7 @@ private:
     struct Callbacks;
 
     void write(const char *data, qsizetype size);
+    void keepCursorOnScreen();
     void send(const QByteArray &bytes);
     // Gathers the output of `produce` and sends it in one write.
     template<typename Produce> void sendOnce(Produce produce);

@@ -285,13 +285,14 @@ void TermScreen::setCursor(TermPos pos)
     // any other move means the next line is not a continuation.
     if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col != cols() - 1))
         m_atMargin.reset();
-    m_cursor = pos;
+    m_cursor = {std::clamp(pos.row, 0, rows() - 1), std::clamp(pos.col, 0, cols() - 1)};
 }
 
 void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
 {
     const TermCell empty = blank();
-    for (int r = startRow; r < endRow; ++r) {
+    startCol = std::max(startCol, 0);
+    for (int r = std::max(startRow, 0); r < std::min(endRow, rows()); ++r) {
         auto &row = rowAt(r);
         const int end = std::min(endCol, int(row.cells.size()));
         if (startCol >= end)
@@ -307,6 +308,10 @@ bool TermScreen::scrollRect(int startRow, int endRow, int startCol, int endCol, 
 {
     if (rightward != 0 || startCol != 0 || endCol != cols())
         return false;
+    startRow = std::max(startRow, 0);
+    endRow = std::min(endRow, rows());
+    if (startRow >= endRow)
+        return true;
     rowsMoved();
     m_active->scroll(startRow, endRow, downward, blank());
     return true;
@@ -314,6 +319,11 @@ bool TermScreen::scrollRect(int startRow, int endRow, int startCol, int endCol, 
 
 void TermScreen::moveRect(int destRow, int destCol, int srcRow, int srcCol, int rows, int cols)
 {
+    // Only what lies on the screen moves.
+    rows = std::min(rows, this->rows() - std::max(destRow, srcRow));
+    cols = std::min(cols, this->cols() - std::max(destCol, srcCol));
+    if (rows <= 0 || cols <= 0 || std::min({destRow, srcRow, destCol, srcCol}) < 0)
+        return;
     auto moveRow = [&](int r) { copyCells(rowAt(destRow + r), destCol, rowAt(srcRow + r), srcCol, cols); };
     if (destRow <= srcRow) {
         for (int r = 0; r < rows; ++r)

@@ -163,6 +163,9 @@ public:
     // Called for every character the program prints: the plain case is inline.
     void putGlyph(TermPos pos, const uint32_t *chars, int width)
     {
+        // libvterm can restore a cursor saved before the screen shrank without clamping it.
+        if (unsigned(pos.row) >= unsigned(rows()))
+            return;
         TermRow &row = rowAt(pos.row);
         if (width == 1 && chars[1] == 0 && size_t(pos.col) < row.cells.size()) {
             TermCell &cell = row.cells[size_t(pos.col)];

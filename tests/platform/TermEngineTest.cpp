@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace corvane::platform;
 
 namespace {
@@ -412,4 +414,79 @@ TEST(TermText, WrappedLinesReadAsOne)
     EXPECT_EQ(TermText::linkAt(s, 0, 1), "");
     EXPECT_EQ(TermText::text(s, TermText::wordAt(s, 2, 0)), "https://example.org/long/path");
     EXPECT_EQ(TermText::find(s, "org/long", std::nullopt, true), (TermSpan{2, 6, 3, 4}));
+}
+
+TEST(TermEngine, MarginsAndSavedCursorsStayOnTheScreen)
+{
+    // A cursor saved before the screen shrank comes back on the screen.
+    Terminal saved(20, 30);
+    saved.feed("\x1b[18;5H\x1b" "7");
+    saved.engine.resize(6, 30);
+    saved.feed("\x1b" "8x");
+    EXPECT_EQ(saved.screen().cursor(), (TermPos{5, 5}));
+    EXPECT_EQ(saved.row(5), "    x");
+    saved.feed("\x1b[?1049h\x1b[?1049l");
+    saved.engine.resize(3, 30);
+    saved.feed("\x1b[uy");
+    EXPECT_EQ(saved.screen().cursor().row, 2);
+
+    // Margins set before the screen shrank are dropped with it.
+    Terminal shrunk(10, 30);
+    shrunk.feed("\x1b[3;9r");
+    shrunk.engine.resize(1, 36);
+    shrunk.feed("a\r\nb\r\nc");
+    EXPECT_EQ(shrunk.row(0), "c");
+
+    // Margins past the bottom are cut to it; margins with nothing left are ignored.
+    Terminal clamped(5, 10);
+    clamped.feed("top\x1b[2;50r\x1b[5;1Hlast\n");
+    EXPECT_EQ(clamped.row(0), "top");
+    EXPECT_EQ(clamped.row(3), "last");
+    clamped.feed("\x1b[r\x1b[9;12r\x1b[5;1H\n");
+    EXPECT_EQ(clamped.row(0), "");
+}
+
+TEST(TermEngine, SurvivesRandomOutputAndResizes)
+{
+    // Pieces programs write, mixed at random with random sizes; the screen must stay whole.
+    const QList<QByteArray> pieces = {
+        "text ", "\r\n", "\n", "\r", "\t", "\b", "\xe6\xbc\xa2", "e\xcc\x81", "\xf0\x9f\x98\x80",
+        "\x1b[2J", "\x1b[K", "\x1b[1K", "\x1b[J", "\x1b[3L", "\x1b[2M", "\x1b[4@", "\x1b[3P", "\x1b[2X",
+        "\x1b[5S", "\x1b[5T", "\x1bM", "\x1b" "D", "\x1b" "E", "\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h",
+        "\x1b[?47l", "\x1b[3;9r", "\x1b[r", "\x1b[1;31;42m", "\x1b[0m", "\x1b[?7l", "\x1b[?7h",
+        "\x1b]8;;https://x.org\x07", "\x1b]8;;\x07", "\x1b]52;c;aGk=\x07", "\x1b]11;?\x07", "\x1b[6n",
+        "\x1b]", "\x1bP", "\x1b\\", "\x1b[", "\x1b[?6h", "\x1b[?6l", "\x1b[20h", "\x1b[20l",
+        "\x1b" "7", "\x1b" "8", "\x1b[s", "\x1b[u", "\x1b#6", "\x1b#8", "\x1b[?69h", "\x1b[?69l", "\x1b[3;10s",
+    };
+    Terminal t(10, 30);
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int step = 0; step < 4000; ++step) {
+        QByteArray chunk;
+        for (int i = 0, n = 1 + pick(12); i < n; ++i) {
+            chunk += pieces[pick(int(pieces.size()))];
+            if (pick(4) == 0)
+                chunk += "\x1b[" + QByteArray::number(1 + pick(50)) + ';' + QByteArray::number(1 + pick(120))
+                    + "ABCDGHf"[pick(7)];
+        }
+        t.feed(chunk);
+        if (pick(40) == 0)
+            t.engine.resize(1 + pick(40), 1 + pick(100));
+        if (pick(500) == 0)
+            t.engine.reset();
+
+        const TermScreen &s = t.screen();
+        const TermBuffer &b = s.buffer();
+        ASSERT_EQ(b.rows(), s.rows());
+        ASSERT_EQ(b.lineCount(), b.scrollbackLines() + b.rows());
+        ASSERT_LE(b.scrollbackLines(), TermScreen::kScrollbackLines);
+        for (int r = 0; r < b.rows(); ++r)
+            ASSERT_EQ(int(b.row(r).cells.size()), s.cols()) << step;
+        ASSERT_LT(s.cursor().row, s.rows()) << step << " " << chunk.toPercentEncoding().toStdString();
+        ASSERT_LT(s.cursor().col, s.cols());
+    }
+    const TermScreen &s = t.screen();
+    for (int line = 0; line < s.buffer().lineCount(); ++line)
+        (void)s.lineText(line);
+    EXPECT_FALSE(TermText::text(s, {s.firstLine(), 0, s.firstLine() + s.buffer().lineCount(), 0}).isNull());
 }
