@@ -1,0 +1,148 @@
+#include "shell/InboxCard.h"
+#include "shell/InboxPage.h"
+
+#include "../store/StoreFixture.h"
+#include "../ui/Render.h"
+#include "support/FakeRunner.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+Agent askingToRun(const QString &id, const QString &command)
+{
+    Agent value = agent(id, Status::needsYou);
+    Question::Input input;
+    input.command = command;
+    input.description = QStringLiteral("Lo necesita para seguir");
+    value.permissions = QList<Question>{Question{QStringLiteral("q-") + id, QStringLiteral("Bash"), input}};
+    return value;
+}
+
+class InboxViewsTest : public StoreTest {
+protected:
+    InboxViewsTest() { store->endpoint.set(runner.endpoint()); }
+
+    void showPage()
+    {
+        page = std::make_unique<InboxPage>(*store);
+        page->resize(720, 900);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+
+    // Waits for the page to rebuild from the Store's last change.
+    void settle(qsizetype cards)
+    {
+        ASSERT_TRUE(waitUntil([&] { return page->cards().size() == cards; }));
+    }
+
+    QString markedID() const { return page->markedCard() ? page->markedCard()->agent().id : QString(); }
+
+    FakeRunner runner;
+    std::unique_ptr<InboxPage> page;
+};
+
+TEST_F(InboxViewsTest, CtrlReturnAllowsTheMarkedAgentEvenAfterTheListMovesUnderIt)
+{
+    store->sidebarOrder = {QStringLiteral("a"), QStringLiteral("b")};
+    store->apply(snapshotOf({askingToRun(QStringLiteral("a"), QStringLiteral("ls")),
+                             askingToRun(QStringLiteral("b"), QStringLiteral("rm -rf build"))}));
+    showPage();
+    QTest::keyClick(page.get(), Qt::Key_Down);
+    EXPECT_EQ(markedID(), QStringLiteral("b"));
+
+    // Another agent starts waiting above the marked one.
+    store->sidebarOrder.prepend(QStringLiteral("z"));
+    store->apply(snapshotOf({askingToRun(QStringLiteral("a"), QStringLiteral("ls")),
+                             askingToRun(QStringLiteral("b"), QStringLiteral("rm -rf build")),
+                             askingToRun(QStringLiteral("z"), QStringLiteral("git push"))}));
+    settle(3);
+    EXPECT_EQ(markedID(), QStringLiteral("b"));
+    for (InboxCard *card : page->cards()) {
+        ASSERT_TRUE(card->allowButton());
+        EXPECT_EQ(card->allowButton()->shortcut().isEmpty(), !card->marked()) << card->agent().id.toStdString();
+    }
+
+    QTest::keyClick(page.get(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !runner.requests().isEmpty(); }));
+    const auto sent = runner.requestsTo("POST", QStringLiteral("api/agents/b/permission"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().json(), (QJsonObject{{"id", "q-b"}, {"decision", "allow"}}));
+    EXPECT_EQ(runner.requests().size(), 1);
+}
+
+TEST_F(InboxViewsTest, ArrowsAndReturnMoveTheMarkAndOpenTheCard)
+{
+    store->sidebarOrder = {QStringLiteral("a"), QStringLiteral("b")};
+    store->apply(snapshotOf({askingToRun(QStringLiteral("a"), QStringLiteral("ls")),
+                             askingToRun(QStringLiteral("b"), QStringLiteral("pwd"))}));
+    store->page.set(Page::inbox);
+    showPage();
+    EXPECT_TRUE(page->hasFocus());
+    EXPECT_EQ(markedID(), QStringLiteral("a"));
+    QTest::keyClick(page.get(), Qt::Key_Down);
+    QTest::keyClick(page.get(), Qt::Key_Down);
+    EXPECT_EQ(markedID(), QStringLiteral("b"));
+    QTest::keyClick(page.get(), Qt::Key_Up);
+    EXPECT_EQ(markedID(), QStringLiteral("a"));
+    QTest::keyClick(page.get(), Qt::Key_Return);
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a"));
+    EXPECT_EQ(store->page.peek(), Page::board);
+}
+
+TEST_F(InboxViewsTest, TakesTheKeyboardOnlyAfterTheSidebarsHold)
+{
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        QWidget window;
+        auto *sidebar = new QLineEdit(&window);
+        auto *inbox = new InboxPage(*store, &window);
+        inbox->hide();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        sidebar->setFocus();
+        store->keyboardHeld = held ? QDateTime::currentDateTime().addSecs(5) : QDateTime::currentDateTime();
+        inbox->show();
+        EXPECT_EQ(sidebar->hasFocus(), held);
+        EXPECT_EQ(inbox->hasFocus(), !held);
+    }
+}
+
+TEST_F(InboxViewsTest, PicturesOfTheFullAndTheEmptyPage)
+{
+    Agent failed = agent(QStringLiteral("roto"), Status::error);
+    failed.lastMessage = QStringLiteral("La API respondió 529: sobrecargada.");
+    Agent reviewed = agent(QStringLiteral("listo"), Status::ready);
+    reviewed.lastMessage = QStringLiteral("Hecho.\n\n## Cambios\n- Arreglé **el login** en `auth.cpp`");
+    Agent edit = agent(QStringLiteral("editor"), Status::needsYou);
+    Question::Input change;
+    change.filePath = QStringLiteral("src/main.cpp");
+    change.oldString = QStringLiteral("int main() {\n  return 1;\n}\n// a\n// b");
+    change.newString = QStringLiteral("int main() {\n  return 0;\n}");
+    edit.permissions = QList<Question>{Question{QStringLiteral("q-e"), QStringLiteral("Edit"), change}};
+    store->apply(snapshotOf({askingToRun(QStringLiteral("largo"), QStringLiteral("make\nmake test\nmake install\n"
+                                                                                  "make clean\nmake docs\nmake dist")),
+                             edit, failed, reviewed}));
+    store->markUnseen(reviewed.id);
+    showPage();
+    settle(4);
+    const QImage light = shot(page.get(), false, QStringLiteral("inbox"));
+    shot(page.get(), true, QStringLiteral("inbox"));
+    EXPECT_FALSE(light.isNull());
+    EXPECT_EQ(page->cards().size(), 4);
+
+    store->apply(snapshotOf({}));
+    settle(0);
+    shot(page.get(), false, QStringLiteral("inbox-empty"));
+}
+
+} // namespace
+} // namespace corvane::test
