@@ -13,7 +13,7 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     corvane::platform::quitOnSignals();
 
-    corvane::CorvaneApp corvane(corvane::Store::shared(), corvane::ShellViews::standIns(), corvane::noUpdates(),
+    corvane::CorvaneApp corvane(corvane::Store::shared(), corvane::ShellViews::built(), corvane::noUpdates(),
                                 corvane::noKeepAwake());
     corvane.start();
     return app.exec();

@@ -1,5 +1,7 @@
 #include "shell/ShellParts.h"
 
+#include "shell/InboxCard.h"
+#include "shell/InboxPage.h"
 #include "shell/Pages.h"
 #include "store/Store.h"
 
@@ -59,13 +61,13 @@ QString tr(const char *text)
 
 } // namespace
 
-ShellViews ShellViews::standIns()
+ShellViews ShellViews::built()
 {
     ShellViews views;
     views.sidebar = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
     views.canvas = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
     views.emptyBoard = [](Store &store, QWidget *parent) { return standInView(store.summary(), parent); };
-    views.inbox = [](Store &, QWidget *parent) { return standInView(pageName(Page::inbox), parent); };
+    views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };
     views.activity = [](Store &, QWidget *parent) { return standInView(pageName(Page::activity), parent); };
     views.sessions = [](Store &, QWidget *parent) { return standInView(pageName(Page::sessions), parent); };
     views.routines = [](Store &, QWidget *parent) { return standInView(pageName(Page::routines), parent); };

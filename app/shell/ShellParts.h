@@ -19,8 +19,8 @@ namespace corvane {
 class Store;
 
 // The views of other subsystems that the shell places: each factory builds the
-// widget for its slot. `standIns()` gives small placeholders for those not built
-// yet, so every window and step runs before the real ones arrive.
+// widget for its slot. `built()` gives the real views that exist and small
+// placeholders for those not built yet, so every window and step runs.
 struct ShellViews {
     using View = std::function<QWidget *(Store &, QWidget *parent)>;
     using Sheet = std::function<QDialog *(Store &, QWidget *parent)>;
@@ -42,7 +42,7 @@ struct ShellViews {
     Sheet welcomeSheet;
     Sheet shortcutsSheet;
 
-    static ShellViews standIns();
+    static ShellViews built();
 };
 
 // The update driver as the shell uses it.

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "store/CanvasHost.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+namespace corvane::test {
+
+// A board with cards, recording the commands it receives.
+class CardBoard final : public QObject, public CanvasHost {
+public:
+    class Card final : public CardCommands {
+    public:
+        explicit Card(QStringList &calls) : m_calls(calls) {}
+        void newConversation() override { m_calls << QStringLiteral("newConversation"); }
+        void showConversations(bool) override { m_calls << QStringLiteral("conversations"); }
+        void openFile() override { m_calls << QStringLiteral("openFile"); }
+        void toggleShell() override { m_calls << QStringLiteral("shell"); }
+
+    private:
+        QStringList &m_calls;
+    };
+
+    QStringList calls;
+    QHash<QString, std::shared_ptr<Card>> cards;
+    double shownZoom = 1.0;
+
+    void addCard(const QString &id) { cards.insert(id, std::make_shared<Card>(calls)); }
+
+    QWidget *view() const override { return nullptr; }
+    bool isOnScreen(const QString &) const override { return false; }
+    bool canFly(const QString &) const override { return false; }
+    bool shows(const QString &id) const override { return cards.contains(id); }
+    void refreshMarkers() override {}
+    void fit(bool) override { calls << QStringLiteral("fit"); }
+    void fitWhenShown() override {}
+    void arrange() override { calls << QStringLiteral("arrange"); }
+    void tidyUp(const QSet<QString> &) override {}
+    void fly(const QString &, std::optional<double>, bool) override {}
+    void dropFocus() override {}
+    std::optional<Camera> returnCamera() const override { return std::nullopt; }
+    void go(const Camera &) override {}
+    QRectF newCardFrame(const std::optional<QString> &) const override { return {}; }
+    CardCommands *card(const QString &id) const override { return cards.value(id).get(); }
+    double magnification() const override { return shownZoom; }
+    void zoom(double value) override { calls << QStringLiteral("zoom %1").arg(value); }
+};
+
+} // namespace corvane::test

@@ -1,0 +1,351 @@
+// The shell's pure rules: pages, layouts, the quit check, the main window's
+// title, layers and toolbar, the agent menu and the tray menu's groups.
+
+#include "../store/StoreFixture.h"
+#include "CardBoard.h"
+
+#include "platform/Defaults.h"
+#include "shell/AgentMenu.h"
+#include "shell/BoardLayout.h"
+#include "shell/MainToolbar.h"
+#include "shell/MenuBarContent.h"
+#include "shell/Pages.h"
+#include "shell/QuitCheck.h"
+#include "shell/RootView.h"
+#include "shell/WindowTitle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace corvane::test {
+namespace {
+
+TEST(Pages, NamesAndAgentCounts)
+{
+    EXPECT_EQ(pageName(Page::board), QStringLiteral("Todos los agentes"));
+    EXPECT_EQ(pageName(Page::inbox), QStringLiteral("Te esperan"));
+    EXPECT_EQ(pageName(Page::routines), QStringLiteral("Programadas"));
+    EXPECT_EQ(Plural::agents(0), QStringLiteral("0 agentes"));
+    EXPECT_EQ(Plural::agents(1), QStringLiteral("1 agente"));
+    EXPECT_EQ(Plural::agents(2), QStringLiteral("2 agentes"));
+}
+
+class LayoutTest : public StoreTest {};
+
+TEST_F(LayoutTest, StoredLayoutFallsBackToFree)
+{
+    const std::pair<const char *, BoardLayout> cases[] = {
+        {"", BoardLayout::free}, {"zones", BoardLayout::zones}, {"Zones", BoardLayout::free},
+        {"tabs", BoardLayout::tabs}, {"grid", BoardLayout::free},
+    };
+    for (const auto &[raw, expected] : cases) {
+        defaults.setString(QStringLiteral("boardLayout"), QString::fromUtf8(raw));
+        EXPECT_EQ(BoardLayouts::current(defaults), expected) << raw;
+    }
+}
+
+TEST_F(LayoutTest, MigratesTheLegacyTidySettingOnce)
+{
+    struct Case {
+        std::optional<bool> keepTidy;
+        QString layout;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("zones"), QStringLiteral("free")},
+        {true, QStringLiteral("zones"), QStringLiteral("zones")},
+        {false, QStringLiteral("columns"), QStringLiteral("columns")},
+        {std::nullopt, QStringLiteral("zones"), QStringLiteral("zones")},
+    };
+    for (const Case &c : cases) {
+        defaults.remove(QStringLiteral("keepTidy"));
+        defaults.setString(QStringLiteral("boardLayout"), c.layout);
+        if (c.keepTidy)
+            defaults.setBoolean(QStringLiteral("keepTidy"), *c.keepTidy);
+        BoardLayouts::migrate(defaults);
+        EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), c.expected) << c.layout.toStdString();
+        EXPECT_FALSE(defaults.contains(QStringLiteral("keepTidy")));
+    }
+}
+
+TEST(QuitCheck, FirstStep)
+{
+    using K = QuitStep::Kind;
+    struct Case {
+        const char *name;
+        QuitFacts facts;
+        QuitStep expected;
+    };
+    const Case cases[] = {
+        {"no runner", {.runnerRunning = false, .working = 2}, {K::quit, 0}},
+        {"updater restarting", {.restarting = true, .runnerRunning = true, .working = 2}, {K::quit, 0}},
+        {"local, nothing active", {.runnerRunning = true}, {K::quit, 0}},
+        {"local, one waiting", {.runnerRunning = true, .waiting = 1}, {K::ask, 1}},
+        {"local, working and waiting", {.runnerRunning = true, .working = 2, .waiting = 1}, {K::ask, 3}},
+        {"remote board", {.runnerRunning = true, .boardIsLocal = false}, {K::readLocal, 0}},
+        {"remote board, runner gone", {.runnerRunning = false, .boardIsLocal = false}, {K::quit, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(quitStep(c.facts), c.expected) << c.name;
+}
+
+TEST(QuitCheck, QuestionCountsWhatWouldStop)
+{
+    EXPECT_FALSE(quitQuestion(0));
+    EXPECT_EQ(quitQuestion(1)->message, QStringLiteral("Hay 1 agente activo"));
+    EXPECT_EQ(quitQuestion(3)->message, QStringLiteral("Hay 3 agentes activos"));
+    EXPECT_EQ(quitQuestion(3)->detail, QStringLiteral("Al salir se detienen. Después puedes reiniciarlos donde iban."));
+    // A local state that cannot be read may hide working agents: ask rather than stop them.
+    ASSERT_TRUE(quitQuestion(std::nullopt));
+    EXPECT_EQ(quitQuestion(std::nullopt)->message, QStringLiteral("Puede haber agentes activos"));
+
+    // The remote branch counts starting agents too, unlike the board's own count.
+    const Snapshot local = snapshotOf({agent("a", Status::starting), agent("b", Status::working),
+                                       agent("c", Status::needsYou), agent("d", Status::ready),
+                                       agent("e", Status::error)});
+    EXPECT_EQ(activeAgents(local), 3);
+}
+
+class ShellStoreTest : public StoreTest {
+protected:
+    void connectedWith(QList<Agent> agents, QList<Project> projects = {project(QStringLiteral("p1"))})
+    {
+        store->apply(snapshotOf(std::move(agents), std::move(projects)));
+    }
+    Agent kindOf(const QString &id, Agent::Kind kind, Status status)
+    {
+        Agent value = agent(id, status);
+        value.kind = kind;
+        return value;
+    }
+};
+
+TEST_F(ShellStoreTest, WindowTitleTakesTheFirstRuleThatApplies)
+{
+    Project named = project(QStringLiteral("p1"));
+    named.name = QStringLiteral("Tienda");
+    connectedWith({agent("a", Status::working), agent("lost", Status::working, QStringLiteral("gone"))},
+                  {named, project(QStringLiteral("p2"))});
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("Todos los agentes"));
+    EXPECT_EQ(windowSubtitle(*store), QStringLiteral("2 trabajando"));
+
+    store->projectFilter.set(QStringLiteral("p1"));
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("Tienda"));
+    store->folderFilter.set(QStringLiteral("/work/p1/api/"));
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("api")) << "the folder wins over its project";
+    store->focusedAgentID.set(QStringLiteral("a"));
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("a · Tienda"));
+    store->focusedAgentID.set(QStringLiteral("lost"));
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("lost")) << "no project: the name alone";
+    store->focusedAgentID.set(QStringLiteral("nobody"));
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("api")) << "an unknown agent falls through";
+    store->page.set(Page::inbox);
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("Te esperan"));
+
+    store->page.set(Page::board);
+    store->focusedAgentID.set(std::nullopt);
+    store->folderFilter.set(std::nullopt);
+    store->projectFilter.set(QStringLiteral("unknown"));
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("Todos los agentes"));
+
+    store->phase.set(Phase::reconnecting());
+    EXPECT_EQ(windowSubtitle(*store), QString());
+}
+
+TEST_F(ShellStoreTest, BoardLayersAndPaletteFollowTheConnection)
+{
+    EXPECT_EQ(boardLayers(*store), (BoardLayers{.emptyBoard = true}));
+    EXPECT_FALSE(opensPalette(*store)) << "connecting";
+
+    connectedWith({agent("a", Status::working)});
+    EXPECT_EQ(boardLayers(*store), (BoardLayers{.pills = true}));
+    EXPECT_TRUE(opensPalette(*store));
+
+    store->projectFilter.set(QStringLiteral("p2"));
+    EXPECT_EQ(boardLayers(*store), (BoardLayers{.emptyBoard = true, .pills = true})) << "a filter hiding every agent";
+
+    store->phase.set(Phase::reconnecting());
+    EXPECT_EQ(boardLayers(*store), (BoardLayers{.connectionLost = true})) << "the cards stay under the banner";
+    EXPECT_FALSE(opensPalette(*store));
+
+    connectedWith({}, {});
+    store->phase.set(Phase::reconnecting());
+    EXPECT_EQ(boardLayers(*store), (BoardLayers{.emptyBoard = true})) << "no agent: the empty board, no banner";
+    store->phase.set(Phase::ready());
+    EXPECT_FALSE(opensPalette(*store)) << "no project";
+}
+
+TEST_F(ShellStoreTest, ToolbarItemsFollowPhaseProjectsPageAndSidebar)
+{
+    EXPECT_EQ(toolbarItems(*store), ToolbarItems{}) << "connecting: keep-awake and appearance only";
+
+    connectedWith({}, {});
+    EXPECT_FALSE(toolbarItems(*store).boardTools) << "no project";
+
+    connectedWith({agent("a", Status::working)});
+    EXPECT_EQ(toolbarItems(*store), (ToolbarItems{.boardTools = true, .overview = true, .cardSizes = true}))
+        << "one visible agent: nothing to arrange";
+
+    store->sidebar.set(SidebarVisibility::detailOnly);
+    const ToolbarItems collapsed = toolbarItems(*store);
+    EXPECT_TRUE(collapsed.search);
+    EXPECT_TRUE(collapsed.newAgent);
+
+    store->page.set(Page::inbox);
+    EXPECT_FALSE(toolbarItems(*store).boardTools);
+    EXPECT_FALSE(toolbarItems(*store).search);
+
+    store->page.set(Page::board);
+    connectedWith({agent("a", Status::working), agent("b", Status::ready)});
+    EXPECT_TRUE(toolbarItems(*store).arrange);
+    store->projectFilter.set(QStringLiteral("p2"));
+    const ToolbarItems hidden = toolbarItems(*store);
+    EXPECT_TRUE(hidden.boardTools);
+    EXPECT_FALSE(hidden.overview || hidden.arrange || hidden.cardSizes);
+
+    EXPECT_TRUE(isCompactBar(679));
+    EXPECT_FALSE(isCompactBar(680));
+}
+
+TEST_F(ShellStoreTest, DroppedFoldersBecomeProjectsOnlyOnThisComputer)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("one"));
+    QDir(dir.path()).mkdir(QStringLiteral("two"));
+    QFile file(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto url = [&](const char *name) { return QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(name))); };
+
+    EXPECT_EQ(droppedFolders({url("notes.txt")}, true), QStringList());
+    EXPECT_EQ(droppedFolders({url("one"), url("notes.txt"), url("two")}, true),
+              (QStringList{dir.filePath(QStringLiteral("one")), dir.filePath(QStringLiteral("two"))}));
+    EXPECT_EQ(droppedFolders({url("one")}, false), QStringList()) << "a remote runner cannot see our folders";
+}
+
+TEST_F(ShellStoreTest, AgentMenuActsOnlyWhenItsConditionHolds)
+{
+    CardBoard board;
+    store->setCanvas(&board, &board);
+    connectedWith({kindOf("claude", Agent::Kind::claude, Status::working),
+                   kindOf("claudeReady", Agent::Kind::claude, Status::ready),
+                   kindOf("shell", Agent::Kind::shell, Status::working),
+                   kindOf("cli", Agent::Kind::cli, Status::working),
+                   kindOf("stopped", Agent::Kind::claude, Status::stopped),
+                   kindOf("failed", Agent::Kind::codex, Status::error),
+                   kindOf("uncarded", Agent::Kind::claude, Status::working)});
+    for (const char *id : {"claude", "claudeReady", "shell", "cli", "stopped", "failed"})
+        board.addCard(QString::fromUtf8(id));
+
+    using C = AgentCommand;
+    struct Case {
+        std::optional<QString> selected;
+        C command;
+        bool acts;
+    };
+    const Case cases[] = {
+        {std::nullopt, C::search, true},
+        {std::nullopt, C::next, true},
+        {std::nullopt, C::interrupt, false},
+        {std::nullopt, C::restart, false},
+        {std::nullopt, C::scheduleOrder, false},
+        {QStringLiteral("claude"), C::interrupt, true},
+        {QStringLiteral("shell"), C::interrupt, false},
+        {QStringLiteral("claudeReady"), C::interrupt, false},
+        {QStringLiteral("stopped"), C::stop, false},
+        {QStringLiteral("claude"), C::restart, false},
+        {QStringLiteral("failed"), C::restart, true},
+        {QStringLiteral("stopped"), C::newConversation, false},
+        {QStringLiteral("cli"), C::newConversation, false},
+        {QStringLiteral("claudeReady"), C::newConversation, true},
+        {QStringLiteral("uncarded"), C::conversations, false},
+        {QStringLiteral("failed"), C::openFile, true},
+        {QStringLiteral("shell"), C::shellHere, true},
+        {QStringLiteral("cli"), C::scheduleOrder, false},
+    };
+    for (const Case &c : cases) {
+        store->setSelectedAgentID(c.selected);
+        EXPECT_EQ(canRun(*store, c.command), c.acts)
+            << c.selected.value_or(QStringLiteral("none")).toStdString() << " command " << int(c.command);
+    }
+
+    // A command that cannot act beeps and changes nothing.
+    store->setSelectedAgentID(std::nullopt);
+    store->page.set(Page::inbox);
+    run(*store, C::conversations);
+    EXPECT_EQ(desktop->beeps, 1);
+    EXPECT_EQ(store->page.peek(), Page::inbox);
+
+    // The shell drawer opens where the user is; the card commands first show the board.
+    store->setSelectedAgentID(QStringLiteral("shell"));
+    run(*store, C::shellHere);
+    EXPECT_EQ(store->page.peek(), Page::inbox);
+    store->setSelectedAgentID(QStringLiteral("claude"));
+    run(*store, C::openFile);
+    EXPECT_EQ(store->page.peek(), Page::board);
+    EXPECT_EQ(board.calls, (QStringList{QStringLiteral("shell"), QStringLiteral("openFile")}));
+
+    run(*store, C::scheduleOrder);
+    ASSERT_TRUE(store->routineDraft.peek());
+    EXPECT_EQ(store->routineDraft.peek()->agentID, QStringLiteral("claude"));
+}
+
+TEST_F(ShellStoreTest, ScheduleTaskNeedsAProject)
+{
+    connectedWith({}, {});
+    run(*store, AgentCommand::scheduleTask);
+    EXPECT_EQ(desktop->beeps, 1);
+    EXPECT_FALSE(store->routineDraft.peek());
+
+    connectedWith({}, {project(QStringLiteral("p1"))});
+    run(*store, AgentCommand::scheduleTask);
+    ASSERT_TRUE(store->routineDraft.peek()) << "no agent needs to be selected";
+    EXPECT_FALSE(store->routineDraft.peek()->agentID);
+}
+
+TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
+{
+    Agent asking = agent("asking", Status::needsYou);
+    Question question;
+    question.id = QStringLiteral("q1");
+    question.toolName = QStringLiteral("Bash");
+    Question::Input input;
+    input.command = QStringLiteral("npm test");
+    question.toolInput = input;
+    asking.permissions = QList<Question>{question};
+    Agent failed = agent("failed", Status::error);
+    failed.permissions = QList<Question>{question};
+    failed.lastMessage = QStringLiteral("Se agotó la cuota");
+    Agent done = agent("done", Status::ready);
+    done.lastMessage = QString(70, u'x');
+
+    connectedWith({failed, agent("quiet", Status::needsYou), done, agent("busy", Status::working), asking,
+                   agent("off", Status::stopped)});
+    store->markUnseen(QStringLiteral("done"));
+    store->sidebarOrder = {QStringLiteral("failed"), QStringLiteral("asking"), QStringLiteral("quiet")};
+
+    const MenuBarGroups groups = menuBarGroups(*store);
+    const auto ids = [](const QList<Agent> &agents) {
+        QStringList out;
+        for (const Agent &a : agents)
+            out << a.id;
+        return out;
+    };
+    EXPECT_EQ(ids(groups.waiting), (QStringList{QStringLiteral("asking"), QStringLiteral("quiet"),
+                                                QStringLiteral("failed")}))
+        << "needs_you before error, whatever the sidebar says";
+    EXPECT_EQ(ids(groups.fresh), QStringList{QStringLiteral("done")});
+    EXPECT_EQ(ids(groups.otherLive), QStringList{QStringLiteral("busy")});
+
+    EXPECT_EQ(menuItemLabel(asking, waitingDetail(asking)), QStringLiteral("asking · Bash: npm test"));
+    EXPECT_EQ(menuItemLabel(failed, waitingDetail(failed)), QStringLiteral("failed · Se agotó la cuota"))
+        << "a failure shows its cause, not its question";
+    EXPECT_EQ(menuItemLabel(groups.waiting[1], waitingDetail(groups.waiting[1])), QStringLiteral("quiet"));
+    const QString said = menuItemLabel(done, done.said(60));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("done · x"))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(u'…')) << said.toStdString();
+    EXPECT_LE(said.size() - QStringLiteral("done · …").size(), 60) << "at most 60 characters before the ellipsis";
+}
+
+} // namespace
+} // namespace corvane::test
