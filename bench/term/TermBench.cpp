@@ -1,5 +1,6 @@
 // Terminal throughput and painting: output through the view's parser and screen (painting is
 // coalesced to the display rate, so feeding never paints), and one full paint of a 200×60 grid.
+// Figures are in bytes per second as Google Benchmark prints them (M = 2^20).
 #include "platform/TermView.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <vterm.h>
 
 using corvane::platform::TermView;
 
@@ -61,6 +64,34 @@ void BM_FeedPlainLines(benchmark::State &state)
     feed(state, plainLines());
 }
 
+// The same output through libvterm's state layer alone, with callbacks that do nothing: the
+// ceiling the view's own work is measured against.
+void BM_FeedPlainLinesLibvtermAlone(benchmark::State &state)
+{
+    const QByteArray sample = plainLines();
+    VTerm *vt = vterm_new(60, 200);
+    vterm_set_utf8(vt, 1);
+    VTermState *vtState = vterm_obtain_state(vt);
+    static VTermStateCallbacks callbacks{};
+    callbacks.putglyph = [](VTermGlyphInfo *, VTermPos, void *) { return 1; };
+    callbacks.movecursor = [](VTermPos, VTermPos, int, void *) { return 1; };
+    callbacks.scrollrect = [](VTermRect, int, int, void *) { return 1; };
+    callbacks.erase = [](VTermRect, int, void *) { return 1; };
+    vterm_state_set_callbacks(vtState, &callbacks, nullptr);
+    vterm_state_reset(vtState, 1);
+    for (auto _ : state) {
+        qsizetype fed = 0;
+        while (fed < kTotal)
+            for (qsizetype at = 0; at < sample.size() && fed < kTotal; at += kChunk) {
+                const qsizetype length = std::min(kChunk, sample.size() - at);
+                vterm_input_write(vt, sample.constData() + at, size_t(length));
+                fed += length;
+            }
+    }
+    vterm_free(vt);
+    state.SetBytesProcessed(state.iterations() * kTotal);
+}
+
 void BM_FeedMixed(benchmark::State &state)
 {
     feed(state, mixedOutput());
@@ -87,6 +118,7 @@ void BM_PaintFullScreen(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_FeedPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FeedPlainLinesLibvtermAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FeedMixed)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PaintFullScreen)->Unit(benchmark::kMillisecond);
 
