@@ -1,0 +1,198 @@
+// The real application window, against the stand-in runner started as this
+// computer's runner and against a scripted runner reached as a remote one.
+// Screenshots land in the build's screens/shell folder for a person to look at.
+
+#include "../store/StoreFixture.h"
+#include "CardBoard.h"
+
+#include "link/Engine.h"
+#include "shell/AppDelegate.h"
+#include "shell/CorvaneApp.h"
+#include "shell/InboxCard.h"
+#include "shell/InboxPage.h"
+#include "shell/RootView.h"
+#include "support/FakeRunner.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+namespace {
+
+void saveScreen(QWidget *window, const QString &name)
+{
+    // Layouts settle over a few event-loop turns after a page or toolbar change.
+    waitUntil([] { return false; }, 150ms);
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+}
+
+QAction *menuAction(QMenuBar *bar, const QString &menu, const QString &item)
+{
+    for (QAction *top : bar->actions())
+        if (top->text() == menu && top->menu())
+            for (QAction *action : top->menu()->actions())
+                if (action->text() == item)
+                    return action;
+    return nullptr;
+}
+
+QJsonObject waitingState(bool asking)
+{
+    QJsonArray permissions;
+    if (asking)
+        permissions.append(QJsonObject{{"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}});
+    QJsonObject agent{{"id", "a1"}, {"name", "Revisora"}, {"kind", "claude"}, {"project_id", "p1"}, {"cwd", "/w"},
+                      {"status", asking ? "needs_you" : "working"}, {"permissions", permissions},
+                      {"x", 0}, {"y", 0}, {"w", 100}, {"h", 100}};
+    return QJsonObject{{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Tienda"}, {"path", "/w"}, {"is_git", false}}}},
+                       {"accounts", QJsonArray{}},
+                       {"agents", QJsonArray{agent}}};
+}
+
+class ShellWindowTest : public StoreTest {
+protected:
+    std::unique_ptr<CorvaneApp> startApp()
+    {
+        auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
+        app->delegate().setAsk([this](const QuitQuestion &question) {
+            asked.append(question.message);
+            return quitAnswer;
+        });
+        app->start();
+        return app;
+    }
+
+    QStringList asked;
+    bool quitAnswer = false;
+};
+
+TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQuit)
+{
+    // A login shell that answers at once, so the runner's start is quick.
+    QTemporaryDir dir;
+    const QString shell = dir.filePath(QStringLiteral("shell"));
+    QFile script(shell);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec /bin/sh -c \"$2\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    qputenv("SHELL", shell.toUtf8());
+    qputenv("CORVANE_RUNNER", CORVANE_LOCAL_RUNNER);
+
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
+        << store->phase.peek().message().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return window->windowTitle() == QStringLiteral("Todos los agentes — Sin agentes"); }))
+        << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    saveScreen(window, QStringLiteral("main-local"));
+
+    // Single-instance windows: opening "main" again brings back the same one.
+    EXPECT_EQ(app->openWindow(QStringLiteral("main")), window);
+
+    const qint64 pid = store->services().engine->process()->processId();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(QCoro::waitFor(app->delegate().shouldQuit())) << "nothing works: no question";
+    EXPECT_TRUE(asked.isEmpty());
+
+    app->delegate().terminate();
+    EXPECT_FALSE(store->services().engine->isRunning());
+    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the runner process has ended";
+    qunsetenv("CORVANE_RUNNER");
+    qunsetenv("SHELL");
+}
+
+TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
+{
+    FakeRunner runner;
+    const QUuid server = QUuid::createUuid();
+    store->servers.set({Server{server, QStringLiteral("Remoto"), runner.base().toString()}});
+    secrets->keys.insert(server, runner.token());
+    store->serverID.set(server);
+
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+    runner.pushSnapshot(waitingState(true));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Todos los agentes — 1 te espera"));
+    saveScreen(window, QStringLiteral("main-board"));
+
+    menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Te esperan"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window->pageView(Page::inbox) && window->pageView(Page::inbox)->isVisible(); }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Te esperan — 1 te espera"));
+    auto *inbox = qobject_cast<InboxPage *>(window->pageView(Page::inbox));
+    ASSERT_TRUE(inbox);
+    ASSERT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->allowButton(); }));
+    saveScreen(window, QStringLiteral("inbox"));
+
+    // A refused answer shows the runner's message in the window's one alert.
+    runner.reply("POST", QStringLiteral("api/agents/a1/permission"), FakeReply::error(409, QStringLiteral("Ya no espera")));
+    inbox->markedCard()->allowButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return window->problemAlert() && window->problemAlert()->isVisible(); }));
+    EXPECT_EQ(window->problemAlert()->text(), QStringLiteral("Ya no espera"));
+    saveScreen(window->problemAlert(), QStringLiteral("problem-alert"));
+    window->problemAlert()->buttons().first()->click();
+    ASSERT_TRUE(waitUntil([&] { return !store->problem.peek(); }));
+
+    runner.reply("POST", QStringLiteral("api/agents/a1/permission"), FakeReply::json(QJsonObject{{"ok", true}}));
+    runner.clearRequests();
+    inbox->markedCard()->allowButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/agents/a1/permission")).isEmpty(); }));
+    const QJsonObject answer = runner.requestsTo("POST", QStringLiteral("api/agents/a1/permission"))[0].json();
+    EXPECT_EQ(answer, (QJsonObject{{"id", "q1"}, {"decision", "allow"}}));
+
+    // The runner's next state drops the request, and the inbox empties.
+    runner.pushSnapshot(waitingState(false));
+    ASSERT_TRUE(waitUntil([&] { return store->waiting() == 0 && !inbox->markedCard(); }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Te esperan — 1 trabajando"));
+
+    // A remote board has no runner of this computer to stop: quitting asks nothing.
+    EXPECT_TRUE(QCoro::waitFor(app->delegate().shouldQuit()));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
+{
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    CardBoard board;
+    board.shownZoom = 0.5;
+    store->setCanvas(&board, &board);
+    store->page.set(Page::inbox);
+    store->overview.set(true);
+
+    menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Acercar"))->trigger();
+    EXPECT_EQ(store->page.peek(), Page::board);
+    EXPECT_FALSE(store->overview.peek());
+    menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Alejar"))->trigger();
+    menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Ordenar ahora"))->trigger();
+    EXPECT_EQ(board.calls, (QStringList{QStringLiteral("zoom 0.625"), QStringLiteral("zoom 0.4"), QStringLiteral("arrange")}));
+
+    // Each new-agent command raises its own request; the sheet it opens clears it when it ends.
+    menuAction(window->menuBar(), QStringLiteral("Archivo"), QStringLiteral("Nueva terminal…"))->trigger();
+    ASSERT_TRUE(store->newAgent.peek());
+    EXPECT_EQ(store->newAgent.peek()->kind, Agent::Kind::shell);
+    ASSERT_TRUE(waitUntil([&] { return window->sheet() != nullptr; }));
+    window->sheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !store->newAgent.peek(); }));
+}
+
+} // namespace
+} // namespace corvane::test
