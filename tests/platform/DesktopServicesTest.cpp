@@ -11,6 +11,8 @@
 #include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QCoreApplication>
 #include <QVariantMap>
 
@@ -125,14 +127,49 @@ TEST(LauncherBadge, AnnouncesTheCountAndHidesItAtNone)
     EXPECT_EQ(badge.label(), std::nullopt);
 }
 
+// gnome-keyring's secret service, started unlocked with a test password for one
+// test and ended (bounded) after it.
+class TestKeyring {
+public:
+    bool start()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (program.isEmpty())
+            return false;
+        m_daemon.start(program, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                                 QStringLiteral("--components=secrets")});
+        m_daemon.write("test-password");
+        m_daemon.closeWriteChannel();
+        return waitUntil([] { return secretsRunning(); });
+    }
+    ~TestKeyring()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(1000);
+        }
+    }
+
+    static bool secretsRunning()
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+    }
+
+private:
+    QProcess m_daemon;
+};
+
 TEST(Keychain, KeepsOneKeyPerServer)
 {
     REQUIRE_SESSION_BUS();
-    const QStringList activatable =
-        QDBusConnection::sessionBus().interface()->activatableServiceNames().value();
-    if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
-        && !activatable.contains(QStringLiteral("org.freedesktop.secrets")))
-        GTEST_SKIP() << "No secret service on this bus (gnome-keyring-daemon is not installed).";
+    if (TestKeyring::secretsRunning())
+        GTEST_SKIP() << "A secret service already runs on this bus; the test leaves it alone.";
+    TestKeyring keyring;
+    if (!keyring.start())
+        GTEST_SKIP() << "No secret service to test with (gnome-keyring-daemon is not installed or did not start).";
 
     Keychain keychain;
     const QUuid server = QUuid::createUuid();
