@@ -122,7 +122,57 @@ void fillHelpMenu(QMenu *menu, Store &store)
     menu->addAction(tr("Avisos de terceros"), menu, [] { openDocument(QStringLiteral("Avisos de terceros")); });
 }
 
+// Gives every command of the bar its Ctrl+Shift alternate where it has one.
+void addTerminalAlternates(QMenuBar *bar)
+{
+    QList<QAction *> actions;
+    const std::function<void(QMenu *)> collect = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->menu())
+                collect(action->menu());
+            else if (!action->shortcut().isEmpty())
+                actions.append(action);
+        }
+    };
+    for (QAction *top : bar->actions())
+        if (top->menu())
+            collect(top->menu());
+    QList<QKeySequence> primaries;
+    for (QAction *action : actions)
+        primaries.append(action->shortcuts());
+    const QList<QList<QKeySequence>> keys = withTerminalAlternates(primaries);
+    qsizetype next = 0;
+    for (QAction *action : actions) {
+        QList<QKeySequence> all;
+        for (qsizetype i = 0; i < action->shortcuts().size(); ++i)
+            all.append(keys[next++]);
+        action->setShortcuts(all);
+    }
+}
+
 } // namespace
+
+QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &primaries)
+{
+    const auto isCtrlLetter = [](const QKeySequence &keys) {
+        if (keys.count() != 1)
+            return false;
+        const QKeyCombination combination = keys[0];
+        return combination.keyboardModifiers() == Qt::ControlModifier && combination.key() >= Qt::Key_A
+            && combination.key() <= Qt::Key_Z;
+    };
+    QList<QList<QKeySequence>> result;
+    for (const QKeySequence &primary : primaries) {
+        QList<QKeySequence> keys{primary};
+        if (isCtrlLetter(primary)) {
+            const QKeySequence alternate(Qt::CTRL | Qt::SHIFT | primary[0].key());
+            if (!primaries.contains(alternate))
+                keys.append(alternate);
+        }
+        result.append(keys);
+    }
+    return result;
+}
 
 void openDocument(const QString &name)
 {
@@ -139,6 +189,7 @@ void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app)
     fillAgentMenu(bar->addMenu(tr("Agente")), store);
     fillViewMenu(bar->addMenu(tr("Ver")), store);
     fillHelpMenu(bar->addMenu(tr("Ayuda")), store);
+    addTerminalAlternates(bar);
 }
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 class QMenuBar;
@@ -13,6 +15,11 @@ class Store;
 // help menus with their shortcuts. No item is ever disabled; a command that
 // cannot act beeps or does nothing.
 void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app);
+
+// A focused terminal keeps plain Ctrl+letter for itself, so every command on
+// Ctrl+letter also answers to Ctrl+Shift+letter, unless another command owns
+// that. Gives each command's keys, the primary first, in the order given.
+QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &primaries);
 
 // Opens a plain-text document shipped with the application, or the maker's site without it.
 void openDocument(const QString &name);

@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "shell/AgentMenu.h"
 #include "shell/BoardLayout.h"
+#include "shell/CorvaneCommands.h"
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "shell/Pages.h"
@@ -29,6 +30,23 @@ TEST(Pages, NamesAndAgentCounts)
     EXPECT_EQ(Plural::agents(0), QStringLiteral("0 agentes"));
     EXPECT_EQ(Plural::agents(1), QStringLiteral("1 agente"));
     EXPECT_EQ(Plural::agents(2), QStringLiteral("2 agentes"));
+}
+
+TEST(Shortcuts, CtrlLetterCommandsAlsoAnswerToCtrlShiftWhereThatIsFree)
+{
+    const QKeySequence search(Qt::CTRL | Qt::Key_K), newAgent(Qt::CTRL | Qt::Key_N),
+        newTerminal(Qt::CTRL | Qt::SHIFT | Qt::Key_N), interrupt(Qt::CTRL | Qt::Key_Period),
+        fit(Qt::CTRL | Qt::ALT | Qt::Key_0), restart(Qt::CTRL | Qt::Key_R);
+    const auto keys = withTerminalAlternates({search, newAgent, newTerminal, interrupt, fit, restart});
+    const QList<QList<QKeySequence>> expected{
+        {search, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
+        {newAgent}, // Ctrl+Shift+N opens a terminal
+        {newTerminal},
+        {interrupt}, // not a letter: terminals do not claim it
+        {fit},
+        {restart, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+    };
+    EXPECT_EQ(keys, expected);
 }
 
 class LayoutTest : public StoreTest {};
