@@ -56,11 +56,13 @@ TEST_F(InboxListsTest, SortsAgentsIntoWaitingFailedAndDone)
         withPullRequest(agent(QStringLiteral("working-pr"), Status::working), QStringLiteral("open")),
     }));
     store->sidebarOrder = {QStringLiteral("w1"), QStringLiteral("w2")};
-    // Unseen while waiting or failed: listed there only, never under results.
-    for (const char *id : {"fresh", "w1", "err", "pr"})
+    for (const char *id : {"fresh", "pr"})
         store->markUnseen(QString::fromLatin1(id));
+    // Results that were unseen before the agent started waiting or failed: listed there only.
+    QSet<QString> unseen = store->unseen();
+    unseen << QStringLiteral("w1") << QStringLiteral("err");
 
-    const InboxLists lists = InboxLists::of(*store);
+    const InboxLists lists = InboxLists::from(store->pending(), store->snapshot.peek().agents, unseen);
     EXPECT_EQ(ids(lists.waiting), (QStringList{"w1", "w2"}));
     EXPECT_EQ(ids(lists.failed), (QStringList{"err"}));
     // Unseen results first in snapshot order, then open pull requests and artifacts, each once.

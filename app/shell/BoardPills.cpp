@@ -1,0 +1,332 @@
+#include "shell/BoardPills.h"
+
+#include "store/Store.h"
+#include "ui/GlassSurface.h"
+#include "ui/HandCursor.h"
+#include "ui/Icons.h"
+#include "ui/Painting.h"
+#include "ui/ProviderLogo.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr int pillHeight = 36;
+
+QColor primaryAt(const QWidget *widget, qreal alpha)
+{
+    QColor color = widget->palette().color(QPalette::WindowText);
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// A thin upright line between groups of a pill.
+class Divider : public QWidget {
+public:
+    Divider() { setFixedSize(1, 16); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), primaryAt(this, 0.12)); }
+};
+
+// The "esc" key cap of the back button.
+class KeyCap : public ToneLabel {
+public:
+    KeyCap()
+        : ToneLabel(QStringLiteral("esc"), 11, QFont::Medium, BUI::text2)
+    {
+        setContentsMargins(5, 0, 5, 0);
+        setFixedHeight(16);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Painting::rounded(rect(), 6), primaryAt(this, 0.07));
+        painter.end();
+        ToneLabel::paintEvent(event);
+    }
+};
+
+// A symbol of the icon set as a fixed-size picture, in the text colour.
+class Symbol : public QWidget {
+public:
+    Symbol(const QString &name, qreal size)
+        : m_name(name)
+        , m_size(size)
+    {
+        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(QPointF(0, 0), Icons::pixmap(m_name, m_size, palette().color(QPalette::WindowText),
+                                                        devicePixelRatioF()));
+    }
+
+private:
+    QString m_name;
+    qreal m_size;
+};
+
+// A row of label parts, as one piece of a button.
+QWidget *labelRow(int spacing, int padding, std::initializer_list<QWidget *> parts)
+{
+    auto *box = new QWidget;
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(padding, 0, padding, 0);
+    row->setSpacing(spacing);
+    for (QWidget *part : parts)
+        row->addWidget(part);
+    return box;
+}
+
+} // namespace
+
+void BoardPillButton::setLabel(QWidget *label)
+{
+    m_label = label;
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->addWidget(label);
+    updateGeometry();
+}
+
+BoardPillButton::BoardPillButton(const QString &text, const QString &symbol, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+{
+    setText(text);
+    setAccessibleName(text);
+    setFont(Painting::font(12, QFont::DemiBold));
+    setFocusPolicy(Qt::NoFocus);
+    HandCursor::install(this);
+}
+
+QSize BoardPillButton::sizeHint() const
+{
+    if (m_label)
+        return {std::max(28, m_label->sizeHint().width() + 4), 28};
+    const int labelWidth = m_symbol.isEmpty() ? fontMetrics().horizontalAdvance(text()) + 16 : 14;
+    return {std::max(28, labelWidth + 4), 28};
+}
+
+void BoardPillButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void BoardPillButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void BoardPillButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal alpha = isDown() ? 0.12 : m_hovering ? 0.07 : 0;
+    if (alpha > 0)
+        painter.fillPath(Painting::capsule(rect()), primaryAt(this, alpha));
+    if (m_label)
+        return;
+    const QColor ink = palette().color(QPalette::WindowText);
+    if (m_symbol.isEmpty()) {
+        painter.setPen(ink);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    const QPixmap mark = Icons::pixmap(m_symbol, 12, ink, devicePixelRatioF());
+    const QSizeF size = mark.deviceIndependentSize();
+    painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), mark);
+}
+
+BoardPill::BoardPill(Store &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setFixedHeight(pillHeight);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    m_tracker.setUpdate([this] { rebuild(); });
+}
+
+void BoardPill::start()
+{
+    m_tracker.track();
+}
+
+void BoardPill::rebuild()
+{
+    if (m_row) {
+        m_row->hide();
+        m_row->deleteLater();
+    }
+    m_row = new QWidget(this);
+    auto *row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    fill(row);
+    layout()->addWidget(m_row);
+    adjustSize();
+}
+
+void BoardPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    GlassSurface::paint(painter, Painting::capsule(rect()), isDark(this));
+}
+
+FocusPill::FocusPill(Store &store, QWidget *parent)
+    : BoardPill(store, parent)
+{
+    start();
+}
+
+std::optional<std::pair<int, int>> FocusPill::position(const std::optional<QString> &focused,
+                                                      const QList<Agent> &visible)
+{
+    if (!focused || visible.size() < 2)
+        return std::nullopt;
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        if (visible[i].id == *focused)
+            return std::pair{int(i + 1), int(visible.size())};
+    }
+    return std::nullopt;
+}
+
+QString FocusPill::positionText(std::pair<int, int> position)
+{
+    return tr("%1 de %2").arg(position.first).arg(position.second);
+}
+
+void FocusPill::fill(QHBoxLayout *row)
+{
+    auto *back = new BoardPillButton(tr("Todos"), {});
+    auto *title = new ToneLabel(tr("Todos"), 12, QFont::DemiBold);
+    back->setLabel(labelRow(6, 8, {new Symbol(QStringLiteral("chevron.left"), 12), title, new KeyCap}));
+    back->setToolTip(tr("Volver a como estaba el tablero (esc)"));
+    connect(back, &QAbstractButton::clicked, this, [this] { m_store.leaveFocus(); });
+    row->addWidget(back);
+
+    const auto place = position(m_store.focusedAgentID(), m_store.visibleAgents());
+    if (!place)
+        return;
+    row->addWidget(new Divider);
+    auto *previous = new BoardPillButton(tr("Agente anterior"), QStringLiteral("chevron.up"));
+    previous->setToolTip(tr("Agente anterior (Ctrl+[)"));
+    connect(previous, &QAbstractButton::clicked, this, [this] { m_store.step(-1); });
+    row->addWidget(previous);
+    auto *text = new ToneLabel(positionText(*place), 12, QFont::Medium, BUI::text2);
+    row->addWidget(text);
+    auto *next = new BoardPillButton(tr("Agente siguiente"), QStringLiteral("chevron.down"));
+    next->setToolTip(tr("Agente siguiente (Ctrl+])"));
+    connect(next, &QAbstractButton::clicked, this, [this] { m_store.step(1); });
+    row->addWidget(next);
+}
+
+ZoomPill::ZoomPill(Store &store, QWidget *parent)
+    : BoardPill(store, parent)
+{
+    start();
+}
+
+QString ZoomPill::percentText(double zoom)
+{
+    // Halves round away from zero; the product is nudged so 0.755 reads 76 % despite binary fractions.
+    return QStringLiteral("%1 %").arg(std::lround(zoom * 100 + (zoom >= 0 ? 1e-9 : -1e-9)));
+}
+
+void ZoomPill::fill(QHBoxLayout *row)
+{
+    row->setSpacing(0);
+    const auto onCanvas = [this](auto action) {
+        return [this, action] {
+            if (CanvasHost *canvas = m_store.canvas())
+                action(*canvas);
+        };
+    };
+    auto *out = new BoardPillButton(tr("Alejar"), QStringLiteral("minus"));
+    out->setToolTip(tr("Alejar (Ctrl+\u2212)"));
+    connect(out, &QAbstractButton::clicked, this,
+            onCanvas([](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 0.8); }));
+    auto *actual = new BoardPillButton(percentText(m_store.zoom()), {});
+    actual->setFont(Painting::font(12, QFont::Medium));
+    actual->setFixedWidth(44);
+    actual->setToolTip(tr("Tamaño real (Ctrl+1)"));
+    connect(actual, &QAbstractButton::clicked, this,
+            onCanvas([this](CanvasHost &canvas) { canvas.actualSize(m_store.selectedAgentID()); }));
+    auto *in = new BoardPillButton(tr("Acercar"), QStringLiteral("plus"));
+    in->setToolTip(tr("Acercar (Ctrl++)"));
+    connect(in, &QAbstractButton::clicked, this,
+            onCanvas([](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 1.25); }));
+    row->addWidget(out);
+    row->addWidget(actual);
+    row->addWidget(in);
+}
+
+WaitingPill::WaitingPill(Store &store, Agent agent, QWidget *parent)
+    : BoardPill(store, parent)
+    , m_agent(std::move(agent))
+{
+    start();
+}
+
+QString WaitingPill::names(const Agent &agent, const QList<Project> &projects)
+{
+    for (const Project &project : projects) {
+        if (project.id == agent.projectId)
+            return agent.shownName() + QStringLiteral(" · ") + project.name;
+    }
+    return agent.shownName();
+}
+
+void WaitingPill::fill(QHBoxLayout *row)
+{
+    const QString who = names(m_agent, m_store.snapshot().projects);
+    auto *name = new ToneLabel(who, 13, QFont::DemiBold);
+    name->setTextFormat(Qt::PlainText);
+    auto *go = new BoardPillButton(tr("%1 te espera").arg(who), {});
+    go->setToolTip(tr("Ir a %1 (Ctrl+Alt+E)").arg(m_agent.shownName()));
+    // The agent's mascot face stands first once the card faces exist; its kind mark meanwhile.
+    go->setLabel(labelRow(8, 8, {new KindMark(m_agent.kind, 20), name, new ToneLabel(tr("te espera"), 13),
+                                 new Symbol(QStringLiteral("return"), 11)}));
+    const QString id = m_agent.id;
+    connect(go, &QAbstractButton::clicked, this, [this, id] { m_store.focus(id); });
+    row->addWidget(go);
+
+    auto *close = new BoardPillButton(tr("Cerrar aviso"), QStringLiteral("xmark"));
+    close->setToolTip(tr("Cerrar aviso"));
+    connect(close, &QAbstractButton::clicked, this, [this] { m_store.waitingNotice.set(std::nullopt); });
+    row->addWidget(close);
+}
+
+void WaitingPill::paintEvent(QPaintEvent *event)
+{
+    BoardPill::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ring = Theme::luceroRing.resolve(this);
+    ring.setAlphaF(0.7);
+    Painting::strokeInside(painter, rect(), height() / 2.0, ring, 1.5);
+}
+
+} // namespace corvane

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "link/Agent.h"
+#include "ui/Observation.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+class QHBoxLayout;
+
+namespace corvane {
+
+class Store;
+
+// The button of the board pills: a label (text or symbol) at least 28 pt
+// square, on a capsule that shows only under the pointer or while pressed.
+class BoardPillButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // `symbol` empty: a text button; otherwise icon-only, `text` its accessible name.
+    BoardPillButton(const QString &text, const QString &symbol, QWidget *parent = nullptr);
+
+    // Puts a composed label (symbol, text and key cap) in place of the plain one.
+    void setLabel(QWidget *label);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_symbol;
+    QWidget *m_label = nullptr;
+    bool m_hovering = false;
+};
+
+// The frame every pill shares: a 36 pt row on the floating glass capsule.
+class BoardPill : public QWidget {
+    Q_OBJECT
+public:
+    explicit BoardPill(Store &store, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    // Rebuilds the row's items from the Store; reruns when what it read changes.
+    virtual void fill(QHBoxLayout *row) = 0;
+    void start();
+
+    Store &m_store;
+
+private:
+    void rebuild();
+    QPointer<QWidget> m_row;
+    UpdateTracker m_tracker;
+};
+
+// While a card is zoomed into focus: back to the whole board, and stepping
+// through the visible agents with their position.
+class FocusPill : public BoardPill {
+    Q_OBJECT
+public:
+    explicit FocusPill(Store &store, QWidget *parent = nullptr);
+
+    // The focused agent's place among the visible ones (from 1) and their
+    // number; none unless it is visible and there are at least two.
+    static std::optional<std::pair<int, int>> position(const std::optional<QString> &focused,
+                                                       const QList<Agent> &visible);
+    static QString positionText(std::pair<int, int> position);
+
+protected:
+    void fill(QHBoxLayout *row) override;
+};
+
+// The board's zoom: out, the percentage (back to actual size) and in.
+class ZoomPill : public BoardPill {
+    Q_OBJECT
+public:
+    explicit ZoomPill(Store &store, QWidget *parent = nullptr);
+
+    // "100 %" at zoom 1, rounded to the nearest whole per cent.
+    static QString percentText(double zoom);
+
+protected:
+    void fill(QHBoxLayout *row) override;
+};
+
+// The notice of an agent that began waiting while the user was not looking.
+class WaitingPill : public BoardPill {
+    Q_OBJECT
+public:
+    WaitingPill(Store &store, Agent agent, QWidget *parent = nullptr);
+
+    // The agent's name, and " · " with its project's when the snapshot has it.
+    static QString names(const Agent &agent, const QList<Project> &projects);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void fill(QHBoxLayout *row) override;
+
+private:
+    Agent m_agent;
+};
+
+} // namespace corvane

@@ -1,0 +1,184 @@
+#include "shell/EmptyState.h"
+
+#include "shell/FirstSteps.h"
+#include "store/Store.h"
+#include "ui/Accent.h"
+#include "ui/CorvaneMark.h"
+#include "ui/Painting.h"
+#include "ui/PillButton.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+const char *const EmptyState::installCommand = "curl -fsSL https://claude.ai/install.sh | bash";
+
+namespace {
+
+// The command line on a soft rounded ground, selectable for copying.
+class CommandLine : public QLabel {
+public:
+    explicit CommandLine(const QString &command)
+        : QLabel(command)
+    {
+        setTextFormat(Qt::PlainText);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPixelSize(12);
+        setFont(mono);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setContentsMargins(12, 8, 12, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Painting::rounded(rect(), 10), BUI::raised.resolve(this));
+        Painting::strokeInside(painter, rect(), 10, BUI::line.resolve(this), 0.5);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+ToneLabel *secondary(const QString &text)
+{
+    auto *label = new ToneLabel(text, 13, QFont::Normal, BUI::text2);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+ToneLabel *title(const QString &text)
+{
+    auto *label = new ToneLabel(text, 17, QFont::DemiBold);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A title over a centred body, both shown as given.
+QWidget *message(const QString &heading, const QString &body)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(title(heading));
+    layout->addWidget(secondary(body));
+    return box;
+}
+
+} // namespace
+
+EmptyState::EmptyState(Store &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tracker.setUpdate([this] { rebuild(); });
+    m_tracker.track();
+}
+
+bool EmptyState::firstRun(const Phase &phase, const Snapshot &snapshot)
+{
+    return phase.kind() == Phase::Kind::ready && snapshot.claudeVersion && snapshot.projects.isEmpty();
+}
+
+EmptyState::Shows EmptyState::choose(const Phase &phase, const Snapshot &snapshot)
+{
+    switch (phase.kind()) {
+    case Phase::Kind::connecting: return Shows::connecting;
+    case Phase::Kind::reconnecting: return Shows::reconnecting;
+    case Phase::Kind::failed: return Shows::failed;
+    case Phase::Kind::ready: break;
+    }
+    // Any version text, the empty one included, means the runner found the tool.
+    if (!snapshot.claudeVersion)
+        return Shows::missingTool;
+    return snapshot.projects.isEmpty() ? Shows::firstRun : Shows::launch;
+}
+
+EmptyState::Mood EmptyState::mood(const Phase &phase, const Snapshot &snapshot)
+{
+    switch (phase.kind()) {
+    case Phase::Kind::connecting:
+    case Phase::Kind::reconnecting: return Mood::working;
+    case Phase::Kind::failed: return Mood::stopped;
+    case Phase::Kind::ready: break;
+    }
+    return snapshot.claudeVersion ? Mood::ready : Mood::needs;
+}
+
+void EmptyState::rebuild()
+{
+    const Phase phase = m_store.phase();
+    const Snapshot &snapshot = m_store.snapshot();
+    const Shows before = m_shows;
+    m_shows = choose(phase, snapshot);
+    // The first steps keep their import count while the board stays in its first run.
+    if (m_content && before == Shows::firstRun && m_shows == Shows::firstRun)
+        return;
+
+    auto *content = new QWidget;
+    content->setMaximumWidth(480);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(22);
+    // The mascot in its mood stands here once it exists; the brand mark meanwhile.
+    const qreal size = mascotSize(phase, snapshot);
+    column->addWidget(new CorvaneMark(size, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,
+                      Qt::AlignHCenter);
+
+    switch (m_shows) {
+    case Shows::connecting:
+        column->addWidget(secondary(tr("Conectando con %1…").arg(m_store.connectionName())));
+        break;
+    case Shows::reconnecting:
+        column->addWidget(secondary(tr("Se perdió la conexión. Reintentando…")));
+        break;
+    case Shows::failed: {
+        column->addWidget(message(tr("No se pudo conectar con %1").arg(m_store.connectionName()), phase.message()));
+        auto *retry = new PillButton(tr("Reintentar"), PillButton::Kind::primary);
+        connect(retry, &QPushButton::clicked, this, [this] { m_store.connect(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        break;
+    }
+    case Shows::missingTool:
+        column->addWidget(message(tr("Falta Claude Code en este equipo"),
+                                  tr("Corvane lanza el CLI oficial. Instálalo en una terminal y vuelve a revisar.")));
+        column->addWidget(new CommandLine(QString::fromLatin1(installCommand)), 0, Qt::AlignHCenter);
+        column->addWidget(new RecheckButton(m_store, false), 0, Qt::AlignHCenter);
+        break;
+    case Shows::launch: {
+        column->addWidget(message(tr("Lanza un agente"),
+                                  tr("Cada agente es una terminal real con Claude Code, en su propia rama si quieres.")));
+        auto *launch = new PillButton(tr("Nuevo agente…"), PillButton::Kind::primary);
+        connect(launch, &QPushButton::clicked, this, [this] { m_store.newAgent.set(NewAgentRequest{}); });
+        column->addWidget(launch, 0, Qt::AlignHCenter);
+        break;
+    }
+    case Shows::firstRun:
+        column->addWidget(title(tr("Armemos tu tablero")));
+        column->addWidget(new FirstSteps(m_store), 0, Qt::AlignHCenter);
+        break;
+    }
+
+    if (m_content) {
+        // Rebuilt from a queued change, possibly after a press on one of its buttons.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = content;
+    static_cast<QVBoxLayout *>(layout())->addWidget(content, 0, Qt::AlignCenter);
+}
+
+} // namespace corvane

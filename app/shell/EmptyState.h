@@ -1,0 +1,47 @@
+#pragma once
+
+#include "link/Snapshot.h"
+#include "store/Phase.h"
+#include "ui/Observation.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace corvane {
+
+class Store;
+
+// What the board shows when it has no card to show: connecting, a failed or
+// lost connection, a runner without the agent tool, projects without a visible
+// agent, or the very first run. Always the mascot above a short text and at
+// most one or two actions, chosen from the Store alone.
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shows { connecting, reconnecting, failed, missingTool, launch, firstRun };
+    // The mascot's mood in each state.
+    enum class Mood { working, needs, ready, stopped };
+
+    explicit EmptyState(Store &store, QWidget *parent = nullptr);
+
+    static Shows choose(const Phase &phase, const Snapshot &snapshot);
+    static Mood mood(const Phase &phase, const Snapshot &snapshot);
+    // The first run: ready, the agent tool present and no project yet.
+    static bool firstRun(const Phase &phase, const Snapshot &snapshot);
+    static qreal mascotSize(const Phase &phase, const Snapshot &snapshot) { return firstRun(phase, snapshot) ? 120 : 168; }
+
+    // The vendor's one-line installer of the agent tool, shown for copying.
+    static const char *const installCommand;
+
+    Shows shows() const { return m_shows; }
+
+private:
+    void rebuild();
+
+    Store &m_store;
+    Shows m_shows = Shows::connecting;
+    QPointer<QWidget> m_content;
+    UpdateTracker m_tracker;
+};
+
+} // namespace corvane

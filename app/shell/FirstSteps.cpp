@@ -1,0 +1,320 @@
+#include "shell/FirstSteps.h"
+
+#include "store/Store.h"
+#include "ui/Accent.h"
+#include "ui/AccentState.h"
+#include "ui/Painting.h"
+#include "ui/ProviderLogo.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+namespace corvane {
+
+std::chrono::milliseconds RecheckButton::pause{1000};
+
+namespace {
+
+// One numbered card of the checklist, filled and bordered by its stage.
+class StepCard : public QWidget {
+public:
+    StepCard(FirstSteps::Stage stage, int number, const QString &title, QWidget *body)
+        : m_stage(stage)
+        , m_number(number)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12 + 22 + 12, 12, 12, 12);
+        auto *column = new QVBoxLayout;
+        column->setSpacing(6);
+        auto *heading = new ToneLabel(title, 13, QFont::DemiBold);
+        column->addWidget(heading);
+        column->addWidget(body);
+        row->addLayout(column, 1);
+        setAccessibleName(title);
+        if (stage == FirstSteps::Stage::later) {
+            auto *faded = new QGraphicsOpacityEffect(this);
+            faded->setOpacity(0.55);
+            setGraphicsEffect(faded);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill, border;
+        qreal width = 1;
+        switch (m_stage) {
+        case FirstSteps::Stage::done:
+            fill = Theme::ready.resolve(this);
+            fill.setAlphaF(0.07);
+            break;
+        case FirstSteps::Stage::current:
+            fill = BUI::group.resolve(this);
+            fill.setAlphaF(0.9);
+            border = tones(AccentState::shared().accent()).c500;
+            border.setAlphaF(0.8);
+            width = 1.5;
+            break;
+        case FirstSteps::Stage::later:
+            fill = BUI::group.resolve(this);
+            fill.setAlphaF(0.5);
+            border = BUI::lineStrong.resolve(this);
+            border.setAlphaF(0.6);
+            break;
+        }
+        painter.fillPath(Painting::rounded(rect(), 12), fill);
+        if (border.isValid())
+            Painting::strokeInside(painter, rect(), 12, border, width);
+
+        const QRectF marker(12, 12, 22, 22);
+        painter.setPen(Qt::NoPen);
+        if (m_stage == FirstSteps::Stage::done) {
+            painter.setBrush(Theme::ready.resolve(this));
+            painter.drawEllipse(marker);
+            painter.setFont(Painting::font(10, QFont::Bold));
+            painter.setPen(QColor(0, 0, 0, 204));
+            painter.drawText(marker, Qt::AlignCenter, QStringLiteral("✓"));
+        } else {
+            painter.setBrush(BUI::soft.resolve(this));
+            painter.drawEllipse(marker);
+            painter.setFont(Painting::font(11, QFont::DemiBold));
+            painter.setPen(BUI::text2.resolve(this));
+            painter.drawText(marker, Qt::AlignCenter, QString::number(m_number));
+        }
+    }
+
+private:
+    FirstSteps::Stage m_stage;
+    int m_number;
+};
+
+// A signed-in account: its provider's mark and its label on a soft capsule.
+class AccountChip : public QWidget {
+public:
+    explicit AccountChip(const Account &account)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 0, 8, 0);
+        row->setSpacing(5);
+        row->addWidget(new ProviderLogo(account.providerOrClaude() == Account::Provider::codex, 11, true));
+        auto *label = new ToneLabel(account.label, 12, QFont::Normal, BUI::text2);
+        label->setTextFormat(Qt::PlainText);
+        row->addWidget(label);
+        setFixedHeight(22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Painting::capsule(rect()), BUI::soft.resolve(this));
+    }
+};
+
+ToneLabel *hint(const QString &text)
+{
+    auto *label = new ToneLabel(text, 12, QFont::Normal, BUI::text3);
+    label->setWordWrap(true);
+    return label;
+}
+
+bool isCandidate(const QJsonValue &value)
+{
+    const QJsonObject object = value.toObject();
+    if (!value.isObject() || !object.value(u"path").isString() || !object.value(u"name").isString()
+        || !object.value(u"is_git").isBool() || !object.value(u"sessions").isDouble()
+        || !object.value(u"last_active").isDouble() || !object.value(u"suggested").isBool()
+        || !object.value(u"providers").isArray())
+        return false;
+    const QJsonArray providers = object.value(u"providers").toArray();
+    return std::all_of(providers.begin(), providers.end(), [](const QJsonValue &provider) {
+        return provider == QLatin1String("claude") || provider == QLatin1String("codex");
+    });
+}
+
+} // namespace
+
+FirstSteps::FirstSteps(Store &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setFixedWidth(420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tracker.setUpdate([this] { rebuild(); });
+    m_tracker.track();
+}
+
+bool FirstSteps::signedIn(const QList<Account> &accounts)
+{
+    return std::any_of(accounts.begin(), accounts.end(),
+                       [](const Account &account) { return account.auth && account.auth->loggedIn; });
+}
+
+QList<FirstSteps::ProjectButton> FirstSteps::projectButtons(bool isLocal, std::optional<int> known)
+{
+    const ProjectButton::Action choose = ProjectButton::Action::chooseFolder;
+    const ProjectButton::Action import = ProjectButton::Action::import;
+    if (isLocal && known && *known > 0) {
+        const QString text = *known == 1 ? tr("Importar 1 proyecto") : tr("Importar %1 proyectos").arg(*known);
+        return {{import, text, PillButton::Kind::primary, tr("Carpetas en las que ya trabajaron Claude Code o Codex")},
+                {choose, tr("Elegir carpeta…"), PillButton::Kind::outline, {}}};
+    }
+    QList<ProjectButton> buttons{{choose, tr("Elegir carpeta…"), PillButton::Kind::primary, {}}};
+    if (isLocal && !known)
+        buttons.append({import, tr("Importar de Claude Code y Codex…"), PillButton::Kind::outline, {}});
+    return buttons;
+}
+
+std::optional<int> FirstSteps::candidates(const QByteArray &reply)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    if (!document.isArray())
+        return std::nullopt;
+    const QJsonArray list = document.array();
+    if (!std::all_of(list.begin(), list.end(), isCandidate))
+        return std::nullopt;
+    return int(list.size());
+}
+
+QCoro::Task<> FirstSteps::count(quint64 generation)
+{
+    QPointer<FirstSteps> self(this);
+    const std::optional<Endpoint> runner = m_store.endpoint.peek();
+    if (!m_store.isLocal() || !runner)
+        co_return;
+    std::optional<int> known;
+    try {
+        known = candidates(co_await runner->fetchData(QStringLiteral("api/import")));
+    } catch (...) {
+        // The generic import button keeps importing reachable.
+    }
+    // A newer count replaced this one, or the checklist is gone.
+    if (!self || generation != m_generation)
+        co_return;
+    m_known = known;
+    rebuild();
+}
+
+void FirstSteps::rebuild()
+{
+    const bool hasEndpoint = m_store.endpoint().has_value();
+    if (m_hadEndpoint != hasEndpoint) {
+        m_hadEndpoint = hasEndpoint;
+        count(++m_generation);
+    }
+    const QList<Account> &accounts = m_store.snapshot().accounts;
+    const bool in = signedIn(accounts);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(step(in ? Stage::done : Stage::current, 1,
+                           in ? tr("Cuentas encontradas") : tr("Inicia sesión en Claude Code o Codex"),
+                           in ? accountChips(accounts)
+                              : hint(tr("Abre Cuentas en la barra lateral para entrar con tu cuenta."))));
+    column->addWidget(step(Stage::current, 2, tr("Trae un proyecto"), projectStep()));
+    column->addWidget(step(Stage::later, 3, tr("Crea tu primer agente"),
+                           hint(tr("Se abre en el proyecto que elijas, como una terminal real."))));
+
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = content;
+    layout()->addWidget(content);
+}
+
+QWidget *FirstSteps::step(Stage stage, int number, const QString &title, QWidget *body)
+{
+    return new StepCard(stage, number, title, body);
+}
+
+QWidget *FirstSteps::accountChips(const QList<Account> &accounts)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    for (const Account &account : accounts) {
+        if (account.auth && account.auth->loggedIn)
+            layout->addWidget(new AccountChip(account));
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget *FirstSteps::projectStep()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(hint(tr("Elige una carpeta o arrástrala aquí. Tus agentes trabajarán dentro de ella.")));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (const ProjectButton &spec : projectButtons(m_store.isLocal(), m_known)) {
+        auto *button = new PillButton(spec.text, spec.kind);
+        button->setToolTip(spec.tooltip);
+        if (spec.action == ProjectButton::Action::import) {
+            connect(button, &QPushButton::clicked, this, [this] { m_store.welcome.set(true); });
+        } else {
+            connect(button, &QPushButton::clicked, this, [this] { m_store.pickProject(); });
+        }
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+    return box;
+}
+
+RecheckButton::RecheckButton(Store &store, bool compact, QWidget *parent)
+    : PillButton(tr("Volver a revisar"), PillButton::Kind::soft, compact, parent)
+    , m_store(store)
+    , m_spinner(new QProgressBar(this))
+{
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(compact ? 28 : 36, 4);
+    m_spinner->hide();
+    connect(this, &QPushButton::clicked, this, [this] { recheck(); });
+}
+
+void RecheckButton::setChecking(bool checking)
+{
+    m_checking = checking;
+    setEnabled(!checking);
+    setMinimumWidth(checking ? width() : 0); // keeps its width while the label gives way to the spinner
+    setText(checking ? QString() : tr("Volver a revisar"));
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    m_spinner->setVisible(checking);
+}
+
+QCoro::Task<> RecheckButton::recheck()
+{
+    if (m_checking)
+        co_return;
+    QPointer<RecheckButton> self(this);
+    setChecking(true);
+    co_await m_store.recheckTools();
+    co_await QCoro::sleepFor(pause);
+    if (self)
+        setChecking(false);
+}
+
+} // namespace corvane

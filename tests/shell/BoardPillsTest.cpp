@@ -1,0 +1,137 @@
+#include "shell/BoardPills.h"
+
+#include "../store/StoreFixture.h"
+#include "../ui/Render.h"
+#include "support/FakeRunner.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+TEST(BoardPillsRulesTest, ZoomTextRoundsToTheNearestPercent)
+{
+    const std::vector<std::pair<double, QString>> cases = {
+        {1.0, "100 %"}, {0.754, "75 %"}, {0.755, "76 %"}, {0.2, "20 %"}, {1.5, "150 %"}, {0.125, "13 %"}, {0.0049, "0 %"},
+    };
+    for (const auto &[zoom, text] : cases)
+        EXPECT_EQ(ZoomPill::percentText(zoom), text) << zoom;
+}
+
+TEST(BoardPillsRulesTest, FocusPositionCountsVisibleAgents)
+{
+    const QList<Agent> two = {agent("a", Status::ready), agent("b", Status::working)};
+    using P = std::optional<std::pair<int, int>>;
+    EXPECT_EQ(FocusPill::position(QStringLiteral("b"), two), (P{{2, 2}}));
+    EXPECT_EQ(FocusPill::position(QStringLiteral("a"), two), (P{{1, 2}}));
+    EXPECT_EQ(FocusPill::position(QStringLiteral("a"), {agent("a", Status::ready)}), P{});
+    EXPECT_EQ(FocusPill::position(QStringLiteral("hidden"), two), P{}); // filtered out of the board
+    EXPECT_EQ(FocusPill::position(std::nullopt, two), P{});
+    EXPECT_EQ(FocusPill::positionText({2, 5}), QStringLiteral("2 de 5"));
+
+    Agent placeholder = agent("n", Status::needsYou);
+    EXPECT_EQ(WaitingPill::names(placeholder, {project("p1")}), QStringLiteral("n · p1"));
+    EXPECT_EQ(WaitingPill::names(placeholder, {project("other")}), QStringLiteral("n"));
+}
+
+// A board that records the zoom the pill asks for, clamped as the real one clamps.
+class ZoomingCanvas final : public QObject, public CanvasHost {
+public:
+    double current = 1.0;
+    QList<double> asked;
+    QList<std::optional<QString>> actual;
+
+    QWidget *view() const override { return nullptr; }
+    bool isOnScreen(const QString &) const override { return false; }
+    bool canFly(const QString &) const override { return false; }
+    bool shows(const QString &) const override { return false; }
+    void refreshMarkers() override {}
+    void fit(bool) override {}
+    void fitWhenShown() override {}
+    void arrange() override {}
+    void tidyUp(const QSet<QString> &) override {}
+    void fly(const QString &, std::optional<double>, bool) override {}
+    void dropFocus() override {}
+    std::optional<Camera> returnCamera() const override { return std::nullopt; }
+    void go(const Camera &) override {}
+    QRectF newCardFrame(const std::optional<QString> &) const override { return {}; }
+    CardCommands *card(const QString &) const override { return nullptr; }
+    double magnification() const override { return current; }
+    void zoom(double magnification) override
+    {
+        asked << magnification;
+        current = std::clamp(magnification, 0.2, 1.5);
+    }
+    void actualSize(const std::optional<QString> &agentID) override { actual << agentID; }
+};
+
+QAbstractButton *button(QWidget &pill, const QString &name)
+{
+    for (QAbstractButton *candidate : pill.findChildren<QAbstractButton *>()) {
+        if (candidate->accessibleName() == name && candidate->isVisibleTo(&pill))
+            return candidate;
+    }
+    return nullptr;
+}
+
+using BoardPillsTest = StoreTest;
+
+TEST_F(BoardPillsTest, ZoomButtonsDriveTheCanvasAndTheTextFollowsTheStore)
+{
+    ZoomPill pill(*store);
+    button(pill, QStringLiteral("Alejar"))->click(); // no canvas: nothing happens
+
+    ZoomingCanvas board;
+    store->setCanvas(&board, &board);
+    board.current = 0.2;
+    button(pill, QStringLiteral("Alejar"))->click();
+    board.current = 1.5;
+    button(pill, QStringLiteral("Acercar"))->click();
+    ASSERT_EQ(board.asked.size(), 2);
+    EXPECT_DOUBLE_EQ(board.asked[0], 0.16);
+    EXPECT_DOUBLE_EQ(board.asked[1], 1.875);
+    EXPECT_EQ(board.current, 1.5);
+
+    store->zoom.set(0.755);
+    ASSERT_TRUE(waitUntil([&] { return button(pill, QStringLiteral("76 %")); }));
+    store->setSelectedAgentID(QStringLiteral("a"));
+    button(pill, QStringLiteral("76 %"))->click();
+    EXPECT_EQ(board.actual, (QList<std::optional<QString>>{QStringLiteral("a")}));
+    shot(&pill, false, QStringLiteral("zoom-pill"));
+}
+
+TEST_F(BoardPillsTest, FocusPillStepsOnlyWithTwoVisibleAgents)
+{
+    store->apply(snapshotOf({agent("a", Status::ready)}));
+    store->focusedAgentID.set(QStringLiteral("a"));
+    FocusPill pill(*store);
+    EXPECT_TRUE(button(pill, QStringLiteral("Todos")));
+    EXPECT_FALSE(button(pill, QStringLiteral("Agente siguiente")));
+
+    store->apply(snapshotOf({agent("a", Status::ready), agent("b", Status::working)}));
+    ASSERT_TRUE(waitUntil([&] { return button(pill, QStringLiteral("Agente siguiente")); }));
+    shot(&pill, false, QStringLiteral("focus-pill"));
+    shot(&pill, true, QStringLiteral("focus-pill"));
+}
+
+TEST_F(BoardPillsTest, WaitingPillOpensTheAgentOrOnlyClosesTheNotice)
+{
+    const Agent waiting = agent("w", Status::needsYou);
+    store->apply(snapshotOf({waiting, agent("x", Status::ready)}));
+    store->waitingNotice.set(waiting.id);
+    WaitingPill pill(*store, waiting);
+    shot(&pill, false, QStringLiteral("waiting-pill"));
+    button(pill, QStringLiteral("Cerrar aviso"))->click();
+    EXPECT_FALSE(store->waitingNotice.peek());
+    EXPECT_FALSE(store->selectedAgentID());
+
+    store->waitingNotice.set(waiting.id);
+    button(pill, QStringLiteral("w · p1 te espera"))->click();
+    EXPECT_EQ(store->selectedAgentID(), waiting.id);
+    EXPECT_FALSE(store->waitingNotice.peek());
+}
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,222 @@
+#include "shell/EmptyState.h"
+#include "shell/FirstSteps.h"
+
+#include "../store/StoreFixture.h"
+#include "../ui/Render.h"
+#include "support/FakeRunner.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+Snapshot withTool(QList<Project> projects, std::optional<QString> version = QStringLiteral("2.1.0"))
+{
+    Snapshot snapshot = snapshotOf({}, std::move(projects));
+    snapshot.claudeVersion = std::move(version);
+    return snapshot;
+}
+
+TEST(EmptyStateRulesTest, ChoosesItsStateMoodAndMascotSize)
+{
+    using S = EmptyState::Shows;
+    using M = EmptyState::Mood;
+    struct Case {
+        const char *name;
+        Phase phase;
+        Snapshot snapshot;
+        S shows;
+        M mood;
+        qreal size;
+    };
+    const std::vector<Case> cases = {
+        {"connecting", Phase::connecting(), withTool({}), S::connecting, M::working, 168},
+        {"reconnecting", Phase::reconnecting(), withTool({project("p")}), S::reconnecting, M::working, 168},
+        {"failed", Phase::failed(QStringLiteral("x")), withTool({}), S::failed, M::stopped, 168},
+        {"no tool, with projects", Phase::ready(), withTool({project("p")}, std::nullopt), S::missingTool, M::needs,
+         168},
+        {"no tool, no projects", Phase::ready(), withTool({}, std::nullopt), S::missingTool, M::needs, 168},
+        {"empty version counts", Phase::ready(), withTool({project("p")}, QString()), S::launch, M::ready, 168},
+        {"projects", Phase::ready(), withTool({project("p")}), S::launch, M::ready, 168},
+        {"first run", Phase::ready(), withTool({}), S::firstRun, M::ready, 120},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EmptyState::choose(c.phase, c.snapshot), c.shows);
+        EXPECT_EQ(EmptyState::mood(c.phase, c.snapshot), c.mood);
+        EXPECT_EQ(EmptyState::mascotSize(c.phase, c.snapshot), c.size);
+    }
+}
+
+TEST(FirstStepsRulesTest, ProjectButtonsFollowTheRunnerAndTheCount)
+{
+    using A = FirstSteps::ProjectButton::Action;
+    using K = PillButton::Kind;
+    struct Case {
+        bool local;
+        std::optional<int> known;
+        QList<std::tuple<A, QString, K>> buttons;
+    };
+    const std::vector<Case> cases = {
+        {true, 3, {{A::import, "Importar 3 proyectos", K::primary}, {A::chooseFolder, "Elegir carpeta…", K::outline}}},
+        {true, 1, {{A::import, "Importar 1 proyecto", K::primary}, {A::chooseFolder, "Elegir carpeta…", K::outline}}},
+        {true, 0, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
+        {true, std::nullopt,
+         {{A::chooseFolder, "Elegir carpeta…", K::primary}, {A::import, "Importar de Claude Code y Codex…", K::outline}}},
+        {false, std::nullopt, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
+        {false, 4, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.local << " " << c.known.value_or(-1));
+        QList<std::tuple<A, QString, K>> got;
+        for (const auto &button : FirstSteps::projectButtons(c.local, c.known))
+            got.append({button.action, button.text, button.kind});
+        EXPECT_EQ(got, c.buttons);
+    }
+}
+
+TEST(FirstStepsRulesTest, SignedInAndImportCandidates)
+{
+    Account out;
+    out.auth = Account::Auth{};
+    Account none;
+    Account in;
+    in.auth = Account::Auth{};
+    in.auth->loggedIn = true;
+    EXPECT_FALSE(FirstSteps::signedIn({out, none}));
+    EXPECT_TRUE(FirstSteps::signedIn({out, in}));
+
+    const QByteArray one = R"([{"path":"/p","name":"p","is_git":true,"sessions":3,"last_active":1.5,)"
+                           R"("providers":["claude","codex"],"suggested":false}])";
+    EXPECT_EQ(FirstSteps::candidates(one), 1);
+    EXPECT_EQ(FirstSteps::candidates("[]"), 0);
+    QByteArray missing = one;
+    missing.replace(R"("suggested":false)", R"("x":1)");
+    EXPECT_EQ(FirstSteps::candidates(missing), std::nullopt);
+    QByteArray stranger = one;
+    stranger.replace("codex", "gemini");
+    EXPECT_EQ(FirstSteps::candidates(stranger), std::nullopt);
+    EXPECT_EQ(FirstSteps::candidates("{}"), std::nullopt);
+}
+
+template <typename T>
+T *findText(QWidget &root, const QString &text)
+{
+    for (T *widget : root.findChildren<T *>()) {
+        if (widget->text() == text && widget->isVisibleTo(&root))
+            return widget;
+    }
+    return nullptr;
+}
+
+class EmptyStateTest : public StoreTest {
+protected:
+    void SetUp() override { RecheckButton::pause = std::chrono::milliseconds(50); }
+
+    QJsonObject candidate(const QString &path)
+    {
+        return {{"path", path}, {"name", path}, {"is_git", true}, {"sessions", 1},
+                {"last_active", 0}, {"providers", QJsonArray{"claude"}}, {"suggested", true}};
+    }
+
+    FakeRunner runner;
+};
+
+TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
+{
+    // A saved server that answers, so connecting again does not fail at once.
+    const QUuid office = QUuid::createUuid();
+    store->servers.set({Server{office, QStringLiteral("Oficina"), runner.base().toString()}});
+    secrets->keys.insert(office, runner.token());
+    store->serverID.set(office);
+    store->phase.set(Phase::failed(QStringLiteral("No responde.")));
+    EmptyState view(*store);
+    EXPECT_EQ(view.shows(), EmptyState::Shows::failed);
+    ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No se pudo conectar con Oficina")));
+    ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No responde.")));
+    shot(&view, false, QStringLiteral("empty-failed"));
+    findText<QAbstractButton>(view, QStringLiteral("Reintentar"))->click();
+    EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::connecting);
+    ASSERT_TRUE(waitUntil([&] { return findText<QLabel>(view, QStringLiteral("Conectando con Oficina…")); }));
+
+    store->phase.set(Phase::ready());
+    store->apply(withTool({project("p")}));
+    store->phase.set(Phase::ready());
+    ASSERT_TRUE(waitUntil([&] { return view.shows() == EmptyState::Shows::launch; }));
+    findText<QAbstractButton>(view, QStringLiteral("Nuevo agente…"))->click();
+    ASSERT_TRUE(store->newAgent.peek());
+    EXPECT_EQ(store->newAgent.peek()->kind, Agent::Kind::claude);
+    EXPECT_FALSE(store->newAgent.peek()->projectID);
+}
+
+TEST_F(EmptyStateTest, MissingToolRechecksAndMovesOnWhenTheToolAppears)
+{
+    store->endpoint.set(runner.endpoint());
+    store->apply(withTool({}, std::nullopt));
+    store->phase.set(Phase::ready());
+    EmptyState view(*store);
+    EXPECT_EQ(view.shows(), EmptyState::Shows::missingTool);
+    ASSERT_TRUE(findText<QLabel>(view, QString::fromLatin1(EmptyState::installCommand)));
+    shot(&view, false, QStringLiteral("empty-missing-tool"));
+
+    auto *recheck = view.findChild<RecheckButton *>();
+    ASSERT_TRUE(recheck);
+    recheck->click();
+    EXPECT_TRUE(recheck->checking());
+    EXPECT_FALSE(recheck->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !recheck->checking(); }));
+    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/recheck")).size(), 1);
+    EXPECT_EQ(recheck->text(), QStringLiteral("Volver a revisar"));
+
+    store->apply(withTool({}));
+    ASSERT_TRUE(waitUntil([&] { return view.shows() == EmptyState::Shows::firstRun; }));
+}
+
+TEST_F(EmptyStateTest, FirstStepsCountTheFoldersToImport)
+{
+    runner.reply("GET", QStringLiteral("api/import"),
+              FakeReply::json(QJsonArray{candidate("/a"), candidate("/b"), candidate("/c")}));
+    store->endpoint.set(runner.endpoint());
+    Snapshot snapshot = withTool({});
+    Account codex;
+    codex.id = QStringLiteral("acc");
+    codex.label = QStringLiteral("Trabajo");
+    codex.provider = Account::Provider::codex;
+    codex.auth = Account::Auth{};
+    codex.auth->loggedIn = true;
+    snapshot.accounts = {codex};
+    store->apply(snapshot);
+    store->phase.set(Phase::ready());
+
+    EmptyState view(*store);
+    ASSERT_EQ(view.shows(), EmptyState::Shows::firstRun);
+    ASSERT_TRUE(waitUntil([&] { return findText<QAbstractButton>(view, QStringLiteral("Importar 3 proyectos")); }));
+    ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("Cuentas encontradas")));
+    ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("Trabajo")));
+    view.resize(520, 760);
+    shot(&view, false, QStringLiteral("empty-first-run"));
+    shot(&view, true, QStringLiteral("empty-first-run"));
+    findText<QAbstractButton>(view, QStringLiteral("Importar 3 proyectos"))->click();
+    EXPECT_TRUE(store->welcome.peek());
+}
+
+TEST_F(EmptyStateTest, AFailedCountOffersTheGenericImport)
+{
+    runner.reply("GET", QStringLiteral("api/import"), FakeReply::error(500, QStringLiteral("no")));
+    store->endpoint.set(runner.endpoint());
+    store->apply(withTool({}));
+    store->phase.set(Phase::ready());
+    FirstSteps steps(*store);
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("GET", QStringLiteral("api/import")).isEmpty(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return findText<QAbstractButton>(steps, QStringLiteral("Importar de Claude Code y Codex…")); }));
+    EXPECT_EQ(steps.known(), std::nullopt);
+    ASSERT_TRUE(findText<QLabel>(steps, QStringLiteral("Inicia sesión en Claude Code o Codex")));
+}
+
+} // namespace
+} // namespace corvane::test
