@@ -20,6 +20,7 @@ AppDelegate::AppDelegate(Store &store, UpdateDriver &updates, AwakeService &awak
     , m_updates(updates)
     , m_awake(awake)
     , m_ask(askBeforeQuitting)
+    , m_quit(&QCoreApplication::quit)
 {
 }
 
@@ -66,7 +67,7 @@ void AppDelegate::requestQuit(std::function<void()> cancelled)
     shouldQuit().then([this, cancelled = std::move(cancelled)](bool quit) {
         m_checking = false;
         if (quit)
-            QCoreApplication::quit();
+            m_quit();
         else if (cancelled)
             cancelled();
     });

@@ -25,8 +25,9 @@ public:
 
     AppDelegate(Store &store, UpdateDriver &updates, AwakeService &awake, QObject *parent = nullptr);
 
-    // Replaces the application-modal question (tests answer it themselves).
+    // Replace the application-modal question and the quit itself (tests answer and record them).
     void setAsk(Ask ask) { m_ask = std::move(ask); }
+    void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
 
     // Migrates the layout setting, applies the appearance, installs the title-bar
     // behaviour, starts updates and keep-awake, then connects the Store.
@@ -47,6 +48,7 @@ private:
     UpdateDriver &m_updates;
     AwakeService &m_awake;
     Ask m_ask;
+    std::function<void()> m_quit;
     bool m_checking = false;
 };
 

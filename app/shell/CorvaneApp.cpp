@@ -51,7 +51,6 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     m_store.openMainWindow = [this] { openWindow(kMain); };
     // The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
-    connect(qApp, &QGuiApplication::lastWindowClosed, this, &CorvaneApp::lastWindowClosed);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_store.becameActive();
@@ -61,6 +60,7 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
 
 CorvaneApp::~CorvaneApp()
 {
+    m_ending = true;
     m_store.openMainWindow = nullptr;
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         delete window.data();
@@ -114,13 +114,17 @@ QWidget *CorvaneApp::createWindow(const QString &id)
     window->setObjectName(id);
     // A closed window is built afresh when it is opened again.
     window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QObject::destroyed, this, &CorvaneApp::windowClosed);
     return window;
 }
 
-void CorvaneApp::lastWindowClosed()
+void CorvaneApp::windowClosed()
 {
-    if (m_tray)
+    if (m_ending || m_tray)
         return;
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        if (window && window->isVisible())
+            return;
     // Without a tray nothing would reach the application any more: quit, through
     // the question, and bring the main window back when the user stays.
     m_delegate->requestQuit([this] { openWindow(kMain); });

@@ -50,7 +50,8 @@ public:
 
 private:
     QWidget *createWindow(const QString &id);
-    void lastWindowClosed();
+    // After one of the windows closed: without a tray, the last one quits.
+    void windowClosed();
 
     Store &m_store;
     ShellViews m_views;
@@ -60,6 +61,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_windows;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<MenuBarContent> m_trayMenu;
+    bool m_ending = false;
 };
 
 } // namespace corvane

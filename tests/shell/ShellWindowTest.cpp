@@ -72,12 +72,14 @@ protected:
             asked.append(question.message);
             return quitAnswer;
         });
+        app->delegate().setQuit([this] { ++quits; });
         app->start();
         return app;
     }
 
     QStringList asked;
     bool quitAnswer = false;
+    int quits = 0;
 };
 
 TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQuit)
@@ -192,6 +194,29 @@ TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
     ASSERT_TRUE(waitUntil([&] { return window->sheet() != nullptr; }));
     window->sheet()->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->newAgent.peek(); }));
+}
+
+TEST_F(ShellWindowTest, WindowsAreSingleAndClosingTheLastOneWithoutATrayQuits)
+{
+    const auto app = startApp();
+    QWidget *activity = app->openWindow(QStringLiteral("activity"));
+    EXPECT_EQ(activity->windowTitle(), QStringLiteral("Actividad"));
+    EXPECT_EQ(app->openWindow(QStringLiteral("activity")), activity) << "the same window, brought forward";
+    activity->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(quits, 0) << "the main window is still open";
+
+    // A test display has no tray: nothing would reach a windowless application any more.
+    ASSERT_FALSE(app->hasTray());
+    app->mainWindow()->close();
+    // A closed window is deleted later, which only a running application loop does by itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&] { return quits == 1; }));
+    EXPECT_TRUE(asked.isEmpty()) << "no runner of this computer: nothing to ask";
+
+    EXPECT_EQ(app->mainWindow(), nullptr);
+    QWidget *main = app->openWindow(QStringLiteral("main"));
+    EXPECT_TRUE(main->isVisible()) << "the main window opens again by its id";
 }
 
 } // namespace
