@@ -93,11 +93,7 @@ Engine::~Engine()
 {
     // As when the application ends: the pipes close and the runners end by themselves. A
     // QProcess destroyed while running kills its child, so give them a bounded moment first.
-    std::vector<QProcess *> running;
-    if (isRunning())
-        running.push_back(m_process.get());
-    for (const auto &released : m_released)
-        running.push_back(released.get());
+    const std::vector<QProcess *> running = heldProcesses();
     for (QProcess *process : running)
         process->closeWriteChannel();
     for (QProcess *process : running)
@@ -107,6 +103,16 @@ Engine::~Engine()
 QString Engine::launchFailureText()
 {
     return text("Corvane no pudo arrancar. Revisa %1.").arg(Paths::shown(Paths::runnerLog()));
+}
+
+std::vector<QProcess *> Engine::heldProcesses() const
+{
+    std::vector<QProcess *> held;
+    if (isRunning())
+        held.push_back(m_process.get());
+    for (const auto &released : m_released)
+        held.push_back(released.get());
+    return held;
 }
 
 bool Engine::isRunning() const
@@ -188,11 +194,7 @@ void Engine::release(std::unique_ptr<QProcess> process)
 
 void Engine::stop()
 {
-    std::vector<QProcess *> running;
-    if (isRunning())
-        running.push_back(m_process.get());
-    for (const auto &released : m_released)
-        running.push_back(released.get());
+    const std::vector<QProcess *> running = heldProcesses();
     for (QProcess *process : running)
         process->terminate();
     const int grace = int(m_timing.stopGrace.count());

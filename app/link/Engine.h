@@ -58,6 +58,8 @@ public:
 private:
     void hold(std::unique_ptr<QProcess> process);
     void release(std::unique_ptr<QProcess> process);
+    // The current runner while it runs, and every released one not yet ended.
+    std::vector<QProcess *> heldProcesses() const;
 
     Timing m_timing;
     std::unique_ptr<QProcess> m_process;
