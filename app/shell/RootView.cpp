@@ -1,10 +1,13 @@
 #include "shell/RootView.h"
 
+#include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/MainToolbar.h"
 #include "shell/WindowTitle.h"
 #include "store/Store.h"
 #include "ui/ConfirmSheet.h"
+#include "ui/GlassSurface.h"
+#include "ui/Icons.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -46,6 +50,56 @@ protected:
             painter.drawRoundedRect(QRectF(inner->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5), 20, 20);
         }
     }
+};
+
+// "Se perdió la conexión. Reintentando…" on a glass capsule, 12 pt below the board's top.
+class ConnectionLostBanner : public QWidget {
+public:
+    explicit ConnectionLostBanner(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("connectionLost"));
+        auto *row = new QHBoxLayout(this);
+        // Room around the capsule for its shadow.
+        row->setContentsMargins(4 + 14, 12 + 8, 4 + 14, 8 + 5);
+        row->setSpacing(6);
+        m_symbol = new QLabel(this);
+        row->addWidget(m_symbol);
+        auto *text = new QLabel(QCoreApplication::translate("RootView", "Se perdió la conexión. Reintentando…"), this);
+        text->setTextFormat(Qt::PlainText);
+        QFont font = text->font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::Medium);
+        text->setFont(font);
+        row->addWidget(text);
+        tint();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            tint();
+        QWidget::changeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF capsule = QRectF(rect()).adjusted(4.5, 12.5, -4.5, -5.5);
+        QPainterPath shape;
+        shape.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        GlassSurface::paint(painter, shape, isDark(this));
+    }
+
+private:
+    void tint()
+    {
+        m_symbol->setPixmap(
+            Icons::pixmap(QStringLiteral("wifi.slash"), 12, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    }
+
+    QLabel *m_symbol = nullptr;
 };
 
 } // namespace
@@ -136,13 +190,18 @@ QWidget *RootView::buildBoard()
     layers->addWidget(m_views.canvas(m_store, m_board), 0, 0);
     m_emptyBoard = m_views.emptyBoard(m_store, m_board);
     layers->addWidget(m_emptyBoard, 0, 0, Qt::AlignCenter);
-    m_banner = new QLabel(tr("Se perdió la conexión. Reintentando…"), m_board);
-    m_banner->setObjectName(QStringLiteral("connectionLost"));
-    m_banner->setTextFormat(Qt::PlainText);
-    m_banner->setContentsMargins(14, 8, 14, 8);
-    m_banner->setAutoFillBackground(true);
+    m_banner = new ConnectionLostBanner(m_board);
     layers->addWidget(m_banner, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
-    layers->setContentsMargins(0, 12, 0, 0);
+
+    // The pill row along the bottom: focus on the left, zoom on the right.
+    m_pills = new QWidget(m_board);
+    auto *row = new QHBoxLayout(m_pills);
+    row->setContentsMargins(16, 0, 16, 16);
+    m_focusPill = new FocusPill(m_store, m_pills);
+    row->addWidget(m_focusPill, 0, Qt::AlignBottom);
+    row->addStretch();
+    row->addWidget(new ZoomPill(m_store, m_pills), 0, Qt::AlignBottom);
+    layers->addWidget(m_pills, 0, 0, Qt::AlignBottom);
     return m_board;
 }
 
@@ -151,6 +210,14 @@ void RootView::refresh()
     const BoardLayers layers = boardLayers(m_store);
     m_banner->setVisible(layers.connectionLost);
     m_emptyBoard->setVisible(layers.emptyBoard);
+    m_pills->setVisible(layers.pills);
+    m_focusPill->setVisible(m_store.focusedAgentID.get().has_value());
+    const Agent *waiting = nullptr;
+    if (const auto &notice = m_store.waitingNotice.get(); notice && m_store.page.get() == Page::board)
+        for (const Agent &agent : m_store.snapshot.get().agents)
+            if (agent.id == *notice)
+                waiting = &agent;
+    placeWaitingPill(layers.pills ? waiting : nullptr);
     showPage(m_store.page.get());
 
     const QString subtitle = windowSubtitle(m_store);
@@ -185,6 +252,24 @@ void RootView::showPage(Page page)
         m_stack->addWidget(view);
     }
     m_stack->setCurrentWidget(view);
+}
+
+void RootView::placeWaitingPill(const Agent *agent)
+{
+    if (agent && m_waitingPill && m_waitingFor && *m_waitingFor == *agent)
+        return;
+    delete m_waitingPill;
+    m_waitingFor.reset();
+    if (!agent)
+        return;
+    m_waitingFor = *agent;
+    // Centred over the pill row, 16 pt above the board's bottom edge.
+    m_waitingPill = new QWidget(m_board);
+    auto *box = new QVBoxLayout(m_waitingPill);
+    box->setContentsMargins(0, 0, 0, 16);
+    box->addWidget(new WaitingPill(m_store, *agent, m_waitingPill));
+    static_cast<QGridLayout *>(m_board->layout())->addWidget(m_waitingPill, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    m_waitingPill->show();
 }
 
 void RootView::followSidebar()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ShellParts.h"
+#include "link/Agent.h"
 #include "store/Page.h"
 #include "ui/Observation.h"
 
@@ -69,6 +70,7 @@ private:
     void presentSheet();
     void showProblem();
     void followSidebar();
+    void placeWaitingPill(const Agent *agent);
 
     Store &m_store;
     const ShellViews &m_views;
@@ -78,7 +80,11 @@ private:
     QStackedWidget *m_stack = nullptr;
     QWidget *m_board = nullptr;
     QWidget *m_emptyBoard = nullptr;
-    QLabel *m_banner = nullptr;
+    QWidget *m_banner = nullptr;
+    QWidget *m_pills = nullptr;
+    QWidget *m_focusPill = nullptr;
+    QPointer<QWidget> m_waitingPill;
+    std::optional<Agent> m_waitingFor;
     QHash<Page, QWidget *> m_pages;
     MainToolbar *m_toolbar = nullptr;
     QPointer<QDialog> m_sheet;

@@ -1,5 +1,6 @@
 #include "shell/ShellParts.h"
 
+#include "shell/EmptyState.h"
 #include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
@@ -66,7 +67,7 @@ ShellViews ShellViews::built()
     ShellViews views;
     views.sidebar = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
     views.canvas = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
-    views.emptyBoard = [](Store &store, QWidget *parent) { return standInView(store.summary(), parent); };
+    views.emptyBoard = [](Store &store, QWidget *parent) { return new EmptyState(store, parent); };
     views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };
     views.activity = [](Store &, QWidget *parent) { return standInView(pageName(Page::activity), parent); };
     views.sessions = [](Store &, QWidget *parent) { return standInView(pageName(Page::sessions), parent); };

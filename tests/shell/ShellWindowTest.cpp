@@ -7,6 +7,7 @@
 
 #include "link/Engine.h"
 #include "shell/AppDelegate.h"
+#include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
 #include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
@@ -133,12 +134,14 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
     ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
     runner.pushSnapshot(waitingState(true));
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Todos los agentes — 1 te espera"));
+    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == QStringLiteral("Todos los agentes — 1 te espera"); }))
+        << window->windowTitle().toStdString();
     saveScreen(window, QStringLiteral("main-board"));
 
     menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Te esperan"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return window->pageView(Page::inbox) && window->pageView(Page::inbox)->isVisible(); }));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Te esperan — 1 te espera"));
+    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == QStringLiteral("Te esperan — 1 te espera"); }))
+        << window->windowTitle().toStdString();
     auto *inbox = qobject_cast<InboxPage *>(window->pageView(Page::inbox));
     ASSERT_TRUE(inbox);
     ASSERT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->allowButton(); }));
@@ -163,11 +166,50 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
     // The runner's next state drops the request, and the inbox empties.
     runner.pushSnapshot(waitingState(false));
     ASSERT_TRUE(waitUntil([&] { return store->waiting() == 0 && !inbox->markedCard(); }));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Te esperan — 1 trabajando"));
+    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == QStringLiteral("Te esperan — 1 trabajando"); }))
+        << window->windowTitle().toStdString();
 
     // A remote board has no runner of this computer to stop: quitting asks nothing.
     EXPECT_TRUE(QCoro::waitFor(app->delegate().shouldQuit()));
     EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
+{
+    FakeRunner runner;
+    const QUuid server = QUuid::createUuid();
+    store->servers.set({Server{server, QStringLiteral("Remoto"), runner.base().toString()}});
+    secrets->keys.insert(server, runner.token());
+    store->serverID.set(server);
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+    runner.pushSnapshot(waitingState(true));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+
+    QWidget *banner = window->findChild<QWidget *>(QStringLiteral("connectionLost"));
+    ASSERT_TRUE(banner);
+    const auto *zoom = window->findChild<ZoomPill *>();
+    ASSERT_TRUE(zoom);
+    ASSERT_TRUE(waitUntil([&] { return zoom->isVisible(); }));
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(window->findChild<FocusPill *>()->isVisible()) << "no card is focused";
+
+    store->waitingNotice.set(QStringLiteral("a1"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *pill = window->findChild<WaitingPill *>();
+        return pill && pill->isVisible();
+    }));
+    saveScreen(window, QStringLiteral("main-waiting-pill"));
+    store->page.set(Page::inbox);
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<WaitingPill *>(); })) << "only on the board";
+    store->page.set(Page::board);
+
+    // A broken event channel keeps the cards under the banner while it reconnects.
+    runner.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    saveScreen(window, QStringLiteral("main-reconnecting"));
 }
 
 TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
