@@ -1,0 +1,94 @@
+#include "shell/ActivityView.h"
+
+#include "../store/StoreFixture.h"
+#include "../ui/Render.h"
+#include "support/FakeRunner.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+TEST(ActivityRulesTest, LoginAddressCarriesTheTokenAndTheWholeNextPage)
+{
+    struct Case {
+        const char *base, *token, *look, *lang, *expected;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:4000", "t0k", "dark", "es",
+         "http://127.0.0.1:4000/login?token=t0k&next=%2F%3Factivity%3D1%26lang%3Des%26look%3Ddark"},
+        {"https://runner.example/base/", "a b&c=d", "light", "en",
+         "https://runner.example/base/login?token=a%20b%26c%3Dd&next=%2F%3Factivity%3D1%26lang%3Den%26look%3Dlight"},
+    };
+    for (const Case &c : cases) {
+        const Endpoint endpoint(QUrl(QString::fromLatin1(c.base)), QString::fromLatin1(c.token));
+        const QUrl url = ActivityView::url(endpoint, QString::fromLatin1(c.look), QString::fromLatin1(c.lang));
+        EXPECT_EQ(url.toString(QUrl::FullyEncoded), QString::fromLatin1(c.expected));
+        // What the runner reads back.
+        const QUrlQuery query(url);
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), QString::fromLatin1(c.token));
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded),
+                  QStringLiteral("/?activity=1&lang=%1&look=%2").arg(QString::fromLatin1(c.lang), QString::fromLatin1(c.look)));
+    }
+}
+
+TEST(ActivityRulesTest, LoadReportsBecomeProblemsOrClearThem)
+{
+    using I = QWebEngineLoadingInfo;
+    using K = ActivityView::Outcome::Kind;
+    struct Case {
+        const char *name;
+        I::LoadStatus status;
+        I::ErrorDomain domain;
+        int code;
+        ActivityView::Outcome outcome;
+    };
+    const QString refused = QStringLiteral("Conexión rechazada");
+    const std::vector<Case> cases = {
+        {"started", I::LoadStartedStatus, I::NoErrorDomain, 0, {}},
+        {"finished", I::LoadSucceededStatus, I::HttpStatusCodeDomain, 200, {K::clear, {}}},
+        {"finished error page", I::LoadSucceededStatus, I::HttpStatusCodeDomain, 401, {K::clear, {}}},
+        {"cancelled by a newer load", I::LoadFailedStatus, I::InternalErrorDomain, -3, {}},
+        {"stopped", I::LoadStoppedStatus, I::NoErrorDomain, 0, {}},
+        {"http status", I::LoadFailedStatus, I::HttpErrorDomain, 401, {K::fail, "Corvane respondió 401."}},
+        {"network", I::LoadFailedStatus, I::ConnectionErrorDomain, -102, {K::fail, refused}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ActivityView::outcome(c.status, c.domain, c.code, refused), c.outcome) << c.name;
+}
+
+QAbstractButton *retry(QWidget &view)
+{
+    for (QAbstractButton *button : view.findChildren<QAbstractButton *>()) {
+        if (button->text() == QStringLiteral("Reintentar") && button->isVisibleTo(&view))
+            return button;
+    }
+    return nullptr;
+}
+
+using ActivityViewTest = StoreTest;
+
+TEST_F(ActivityViewTest, ConnectingAndAFailedConnectionNeedNoWebView)
+{
+    ActivityView view(*store);
+    EXPECT_EQ(view.shows(), ActivityView::Shows::connecting);
+    EXPECT_FALSE(view.webView());
+
+    // A failed phase shows its problem even while an endpoint is still known.
+    FakeRunner runner;
+    store->endpoint.set(runner.endpoint());
+    store->phase.set(Phase::failed(QStringLiteral("Sin respuesta.")));
+    ASSERT_TRUE(waitUntil([&] { return view.shows() == ActivityView::Shows::failed; }));
+    EXPECT_FALSE(view.webView());
+    view.resize(640, 520);
+    shot(&view, false, QStringLiteral("activity-failed"));
+    ASSERT_TRUE(retry(view));
+}
+
+} // namespace
+} // namespace corvane::test
