@@ -2,6 +2,7 @@
 
 #include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
+#include "shell/FirstRunOffers.h"
 #include "shell/MainToolbar.h"
 #include "shell/WindowTitle.h"
 #include "store/Store.h"
@@ -171,6 +172,18 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     m_detail->setAcceptDrops(true);
     m_detail->installEventFilter(this);
 
+    m_offers = new FirstRunOffers(store, store.defaults(), this);
+    m_notificationAccess = desktopNotificationAccess();
+    connect(m_offers, &FirstRunOffers::accessIntroChanged, this, [this] {
+        m_offers->offerWelcome();
+        presentSheet();
+    });
+    connect(m_offers, &FirstRunOffers::layoutGuideWanted, this, [this] {
+        m_layoutGuide = true;
+        presentSheet();
+    });
+    m_offers->startUp(true, *m_notificationAccess);
+
     m_seenOrderFocus = store.orderFocus.peek();
     m_layers.setUpdate([this] { refresh(); });
     m_layers.track();
@@ -178,6 +191,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     m_sheets.track();
     m_problems.setUpdate([this] { showProblem(); });
     m_problems.track();
+    m_firstRun.setUpdate([this] { followFirstRun(); });
+    m_firstRun.track();
 }
 
 RootView::~RootView() = default;
@@ -272,6 +287,24 @@ void RootView::placeWaitingPill(const Agent *agent)
     m_waitingPill->show();
 }
 
+// The offers rerun on the changes that can make them hold, never on the first look.
+void RootView::followFirstRun()
+{
+    const Phase phase = m_store.phase.get();
+    const int projectsInUse = FirstRunOffers::projectsInUse(m_store.snapshot.get());
+    const bool welcome = m_store.welcome.get();
+    const bool first = !m_seenPhase;
+    const bool phaseChanged = !first && phase != *m_seenPhase;
+    const bool useChanged = !first && (projectsInUse != m_seenProjectsInUse || welcome != m_seenWelcome);
+    m_seenPhase = phase;
+    m_seenProjectsInUse = projectsInUse;
+    m_seenWelcome = welcome;
+    if (phaseChanged)
+        m_offers->offerWelcome();
+    if (useChanged)
+        m_offers->offerLayoutGuide();
+}
+
 void RootView::followSidebar()
 {
     const bool collapsed = m_store.sidebar.get() == SidebarVisibility::detailOnly;
@@ -309,12 +342,18 @@ void RootView::presentSheet()
     } else if (remoteFolder) {
         sheet = m_views.remoteFolderSheet(m_store, this);
         clear = [this] { m_store.remoteFolder.set(false); };
+    } else if (m_offers->accessIntro()) {
+        sheet = m_views.accessIntroSheet(m_store, this);
+        clear = [this] { m_offers->setAccessIntro(false); };
     } else if (welcome) {
         sheet = m_views.welcomeSheet(m_store, this);
         clear = [this] { m_store.welcome.set(false); };
     } else if (routineDraft) {
         sheet = m_views.routineSheet(m_store, *routineDraft, this);
         clear = [this] { m_store.routineDraft.set(std::nullopt); };
+    } else if (m_layoutGuide) {
+        sheet = m_views.layoutGuideSheet(m_store, this);
+        clear = [this] { m_layoutGuide = false; };
     } else if (shortcuts) {
         sheet = m_views.shortcutsSheet(m_store, this);
         clear = [this] { m_store.shortcuts.set(false); };

@@ -3,6 +3,7 @@
 #include "shell/ShellParts.h"
 #include "link/Agent.h"
 #include "store/Page.h"
+#include "store/Phase.h"
 #include "ui/Observation.h"
 
 #include <QHash>
@@ -12,6 +13,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <memory>
+#include <optional>
+
 class QDialog;
 class QLabel;
 class QSplitter;
@@ -20,7 +24,9 @@ class QStackedWidget;
 namespace corvane {
 
 class CorvaneApp;
+class FirstRunOffers;
 class MainToolbar;
+class NotificationAccess;
 class Store;
 
 // Which layers of the board area show, from the Store as it is now.
@@ -71,6 +77,7 @@ private:
     void showProblem();
     void followSidebar();
     void placeWaitingPill(const Agent *agent);
+    void followFirstRun();
 
     Store &m_store;
     const ShellViews &m_views;
@@ -93,6 +100,15 @@ private:
     UpdateTracker m_sheets;
     UpdateTracker m_problems;
     int m_seenOrderFocus = 0;
+
+    // The first-run offers and what their change reactions last saw.
+    FirstRunOffers *m_offers = nullptr;
+    std::unique_ptr<NotificationAccess> m_notificationAccess;
+    UpdateTracker m_firstRun;
+    bool m_layoutGuide = false;
+    std::optional<Phase> m_seenPhase;
+    int m_seenProjectsInUse = 0;
+    bool m_seenWelcome = false;
 };
 
 } // namespace corvane

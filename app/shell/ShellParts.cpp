@@ -1,6 +1,7 @@
 #include "shell/ShellParts.h"
 
 #include "shell/EmptyState.h"
+#include "shell/FirstRunOffers.h"
 #include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
@@ -50,6 +51,11 @@ public:
     std::optional<QString> readyVersion() const override { return std::nullopt; }
 };
 
+class GrantedNotifications final : public NotificationAccess {
+public:
+    QCoro::Task<State> refresh() override { co_return State::granted; }
+};
+
 class NoKeepAwake final : public AwakeService {
 public:
     void start() override {}
@@ -83,7 +89,11 @@ ShellViews ShellViews::built()
         return standInSheet(tr("Programar una tarea"), parent);
     };
     views.remoteFolderSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Agregar proyecto"), parent); };
+    views.accessIntroSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Permisos"), parent); };
     views.welcomeSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Importar proyectos"), parent); };
+    views.layoutGuideSheet = [](Store &, QWidget *parent) {
+        return standInSheet(tr("¿Cómo quieres ver tus proyectos?"), parent);
+    };
     views.shortcutsSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Atajos de teclado"), parent); };
     return views;
 }
@@ -91,6 +101,11 @@ ShellViews ShellViews::built()
 std::unique_ptr<UpdateDriver> noUpdates()
 {
     return std::make_unique<NoUpdates>();
+}
+
+std::unique_ptr<NotificationAccess> desktopNotificationAccess()
+{
+    return std::make_unique<GrantedNotifications>();
 }
 
 std::unique_ptr<AwakeService> noKeepAwake()

@@ -39,7 +39,9 @@ struct ShellViews {
     std::function<QDialog *(Store &, const LoginRequest &, QWidget *)> loginSheet;
     std::function<QDialog *(Store &, const RoutineRequest &, QWidget *)> routineSheet;
     Sheet remoteFolderSheet;
+    Sheet accessIntroSheet;
     Sheet welcomeSheet;
+    Sheet layoutGuideSheet;
     Sheet shortcutsSheet;
 
     static ShellViews built();
@@ -66,6 +68,10 @@ public:
 
     virtual void start() = 0;
 };
+
+class NotificationAccess;
+// Desktop notifications here need no permission: the access is always granted.
+std::unique_ptr<NotificationAccess> desktopNotificationAccess();
 
 // The services above that are not built yet: no updates, nothing kept awake.
 std::unique_ptr<UpdateDriver> noUpdates();

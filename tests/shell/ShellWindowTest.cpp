@@ -6,6 +6,7 @@
 #include "CardBoard.h"
 
 #include "link/Engine.h"
+#include "platform/Defaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
@@ -105,6 +106,12 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
         << window->windowTitle().toStdString();
     EXPECT_TRUE(window->isVisible());
     saveScreen(window, QStringLiteral("main-local"));
+
+    // A first connection to this computer without projects offers the welcome sheet, once.
+    ASSERT_TRUE(waitUntil([&] { return window->sheet() && store->welcome.peek(); }));
+    window->sheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !store->welcome.peek(); }));
+    EXPECT_TRUE(defaults.boolean(QStringLiteral("welcomeShown"), false));
 
     // Single-instance windows: opening "main" again brings back the same one.
     EXPECT_EQ(app->openWindow(QStringLiteral("main")), window);
