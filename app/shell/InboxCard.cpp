@@ -93,7 +93,11 @@ InboxCard::InboxCard(Store &store, Agent agent, bool marked, QWidget *parent)
 
 void InboxCard::rebuild()
 {
-    m_model = InboxCardModel::of(m_agent, m_store.unseen(), m_store.snapshot().projects);
+    InboxCardModel model = InboxCardModel::of(m_agent, m_store.unseen(), m_store.snapshot().projects);
+    // Most snapshots change other agents: keep the card (and its focus and selection) as it is.
+    if (m_body && model == m_model)
+        return;
+    m_model = std::move(model);
     setAccessibleName(tr("%1, %2").arg(m_agent.shownName(), m_model.state));
 
     if (m_body) {

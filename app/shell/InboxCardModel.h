@@ -35,6 +35,7 @@ struct InboxCardModel {
     QString headerButton; // "Ver tarjeta" or "Contestar en su tarjeta"
 
     static InboxCardModel of(const Agent &agent, const QSet<QString> &unseen, const QList<Project> &projects);
+    bool operator==(const InboxCardModel &) const = default;
 
     // The answerable request: "Quiere correr" / "Quiere usar X", its subject
     // (up to 4 lines), its change (up to 10) and its description.

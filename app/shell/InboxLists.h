@@ -23,6 +23,7 @@ struct InboxLists {
     static InboxLists of(const Store &store);
 
     bool empty() const { return waiting.isEmpty() && failed.isEmpty() && done.isEmpty(); }
+    bool operator==(const InboxLists &) const = default;
 };
 
 // The keyboard mark among the waiting agents. It sticks to the agent it is on,

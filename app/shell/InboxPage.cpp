@@ -9,7 +9,8 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -37,9 +38,15 @@ QList<InboxCard *> InboxPage::cards() const
 
 void InboxPage::rebuild()
 {
-    m_lists = InboxLists::of(m_store);
-    const auto markedIndex = m_mark.settle(m_lists.waiting);
+    InboxLists lists = InboxLists::of(m_store);
+    const auto markedIndex = m_mark.settle(lists.waiting);
     const int fresh = m_store.fresh();
+    // Most snapshots change agents the page does not list: keep the page, its scroll and focus.
+    if (m_column && lists == m_lists && markedIndex == m_shownMark && fresh == m_shownFresh)
+        return;
+    m_lists = std::move(lists);
+    m_shownMark = markedIndex;
+    m_shownFresh = fresh;
 
     // The column is at most 760 pt wide, centred in the page.
     auto *page = new QWidget;
@@ -107,9 +114,12 @@ void InboxPage::rebuild()
     }
     layout->addStretch(1);
 
-    const bool hadFocus = hasFocus() || (m_column && m_column->hasFocus());
+    const bool hadFocus = hasFocus() || (m_column && m_column->isAncestorOf(QApplication::focusWidget()));
+    const int scrolled = verticalScrollBar()->value();
     setWidget(page); // deletes the previous content
     m_column = page;
+    page->adjustSize();
+    verticalScrollBar()->setValue(scrolled);
     if (hadFocus)
         setFocus();
 }

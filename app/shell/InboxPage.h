@@ -39,6 +39,8 @@ private:
     Store &m_store;
     InboxLists m_lists;
     InboxMark m_mark;
+    std::optional<qsizetype> m_shownMark;
+    int m_shownFresh = 0;
     QPointer<QWidget> m_column;
     QPointer<InboxCard> m_marked;
     UpdateTracker m_tracker;

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,33 @@ TEST_F(InboxViewsTest, ArrowsAndReturnMoveTheMarkAndOpenTheCard)
     QTest::keyClick(page.get(), Qt::Key_Return);
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a"));
     EXPECT_EQ(store->page.peek(), Page::board);
+}
+
+TEST_F(InboxViewsTest, SnapshotsOfUnlistedAgentsLeaveThePageAlone)
+{
+    QList<Agent> agents;
+    for (int i = 0; i < 8; ++i)
+        agents << askingToRun(QStringLiteral("a%1").arg(i), QStringLiteral("make -j%1").arg(i));
+    agents << agent(QStringLiteral("busy"), Status::working);
+    store->apply(snapshotOf(agents));
+    showPage();
+    page->resize(720, 400);
+    settle(8);
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    const int scrolled = page->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QList<InboxCard *> before = page->cards();
+
+    agents.last().detail = QStringLiteral("compilando");
+    store->apply(snapshotOf(agents));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->cards(), before);
+
+    // A listed agent changes: the page is rebuilt where the user was reading.
+    agents.first().permissions->first().id = QStringLiteral("q-new");
+    store->apply(snapshotOf(agents));
+    ASSERT_TRUE(waitUntil([&] { return page->cards() != before; }));
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(InboxViewsTest, TakesTheKeyboardOnlyAfterTheSidebarsHold)
