@@ -7,6 +7,8 @@
 
 int main(int argc, char **argv)
 {
+    // The embedded browser of the activity page shares its GL contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));

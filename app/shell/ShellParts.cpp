@@ -1,5 +1,6 @@
 #include "shell/ShellParts.h"
 
+#include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/FirstRunOffers.h"
 #include "shell/InboxCard.h"
@@ -75,7 +76,7 @@ ShellViews ShellViews::built()
     views.canvas = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
     views.emptyBoard = [](Store &store, QWidget *parent) { return new EmptyState(store, parent); };
     views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };
-    views.activity = [](Store &, QWidget *parent) { return standInView(pageName(Page::activity), parent); };
+    views.activity = [](Store &store, QWidget *parent) { return new ActivityView(store, parent); };
     views.sessions = [](Store &, QWidget *parent) { return standInView(pageName(Page::sessions), parent); };
     views.routines = [](Store &, QWidget *parent) { return standInView(pageName(Page::routines), parent); };
     views.settings = [](Store &, QWidget *parent) { return standInView(tr("Ajustes"), parent); };

@@ -7,6 +7,7 @@
 
 #include "link/Engine.h"
 #include "platform/Defaults.h"
+#include "shell/ActivityView.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
@@ -112,6 +113,17 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
     window->sheet()->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->welcome.peek(); }));
     EXPECT_TRUE(defaults.boolean(QStringLiteral("welcomeShown"), false));
+
+    // The activity page is the runner's own, loaded in the window.
+    menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Actividad"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window->pageView(Page::activity) != nullptr; }));
+    auto *activity = qobject_cast<ActivityView *>(window->pageView(Page::activity));
+    ASSERT_TRUE(activity);
+    bool loaded = false;
+    QObject::connect(activity->webView(), &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 20s)) << activity->failure().value_or(QString()).toStdString();
+    EXPECT_EQ(activity->shows(), ActivityView::Shows::page);
+    saveScreen(window, QStringLiteral("activity"));
 
     // Single-instance windows: opening "main" again brings back the same one.
     EXPECT_EQ(app->openWindow(QStringLiteral("main")), window);
