@@ -175,6 +175,11 @@ void BoardPill::start()
 
 void BoardPill::rebuild()
 {
+    // Snapshots arrive often; the row (and the button under the pointer) stays unless it would change.
+    QString now = key();
+    if (m_row && now == m_key)
+        return;
+    m_key = std::move(now);
     if (m_row) {
         m_row->hide();
         m_row->deleteLater();
@@ -218,6 +223,12 @@ QString FocusPill::positionText(std::pair<int, int> position)
     return tr("%1 de %2").arg(position.first).arg(position.second);
 }
 
+QString FocusPill::key() const
+{
+    const auto place = position(m_store.focusedAgentID(), m_store.visibleAgents());
+    return place ? positionText(*place) : QString();
+}
+
 void FocusPill::fill(QHBoxLayout *row)
 {
     auto *back = new BoardPillButton(tr("Todos"), {});
@@ -253,6 +264,11 @@ QString ZoomPill::percentText(double zoom)
 {
     // Halves round away from zero; the product is nudged so 0.755 reads 76 % despite binary fractions.
     return QStringLiteral("%1 %").arg(std::lround(zoom * 100 + (zoom >= 0 ? 1e-9 : -1e-9)));
+}
+
+QString ZoomPill::key() const
+{
+    return percentText(m_store.zoom());
 }
 
 void ZoomPill::fill(QHBoxLayout *row)
@@ -297,6 +313,11 @@ QString WaitingPill::names(const Agent &agent, const QList<Project> &projects)
             return agent.shownName() + QStringLiteral(" · ") + project.name;
     }
     return agent.shownName();
+}
+
+QString WaitingPill::key() const
+{
+    return names(m_agent, m_store.snapshot().projects);
 }
 
 void WaitingPill::fill(QHBoxLayout *row)

@@ -48,7 +48,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // Rebuilds the row's items from the Store; reruns when what it read changes.
+    // What the row shows, read from the Store; the row is rebuilt only when it changes.
+    virtual QString key() const = 0;
     virtual void fill(QHBoxLayout *row) = 0;
     void start();
 
@@ -57,6 +58,7 @@ protected:
 private:
     void rebuild();
     QPointer<QWidget> m_row;
+    QString m_key;
     UpdateTracker m_tracker;
 };
 
@@ -74,6 +76,7 @@ public:
     static QString positionText(std::pair<int, int> position);
 
 protected:
+    QString key() const override;
     void fill(QHBoxLayout *row) override;
 };
 
@@ -87,6 +90,7 @@ public:
     static QString percentText(double zoom);
 
 protected:
+    QString key() const override;
     void fill(QHBoxLayout *row) override;
 };
 
@@ -101,6 +105,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    QString key() const override;
     void fill(QHBoxLayout *row) override;
 
 private:

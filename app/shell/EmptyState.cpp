@@ -122,11 +122,12 @@ void EmptyState::rebuild()
 {
     const Phase phase = m_store.phase();
     const Snapshot &snapshot = m_store.snapshot();
-    const Shows before = m_shows;
     m_shows = choose(phase, snapshot);
-    // The first steps keep their import count while the board stays in its first run.
-    if (m_content && before == Shows::firstRun && m_shows == Shows::firstRun)
+    // Snapshots arrive often: the view (and the first steps' import count) stays unless its texts change.
+    QString key = QStringLiteral("%1\n%2\n%3").arg(int(m_shows)).arg(m_store.connectionName(), phase.message());
+    if (m_content && key == m_key)
         return;
+    m_key = std::move(key);
 
     auto *content = new QWidget;
     content->setMaximumWidth(480);

@@ -40,6 +40,7 @@ private:
 
     Store &m_store;
     Shows m_shows = Shows::connecting;
+    QString m_key;
     QPointer<QWidget> m_content;
     UpdateTracker m_tracker;
 };

@@ -207,7 +207,7 @@ QCoro::Task<> FirstSteps::count(quint64 generation)
     if (!self || generation != m_generation)
         co_return;
     m_known = known;
-    rebuild();
+    m_tracker.track();
 }
 
 void FirstSteps::rebuild()
@@ -219,6 +219,15 @@ void FirstSteps::rebuild()
     }
     const QList<Account> &accounts = m_store.snapshot().accounts;
     const bool in = signedIn(accounts);
+    // Snapshots arrive often: the checklist stays unless what it shows changes.
+    QStringList key{QString::number(m_store.isLocal()), QString::number(m_known.value_or(-1))};
+    for (const Account &account : accounts) {
+        if (account.auth && account.auth->loggedIn)
+            key << account.id << account.label << QString::number(int(account.providerOrClaude()));
+    }
+    if (m_content && key == m_key)
+        return;
+    m_key = key;
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

@@ -60,6 +60,7 @@ private:
     std::optional<int> m_known;
     std::optional<bool> m_hadEndpoint;
     quint64 m_generation = 0;
+    QStringList m_key;
     QPointer<QWidget> m_content;
     UpdateTracker m_tracker;
 };

@@ -112,6 +112,13 @@ TEST_F(BoardPillsTest, FocusPillStepsOnlyWithTwoVisibleAgents)
 
     store->apply(snapshotOf({agent("a", Status::ready), agent("b", Status::working)}));
     ASSERT_TRUE(waitUntil([&] { return button(pill, QStringLiteral("Agente siguiente")); }));
+    // A snapshot that changes nothing the pill shows keeps its buttons (and the one under the pointer).
+    QAbstractButton *next = button(pill, QStringLiteral("Agente siguiente"));
+    Agent busy = agent("b", Status::working);
+    busy.detail = QStringLiteral("compilando");
+    store->apply(snapshotOf({agent("a", Status::ready), busy}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button(pill, QStringLiteral("Agente siguiente")), next);
     shot(&pill, false, QStringLiteral("focus-pill"));
     shot(&pill, true, QStringLiteral("focus-pill"));
 }
