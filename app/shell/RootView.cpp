@@ -394,6 +394,14 @@ void RootView::showProblem()
     m_alert->open();
 }
 
+bool RootView::dropFolders(const QList<QUrl> &urls)
+{
+    const QStringList folders = droppedFolders(urls, m_store.isLocal());
+    for (const QString &folder : folders)
+        m_store.addProject(folder);
+    return !folders.isEmpty();
+}
+
 bool RootView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_detail) {
@@ -406,10 +414,7 @@ bool RootView::eventFilter(QObject *watched, QEvent *event)
             return true;
         } else if (event->type() == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(event);
-            const QStringList folders = droppedFolders(drop->mimeData()->urls(), m_store.isLocal());
-            for (const QString &folder : folders)
-                m_store.addProject(folder);
-            if (!folders.isEmpty())
+            if (dropFolders(drop->mimeData()->urls()))
                 drop->acceptProposedAction();
             return true;
         }

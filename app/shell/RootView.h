@@ -62,6 +62,9 @@ public:
     QWidget *pageView(Page page) const { return m_pages.value(page); }
     QWidget *detail() const { return m_detail; }
 
+    // Adds the dropped folders as projects of this computer's runner; whether any was taken.
+    bool dropFolders(const QList<QUrl> &urls);
+
 signals:
     // The command palette was asked for while it may open.
     void paletteWanted();

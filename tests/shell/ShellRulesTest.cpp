@@ -6,14 +6,18 @@
 
 #include "platform/Defaults.h"
 #include "shell/AgentMenu.h"
+#include "shell/AppDelegate.h"
 #include "shell/BoardLayout.h"
+#include "shell/CorvaneApp.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "shell/Pages.h"
 #include "shell/QuitCheck.h"
 #include "shell/RootView.h"
+#include "shell/ShellParts.h"
 #include "shell/WindowTitle.h"
+#include "ui/Look.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +142,37 @@ protected:
         return value;
     }
 };
+
+TEST_F(ShellStoreTest, LaunchStartsTheServicesInOrderAndConnectsLast)
+{
+    // Each records its start and whether the Store had begun connecting by then.
+    struct Recorder final : UpdateDriver, AwakeService {
+        Recorder(QString name, QStringList &calls, const Store &store) : name(std::move(name)), calls(calls), store(store) {}
+        void start() override { calls << name + (store.snapshot.peek().agents.isEmpty() ? QStringLiteral(" after") : QStringLiteral(" before")); }
+        bool restarting() const override { return false; }
+        void check() override {}
+        std::optional<QString> readyVersion() const override { return std::nullopt; }
+        QString name;
+        QStringList &calls;
+        const Store &store;
+    };
+    QStringList calls;
+    Recorder updates(QStringLiteral("updates"), calls, *store), awake(QStringLiteral("awake"), calls, *store);
+    defaults.setBoolean(QStringLiteral("keepTidy"), false);
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    defaults.setString(QStringLiteral("appearance"), QStringLiteral("dark"));
+    store->apply(snapshotOf({agent("a", Status::working)}));
+
+    AppDelegate delegate(*store, updates, awake);
+    delegate.launch();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("updates before"), QStringLiteral("awake before")}))
+        << "connecting (which clears the snapshot) comes last";
+    EXPECT_TRUE(store->snapshot.peek().agents.isEmpty());
+    EXPECT_EQ(BoardLayouts::current(defaults), BoardLayout::free);
+    EXPECT_EQ(Look::shared().choice(), Look::Choice::dark);
+    applyAppearance(QStringLiteral("Dark"));
+    EXPECT_EQ(Look::shared().choice(), Look::Choice::system) << "only the exact word fixes the look";
+}
 
 TEST_F(ShellStoreTest, WindowTitleTakesTheFirstRuleThatApplies)
 {

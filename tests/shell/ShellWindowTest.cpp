@@ -13,6 +13,9 @@
 #include "shell/CorvaneApp.h"
 #include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
+#include "shell/MenuBarContent.h"
+#include "ui/ConfirmSheet.h"
+#include "ui/PillButton.h"
 #include "shell/RootView.h"
 #include "support/FakeRunner.h"
 
@@ -125,6 +128,12 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
     EXPECT_EQ(activity->shows(), ActivityView::Shows::page);
     saveScreen(window, QStringLiteral("activity"));
 
+    // A folder dropped on the window becomes a project of this computer's runner.
+    QTemporaryDir project;
+    EXPECT_TRUE(window->dropFolders({QUrl::fromLocalFile(project.path())}));
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
+    EXPECT_EQ(store->snapshot.peek().projects[0].path, project.path());
+
     // Single-instance windows: opening "main" again brings back the same one.
     EXPECT_EQ(app->openWindow(QStringLiteral("main")), window);
 
@@ -229,6 +238,51 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
     ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
     saveScreen(window, QStringLiteral("main-reconnecting"));
+}
+
+TEST_F(ShellWindowTest, AConfirmationShowsAsASheetAndAnswersOnce)
+{
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    store->apply(snapshotOf({agent("a1", Status::working)}));
+    auto asking = store->confirm(QStringLiteral("¿Detener?"), QStringLiteral("Se corta su turno."),
+                                 QStringLiteral("Detener"), true, {}, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ConfirmSheet *>(window->sheet()); }));
+    saveScreen(window->sheet(), QStringLiteral("confirm-sheet"));
+    qobject_cast<ConfirmSheet *>(window->sheet())->actionButton()->click();
+    EXPECT_TRUE(QCoro::waitFor(asking));
+    ASSERT_TRUE(waitUntil([&] { return !store->confirming.peek() && !window->sheet(); }));
+}
+
+TEST_F(ShellWindowTest, TrayMenuListsWhoWaitsAndOpensTheWindowOnAnAgent)
+{
+    const auto app = startApp();
+    MenuBarContent menu(*store, *app);
+    const auto texts = [&] {
+        QStringList out;
+        for (QAction *action : menu.actions())
+            out << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        return out;
+    };
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Sin agentes"), QStringLiteral("—"),
+                                    QStringLiteral("Abrir Corvane"), QStringLiteral("Salir")}));
+
+    Agent asking = agent("a1", Status::needsYou);
+    asking.name = QStringLiteral("Pruebas & más");
+    store->apply(snapshotOf({asking, agent("a2", Status::working)}));
+    ASSERT_TRUE(waitUntil([&] { return texts().size() > 4; }));
+    // Section titles are separators carrying text.
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("1 te espera, 1 trabajando"), QStringLiteral("—"),
+                                    QStringLiteral("Pruebas && más"), QStringLiteral("—"),
+                                    QStringLiteral("a2: Trabajando"), QStringLiteral("—"),
+                                    QStringLiteral("Abrir Corvane"), QStringLiteral("Salir")}))
+        << texts().join(u'|').toStdString();
+
+    app->mainWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    menu.actions()[2]->trigger();
+    ASSERT_TRUE(app->mainWindow()) << "choosing an agent opens the main window";
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a1"));
 }
 
 TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
