@@ -67,6 +67,14 @@ void MainToolbar::setCompact(bool compact)
     rebuild();
 }
 
+void MainToolbar::changeEvent(QEvent *event)
+{
+    // The symbols are tinted with the text colour of the look in force.
+    if (event->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(this, &MainToolbar::rebuild, Qt::QueuedConnection);
+    QToolBar::changeEvent(event);
+}
+
 QString MainToolbar::label(const QString &title) const
 {
     return m_compact ? QString() : title;

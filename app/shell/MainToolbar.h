@@ -44,6 +44,9 @@ signals:
     // The search item asks the main window for its command palette.
     void paletteWanted();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
     void addLayoutMenu(const ToolbarItems &items);

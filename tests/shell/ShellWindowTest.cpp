@@ -13,6 +13,7 @@
 #include "shell/CorvaneApp.h"
 #include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
+#include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "ui/ConfirmSheet.h"
 #include "ui/PillButton.h"
@@ -214,6 +215,12 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
     runner.pushSnapshot(waitingState(true));
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+
+    // A narrow detail column shows the toolbar's labels as icons only.
+    window->resize(860, 700);
+    ASSERT_TRUE(waitUntil([&] { return window->toolbar()->compact(); }));
+    window->resize(1360, 860);
+    ASSERT_TRUE(waitUntil([&] { return !window->toolbar()->compact(); }));
 
     QWidget *banner = window->findChild<QWidget *>(QStringLiteral("connectionLost"));
     ASSERT_TRUE(banner);
