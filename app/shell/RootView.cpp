@@ -208,15 +208,19 @@ QWidget *RootView::buildBoard()
     m_banner = new ConnectionLostBanner(m_board);
     layers->addWidget(m_banner, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
 
-    // The pill row along the bottom: focus on the left, zoom on the right.
-    m_pills = new QWidget(m_board);
-    auto *row = new QHBoxLayout(m_pills);
-    row->setContentsMargins(16, 0, 16, 16);
-    m_focusPill = new FocusPill(m_store, m_pills);
-    row->addWidget(m_focusPill, 0, Qt::AlignBottom);
-    row->addStretch();
-    row->addWidget(new ZoomPill(m_store, m_pills), 0, Qt::AlignBottom);
-    layers->addWidget(m_pills, 0, 0, Qt::AlignBottom);
+    // The pills along the bottom, 16 pt in: focus on the left, zoom on the right. Each
+    // sits in a box just its size, so the board around them keeps its pointer.
+    const auto pillBox = [this, layers](QWidget *pill, QMargins margins, Qt::Alignment alignment) {
+        auto *box = new QWidget(m_board);
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(margins);
+        pill->setParent(box);
+        layout->addWidget(pill);
+        layers->addWidget(box, 0, 0, alignment);
+        return box;
+    };
+    m_focusPill = pillBox(new FocusPill(m_store), {16, 0, 0, 16}, Qt::AlignBottom | Qt::AlignLeft);
+    m_zoomPill = pillBox(new ZoomPill(m_store), {0, 0, 16, 16}, Qt::AlignBottom | Qt::AlignRight);
     return m_board;
 }
 
@@ -225,8 +229,8 @@ void RootView::refresh()
     const BoardLayers layers = boardLayers(m_store);
     m_banner->setVisible(layers.connectionLost);
     m_emptyBoard->setVisible(layers.emptyBoard);
-    m_pills->setVisible(layers.pills);
-    m_focusPill->setVisible(m_store.focusedAgentID.get().has_value());
+    m_zoomPill->setVisible(layers.pills);
+    m_focusPill->setVisible(layers.pills && m_store.focusedAgentID.get().has_value());
     const Agent *waiting = nullptr;
     if (const auto &notice = m_store.waitingNotice.get(); notice && m_store.page.get() == Page::board)
         for (const Agent &agent : m_store.snapshot.get().agents)

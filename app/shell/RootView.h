@@ -91,8 +91,8 @@ private:
     QWidget *m_board = nullptr;
     QWidget *m_emptyBoard = nullptr;
     QWidget *m_banner = nullptr;
-    QWidget *m_pills = nullptr;
     QWidget *m_focusPill = nullptr;
+    QWidget *m_zoomPill = nullptr;
     QPointer<QWidget> m_waitingPill;
     std::optional<Agent> m_waitingFor;
     QHash<Page, QWidget *> m_pages;
