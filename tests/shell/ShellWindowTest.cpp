@@ -143,6 +143,20 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
     EXPECT_TRUE(QCoro::waitFor(app->delegate().shouldQuit())) << "nothing works: no question";
     EXPECT_TRUE(asked.isEmpty());
 
+    // With a remote board, quitting reads this computer's runner, which still runs.
+    FakeRunner remote;
+    const QUuid server = QUuid::createUuid();
+    store->servers.set({Server{server, QStringLiteral("Remoto"), remote.base().toString()}});
+    secrets->keys.insert(server, remote.token());
+    store->use(server);
+    ASSERT_TRUE(waitUntil([&] { return remote.eventClientCount() == 1; }));
+    remote.pushSnapshot(waitingState(true));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    ASSERT_TRUE(store->services().engine->isRunning());
+    EXPECT_TRUE(QCoro::waitFor(app->delegate().shouldQuit()))
+        << "the remote agent waits, but none of this computer works";
+    EXPECT_TRUE(asked.isEmpty());
+
     app->delegate().terminate();
     EXPECT_FALSE(store->services().engine->isRunning());
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the runner process has ended";
