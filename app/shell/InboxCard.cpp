@@ -10,6 +10,7 @@
 #include "ui/ToneLabel.h"
 
 #include <QCoreApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,20 +53,44 @@ QPushButton *quietButton(const QString &text)
 
 } // namespace
 
+WrappedCode::WrappedCode(const QString &text, QWidget *parent)
+    : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::ClickFocus);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long token (a path, a key, base64) breaks anywhere rather than running out of sight.
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    setFont(mono);
+    document()->setDocumentMargin(0);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &size) { setFixedHeight(int(std::ceil(size.height()))); });
+    setPlainText(text);
+}
+
+QSize WrappedCode::sizeHint() const
+{
+    // Any width will do: the text wraps to what the card gives it.
+    return {120, height()};
+}
+
 CodeBlock::CodeBlock(const Excerpt &excerpt, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(4);
-    auto *text = new QLabel(excerpt.text);
-    text->setTextFormat(Qt::PlainText);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
-    text->setFont(mono);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(text);
+    layout->addWidget(new WrappedCode(excerpt.text));
     if (excerpt.hiddenLines > 0)
         layout->addWidget(plain(excerpt.hiddenMark(), 12, QFont::Medium, BUI::text2));
 }

@@ -4,6 +4,7 @@
 #include "shell/InboxCardModel.h"
 #include "ui/Observation.h"
 
+#include <QTextEdit>
 #include <QWidget>
 
 class QPushButton;
@@ -46,6 +47,14 @@ private:
     QPushButton *m_allow = nullptr;
     QVBoxLayout *m_layout;
     UpdateTracker m_tracker;
+};
+
+// Monospaced, selectable text that is always as tall as its wrapped lines.
+class WrappedCode : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit WrappedCode(const QString &text, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
 };
 
 // A code-like block: monospaced, selectable, wrapped so no part of a line is

@@ -125,6 +125,29 @@ TEST_F(InboxViewsTest, SnapshotsOfUnlistedAgentsLeaveThePageAlone)
     EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
 }
 
+TEST_F(InboxViewsTest, ALongCommandWrapsInsteadOfRunningOutOfSight)
+{
+    const QString command = QStringLiteral("echo ") + QString(400, QLatin1Char('x')) + QStringLiteral(" | sh");
+    store->apply(snapshotOf({askingToRun(QStringLiteral("a"), command)}));
+    showPage();
+    page->resize(480, 700);
+    settle(1);
+    auto *code = page->findChild<WrappedCode *>();
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(waitUntil([&] { return code->height() > 3 * code->fontMetrics().lineSpacing(); }));
+    EXPECT_EQ(code->toPlainText(), command);
+    EXPECT_LE(code->document()->size().width(), code->viewport()->width() + 1);
+    // Every wrapped line lies inside the block and the card once the layouts have settled.
+    QWidget *block = code->parentWidget();
+    auto *card = page->findChild<InboxCard *>();
+    EXPECT_TRUE(waitUntil([&] {
+        return code->geometry().bottom() <= block->rect().bottom()
+            && block->mapTo(card, block->rect().bottomLeft()).y() <= card->rect().bottom();
+    }, std::chrono::seconds(2)));
+    EXPECT_GE(code->height(), int(code->document()->size().height()));
+    shot(page.get(), false, QStringLiteral("inbox-long-command"));
+}
+
 TEST_F(InboxViewsTest, TakesTheKeyboardOnlyAfterTheSidebarsHold)
 {
     for (const bool held : {true, false}) {
