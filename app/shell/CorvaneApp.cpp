@@ -9,6 +9,7 @@
 #include "ui/Look.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -74,6 +75,11 @@ void CorvaneApp::start()
         m_tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(markTemplateImage(18, false))), this);
         m_tray->setToolTip(QStringLiteral("Corvane"));
         m_tray->setContextMenu(m_trayMenu.get());
+        // A plain click opens the same menu, as a status menu does.
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                m_trayMenu->popup(QCursor::pos());
+        });
         m_tray->show();
     }
     m_delegate->launch();

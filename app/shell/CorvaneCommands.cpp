@@ -44,7 +44,7 @@ void fillApplicationMenu(QMenu *menu, Store &, CorvaneApp &app)
         app.updates().check();
     });
     menu->addSeparator();
-    menu->addAction(tr("Ajustes…"), QKeySequence::Preferences, menu, [&app] { app.openSettings(); });
+    menu->addAction(tr("Ajustes…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), menu, [&app] { app.openSettings(); });
     menu->addSeparator();
     menu->addAction(tr("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q), menu, [&app] { app.delegate().requestQuit(); });
 }
