@@ -5,6 +5,7 @@
 #include "ui/Accent.h"
 #include "ui/CorvaneMark.h"
 #include "ui/HandCursor.h"
+#include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QHBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,6 +47,13 @@ void InboxPage::rebuild()
     // Most snapshots change agents the page does not list: keep the page, its scroll and focus.
     if (m_column && lists == m_lists && markedIndex == m_shownMark && fresh == m_shownFresh)
         return;
+    const auto idsOf = [](const QList<Agent> &agents) {
+        QStringList ids;
+        for (const Agent &agent : agents)
+            ids << agent.id;
+        return ids;
+    };
+    const bool waitingMoved = m_column && idsOf(lists.waiting) != idsOf(m_lists.waiting);
     m_lists = std::move(lists);
     m_shownMark = markedIndex;
     m_shownFresh = fresh;
@@ -122,6 +132,24 @@ void InboxPage::rebuild()
     verticalScrollBar()->setValue(scrolled);
     if (hadFocus)
         setFocus();
+    if (waitingMoved && isVisible())
+        fadeIn(page);
+}
+
+void InboxPage::fadeIn(QWidget *content)
+{
+    // Someone started or stopped waiting: the new list arrives instead of jumping in.
+    auto *effect = new QGraphicsOpacityEffect(content);
+    content->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::arriveMs);
+    fade->setDuration(timing.ms);
+    fade->setEasingCurve(timing.curve);
+    fade->setStartValue(0.4);
+    fade->setEndValue(1.0);
+    // The effect goes with the animation, so the page paints directly again.
+    connect(fade, &QPropertyAnimation::finished, content, [content] { content->setGraphicsEffect(nullptr); });
+    fade->start();
 }
 
 void InboxPage::addSectionTitle(QVBoxLayout *into, const QString &title, QWidget *trailing)

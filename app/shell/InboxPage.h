@@ -34,6 +34,7 @@ protected:
 
 private:
     void rebuild();
+    void fadeIn(QWidget *content);
     void addSectionTitle(QVBoxLayout *into, const QString &title, QWidget *trailing = nullptr);
 
     Store &m_store;
