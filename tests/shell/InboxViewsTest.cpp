@@ -5,6 +5,7 @@
 #include "../ui/Render.h"
 #include "support/FakeRunner.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -146,6 +147,45 @@ TEST_F(InboxViewsTest, ALongCommandWrapsInsteadOfRunningOutOfSight)
     }, std::chrono::seconds(2)));
     EXPECT_GE(code->height(), int(code->document()->size().height()));
     shot(page.get(), false, QStringLiteral("inbox-long-command"));
+}
+
+QAbstractButton *buttonNamed(QWidget &root, const QString &text)
+{
+    for (QAbstractButton *button : root.findChildren<QAbstractButton *>()) {
+        if (button->text() == text && button->isVisibleTo(&root))
+            return button;
+    }
+    return nullptr;
+}
+
+TEST_F(InboxViewsTest, ReviewingResultsOneByOneOrAllAtOnce)
+{
+    Agent pr = agent(QStringLiteral("pr"), Status::ready);
+    pr.pullRequest = PullRequest{};
+    pr.pullRequest->number = 7;
+    pr.pullRequest->state = QStringLiteral("open");
+    pr.pullRequest->url = QStringLiteral("https://example.com/pr/7");
+    store->apply(snapshotOf({agent(QStringLiteral("r1"), Status::ready), agent(QStringLiteral("r2"), Status::ready), pr}));
+    store->markUnseen(QStringLiteral("r1"));
+    showPage();
+    settle(2);
+    // One new result and an open pull request: the section, but no button for all.
+    EXPECT_FALSE(buttonNamed(*page, QStringLiteral("Marcar todo como revisado")));
+    ASSERT_TRUE(buttonNamed(*page, QStringLiteral("Ver el PR #7")));
+
+    store->markUnseen(QStringLiteral("r2"));
+    settle(3);
+    buttonNamed(*page, QStringLiteral("Marcar como revisado"))->click();
+    EXPECT_EQ(store->unseen().size(), 1);
+    settle(2);
+    store->markUnseen(QStringLiteral("r1"));
+    settle(3);
+    buttonNamed(*page, QStringLiteral("Marcar todo como revisado"))->click();
+    EXPECT_TRUE(store->unseen().isEmpty());
+    settle(1); // the pull request stays for review
+
+    buttonNamed(*page, QStringLiteral("Ver el PR #7"))->click();
+    EXPECT_EQ(desktop->opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/pr/7"))}));
 }
 
 TEST_F(InboxViewsTest, TakesTheKeyboardOnlyAfterTheSidebarsHold)
