@@ -323,6 +323,26 @@ TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
     menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Ordenar ahora"))->trigger();
     EXPECT_EQ(board.calls, (QStringList{QStringLiteral("zoom 0.625"), QStringLiteral("zoom 0.4"), QStringLiteral("arrange")}));
 
+    // The layout submenu marks the stored layout, whoever stored it, and choosing one shows the board.
+    QAction *organizeItem = menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Organizar"));
+    ASSERT_TRUE(organizeItem && organizeItem->menu());
+    QMenu *organize = organizeItem->menu();
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    emit organize->aboutToShow();
+    const auto checked = [&] {
+        for (QAction *action : organize->actions())
+            if (action->isChecked())
+                return action->text();
+        return QString();
+    };
+    EXPECT_EQ(checked(), QStringLiteral("Zonas"));
+    store->page.set(Page::inbox);
+    store->overview.set(true);
+    organize->actions()[2]->trigger();
+    EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
+    EXPECT_EQ(store->page.peek(), Page::board);
+    EXPECT_FALSE(store->overview.peek());
+
     // Each new-agent command raises its own request; the sheet it opens clears it when it ends.
     menuAction(window->menuBar(), QStringLiteral("Archivo"), QStringLiteral("Nueva terminal…"))->trigger();
     ASSERT_TRUE(store->newAgent.peek());
