@@ -6,6 +6,7 @@
 #include "shell/ShellParts.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
+#include "ui/PillButton.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -92,9 +93,18 @@ void MainToolbar::rebuild()
     m_built.clear();
     const ToolbarItems items = toolbarItems(m_store);
     if (items.search) {
-        QAction *search = addAction(symbol(this, QStringLiteral("magnifyingglass")), tr("Buscar o dar una orden"));
+        auto *search = new QToolButton(this);
+        m_built.append(search);
+        search->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        search->setIcon(symbol(this, QStringLiteral("magnifyingglass")));
+        search->setText(tr("Buscar o dar una orden"));
         search->setToolTip(tr("Ir a un agente, crear uno o darle una orden (Ctrl+K)"));
-        connect(search, &QAction::triggered, this, &MainToolbar::paletteWanted);
+        search->setMinimumWidth(210);
+        QPalette quiet = search->palette();
+        quiet.setColor(QPalette::ButtonText, quiet.color(QPalette::PlaceholderText));
+        search->setPalette(quiet);
+        connect(search, &QToolButton::clicked, this, &MainToolbar::paletteWanted);
+        addWidget(search);
         addSeparator();
     }
     if (items.boardTools) {
@@ -111,9 +121,11 @@ void MainToolbar::rebuild()
     addAppearance();
     if (items.newAgent) {
         addSeparator();
-        QAction *add = addAction(symbol(this, QStringLiteral("plus")), tr("Nuevo agente"));
+        auto *add = new PillButton(tr("Nuevo agente"), PillButton::Kind::primary, false, this);
+        m_built.append(add);
         add->setToolTip(tr("Nuevo agente (Ctrl+N)"));
-        connect(add, &QAction::triggered, this, [this] { m_store.newAgent.set(NewAgentRequest{}); });
+        connect(add, &QPushButton::clicked, this, [this] { m_store.newAgent.set(NewAgentRequest{}); });
+        addWidget(add);
     }
 }
 

@@ -236,6 +236,19 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     window->resize(1360, 860);
     ASSERT_TRUE(waitUntil([&] { return !window->toolbar()->compact(); }));
 
+    // A collapsed sidebar lends its search and "Nuevo agente" to the toolbar.
+    store->sidebar.set(SidebarVisibility::detailOnly);
+    PillButton *newAgent = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        newAgent = window->toolbar()->findChild<PillButton *>();
+        return newAgent && newAgent->isVisible();
+    }));
+    saveScreen(window, QStringLiteral("main-sidebar-collapsed"));
+    newAgent->click();
+    ASSERT_TRUE(store->newAgent.peek());
+    EXPECT_EQ(store->newAgent.peek()->kind, Agent::Kind::claude);
+    store->sidebar.set(SidebarVisibility::all);
+
     QWidget *banner = window->findChild<QWidget *>(QStringLiteral("connectionLost"));
     ASSERT_TRUE(banner);
     const auto *zoom = window->findChild<ZoomPill *>();
