@@ -277,10 +277,10 @@ QWidget *FirstSteps::projectStep()
     column->addWidget(hint(tr("Elige una carpeta o arrástrala aquí. Tus agentes trabajarán dentro de ella.")));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    for (const ProjectButton &spec : projectButtons(m_store.isLocal(), m_known)) {
-        auto *button = new PillButton(spec.text, spec.kind);
-        button->setToolTip(spec.tooltip);
-        if (spec.action == ProjectButton::Action::import) {
+    for (const ProjectButton &choice : projectButtons(m_store.isLocal(), m_known)) {
+        auto *button = new PillButton(choice.text, choice.kind);
+        button->setToolTip(choice.tooltip);
+        if (choice.action == ProjectButton::Action::import) {
             connect(button, &QPushButton::clicked, this, [this] { m_store.welcome.set(true); });
         } else {
             connect(button, &QPushButton::clicked, this, [this] { m_store.pickProject(); });

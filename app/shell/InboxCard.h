@@ -26,7 +26,7 @@ public:
     const Agent &agent() const { return m_agent; }
     bool marked() const { return m_marked; }
     const InboxCardModel &model() const { return m_model; }
-    // The "Permitir" button of an answerable card (⌘↩ while marked); null otherwise.
+    // The "Permitir" button of an answerable card (Ctrl+↩ while marked); null otherwise.
     QPushButton *allowButton() const { return m_allow; }
 
 protected:

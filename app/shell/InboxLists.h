@@ -27,7 +27,7 @@ struct InboxLists {
 };
 
 // The keyboard mark among the waiting agents. It sticks to the agent it is on,
-// so a list that changes under it never moves the mark (and ⌘↩) onto another
+// so a list that changes under it never moves the mark (and Ctrl+↩) onto another
 // agent's request; only when its agent leaves the list does it fall to the
 // entry now at its place, clamped to the list's end.
 class InboxMark {

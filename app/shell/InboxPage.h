@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/InboxCard.h"
 #include "shell/InboxLists.h"
 #include "ui/Observation.h"
 
@@ -11,13 +12,12 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class InboxCard;
 class Store;
 
 // The page "Te esperan": the agents that wait for an answer, those whose turn
 // failed and the results worth a look, one card each. ↑ and ↓ move a mark
 // through the waiting agents, ↩ opens the marked agent's card and the marked
-// card's "Permitir" answers to ⌘↩.
+// card's "Permitir" answers to Ctrl+↩.
 class InboxPage : public QScrollArea {
     Q_OBJECT
 public:

@@ -3,7 +3,6 @@
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/FirstRunOffers.h"
-#include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
 #include "store/Store.h"
