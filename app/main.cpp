@@ -1,4 +1,5 @@
 #include "platform/QuitSignals.h"
+#include "platform/Translations.h"
 #include "shell/CorvaneApp.h"
 #include "shell/ShellParts.h"
 #include "store/Store.h"
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     corvane::platform::quitOnSignals();
+    corvane::platform::installSpanishQtTexts();
 
     corvane::CorvaneApp corvane(corvane::Store::shared(), corvane::ShellViews::built(), corvane::noUpdates(),
                                 corvane::noKeepAwake());

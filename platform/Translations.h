@@ -1,0 +1,10 @@
+#pragma once
+
+namespace corvane::platform {
+
+// Corvane speaks Spanish whatever the desktop's language: Qt's own texts (standard
+// dialog buttons, context menus of text fields) are loaded in Spanish too.
+// Returns false when the translation files are missing; Qt's texts then stay English.
+bool installSpanishQtTexts();
+
+} // namespace corvane::platform
