@@ -3,6 +3,7 @@
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
 #include "support/FakeRunner.h"
+#include "support/StubCanvas.h"
 
 #include <QAbstractButton>
 
@@ -37,27 +38,12 @@ TEST(BoardPillsRulesTest, FocusPositionCountsVisibleAgents)
 }
 
 // A board that records the zoom the pill asks for, clamped as the real one clamps.
-class ZoomingCanvas final : public QObject, public CanvasHost {
+class ZoomingCanvas final : public StubCanvas {
 public:
     double current = 1.0;
     QList<double> asked;
     QList<std::optional<QString>> actual;
 
-    QWidget *view() const override { return nullptr; }
-    bool isOnScreen(const QString &) const override { return false; }
-    bool canFly(const QString &) const override { return false; }
-    bool shows(const QString &) const override { return false; }
-    void refreshMarkers() override {}
-    void fit(bool) override {}
-    void fitWhenShown() override {}
-    void arrange() override {}
-    void tidyUp(const QSet<QString> &) override {}
-    void fly(const QString &, std::optional<double>, bool) override {}
-    void dropFocus() override {}
-    std::optional<Camera> returnCamera() const override { return std::nullopt; }
-    void go(const Camera &) override {}
-    QRectF newCardFrame(const std::optional<QString> &) const override { return {}; }
-    CardCommands *card(const QString &) const override { return nullptr; }
     double magnification() const override { return current; }
     void zoom(double magnification) override
     {

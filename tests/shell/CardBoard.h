@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/CanvasHost.h"
+#include "support/StubCanvas.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,7 +11,7 @@
 namespace corvane::test {
 
 // A board with cards, recording the commands it receives.
-class CardBoard final : public QObject, public CanvasHost {
+class CardBoard final : public StubCanvas {
 public:
     class Card final : public CardCommands {
     public:
@@ -31,20 +31,9 @@ public:
 
     void addCard(const QString &id) { cards.insert(id, std::make_shared<Card>(calls)); }
 
-    QWidget *view() const override { return nullptr; }
-    bool isOnScreen(const QString &) const override { return false; }
-    bool canFly(const QString &) const override { return false; }
     bool shows(const QString &id) const override { return cards.contains(id); }
-    void refreshMarkers() override {}
     void fit(bool) override { calls << QStringLiteral("fit"); }
-    void fitWhenShown() override {}
     void arrange() override { calls << QStringLiteral("arrange"); }
-    void tidyUp(const QSet<QString> &) override {}
-    void fly(const QString &, std::optional<double>, bool) override {}
-    void dropFocus() override {}
-    std::optional<Camera> returnCamera() const override { return std::nullopt; }
-    void go(const Camera &) override {}
-    QRectF newCardFrame(const std::optional<QString> &) const override { return {}; }
     CardCommands *card(const QString &id) const override { return cards.value(id).get(); }
     double magnification() const override { return shownZoom; }
     void zoom(double value) override { calls << QStringLiteral("zoom %1").arg(value); }

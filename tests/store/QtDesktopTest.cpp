@@ -1,5 +1,5 @@
 // The Store's window services on a real (offscreen) widget application.
-#include "store/CanvasHost.h"
+#include "support/StubCanvas.h"
 #include "store/QtDesktop.h"
 
 #include <QApplication>
@@ -18,25 +18,11 @@ using namespace corvane;
 
 namespace {
 
-class BoardView final : public CanvasHost {
+class BoardView final : public test::StubCanvas {
 public:
     QWidget *widget = nullptr;
 
     QWidget *view() const override { return widget; }
-    bool isOnScreen(const QString &) const override { return false; }
-    bool canFly(const QString &) const override { return false; }
-    bool shows(const QString &) const override { return false; }
-    void refreshMarkers() override {}
-    void fit(bool) override {}
-    void fitWhenShown() override {}
-    void arrange() override {}
-    void tidyUp(const QSet<QString> &) override {}
-    void fly(const QString &, std::optional<double>, bool) override {}
-    void dropFocus() override {}
-    std::optional<Camera> returnCamera() const override { return std::nullopt; }
-    void go(const Camera &) override {}
-    QRectF newCardFrame(const std::optional<QString> &) const override { return {}; }
-    CardCommands *card(const QString &) const override { return nullptr; }
 };
 
 // Once the question is up, presses the button titled `title` (and types `text` first).
