@@ -126,12 +126,3 @@ void BM_Snapshot1000Agents(benchmark::State &state)
 BENCHMARK(BM_Snapshot1000Agents)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 #include "store/Neighbours.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -141,12 +140,3 @@ void BM_ApplyUnchangedSnapshot(benchmark::State &state)
 BENCHMARK(BM_ApplyUnchangedSnapshot)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 // Figures are in bytes per second as Google Benchmark prints them (M = 2^20).
 #include "platform/TermView.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -121,13 +120,3 @@ BENCHMARK(BM_FeedPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FeedPlainLinesLibvtermAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FeedMixed)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PaintFullScreen)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
