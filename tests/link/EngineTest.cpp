@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
+#include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -19,35 +20,11 @@
 using namespace corvane;
 using namespace std::chrono_literals;
 using corvane::test::runTask;
+using corvane::test::ScopedEnv;
 
 namespace {
 
 const QString missingPart = QStringLiteral("Falta una parte de Corvane dentro de la app. Vuelve a instalarla.");
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::optional<QString> &value)
-        : m_name(name)
-        , m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-        if (value)
-            qputenv(name, value->toUtf8());
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_old;
-};
 
 QString readFile(const QString &path)
 {

@@ -8,14 +8,6 @@
 namespace corvane::test {
 namespace {
 
-QStringList ids(const QList<Agent> &agents)
-{
-    QStringList out;
-    for (const Agent &agent : agents)
-        out << agent.id;
-    return out;
-}
-
 Agent withPullRequest(Agent agent, const QString &state)
 {
     PullRequest pr;

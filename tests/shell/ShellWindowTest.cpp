@@ -19,6 +19,7 @@
 #include "ui/PillButton.h"
 #include "shell/RootView.h"
 #include "support/FakeRunner.h"
+#include "support/ScopedEnv.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -91,16 +92,7 @@ protected:
 
 TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQuit)
 {
-    // A login shell that answers at once, so the runner's start is quick.
-    QTemporaryDir dir;
-    const QString shell = dir.filePath(QStringLiteral("shell"));
-    QFile script(shell);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec /bin/sh -c \"$2\"\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    qputenv("SHELL", shell.toUtf8());
-    qputenv("CORVANE_RUNNER", CORVANE_LOCAL_RUNNER);
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
 
     const auto app = startApp();
     RootView *window = app->mainWindow();
@@ -160,8 +152,6 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
     app->delegate().terminate();
     EXPECT_FALSE(store->services().engine->isRunning());
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the runner process has ended";
-    qunsetenv("CORVANE_RUNNER");
-    qunsetenv("SHELL");
 }
 
 TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)

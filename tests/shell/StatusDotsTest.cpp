@@ -11,14 +11,6 @@
 namespace corvane::test {
 namespace {
 
-QStringList ids(const QList<Agent> &agents)
-{
-    QStringList out;
-    for (const Agent &agent : agents)
-        out << agent.id;
-    return out;
-}
-
 TEST(StatusDotsRulesTest, RankAndLookOfEveryStatusSeenAndUnseen)
 {
     using L = StatusDots::Look;

@@ -3,6 +3,7 @@
 #include "link/Engine.h"
 #include "platform/Defaults.h"
 #include "support/FakeRunner.h"
+#include "support/ScopedEnv.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -24,27 +25,6 @@ QJsonObject state(const QList<std::pair<const char *, const char *>> &agents)
                        {"accounts", QJsonArray{}},
                        {"agents", list}};
 }
-
-// An environment variable set for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 } // namespace
 
@@ -209,15 +189,7 @@ TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
 
 TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
 {
-    QTemporaryDir dir;
-    const QString shell = dir.filePath(QStringLiteral("shell"));
-    QFile script(shell);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec /bin/sh -c \"$2\"\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    const ScopedEnv shellEnv("SHELL", shell.toUtf8());
-    const ScopedEnv runnerEnv("CORVANE_RUNNER", CORVANE_LOCAL_RUNNER);
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
 
     EXPECT_EQ(QCoro::waitFor(store->localAgentsActive()), 0);
     store->connect();

@@ -23,6 +23,15 @@
 
 namespace corvane::test {
 
+// The ids of agents, in order: what list tests compare.
+inline QStringList ids(const QList<Agent> &agents)
+{
+    QStringList list;
+    for (const Agent &agent : agents)
+        list << agent.id;
+    return list;
+}
+
 class FakeSecrets final : public platform::SecretStore {
 public:
     QHash<QUuid, QString> keys;

@@ -7,14 +7,6 @@ using namespace corvane::test;
 
 namespace {
 
-QStringList ids(const QList<Agent> &agents)
-{
-    QStringList list;
-    for (const Agent &agent : agents)
-        list << agent.id;
-    return list;
-}
-
 Agent inFolder(const QString &id, const QString &project, std::optional<QString> folder)
 {
     Agent value = agent(id, Status::ready, project);

@@ -5,18 +5,6 @@
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-
-QStringList ids(const QList<Agent> &agents)
-{
-    QStringList list;
-    for (const Agent &agent : agents)
-        list << agent.id;
-    return list;
-}
-
-} // namespace
-
 class WaitingTest : public StoreTest {
 protected:
     // A (ready, unseen), B (error), C and D (waiting).
