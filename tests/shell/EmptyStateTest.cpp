@@ -129,9 +129,7 @@ protected:
 TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
 {
     // A saved server that answers, so connecting again does not fail at once.
-    const QUuid office = QUuid::createUuid();
-    store->servers.set({Server{office, QStringLiteral("Oficina"), runner.base().toString()}});
-    secrets->keys.insert(office, runner.token());
+    const QUuid office = addServer(runner.base().toString(), runner.token(), QStringLiteral("Oficina"));
     store->serverID.set(office);
     store->phase.set(Phase::failed(QStringLiteral("No responde.")));
     EmptyState view(*store);

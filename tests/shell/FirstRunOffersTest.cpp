@@ -89,8 +89,7 @@ TEST_F(FirstRunOffersTest, WelcomeOnlyOnAReadyLocalRunnerWithoutProjects)
 
 TEST_F(FirstRunOffersTest, WelcomeNeverOnARemoteRunner)
 {
-    const QUuid remote = QUuid::createUuid();
-    store->servers.set({Server{remote, QStringLiteral("Oficina"), QStringLiteral("https://example.com")}});
+    const QUuid remote = addServer(QStringLiteral("https://example.com"), std::nullopt, QStringLiteral("Oficina"));
     store->serverID.set(remote);
     readyWith({}, {});
     EXPECT_FALSE(offers.offerWelcome());

@@ -137,9 +137,7 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
 
     // With a remote board, quitting reads this computer's runner, which still runs.
     FakeRunner remote;
-    const QUuid server = QUuid::createUuid();
-    store->servers.set({Server{server, QStringLiteral("Remoto"), remote.base().toString()}});
-    secrets->keys.insert(server, remote.token());
+    const QUuid server = addServer(remote.base().toString(), remote.token());
     store->use(server);
     ASSERT_TRUE(waitUntil([&] { return remote.eventClientCount() == 1; }));
     remote.pushSnapshot(waitingState(true));
@@ -157,9 +155,7 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
 TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
 {
     FakeRunner runner;
-    const QUuid server = QUuid::createUuid();
-    store->servers.set({Server{server, QStringLiteral("Remoto"), runner.base().toString()}});
-    secrets->keys.insert(server, runner.token());
+    const QUuid server = addServer(runner.base().toString(), runner.token());
     store->serverID.set(server);
 
     const auto app = startApp();
@@ -210,9 +206,7 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
 TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
 {
     FakeRunner runner;
-    const QUuid server = QUuid::createUuid();
-    store->servers.set({Server{server, QStringLiteral("Remoto"), runner.base().toString()}});
-    secrets->keys.insert(server, runner.token());
+    const QUuid server = addServer(runner.base().toString(), runner.token());
     store->serverID.set(server);
     const auto app = startApp();
     RootView *window = app->mainWindow();

@@ -30,17 +30,6 @@ QJsonObject state(const QList<std::pair<const char *, const char *>> &agents)
 
 class ConnectionTest : public StoreTest {
 protected:
-    QUuid addServer(const QString &url, std::optional<QString> key, const QString &name = QStringLiteral("Remoto"))
-    {
-        const QUuid id = QUuid::createUuid();
-        QList<Server> list = store->servers.peek();
-        list.append(Server{id, name, url});
-        store->servers.set(list);
-        if (key)
-            secrets->keys.insert(id, *key);
-        return id;
-    }
-
     // Connects to `target` as a saved server and waits for its first state.
     QUuid connectTo(FakeRunner &target, const QJsonObject &first = state({}))
     {

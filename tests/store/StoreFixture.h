@@ -186,6 +186,18 @@ protected:
     // A fresh Store over the same preferences and fakes (as after a restart).
     Store &restart();
 
+    // Saves a remote server, and its key in the keychain when given.
+    QUuid addServer(const QString &url, std::optional<QString> key, const QString &name = QStringLiteral("Remoto"))
+    {
+        const QUuid id = QUuid::createUuid();
+        QList<Server> list = store->servers.peek();
+        list.append(Server{id, name, url});
+        store->servers.set(list);
+        if (key)
+            secrets->keys.insert(id, *key);
+        return id;
+    }
+
     std::shared_ptr<FakeSecrets> secrets = std::make_shared<FakeSecrets>();
     std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>();
     std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
