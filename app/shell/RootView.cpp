@@ -4,9 +4,9 @@
 #include "shell/CorvaneCommands.h"
 #include "shell/FirstRunOffers.h"
 #include "shell/MainToolbar.h"
+#include "shell/SheetQueue.h"
 #include "shell/WindowTitle.h"
 #include "store/Store.h"
-#include "ui/ConfirmSheet.h"
 #include "ui/GlassSurface.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
@@ -174,12 +174,13 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
 
     m_offers = new FirstRunOffers(store, store.defaults(), this);
     m_notificationAccess = desktopNotificationAccess();
+    m_sheetQueue = std::make_unique<SheetQueue>(store, *m_offers);
     connect(m_offers, &FirstRunOffers::accessIntroChanged, this, [this] {
         m_offers->offerWelcome();
         presentSheet();
     });
     connect(m_offers, &FirstRunOffers::layoutGuideWanted, this, [this] {
-        m_layoutGuide = true;
+        m_sheetQueue->askForLayoutGuide();
         presentSheet();
     });
     m_offers->startUp(true, *m_notificationAccess);
@@ -321,55 +322,22 @@ void RootView::followSidebar()
 
 void RootView::presentSheet()
 {
-    // Read every request, so that any of them raises the next sheet.
-    const auto &newAgent = m_store.newAgent.get();
-    const auto &confirming = m_store.confirming.get();
-    const auto &login = m_store.login.get();
-    const bool remoteFolder = m_store.remoteFolder.get();
-    const bool welcome = m_store.welcome.get();
-    const auto &routineDraft = m_store.routineDraft.get();
-    const bool shortcuts = m_store.shortcuts.get();
-    if (m_sheet)
+    const std::optional<SheetRequest> request = m_sheetQueue->next();
+    if (m_sheet || !request)
         return; // one sheet at a time; the next shows when this one ends
 
-    QDialog *sheet = nullptr;
-    std::function<void()> clear;
-    if (newAgent) {
-        sheet = m_views.newAgentSheet(m_store, *newAgent, this);
-        clear = [this] { m_store.newAgent.set(std::nullopt); };
-    } else if (confirming) {
-        sheet = new ConfirmSheet(*confirming, this);
-        clear = [this] { m_store.confirming.set(std::nullopt); };
-    } else if (login) {
-        sheet = m_views.loginSheet(m_store, *login, this);
-        clear = [this] { m_store.login.set(std::nullopt); };
-    } else if (remoteFolder) {
-        sheet = m_views.remoteFolderSheet(m_store, this);
-        clear = [this] { m_store.remoteFolder.set(false); };
-    } else if (m_offers->accessIntro()) {
-        sheet = m_views.accessIntroSheet(m_store, this);
-        clear = [this] { m_offers->setAccessIntro(false); };
-    } else if (welcome) {
-        sheet = m_views.welcomeSheet(m_store, this);
-        clear = [this] { m_store.welcome.set(false); };
-    } else if (routineDraft) {
-        sheet = m_views.routineSheet(m_store, *routineDraft, this);
-        clear = [this] { m_store.routineDraft.set(std::nullopt); };
-    } else if (m_layoutGuide) {
-        sheet = m_views.layoutGuideSheet(m_store, this);
-        clear = [this] { m_layoutGuide = false; };
-    } else if (shortcuts) {
-        sheet = m_views.shortcutsSheet(m_store, this);
-        clear = [this] { m_store.shortcuts.set(false); };
-    }
-    if (!sheet)
+    QDialog *sheet = m_views.sheets.build(m_store, *request, this);
+    if (!sheet) {
+        // Nothing can show this kind yet: drop it rather than hold back the rest.
+        m_sheetQueue->finish(*request);
         return;
+    }
     m_sheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    connect(sheet, &QDialog::finished, this, [this, clear] {
+    connect(sheet, &QDialog::finished, this, [this, request = *request] {
         m_sheet = nullptr;
-        clear();
+        m_sheetQueue->finish(request);
         // Another request may be waiting behind this sheet.
         QMetaObject::invokeMethod(this, &RootView::presentSheet, Qt::QueuedConnection);
     });

@@ -27,6 +27,7 @@ class CorvaneApp;
 class FirstRunOffers;
 class MainToolbar;
 class NotificationAccess;
+class SheetQueue;
 class Store;
 
 // Which layers of the board area show, from the Store as it is now.
@@ -107,8 +108,8 @@ private:
     // The first-run offers and what their change reactions last saw.
     FirstRunOffers *m_offers = nullptr;
     std::unique_ptr<NotificationAccess> m_notificationAccess;
+    std::unique_ptr<SheetQueue> m_sheetQueue;
     UpdateTracker m_firstRun;
-    bool m_layoutGuide = false;
     std::optional<Phase> m_seenPhase;
     int m_seenProjectsInUse = 0;
     bool m_seenWelcome = false;

@@ -6,6 +6,7 @@
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
 #include "store/Store.h"
+#include "ui/ConfirmSheet.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -79,22 +80,30 @@ ShellViews ShellViews::built()
     views.sessions = [](Store &, QWidget *parent) { return standInView(pageName(Page::sessions), parent); };
     views.routines = [](Store &, QWidget *parent) { return standInView(pageName(Page::routines), parent); };
     views.settings = [](Store &, QWidget *parent) { return standInView(tr("Ajustes"), parent); };
-    views.newAgentSheet = [](Store &, const NewAgentRequest &request, QWidget *parent) {
+    views.sheets.set<NewAgentRequest>([](Store &, const NewAgentRequest &request, QWidget *parent) {
         return standInSheet(request.kind == Agent::Kind::shell ? tr("Nueva terminal") : tr("Nuevo agente"), parent);
-    };
-    views.loginSheet = [](Store &, const LoginRequest &, QWidget *parent) {
-        return standInSheet(tr("Iniciar sesión"), parent);
-    };
-    views.routineSheet = [](Store &, const RoutineRequest &, QWidget *parent) {
+    });
+    views.sheets.set<ConfirmRequest>(
+        [](Store &, const ConfirmRequest &request, QWidget *parent) { return new ConfirmSheet(request, parent); });
+    views.sheets.set<LoginRequest>(
+        [](Store &, const LoginRequest &, QWidget *parent) { return standInSheet(tr("Iniciar sesión"), parent); });
+    views.sheets.set<RoutineRequest>([](Store &, const RoutineRequest &, QWidget *parent) {
         return standInSheet(tr("Programar una tarea"), parent);
-    };
-    views.remoteFolderSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Agregar proyecto"), parent); };
-    views.accessIntroSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Permisos"), parent); };
-    views.welcomeSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Importar proyectos"), parent); };
-    views.layoutGuideSheet = [](Store &, QWidget *parent) {
+    });
+    views.sheets.set<RemoteFolderRequest>([](Store &, const RemoteFolderRequest &, QWidget *parent) {
+        return standInSheet(tr("Agregar proyecto"), parent);
+    });
+    views.sheets.set<AccessIntroRequest>(
+        [](Store &, const AccessIntroRequest &, QWidget *parent) { return standInSheet(tr("Permisos"), parent); });
+    views.sheets.set<WelcomeRequest>([](Store &, const WelcomeRequest &, QWidget *parent) {
+        return standInSheet(tr("Importar proyectos"), parent);
+    });
+    views.sheets.set<LayoutGuideRequest>([](Store &, const LayoutGuideRequest &, QWidget *parent) {
         return standInSheet(tr("¿Cómo quieres ver tus proyectos?"), parent);
-    };
-    views.shortcutsSheet = [](Store &, QWidget *parent) { return standInSheet(tr("Atajos de teclado"), parent); };
+    });
+    views.sheets.set<ShortcutsRequest>([](Store &, const ShortcutsRequest &, QWidget *parent) {
+        return standInSheet(tr("Atajos de teclado"), parent);
+    });
     return views;
 }
 

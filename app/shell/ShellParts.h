@@ -1,8 +1,7 @@
 #pragma once
 
-#include "store/LoginRequest.h"
+#include "shell/SheetFactories.h"
 #include "store/NewAgentRequest.h"
-#include "store/RoutineRequest.h"
 
 #include <QString>
 #include <QUrl>
@@ -23,7 +22,6 @@ class Store;
 // placeholders for those not built yet, so every window and step runs.
 struct ShellViews {
     using View = std::function<QWidget *(Store &, QWidget *parent)>;
-    using Sheet = std::function<QDialog *(Store &, QWidget *parent)>;
 
     View sidebar;
     View canvas;
@@ -34,15 +32,7 @@ struct ShellViews {
     View routines;
     View settings;
 
-    // Sheets close themselves; the main window clears the request that raised one when it ends.
-    std::function<QDialog *(Store &, const NewAgentRequest &, QWidget *)> newAgentSheet;
-    std::function<QDialog *(Store &, const LoginRequest &, QWidget *)> loginSheet;
-    std::function<QDialog *(Store &, const RoutineRequest &, QWidget *)> routineSheet;
-    Sheet remoteFolderSheet;
-    Sheet accessIntroSheet;
-    Sheet welcomeSheet;
-    Sheet layoutGuideSheet;
-    Sheet shortcutsSheet;
+    SheetFactories sheets;
 
     static ShellViews built();
 };
