@@ -1,7 +1,6 @@
 #include "platform/QuitSignals.h"
 #include "platform/Translations.h"
 #include "shell/CorvaneApp.h"
-#include "shell/ShellParts.h"
 #include "store/Store.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "platform/Defaults.h"
 #include "shell/BoardLayout.h"
 #include "shell/CorvaneApp.h"
-#include "shell/ShellParts.h"
+#include "shell/LaunchServices.h"
 #include "store/Store.h"
 #include "ui/TitleBar.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/ShellParts.h"
+#include "shell/LaunchServices.h"
+#include "shell/ShellViews.h"
 
 #include <QHash>
 #include <QObject>

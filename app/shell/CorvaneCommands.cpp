@@ -4,7 +4,7 @@
 #include "shell/AgentMenu.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
-#include "shell/ShellParts.h"
+#include "shell/Support.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
 

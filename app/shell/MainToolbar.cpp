@@ -3,7 +3,7 @@
 #include "platform/Defaults.h"
 #include "shell/BoardLayout.h"
 #include "shell/CorvaneApp.h"
-#include "shell/ShellParts.h"
+#include "shell/Support.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"

@@ -3,7 +3,6 @@
 #include "NoticeText.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
-#include "shell/ShellParts.h"
 #include "store/Store.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/FirstRunOffers.h"
+#include "shell/LaunchServices.h"
 #include "shell/MainToolbar.h"
 #include "shell/SheetQueue.h"
 #include "shell/WindowTitle.h"

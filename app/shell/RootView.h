@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ShellParts.h"
+#include "shell/ShellViews.h"
 #include "link/Agent.h"
 #include "store/Page.h"
 #include "store/Phase.h"

@@ -15,7 +15,7 @@
 #include "shell/Pages.h"
 #include "shell/QuitCheck.h"
 #include "shell/RootView.h"
-#include "shell/ShellParts.h"
+#include "shell/LaunchServices.h"
 #include "shell/WindowTitle.h"
 #include "ui/Look.h"
 

@@ -1,8 +1,7 @@
-#include "shell/ShellParts.h"
+#include "shell/ShellViews.h"
 
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
-#include "shell/FirstRunOffers.h"
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
 #include "store/Store.h"
@@ -12,7 +11,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -44,27 +42,9 @@ QDialog *standInSheet(const QString &title, QWidget *parent)
     return sheet;
 }
 
-class NoUpdates final : public UpdateDriver {
-public:
-    void start() override {}
-    bool restarting() const override { return false; }
-    void check() override {}
-    std::optional<QString> readyVersion() const override { return std::nullopt; }
-};
-
-class GrantedNotifications final : public NotificationAccess {
-public:
-    QCoro::Task<State> refresh() override { co_return State::granted; }
-};
-
-class NoKeepAwake final : public AwakeService {
-public:
-    void start() override {}
-};
-
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("ShellParts", text);
+    return QCoreApplication::translate("ShellViews", text);
 }
 
 } // namespace
@@ -105,49 +85,6 @@ ShellViews ShellViews::built()
         return standInSheet(tr("Atajos de teclado"), parent);
     });
     return views;
-}
-
-std::unique_ptr<UpdateDriver> noUpdates()
-{
-    return std::make_unique<NoUpdates>();
-}
-
-std::unique_ptr<NotificationAccess> desktopNotificationAccess()
-{
-    return std::make_unique<GrantedNotifications>();
-}
-
-std::unique_ptr<AwakeService> noKeepAwake()
-{
-    return std::make_unique<NoKeepAwake>();
-}
-
-NewAgentRequest terminalRequest()
-{
-    NewAgentRequest request;
-    request.kind = Agent::Kind::shell;
-    return request;
-}
-
-QUrl makerSite(const QString &path)
-{
-    return QUrl(QStringLiteral("https://corvane.dev/") + path);
-}
-
-QString diagnosticsReport(const Store &store)
-{
-    const Snapshot &snapshot = store.snapshot.peek();
-    QStringList lines;
-    lines << QStringLiteral("Corvane %1").arg(store.services().currentVersion);
-    lines << QStringLiteral("Sistema: %1 (%2)").arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture());
-    lines << QStringLiteral("Conexión: %1").arg(store.connectionName());
-    if (snapshot.runnerVersion)
-        lines << QStringLiteral("Runner: %1").arg(*snapshot.runnerVersion);
-    lines << QStringLiteral("Agentes: %1, trabajando %2, te esperan %3")
-                 .arg(snapshot.agents.size())
-                 .arg(store.working())
-                 .arg(store.waiting());
-    return lines.join(u'\n');
 }
 
 } // namespace corvane

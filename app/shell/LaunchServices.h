@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class NotificationAccess;
+
+// The update driver as the shell uses it.
+class UpdateDriver {
+public:
+    virtual ~UpdateDriver() = default;
+
+    virtual void start() = 0;
+    // The updater is quitting the application to install.
+    virtual bool restarting() const = 0;
+    // A user-initiated check.
+    virtual void check() = 0;
+    // The version of a downloaded update ready to install.
+    virtual std::optional<QString> readyVersion() const = 0;
+};
+
+// Keep-awake as the launch sequence starts it.
+class AwakeService {
+public:
+    virtual ~AwakeService() = default;
+
+    virtual void start() = 0;
+};
+
+// Desktop notifications here need no permission: the access is always granted.
+std::unique_ptr<NotificationAccess> desktopNotificationAccess();
+
+// The services above that are not built yet: no updates, nothing kept awake.
+std::unique_ptr<UpdateDriver> noUpdates();
+std::unique_ptr<AwakeService> noKeepAwake();
+
+} // namespace corvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/SheetFactories.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace corvane {
+
+class Store;
+
+// The views of other subsystems that the shell places: each factory builds the
+// widget for its slot. `built()` gives the real views that exist and small
+// placeholders for those not built yet, so every window and step runs.
+struct ShellViews {
+    using View = std::function<QWidget *(Store &, QWidget *parent)>;
+
+    View sidebar;
+    View canvas;
+    View emptyBoard;
+    View inbox;
+    View activity;
+    View sessions;
+    View routines;
+    View settings;
+
+    SheetFactories sheets;
+
+    static ShellViews built();
+};
+
+} // namespace corvane
