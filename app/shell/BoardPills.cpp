@@ -106,7 +106,7 @@ void BoardPillButton::setLabel(QWidget *label)
 }
 
 BoardPillButton::BoardPillButton(const QString &text, const QString &symbol, QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_symbol(symbol)
 {
     setText(text);
@@ -124,25 +124,11 @@ QSize BoardPillButton::sizeHint() const
     return {std::max(28, labelWidth + 4), 28};
 }
 
-void BoardPillButton::enterEvent(QEnterEvent *event)
-{
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void BoardPillButton::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void BoardPillButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal alpha = isDown() ? 0.12 : m_hovering ? 0.07 : 0;
+    const qreal alpha = isDown() ? 0.12 : hovering() ? 0.07 : 0;
     if (alpha > 0)
         painter.fillPath(Painting::capsule(rect()), primaryAt(this, alpha));
     if (m_label)

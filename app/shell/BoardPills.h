@@ -1,9 +1,9 @@
 #pragma once
 
 #include "link/Agent.h"
+#include "ui/HoverButton.h"
 #include "ui/Observation.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,7 +18,7 @@ class Store;
 
 // The button of the board pills: a label (text or symbol) at least 28 pt
 // square, on a capsule that shows only under the pointer or while pressed.
-class BoardPillButton : public QAbstractButton {
+class BoardPillButton : public HoverButton {
     Q_OBJECT
 public:
     // `symbol` empty: a text button; otherwise icon-only, `text` its accessible name.
@@ -31,13 +31,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QString m_symbol;
     QWidget *m_label = nullptr;
-    bool m_hovering = false;
 };
 
 // The frame every pill shares: a 36 pt row on the floating glass capsule.

@@ -2,10 +2,10 @@
 
 #include "store/Desktop.h"
 #include "store/Store.h"
-#include "ui/HandCursor.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/ProviderLogo.h"
+#include "ui/QuietButton.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
@@ -39,16 +39,6 @@ ToneLabel *paragraph(const QString &text, int lines)
     label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines + 2);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
-}
-
-QPushButton *quietButton(const QString &text)
-{
-    auto *button = new QPushButton(text);
-    button->setFlat(true);
-    button->setFont(Painting::font(12));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(placeholder-text); }"));
-    HandCursor::install(button);
-    return button;
 }
 
 } // namespace

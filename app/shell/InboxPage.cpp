@@ -4,9 +4,9 @@
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/CorvaneMark.h"
-#include "ui/HandCursor.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
+#include "ui/QuietButton.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
@@ -110,12 +110,7 @@ void InboxPage::rebuild()
     if (!m_lists.done.isEmpty()) {
         QPushButton *allSeen = nullptr;
         if (fresh >= 2) {
-            allSeen = new QPushButton(tr("Marcar todo como revisado"));
-            allSeen->setFlat(true);
-            allSeen->setFont(Painting::font(12, QFont::Medium));
-            allSeen->setStyleSheet(
-                QStringLiteral("QPushButton { border: none; padding: 0; color: palette(placeholder-text); }"));
-            HandCursor::install(allSeen);
+            allSeen = quietButton(tr("Marcar todo como revisado"), QFont::Medium);
             connect(allSeen, &QPushButton::clicked, this, [this] { m_store.markAllSeen(); });
         }
         addSectionTitle(layout, tr("Para revisar"), allSeen);

@@ -21,7 +21,7 @@ QColor rgb(quint32 hex)
 
 } // namespace
 
-Orb::Orb(Accent accent, QWidget *parent) : QAbstractButton(parent), m_accent(accent)
+Orb::Orb(Accent accent, QWidget *parent) : HoverButton(parent), m_accent(accent)
 {
     setFixedSize(32, 32);
     setFocusPolicy(Qt::StrongFocus);
@@ -41,21 +41,9 @@ void Orb::setChosen(bool chosen)
     update();
 }
 
-void Orb::enterEvent(QEnterEvent *event)
+void Orb::hoverChanged(bool hovering)
 {
-    hover(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void Orb::leaveEvent(QEvent *event)
-{
-    hover(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void Orb::hover(bool on)
-{
-    const qreal target = on ? Motion::hoverScale() : 1.0;
+    const qreal target = hovering ? Motion::hoverScale() : 1.0;
     const auto timing = Motion::timing(Motion::easeOut(), Motion::quickMs);
     m_grow.stop();
     m_grow.setEasingCurve(timing.curve);

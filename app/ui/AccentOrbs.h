@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/Accent.h"
+#include "ui/HoverButton.h"
 
-#include <QAbstractButton>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -11,7 +11,7 @@ namespace corvane {
 // One round colour swatch of the accent chooser: a glossy 26 pt orb with 3 pt
 // of room, ringed in the accent's deeper tone when chosen, growing to 106 %
 // under the pointer unless motion is reduced.
-class Orb : public QAbstractButton {
+class Orb : public HoverButton {
     Q_OBJECT
 public:
     Orb(Accent accent, QWidget *parent = nullptr);
@@ -25,11 +25,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    // Grows or shrinks back, rather than just repainting.
+    void hoverChanged(bool hovering) override;
 
 private:
-    void hover(bool on);
 
     Accent m_accent;
     bool m_chosen = false;

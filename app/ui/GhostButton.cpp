@@ -10,7 +10,7 @@
 namespace corvane {
 
 GhostButton::GhostButton(const QString &symbol, const QString &label, qreal size, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_size(size)
+    : HoverButton(parent), m_symbol(symbol), m_size(size)
 {
     setToolTip(label);
     setAccessibleName(label);
@@ -24,28 +24,14 @@ QSize GhostButton::sizeHint() const
     return {side, side};
 }
 
-void GhostButton::enterEvent(QEnterEvent *event)
-{
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void GhostButton::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void GhostButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = isDark(this);
-    if (m_hovering)
+    if (hovering())
         painter.fillPath(Painting::rounded(rect(), 8), Surface::sunk.resolve(dark));
-    const QColor tint = m_hovering ? palette().color(QPalette::WindowText) : BUI::text2.resolve(dark);
+    const QColor tint = hovering() ? palette().color(QPalette::WindowText) : BUI::text2.resolve(dark);
     const QPixmap icon = Icons::pixmap(m_symbol, m_size, tint, devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - m_size) / 2, (height() - m_size) / 2), icon);
     if (hasFocus())

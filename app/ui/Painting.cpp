@@ -3,6 +3,7 @@
 #include "ui/AccentState.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -51,6 +52,11 @@ void focusRing(QPainter &painter, const QRectF &rect, qreal radius)
 {
     const QColor accent = tones(AccentState::shared().accent()).c500;
     strokeInside(painter, rect, radius, accent, 2);
+}
+
+bool byKeyboard(const QFocusEvent &event)
+{
+    return event.reason() == Qt::TabFocusReason || event.reason() == Qt::BacktabFocusReason;
 }
 
 } // namespace corvane::Painting

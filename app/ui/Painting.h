@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+class QFocusEvent;
 class QPainter;
 class QWidget;
 
@@ -29,6 +30,8 @@ qreal enabledOpacity(const QWidget *widget);
 // The keyboard focus ring of the application's controls: 2 pt of the accent
 // around `rect`.
 void focusRing(QPainter &painter, const QRectF &rect, qreal radius);
+// Whether focus came from the keyboard, the only way that shows the ring.
+bool byKeyboard(const QFocusEvent &event);
 
 } // namespace Painting
 

@@ -53,7 +53,7 @@ QSize PillButton::minimumSizeHint() const
 
 void PillButton::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = Painting::byKeyboard(*event);
     QPushButton::focusInEvent(event);
 }
 

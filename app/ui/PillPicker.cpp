@@ -43,10 +43,7 @@ void PillPicker::setSelection(const QVariant &value)
 
 int PillPicker::selectedIndex() const
 {
-    for (std::size_t i = 0; i < m_options.size(); ++i)
-        if (m_options[i].value == m_selection)
-            return int(i);
-    return -1;
+    return firstMatching(m_options, m_selection);
 }
 
 qreal PillPicker::segmentWidth(int index) const
@@ -146,7 +143,7 @@ void PillPicker::keyPressEvent(QKeyEvent *event)
 
 void PillPicker::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = Painting::byKeyboard(*event);
     QWidget::focusInEvent(event);
 }
 

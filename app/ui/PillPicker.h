@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/ChoiceOption.h"
 #include "ui/Observation.h"
 
-#include <QVariant>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -17,10 +17,7 @@ namespace corvane {
 class PillPicker : public QWidget {
     Q_OBJECT
 public:
-    struct Option {
-        QVariant value;
-        QString label;
-    };
+    using Option = ChoiceOption;
 
     explicit PillPicker(std::vector<Option> options, QWidget *parent = nullptr);
 

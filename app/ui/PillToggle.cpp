@@ -71,7 +71,7 @@ void PillToggle::checkStateSet()
 
 void PillToggle::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = Painting::byKeyboard(*event);
     QAbstractButton::focusInEvent(event);
 }
 

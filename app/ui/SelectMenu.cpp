@@ -50,22 +50,17 @@ void SelectMenu::setSelection(const QVariant &value)
 
 QString SelectMenu::currentLabel() const
 {
-    for (const Option &option : m_options)
-        if (option.value == m_selection)
-            return option.label;
-    return {};
+    const int index = firstMatching(m_options, m_selection);
+    return index < 0 ? QString() : m_options[index].label;
 }
 
 void SelectMenu::markCurrent()
 {
     const auto actions = m_group->actions();
-    bool marked = false;
-    for (int i = 0; i < actions.size(); ++i) {
-        const bool current = !marked && m_options[i].value == m_selection;
-        actions[i]->setChecked(current);
-        marked = marked || current;
-    }
-    if (!marked && m_group->checkedAction())
+    const int current = firstMatching(m_options, m_selection);
+    if (current >= 0)
+        actions[current]->setChecked(true);
+    else if (m_group->checkedAction())
         m_group->checkedAction()->setChecked(false);
 }
 
@@ -80,7 +75,7 @@ QSize SelectMenu::sizeHint() const
 
 void SelectMenu::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = Painting::byKeyboard(*event);
     QPushButton::focusInEvent(event);
 }
 

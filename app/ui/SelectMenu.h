@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/ChoiceOption.h"
 #include "ui/Observation.h"
 
 #include <QPushButton>
-#include <QVariant>
 
 #include <vector>
 
@@ -18,10 +18,7 @@ namespace corvane {
 class SelectMenu : public QPushButton {
     Q_OBJECT
 public:
-    struct Option {
-        QVariant value;
-        QString label;
-    };
+    using Option = ChoiceOption;
 
     explicit SelectMenu(std::vector<Option> options, QWidget *parent = nullptr);
 
