@@ -21,7 +21,6 @@
 
 namespace corvane {
 
-
 InboxPage::InboxPage(Store &store, QWidget *parent)
     : QScrollArea(parent)
     , m_store(store)
@@ -39,6 +38,35 @@ QList<InboxCard *> InboxPage::cards() const
     return m_column ? m_column->findChildren<InboxCard *>() : QList<InboxCard *>{};
 }
 
+namespace {
+
+QStringList agentIDs(const QList<Agent> &agents)
+{
+    QStringList ids;
+    for (const Agent &agent : agents)
+        ids << agent.id;
+    return ids;
+}
+
+// A page whose column is at most 760 pt wide, centred; `column` receives the column's layout.
+QWidget *centredColumn(QVBoxLayout *&column)
+{
+    auto *page = new QWidget;
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(28, 24, 28, 24);
+    centre->addStretch(1);
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(760);
+    column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    centre->addWidget(inner, 760);
+    centre->addStretch(1);
+    return page;
+}
+
+} // namespace
+
 void InboxPage::rebuild()
 {
     InboxLists lists = InboxLists::of(m_store);
@@ -47,30 +75,23 @@ void InboxPage::rebuild()
     // Most snapshots change agents the page does not list: keep the page, its scroll and focus.
     if (m_column && lists == m_lists && markedIndex == m_shownMark && fresh == m_shownFresh)
         return;
-    const auto idsOf = [](const QList<Agent> &agents) {
-        QStringList ids;
-        for (const Agent &agent : agents)
-            ids << agent.id;
-        return ids;
-    };
-    const bool waitingMoved = m_column && idsOf(lists.waiting) != idsOf(m_lists.waiting);
+    const bool waitingMoved = m_column && agentIDs(lists.waiting) != agentIDs(m_lists.waiting);
     m_lists = std::move(lists);
     m_shownMark = markedIndex;
     m_shownFresh = fresh;
 
-    // The column is at most 760 pt wide, centred in the page.
-    auto *page = new QWidget;
-    auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(28, 24, 28, 24);
-    centre->addStretch(1);
-    auto *column = new QWidget;
-    column->setMaximumWidth(760);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
-    centre->addWidget(column, 760);
-    centre->addStretch(1);
+    QVBoxLayout *column = nullptr;
+    QWidget *page = centredColumn(column);
+    addHeader(column);
+    if (m_lists.empty())
+        addAllClear(column);
+    addCards(column, markedIndex, fresh);
+    column->addStretch(1);
+    showContent(page, waitingMoved);
+}
 
+void InboxPage::addHeader(QVBoxLayout *into)
+{
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
     header->addWidget(new ToneLabel(tr("Te esperan"), 20, QFont::DemiBold));
@@ -82,30 +103,35 @@ void InboxPage::rebuild()
                                13, QFont::Normal, BUI::text2);
     hint->setWordWrap(true);
     header->addWidget(hint);
-    layout->addLayout(header);
+    into->addLayout(header);
+}
 
+void InboxPage::addAllClear(QVBoxLayout *into)
+{
+    auto *clear = new QVBoxLayout;
+    clear->setContentsMargins(0, 60, 0, 0);
+    clear->setSpacing(12);
+    // The mascot stands here once it exists; the brand mark meanwhile.
+    const AccentTones accent = tones(currentAccent());
+    clear->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), accent.c500), 0, Qt::AlignHCenter);
+    clear->addWidget(new ToneLabel(tr("Todo en orden"), 13, QFont::Medium, BUI::text2), 0, Qt::AlignHCenter);
+    into->addLayout(clear);
+}
+
+void InboxPage::addCards(QVBoxLayout *into, std::optional<qsizetype> markedIndex, int fresh)
+{
     m_marked = nullptr;
-    if (m_lists.empty()) {
-        auto *clear = new QVBoxLayout;
-        clear->setContentsMargins(0, 60, 0, 0);
-        clear->setSpacing(12);
-        // The mascot stands here once it exists; the brand mark meanwhile.
-        const AccentTones accent = tones(currentAccent());
-        clear->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), accent.c500), 0, Qt::AlignHCenter);
-        clear->addWidget(new ToneLabel(tr("Todo en orden"), 13, QFont::Medium, BUI::text2), 0, Qt::AlignHCenter);
-        layout->addLayout(clear);
-    }
     for (qsizetype i = 0; i < m_lists.waiting.size(); ++i) {
         const bool marked = markedIndex && *markedIndex == i;
         auto *card = new InboxCard(m_store, m_lists.waiting[i], marked);
         if (marked)
             m_marked = card;
-        layout->addWidget(card);
+        into->addWidget(card);
     }
     if (!m_lists.failed.isEmpty()) {
-        addSectionTitle(layout, tr("Con error"));
+        addSectionTitle(into, tr("Con error"));
         for (const Agent &agent : m_lists.failed)
-            layout->addWidget(new InboxCard(m_store, agent, false));
+            into->addWidget(new InboxCard(m_store, agent, false));
     }
     if (!m_lists.done.isEmpty()) {
         QPushButton *allSeen = nullptr;
@@ -113,12 +139,15 @@ void InboxPage::rebuild()
             allSeen = quietButton(tr("Marcar todo como revisado"), QFont::Medium);
             connect(allSeen, &QPushButton::clicked, this, [this] { m_store.markAllSeen(); });
         }
-        addSectionTitle(layout, tr("Para revisar"), allSeen);
+        addSectionTitle(into, tr("Para revisar"), allSeen);
         for (const Agent &agent : m_lists.done)
-            layout->addWidget(new InboxCard(m_store, agent, false));
+            into->addWidget(new InboxCard(m_store, agent, false));
     }
-    layout->addStretch(1);
+}
 
+// Puts `page` in place of the shown content, keeping the scroll position and focus.
+void InboxPage::showContent(QWidget *page, bool fade)
+{
     const bool hadFocus = hasFocus() || (m_column && m_column->isAncestorOf(QApplication::focusWidget()));
     const int scrolled = verticalScrollBar()->value();
     setWidget(page); // deletes the previous content
@@ -127,7 +156,7 @@ void InboxPage::rebuild()
     verticalScrollBar()->setValue(scrolled);
     if (hadFocus)
         setFocus();
-    if (waitingMoved && isVisible())
+    if (fade && isVisible())
         fadeIn(page);
 }
 

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <optional>
+
 class QVBoxLayout;
 
 namespace corvane {
@@ -33,7 +35,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Builds the page afresh when what it lists has changed, in the steps below.
     void rebuild();
+    void addHeader(QVBoxLayout *into);
+    void addAllClear(QVBoxLayout *into);
+    void addCards(QVBoxLayout *into, std::optional<qsizetype> markedIndex, int fresh);
+    void showContent(QWidget *page, bool fade);
     void fadeIn(QWidget *content);
     void addSectionTitle(QVBoxLayout *into, const QString &title, QWidget *trailing = nullptr);
 
