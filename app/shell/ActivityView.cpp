@@ -217,14 +217,14 @@ QWidget *ActivityView::problem(const QString &title, const QString &message, std
     auto *outer = new QVBoxLayout(box);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
-    column->setSpacing(12);
+    column->setSpacing(Space::lg);
     // The mascot, stopped, stands here once it exists; the brand mark meanwhile.
     column->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,
                       Qt::AlignHCenter);
-    auto *heading = new ToneLabel(title, 16, QFont::DemiBold);
+    auto *heading = new ToneLabel(title, TextSize::title, QFont::DemiBold);
     heading->setTextFormat(Qt::PlainText);
     column->addWidget(heading, 0, Qt::AlignHCenter);
-    auto *text = new ToneLabel(message, 13, QFont::Normal, BUI::text2);
+    auto *text = new ToneLabel(message, TextSize::body, QFont::Normal, BUI::text2);
     text->setObjectName(QStringLiteral("message"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
@@ -247,8 +247,8 @@ QWidget *ActivityView::connecting()
     // The mascot, working, stands here once it exists; the brand mark meanwhile.
     outer->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,
                      Qt::AlignHCenter);
-    outer->addSpacing(12);
-    outer->addWidget(new ToneLabel(tr("Conectando…"), 13, QFont::Normal, BUI::text2), 0, Qt::AlignHCenter);
+    outer->addSpacing(Space::lg);
+    outer->addWidget(new ToneLabel(tr("Conectando…"), TextSize::body, QFont::Normal, BUI::text2), 0, Qt::AlignHCenter);
     outer->addStretch(1);
     return box;
 }

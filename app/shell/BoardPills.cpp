@@ -18,7 +18,7 @@ namespace corvane {
 
 namespace {
 
-constexpr int pillHeight = 36;
+constexpr int pillHeight = ControlHeight::large;
 
 QColor primaryAt(const QWidget *widget, qreal alpha)
 {
@@ -40,9 +40,9 @@ protected:
 class KeyCap : public ToneLabel {
 public:
     KeyCap()
-        : ToneLabel(QStringLiteral("esc"), 11, QFont::Medium, BUI::text2)
+        : ToneLabel(QStringLiteral("esc"), TextSize::micro, QFont::Medium, BUI::text2)
     {
-        setContentsMargins(5, 0, 5, 0);
+        setContentsMargins(Space::xs + Space::nudge, 0, Space::xs + Space::nudge, 0);
         setFixedHeight(16);
         setAlignment(Qt::AlignCenter);
     }
@@ -52,7 +52,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Painting::rounded(rect(), 6), primaryAt(this, 0.07));
+        painter.fillPath(Painting::rounded(rect(), Radius::sm), primaryAt(this, 0.07));
         painter.end();
         ToneLabel::paintEvent(event);
     }
@@ -100,7 +100,7 @@ void BoardPillButton::setLabel(QWidget *label)
 {
     m_label = label;
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setContentsMargins(Space::xxs, 0, Space::xxs, 0);
     layout->addWidget(label);
     updateGeometry();
 }
@@ -111,17 +111,18 @@ BoardPillButton::BoardPillButton(const QString &text, const QString &symbol, QWi
 {
     setText(text);
     setAccessibleName(text);
-    setFont(Painting::font(12, QFont::DemiBold));
+    setFont(Painting::font(TextSize::small, QFont::DemiBold));
     setFocusPolicy(Qt::NoFocus);
     HandCursor::install(this);
 }
 
 QSize BoardPillButton::sizeHint() const
 {
+    constexpr int side = ControlHeight::compact;
     if (m_label)
-        return {std::max(28, m_label->sizeHint().width() + 4), 28};
-    const int labelWidth = m_symbol.isEmpty() ? fontMetrics().horizontalAdvance(text()) + 16 : 14;
-    return {std::max(28, labelWidth + 4), 28};
+        return {std::max(side, m_label->sizeHint().width() + Space::xs), side};
+    const int labelWidth = m_symbol.isEmpty() ? fontMetrics().horizontalAdvance(text()) + Space::xl : 14;
+    return {std::max(side, labelWidth + Space::xs), side};
 }
 
 void BoardPillButton::paintEvent(QPaintEvent *)
@@ -150,7 +151,7 @@ BoardPill::BoardPill(Store &store, QWidget *parent)
 {
     setFixedHeight(pillHeight);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setContentsMargins(Space::xs, 0, Space::xs, 0);
     m_tracker.setUpdate([this] { rebuild(); });
 }
 
@@ -173,7 +174,7 @@ void BoardPill::rebuild()
     m_row = new QWidget(this);
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(Space::xs);
     fill(row);
     layout()->addWidget(m_row);
     adjustSize();
@@ -218,8 +219,8 @@ QString FocusPill::key() const
 void FocusPill::fill(QHBoxLayout *row)
 {
     auto *back = new BoardPillButton(tr("Todos"), {});
-    auto *title = new ToneLabel(tr("Todos"), 12, QFont::DemiBold);
-    back->setLabel(labelRow(6, 8, {new Symbol(QStringLiteral("chevron.left"), 12), title, new KeyCap}));
+    auto *title = new ToneLabel(tr("Todos"), TextSize::small, QFont::DemiBold);
+    back->setLabel(labelRow(Space::sm, Space::md, {new Symbol(QStringLiteral("chevron.left"), 12), title, new KeyCap}));
     back->setToolTip(tr("Volver a como estaba el tablero (esc)"));
     connect(back, &QAbstractButton::clicked, this, [this] { m_store.leaveFocus(); });
     row->addWidget(back);
@@ -232,7 +233,7 @@ void FocusPill::fill(QHBoxLayout *row)
     previous->setToolTip(tr("Agente anterior (Ctrl+[)"));
     connect(previous, &QAbstractButton::clicked, this, [this] { m_store.step(-1); });
     row->addWidget(previous);
-    auto *text = new ToneLabel(positionText(*place), 12, QFont::Medium, BUI::text2);
+    auto *text = new ToneLabel(positionText(*place), TextSize::small, QFont::Medium, BUI::text2);
     row->addWidget(text);
     auto *next = new BoardPillButton(tr("Agente siguiente"), QStringLiteral("chevron.down"));
     next->setToolTip(tr("Agente siguiente (Ctrl+])"));
@@ -271,7 +272,7 @@ void ZoomPill::fill(QHBoxLayout *row)
     connect(out, &QAbstractButton::clicked, this,
             onCanvas([](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 0.8); }));
     auto *actual = new BoardPillButton(percentText(m_store.zoom()), {});
-    actual->setFont(Painting::font(12, QFont::Medium));
+    actual->setFont(Painting::font(TextSize::small, QFont::Medium));
     actual->setFixedWidth(44);
     actual->setToolTip(tr("Tamaño real (Ctrl+1)"));
     connect(actual, &QAbstractButton::clicked, this,
@@ -309,12 +310,12 @@ QString WaitingPill::key() const
 void WaitingPill::fill(QHBoxLayout *row)
 {
     const QString who = names(m_agent, m_store.snapshot().projects);
-    auto *name = new ToneLabel(who, 13, QFont::DemiBold);
+    auto *name = new ToneLabel(who, TextSize::body, QFont::DemiBold);
     name->setTextFormat(Qt::PlainText);
     auto *go = new BoardPillButton(tr("%1 te espera").arg(who), {});
     go->setToolTip(tr("Ir a %1 (Ctrl+Alt+E)").arg(m_agent.shownName()));
     // The agent's mascot face stands first once the card faces exist; its kind mark meanwhile.
-    go->setLabel(labelRow(8, 8, {new KindMark(m_agent.kind, 20), name, new ToneLabel(tr("te espera"), 13),
+    go->setLabel(labelRow(Space::md, Space::md, {new KindMark(m_agent.kind, 20), name, new ToneLabel(tr("te espera"), TextSize::body),
                                  new Symbol(QStringLiteral("return"), 11)}));
     const QString id = m_agent.id;
     connect(go, &QAbstractButton::clicked, this, [this, id] { m_store.focus(id); });

@@ -28,10 +28,10 @@ public:
     {
         setTextFormat(Qt::PlainText);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(12);
+        mono.setPixelSize(TextSize::small);
         setFont(mono);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setContentsMargins(12, 8, 12, 8);
+        setContentsMargins(Space::lg, Space::md, Space::lg, Space::md);
     }
 
 protected:
@@ -39,8 +39,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Painting::rounded(rect(), 10), BUI::raised.resolve(this));
-        Painting::strokeInside(painter, rect(), 10, BUI::line.resolve(this), 0.5);
+        painter.fillPath(Painting::rounded(rect(), Radius::control), BUI::raised.resolve(this));
+        Painting::strokeInside(painter, rect(), Radius::control, BUI::line.resolve(this), 0.5);
         painter.end();
         QLabel::paintEvent(event);
     }
@@ -48,7 +48,7 @@ protected:
 
 ToneLabel *secondary(const QString &text)
 {
-    auto *label = new ToneLabel(text, 13, QFont::Normal, BUI::text2);
+    auto *label = new ToneLabel(text, TextSize::body, QFont::Normal, BUI::text2);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -57,7 +57,7 @@ ToneLabel *secondary(const QString &text)
 
 ToneLabel *title(const QString &text)
 {
-    auto *label = new ToneLabel(text, 17, QFont::DemiBold);
+    auto *label = new ToneLabel(text, TextSize::titleLarge, QFont::DemiBold);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -70,7 +70,7 @@ QWidget *message(const QString &heading, const QString &body)
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(Space::md);
     layout->addWidget(title(heading));
     layout->addWidget(secondary(body));
     return box;
@@ -132,8 +132,8 @@ void EmptyState::rebuild()
     auto *content = new QWidget;
     content->setMaximumWidth(480);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(40, 40, 40, 40);
-    column->setSpacing(22);
+    column->setContentsMargins(Space::section, Space::section, Space::section, Space::section);
+    column->setSpacing(Space::xxlPlus);
     // The mascot in its mood stands here once it exists; the brand mark meanwhile.
     const qreal size = mascotSize(phase, snapshot);
     column->addWidget(new CorvaneMark(size, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,

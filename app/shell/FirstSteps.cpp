@@ -26,6 +26,9 @@ std::chrono::milliseconds RecheckButton::pause{1000};
 
 namespace {
 
+// The round number (or tick) in a step card's top-left corner.
+constexpr int markerSide = 22;
+
 // One numbered card of the checklist, filled and bordered by its stage.
 class StepCard : public QWidget {
 public:
@@ -34,10 +37,10 @@ public:
         , m_number(number)
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12 + 22 + 12, 12, 12, 12);
+        row->setContentsMargins(Space::lg + markerSide + Space::lg, Space::lg, Space::lg, Space::lg);
         auto *column = new QVBoxLayout;
-        column->setSpacing(6);
-        auto *heading = new ToneLabel(title, 13, QFont::DemiBold);
+        column->setSpacing(Space::sm);
+        auto *heading = new ToneLabel(title, TextSize::body, QFont::DemiBold);
         column->addWidget(heading);
         column->addWidget(body);
         row->addLayout(column, 1);
@@ -75,22 +78,22 @@ protected:
             border.setAlphaF(0.6);
             break;
         }
-        painter.fillPath(Painting::rounded(rect(), 12), fill);
+        painter.fillPath(Painting::rounded(rect(), Radius::lg), fill);
         if (border.isValid())
-            Painting::strokeInside(painter, rect(), 12, border, width);
+            Painting::strokeInside(painter, rect(), Radius::lg, border, width);
 
-        const QRectF marker(12, 12, 22, 22);
+        const QRectF marker(Space::lg, Space::lg, markerSide, markerSide);
         painter.setPen(Qt::NoPen);
         if (m_stage == FirstSteps::Stage::done) {
             painter.setBrush(Theme::ready.resolve(this));
             painter.drawEllipse(marker);
-            painter.setFont(Painting::font(10, QFont::Bold));
+            painter.setFont(Painting::font(TextSize::tiny, QFont::Bold));
             painter.setPen(QColor(0, 0, 0, 204));
             painter.drawText(marker, Qt::AlignCenter, QStringLiteral("✓"));
         } else {
             painter.setBrush(BUI::soft.resolve(this));
             painter.drawEllipse(marker);
-            painter.setFont(Painting::font(11, QFont::DemiBold));
+            painter.setFont(Painting::font(TextSize::micro, QFont::DemiBold));
             painter.setPen(BUI::text2.resolve(this));
             painter.drawText(marker, Qt::AlignCenter, QString::number(m_number));
         }
@@ -107,13 +110,13 @@ public:
     explicit AccountChip(const Account &account)
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 0, 8, 0);
-        row->setSpacing(5);
+        row->setContentsMargins(Space::md, 0, Space::md, 0);
+        row->setSpacing(Space::xs + Space::nudge);
         row->addWidget(new ProviderLogo(account.providerOrClaude() == Account::Provider::codex, 11, true));
-        auto *label = new ToneLabel(account.label, 12, QFont::Normal, BUI::text2);
+        auto *label = new ToneLabel(account.label, TextSize::small, QFont::Normal, BUI::text2);
         label->setTextFormat(Qt::PlainText);
         row->addWidget(label);
-        setFixedHeight(22);
+        setFixedHeight(ControlHeight::tiny);
     }
 
 protected:
@@ -127,7 +130,7 @@ protected:
 
 ToneLabel *hint(const QString &text)
 {
-    auto *label = new ToneLabel(text, 12, QFont::Normal, BUI::text3);
+    auto *label = new ToneLabel(text, TextSize::small, QFont::Normal, BUI::text3);
     label->setWordWrap(true);
     return label;
 }
@@ -232,7 +235,7 @@ void FirstSteps::rebuild()
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     column->addWidget(step(in ? Stage::done : Stage::current, 1,
                            in ? tr("Cuentas encontradas") : tr("Inicia sesión en Claude Code o Codex"),
                            in ? accountChips(accounts)
@@ -259,7 +262,7 @@ QWidget *FirstSteps::accountChips(const QList<Account> &accounts)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(Space::sm);
     for (const Account &account : accounts) {
         if (account.auth && account.auth->loggedIn)
             layout->addWidget(new AccountChip(account));
@@ -273,10 +276,10 @@ QWidget *FirstSteps::projectStep()
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::mdPlus);
     column->addWidget(hint(tr("Elige una carpeta o arrástrala aquí. Tus agentes trabajarán dentro de ella.")));
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::md);
     for (const ProjectButton &choice : projectButtons(m_store.isLocal(), m_known)) {
         auto *button = new PillButton(choice.text, choice.kind);
         button->setToolTip(choice.tooltip);

@@ -34,7 +34,7 @@ ToneLabel *plain(const QString &text, qreal size, QFont::Weight weight, std::opt
 // At most `lines` lines of wrapped text; the rest is cut at the bottom.
 ToneLabel *paragraph(const QString &text, int lines)
 {
-    ToneLabel *label = plain(text, 13, QFont::Normal, primary85);
+    ToneLabel *label = plain(text, TextSize::body, QFont::Normal, primary85);
     label->setWordWrap(true);
     label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines + 2);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -56,7 +56,7 @@ WrappedCode::WrappedCode(const QString &text, QWidget *parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
+    mono.setPixelSize(TextSize::small);
     setFont(mono);
     document()->setDocumentMargin(0);
     QPalette clear = palette();
@@ -78,11 +78,11 @@ CodeBlock::CodeBlock(const Excerpt &excerpt, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(4);
+    layout->setContentsMargins(Space::mdPlus, Space::mdPlus, Space::mdPlus, Space::mdPlus);
+    layout->setSpacing(Space::xs);
     layout->addWidget(new WrappedCode(excerpt.text));
     if (excerpt.hiddenLines > 0)
-        layout->addWidget(plain(excerpt.hiddenMark(), 12, QFont::Medium, BUI::text2));
+        layout->addWidget(plain(excerpt.hiddenMark(), TextSize::small, QFont::Medium, BUI::text2));
 }
 
 void CodeBlock::paintEvent(QPaintEvent *)
@@ -91,7 +91,7 @@ void CodeBlock::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QColor ground = palette().color(QPalette::WindowText);
     ground.setAlphaF(0.07);
-    painter.fillPath(Painting::rounded(rect(), 10), ground);
+    painter.fillPath(Painting::rounded(rect(), Radius::control), ground);
 }
 
 InboxCard::InboxCard(Store &store, Agent agent, bool marked, QWidget *parent)
@@ -101,7 +101,7 @@ InboxCard::InboxCard(Store &store, Agent agent, bool marked, QWidget *parent)
     , m_marked(marked)
     , m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(16, 16, 16, 16);
+    m_layout->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
 }
@@ -124,7 +124,7 @@ void InboxCard::rebuild()
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::lg);
     column->addWidget(header());
     if (m_model.answerable)
         column->addWidget(request());
@@ -141,21 +141,21 @@ QWidget *InboxCard::header()
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(Space::mdPlus);
     // The agent's mascot face stands here once the card faces exist; its kind mark meanwhile.
     layout->addWidget(new KindMark(m_agent.kind, 28));
 
     auto *names = new QVBoxLayout;
-    names->setSpacing(1);
-    names->addWidget(plain(m_agent.shownName(), 14, QFont::DemiBold, std::nullopt));
+    names->setSpacing(Space::nudge);
+    names->addWidget(plain(m_agent.shownName(), TextSize::emphasis, QFont::DemiBold, std::nullopt));
     QStringList where;
     if (m_model.project)
         where << m_model.project->name;
     where << QStringLiteral("·") << m_model.state;
-    names->addWidget(plain(where.join(u' '), 12, QFont::Normal, BUI::text2));
+    names->addWidget(plain(where.join(u' '), TextSize::small, QFont::Normal, BUI::text2));
     layout->addLayout(names);
     layout->addStretch(1);
-    layout->addSpacing(8);
+    layout->addSpacing(Space::md);
 
     const QString id = m_agent.id;
     if (m_model.unseen) {
@@ -174,20 +174,20 @@ QWidget *InboxCard::request()
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(plain(m_model.asks(), 12, QFont::Normal, BUI::text2));
+    column->setSpacing(Space::sm);
+    column->addWidget(plain(m_model.asks(), TextSize::small, QFont::Normal, BUI::text2));
     if (const auto subject = m_model.subject())
         column->addWidget(new CodeBlock(*subject));
     if (const auto change = m_model.changeBlock())
         column->addWidget(new CodeBlock(*change));
     if (const auto description = m_model.description()) {
-        ToneLabel *label = plain(*description, 12, QFont::Normal, BUI::text2);
+        ToneLabel *label = plain(*description, TextSize::small, QFont::Normal, BUI::text2);
         label->setWordWrap(true);
         column->addWidget(label);
     }
 
     auto *answers = new QHBoxLayout;
-    answers->setSpacing(8);
+    answers->setSpacing(Space::md);
     answers->addStretch(1);
     auto *deny = new PillButton(tr("No permitir"), PillButton::Kind::soft);
     auto *always = new PillButton(tr("Permitir en esta sesión"), PillButton::Kind::soft);
@@ -221,7 +221,7 @@ QWidget *InboxCard::links()
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(Space::md);
     const auto addLink = [&](const QString &title, const QUrl &url) {
         auto *button = new PillButton(title, PillButton::Kind::soft, true);
         connect(button, &QPushButton::clicked, this, [this, url] { m_store.services().desktop->openUrl(url); });
@@ -240,7 +240,7 @@ void InboxCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    painter.fillPath(Painting::rounded(box, 20), Theme::tile.resolve(this));
+    painter.fillPath(Painting::rounded(box, Radius::card), Theme::tile.resolve(this));
     QColor border;
     if (m_agent.status == Status::needsYou) {
         border = Theme::luceroRing.resolve(this);
@@ -249,7 +249,7 @@ void InboxCard::paintEvent(QPaintEvent *)
         border = palette().color(QPalette::WindowText);
         border.setAlphaF(0.08);
     }
-    Painting::strokeInside(painter, box, 20, border, m_marked ? 2 : 1);
+    Painting::strokeInside(painter, box, Radius::card, border, m_marked ? 2 : 1);
 }
 
 } // namespace corvane

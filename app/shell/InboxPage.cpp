@@ -53,13 +53,13 @@ QWidget *centredColumn(QVBoxLayout *&column)
 {
     auto *page = new QWidget;
     auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(28, 24, 28, 24);
+    centre->setContentsMargins(Space::page, Space::xxxl, Space::page, Space::xxxl);
     centre->addStretch(1);
     auto *inner = new QWidget;
     inner->setMaximumWidth(760);
     column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setSpacing(Space::xlPlus);
     centre->addWidget(inner, 760);
     centre->addStretch(1);
     return page;
@@ -93,14 +93,14 @@ void InboxPage::rebuild()
 void InboxPage::addHeader(QVBoxLayout *into)
 {
     auto *header = new QVBoxLayout;
-    header->setSpacing(4);
-    header->addWidget(new ToneLabel(tr("Te esperan"), 20, QFont::DemiBold));
+    header->setSpacing(Space::xs);
+    header->addWidget(new ToneLabel(tr("Te esperan"), TextSize::display, QFont::DemiBold));
     auto *hint = new ToneLabel(m_lists.waiting.isEmpty()
                                    ? tr("Nadie te espera. Cuando un agente pida permiso, te pregunte algo o termine "
                                         "sin que lo veas, aparece aquí.")
                                    : tr("Contesta desde aquí o abre su tarjeta. ↑ y ↓ eligen, Ctrl+↩ permite y ↩ "
                                         "abre su tarjeta."),
-                               13, QFont::Normal, BUI::text2);
+                               TextSize::body, QFont::Normal, BUI::text2);
     hint->setWordWrap(true);
     header->addWidget(hint);
     into->addLayout(header);
@@ -109,12 +109,12 @@ void InboxPage::addHeader(QVBoxLayout *into)
 void InboxPage::addAllClear(QVBoxLayout *into)
 {
     auto *clear = new QVBoxLayout;
-    clear->setContentsMargins(0, 60, 0, 0);
-    clear->setSpacing(12);
+    clear->setContentsMargins(0, Space::hero, 0, 0);
+    clear->setSpacing(Space::lg);
     // The mascot stands here once it exists; the brand mark meanwhile.
     const AccentTones accent = tones(currentAccent());
     clear->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), accent.c500), 0, Qt::AlignHCenter);
-    clear->addWidget(new ToneLabel(tr("Todo en orden"), 13, QFont::Medium, BUI::text2), 0, Qt::AlignHCenter);
+    clear->addWidget(new ToneLabel(tr("Todo en orden"), TextSize::body, QFont::Medium, BUI::text2), 0, Qt::AlignHCenter);
     into->addLayout(clear);
 }
 
@@ -179,8 +179,8 @@ void InboxPage::fadeIn(QWidget *content)
 void InboxPage::addSectionTitle(QVBoxLayout *into, const QString &title, QWidget *trailing)
 {
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 6, 0, 0);
-    row->addWidget(new ToneLabel(title, 12, QFont::DemiBold, BUI::text2), 0, Qt::AlignBaseline);
+    row->setContentsMargins(0, Space::sm, 0, 0);
+    row->addWidget(new ToneLabel(title, TextSize::small, QFont::DemiBold, BUI::text2), 0, Qt::AlignBaseline);
     row->addStretch(1);
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignBaseline);

@@ -33,7 +33,6 @@ namespace corvane {
 
 namespace {
 
-
 // The detail column's ground: the frame colour around a rounded, outlined board.
 class DetailFrame : public QWidget {
 public:
@@ -49,27 +48,29 @@ protected:
             QColor line = palette().color(QPalette::WindowText);
             line.setAlphaF(0.08);
             painter.setPen(QPen(line, 1));
-            painter.drawRoundedRect(QRectF(inner->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5), 20, 20);
+            painter.drawRoundedRect(QRectF(inner->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5), Radius::card, Radius::card);
         }
     }
 };
 
 // "Se perdió la conexión. Reintentando…" on a glass capsule, 12 pt below the board's top.
 class ConnectionLostBanner : public QWidget {
+    // Around the capsule: its distance from the board's top, and room for its shadow.
+    static constexpr QMargins shadowRoom{Space::xs, Space::lg, Space::xs, Space::xs + Space::nudge};
+
 public:
     explicit ConnectionLostBanner(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("connectionLost"));
         auto *row = new QHBoxLayout(this);
-        // Room around the capsule for its shadow.
-        row->setContentsMargins(4 + 14, 12 + 8, 4 + 14, 8 + 5);
-        row->setSpacing(6);
+        row->setContentsMargins(shadowRoom + QMargins(Space::lgPlus, Space::md, Space::lgPlus, Space::md));
+        row->setSpacing(Space::sm);
         m_symbol = new QLabel(this);
         row->addWidget(m_symbol);
         auto *text = new QLabel(QCoreApplication::translate("RootView", "Se perdió la conexión. Reintentando…"), this);
         text->setTextFormat(Qt::PlainText);
         QFont font = text->font();
-        font.setPixelSize(12);
+        font.setPixelSize(TextSize::small);
         font.setWeight(QFont::Medium);
         text->setFont(font);
         row->addWidget(text);
@@ -88,7 +89,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule = QRectF(rect()).adjusted(4.5, 12.5, -4.5, -5.5);
+        const QRectF capsule = QRectF(rect()).marginsRemoved(shadowRoom.toMarginsF() + QMarginsF(0.5, 0.5, 0.5, 0.5));
         QPainterPath shape;
         shape.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         GlassSurface::paint(painter, shape, isDark(this));
@@ -152,7 +153,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
 
     m_detail = new DetailFrame(m_split);
     auto *detailLayout = new QVBoxLayout(m_detail);
-    detailLayout->setContentsMargins(8, 0, 8, 8);
+    detailLayout->setContentsMargins(Space::md, 0, Space::md, Space::md);
     m_stack = new QStackedWidget(m_detail);
     m_stack->addWidget(buildBoard());
     detailLayout->addWidget(m_stack);
@@ -287,7 +288,7 @@ void RootView::placeWaitingPill(const Agent *agent)
     // Centred over the pill row, 16 pt above the board's bottom edge.
     m_waitingPill = new QWidget(m_board);
     auto *box = new QVBoxLayout(m_waitingPill);
-    box->setContentsMargins(0, 0, 0, 16);
+    box->setContentsMargins(0, 0, 0, Space::xl);
     box->addWidget(new WaitingPill(m_store, *agent, m_waitingPill));
     static_cast<QGridLayout *>(m_board->layout())->addWidget(m_waitingPill, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     m_waitingPill->show();

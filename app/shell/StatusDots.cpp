@@ -16,11 +16,11 @@ namespace corvane {
 namespace {
 
 constexpr qreal dotSize = 7;
-constexpr qreal spacing = 4;
+constexpr qreal spacing = Space::xs;
 
 QFont countFont()
 {
-    return Painting::font(11, QFont::DemiBold);
+    return Painting::font(TextSize::micro, QFont::DemiBold);
 }
 
 bool waitsOrFailed(const Agent &agent)

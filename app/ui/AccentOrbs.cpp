@@ -23,7 +23,7 @@ QColor rgb(quint32 hex)
 
 Orb::Orb(Accent accent, QWidget *parent) : HoverButton(parent), m_accent(accent)
 {
-    setFixedSize(32, 32);
+    setFixedSize(ControlHeight::regular, ControlHeight::regular);
     setFocusPolicy(Qt::StrongFocus);
     setToolTip(accentName(accent));
     setAccessibleName(accentName(accent));
@@ -32,6 +32,11 @@ Orb::Orb(Accent accent, QWidget *parent) : HoverButton(parent), m_accent(accent)
         m_scale = value.toReal();
         update();
     });
+}
+
+QSize Orb::sizeHint() const
+{
+    return {ControlHeight::regular, ControlHeight::regular};
 }
 
 void Orb::setChosen(bool chosen)
@@ -99,14 +104,14 @@ void Orb::paintEvent(QPaintEvent *)
         painter.drawEllipse(QRectF(1, 1, 30, 30));
     }
     if (hasFocus())
-        Painting::focusRing(painter, QRectF(0, 0, 32, 32), 16);
+        Painting::focusRing(painter, rect(), height() / 2.0);
 }
 
 AccentOrbs::AccentOrbs(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 6, 10, 6);
-    layout->setSpacing(10);
+    layout->setContentsMargins(Space::mdPlus, Space::sm, Space::mdPlus, Space::sm);
+    layout->setSpacing(Space::mdPlus);
     for (const Accent accent : allAccents) {
         auto *orb = new Orb(accent, this);
         layout->addWidget(orb);

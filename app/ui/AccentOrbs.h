@@ -21,7 +21,7 @@ public:
     bool chosen() const { return m_chosen; }
     qreal scale() const { return m_scale; }
 
-    QSize sizeHint() const override { return {32, 32}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -37,8 +37,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Painting::rounded(rect(), 12), BUI::well.resolve(this));
-        Painting::strokeInside(painter, rect(), 12, BUI::line.resolve(this), 1);
+        painter.fillPath(Painting::rounded(rect(), Radius::lg), BUI::well.resolve(this));
+        Painting::strokeInside(painter, rect(), Radius::lg, BUI::line.resolve(this), 1);
     }
 
 private:
@@ -55,14 +55,14 @@ private:
         FactRow(const ConfirmRequest::Fact &fact, QWidget *parent) : QWidget(parent), m_fact(fact)
         {
             auto *layout = new QHBoxLayout(this);
-            layout->setContentsMargins(12, 9, 12, 9);
-            layout->setSpacing(10);
+            layout->setContentsMargins(Space::lg, Space::md + Space::nudge, Space::lg, Space::md + Space::nudge);
+            layout->setSpacing(Space::mdPlus);
             m_icon = new QLabel(this);
             m_icon->setFixedWidth(16);
             // Level with the first line of the 13 pt text.
-            m_icon->setContentsMargins(0, 3, 0, 0);
+            m_icon->setContentsMargins(0, Space::xxs + Space::nudge, 0, 0);
             m_icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            m_text = new ToneLabel(fact.text, 13, QFont::Normal,
+            m_text = new ToneLabel(fact.text, TextSize::body, QFont::Normal,
                                    fact.warns ? std::optional<AdaptiveColor>(Theme::amber) : std::nullopt, this);
             m_text->setWordWrap(true);
             layout->addWidget(m_icon, 0, Qt::AlignTop);
@@ -100,19 +100,19 @@ ConfirmSheet::ConfirmSheet(ConfirmRequest request, QWidget *parent) : QDialog(pa
     setFixedWidth(sheetWidth);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(14);
+    layout->setContentsMargins(Space::xxl, Space::xxl, Space::xxl, Space::xxl);
+    layout->setSpacing(Space::lgPlus);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *header = new QVBoxLayout;
-    header->setSpacing(6);
-    auto *title = new ToneLabel(m_request.title, 15, QFont::DemiBold, std::nullopt, this);
+    header->setSpacing(Space::sm);
+    auto *title = new ToneLabel(m_request.title, TextSize::titleSmall, QFont::DemiBold, std::nullopt, this);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
     title->setFixedWidth(sheetWidth - 40);
     header->addWidget(title);
     if (!m_request.message.isEmpty()) {
-        auto *message = new ToneLabel(m_request.message, 13, QFont::Normal, BUI::text2, this);
+        auto *message = new ToneLabel(m_request.message, TextSize::body, QFont::Normal, BUI::text2, this);
         message->setObjectName(QStringLiteral("message"));
         message->setWordWrap(true);
         message->setFixedWidth(sheetWidth - 40);
@@ -128,8 +128,8 @@ ConfirmSheet::ConfirmSheet(ConfirmRequest request, QWidget *parent) : QDialog(pa
     }
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->setContentsMargins(0, 2, 0, 0);
+    buttons->setSpacing(Space::md);
+    buttons->setContentsMargins(0, Space::xxs, 0, 0);
     if (m_request.other) {
         m_other = new PillButton(m_request.other->label, PillButton::Kind::soft, false, this);
         buttons->addWidget(m_other);
@@ -140,7 +140,7 @@ ConfirmSheet::ConfirmSheet(ConfirmRequest request, QWidget *parent) : QDialog(pa
                 run();
         });
     }
-    buttons->addSpacing(12);
+    buttons->addSpacing(Space::lg);
     buttons->addStretch(1);
     m_cancel = new PillButton(tr("Cancelar"), PillButton::Kind::soft, false, this);
     m_action = new PillButton(m_request.action,

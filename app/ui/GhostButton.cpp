@@ -4,6 +4,7 @@
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/Surface.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 
@@ -20,7 +21,7 @@ GhostButton::GhostButton(const QString &symbol, const QString &label, qreal size
 
 QSize GhostButton::sizeHint() const
 {
-    const int side = qCeil(m_size + 12);
+    const int side = qCeil(m_size + Space::lg);
     return {side, side};
 }
 
@@ -30,12 +31,12 @@ void GhostButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = isDark(this);
     if (hovering())
-        painter.fillPath(Painting::rounded(rect(), 8), Surface::sunk.resolve(dark));
+        painter.fillPath(Painting::rounded(rect(), Radius::md), Surface::sunk.resolve(dark));
     const QColor tint = hovering() ? palette().color(QPalette::WindowText) : BUI::text2.resolve(dark);
     const QPixmap icon = Icons::pixmap(m_symbol, m_size, tint, devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - m_size) / 2, (height() - m_size) / 2), icon);
     if (hasFocus())
-        Painting::focusRing(painter, rect(), 8);
+        Painting::focusRing(painter, rect(), Radius::md);
 }
 
 } // namespace corvane

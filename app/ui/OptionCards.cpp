@@ -60,13 +60,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath clip = Painting::rounded(rect(), 12);
+        const QPainterPath clip = Painting::rounded(rect(), Radius::lg);
         painter.save();
         painter.setClipPath(clip);
         if (m_picture)
             m_picture(painter, rect(), m_value);
         painter.restore();
-        Painting::strokeInside(painter, rect(), 12, BUI::line.resolve(this), 1);
+        Painting::strokeInside(painter, rect(), Radius::lg, BUI::line.resolve(this), 1);
     }
 
 private:
@@ -85,17 +85,17 @@ public:
         setAccessibleName(option.title);
         HandCursor::install(this);
         auto *stack = new QVBoxLayout(this);
-        stack->setContentsMargins(8, 8, 8, 8);
-        stack->setSpacing(8);
+        stack->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
+        stack->setSpacing(Space::md);
         stack->addWidget(new PictureArea(picture, option.value, this));
         auto *row = new QHBoxLayout;
-        row->setContentsMargins(4, 0, 4, 4);
-        row->setSpacing(8);
+        row->setContentsMargins(Space::xs, 0, Space::xs, Space::xs);
+        row->setSpacing(Space::md);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        texts->addWidget(new ToneLabel(option.title, 13, QFont::Medium, std::nullopt, this));
+        texts->setSpacing(Space::nudge);
+        texts->addWidget(new ToneLabel(option.title, TextSize::body, QFont::Medium, std::nullopt, this));
         if (!option.about.isEmpty()) {
-            auto *about = new ToneLabel(option.about, 12, QFont::Normal, BUI::text2, this);
+            auto *about = new ToneLabel(option.about, TextSize::small, QFont::Normal, BUI::text2, this);
             about->setWordWrap(true);
             texts->addWidget(about);
         }
@@ -123,13 +123,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         m_tracking.paint([&] {
             const bool dark = isDark(this);
-            painter.fillPath(Painting::rounded(rect(), 16), BUI::raised.resolve(dark));
+            painter.fillPath(Painting::rounded(rect(), Radius::xl), BUI::raised.resolve(dark));
             if (m_selected)
-                Painting::strokeInside(painter, rect(), 16, tones(AccentState::shared().accent()).c500, 2);
+                Painting::strokeInside(painter, rect(), Radius::xl, tones(AccentState::shared().accent()).c500, 2);
             else
-                Painting::strokeInside(painter, rect(), 16, BUI::lineStrong.resolve(dark), 1);
+                Painting::strokeInside(painter, rect(), Radius::xl, BUI::lineStrong.resolve(dark), 1);
             if (hasFocus() && !m_selected)
-                Painting::focusRing(painter, rect(), 16);
+                Painting::focusRing(painter, rect(), Radius::xl);
         });
     }
 

@@ -15,7 +15,7 @@ namespace corvane {
 PillButton::PillButton(const QString &text, Kind kind, bool small, QWidget *parent)
     : QPushButton(text, parent), m_kind(kind), m_small(small)
 {
-    setFont(Painting::font(small ? 12 : 13, QFont::Medium));
+    setFont(Painting::font(small ? TextSize::small : TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     HandCursor::install(this);
@@ -40,9 +40,9 @@ void PillButton::animatePress(bool down)
 
 QSize PillButton::sizeHint() const
 {
-    const int padding = m_small ? 11 : 14;
+    const int padding = m_small ? Space::lg - Space::nudge : Space::lgPlus;
     const int width = fontMetrics().horizontalAdvance(text()) + 2 * padding;
-    return {width, m_small ? 26 : 32};
+    return {width, m_small ? ControlHeight::small : ControlHeight::regular};
 }
 
 QSize PillButton::minimumSizeHint() const

@@ -12,7 +12,7 @@ namespace corvane {
 PillField::PillField(QWidget *parent) : QLineEdit(parent)
 {
     setFrame(false);
-    setFont(Painting::font(13));
+    setFont(Painting::font(TextSize::body));
     // QLineEdit keeps 2 px of its own on each side.
     setTextMargins(10, 9, 10, 9);
     clearBase();
@@ -45,14 +45,14 @@ void PillField::paintEvent(QPaintEvent *event)
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Painting::rounded(rect(), 12), BUI::soft.resolve(this));
+        painter.fillPath(Painting::rounded(rect(), Radius::lg), BUI::soft.resolve(this));
     }
     QLineEdit::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     m_tracking.paint([&] {
         if (hasFocus())
-            Painting::strokeInside(painter, rect(), 12, tones(AccentState::shared().accent()).c500, 2);
+            Painting::strokeInside(painter, rect(), Radius::lg, tones(AccentState::shared().accent()).c500, 2);
     });
 }
 

@@ -14,15 +14,17 @@
 namespace corvane {
 
 namespace {
-constexpr qreal padding = 3;
-constexpr qreal spacing = 2;
-constexpr qreal segmentHeight = 26;
-constexpr qreal labelPadding = 11;
+constexpr qreal padding = Space::xxs + Space::nudge;
+constexpr qreal spacing = Space::xxs;
+constexpr qreal segmentHeight = ControlHeight::small;
+constexpr qreal labelPadding = Space::lg - Space::nudge;
+// The track's corners run parallel to the thumb's.
+constexpr qreal trackRadius = Radius::md + padding;
 } // namespace
 
 PillPicker::PillPicker(std::vector<Option> options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
-    setFont(Painting::font(13, QFont::Medium));
+    setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMouseTracking(true);
@@ -155,10 +157,10 @@ void PillPicker::paintEvent(QPaintEvent *)
         const bool dark = isDark(this);
         painter.setOpacity(Painting::enabledOpacity(this));
         const QRectF bounds = rect();
-        painter.fillPath(Painting::rounded(bounds, 11), BUI::soft.resolve(dark));
+        painter.fillPath(Painting::rounded(bounds, trackRadius), BUI::soft.resolve(dark));
         if (!m_thumb.isNull()) {
-            painter.fillPath(Painting::rounded(m_thumb.translated(0, 1), 8), QColor::fromRgbF(0, 0, 0, 0.1));
-            painter.fillPath(Painting::rounded(m_thumb, 8), BUI::thumb.resolve(dark));
+            painter.fillPath(Painting::rounded(m_thumb.translated(0, 1), Radius::md), QColor::fromRgbF(0, 0, 0, 0.1));
+            painter.fillPath(Painting::rounded(m_thumb, Radius::md), BUI::thumb.resolve(dark));
         }
         const int selected = selectedIndex();
         painter.setFont(font());
@@ -167,7 +169,7 @@ void PillPicker::paintEvent(QPaintEvent *)
             painter.drawText(segmentRect(i), Qt::AlignCenter | Qt::TextSingleLine, m_options[i].label);
         }
         if (m_keyboardFocus && hasFocus())
-            Painting::focusRing(painter, bounds, 11);
+            Painting::focusRing(painter, bounds, trackRadius);
     });
 }
 

@@ -20,7 +20,7 @@ class SymbolButton : public QAbstractButton {
 public:
     SymbolButton(const QString &symbol, const QString &name, QWidget *parent) : QAbstractButton(parent), m_symbol(symbol)
     {
-        setFixedSize(30, 30);
+        setFixedSize(ControlHeight::stepper, ControlHeight::stepper);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(name);
         HandCursor::install(this);
@@ -35,7 +35,7 @@ protected:
         const QPixmap icon = Icons::pixmap(m_symbol, 11, palette().color(QPalette::WindowText), devicePixelRatioF());
         painter.drawPixmap(QPointF((width() - 11) / 2.0, (height() - 11) / 2.0), icon);
         if (hasFocus())
-            Painting::focusRing(painter, rect(), 15);
+            Painting::focusRing(painter, rect(), height() / 2.0);
     }
 
 private:
@@ -48,13 +48,13 @@ PillStepper::PillStepper(double lower, double upper, QWidget *parent)
     : QWidget(parent), m_lower(lower), m_upper(upper), m_value(lower)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 0, 2, 0);
+    row->setContentsMargins(Space::xxs, 0, Space::xxs, 0);
     row->setSpacing(0);
     m_minus = new SymbolButton(QStringLiteral("minus"), tr("Menos"), this);
     m_plus = new SymbolButton(QStringLiteral("plus"), tr("Más"), this);
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setFont(Painting::font(13, QFont::Medium));
+    m_text->setFont(Painting::font(TextSize::body, QFont::Medium));
     m_text->setMinimumWidth(44);
     m_text->setAlignment(Qt::AlignCenter);
     row->addWidget(m_minus);

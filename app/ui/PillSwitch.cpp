@@ -3,6 +3,7 @@
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Surface.h"
+#include "ui/Theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,7 +16,7 @@ namespace corvane {
 PillSwitch::PillSwitch(QStringList labels, QWidget *parent) : QWidget(parent), m_labels(std::move(labels))
 {
     Q_ASSERT(!m_labels.isEmpty());
-    setFont(Painting::font(12, QFont::Medium));
+    setFont(Painting::font(TextSize::small, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -35,7 +36,7 @@ QSize PillSwitch::sizeHint() const
     qreal width = 4;
     for (int i = 0; i < m_labels.size(); ++i)
         width += segmentWidth(i);
-    return QSize(int(width), 26);
+    return QSize(int(width), ControlHeight::small);
 }
 
 QRectF PillSwitch::thumbTarget() const

@@ -13,9 +13,9 @@ namespace corvane {
 
 namespace {
 constexpr QSizeF switchSize(40, 24);
-constexpr qreal labelSpacing = 10;
+constexpr qreal labelSpacing = Space::mdPlus;
 // Room around the switch for the keyboard focus ring.
-constexpr qreal ringRoom = 3;
+constexpr qreal ringRoom = Space::xxs + Space::nudge;
 } // namespace
 
 PillToggle::PillToggle(const QString &label, bool showsLabel, QWidget *parent)
@@ -24,7 +24,7 @@ PillToggle::PillToggle(const QString &label, bool showsLabel, QWidget *parent)
     setCheckable(true);
     setText(label);
     setAccessibleName(label);
-    setFont(Painting::font(13));
+    setFont(Painting::font(TextSize::body));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(showsLabel ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
     HandCursor::install(this);

@@ -2,6 +2,7 @@
 
 #include "ui/HandCursor.h"
 #include "ui/Painting.h"
+#include "ui/Theme.h"
 
 #include <QPushButton>
 
@@ -11,7 +12,7 @@ QPushButton *quietButton(const QString &text, QFont::Weight weight)
 {
     auto *button = new QPushButton(text);
     button->setFlat(true);
-    button->setFont(Painting::font(12, weight));
+    button->setFont(Painting::font(TextSize::small, weight));
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(placeholder-text); }"));
     HandCursor::install(button);
     return button;

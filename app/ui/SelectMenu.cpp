@@ -13,16 +13,16 @@
 namespace corvane {
 
 namespace {
-constexpr qreal leading = 12;
-constexpr qreal trailing = 10;
-constexpr qreal chevronSpacing = 6;
+constexpr qreal leading = Space::lg;
+constexpr qreal trailing = Space::mdPlus;
+constexpr qreal chevronSpacing = Space::sm;
 constexpr qreal chevronSize = 10;
 } // namespace
 
 SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
     : QPushButton(parent), m_options(std::move(options)), m_group(new QActionGroup(this))
 {
-    setFont(Painting::font(13, QFont::Medium));
+    setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     HandCursor::install(this);
@@ -70,7 +70,7 @@ QSize SelectMenu::sizeHint() const
     qreal width = leading + chevronSize + trailing;
     if (!label.isEmpty())
         width += fontMetrics().horizontalAdvance(label) + chevronSpacing;
-    return QSize(qCeil(width), 32);
+    return QSize(qCeil(width), ControlHeight::regular);
 }
 
 void SelectMenu::focusInEvent(QFocusEvent *event)
@@ -87,9 +87,9 @@ void SelectMenu::paintEvent(QPaintEvent *)
         const bool dark = isDark(this);
         painter.setOpacity(Painting::enabledOpacity(this));
         const QRectF bounds = QRectF(rect()).adjusted(0, 0, 0, -1);
-        painter.fillPath(Painting::rounded(bounds.translated(0, 1), 10), QColor::fromRgbF(0, 0, 0, 0.05));
-        painter.fillPath(Painting::rounded(bounds, 10), BUI::raised.resolve(dark));
-        Painting::strokeInside(painter, bounds, 10, BUI::lineStrong.resolve(dark), 1);
+        painter.fillPath(Painting::rounded(bounds.translated(0, 1), Radius::control), QColor::fromRgbF(0, 0, 0, 0.05));
+        painter.fillPath(Painting::rounded(bounds, Radius::control), BUI::raised.resolve(dark));
+        Painting::strokeInside(painter, bounds, Radius::control, BUI::lineStrong.resolve(dark), 1);
 
         qreal x = leading;
         const QString label = currentLabel();
@@ -105,7 +105,7 @@ void SelectMenu::paintEvent(QPaintEvent *)
                           devicePixelRatioF());
         painter.drawPixmap(QPointF(x, (bounds.height() - chevronSize) / 2), chevron);
         if (m_keyboardFocus && hasFocus())
-            Painting::focusRing(painter, bounds, 10);
+            Painting::focusRing(painter, bounds, Radius::control);
     });
 }
 

@@ -24,7 +24,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Painting::rounded(rect(), 16), BUI::group.resolve(this));
+        painter.fillPath(Painting::rounded(rect(), Radius::xl), BUI::group.resolve(this));
     }
 };
 
@@ -38,8 +38,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = isDark(this);
-        painter.fillPath(Painting::rounded(rect(), 12), BUI::raised.resolve(dark));
-        Painting::strokeInside(painter, rect(), 12, BUI::line.resolve(dark), 1);
+        painter.fillPath(Painting::rounded(rect(), Radius::lg), BUI::raised.resolve(dark));
+        Painting::strokeInside(painter, rect(), Radius::lg, BUI::line.resolve(dark), 1);
         const QPixmap icon = Icons::pixmap(m_symbol, 14, BUI::text2.resolve(dark), devicePixelRatioF());
         painter.drawPixmap(QPointF(10, 10), icon);
     }
@@ -62,16 +62,16 @@ SettingsGroup::SettingsGroup(const QString &title, const QString &footer, QWidge
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::md);
     if (!title.isEmpty()) {
-        auto *label = new ToneLabel(title, 13, QFont::Medium, BUI::text2, this);
-        label->setContentsMargins(12, 0, 12, 0);
+        auto *label = new ToneLabel(title, TextSize::body, QFont::Medium, BUI::text2, this);
+        label->setContentsMargins(Space::lg, 0, Space::lg, 0);
         stack->addWidget(label);
     }
     stack->addWidget(m_items);
     if (!footer.isEmpty()) {
-        auto *label = wrapping(footer, 12, this);
-        label->setContentsMargins(12, 0, 12, 0);
+        auto *label = wrapping(footer, TextSize::small, this);
+        label->setContentsMargins(Space::lg, 0, Space::lg, 0);
         stack->addWidget(label);
     }
 }
@@ -97,17 +97,17 @@ SettingsRow::SettingsRow(const QString &title, const QString &about, const QStri
 {
     setMinimumHeight(58);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 11, 14, 11);
-    row->setSpacing(14);
+    row->setContentsMargins(Space::lgPlus, Space::lg - Space::nudge, Space::lgPlus, Space::lg - Space::nudge);
+    row->setSpacing(Space::lgPlus);
     if (!icon.isEmpty())
         row->addWidget(new IconTile(icon, this), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLabel = new ToneLabel(title, 14, QFont::Medium, std::nullopt, this);
+    texts->setSpacing(Space::xxs);
+    auto *titleLabel = new ToneLabel(title, TextSize::emphasis, QFont::Medium, std::nullopt, this);
     titleLabel->setObjectName(QStringLiteral("title"));
     texts->addWidget(titleLabel);
     if (!about.isEmpty())
-        texts->addWidget(wrapping(about, 12, this));
+        texts->addWidget(wrapping(about, TextSize::small, this));
     row->addLayout(texts, 1);
     // At least 12 pt between the texts and the control (the row's 14 pt spacing covers it).
     if (control)
@@ -117,7 +117,7 @@ SettingsRow::SettingsRow(const QString &title, const QString &about, const QStri
 SettingsBlock::SettingsBlock(QWidget *content, QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     layout->addWidget(content);
 }
 

@@ -91,9 +91,9 @@ SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
     stack->setSpacing(0);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(20, 20, 20, 16);
-    titleRow->setSpacing(12);
-    auto *title = new ToneLabel(parts.title, 16, QFont::DemiBold, std::nullopt, this);
+    titleRow->setContentsMargins(Space::xxl, Space::xxl, Space::xxl, Space::xl);
+    titleRow->setSpacing(Space::lg);
+    auto *title = new ToneLabel(parts.title, TextSize::title, QFont::DemiBold, std::nullopt, this);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
@@ -105,7 +105,7 @@ SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
         if (parts.scrolls) {
             auto *padded = new QWidget;
             auto *margins = new QVBoxLayout(padded);
-            margins->setContentsMargins(20, 2, 20, 2);
+            margins->setContentsMargins(Space::xxl, Space::xxs, Space::xxl, Space::xxs);
             margins->addWidget(parts.content);
             const QScreen *screen = QGuiApplication::primaryScreen();
             const auto visible = screen ? std::optional<qreal>(screen->availableGeometry().height()) : std::nullopt;
@@ -116,18 +116,18 @@ SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
             stack->addStrut(parts.width);
         } else {
             auto *body = new QVBoxLayout;
-            body->setContentsMargins(20, 0, 20, 0);
+            body->setContentsMargins(Space::xxl, 0, Space::xxl, 0);
             body->addWidget(parts.content, 1);
             stack->addLayout(body, 1);
         }
     }
 
     auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(20, 18, 20, 20);
-    bottom->setSpacing(8);
+    bottom->setContentsMargins(Space::xxl, Space::xlPlus, Space::xxl, Space::xxl);
+    bottom->setSpacing(Space::md);
     if (parts.note)
         bottom->addWidget(parts.note);
-    bottom->addSpacing(12);
+    bottom->addSpacing(Space::lg);
     bottom->addStretch(1);
     if (parts.buttons)
         bottom->addWidget(parts.buttons);

@@ -8,14 +8,14 @@
 namespace corvane {
 
 namespace {
-constexpr qreal padding = 9;
+constexpr qreal padding = Space::md + Space::nudge;
 constexpr qreal dot = 6;
-constexpr qreal spacing = 5;
+constexpr qreal spacing = Space::xs + Space::nudge;
 } // namespace
 
 StatusChip::StatusChip(const QString &text, Tone tone, QWidget *parent) : QWidget(parent), m_text(text), m_tone(tone)
 {
-    setFont(Painting::font(12, QFont::DemiBold));
+    setFont(Painting::font(TextSize::small, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
 }
@@ -36,7 +36,7 @@ QSize StatusChip::sizeHint() const
     qreal width = 2 * padding + fontMetrics().horizontalAdvance(m_text);
     if (m_tone != Tone::plain)
         width += dot + spacing;
-    return QSize(qCeil(width), 22);
+    return QSize(qCeil(width), ControlHeight::tiny);
 }
 
 void StatusChip::paintEvent(QPaintEvent *)
