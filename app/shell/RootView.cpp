@@ -222,8 +222,8 @@ QWidget *RootView::buildBoard()
         layers->addWidget(box, 0, 0, alignment);
         return box;
     };
-    m_focusPill = pillBox(new FocusPill(m_store), {16, 0, 0, 16}, Qt::AlignBottom | Qt::AlignLeft);
-    m_zoomPill = pillBox(new ZoomPill(m_store), {0, 0, 16, 16}, Qt::AlignBottom | Qt::AlignRight);
+    m_focusPill = pillBox(new FocusPill(m_store), {Space::xl, 0, 0, Space::xl}, Qt::AlignBottom | Qt::AlignLeft);
+    m_zoomPill = pillBox(new ZoomPill(m_store), {0, 0, Space::xl, Space::xl}, Qt::AlignBottom | Qt::AlignRight);
     return m_board;
 }
 

@@ -16,6 +16,9 @@ namespace corvane {
 namespace {
 
 constexpr int sheetWidth = 440;
+constexpr int margin = Space::xxl;
+// The width of what stands inside the margins.
+constexpr int innerWidth = sheetWidth - 2 * margin;
 
 // The facts of a request in an inset well, one row each, 1 pt lines between.
 class FactsBox : public QWidget {
@@ -100,7 +103,7 @@ ConfirmSheet::ConfirmSheet(ConfirmRequest request, QWidget *parent) : QDialog(pa
     setFixedWidth(sheetWidth);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Space::xxl, Space::xxl, Space::xxl, Space::xxl);
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(Space::lgPlus);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -109,13 +112,13 @@ ConfirmSheet::ConfirmSheet(ConfirmRequest request, QWidget *parent) : QDialog(pa
     auto *title = new ToneLabel(m_request.title, TextSize::titleSmall, QFont::DemiBold, std::nullopt, this);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
-    title->setFixedWidth(sheetWidth - 40);
+    title->setFixedWidth(innerWidth);
     header->addWidget(title);
     if (!m_request.message.isEmpty()) {
         auto *message = new ToneLabel(m_request.message, TextSize::body, QFont::Normal, BUI::text2, this);
         message->setObjectName(QStringLiteral("message"));
         message->setWordWrap(true);
-        message->setFixedWidth(sheetWidth - 40);
+        message->setFixedWidth(innerWidth);
         header->addWidget(message);
     }
     layout->addLayout(header);
@@ -123,7 +126,7 @@ ConfirmSheet::ConfirmSheet(ConfirmRequest request, QWidget *parent) : QDialog(pa
     if (!m_request.facts.empty()) {
         auto *facts = new FactsBox(m_request.facts, this);
         facts->setObjectName(QStringLiteral("facts"));
-        facts->setFixedWidth(sheetWidth - 40);
+        facts->setFixedWidth(innerWidth);
         layout->addWidget(facts);
     }
 

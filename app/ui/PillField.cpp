@@ -9,18 +9,23 @@
 
 namespace corvane {
 
+namespace {
+// Around the text, on top of the 2 px QLineEdit keeps of its own on each side.
+constexpr int sidePadding = Space::mdPlus;
+constexpr int topPadding = Space::md + Space::nudge;
+} // namespace
+
 PillField::PillField(QWidget *parent) : QLineEdit(parent)
 {
     setFrame(false);
     setFont(Painting::font(TextSize::body));
-    // QLineEdit keeps 2 px of its own on each side.
-    setTextMargins(10, 9, 10, 9);
+    setTextMargins(sidePadding, topPadding, sidePadding, topPadding);
     clearBase();
 }
 
 QSize PillField::sizeHint() const
 {
-    return QSize(QLineEdit::sizeHint().width(), fontMetrics().height() + 18);
+    return QSize(QLineEdit::sizeHint().width(), fontMetrics().height() + 2 * topPadding);
 }
 
 void PillField::clearBase()

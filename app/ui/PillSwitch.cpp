@@ -13,6 +13,12 @@
 
 namespace corvane {
 
+namespace {
+// Between the track's edge and the thumb.
+constexpr qreal inset = Space::xxs;
+constexpr qreal labelPadding = Space::lg - Space::nudge;
+} // namespace
+
 PillSwitch::PillSwitch(QStringList labels, QWidget *parent) : QWidget(parent), m_labels(std::move(labels))
 {
     Q_ASSERT(!m_labels.isEmpty());
@@ -28,12 +34,12 @@ PillSwitch::PillSwitch(QStringList labels, QWidget *parent) : QWidget(parent), m
 
 qreal PillSwitch::segmentWidth(int index) const
 {
-    return std::ceil(fontMetrics().horizontalAdvance(m_labels[index])) + 22;
+    return std::ceil(fontMetrics().horizontalAdvance(m_labels[index])) + 2 * labelPadding;
 }
 
 QSize PillSwitch::sizeHint() const
 {
-    qreal width = 4;
+    qreal width = 2 * inset;
     for (int i = 0; i < m_labels.size(); ++i)
         width += segmentWidth(i);
     return QSize(int(width), ControlHeight::small);
@@ -41,10 +47,10 @@ QSize PillSwitch::sizeHint() const
 
 QRectF PillSwitch::thumbTarget() const
 {
-    qreal x = 2;
+    qreal x = inset;
     for (int i = 0; i < m_selected; ++i)
         x += segmentWidth(i);
-    return QRectF(x, 2, segmentWidth(m_selected), height() - 4);
+    return QRectF(x, inset, segmentWidth(m_selected), height() - 2 * inset);
 }
 
 void PillSwitch::select(int index, bool animated)
@@ -104,7 +110,7 @@ void PillSwitch::keyPressEvent(QKeyEvent *event)
 
 void PillSwitch::mousePressEvent(QMouseEvent *event)
 {
-    const qreal x = event->position().x() - 2;
+    const qreal x = event->position().x() - inset;
     int hit = int(m_labels.size()) - 1;
     qreal total = 0;
     for (int i = 0; i < m_labels.size(); ++i) {
