@@ -42,6 +42,13 @@ QDialog *standInSheet(const QString &title, QWidget *parent)
     return sheet;
 }
 
+// A stand-in sheet titled `title` for every request of a kind.
+template <typename Request>
+SheetFactory<Request> standInFor(const QString &title)
+{
+    return [title](Store &, const Request &, QWidget *parent) { return standInSheet(title, parent); };
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ShellViews", text);
@@ -65,25 +72,13 @@ ShellViews ShellViews::built()
     });
     views.sheets.set<ConfirmRequest>(
         [](Store &, const ConfirmRequest &request, QWidget *parent) { return new ConfirmSheet(request, parent); });
-    views.sheets.set<LoginRequest>(
-        [](Store &, const LoginRequest &, QWidget *parent) { return standInSheet(tr("Iniciar sesión"), parent); });
-    views.sheets.set<RoutineRequest>([](Store &, const RoutineRequest &, QWidget *parent) {
-        return standInSheet(tr("Programar una tarea"), parent);
-    });
-    views.sheets.set<RemoteFolderRequest>([](Store &, const RemoteFolderRequest &, QWidget *parent) {
-        return standInSheet(tr("Agregar proyecto"), parent);
-    });
-    views.sheets.set<AccessIntroRequest>(
-        [](Store &, const AccessIntroRequest &, QWidget *parent) { return standInSheet(tr("Permisos"), parent); });
-    views.sheets.set<WelcomeRequest>([](Store &, const WelcomeRequest &, QWidget *parent) {
-        return standInSheet(tr("Importar proyectos"), parent);
-    });
-    views.sheets.set<LayoutGuideRequest>([](Store &, const LayoutGuideRequest &, QWidget *parent) {
-        return standInSheet(tr("¿Cómo quieres ver tus proyectos?"), parent);
-    });
-    views.sheets.set<ShortcutsRequest>([](Store &, const ShortcutsRequest &, QWidget *parent) {
-        return standInSheet(tr("Atajos de teclado"), parent);
-    });
+    views.sheets.set(standInFor<LoginRequest>(tr("Iniciar sesión")));
+    views.sheets.set(standInFor<RoutineRequest>(tr("Programar una tarea")));
+    views.sheets.set(standInFor<RemoteFolderRequest>(tr("Agregar proyecto")));
+    views.sheets.set(standInFor<AccessIntroRequest>(tr("Permisos")));
+    views.sheets.set(standInFor<WelcomeRequest>(tr("Importar proyectos")));
+    views.sheets.set(standInFor<LayoutGuideRequest>(tr("¿Cómo quieres ver tus proyectos?")));
+    views.sheets.set(standInFor<ShortcutsRequest>(tr("Atajos de teclado")));
     return views;
 }
 
