@@ -331,7 +331,7 @@ void RootView::presentSheet()
     QDialog *sheet = m_views.sheets.build(m_store, *request, this);
     if (!sheet) {
         // Nothing can show this kind yet: drop it rather than hold back the rest.
-        m_sheetQueue->finish(*request);
+        endSheet(*request);
         return;
     }
     m_sheet = sheet;
@@ -339,11 +339,16 @@ void RootView::presentSheet()
     sheet->setWindowModality(Qt::WindowModal);
     connect(sheet, &QDialog::finished, this, [this, request = *request] {
         m_sheet = nullptr;
-        m_sheetQueue->finish(request);
-        // Another request may be waiting behind this sheet.
-        QMetaObject::invokeMethod(this, &RootView::presentSheet, Qt::QueuedConnection);
+        endSheet(request);
     });
     sheet->open();
+}
+
+void RootView::endSheet(const SheetRequest &request)
+{
+    m_sheetQueue->finish(request);
+    // Another request may be waiting behind this one.
+    QMetaObject::invokeMethod(this, &RootView::presentSheet, Qt::QueuedConnection);
 }
 
 void RootView::showProblem()

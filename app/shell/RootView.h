@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/SheetRequest.h"
 #include "shell/ShellViews.h"
 #include "link/Agent.h"
 #include "store/Page.h"
@@ -78,6 +79,7 @@ private:
     void refresh();
     void showPage(Page page);
     void presentSheet();
+    void endSheet(const SheetRequest &request);
     void showProblem();
     void followSidebar();
     void placeWaitingPill(const Agent *agent);

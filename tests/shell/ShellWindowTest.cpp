@@ -73,9 +73,9 @@ QJsonObject waitingState(bool asking)
 
 class ShellWindowTest : public StoreTest {
 protected:
-    std::unique_ptr<CorvaneApp> startApp()
+    std::unique_ptr<CorvaneApp> startApp(ShellViews views = ShellViews::built())
     {
-        auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
+        auto app = std::make_unique<CorvaneApp>(*store, std::move(views), noUpdates(), noKeepAwake());
         app->delegate().setAsk([this](const QuitQuestion &question) {
             asked.append(question.message);
             return quitAnswer;
@@ -270,6 +270,19 @@ TEST_F(ShellWindowTest, AConfirmationShowsAsASheetAndAnswersOnce)
     qobject_cast<ConfirmSheet *>(window->sheet())->actionButton()->click();
     EXPECT_TRUE(QCoro::waitFor(asking));
     ASSERT_TRUE(waitUntil([&] { return !store->confirming.peek() && !window->sheet(); }));
+}
+
+TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)
+{
+    ShellViews views = ShellViews::built();
+    views.sheets.set<LoginRequest>({});
+    const auto app = startApp(std::move(views));
+    RootView *window = app->mainWindow();
+    store->login.set(LoginRequest{QStringLiteral("s1"), QStringLiteral("a1")});
+    store->shortcuts.set(true);
+    ASSERT_TRUE(waitUntil([&] { return window->sheet() != nullptr; }));
+    EXPECT_EQ(window->sheet()->windowTitle(), QStringLiteral("Atajos de teclado"));
+    EXPECT_FALSE(store->login.peek());
 }
 
 TEST_F(ShellWindowTest, TrayMenuListsWhoWaitsAndOpensTheWindowOnAnAgent)
