@@ -248,7 +248,8 @@ QWidget *ActivityView::connecting()
     outer->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,
                      Qt::AlignHCenter);
     outer->addSpacing(Space::lg);
-    outer->addWidget(new ToneLabel(tr("Conectando…"), TextSize::body, QFont::Normal, BUI::text2), 0, Qt::AlignHCenter);
+    outer->addWidget(new ToneLabel(tr("Conectando…"), TextSize::body, QFont::Normal, BUI::text2), 0,
+                     Qt::AlignHCenter);
     outer->addStretch(1);
     return box;
 }

@@ -315,8 +315,9 @@ void WaitingPill::fill(QHBoxLayout *row)
     auto *go = new BoardPillButton(tr("%1 te espera").arg(who), {});
     go->setToolTip(tr("Ir a %1 (Ctrl+Alt+E)").arg(m_agent.shownName()));
     // The agent's mascot face stands first once the card faces exist; its kind mark meanwhile.
-    go->setLabel(labelRow(Space::md, Space::md, {new KindMark(m_agent.kind, 20), name, new ToneLabel(tr("te espera"), TextSize::body),
-                                 new Symbol(QStringLiteral("return"), 11)}));
+    go->setLabel(labelRow(Space::md, Space::md,
+                          {new KindMark(m_agent.kind, 20), name, new ToneLabel(tr("te espera"), TextSize::body),
+                           new Symbol(QStringLiteral("return"), 11)}));
     const QString id = m_agent.id;
     connect(go, &QAbstractButton::clicked, this, [this, id] { m_store.focus(id); });
     row->addWidget(go);

@@ -114,7 +114,8 @@ void InboxPage::addAllClear(QVBoxLayout *into)
     // The mascot stands here once it exists; the brand mark meanwhile.
     const AccentTones accent = tones(currentAccent());
     clear->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), accent.c500), 0, Qt::AlignHCenter);
-    clear->addWidget(new ToneLabel(tr("Todo en orden"), TextSize::body, QFont::Medium, BUI::text2), 0, Qt::AlignHCenter);
+    clear->addWidget(new ToneLabel(tr("Todo en orden"), TextSize::body, QFont::Medium, BUI::text2), 0,
+                     Qt::AlignHCenter);
     into->addLayout(clear);
 }
 

@@ -48,7 +48,8 @@ protected:
             QColor line = palette().color(QPalette::WindowText);
             line.setAlphaF(0.08);
             painter.setPen(QPen(line, 1));
-            painter.drawRoundedRect(QRectF(inner->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5), Radius::card, Radius::card);
+            const QRectF outline = QRectF(inner->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5);
+            painter.drawRoundedRect(outline, Radius::card, Radius::card);
         }
     }
 };
