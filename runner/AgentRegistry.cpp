@@ -187,7 +187,7 @@ QString AgentRegistry::create(const QJsonObject &body)
             cli = {{kId, *cliId}, {kCommand, command->trimmed()}};
         } else {
             if (m_tools.cli(*cliId).isEmpty())
-                badRequest(QStringLiteral("No conozco la herramienta «%1».").arg(*cliId));
+                badRequest(QStringLiteral("No conozco la herramienta «%1».").arg(excerpt(*cliId)));
             cli = {{kId, *cliId}, {kCommand, *cliId}};
         }
     }
