@@ -1,5 +1,6 @@
 #include "runner/AgentRegistry.h"
 
+#include "runner/CommandLine.h"
 #include "runner/Git.h"
 #include "runner/Home.h"
 #include "runner/Json.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -182,8 +182,10 @@ QString AgentRegistry::create(const QJsonObject &body)
         if (!cliId)
             badRequest(QStringLiteral("Falta «cli»."));
         if (*cliId == QLatin1String("custom")) {
-            if (!command || QProcess::splitCommand(*command).isEmpty())
+            if (!command)
                 badRequest(QStringLiteral("Falta el comando que debe correr."));
+            if (QString error; splitCommand(*command, &error).isEmpty())
+                badRequest(error);
             cli = {{kId, *cliId}, {kCommand, command->trimmed()}};
         } else {
             if (m_tools.cli(*cliId).isEmpty())
@@ -257,8 +259,13 @@ void AgentRegistry::launch(Agent &agent)
         launch.program = Terminal::loginShell();
         launch.arguments = {QStringLiteral("-l")};
     } else if (kind == QLatin1String("cli")) {
-        QStringList words = QProcess::splitCommand(agent.wire.value(kCli).toObject().value(kCommand).toString());
-        launch.program = words.isEmpty() ? QString() : words.takeFirst();
+        QString error;
+        QStringList words = splitCommand(agent.wire.value(kCli).toObject().value(kCommand).toString(), &error);
+        if (words.isEmpty()) {
+            setStatus(id, QStringLiteral("error"), error);
+            return;
+        }
+        launch.program = words.takeFirst();
         launch.arguments = words;
         if (!prompt.isEmpty())
             typeAfterStart = prompt.toUtf8() + '\r';
