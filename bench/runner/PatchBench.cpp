@@ -4,6 +4,7 @@
 
 #include "runner/Api.h"
 #include "runner/Runner.h"
+#include "runner/Server.h"
 #include "runner/StateStore.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 using namespace corvane::runner;
 
@@ -40,20 +46,24 @@ QJsonObject stateWith1000Agents(const QString &folder)
             {"agents", agents}};
 }
 
-void BM_Patch1000Agents(benchmark::State &state)
+RunnerOptions quietOptionsWith1000Agents(const QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
     QFile file(dir.path() + "/state.json");
     file.open(QIODevice::WriteOnly);
     file.write(QJsonDocument(stateWith1000Agents(dir.path())).toJson());
     file.close();
-
     RunnerOptions options;
     options.home = dir.path();
     options.schedulerTickMs = 0;
     options.gitRefreshMs = 0;
     options.detectTools = false;
-    Runner runner(options);
+    return options;
+}
+
+void BM_Patch1000Agents(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Runner runner(quietOptionsWith1000Agents(dir));
     Api api(runner);
     int i = 0;
     for (auto _ : state) {
@@ -67,6 +77,46 @@ void BM_Patch1000Agents(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Patch1000Agents)->Unit(benchmark::kMicrosecond);
+
+// The same over HTTP on the loopback, from a client on a thread of its own, as the
+// application is a process of its own: from sending the request to reading the answer.
+void BM_Patch1000AgentsOverHttp(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Runner runner(quietOptionsWith1000Agents(dir));
+    Server server(runner, Token("bench-token"));
+    const quint16 port = server.listenLocal(0);
+
+    QThread clientThread;
+    clientThread.start();
+    auto *network = new QNetworkAccessManager;
+    network->moveToThread(&clientThread);
+    std::atomic<int> status = 0;
+    int i = 0;
+    for (auto _ : state) {
+        status = 0;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/agents/agent%2").arg(port).arg(i % 1000)));
+        request.setRawHeader("Authorization", "Bearer bench-token");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const QByteArray body = QStringLiteral(R"({"x": %1, "y": 20})").arg(i).toUtf8();
+        QMetaObject::invokeMethod(network, [network, request, body, &status] {
+            QNetworkReply *reply = network->sendCustomRequest(request, "PATCH", body);
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &status] {
+                status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                reply->deleteLater();
+            });
+        });
+        while (status == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (status != 200)
+            state.SkipWithError("PATCH refused");
+        ++i;
+    }
+    QMetaObject::invokeMethod(network, &QObject::deleteLater);
+    clientThread.quit();
+    clientThread.wait();
+}
+BENCHMARK(BM_Patch1000AgentsOverHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Compact1000Agents(benchmark::State &state)
 {
