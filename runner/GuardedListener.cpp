@@ -44,8 +44,13 @@ private:
         if (!m_request) {
             const qsizetype room = maxHeadBytes - m_head.size();
             const QByteArray seen = m_socket->peek(std::min<qint64>(fresh, room));
+            // Read the head only once an empty line may have come, so a head sent a
+            // byte at a time is not read again for every byte.
+            const qsizetype from = std::max<qsizetype>(0, m_head.size() - 2);
             m_head += seen;
-            m_request = RequestHead::read(m_head);
+            const bool mayEnd = m_head.indexOf("\n\n", from) >= 0 || m_head.indexOf("\n\r\n", from) >= 0;
+            if (mayEnd)
+                m_request = RequestHead::read(m_head);
             if (!m_request) {
                 if (m_head.size() >= maxHeadBytes)
                     deleteLater();

@@ -128,6 +128,17 @@ TEST(RunnerBodies, RefusedAsSoonAsTheirSizeIsKnown)
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.constData();
     EXPECT_TRUE(answer.contains("\"error\"")) << answer.constData();
 
+    // Also when the head comes a few bytes at a time.
+    RawClient dripping(harness);
+    const QByteArray head = "PATCH /api/agents/x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 9000000\r\n\r\n";
+    for (qsizetype i = 0; i < head.size(); i += 3) {
+        dripping.socket.write(head.mid(i, 3));
+        dripping.socket.waitForBytesWritten(1000);
+        waitUntil([] { return false; }, 2);
+    }
+    EXPECT_TRUE(dripping.readUntil([](const QByteArray &bytes) { return bytes.contains("}"); }).startsWith("HTTP/1.1 413"))
+        << dripping.received.constData();
+
     // A body of unknown length is refused once more than the limit has come.
     RawClient chunked(harness);
     chunked.sendHead("POST", QStringLiteral("/api/projects"), "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n");
