@@ -1,5 +1,6 @@
 #include "runner/AgentRegistry.h"
 
+#include "runner/CommandLine.h"
 #include "runner/Git.h"
 #include "runner/Home.h"
 #include "runner/Json.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -93,12 +93,21 @@ void AgentRegistry::load(const QJsonArray &saved)
 QJsonArray AgentRegistry::saved() const
 {
     QJsonArray list;
-    for (const Agent &agent : m_agents) {
-        QJsonObject object = agent.wire;
-        object.insert(kSaved, agent.extra);
-        list.append(object);
-    }
+    for (const Agent &agent : m_agents)
+        list.append(saved(agent));
     return list;
+}
+
+QJsonObject AgentRegistry::saved(const QString &id) const
+{
+    return saved(at(id));
+}
+
+QJsonObject AgentRegistry::saved(const Agent &agent)
+{
+    QJsonObject object = agent.wire;
+    object.insert(kSaved, agent.extra);
+    return object;
 }
 
 QJsonArray AgentRegistry::snapshot() const
@@ -182,12 +191,14 @@ QString AgentRegistry::create(const QJsonObject &body)
         if (!cliId)
             badRequest(QStringLiteral("Falta «cli»."));
         if (*cliId == QLatin1String("custom")) {
-            if (!command || QProcess::splitCommand(*command).isEmpty())
+            if (!command)
                 badRequest(QStringLiteral("Falta el comando que debe correr."));
+            if (QString error; splitCommand(*command, &error).isEmpty())
+                badRequest(error);
             cli = {{kId, *cliId}, {kCommand, command->trimmed()}};
         } else {
             if (m_tools.cli(*cliId).isEmpty())
-                badRequest(QStringLiteral("No conozco la herramienta «%1».").arg(*cliId));
+                badRequest(QStringLiteral("No conozco la herramienta «%1».").arg(excerpt(*cliId)));
             cli = {{kId, *cliId}, {kCommand, *cliId}};
         }
     }
@@ -238,7 +249,7 @@ QString AgentRegistry::create(const QJsonObject &body)
     m_index.insert(id, m_agents.size());
     m_agents.append(Agent{wire, extra});
     launch(m_agents.last());
-    emit changed(true);
+    emit changed(id, true);
     return id;
 }
 
@@ -257,8 +268,13 @@ void AgentRegistry::launch(Agent &agent)
         launch.program = Terminal::loginShell();
         launch.arguments = {QStringLiteral("-l")};
     } else if (kind == QLatin1String("cli")) {
-        QStringList words = QProcess::splitCommand(agent.wire.value(kCli).toObject().value(kCommand).toString());
-        launch.program = words.isEmpty() ? QString() : words.takeFirst();
+        QString error;
+        QStringList words = splitCommand(agent.wire.value(kCli).toObject().value(kCommand).toString(), &error);
+        if (words.isEmpty()) {
+            setStatus(id, QStringLiteral("error"), error);
+            return;
+        }
+        launch.program = words.takeFirst();
         launch.arguments = words;
         if (!prompt.isEmpty())
             typeAfterStart = prompt.toUtf8() + '\r';
@@ -348,11 +364,13 @@ void AgentRegistry::setStatus(const QString &id, const QString &status, const QS
     if (!m_index.contains(id))
         return;
     QJsonObject &wire = at(id).wire;
-    if (wire.value(kStatus).toString() == status && wire.value(kDetail).toString() == detail)
+    const QString previous = wire.value(kStatus).toString();
+    if (previous == status && wire.value(kDetail).toString() == detail)
         return;
     wire.insert(kStatus, status);
     setOrRemove(wire, kDetail, detail.isEmpty() ? std::nullopt : std::optional<QString>(detail));
-    emit changed(true);
+    // Every live status is loaded as "stopped": moving between them saves nothing new.
+    emit changed(id, !(liveStatuses.contains(previous) && liveStatuses.contains(status)));
 }
 
 void AgentRegistry::order(const QString &id, const QString &text)
@@ -379,7 +397,7 @@ void AgentRegistry::restart(const QString &id)
     Agent &agent = at(id);
     retire(agent);
     launch(agent);
-    emit changed(true);
+    emit changed(id, true);
 }
 
 void AgentRegistry::patch(const QString &id, const QJsonObject &body)
@@ -418,7 +436,7 @@ void AgentRegistry::patch(const QString &id, const QJsonObject &body)
     for (int i = 0; i < 4; ++i)
         if (frame[i])
             wire.insert(frameKeys[i], *frame[i]);
-    emit changed(true);
+    emit changed(id, true);
 }
 
 QJsonObject AgentRegistry::remove(const QString &id)
@@ -447,7 +465,7 @@ QJsonObject AgentRegistry::remove(const QString &id)
     m_agents.removeAt(index);
     for (qsizetype i = index; i < m_agents.size(); ++i)
         m_index[m_agents[i].wire.value(kId).toString()] = i;
-    emit changed(true);
+    emit changed(id, true);
     return reply;
 }
 
@@ -457,7 +475,7 @@ void AgentRegistry::setSetting(const QString &id, const QString &key, const QStr
     if (key == QLatin1String("account_id") && accountExists && !accountExists(value))
         notFound(QStringLiteral("No existe esa cuenta."));
     agent.wire.insert(key, value);
-    emit changed(true);
+    emit changed(id, true);
 }
 
 void AgentRegistry::setConversation(const QString &id, const QString &session)
@@ -468,7 +486,7 @@ void AgentRegistry::setConversation(const QString &id, const QString &session)
     if (isDeep(agent.wire.value(kKind).toString()))
         restart(id);
     else
-        emit changed(true);
+        emit changed(id, true);
 }
 
 void AgentRegistry::clearSuggestion(const QString &id)
@@ -476,7 +494,7 @@ void AgentRegistry::clearSuggestion(const QString &id)
     Agent &agent = at(id);
     if (agent.wire.contains(QStringLiteral("suggestion"))) {
         agent.wire.remove(QStringLiteral("suggestion"));
-        emit changed(true);
+        emit changed(id, true);
     }
 }
 

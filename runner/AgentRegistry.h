@@ -34,6 +34,8 @@ public:
     // Agents whose programs were running when the runner last stopped come back stopped.
     void load(const QJsonArray &saved);
     QJsonArray saved() const;
+    // The saved form of one agent.
+    QJsonObject saved(const QString &id) const;
     QJsonArray snapshot() const;
 
     bool contains(const QString &id) const { return m_index.contains(id); }
@@ -61,7 +63,8 @@ public:
     QString openShell(const QString &id);
 
 signals:
-    void changed(bool persist);
+    // Agent `id` changed (or was removed); `persist` when the change must be saved.
+    void changed(const QString &id, bool persist);
 
 private:
     struct Agent {
@@ -71,6 +74,7 @@ private:
         bool stopping = false;
     };
 
+    static QJsonObject saved(const Agent &agent);
     Agent &at(const QString &id);
     const Agent &at(const QString &id) const;
     Terminal &running(const QString &id);

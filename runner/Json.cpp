@@ -131,6 +131,16 @@ std::optional<QJsonArray> optionalArray(const QJsonObject &object, const QString
     return value.toArray();
 }
 
+QString excerpt(const QString &text)
+{
+    constexpr qsizetype kept = 80;
+    if (text.size() <= kept)
+        return text;
+    // Never split a character that takes two UTF-16 units.
+    const qsizetype cut = text.at(kept - 1).isHighSurrogate() ? kept - 1 : kept;
+    return text.first(cut) + u'…';
+}
+
 void setOrRemove(QJsonObject &object, const QString &key, const std::optional<QString> &value)
 {
     if (value)

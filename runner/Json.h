@@ -34,6 +34,10 @@ std::optional<QJsonArray> optionalArray(const QJsonObject &object, const QString
 // A whole number that fits 64 bits; a fraction is a 400.
 std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key);
 
+// The start of some input for an error or a log line: at most 80 characters, with
+// "…" when cut, so refusing a huge value never repeats it whole.
+QString excerpt(const QString &text);
+
 // Sets `key` to `value`, or removes it when the value is absent.
 void setOrRemove(QJsonObject &object, const QString &key, const std::optional<QString> &value);
 

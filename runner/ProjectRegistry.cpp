@@ -128,7 +128,7 @@ QString ProjectRegistry::resolveFolder(const QString &id, const QString &folder)
     const QString resolved = canonicalDirectory(root + u'/' + folder);
     // The folder must stay inside the project, whatever "..", links or "/" it holds.
     if (root.isEmpty() || resolved.isEmpty() || !(resolved == root || resolved.startsWith(root + u'/')))
-        badRequest(QStringLiteral("«%1» no es una carpeta del proyecto.").arg(folder));
+        badRequest(QStringLiteral("«%1» no es una carpeta del proyecto.").arg(excerpt(folder)));
     return resolved;
 }
 
@@ -139,7 +139,7 @@ QString ProjectRegistry::add(const QString &rawPath)
         path = QDir::homePath() + path.mid(1);
     const QString canonical = canonicalDirectory(path);
     if (path.isEmpty() || !QDir::isAbsolutePath(path) || canonical.isEmpty())
-        badRequest(QStringLiteral("«%1» no es una carpeta.").arg(rawPath));
+        badRequest(QStringLiteral("«%1» no es una carpeta.").arg(excerpt(rawPath)));
     for (const Project &project : std::as_const(m_projects))
         if (project.record.value(kPath).toString() == canonical)
             return project.record.value(kId).toString();

@@ -10,6 +10,7 @@
 #include "runner/Tools.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace corvane::runner {
 
@@ -18,6 +19,11 @@ namespace {
 const QString kAutoSwitch = QStringLiteral("auto_switch");
 const QString kStopAtLimit = QStringLiteral("stop_at_limit");
 const QString kBrowser = QStringLiteral("browser");
+const QString kProjects = QStringLiteral("projects");
+const QString kAgents = QStringLiteral("agents");
+const QString kRoutines = QStringLiteral("routines");
+const QString kAccounts = QStringLiteral("accounts");
+const QString kSettings = QStringLiteral("settings");
 
 QJsonObject defaultSettings()
 {
@@ -33,7 +39,7 @@ QJsonObject defaultSettings()
 Runner::Runner(Options options, QObject *parent)
     : QObject(parent)
     , m_home(options.home)
-    , m_store(m_home.file(QStringLiteral("state.json")))
+    , m_store(m_home.path())
     , m_tools(std::make_unique<Tools>())
     , m_sessions(std::make_unique<Sessions>())
     , m_projects(std::make_unique<ProjectRegistry>(m_home, options.gitRefreshMs))
@@ -45,23 +51,40 @@ Runner::Runner(Options options, QObject *parent)
 {
     const QJsonObject saved = m_store.load();
     m_settings = defaultSettings();
-    const QJsonObject savedSettings = saved.value(QLatin1String("settings")).toObject();
+    const QJsonObject savedSettings = saved.value(kSettings).toObject();
     for (auto it = savedSettings.begin(); it != savedSettings.end(); ++it)
         m_settings.insert(it.key(), it.value());
-    m_projects->load(saved.value(QLatin1String("projects")).toArray());
-    m_agents->load(saved.value(QLatin1String("agents")).toArray());
-    m_scheduler->load(saved.value(QLatin1String("routines")).toArray());
-    m_accounts->load(saved.value(QLatin1String("accounts")).toArray());
-    m_loading = false;
+    m_projects->load(saved.value(kProjects).toArray());
+    m_agents->load(saved.value(kAgents).toArray());
+    m_scheduler->load(saved.value(kRoutines).toArray());
+    m_accounts->load(saved.value(kAccounts).toArray());
 
     m_agents->accountExists = [this](const QString &id) { return m_accounts->contains(id); };
     m_scheduler->projectExists = [this](const QString &id) { return m_projects->contains(id); };
     m_scheduler->setRun([this](QJsonObject &routine) { return runRoutine(routine); });
-    connect(m_projects.get(), &ProjectRegistry::changed, this, &Runner::changed);
-    connect(m_agents.get(), &AgentRegistry::changed, this, &Runner::changed);
-    connect(m_scheduler.get(), &Scheduler::changed, this, &Runner::changed);
-    connect(m_accounts.get(), &Accounts::changed, this, &Runner::changed);
-    connect(m_tools.get(), &Tools::changed, this, [this] { changed(false); });
+    // Agents are the one list that grows into the thousands: each is journaled on
+    // its own. The other lists hold a handful of records and are journaled whole.
+    const auto saveWhole = [this](const QString &key, auto list) {
+        return [this, key, list](bool persist) {
+            if (persist) {
+                m_store.set(key, list());
+                compactWhenDue();
+            }
+            changed();
+        };
+    };
+    connect(m_projects.get(), &ProjectRegistry::changed, this,
+            saveWhole(kProjects, [this] { return m_projects->saved(); }));
+    connect(m_scheduler.get(), &Scheduler::changed, this,
+            saveWhole(kRoutines, [this] { return m_scheduler->routines(); }));
+    connect(m_accounts.get(), &Accounts::changed, this,
+            saveWhole(kAccounts, [this] { return m_accounts->accounts(); }));
+    connect(m_agents.get(), &AgentRegistry::changed, this, [this](const QString &id, bool persist) {
+        if (persist)
+            saveAgent(id);
+        changed();
+    });
+    connect(m_tools.get(), &Tools::changed, this, &Runner::changed);
     if (options.detectTools)
         m_tools->detect();
     m_scheduler->tick();
@@ -69,22 +92,52 @@ Runner::Runner(Options options, QObject *parent)
 
 Runner::~Runner()
 {
+    // A clean stop leaves the whole state in one file and the journal empty.
+    m_store.compact(savedState());
     // Agents end their programs before the rest goes.
     m_agents.reset();
 }
 
-void Runner::changed(bool persist)
+void Runner::changed()
 {
-    if (m_loading)
-        return;
-    if (persist) {
-        m_store.save({{QStringLiteral("projects"), m_projects->saved()},
-                      {QStringLiteral("agents"), m_agents->saved()},
-                      {QStringLiteral("routines"), m_scheduler->routines()},
-                      {QStringLiteral("accounts"), m_accounts->accounts()},
-                      {QStringLiteral("settings"), m_settings}});
-    }
     m_events->changed();
+}
+
+void Runner::compactWhenDue()
+{
+    if (m_compactionQueued || !m_store.wantsCompaction())
+        return;
+    // After this turn, so the change that filled the journal is answered first.
+    m_compactionQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_compactionQueued = false;
+        m_store.compact(savedState());
+    });
+}
+
+void Runner::saveAgent(const QString &id)
+{
+    if (m_agents->contains(id))
+        m_store.put(kAgents, m_agents->saved(id));
+    else
+        m_store.drop(kAgents, id);
+    compactWhenDue();
+}
+
+void Runner::saveSettings()
+{
+    m_store.set(kSettings, m_settings);
+    compactWhenDue();
+    changed();
+}
+
+QJsonObject Runner::savedState() const
+{
+    return {{kProjects, m_projects->saved()},
+            {kAgents, m_agents->saved()},
+            {kRoutines, m_scheduler->routines()},
+            {kAccounts, m_accounts->accounts()},
+            {kSettings, m_settings}};
 }
 
 QJsonObject Runner::snapshot() const
@@ -114,7 +167,7 @@ void Runner::setAccountSettings(const QJsonObject &body)
         m_settings.insert(kAutoSwitch, *autoSwitch);
     if (stopAtLimit)
         m_settings.insert(kStopAtLimit, *stopAtLimit);
-    changed(true);
+    saveSettings();
 }
 
 void Runner::setBrowserSettings(const QJsonObject &body)
@@ -125,7 +178,7 @@ void Runner::setBrowserSettings(const QJsonObject &body)
     if (const auto custom = optionalString(body, QStringLiteral("custom_search")); custom && !custom->isEmpty())
         browser.insert(QStringLiteral("custom_search"), *custom);
     m_settings.insert(kBrowser, browser);
-    changed(true);
+    saveSettings();
 }
 
 Terminal *Runner::terminal(const QString &id) const

@@ -29,9 +29,9 @@ struct RunnerOptions {
     bool detectTools = true;
 };
 
-// Everything the runner keeps, in one place: it loads the saved state, saves it
-// after every change that must survive, builds the snapshot and tells the event
-// channel when it changed.
+// Everything the runner keeps, in one place: it loads the saved state, journals
+// every change that must survive before it is acknowledged, builds the snapshot
+// and tells the event channel when it changed.
 class Runner : public QObject {
     Q_OBJECT
 public:
@@ -66,7 +66,12 @@ public:
     void removeProject(const QString &id);
 
 private:
-    void changed(bool persist);
+    void changed();
+    // Journals a change; the whole state is written again once the journal is long.
+    void compactWhenDue();
+    void saveAgent(const QString &id);
+    void saveSettings();
+    QJsonObject savedState() const;
     QString runRoutine(QJsonObject &routine);
 
     Home m_home;
@@ -79,7 +84,7 @@ private:
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<Accounts> m_accounts;
     std::unique_ptr<EventChannel> m_events;
-    bool m_loading = true;
+    bool m_compactionQueued = false;
 };
 
 } // namespace corvane::runner

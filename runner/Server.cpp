@@ -1,6 +1,9 @@
 #include "runner/Server.h"
 
 #include "runner/EventChannel.h"
+#include "runner/GuardedListener.h"
+#include "runner/Json.h"
+#include "runner/RequestLimits.h"
 #include "runner/Runner.h"
 #include "runner/TermChannel.h"
 
@@ -18,15 +21,6 @@ QByteArray header(const QHttpServerRequest &request, QByteArrayView name)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     return {};
-}
-
-// The path's segments, each percent-decoded on its own, so an id may hold "/".
-QStringList segments(const QUrl &url)
-{
-    QStringList list;
-    for (const QString &part : url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
-        list << QUrl::fromPercentEncoding(part.toUtf8());
-    return list;
 }
 
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -57,7 +51,14 @@ Server::Server(Runner &runner, Token token, QObject *parent)
 
 quint16 Server::listenLocal(quint16 port)
 {
-    return listen(QHostAddress::LocalHost, port);
+    auto *listener = new GuardedListener(this);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        qWarning("corvane-runner: %s", qPrintable(listener->errorString()));
+        delete listener;
+        return 0;
+    }
+    bind(listener);
+    return listener->serverPort();
 }
 
 bool Server::hasBearer(const QHttpServerRequest &request) const
@@ -72,12 +73,22 @@ bool Server::hasPageSession(const QHttpServerRequest &request) const
 
 bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    const QStringList path = segments(request.url());
+    const QStringList path = pathSegments(request.url());
     const QByteArray method = methodName(request.method());
 
     if (path.value(0) == QLatin1String("ws")) {
         // Authorised: upgrade without writing anything. Otherwise missingHandler answers 401.
-        return hasBearer(request);
+        if (!hasBearer(request))
+            return false;
+        GuardedListener::release(socket);
+        return true;
+    }
+    GuardedListener::requestTaken(socket);
+    // The listener refuses most bodies over their limit before they are read
+    // whole; this holds for those it could not follow.
+    if (const BodyLimit limit = bodyLimit(method, path); request.body().size() > limit.bytes) {
+        write(request, socket, Reply::error(413, limit.message));
+        return true;
     }
     if (path == QStringList{QStringLiteral("login")}) {
         write(request, socket, m_pages.login(request.query()));
@@ -94,7 +105,7 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         Api::Request call{method, path.mid(1), request.query(), request.body(), header(request, "content-type")};
         const Reply reply = m_api.handle(call);
         if (reply.status >= 400)
-            qInfo("corvane-runner: %s /%s -> %d", method.constData(), qPrintable(path.join(u'/')), reply.status);
+            qInfo("corvane-runner: %s /%s -> %d", method.constData(), qPrintable(excerpt(path.join(u'/'))), reply.status);
         write(request, socket, reply);
         return true;
     }
@@ -130,7 +141,7 @@ void Server::acceptWebSockets()
 {
     while (hasPendingWebSocketConnections()) {
         QWebSocket *socket = nextPendingWebSocketConnection().release();
-        const QStringList path = segments(socket->requestUrl());
+        const QStringList path = pathSegments(socket->requestUrl());
         // The handshake was checked already; check it again where it is used.
         const bool authorised = m_token.matchesBearer(socket->request().rawHeader("Authorization"));
         if (authorised && path == QStringList{QStringLiteral("ws"), QStringLiteral("events")}) {

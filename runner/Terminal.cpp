@@ -1,5 +1,7 @@
 #include "runner/Terminal.h"
 
+#include "runner/Json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -87,11 +89,11 @@ bool Terminal::start(const Launch &launch, QString *error)
         ? launch.program
         : QStandardPaths::findExecutable(launch.program);
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
-        *error = QStringLiteral("No encontré el programa «%1».").arg(launch.program);
+        *error = QStringLiteral("No encontré el programa «%1».").arg(excerpt(launch.program));
         return false;
     }
     if (!QFileInfo(launch.workingDirectory).isDir()) {
-        *error = QStringLiteral("La carpeta «%1» no existe.").arg(launch.workingDirectory);
+        *error = QStringLiteral("La carpeta «%1» no existe.").arg(excerpt(launch.workingDirectory));
         return false;
     }
 

@@ -273,7 +273,7 @@ TEST(RunnerApi, ProjectLookBrowserAndPicture)
     EXPECT_TRUE(project_().contains(QLatin1String("image")));
     EXPECT_EQ(harness.call("GET", path + QStringLiteral("/logo")).body, png);
     EXPECT_EQ(harness.call("PUT", path + QStringLiteral("/logo"), QByteArray(png.size() + ProjectRegistry::maxImageBytes, 'x').prepend(png),
-                           RunnerHarness::testToken, {{"Content-Type", "image/png"}}).status, 400);
+                           RunnerHarness::testToken, {{"Content-Type", "image/png"}}).status, 413);
     EXPECT_EQ(harness.call("DELETE", path + QStringLiteral("/logo")).status, 200);
     EXPECT_FALSE(project_().contains(QLatin1String("image")));
 

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -62,6 +65,25 @@ void RunnerHarness::restart()
 {
     m_server.reset();
     m_runner.reset();
+    start();
+}
+
+void RunnerHarness::restartAfterKill(const std::function<void(const QString &home)> &tamper)
+{
+    static int copies = 0;
+    const QString copy = m_dir.path() + QStringLiteral("/home-after-kill-%1").arg(++copies);
+    QDirIterator files(m_homePath, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = copy + file.mid(m_homePath.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+    if (tamper)
+        tamper(copy);
+    m_server.reset();
+    m_runner.reset();
+    m_homePath = copy;
     start();
 }
 

@@ -31,6 +31,10 @@ public:
 
     // Stops the runner and starts a new one on the same home.
     void restart();
+    // Starts a new runner on a copy of the home as it is on disk now, as after the
+    // runner was killed: nothing it would do when stopping is in the copy. `tamper`
+    // may change the copy first.
+    void restartAfterKill(const std::function<void(const QString &home)> &tamper = {});
 
     Response call(const QByteArray &method, const QString &path, const QByteArray &body = {},
                   const QByteArray &token = testToken, const QList<std::pair<QByteArray, QByteArray>> &headers = {});

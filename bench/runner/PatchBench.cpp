@@ -1,0 +1,131 @@
+// A PATCH of one agent in a runner that keeps 1,000 (the change journaled before
+// the answer, and the whole state rewritten once the journal is as large as it,
+// so its share is included), and that rewrite on its own.
+
+#include "runner/Api.h"
+#include "runner/Runner.h"
+#include "runner/Server.h"
+#include "runner/StateStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+
+using namespace corvane::runner;
+
+namespace {
+
+QJsonObject stateWith1000Agents(const QString &folder)
+{
+    QJsonArray agents;
+    for (int i = 0; i < 1000; ++i) {
+        agents.append(QJsonObject{{"id", QStringLiteral("agent%1").arg(i)},
+                                  {"name", QStringLiteral("agente-%1").arg(i)},
+                                  {"kind", i % 2 ? "shell" : "claude"},
+                                  {"project_id", "p1"},
+                                  {"cwd", folder},
+                                  {"status", "stopped"},
+                                  {"detail", "Terminó con código 0."},
+                                  {"model", "opus"},
+                                  {"color", "#4F8EF7"},
+                                  {"role", "revisor"},
+                                  {"instructions", "Revisa cada cambio antes de subirlo y explica lo que encuentres."},
+                                  {"x", i * 10.5}, {"y", i * 3.25}, {"w", 720}, {"h", 456},
+                                  {"runner", QJsonObject{{"keep_branch", true}, {"launched", true}}}});
+    }
+    return {{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "proyecto"}, {"path", folder}}}},
+            {"agents", agents}};
+}
+
+RunnerOptions quietOptionsWith1000Agents(const QTemporaryDir &dir)
+{
+    QFile file(dir.path() + "/state.json");
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(stateWith1000Agents(dir.path())).toJson());
+    file.close();
+    RunnerOptions options;
+    options.home = dir.path();
+    options.schedulerTickMs = 0;
+    options.gitRefreshMs = 0;
+    options.detectTools = false;
+    return options;
+}
+
+void BM_Patch1000Agents(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Runner runner(quietOptionsWith1000Agents(dir));
+    Api api(runner);
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray body = QStringLiteral(R"({"x": %1, "y": 20})").arg(i).toUtf8();
+        const Reply reply = api.handle({"PATCH", {"agents", QStringLiteral("agent%1").arg(i % 1000)}, {}, body, "application/json"});
+        if (reply.status != 200)
+            state.SkipWithError("PATCH refused");
+        // The event loop's turn, where the occasional rewrite of the whole state runs.
+        QCoreApplication::processEvents();
+        ++i;
+    }
+}
+BENCHMARK(BM_Patch1000Agents)->Unit(benchmark::kMicrosecond);
+
+// The same over HTTP on the loopback, from a client on a thread of its own, as the
+// application is a process of its own: from sending the request to reading the answer.
+void BM_Patch1000AgentsOverHttp(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Runner runner(quietOptionsWith1000Agents(dir));
+    Server server(runner, Token("bench-token"));
+    const quint16 port = server.listenLocal(0);
+
+    QThread clientThread;
+    clientThread.start();
+    auto *network = new QNetworkAccessManager;
+    network->moveToThread(&clientThread);
+    std::atomic<int> status = 0;
+    int i = 0;
+    for (auto _ : state) {
+        status = 0;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/agents/agent%2").arg(port).arg(i % 1000)));
+        request.setRawHeader("Authorization", "Bearer bench-token");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const QByteArray body = QStringLiteral(R"({"x": %1, "y": 20})").arg(i).toUtf8();
+        QMetaObject::invokeMethod(network, [network, request, body, &status] {
+            QNetworkReply *reply = network->sendCustomRequest(request, "PATCH", body);
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &status] {
+                status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                reply->deleteLater();
+            });
+        });
+        while (status == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (status != 200)
+            state.SkipWithError("PATCH refused");
+        ++i;
+    }
+    QMetaObject::invokeMethod(network, &QObject::deleteLater);
+    clientThread.quit();
+    clientThread.wait();
+}
+BENCHMARK(BM_Patch1000AgentsOverHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Compact1000Agents(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    StateStore store(dir.path());
+    const QJsonObject whole = stateWith1000Agents(dir.path());
+    for (auto _ : state)
+        store.compact(whole);
+}
+BENCHMARK(BM_Compact1000Agents)->Unit(benchmark::kMillisecond);
+
+} // namespace

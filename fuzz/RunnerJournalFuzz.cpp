@@ -1,0 +1,27 @@
+// The runner's journal as a crash or a damaged disk may leave it: loading replays
+// what it can read and never crashes.
+#include "runner/StateStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace corvane::runner;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir folder;
+    static const QByteArray state = R"({"agents":[{"id":"a","kind":"shell"},{"id":"b","kind":"cli"}],"settings":{}})";
+    QFile stateFile(folder.filePath(QStringLiteral("state.json")));
+    stateFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    stateFile.write(state);
+    stateFile.close();
+    QFile journal(folder.filePath(QStringLiteral("state.journal")));
+    journal.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    journal.write(reinterpret_cast<const char *>(data), qint64(size));
+    journal.close();
+    StateStore(folder.path()).load();
+    return 0;
+}

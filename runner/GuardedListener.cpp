@@ -1,0 +1,134 @@
+#include "runner/GuardedListener.h"
+
+#include "runner/Reply.h"
+#include "runner/RequestLimits.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
+
+namespace corvane::runner {
+
+namespace {
+
+// Longer heads are refused by Qt's parser on its own.
+constexpr qsizetype maxHeadBytes = 96 * 1024;
+// How long a refused client may go on sending before the connection is cut.
+constexpr int lingerMs = 2000;
+
+// Follows one connection's requests as their bytes arrive. It is connected to
+// readyRead before Qt's HTTP layer, so it sees each chunk before that layer does.
+class BodyWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit BodyWatch(QTcpSocket *socket)
+        : QObject(socket)
+        , m_socket(socket)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, &BodyWatch::arrived);
+    }
+
+    void restart()
+    {
+        m_head.clear();
+        m_request.reset();
+        m_bodyBytes = 0;
+    }
+
+private:
+    void arrived()
+    {
+        // Bytes that Qt's layer has not read yet: those of this chunk.
+        const qint64 fresh = m_socket->bytesAvailable();
+        if (!m_request) {
+            const qsizetype room = maxHeadBytes - m_head.size();
+            const QByteArray seen = m_socket->peek(std::min<qint64>(fresh, room));
+            // Read the head only once an empty line may have come, so a head sent a
+            // byte at a time is not read again for every byte.
+            const qsizetype from = std::max<qsizetype>(0, m_head.size() - 2);
+            m_head += seen;
+            const bool mayEnd = m_head.indexOf("\n\n", from) >= 0 || m_head.indexOf("\n\r\n", from) >= 0;
+            if (mayEnd)
+                m_request = RequestHead::read(m_head);
+            if (!m_request) {
+                if (m_head.size() >= maxHeadBytes)
+                    deleteLater();
+                return;
+            }
+            m_limit = bodyLimit(m_request->method, pathSegments(QUrl::fromEncoded(m_request->target)));
+            m_bodyBytes = m_head.size() - m_request->size + (fresh - seen.size());
+        } else {
+            m_bodyBytes += fresh;
+        }
+        if (m_request->contentLength > m_limit.bytes || m_bodyBytes > m_limit.bytes)
+            refuse();
+    }
+
+    void refuse()
+    {
+        QTcpSocket *socket = m_socket;
+        // Qt's layer reads no more of this connection, and drops what it holds.
+        QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        if (socket->isTransactionStarted())
+            socket->commitTransaction();
+        socket->skip(socket->bytesAvailable());
+
+        const Reply reply = Reply::error(413, m_limit.message);
+        QByteArray answer = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: " + reply.contentType
+            + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+            + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + reply.body;
+        socket->write(answer);
+
+        // Closing with unread input would reset the connection and could lose the
+        // answer; so end the sending side once it is out and discard what still
+        // comes until the client closes, for a short while at most.
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+        const auto endSending = [socket] {
+            if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0)
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, endSending);
+        QTimer::singleShot(lingerMs, socket, &QTcpSocket::abort);
+        deleteLater();
+    }
+
+    QTcpSocket *m_socket;
+    QByteArray m_head;
+    std::optional<RequestHead> m_request;
+    BodyLimit m_limit{0, {}};
+    qint64 m_bodyBytes = 0;
+};
+
+BodyWatch *watchOf(QTcpSocket *socket)
+{
+    return socket->findChild<BodyWatch *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void GuardedListener::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    new BodyWatch(socket);
+    addPendingConnection(socket);
+}
+
+void GuardedListener::requestTaken(QTcpSocket *socket)
+{
+    if (BodyWatch *watch = watchOf(socket))
+        watch->restart();
+}
+
+void GuardedListener::release(QTcpSocket *socket)
+{
+    delete watchOf(socket);
+}
+
+} // namespace corvane::runner
+
+#include "GuardedListener.moc"

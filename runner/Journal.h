@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFile>
+#include <QJsonObject>
+#include <QList>
+#include <QTimer>
+
+namespace corvane::runner {
+
+// An append-only file of JSON objects, one a line. Each entry is handed to the
+// operating system before append() returns, so it survives the runner being
+// killed or crashing. Syncing to the disk itself (against power loss) costs
+// 1–4 ms a time here, more than a whole request may take, so it runs off the
+// event loop within a second of the first entry not yet synced.
+class Journal {
+public:
+    explicit Journal(QString path);
+
+    // The entries written so far, in order. A last line cut short (a crash in the
+    // middle of writing it) is no entry: it is left out and cut from the file,
+    // so that the next entry starts on a line of its own.
+    QList<QJsonObject> recover();
+    bool append(const QJsonObject &entry);
+    // Empties the file once its entries are saved elsewhere.
+    bool clear();
+
+    qint64 size() const { return m_size; }
+
+private:
+    bool open();
+    void syncSoon();
+
+    QFile m_file;
+    qint64 m_size = 0;
+    QTimer m_sync;
+};
+
+} // namespace corvane::runner
