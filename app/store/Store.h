@@ -197,6 +197,8 @@ public:
     QCoro::Task<> attempt(Action body);
 
     void order(const QString &agentID, const QString &text);
+    // Orders a live conversation agent its own new-conversation command; nothing for others.
+    void newConversation(const Agent &agent);
     void stop(const Agent &agent);
     void resume(const Agent &agent);
     void interrupt(const Agent &agent);

@@ -65,6 +65,14 @@ void Store::order(const QString &agentID, const QString &text)
     send("POST", agentPath(agentID, QStringLiteral("/order")), Body{{QStringLiteral("text"), text}});
 }
 
+void Store::newConversation(const Agent &agent)
+{
+    if (!isLive(agent.status))
+        return;
+    if (const std::optional<QString> command = newConversationCommand(agent.kind))
+        order(agent.id, *command);
+}
+
 void Store::stop(const Agent &agent)
 {
     send("POST", agentPath(agent.id, QStringLiteral("/stop")));

@@ -200,6 +200,38 @@ TEST_F(ActionsTest, AnActionGoesToTheRunnerCurrentWhenItWasTaken)
     EXPECT_TRUE(other.requests().isEmpty());
 }
 
+TEST_F(ActionsTest, ANewConversationIsTheAgentKindsOwnCommand)
+{
+    struct Case {
+        Agent::Kind kind;
+        Status status;
+        std::optional<QString> order;
+    };
+    const Case cases[] = {
+        {Agent::Kind::claude, Status::ready, QStringLiteral("/clear")},
+        {Agent::Kind::codex, Status::working, QStringLiteral("/new")},
+        {Agent::Kind::codex, Status::stopped, std::nullopt},
+        {Agent::Kind::shell, Status::running, std::nullopt},
+        {Agent::Kind::cli, Status::ready, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        runner.clearRequests();
+        Agent target = agent(QStringLiteral("a1"), c.status);
+        target.kind = c.kind;
+        store->newConversation(target);
+        if (!c.order) {
+            settle();
+            EXPECT_TRUE(runner.requests().isEmpty());
+            continue;
+        }
+        const QList<RecordedRequest> requests = sent(1);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].path, QStringLiteral("api/agents/a1/order"));
+        EXPECT_EQ(requests[0].json().value(QStringLiteral("text")).toString(), *c.order);
+    }
+}
+
 TEST_F(ActionsTest, ProfileWithNothingToChangeSendsNothing)
 {
     store->setProfile(agent(QStringLiteral("a1"), Status::ready), std::nullopt, std::nullopt);
