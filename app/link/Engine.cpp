@@ -93,6 +93,9 @@ Engine::~Engine()
 {
     // As when the application ends: the pipes close and the runners end by themselves. A
     // QProcess destroyed while running kills its child, so give them a bounded moment first.
+    // Those ends are asked for: nobody hears of them.
+    if (m_process)
+        m_process->disconnect(this);
     const std::vector<QProcess *> running = heldProcesses();
     for (QProcess *process : running)
         process->closeWriteChannel();
@@ -157,6 +160,8 @@ QCoro::Task<Endpoint> Engine::start()
             const Endpoint endpoint(base, *token);
             try {
                 co_await endpoint.call("GET", QStringLiteral("api/state"));
+                if (self && runner)
+                    self->watchForEnd(runner);
                 co_return endpoint;
             } catch (const RunnerError &) {
                 // Not listening yet, or a token left by an earlier run.
@@ -172,6 +177,14 @@ void Engine::hold(std::unique_ptr<QProcess> process)
     if (m_process)
         release(std::move(m_process));
     m_process = std::move(process);
+}
+
+void Engine::watchForEnd(QProcess *runner)
+{
+    connect(runner, &QProcess::finished, this, [this, runner] {
+        if (runner == m_process.get())
+            emit runnerEnded();
+    });
 }
 
 void Engine::release(std::unique_ptr<QProcess> process)
@@ -194,6 +207,8 @@ void Engine::release(std::unique_ptr<QProcess> process)
 
 void Engine::stop()
 {
+    if (m_process)
+        m_process->disconnect(this);
     const std::vector<QProcess *> running = heldProcesses();
     for (QProcess *process : running)
         process->terminate();

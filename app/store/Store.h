@@ -8,6 +8,7 @@
 #include "store/NewAgentRequest.h"
 #include "store/Page.h"
 #include "store/Phase.h"
+#include "store/RestartLimit.h"
 #include "store/RoutineRequest.h"
 #include "store/Server.h"
 #include "store/SidebarItem.h"
@@ -64,6 +65,8 @@ struct StoreServices {
     bool updateFeed = false;
     // Pause before the event channel is opened again; shortened by tests.
     std::chrono::milliseconds reconnectDelay{1000};
+    // A local runner that ends unasked is started again, up to three times in this span.
+    std::chrono::milliseconds runnerRestartWindow{std::chrono::minutes(1)};
 
     // The real services of the running application.
     static StoreServices desktopDefaults();
@@ -259,7 +262,7 @@ private:
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
-    void streamDropped();
+    void localRunnerEnded();
 
     void noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents);
     void setUnseen(QSet<QString> ids);
@@ -282,6 +285,7 @@ private:
     std::unique_ptr<SnapshotDecoder> m_decoder;
     std::unique_ptr<EventStream> m_events;
     quint64 m_attempt = 0;
+    RestartLimit m_runnerRestarts;
     bool m_toldNoticesFailed = false;
 };
 

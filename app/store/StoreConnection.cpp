@@ -123,6 +123,22 @@ void Store::openStream(const Endpoint &endpoint)
     m_events->start();
 }
 
+void Store::localRunnerEnded()
+{
+    // On a remote board the local runner starts again when it is next needed.
+    if (!isLocal())
+        return;
+    if (m_runnerRestarts.allow()) {
+        connect();
+        return;
+    }
+    // It keeps ending: stop trying and say so, as for a launch that failed.
+    m_events.reset();
+    ++m_attempt;
+    endpoint.set(std::nullopt);
+    phase.set(Phase::failed(Engine::launchFailureText()));
+}
+
 void Store::saveServers()
 {
     defaults().setBytes(QStringLiteral("servers"), encodeServers(servers.peek()));

@@ -193,11 +193,42 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 10s));
     EXPECT_EQ(store->endpoint.peek(), local) << "the running local runner is reused";
 
-    // A runner that dies leaves the board reconnecting to it; only connect() starts another.
+    // A runner that ends while a remote board is shown starts again when it is next used.
+    connectTo(runner);
     store->services().engine->process()->kill();
-    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return !store->services().engine->isRunning(); }));
-    store->connect();
+    waitUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(store->services().engine->isRunning());
+    EXPECT_EQ(store->endpoint.peek(), runner.endpoint());
+    store->use(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s));
     EXPECT_NE(store->endpoint.peek()->base().port(), local.base().port());
+}
+
+TEST_F(ConnectionTest, ALocalRunnerThatEndsUnaskedStartsAgainThreeTimesAMinute)
+{
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
+    store->connect();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
+        << store->phase.peek().message().toStdString();
+
+    const auto readyOnAnotherPort = [&](quint16 port) {
+        const std::optional<Endpoint> current = store->endpoint.peek();
+        return store->phase.peek() == Phase::ready() && current && current->base().port() != port;
+    };
+    for (int restart = 1; restart <= 3; ++restart) {
+        SCOPED_TRACE(restart);
+        const quint16 port = store->endpoint.peek()->base().port();
+        store->services().engine->process()->kill();
+        ASSERT_TRUE(waitUntil([&] { return readyOnAnotherPort(port); }, 20s))
+            << store->phase.peek().message().toStdString();
+    }
+
+    store->services().engine->process()->kill();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }, 10s));
+    EXPECT_EQ(store->phase.peek().message(), Engine::launchFailureText());
+    waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::failed) << "nothing reconnects behind the failure";
+    EXPECT_FALSE(store->services().engine->isRunning());
+    EXPECT_EQ(store->endpoint.peek(), std::nullopt);
 }
