@@ -262,7 +262,11 @@ private:
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
+    void receive(const QByteArray &message);
     void localRunnerEnded();
+    // Sets `problem` to `text` the first time `key` is told on the current connection: for a
+    // fault that would otherwise come back with every message.
+    void tellOnce(const QString &key, const QString &text);
 
     void noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents);
     void setUnseen(QSet<QString> ids);
@@ -286,6 +290,7 @@ private:
     std::unique_ptr<EventStream> m_events;
     quint64 m_attempt = 0;
     RestartLimit m_runnerRestarts;
+    QSet<QString> m_toldOnConnection;
     bool m_toldNoticesFailed = false;
 };
 

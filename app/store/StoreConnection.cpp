@@ -1,12 +1,14 @@
 // Connecting to the local runner or a saved remote server, and following its event channel.
 #include "store/Store.h"
 
+#include "link/DecodeError.h"
 #include "link/Engine.h"
 #include "link/RunnerError.h"
 #include "link/SnapshotDecoder.h"
 #include "platform/Defaults.h"
 #include "platform/Keychain.h"
 #include "store/EventStream.h"
+#include "store/StoreLog.h"
 
 #include <QJsonObject>
 #include <QCoroNetworkReply>
@@ -28,6 +30,7 @@ void Store::connect()
     // Replacing the attempt closes its socket and makes its late results void.
     m_events.reset();
     const quint64 attempt = ++m_attempt;
+    m_toldOnConnection.clear();
     snapshot.set(Snapshot{});
     endpoint.set(std::nullopt);
     setSelectedAgentID(std::nullopt);
@@ -109,18 +112,35 @@ QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUui
 void Store::openStream(const Endpoint &endpoint)
 {
     m_events = std::make_unique<EventStream>(endpoint, m_services.reconnectDelay);
-    QObject::connect(m_events.get(), &EventStream::received, this, [this](const QByteArray &message) {
-        std::optional<Snapshot> decoded;
-        try {
-            decoded = m_decoder->decode(message);
-        } catch (const std::exception &) {
-            m_events->abandon();
-            return;
-        }
-        apply(std::move(*decoded));
-    });
+    QObject::connect(m_events.get(), &EventStream::received, this, &Store::receive);
     QObject::connect(m_events.get(), &EventStream::dropped, this, [this] { phase.set(Phase::reconnecting()); });
     m_events->start();
+}
+
+void Store::receive(const QByteArray &message)
+{
+    std::optional<Snapshot> decoded;
+    try {
+        decoded = m_decoder->decode(message);
+    } catch (const DecodeError &error) {
+        // The channel opens again, and the runner most likely sends the same state: the user
+        // hears of it once, the log at every message.
+        qCWarning(storeLog) << "the runner's state does not decode:" << error.what();
+        const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
+        tellOnce(QStringLiteral("undecodable state"),
+                 QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
+        m_events->abandon();
+        return;
+    }
+    apply(std::move(*decoded));
+}
+
+void Store::tellOnce(const QString &key, const QString &text)
+{
+    if (m_toldOnConnection.contains(key))
+        return;
+    m_toldOnConnection.insert(key);
+    problem.set(text);
 }
 
 void Store::localRunnerEnded()

@@ -6,6 +6,7 @@
 #include "support/ScopedEnv.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 using namespace corvane;
@@ -108,13 +109,34 @@ TEST_F(ConnectionTest, ADroppedChannelReconnectsKeepingTheLastState)
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
 }
 
-TEST_F(ConnectionTest, AMessageThatDoesNotDecodeReconnects)
+TEST_F(ConnectionTest, AStateThatDoesNotDecodeReconnectsAndIsToldOncePerConnection)
 {
-    connectTo(runner, state({{"a1", "working"}}));
-    runner.pushEventText(QStringLiteral(R"({"projects": []})"));
+    const QUuid id = connectTo(runner, state({{"a1", "working"}}));
+    QJsonObject broken = state({{"a1", "working"}, {"a2", "working"}});
+    QJsonArray agents = broken.value("agents").toArray();
+    QJsonObject second = agents[1].toObject();
+    second.insert("kind", 7);
+    agents[1] = second;
+    broken.insert("agents", agents);
+
+    runner.pushEventText(QString::fromUtf8(QJsonDocument(broken).toJson()));
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
     EXPECT_EQ(store->snapshot.peek().agents.size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 2; }));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: agents[1].kind."));
+
+    // The same fault on the reopened channel is not told again; a new connection tells it anew.
+    store->problem.set(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1 && handshakes(runner) == 2; }));
+    runner.pushEventText(QStringLiteral("no es JSON"));
+    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 3; }));
+    EXPECT_EQ(store->problem.peek(), std::nullopt);
+
+    store->connect();
+    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 4 && runner.eventClientCount() == 1; }));
+    runner.pushEventText(QStringLiteral("no es JSON"));
+    ASSERT_TRUE(waitUntil([&] { return store->problem.peek().has_value(); }));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: el documento."));
+    EXPECT_EQ(store->serverID.peek(), id);
 }
 
 TEST_F(ConnectionTest, ARefusedChannelKeepsTryingAtAFixedPace)
