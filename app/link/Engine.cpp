@@ -1,5 +1,6 @@
 #include "link/Engine.h"
 
+#include "link/Guarded.h"
 #include "link/ProcessStart.h"
 #include "link/RunnerError.h"
 #include "platform/Paths.h"
@@ -125,14 +126,11 @@ bool Engine::isRunning() const
 
 QCoro::Task<Endpoint> Engine::start()
 {
-    // Nothing below touches `this` after a suspension without checking it still exists.
-    const QPointer<Engine> self(this);
+    // Every wait is guarded: nothing below touches `this` once the Engine is gone.
     const Timing timing = m_timing;
     const QString program = runnerExecutable();
     const quint16 port = freePort();
-    const QProcessEnvironment environment = co_await runnerEnvironment(timing.shell);
-    if (!self)
-        throw RunnerError(launchFailureText());
+    const QProcessEnvironment environment = co_await guarded(this, runnerEnvironment(timing.shell));
 
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
@@ -143,13 +141,11 @@ QCoro::Task<Endpoint> Engine::start()
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(emptiedLog(), QIODevice::Append);
     process->start();
-    if (!co_await started(*process))
+    if (!co_await guarded(this, started(*process)))
         throw RunnerError(process->errorString());
-    if (!self)
-        throw RunnerError(launchFailureText());
 
     const QPointer<QProcess> runner = process.get();
-    self->hold(std::move(process));
+    hold(std::move(process));
 
     const QString tokenFile = Paths::runnerHome(environment) + QStringLiteral("/token");
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
@@ -159,15 +155,15 @@ QCoro::Task<Endpoint> Engine::start()
         if (const std::optional<QString> token = readToken(tokenFile)) {
             const Endpoint endpoint(base, *token);
             try {
-                co_await endpoint.call("GET", QStringLiteral("api/state"));
-                if (self && runner)
-                    self->watchForEnd(runner);
+                co_await guarded(this, endpoint.call("GET", QStringLiteral("api/state")));
+                if (runner)
+                    watchForEnd(runner);
                 co_return endpoint;
             } catch (const RunnerError &) {
                 // Not listening yet, or a token left by an earlier run.
             }
         }
-        co_await QCoro::sleepFor(timing.pause);
+        co_await guarded(this, QCoro::sleepFor(timing.pause));
     }
     throw RunnerError(launchFailureText());
 }

@@ -3,6 +3,7 @@
 
 #include "link/DecodeError.h"
 #include "link/Engine.h"
+#include "link/Guarded.h"
 #include "link/RunnerError.h"
 #include "link/SnapshotDecoder.h"
 #include "platform/Defaults.h"
@@ -49,17 +50,16 @@ struct Superseded {};
 
 QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> server)
 {
-    QPointer<Store> self(this);
     std::optional<Endpoint> found;
     QString failure;
     try {
-        found = co_await resolveEndpoint(attempt, server);
+        found = co_await guarded(this, resolveEndpoint(attempt, server));
     } catch (const Superseded &) {
         co_return;
     } catch (const std::exception &error) {
         failure = userMessage(error);
     }
-    if (!self || attempt != m_attempt)
+    if (attempt != m_attempt)
         co_return;
     if (!found) {
         phase.set(Phase::failed(failure));
@@ -71,18 +71,16 @@ QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> serv
 
 QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUuid> server)
 {
-    QPointer<Store> self(this);
     const auto checkCurrent = [&] {
-        if (!self || attempt != m_attempt)
+        if (attempt != m_attempt)
             throw Superseded{};
     };
     if (!server) {
         const std::shared_ptr<Engine> engine = m_services.engine;
         if (m_localEndpoint && engine->isRunning())
             co_return *m_localEndpoint;
-        Endpoint started = co_await engine->start();
-        if (self)
-            m_localEndpoint = started; // kept for reuse even when this attempt was replaced
+        Endpoint started = co_await guarded(this, engine->start());
+        m_localEndpoint = started; // kept for reuse even when this attempt was replaced
         checkCurrent();
         co_return started;
     }
@@ -98,7 +96,7 @@ QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUui
         throw RunnerError(QStringLiteral("La dirección de este servidor no es válida."));
 
     const std::shared_ptr<platform::SecretStore> secrets = m_services.secrets;
-    const std::optional<QString> key = co_await secrets->token(*server);
+    const std::optional<QString> key = co_await guarded(this, secrets->token(*server));
     checkCurrent();
     if (!key)
         throw RunnerError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
