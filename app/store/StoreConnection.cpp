@@ -143,8 +143,9 @@ void Store::tellOnce(const QString &key, const QString &text)
 
 void Store::localRunnerEnded()
 {
-    // On a remote board the local runner starts again when it is next needed.
-    if (!isLocal())
+    // On a remote board the local runner starts again when it is next needed; a runner that
+    // a newer connection already started needs nothing.
+    if (!isLocal() || m_services.engine->isRunning())
         return;
     if (m_runnerRestarts.allow()) {
         connect();
