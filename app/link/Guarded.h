@@ -19,29 +19,29 @@ struct OwnerGone {};
 // the awaiting coroutine gets OwnerGone instead of the task's result or failure, so the code
 // after `co_await guarded(this, …)` never touches a destroyed object.
 template <typename T>
-QCoro::Task<T> guarded(const QObject *watched, QCoro::Task<T> task)
+QCoro::Task<T> guarded(const QObject *owner, QCoro::Task<T> task)
 {
-    const QPointer<const QObject> owner(watched);
+    const QPointer<const QObject> alive(owner);
     if constexpr (std::is_void_v<T>) {
         try {
             co_await std::move(task);
         } catch (...) {
-            if (!owner)
+            if (!alive)
                 throw OwnerGone{};
             throw;
         }
-        if (!owner)
+        if (!alive)
             throw OwnerGone{};
     } else {
         std::optional<T> value;
         try {
             value.emplace(co_await std::move(task));
         } catch (...) {
-            if (!owner)
+            if (!alive)
                 throw OwnerGone{};
             throw;
         }
-        if (!owner)
+        if (!alive)
             throw OwnerGone{};
         co_return std::move(*value);
     }
