@@ -64,6 +64,17 @@ bool isDeep(Agent::Kind kind)
     return kind == Agent::Kind::claude || kind == Agent::Kind::codex;
 }
 
+std::optional<QString> newConversationCommand(Agent::Kind kind)
+{
+    switch (kind) {
+    case Agent::Kind::claude: return QStringLiteral("/clear");
+    case Agent::Kind::codex: return QStringLiteral("/new");
+    case Agent::Kind::shell:
+    case Agent::Kind::cli: break;
+    }
+    return std::nullopt;
+}
+
 QString Agent::Step::phrase() const
 {
     const bool hasSubject = subject && !subject->isEmpty();

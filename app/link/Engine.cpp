@@ -1,5 +1,6 @@
 #include "link/Engine.h"
 
+#include "link/Guarded.h"
 #include "link/ProcessStart.h"
 #include "link/RunnerError.h"
 #include "platform/Paths.h"
@@ -93,6 +94,9 @@ Engine::~Engine()
 {
     // As when the application ends: the pipes close and the runners end by themselves. A
     // QProcess destroyed while running kills its child, so give them a bounded moment first.
+    // Those ends are asked for: nobody hears of them.
+    if (m_process)
+        m_process->disconnect(this);
     const std::vector<QProcess *> running = heldProcesses();
     for (QProcess *process : running)
         process->closeWriteChannel();
@@ -122,14 +126,11 @@ bool Engine::isRunning() const
 
 QCoro::Task<Endpoint> Engine::start()
 {
-    // Nothing below touches `this` after a suspension without checking it still exists.
-    const QPointer<Engine> self(this);
+    // Every wait is guarded: nothing below touches `this` once the Engine is gone.
     const Timing timing = m_timing;
     const QString program = runnerExecutable();
     const quint16 port = freePort();
-    const QProcessEnvironment environment = co_await runnerEnvironment(timing.shell);
-    if (!self)
-        throw RunnerError(launchFailureText());
+    const QProcessEnvironment environment = co_await guarded(this, runnerEnvironment(timing.shell));
 
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
@@ -140,13 +141,11 @@ QCoro::Task<Endpoint> Engine::start()
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(emptiedLog(), QIODevice::Append);
     process->start();
-    if (!co_await started(*process))
+    if (!co_await guarded(this, started(*process)))
         throw RunnerError(process->errorString());
-    if (!self)
-        throw RunnerError(launchFailureText());
 
     const QPointer<QProcess> runner = process.get();
-    self->hold(std::move(process));
+    hold(std::move(process));
 
     const QString tokenFile = Paths::runnerHome(environment) + QStringLiteral("/token");
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
@@ -156,13 +155,15 @@ QCoro::Task<Endpoint> Engine::start()
         if (const std::optional<QString> token = readToken(tokenFile)) {
             const Endpoint endpoint(base, *token);
             try {
-                co_await endpoint.call("GET", QStringLiteral("api/state"));
+                co_await guarded(this, endpoint.call("GET", QStringLiteral("api/state")));
+                if (runner)
+                    watchForEnd(runner);
                 co_return endpoint;
             } catch (const RunnerError &) {
                 // Not listening yet, or a token left by an earlier run.
             }
         }
-        co_await QCoro::sleepFor(timing.pause);
+        co_await guarded(this, QCoro::sleepFor(timing.pause));
     }
     throw RunnerError(launchFailureText());
 }
@@ -172,6 +173,14 @@ void Engine::hold(std::unique_ptr<QProcess> process)
     if (m_process)
         release(std::move(m_process));
     m_process = std::move(process);
+}
+
+void Engine::watchForEnd(QProcess *runner)
+{
+    connect(runner, &QProcess::finished, this, [this, runner] {
+        if (runner == m_process.get())
+            emit runnerEnded();
+    });
 }
 
 void Engine::release(std::unique_ptr<QProcess> process)
@@ -194,6 +203,8 @@ void Engine::release(std::unique_ptr<QProcess> process)
 
 void Engine::stop()
 {
+    if (m_process)
+        m_process->disconnect(this);
     const std::vector<QProcess *> running = heldProcesses();
     for (QProcess *process : running)
         process->terminate();

@@ -21,6 +21,7 @@ namespace corvane {
 // as long as the Engine holds its process; the runner ends itself when that pipe closes. Starting
 // again releases the earlier process: its pipe closes and it is left to end by itself (a
 // destroyed QProcess would kill its child, so released processes are kept until they finish).
+// A launched runner that ends while it is still the current one, unasked, is reported.
 class Engine : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +56,13 @@ public:
     // The text of a runner that exited or never answered; it names the log.
     static QString launchFailureText();
 
+signals:
+    // The runner of the last successful launch ended without stop(): it crashed, was killed or
+    // quit by itself. Not for a runner that a newer launch released, nor at the Engine's end.
+    void runnerEnded();
+
 private:
+    void watchForEnd(QProcess *runner);
     void hold(std::unique_ptr<QProcess> process);
     void release(std::unique_ptr<QProcess> process);
     // The current runner while it runs, and every released one not yet ended.

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "link/Engine.h"
+#include "link/Guarded.h"
 #include "platform/Defaults.h"
 #include "shell/BoardLayout.h"
 #include "shell/CorvaneApp.h"
@@ -51,7 +52,7 @@ QCoro::Task<bool> AppDelegate::shouldQuit()
         co_return ask(step.active);
     case QuitStep::Kind::readLocal: {
         // An unreadable state may hide working agents: then ask without a count.
-        const std::optional<Snapshot> local = co_await m_store.localSnapshot();
+        const std::optional<Snapshot> local = co_await guarded(this, m_store.localSnapshot());
         co_return ask(local ? std::optional<int>(activeAgents(*local)) : std::nullopt);
     }
     }

@@ -1,9 +1,9 @@
 #include "shell/FirstRunOffers.h"
 
+#include "link/Guarded.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -33,10 +33,7 @@ QCoro::Task<> FirstRunOffers::startUp(bool identified, NotificationAccess &acces
 {
     if (!identified || m_defaults.boolean(accessIntroShownKey, false))
         co_return;
-    QPointer<FirstRunOffers> self(this);
-    const NotificationAccess::State state = co_await access.refresh();
-    if (!self)
-        co_return;
+    const NotificationAccess::State state = co_await guarded(this, access.refresh());
     m_defaults.setBoolean(accessIntroShownKey, true);
     if (state != NotificationAccess::State::granted)
         setAccessIntro(true);

@@ -1,5 +1,6 @@
 #include "shell/FirstSteps.h"
 
+#include "link/Guarded.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -196,18 +196,17 @@ std::optional<int> FirstSteps::candidates(const QByteArray &reply)
 
 QCoro::Task<> FirstSteps::count(quint64 generation)
 {
-    QPointer<FirstSteps> self(this);
     const std::optional<Endpoint> runner = m_store.endpoint.peek();
     if (!m_store.isLocal() || !runner)
         co_return;
     std::optional<int> known;
     try {
-        known = candidates(co_await runner->fetchData(QStringLiteral("api/import")));
-    } catch (...) {
+        known = candidates(co_await guarded(this, runner->fetchData(QStringLiteral("api/import"))));
+    } catch (const std::exception &) {
         // The generic import button keeps importing reachable.
     }
-    // A newer count replaced this one, or the checklist is gone.
-    if (!self || generation != m_generation)
+    // A newer count replaced this one.
+    if (generation != m_generation)
         co_return;
     m_known = known;
     m_tracker.track();
@@ -321,12 +320,10 @@ QCoro::Task<> RecheckButton::recheck()
 {
     if (m_checking)
         co_return;
-    QPointer<RecheckButton> self(this);
     setChecking(true);
-    co_await m_store.recheckTools();
-    co_await QCoro::sleepFor(pause);
-    if (self)
-        setChecking(false);
+    co_await guarded(this, m_store.recheckTools());
+    co_await guarded(this, QCoro::sleepFor(pause));
+    setChecking(false);
 }
 
 } // namespace corvane

@@ -54,7 +54,8 @@ LimitWarnings::Outcome LimitWarnings::check(const QList<Account> &accounts, cons
         if (renews && !renews->isEmpty())
             *renews = renews->left(1).toUpper() + renews->mid(1) + QLatin1Char('.');
         platform::Notification notice;
-        notice.identifier = QStringLiteral("limit.%1.%2").arg(account.id).arg(level);
+        // One arg() call per text: a chained one would read a "%1" inside the label as a place.
+        notice.identifier = QStringLiteral("limit.%1.%2").arg(account.id, QString::number(level));
         if (level == 95) {
             notice.title = QStringLiteral("%1 está por llegar a su %2").arg(account.label, limitName(window->span));
             notice.body = QStringLiteral("Sus agentes van a dejar de responder.");
@@ -62,9 +63,8 @@ LimitWarnings::Outcome LimitWarnings::check(const QList<Account> &accounts, cons
                 notice.body += QLatin1Char(' ') + *renews;
         } else {
             notice.title = QStringLiteral("%1 lleva %2 % de su %3")
-                               .arg(account.label)
-                               .arg(qint64(std::trunc(window->used)))
-                               .arg(limitName(window->span));
+                               .arg(account.label, QString::number(qint64(std::trunc(window->used))),
+                                    limitName(window->span));
             notice.body = renews.value_or(QString());
         }
         notice.sound = sound;

@@ -1,5 +1,6 @@
 #include "store/Store.h"
 
+#include "link/Engine.h"
 #include "link/SnapshotDecoder.h"
 #include "platform/Defaults.h"
 #include "platform/Notifications.h"
@@ -35,8 +36,12 @@ Store::Store(StoreServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_decoder(std::make_unique<SnapshotDecoder>())
+    , m_runnerRestarts(3, m_services.runnerRestartWindow)
 {
     Q_ASSERT(m_services.defaults);
+    // Queued: the Engine reports from inside the ended process's own signal.
+    if (const auto &engine = m_services.engine)
+        QObject::connect(engine.get(), &Engine::runnerEnded, this, &Store::localRunnerEnded, Qt::QueuedConnection);
     const QStringList unseenIDs = defaults().stringList(unseenKey);
     m_unseen.set(QSet<QString>(unseenIDs.begin(), unseenIDs.end()));
     m_quietedServers.set(readTextDictionary(defaults(), quietedKey));

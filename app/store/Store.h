@@ -8,6 +8,7 @@
 #include "store/NewAgentRequest.h"
 #include "store/Page.h"
 #include "store/Phase.h"
+#include "store/RestartLimit.h"
 #include "store/RoutineRequest.h"
 #include "store/Server.h"
 #include "store/SidebarItem.h"
@@ -64,6 +65,8 @@ struct StoreServices {
     bool updateFeed = false;
     // Pause before the event channel is opened again; shortened by tests.
     std::chrono::milliseconds reconnectDelay{1000};
+    // A local runner that ends unasked is started again, up to three times in this span.
+    std::chrono::milliseconds runnerRestartWindow{std::chrono::minutes(1)};
 
     // The real services of the running application.
     static StoreServices desktopDefaults();
@@ -197,6 +200,8 @@ public:
     QCoro::Task<> attempt(Action body);
 
     void order(const QString &agentID, const QString &text);
+    // Orders a live conversation agent its own new-conversation command; nothing for others.
+    void newConversation(const Agent &agent);
     void stop(const Agent &agent);
     void resume(const Agent &agent);
     void interrupt(const Agent &agent);
@@ -257,7 +262,11 @@ private:
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
-    void streamDropped();
+    void receive(const QByteArray &message);
+    void localRunnerEnded();
+    // Sets `problem` to `text` the first time `key` is told on the current connection: for a
+    // fault that would otherwise come back with every message.
+    void tellOnce(const QString &key, const QString &text);
 
     void noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents);
     void setUnseen(QSet<QString> ids);
@@ -280,6 +289,8 @@ private:
     std::unique_ptr<SnapshotDecoder> m_decoder;
     std::unique_ptr<EventStream> m_events;
     quint64 m_attempt = 0;
+    RestartLimit m_runnerRestarts;
+    QSet<QString> m_toldOnConnection;
     bool m_toldNoticesFailed = false;
 };
 

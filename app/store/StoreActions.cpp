@@ -1,6 +1,7 @@
 // The request path of every user action, and the actions on agents.
 #include "store/Store.h"
 
+#include "link/Guarded.h"
 #include "link/RunnerError.h"
 #include "platform/Defaults.h"
 #include "store/Desktop.h"
@@ -26,12 +27,11 @@ QCoro::Task<> Store::attempt(Action body)
     const std::optional<Endpoint> current = endpoint.peek();
     if (!current)
         co_return;
-    QPointer<Store> self(this);
+    QCoro::Task<> request = body(*current);
     try {
-        co_await body(*current);
+        co_await guarded(this, std::move(request));
     } catch (const std::exception &error) {
-        if (self)
-            self->problem.set(userMessage(error));
+        problem.set(userMessage(error));
     }
 }
 
@@ -63,6 +63,14 @@ QString Store::projectPath(const QString &projectID, const QString &suffix)
 void Store::order(const QString &agentID, const QString &text)
 {
     send("POST", agentPath(agentID, QStringLiteral("/order")), Body{{QStringLiteral("text"), text}});
+}
+
+void Store::newConversation(const Agent &agent)
+{
+    if (!isLive(agent.status))
+        return;
+    if (const std::optional<QString> command = newConversationCommand(agent.kind))
+        order(agent.id, *command);
 }
 
 void Store::stop(const Agent &agent)
@@ -100,11 +108,12 @@ QCoro::Task<> Store::skipPermissions(Agent agent)
     const QString bypass = QStringLiteral("bypassPermissions");
     if (agent.permissionMode == bypass)
         co_return;
-    const bool confirmed = co_await confirm(
+    QCoro::Task<bool> asking = confirm(
         QStringLiteral("¿Omitir todos los permisos en %1?").arg(agent.shownName()),
         QStringLiteral("Claude va a editar, borrar y correr comandos sin preguntarte. Úsalo solo en carpetas que "
                        "puedas recuperar, como un repositorio con todo subido. Se aplica al retomar la conversación."),
         QStringLiteral("Omitir permisos"), true, {}, std::nullopt);
+    const bool confirmed = co_await guarded(this, std::move(asking));
     if (confirmed)
         setMode(agent, bypass);
 }
@@ -210,19 +219,18 @@ QCoro::Task<> Store::deleteAgent(Agent agent)
     }
     const QString action = !shell && isLive(agent.status) ? QStringLiteral("Detener y eliminar")
                                                           : QStringLiteral("Eliminar agente");
-    QPointer<Store> self(this);
-    const bool confirmed = co_await confirm(QStringLiteral("¿Eliminar «%1»?").arg(name), QString(), action, true,
-                                            std::move(facts), std::move(other));
-    if (!confirmed || !self)
+    QCoro::Task<bool> asking = confirm(QStringLiteral("¿Eliminar «%1»?").arg(name), QString(), action, true,
+                                       std::move(facts), std::move(other));
+    if (!co_await guarded(this, std::move(asking)))
         co_return;
     if (!endpoint.peek()) {
         // The user said yes: a delete that was never sent must not look done.
         problem.set(QStringLiteral("No se eliminó «%1»: no hay conexión.").arg(name));
         co_return;
     }
-    Action request = [this, self, path = agentPath(agent.id), name](Endpoint runner) -> QCoro::Task<> {
-        const QJsonObject reply = co_await runner.call(deleteMethod, path);
-        if (const auto kept = textOf(reply, QStringLiteral("kept_worktree")); kept && self)
+    Action request = [this, path = agentPath(agent.id), name](Endpoint runner) -> QCoro::Task<> {
+        const QJsonObject reply = co_await guarded(this, runner.call(deleteMethod, path));
+        if (const auto kept = textOf(reply, QStringLiteral("kept_worktree")))
             problem.set(QStringLiteral("Conservé los cambios de %1 en %2.").arg(name, *kept));
     };
     co_await attempt(std::move(request));
@@ -232,16 +240,15 @@ QCoro::Task<> Store::publishBranch(Agent agent)
 {
     if (!agent.worktree)
         co_return;
-    QPointer<Store> self(this);
-    const bool confirmed = co_await confirm(
+    QCoro::Task<bool> asking = confirm(
         QStringLiteral("¿Subir %1?").arg(agent.worktree->branch),
         QStringLiteral("Se publican los commits de %1 en su remoto. Lo que no tenga commit se queda aquí.")
             .arg(agent.shownName()),
         QStringLiteral("Subir"), false, {}, std::nullopt);
-    if (!confirmed || !self)
+    if (!co_await guarded(this, std::move(asking)))
         co_return;
     Action request = [this, path = agentPath(agent.id, QStringLiteral("/push"))](Endpoint runner) -> QCoro::Task<> {
-        const QJsonObject reply = co_await runner.call(postMethod, path);
+        const QJsonObject reply = co_await guarded(this, runner.call(postMethod, path));
         const auto address = textOf(reply, QStringLiteral("compare_url"));
         if (!address)
             co_return;
@@ -265,15 +272,14 @@ QCoro::Task<> Store::create(QJsonObject body)
     body.insert(QStringLiteral("w"), frame.width());
     body.insert(QStringLiteral("h"), frame.height());
 
-    QPointer<Store> self(this);
-    Action request = [this, self, projectID, body](Endpoint runner) -> QCoro::Task<> {
+    Action request = [this, projectID, body](Endpoint runner) -> QCoro::Task<> {
         if (projectID)
             defaults().setString(QStringLiteral("lastProject"), *projectID);
         const QString path = QStringLiteral("api/agents");
         const std::optional<Body> content = bodyOf(body);
-        const QJsonObject reply = co_await runner.call(postMethod, path, content);
+        const QJsonObject reply = co_await guarded(this, runner.call(postMethod, path, content));
         const auto id = textOf(reply, QStringLiteral("id"));
-        if (!id || !self)
+        if (!id)
             co_return;
         const QList<Agent> &agents = snapshot.peek().agents;
         if (std::any_of(agents.begin(), agents.end(), [&](const Agent &agent) { return agent.id == *id; }))
@@ -286,11 +292,11 @@ QCoro::Task<> Store::create(QJsonObject body)
 
 QCoro::Task<> Store::askRename(Agent agent)
 {
-    QPointer<Store> self(this);
-    const std::optional<QString> typed = co_await m_services.desktop->askName(
+    QCoro::Task<std::optional<QString>> asking = m_services.desktop->askName(
         QStringLiteral("Renombrar %1").arg(agent.shownName()),
         QStringLiteral("Si lo dejas como está, Claude le sigue poniendo nombre con la tarea."), agent.name);
-    if (!typed || !self)
+    const std::optional<QString> typed = co_await guarded(this, std::move(asking));
+    if (!typed)
         co_return;
     const QString name = typed->trimmed();
     if (!name.isEmpty() && name != agent.name)

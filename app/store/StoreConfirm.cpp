@@ -6,7 +6,37 @@
 #include <QCoroFuture>
 #include <QPromise>
 
+#include <utility>
+
 namespace corvane {
+
+namespace {
+
+// The answer a confirmation waits for. A request dropped unanswered (the Store that held it
+// went away) answers no: the waiting coroutine then ends instead of reading a result that was
+// never given or waiting for ever.
+class PendingAnswer {
+public:
+    PendingAnswer() { m_promise.start(); }
+    ~PendingAnswer() { give(false); }
+    PendingAnswer(const PendingAnswer &) = delete;
+    PendingAnswer &operator=(const PendingAnswer &) = delete;
+
+    QFuture<bool> future() { return m_promise.future(); }
+    void give(bool value)
+    {
+        if (std::exchange(m_given, true))
+            return;
+        m_promise.addResult(value);
+        m_promise.finish();
+    }
+
+private:
+    QPromise<bool> m_promise;
+    bool m_given = false;
+};
+
+} // namespace
 
 QCoro::Task<bool> Store::confirm(QString title, QString message, QString action, bool destructive,
                                  std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other)
@@ -27,13 +57,10 @@ QCoro::Task<bool> Store::confirm(QString title, QString message, QString action,
     if (const auto &shown = confirming.peek())
         shown->answer(false);
 
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> answered = promise->future();
-    promise->start();
-    ConfirmRequest request([promise](bool value) {
-        promise->addResult(value);
-        promise->finish();
-    });
+    auto pending = std::make_shared<PendingAnswer>();
+    QFuture<bool> answered = pending->future();
+    // Only the request holds the answer, so dropping the request settles it.
+    ConfirmRequest request([pending = std::move(pending)](bool value) { pending->give(value); });
     request.title = std::move(title);
     request.message = std::move(message);
     request.facts = std::move(facts);

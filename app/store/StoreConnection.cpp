@@ -1,12 +1,15 @@
 // Connecting to the local runner or a saved remote server, and following its event channel.
 #include "store/Store.h"
 
+#include "link/DecodeError.h"
 #include "link/Engine.h"
+#include "link/Guarded.h"
 #include "link/RunnerError.h"
 #include "link/SnapshotDecoder.h"
 #include "platform/Defaults.h"
 #include "platform/Keychain.h"
 #include "store/EventStream.h"
+#include "store/StoreLog.h"
 
 #include <QJsonObject>
 #include <QCoroNetworkReply>
@@ -28,6 +31,7 @@ void Store::connect()
     // Replacing the attempt closes its socket and makes its late results void.
     m_events.reset();
     const quint64 attempt = ++m_attempt;
+    m_toldOnConnection.clear();
     snapshot.set(Snapshot{});
     endpoint.set(std::nullopt);
     setSelectedAgentID(std::nullopt);
@@ -46,17 +50,16 @@ struct Superseded {};
 
 QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> server)
 {
-    QPointer<Store> self(this);
     std::optional<Endpoint> found;
     QString failure;
     try {
-        found = co_await resolveEndpoint(attempt, server);
+        found = co_await guarded(this, resolveEndpoint(attempt, server));
     } catch (const Superseded &) {
         co_return;
     } catch (const std::exception &error) {
         failure = userMessage(error);
     }
-    if (!self || attempt != m_attempt)
+    if (attempt != m_attempt)
         co_return;
     if (!found) {
         phase.set(Phase::failed(failure));
@@ -68,18 +71,16 @@ QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> serv
 
 QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUuid> server)
 {
-    QPointer<Store> self(this);
     const auto checkCurrent = [&] {
-        if (!self || attempt != m_attempt)
+        if (attempt != m_attempt)
             throw Superseded{};
     };
     if (!server) {
         const std::shared_ptr<Engine> engine = m_services.engine;
         if (m_localEndpoint && engine->isRunning())
             co_return *m_localEndpoint;
-        Endpoint started = co_await engine->start();
-        if (self)
-            m_localEndpoint = started; // kept for reuse even when this attempt was replaced
+        Endpoint started = co_await guarded(this, engine->start());
+        m_localEndpoint = started; // kept for reuse even when this attempt was replaced
         checkCurrent();
         co_return started;
     }
@@ -95,7 +96,7 @@ QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUui
         throw RunnerError(QStringLiteral("La dirección de este servidor no es válida."));
 
     const std::shared_ptr<platform::SecretStore> secrets = m_services.secrets;
-    const std::optional<QString> key = co_await secrets->token(*server);
+    const std::optional<QString> key = co_await guarded(this, secrets->token(*server));
     checkCurrent();
     if (!key)
         throw RunnerError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
@@ -109,18 +110,52 @@ QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUui
 void Store::openStream(const Endpoint &endpoint)
 {
     m_events = std::make_unique<EventStream>(endpoint, m_services.reconnectDelay);
-    QObject::connect(m_events.get(), &EventStream::received, this, [this](const QByteArray &message) {
-        std::optional<Snapshot> decoded;
-        try {
-            decoded = m_decoder->decode(message);
-        } catch (const std::exception &) {
-            m_events->abandon();
-            return;
-        }
-        apply(std::move(*decoded));
-    });
+    QObject::connect(m_events.get(), &EventStream::received, this, &Store::receive);
     QObject::connect(m_events.get(), &EventStream::dropped, this, [this] { phase.set(Phase::reconnecting()); });
     m_events->start();
+}
+
+void Store::receive(const QByteArray &message)
+{
+    std::optional<Snapshot> decoded;
+    try {
+        decoded = m_decoder->decode(message);
+    } catch (const DecodeError &error) {
+        // The channel opens again, and the runner most likely sends the same state: the user
+        // hears of it once, the log at every message.
+        qCWarning(storeLog) << "the runner's state does not decode:" << error.what();
+        const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
+        tellOnce(QStringLiteral("undecodable state"),
+                 QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
+        m_events->abandon();
+        return;
+    }
+    apply(std::move(*decoded));
+}
+
+void Store::tellOnce(const QString &key, const QString &text)
+{
+    if (m_toldOnConnection.contains(key))
+        return;
+    m_toldOnConnection.insert(key);
+    problem.set(text);
+}
+
+void Store::localRunnerEnded()
+{
+    // On a remote board the local runner starts again when it is next needed; a runner that
+    // a newer connection already started needs nothing.
+    if (!isLocal() || m_services.engine->isRunning())
+        return;
+    if (m_runnerRestarts.allow()) {
+        connect();
+        return;
+    }
+    // It keeps ending: stop trying and say so, as for a launch that failed.
+    m_events.reset();
+    ++m_attempt;
+    endpoint.set(std::nullopt);
+    phase.set(Phase::failed(Engine::launchFailureText()));
 }
 
 void Store::saveServers()

@@ -1,6 +1,7 @@
 // Actions on projects: adding and removing, look, picture, git, logos and the tool check.
 #include "store/Store.h"
 
+#include "link/Guarded.h"
 #include "link/RunnerError.h"
 
 #include <QBuffer>
@@ -82,10 +83,9 @@ QCoro::Task<> Store::removeProject(Project project)
     const QString message = project.image
         ? QStringLiteral("La carpeta no se toca. La imagen que le pusiste se borra.")
         : QStringLiteral("La carpeta no se toca. Puedes volver a agregarla cuando quieras.");
-    QPointer<Store> self(this);
-    const bool confirmed = co_await confirm(QStringLiteral("¿Quitar %1 de Corvane?").arg(project.name), message,
-                                            QStringLiteral("Quitar"), true, {}, std::nullopt);
-    if (confirmed && self)
+    QCoro::Task<bool> asking = confirm(QStringLiteral("¿Quitar %1 de Corvane?").arg(project.name), message,
+                                       QStringLiteral("Quitar"), true, {}, std::nullopt);
+    if (co_await guarded(this, std::move(asking)))
         send("DELETE", projectPath(project.id));
 }
 
@@ -97,10 +97,9 @@ QCoro::Task<> Store::loadLogo(Project project)
     const std::optional<Endpoint> runner = endpoint.peek();
     if (!runner)
         co_return;
-    QPointer<Store> self(this);
     std::unique_ptr<QNetworkReply> reply(runner->request(projectPath(project.id, QStringLiteral("/logo")), "GET").send());
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!self || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    co_await guarded(this, qCoro(reply.get()).waitForFinished());
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return;
     QImage image;
     if (!image.loadFromData(reply->readAll()))
@@ -115,15 +114,13 @@ QCoro::Task<> Store::git(QString action, Project project, std::optional<QString>
     const std::optional<Endpoint> runner = endpoint.peek();
     if (!runner)
         co_return;
-    QPointer<Store> self(this);
     const std::optional<Body> body = Body{{QStringLiteral("folder"), folder ? std::optional<QJsonValue>(*folder) : std::nullopt},
                     {QStringLiteral("action"), action}};
     const QString path = projectPath(project.id, QStringLiteral("/git"));
     try {
-        co_await runner->call(QByteArrayLiteral("POST"), path, body);
+        co_await guarded(this, runner->call(QByteArrayLiteral("POST"), path, body));
     } catch (const std::exception &error) {
-        if (self)
-            problem.set(userMessage(error));
+        problem.set(userMessage(error));
     }
 }
 

@@ -1,6 +1,7 @@
 // Actions on routines, accounts and the runner's account settings.
 #include "store/Store.h"
 
+#include "link/Guarded.h"
 
 #include <QJsonArray>
 
@@ -92,13 +93,12 @@ QCoro::Task<bool> Store::deleteRoutine(Routine routine)
                                               self->toggleRoutine(routine);
                                       }};
     }
-    QPointer<Store> self(this);
-    const bool confirmed = co_await confirm(
+    QCoro::Task<bool> asking = confirm(
         QStringLiteral("¿Eliminar la tarea «%1»?").arg(routine.name),
         QStringLiteral("Deja de correr y se borran su horario y sus instrucciones. Las tarjetas que ya abrió se "
                        "quedan en el tablero."),
         QStringLiteral("Eliminar tarea"), true, {}, std::move(pause));
-    if (!confirmed || !self)
+    if (!co_await guarded(this, std::move(asking)))
         co_return false;
     if (!endpoint.peek()) {
         // Saying yes to a deletion that was never sent must not close the editor as if done.
@@ -119,22 +119,20 @@ void Store::addAccount(const QString &label, Account::Provider provider)
 
 QCoro::Task<> Store::removeAccount(Account account)
 {
-    QPointer<Store> self(this);
-    const bool confirmed = co_await confirm(QStringLiteral("¿Eliminar %1?").arg(account.label),
-                                            QStringLiteral("Corvane olvidará esta cuenta. Tu suscripción no cambia."),
-                                            QStringLiteral("Eliminar"), true, {}, std::nullopt);
-    if (confirmed && self)
+    QCoro::Task<bool> asking = confirm(QStringLiteral("¿Eliminar %1?").arg(account.label),
+                                       QStringLiteral("Corvane olvidará esta cuenta. Tu suscripción no cambia."),
+                                       QStringLiteral("Eliminar"), true, {}, std::nullopt);
+    if (co_await guarded(this, std::move(asking)))
         send("DELETE", QStringLiteral("api/accounts/") + Endpoint::segment(account.id));
 }
 
 QCoro::Task<> Store::signIn(Account account)
 {
-    QPointer<Store> self(this);
-    Action request = [this, self, accountID = account.id](Endpoint runner) -> QCoro::Task<> {
+    Action request = [this, accountID = account.id](Endpoint runner) -> QCoro::Task<> {
         const QString path = QStringLiteral("api/accounts/") + Endpoint::segment(accountID) + QStringLiteral("/login");
-        const QJsonObject reply = co_await runner.call(QByteArrayLiteral("POST"), path);
+        const QJsonObject reply = co_await guarded(this, runner.call(QByteArrayLiteral("POST"), path));
         const QJsonValue session = reply.value(QStringLiteral("session"));
-        if (session.isString() && self)
+        if (session.isString())
             login.set(LoginRequest{session.toString(), accountID});
     };
     co_await attempt(std::move(request));

@@ -3,7 +3,7 @@
 #include "platform/Defaults.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -18,7 +18,10 @@ TEST(CorvaneTerminal, ConfigureSetsFontColoursPaletteAndMeta)
     view.configure(20);
     view.configure(11);
     EXPECT_EQ(view.terminalFont().pointSizeF(), 11);
-    EXPECT_TRUE(QFontInfo(view.terminalFont()).fixedPitch());
+    // Monospaced by its glyphs: some monospace fonts do not declare themselves fixed pitch.
+    const QFontMetrics metrics(view.terminalFont());
+    for (const QChar glyph : QStringLiteral("iWm0._"))
+        EXPECT_EQ(metrics.horizontalAdvance(glyph), metrics.horizontalAdvance(u'M')) << glyph.toLatin1();
     EXPECT_EQ(view.termPalette().background, qRgb(10, 10, 10));
     EXPECT_EQ(view.termPalette().foreground, qRgb(233, 235, 240));
     EXPECT_EQ(view.termPalette().cursor, qRgb(142, 197, 255));

@@ -130,6 +130,8 @@ TEST_F(EngineTest, RunnerThatExitsAtOnceFailsWithoutWaitingOutTheProbes)
     const ScopedEnv runner("CORVANE_RUNNER", scripts.write("runner", "echo 'unknown flag' >&2; exit 2"));
     timing.pause = 1s; // a hundred of these would outlast the bound below
     Engine engine(timing);
+    bool reported = false;
+    QObject::connect(&engine, &Engine::runnerEnded, [&] { reported = true; });
 
     try {
         runTask(engine.start(), 5s);
@@ -138,6 +140,7 @@ TEST_F(EngineTest, RunnerThatExitsAtOnceFailsWithoutWaitingOutTheProbes)
         EXPECT_EQ(error.message(), "Corvane no pudo arrancar. Revisa ~/.local/state/corvane/runner.log.");
     }
     EXPECT_TRUE(readFile(platform::Paths::runnerLog()).contains("unknown flag"));
+    EXPECT_FALSE(reported) << "a failed launch is the start's failure, not an ended runner";
 }
 
 TEST_F(EngineTest, RunnerThatNeverAnswersFailsAfterTheLastProbeAndKeepsRunning)
@@ -207,6 +210,25 @@ TEST_F(EngineTest, DroppingTheEngineLetsTheRunnerEndByItself)
         endpoint = runTask(engine.start());
     }
     EXPECT_TRUE(QFile::exists(exitedMarker(endpoint)));
+}
+
+TEST_F(EngineTest, ReportsOnlyTheCurrentRunnerEndingUnasked)
+{
+    const ScopedEnv runner = useTestRunner();
+    Engine engine(timing);
+    int ended = 0;
+    QObject::connect(&engine, &Engine::runnerEnded, [&] { ++ended; });
+
+    const Endpoint first = runTask(engine.start());
+    runTask(engine.start());
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(exitedMarker(first)); }));
+    engine.process()->kill();
+    ASSERT_TRUE(test::waitUntil([&] { return ended == 1; })) << "a killed runner is reported";
+
+    runTask(engine.start());
+    engine.stop();
+    test::waitUntil([] { return false; }, 200ms);
+    EXPECT_EQ(ended, 1) << "neither the released runner nor a stopped one is reported";
 }
 
 TEST_F(EngineTest, StopEndsTheRunner)

@@ -2,6 +2,7 @@
 
 #include "../store/StoreFixture.h"
 #include "support/FakeRunner.h"
+#include "support/ScopedEnv.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -27,20 +28,27 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
 {
     if (QGuiApplication::platformName() == u"offscreen")
         GTEST_SKIP() << "the web view renders under Xvfb only";
-    FakeRunner runner;
-    runner.reply("GET", QStringLiteral("login"), FakeReply::raw("<html><body>actividad</body></html>", 200, "text/html"));
-    store->endpoint.set(runner.endpoint());
-    store->phase.set(Phase::ready());
+    // The real runner: its login path trades the token for a session cookie and redirects.
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
+    store->connect();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, std::chrono::seconds(20)))
+        << store->phase.peek().message().toStdString();
     ActivityView view(*store);
     view.resize(640, 520);
     view.show();
     ASSERT_EQ(view.shows(), ActivityView::Shows::page);
-    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("GET", QStringLiteral("login")).isEmpty(); },
-                          std::chrono::seconds(30)));
-    const RecordedRequest login = runner.requestsTo("GET", QStringLiteral("login")).first();
-    EXPECT_EQ(QUrlQuery(login.query).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), runner.token());
-    EXPECT_TRUE(QUrlQuery(login.query).queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded).startsWith(u"/?activity=1"));
-    EXPECT_FALSE(view.failure());
+    std::optional<bool> loaded;
+    QObject::connect(view.webView(), &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, std::chrono::seconds(30)));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100)); // the view applies load reports queued
+
+    EXPECT_TRUE(*loaded);
+    EXPECT_EQ(view.failure(), std::nullopt);
+    const QUrl shown = view.webView()->url();
+    EXPECT_EQ(shown.path(), QStringLiteral("/"));
+    EXPECT_EQ(QUrlQuery(shown).queryItemValue(QStringLiteral("activity")), QStringLiteral("1"));
+    EXPECT_FALSE(shown.query().contains(QStringLiteral("token"))) << "the token stays in the login address";
+    EXPECT_TRUE(waitUntil([&] { return view.webView()->title() == u"Actividad"; })) << view.webView()->title().toStdString();
 
     // A runner that has gone away: the failure shows over the page, and the retry loads again.
     Endpoint gone;

@@ -76,6 +76,29 @@ TEST(LimitWarnings, TextsAndSound)
     EXPECT_TRUE(noReset.record.contains(QStringLiteral("a1.fiveHour.0")));
 }
 
+TEST(LimitWarnings, PlaceMarkersInTheAccountLabelStayAsWritten)
+{
+    struct Case {
+        double used;
+        QString identifier;
+        QString title;
+    };
+    const Case cases[] = {
+        {83, "limit.id%1.80", "Cuenta %1 %2 %3 lleva 83 % de su límite de 5 horas"},
+        {96, "limit.id%1.95", "Cuenta %1 %2 %3 está por llegar a su límite de 5 horas"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.used);
+        Account marked = account(c.used);
+        marked.id = QStringLiteral("id%1");
+        marked.label = QStringLiteral("Cuenta %1 %2 %3");
+        const auto outcome = LimitWarnings::check({marked}, QJsonObject(), now, true);
+        ASSERT_EQ(outcome.notices.size(), 1);
+        EXPECT_EQ(outcome.notices[0].identifier, c.identifier);
+        EXPECT_EQ(outcome.notices[0].title, c.title);
+    }
+}
+
 TEST(LimitWarnings, AccountsNotSignedInOrWithoutWindowsAreNeverWarned)
 {
     Account noWindows = account(99);

@@ -1,13 +1,17 @@
 #include "StoreFixture.h"
 
+#include "link/Guarded.h"
 #include "platform/Defaults.h"
 #include "support/FakeRunner.h"
+#include "support/RunTask.h"
 
 #include <QBuffer>
 #include <QCoroTask>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace corvane;
@@ -200,6 +204,38 @@ TEST_F(ActionsTest, AnActionGoesToTheRunnerCurrentWhenItWasTaken)
     EXPECT_TRUE(other.requests().isEmpty());
 }
 
+TEST_F(ActionsTest, ANewConversationIsTheAgentKindsOwnCommand)
+{
+    struct Case {
+        Agent::Kind kind;
+        Status status;
+        std::optional<QString> order;
+    };
+    const Case cases[] = {
+        {Agent::Kind::claude, Status::ready, QStringLiteral("/clear")},
+        {Agent::Kind::codex, Status::working, QStringLiteral("/new")},
+        {Agent::Kind::codex, Status::stopped, std::nullopt},
+        {Agent::Kind::shell, Status::running, std::nullopt},
+        {Agent::Kind::cli, Status::ready, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        runner.clearRequests();
+        Agent target = agent(QStringLiteral("a1"), c.status);
+        target.kind = c.kind;
+        store->newConversation(target);
+        if (!c.order) {
+            settle();
+            EXPECT_TRUE(runner.requests().isEmpty());
+            continue;
+        }
+        const QList<RecordedRequest> requests = sent(1);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].path, QStringLiteral("api/agents/a1/order"));
+        EXPECT_EQ(requests[0].json().value(QStringLiteral("text")).toString(), *c.order);
+    }
+}
+
 TEST_F(ActionsTest, ProfileWithNothingToChangeSendsNothing)
 {
     store->setProfile(agent(QStringLiteral("a1"), Status::ready), std::nullopt, std::nullopt);
@@ -303,6 +339,35 @@ TEST_F(ActionsTest, SkippingPermissionsAsksUnlessAlreadySkipped)
     store->confirming.peek()->answer(true);
     QCoro::waitFor(std::move(skipping));
     EXPECT_EQ(sent(1)[0].json(), json(R"({"value":"bypassPermissions"})"));
+}
+
+TEST_F(ActionsTest, ActionsThatResumeAfterTheStoreWentAwayDoNothing)
+{
+    // Confirmed once the Store is gone: nothing is sent.
+    auto skipping = store->skipPermissions(agent(QStringLiteral("a1"), Status::ready));
+    const ConfirmRequest shown = *store->confirming.peek();
+    store.reset();
+    shown.answer(true);
+    EXPECT_THROW(runTask(std::move(skipping)), OwnerGone);
+    EXPECT_TRUE(runner.requests().isEmpty());
+
+    // The runner answers once the Store is gone: its compare page is not opened.
+    QTcpServer late;
+    ASSERT_TRUE(late.listen(QHostAddress::LocalHost));
+    restart();
+    store->endpoint.set(Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(late.serverPort())), QStringLiteral("k")));
+    store->phase.set(Phase::ready());
+    auto publishing = store->publishBranch(withWorktree(agent(QStringLiteral("a1"), Status::ready)));
+    store->confirming.peek()->answer(true);
+    ASSERT_TRUE(waitUntil([&] { return late.hasPendingConnections(); }));
+    QTcpSocket *request = late.nextPendingConnection();
+    ASSERT_TRUE(waitUntil([&] { return request->bytesAvailable() > 0; }));
+    store.reset();
+    const QByteArray reply = R"({"compare_url":"https://git.example/c"})";
+    request->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                   + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
+    EXPECT_THROW(runTask(std::move(publishing)), OwnerGone);
+    EXPECT_TRUE(desktop->opened.isEmpty());
 }
 
 TEST_F(ActionsTest, PublishingOpensOnlyAWebCompareAddress)

@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "support/RunTask.h"
+
 #include <QCoroTask>
 
 using namespace corvane;
@@ -51,6 +53,13 @@ TEST_F(ConfirmTest, ANewQuestionAnswersTheShownOneNo)
     EXPECT_NE(store->confirming.peek()->id, firstID);
     store->confirming.peek()->answer(true);
     EXPECT_TRUE(QCoro::waitFor(std::move(second)));
+}
+
+TEST_F(ConfirmTest, AQuestionLeftOpenWhenTheStoreGoesAwayIsNo)
+{
+    auto asking = ask();
+    store.reset();
+    EXPECT_FALSE(runTask(std::move(asking), std::chrono::seconds(2)));
 }
 
 TEST_F(ConfirmTest, WithoutRoomForASheetAnAlertAsksWithTheTextsAlone)

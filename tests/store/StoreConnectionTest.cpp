@@ -6,6 +6,7 @@
 #include "support/ScopedEnv.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 using namespace corvane;
@@ -108,13 +109,34 @@ TEST_F(ConnectionTest, ADroppedChannelReconnectsKeepingTheLastState)
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
 }
 
-TEST_F(ConnectionTest, AMessageThatDoesNotDecodeReconnects)
+TEST_F(ConnectionTest, AStateThatDoesNotDecodeReconnectsAndIsToldOncePerConnection)
 {
-    connectTo(runner, state({{"a1", "working"}}));
-    runner.pushEventText(QStringLiteral(R"({"projects": []})"));
+    const QUuid id = connectTo(runner, state({{"a1", "working"}}));
+    QJsonObject broken = state({{"a1", "working"}, {"a2", "working"}});
+    QJsonArray agents = broken.value("agents").toArray();
+    QJsonObject second = agents[1].toObject();
+    second.insert("kind", 7);
+    agents[1] = second;
+    broken.insert("agents", agents);
+
+    runner.pushEventText(QString::fromUtf8(QJsonDocument(broken).toJson()));
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
     EXPECT_EQ(store->snapshot.peek().agents.size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 2; }));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: agents[1].kind."));
+
+    // The same fault on the reopened channel is not told again; a new connection tells it anew.
+    store->problem.set(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1 && handshakes(runner) == 2; }));
+    runner.pushEventText(QStringLiteral("no es JSON"));
+    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 3; }));
+    EXPECT_EQ(store->problem.peek(), std::nullopt);
+
+    store->connect();
+    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 4 && runner.eventClientCount() == 1; }));
+    runner.pushEventText(QStringLiteral("no es JSON"));
+    ASSERT_TRUE(waitUntil([&] { return store->problem.peek().has_value(); }));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: el documento."));
+    EXPECT_EQ(store->serverID.peek(), id);
 }
 
 TEST_F(ConnectionTest, ARefusedChannelKeepsTryingAtAFixedPace)
@@ -193,11 +215,42 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 10s));
     EXPECT_EQ(store->endpoint.peek(), local) << "the running local runner is reused";
 
-    // A runner that dies leaves the board reconnecting to it; only connect() starts another.
+    // A runner that ends while a remote board is shown starts again when it is next used.
+    connectTo(runner);
     store->services().engine->process()->kill();
-    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return !store->services().engine->isRunning(); }));
-    store->connect();
+    waitUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(store->services().engine->isRunning());
+    EXPECT_EQ(store->endpoint.peek(), runner.endpoint());
+    store->use(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s));
     EXPECT_NE(store->endpoint.peek()->base().port(), local.base().port());
+}
+
+TEST_F(ConnectionTest, ALocalRunnerThatEndsUnaskedStartsAgainThreeTimesAMinute)
+{
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
+    store->connect();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
+        << store->phase.peek().message().toStdString();
+
+    const auto readyOnAnotherPort = [&](quint16 port) {
+        const std::optional<Endpoint> current = store->endpoint.peek();
+        return store->phase.peek() == Phase::ready() && current && current->base().port() != port;
+    };
+    for (int restart = 1; restart <= 3; ++restart) {
+        SCOPED_TRACE(restart);
+        const quint16 port = store->endpoint.peek()->base().port();
+        store->services().engine->process()->kill();
+        ASSERT_TRUE(waitUntil([&] { return readyOnAnotherPort(port); }, 20s))
+            << store->phase.peek().message().toStdString();
+    }
+
+    store->services().engine->process()->kill();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }, 10s));
+    EXPECT_EQ(store->phase.peek().message(), Engine::launchFailureText());
+    waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::failed) << "nothing reconnects behind the failure";
+    EXPECT_FALSE(store->services().engine->isRunning());
+    EXPECT_EQ(store->endpoint.peek(), std::nullopt);
 }

@@ -1,0 +1,7 @@
+#include "store/StoreLog.h"
+
+namespace corvane {
+
+Q_LOGGING_CATEGORY(storeLog, "corvane.store", QtWarningMsg)
+
+} // namespace corvane
