@@ -275,3 +275,49 @@ TEST(TerminalStream, ProgramEndIsSeenWhileABackgroundJobHoldsTheTerminal)
     EXPECT_TRUE(waitUntil([&] { return harness.agent(id)[QLatin1String("status")] == QStringLiteral("exited"); }));
     EXPECT_TRUE(waitUntil([&] { return watcher.allOutput().contains("last-8"); }));
 }
+
+TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    Watcher events(harness.url(QStringLiteral("ws/events")));
+    ASSERT_TRUE(events.waitConnected());
+    const QString program = harness.call("POST", QStringLiteral("api/agents"),
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                                                     {QStringLiteral("cli"), QStringLiteral("custom")},
+                                                     {QStringLiteral("command"), QStringLiteral("cat")},
+                                                     {QStringLiteral("project_id"), project}})
+                                .json()[QLatin1String("id")].toString();
+    const QString shell = harness.addShellAgent(project);
+    const auto status = [&](const QString &id) { return harness.agent(id)[QLatin1String("status")].toString(); };
+
+    // A program that has started and printed nothing settles into ready.
+    ASSERT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
+    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("hola")}});
+    EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("working"); }));
+    EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
+
+    // The event stream carried each change.
+    QStringList seen;
+    for (const QString &text : std::as_const(events.texts)) {
+        for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
+            if (agent[QLatin1String("id")].toString() == program && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
+                seen << agent[QLatin1String("status")].toString();
+    }
+    EXPECT_TRUE(seen.join(u' ').endsWith(QLatin1String("working ready working ready"))) << seen.join(u' ').toStdString();
+
+    // A shell keeps "running" however much it prints.
+    harness.call("POST", QStringLiteral("api/agents/") + shell + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("seq 1000")}});
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(status(shell), QStringLiteral("running"));
+
+    // A stopped program's last quiet spell does not bring it back.
+    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("otra")}});
+    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/stop"));
+    ASSERT_TRUE(waitUntil([&] { return status(program) == QLatin1String("stopped"); }));
+    waitUntil([] { return false; }, 600);
+    EXPECT_EQ(status(program), QStringLiteral("stopped"));
+}
