@@ -37,6 +37,9 @@ void TermChannel::forward(const QByteArray &chunk)
         return;
     }
     m_socket->sendBinaryMessage(chunk);
+    // Hand the frame to the system now: left to the event loop, a socket writes
+    // one buffered block per turn, and a frame is two of them.
+    m_socket->flush();
 }
 
 void TermChannel::written()
