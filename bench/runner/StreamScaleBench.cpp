@@ -6,6 +6,7 @@
 #include "runner/ProjectRegistry.h"
 #include "runner/Runner.h"
 #include "runner/Server.h"
+#include "runner/Terminal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -200,6 +201,8 @@ struct StreamingRunner {
         const QString project = runner.projects().add(dir.path());
         for (int i = 0; i < count; ++i)
             agents << runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+        for (const QString &agent : std::as_const(agents))
+            QObject::connect(runner.terminal(agent), &Terminal::output, [this] { ++chunks; });
         watchers = std::make_unique<CountingWatchers>(port, agents);
         // Let the shells settle so that their prompts are not counted.
         spin(700);
@@ -209,6 +212,7 @@ struct StreamingRunner {
     double stream(qint64 bytes)
     {
         watchers->reset();
+        chunks = 0;
         QElapsedTimer clock;
         clock.start();
         for (const QString &agent : std::as_const(agents))
@@ -228,6 +232,7 @@ struct StreamingRunner {
     Server server;
     QStringList agents;
     std::unique_ptr<CountingWatchers> watchers;
+    qint64 chunks = 0;   // pieces of output the terminals handed to the event loop
 };
 
 // 20 agents write 8 MiB each and are removed: the memory they took comes back.
@@ -291,6 +296,7 @@ void BM_AgentsAgainstBareReaders(benchmark::State &state)
     state.counters["bare_MiBps"] = bare / runs / (1024 * 1024);
     state.counters["streamed_MiBps"] = streamed / runs / (1024 * 1024);
     state.counters["ratio"] = streamed / bare;
+    state.counters["chunk_KiB"] = double(perStream) * count / double(streaming.chunks) / 1024;
 }
 BENCHMARK(BM_AgentsAgainstBareReaders)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
