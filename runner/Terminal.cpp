@@ -182,7 +182,7 @@ void Terminal::readLoop()
     // watchers: a few hundred KiB keeps the hand-overs rare and the recent output's
     // share of a batch small.
     constexpr qsizetype batch = 256 * 1024;
-    constexpr qsizetype maxPending = 4 * batch;
+    constexpr qsizetype maxPending = 8 * batch;
     pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
     bool ended = false;
     while (!ended) {

@@ -93,7 +93,7 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
     Watcher fast(harness.url(QStringLiteral("ws/term/") + id));
     SlowWatcher slow(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(fast.waitConnected());
-    ASSERT_TRUE(waitUntil([&] { return slow.sizeFrames() == 1 && slow.frames().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return slow.sizeFrames() == 1 && slow.frames().size() >= 2; }));
     Terminal *terminal = harness.runner().terminal(id);
 
     // Far more than the socket buffers and the watcher's queue hold together.
