@@ -6,6 +6,7 @@
 #include "runner/Json.h"
 #include "runner/ProjectRegistry.h"
 #include "runner/Sessions.h"
+#include "runner/TermActivity.h"
 #include "runner/TermChannel.h"
 #include "runner/Terminal.h"
 #include "runner/Tools.h"
@@ -333,11 +334,21 @@ void AgentRegistry::launch(Agent &agent)
             setStatus(id, QStringLiteral("exited"), QStringLiteral("Terminó con código %1.").arg(exitCode));
         agent.stopping = false;
     });
+    // A shell is simply running; a program is working or ready by its output.
+    TermActivity *activity = nullptr;
+    if (kind != QLatin1String("shell")) {
+        activity = new TermActivity(terminal, m_options.quietSpell);
+        connect(activity, &TermActivity::changed, this,
+                [this, id, terminal](bool working) { setActivity(id, terminal, working); });
+    }
     // Started: "starting" is seen by the snapshot of this turn, the running status after it.
-    QTimer::singleShot(0, terminal, [this, id, terminal, kind, typeAfterStart] {
+    QTimer::singleShot(0, terminal, [this, id, terminal, activity, typeAfterStart] {
         if (!terminal->isRunning())
             return;
-        setStatus(id, isDeep(kind) ? QStringLiteral("ready") : QStringLiteral("running"));
+        if (activity)
+            setActivity(id, terminal, activity->isWorking());
+        else
+            setStatus(id, QStringLiteral("running"));
         if (!typeAfterStart.isEmpty())
             QTimer::singleShot(300, terminal, [terminal, typeAfterStart] { terminal->write(typeAfterStart); });
     });
@@ -371,6 +382,15 @@ void AgentRegistry::setStatus(const QString &id, const QString &status, const QS
     setOrRemove(wire, kDetail, detail.isEmpty() ? std::nullopt : std::optional<QString>(detail));
     // Every live status is loaded as "stopped": moving between them saves nothing new.
     emit changed(id, !(liveStatuses.contains(previous) && liveStatuses.contains(status)));
+}
+
+// Working and ready change often; as live statuses they are not saved, since a runner
+// that starts again finds no program running anyway.
+void AgentRegistry::setActivity(const QString &id, const Terminal *terminal, bool working)
+{
+    if (!m_index.contains(id) || at(id).terminal != terminal || !terminal->isRunning())
+        return;
+    setStatus(id, working ? QStringLiteral("working") : QStringLiteral("ready"));
 }
 
 void AgentRegistry::order(const QString &id, const QString &text)

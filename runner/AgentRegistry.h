@@ -26,6 +26,8 @@ class AgentRegistry : public QObject {
 public:
     struct Options {
         std::chrono::milliseconds stopGrace{3000};
+        // How long a program's terminal stays silent before it counts as ready.
+        std::chrono::milliseconds quietSpell{3000};
     };
 
     AgentRegistry(const Home &home, ProjectRegistry &projects, Tools &tools, Sessions &sessions,
@@ -81,6 +83,7 @@ private:
     void launch(Agent &agent);
     void retire(Agent &agent);
     void setStatus(const QString &id, const QString &status, const QString &detail = {});
+    void setActivity(const QString &id, const Terminal *terminal, bool working);
 
     const Home &m_home;
     ProjectRegistry &m_projects;

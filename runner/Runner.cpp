@@ -44,7 +44,7 @@ Runner::Runner(Options options, QObject *parent)
     , m_sessions(std::make_unique<Sessions>())
     , m_projects(std::make_unique<ProjectRegistry>(m_home, options.gitRefreshMs))
     , m_agents(std::make_unique<AgentRegistry>(m_home, *m_projects, *m_tools, *m_sessions,
-                                               AgentRegistry::Options{options.stopGrace}))
+                                               AgentRegistry::Options{options.stopGrace, options.quietSpell}))
     , m_scheduler(std::make_unique<Scheduler>(options.clock, options.schedulerTickMs))
     , m_accounts(std::make_unique<Accounts>(*m_sessions, *m_tools))
     , m_events(std::make_unique<EventChannel>([this] { return snapshotJson(); }))

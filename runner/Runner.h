@@ -26,6 +26,7 @@ struct RunnerOptions {
     int schedulerTickMs = 15000;
     int gitRefreshMs = 5000;
     std::chrono::milliseconds stopGrace{3000};
+    std::chrono::milliseconds quietSpell{3000};
     bool detectTools = true;
 };
 

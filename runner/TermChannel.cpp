@@ -19,19 +19,44 @@ TermChannel::TermChannel(QWebSocket *socket, Terminal *terminal)
     , m_terminal(terminal)
 {
     socket->setParent(this);
-    connect(terminal, &Terminal::output, socket, [socket](const QByteArray &chunk) {
-        socket->sendBinaryMessage(chunk);
-    });
+    connect(terminal, &Terminal::output, this, &TermChannel::forward);
+    connect(socket, &QWebSocket::bytesWritten, this, &TermChannel::written);
     connect(socket, &QWebSocket::binaryMessageReceived, terminal, &Terminal::write);
     connect(socket, &QWebSocket::textMessageReceived, this, &TermChannel::textReceived);
     connect(socket, &QWebSocket::disconnected, this, &QObject::deleteLater);
-    sendSizeAndReplay();
+    resync();
 }
 
-void TermChannel::sendSizeAndReplay()
+void TermChannel::forward(const QByteArray &chunk)
+{
+    if (m_resyncDue)
+        return;
+    // The socket's own write buffer is what this watcher has not taken yet.
+    if (m_socket->bytesToWrite() > queueLimit) {
+        m_resyncDue = true;
+        return;
+    }
+    m_socket->sendBinaryMessage(chunk);
+    // Hand the frame to the system now: left to the event loop, a socket writes
+    // one buffered block per turn, and a frame is two of them.
+    m_socket->flush();
+}
+
+void TermChannel::written()
+{
+    if (m_resyncDue)
+        resync();
+}
+
+void TermChannel::resync()
 {
     if (!m_terminal)
         return;
+    if (m_socket->bytesToWrite() > 0) {
+        m_resyncDue = true;
+        return;
+    }
+    m_resyncDue = false;
     const QSize size = m_terminal->size();
     m_socket->sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(size.width()).arg(size.height()));
     // Always one binary frame, also when empty: the watcher treats the first binary
@@ -51,7 +76,7 @@ void TermChannel::textReceived(const QString &text)
     if (c <= 0 || r <= 0)
         return;
     m_terminal->resize(QSize(c, r));
-    sendSizeAndReplay();
+    resync();
 }
 
 } // namespace corvane::runner

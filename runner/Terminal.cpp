@@ -2,6 +2,7 @@
 
 #include "runner/Json.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
@@ -21,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <vector>
 
 namespace corvane::runner {
@@ -39,6 +42,32 @@ struct CStrings {
         pointers.push_back(nullptr);
     }
 };
+
+// A terminal's output passes through large buffers that its reader thread
+// allocates. glibc would give each reader thread an arena of its own, and the top
+// of such an arena (up to a few MiB after large buffers) is never given back, not
+// even by malloc_trim: with many agents that stays behind after a burst. One
+// arena costs the readers nothing worth measuring (one allocation per batch).
+void shareOneMallocArena()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_ARENA_MAX, 1); });
+}
+
+// Once a terminal is gone the memory its output took goes back to the system, a
+// moment later so that a burst of removals trims once.
+void releaseFreedMemorySoon()
+{
+    static bool queued = false;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (queued || !application)
+        return;
+    queued = true;
+    QTimer::singleShot(500, application, [] {
+        queued = false;
+        ::malloc_trim(0);
+    });
+}
 
 winsize windowSize(QSize size)
 {
@@ -62,6 +91,7 @@ Terminal::~Terminal()
         ::waitpid(m_pid, nullptr, 0);
     }
     closeMaster();
+    releaseFreedMemorySoon();
 }
 
 QString Terminal::loginShell()
@@ -135,6 +165,7 @@ bool Terminal::start(const Launch &launch, QString *error)
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    shareOneMallocArena();
     m_reader = std::thread(&Terminal::readLoop, this);
     // The program's end is seen even when something it left behind keeps the
     // terminal open.
@@ -148,10 +179,13 @@ bool Terminal::start(const Launch &launch, QString *error)
 
 void Terminal::readLoop()
 {
-    constexpr qsizetype batch = 1024 * 1024;
-    constexpr qsizetype maxPending = 16 * 1024 * 1024;
+    // A batch is one allocation that the reads fill and that is then handed over
+    // whole (shared, not copied) to the event loop, the recent output and the
+    // watchers: a few hundred KiB keeps the hand-overs rare and the recent output's
+    // share of a batch small.
+    constexpr qsizetype batch = 256 * 1024;
+    constexpr qsizetype maxPending = 8 * batch;
     pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
-    QByteArray gathered;
     bool ended = false;
     while (!ended) {
         if (::poll(fds, 2, -1) < 0) {
@@ -161,41 +195,40 @@ void Terminal::readLoop()
         }
         if (fds[1].revents)
             return;
-        // Drain what is there now, in one buffer, up to a batch.
+        // Drain what is there now, up to a batch.
+        QByteArray gathered(batch, Qt::Uninitialized);
+        qsizetype used = 0;
         for (;;) {
-            const qsizetype used = gathered.size();
-            gathered.resize(used + 64 * 1024);
-            const ssize_t n = ::read(m_master, gathered.data() + used, 64 * 1024);
-            gathered.resize(used + std::max<ssize_t>(n, 0));
-            if (n > 0 && gathered.size() < batch)
-                continue;
+            const ssize_t n = ::read(m_master, gathered.data() + used, batch - used);
+            if (n > 0) {
+                used += n;
+                if (used < batch)
+                    continue;
+                break;
+            }
             if (n < 0 && errno == EINTR)
                 continue;
             // EIO or 0: every slave end is closed, the program is gone.
             ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        qsizetype waiting = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            m_pending.append(gathered);
-            gathered.clear();
-            m_ended = ended;
-            waiting = m_pending.size();
-            if (!m_deliveryQueued) {
-                m_deliveryQueued = true;
-                QMetaObject::invokeMethod(this, &Terminal::deliver, Qt::QueuedConnection);
-            }
+        gathered.truncate(used);
+        // A short read gives back what it did not fill (realloc shrinks in place).
+        if (used < batch / 2)
+            gathered.squeeze();
+        std::unique_lock lock(m_mutex);
+        m_pending.append(gathered);
+        m_ended = ended;
+        if (!m_deliveryQueued) {
+            m_deliveryQueued = true;
+            QMetaObject::invokeMethod(this, &Terminal::deliver, Qt::QueuedConnection);
         }
         // While the event loop is behind, stop reading: the program then waits on
-        // its full terminal instead of the runner's memory growing.
-        while (waiting > maxPending) {
-            pollfd wake{m_wake, POLLIN, 0};
-            if (::poll(&wake, 1, 5) > 0)
-                return;
-            std::lock_guard lock(m_mutex);
-            waiting = m_pending.size();
-        }
+        // its full terminal instead of the runner's memory growing, and what the
+        // event loop takes next stays a modest chunk.
+        m_delivered.wait(lock, [this] { return m_stopReading || m_pending.size() <= maxPending; });
+        if (m_stopReading)
+            return;
     }
 }
 
@@ -209,6 +242,7 @@ void Terminal::deliver()
         ended = m_ended;
         m_deliveryQueued = false;
     }
+    m_delivered.notify_one();
     publish(chunk);
     if (ended && m_master >= 0)
         reap();
@@ -219,14 +253,17 @@ void Terminal::publish(const QByteArray &chunk)
     if (chunk.isEmpty())
         return;
     m_recent.append(chunk);
-    if (m_recent.size() > 2 * recentLimit)
-        m_recent.remove(0, m_recent.size() - recentLimit);
     emit output(chunk);
 }
 
 QByteArray Terminal::closeMaster()
 {
     if (m_reader.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopReading = true;
+        }
+        m_delivered.notify_one();
         const quint64 one = 1;
         [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
         m_reader.join();
@@ -287,11 +324,6 @@ void Terminal::reap()
     const int code = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const int signal = done > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     emit finished(code, signal);
-}
-
-QByteArray Terminal::recent() const
-{
-    return m_recent.size() > recentLimit ? m_recent.right(recentLimit) : m_recent;
 }
 
 void Terminal::write(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runner/RecentOutput.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSize>
@@ -7,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -46,7 +49,7 @@ public:
 
     bool isRunning() const { return m_pid > 0; }
     QSize size() const { return m_size; }
-    QByteArray recent() const;
+    QByteArray recent() const { return m_recent.bytes(); }
 
     // The user's login shell: SHELL, else the password database's, else /bin/sh.
     static QString loginShell();
@@ -71,12 +74,14 @@ private:
     QSocketNotifier *m_exitWatch = nullptr;
     pid_t m_pid = 0;
     QSize m_size;
-    QByteArray m_recent;
+    RecentOutput m_recent{recentLimit};
     std::thread m_reader;
-    std::mutex m_mutex;        // guards the three fields below
+    std::mutex m_mutex;        // guards the four fields below
     QByteArray m_pending;
     bool m_deliveryQueued = false;
     bool m_ended = false;
+    bool m_stopReading = false;
+    std::condition_variable m_delivered;  // the event loop took what was pending
     QTimer *m_reaper = nullptr;
     QTimer *m_killer = nullptr;
 };

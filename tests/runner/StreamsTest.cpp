@@ -1,10 +1,16 @@
 #include "RunnerHarness.h"
 
 #include "runner/EventChannel.h"
+#include "runner/TermChannel.h"
+#include "runner/Terminal.h"
 
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace corvane::runner;
 using namespace corvane::runner::test;
@@ -16,7 +22,138 @@ QJsonObject sizeFrame(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+// A watcher on a thread of its own whose reading can be held up, as a slow client's
+// is. It keeps the order of frames: "size" for a text frame, the byte count of
+// each binary one, the bytes of every first binary frame after a size frame (the
+// replay) and the tail of all binary output.
+class SlowWatcher {
+public:
+    explicit SlowWatcher(const QString &url)
+    {
+        m_thread.start();
+        m_socket = new QWebSocket;
+        m_socket->moveToThread(&m_thread);
+        QObject::connect(m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
+            std::lock_guard lock(m_mutex);
+            m_frames << QStringLiteral("size");
+            m_sizes << text;
+        });
+        QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray &data) {
+            std::lock_guard lock(m_mutex);
+            if (m_frames.value(m_frames.size() - 1) == QLatin1String("size"))
+                m_replays << data;
+            m_frames << QString::number(data.size());
+            m_received += data.size();
+            m_tail = (m_tail + data).right(64 * 1024);
+        });
+        QNetworkRequest request{QUrl(QString(url).replace(QLatin1String("http://"), QLatin1String("ws://")))};
+        request.setRawHeader("Authorization", "Bearer " + RunnerHarness::testToken);
+        QMetaObject::invokeMethod(m_socket, [this, request] { m_socket->open(request); });
+    }
+    ~SlowWatcher()
+    {
+        release();
+        QMetaObject::invokeMethod(m_socket, &QObject::deleteLater);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    // Stops reading until release().
+    void hold()
+    {
+        QMetaObject::invokeMethod(m_socket, [this] { m_gate.acquire(); });
+    }
+    void release() { m_gate.release(); }
+
+    qsizetype sizeFrames() const { std::lock_guard lock(m_mutex); return m_sizes.size(); }
+    QString lastSize() const { std::lock_guard lock(m_mutex); return m_sizes.value(m_sizes.size() - 1); }
+    QByteArray lastReplay() const { std::lock_guard lock(m_mutex); return m_replays.value(m_replays.size() - 1); }
+    qint64 received() const { std::lock_guard lock(m_mutex); return m_received; }
+    QByteArray tail() const { std::lock_guard lock(m_mutex); return m_tail; }
+    QStringList frames() const { std::lock_guard lock(m_mutex); return m_frames; }
+
+private:
+    QThread m_thread;
+    QWebSocket *m_socket;
+    QSemaphore m_gate;
+    mutable std::mutex m_mutex;
+    QStringList m_frames;
+    QStringList m_sizes;
+    QList<QByteArray> m_replays;
+    qint64 m_received = 0;
+    QByteArray m_tail;
+};
+
 } // namespace
+
+TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverything)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    Watcher fast(harness.url(QStringLiteral("ws/term/") + id));
+    SlowWatcher slow(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(fast.waitConnected());
+    ASSERT_TRUE(waitUntil([&] { return slow.sizeFrames() == 1 && slow.frames().size() >= 2; }));
+    Terminal *terminal = harness.runner().terminal(id);
+
+    // Far more than the socket buffers and the watcher's queue hold together.
+    constexpr qint64 flood = 64'000'000;
+    slow.hold();
+    harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"),
+                              QStringLiteral("head -c %1 /dev/zero; echo end-$((6*7))").arg(flood)}});
+    ASSERT_TRUE(waitUntil([&] { return terminal->recent().contains("end-42"); }, 30000));
+    // What waits for the held watcher stayed bounded while the terminal went on.
+    const QList<QWebSocket *> sockets = terminal->findChildren<QWebSocket *>();
+    ASSERT_EQ(sockets.size(), 2);
+    for (const QWebSocket *socket : sockets)
+        EXPECT_LT(socket->bytesToWrite(), 3 * TermChannel::queueLimit);
+    EXPECT_TRUE(waitUntil([&] {
+        qint64 total = 0;
+        for (const QByteArray &chunk : std::as_const(fast.binaries))
+            total += chunk.size();
+        return total > flood && fast.binaries.last().contains("end-42");
+    }, 30000));
+    EXPECT_EQ(fast.texts.size(), 1);
+
+    // Once it reads again it gets a size frame and a replay that ends with the latest output.
+    slow.release();
+    ASSERT_TRUE(waitUntil([&] { return slow.sizeFrames() == 2 && slow.lastReplay().contains("end-42"); }, 30000))
+        << slow.frames().join(u' ').toStdString();
+    EXPECT_EQ(sizeFrame(slow.lastSize()), (QJsonObject{{QStringLiteral("cols"), 120}, {QStringLiteral("rows"), 32}}));
+    EXPECT_LT(slow.received(), flood);
+
+    // Then live output flows to it again.
+    harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("echo after-$((5*5))")}});
+    EXPECT_TRUE(waitUntil([&] { return slow.tail().contains("after-25"); }));
+    EXPECT_EQ(slow.sizeFrames(), 2);
+}
+
+TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(watcher.waitConnected());
+    // A full replay, so every extra replay would cost half a megabyte.
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("head -c 600000 /dev/zero | tr '\\0' x; echo; echo full-$((2+2))\r"));
+    Terminal *terminal = harness.runner().terminal(id);
+    ASSERT_TRUE(waitUntil([&] { return terminal->recent().contains("full-4"); }));
+    ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("full-4"); }));
+    watcher.texts.clear();
+    watcher.binaries.clear();
+
+    constexpr int frames = 2000;
+    for (int i = 0; i < frames; ++i)
+        watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(40 + i % 100).arg(10 + i % 30));
+    const QJsonObject last{{QStringLiteral("cols"), 40 + (frames - 1) % 100}, {QStringLiteral("rows"), 10 + (frames - 1) % 30}};
+    ASSERT_TRUE(waitUntil([&] { return !watcher.texts.isEmpty() && sizeFrame(watcher.texts.last()) == last; }, 20000));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(sizeFrame(watcher.texts.last()), last);
+    EXPECT_LT(watcher.texts.size(), 20);
+    EXPECT_EQ(terminal->size(), QSize(last[QLatin1String("cols")].toInt(), last[QLatin1String("rows")].toInt()));
+}
 
 TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
 {
@@ -137,4 +274,50 @@ TEST(TerminalStream, ProgramEndIsSeenWhileABackgroundJobHoldsTheTerminal)
     watcher.socket.sendBinaryMessage(QByteArrayLiteral("sleep 3 & echo last-$((2*4)); exit 0\r"));
     EXPECT_TRUE(waitUntil([&] { return harness.agent(id)[QLatin1String("status")] == QStringLiteral("exited"); }));
     EXPECT_TRUE(waitUntil([&] { return watcher.allOutput().contains("last-8"); }));
+}
+
+TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    Watcher events(harness.url(QStringLiteral("ws/events")));
+    ASSERT_TRUE(events.waitConnected());
+    const QString program = harness.call("POST", QStringLiteral("api/agents"),
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                                                     {QStringLiteral("cli"), QStringLiteral("custom")},
+                                                     {QStringLiteral("command"), QStringLiteral("cat")},
+                                                     {QStringLiteral("project_id"), project}})
+                                .json()[QLatin1String("id")].toString();
+    const QString shell = harness.addShellAgent(project);
+    const auto status = [&](const QString &id) { return harness.agent(id)[QLatin1String("status")].toString(); };
+
+    // A program that has started and printed nothing settles into ready.
+    ASSERT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
+    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("hola")}});
+    EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("working"); }));
+    EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
+
+    // The event stream carried each change.
+    QStringList seen;
+    for (const QString &text : std::as_const(events.texts)) {
+        for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
+            if (agent[QLatin1String("id")].toString() == program && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
+                seen << agent[QLatin1String("status")].toString();
+    }
+    EXPECT_TRUE(seen.join(u' ').endsWith(QLatin1String("working ready working ready"))) << seen.join(u' ').toStdString();
+
+    // A shell keeps "running" however much it prints.
+    harness.call("POST", QStringLiteral("api/agents/") + shell + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("seq 1000")}});
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(status(shell), QStringLiteral("running"));
+
+    // A stopped program's last quiet spell does not bring it back.
+    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("otra")}});
+    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/stop"));
+    ASSERT_TRUE(waitUntil([&] { return status(program) == QLatin1String("stopped"); }));
+    waitUntil([] { return false; }, 600);
+    EXPECT_EQ(status(program), QStringLiteral("stopped"));
 }

@@ -1,0 +1,303 @@
+// Many agents streaming at once against as many bare pseudo-terminal readers, in
+// the same run so that both see the same machine; and the runner's memory after a
+// burst of output from agents that are then removed.
+
+#include "runner/AgentRegistry.h"
+#include "runner/ProjectRegistry.h"
+#include "runner/Runner.h"
+#include "runner/Server.h"
+#include "runner/Terminal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace corvane::runner;
+
+namespace {
+
+constexpr qint64 perStream = 32LL * 1024 * 1024;
+
+QByteArray writeZeros(qint64 bytes)
+{
+    return QByteArrayLiteral("head -c ") + QByteArray::number(bytes) + QByteArrayLiteral(" /dev/zero");
+}
+
+// Runs the same command as the agents do, in terminals of its own, each read by a
+// thread that only counts: the most the machine gives.
+double bareReaders(int count)
+{
+    std::vector<std::thread> readers;
+    std::vector<pid_t> children;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count; ++i) {
+        int master = -1;
+        const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            const QByteArray command = writeZeros(perStream);
+            ::execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        children.push_back(pid);
+        // Read the way the runner's reader threads do (wait, then drain without
+        // blocking), which here is faster than blocking reads.
+        readers.emplace_back([master] {
+            ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+            std::vector<char> buffer(256 * 1024);
+            pollfd ready{master, POLLIN, 0};
+            for (;;) {
+                ::poll(&ready, 1, -1);
+                ssize_t n = 0;
+                while ((n = ::read(master, buffer.data(), buffer.size())) > 0) {
+                }
+                if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    break;
+            }
+            ::close(master);
+        });
+    }
+    for (std::thread &reader : readers)
+        reader.join();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    for (pid_t pid : children)
+        ::waitpid(pid, nullptr, 0);
+    return count * double(perStream) / seconds;
+}
+
+// Terminal watchers that read their sockets and count, on one thread of their
+// own: a client that keeps up, so the runner is what is measured.
+class CountingWatchers {
+public:
+    CountingWatchers(quint16 port, const QStringList &agents)
+    {
+        for (const QString &agent : agents) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            const QByteArray handshake = "GET /ws/term/" + agent.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                         "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                                         "Authorization: Bearer bench-token\r\n\r\n";
+            [[maybe_unused]] const auto sent = ::write(fd, handshake.constData(), handshake.size());
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            m_fds.push_back({fd, POLLIN, 0});
+        }
+        m_counts = std::vector<std::atomic<qint64>>(m_fds.size());
+        m_thread = std::thread([this] { run(); });
+    }
+    ~CountingWatchers()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const pollfd &fd : m_fds)
+            ::close(fd.fd);
+    }
+
+    void reset()
+    {
+        for (auto &count : m_counts)
+            count = 0;
+    }
+    // Whether every watcher has taken at least `bytes` since the reset.
+    bool allReached(qint64 bytes) const
+    {
+        for (const auto &count : m_counts)
+            if (count < bytes)
+                return false;
+        return true;
+    }
+    QString counts() const
+    {
+        QStringList list;
+        for (const auto &count : m_counts)
+            list << QString::number(count);
+        return list.join(u' ');
+    }
+
+private:
+    void run()
+    {
+        std::vector<char> buffer(1024 * 1024);
+        while (!m_stop) {
+            if (::poll(m_fds.data(), m_fds.size(), 20) <= 0)
+                continue;
+            for (size_t i = 0; i < m_fds.size(); ++i) {
+                if (!m_fds[i].revents)
+                    continue;
+                ssize_t n = 0;
+                while ((n = ::read(m_fds[i].fd, buffer.data(), buffer.size())) > 0)
+                    m_counts[i] += n;
+            }
+        }
+    }
+
+    std::vector<pollfd> m_fds;
+    std::vector<std::atomic<qint64>> m_counts;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
+RunnerOptions quietOptions(const QString &home)
+{
+    RunnerOptions options;
+    options.home = home;
+    options.schedulerTickMs = 0;
+    options.gitRefreshMs = 0;
+    options.detectTools = false;
+    return options;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Outside exec() nothing else deletes what deleteLater() left.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A line of /proc/self/status in MiB: "VmRSS" for all resident memory, "RssAnon"
+// for the part that is not mapped from files (code pages touched for the first
+// time count in VmRSS too).
+double statusMiB(QByteArrayView key = "VmRSS")
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key) && line.at(key.size()) == ':')
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// A runner with `count` shell agents, each watched once.
+struct StreamingRunner {
+    explicit StreamingRunner(int count)
+        : runner(quietOptions(dir.path()))
+        , server(runner, Token("bench-token"))
+    {
+        const quint16 port = server.listenLocal(0);
+        const QString project = runner.projects().add(dir.path());
+        for (int i = 0; i < count; ++i)
+            agents << runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+        for (const QString &agent : std::as_const(agents))
+            QObject::connect(runner.terminal(agent), &Terminal::output, [this] { ++chunks; });
+        watchers = std::make_unique<CountingWatchers>(port, agents);
+        // Let the shells settle so that their prompts are not counted.
+        spin(700);
+    }
+
+    // Every agent writes `bytes`; returns the bytes per second delivered to the watchers.
+    double stream(qint64 bytes)
+    {
+        watchers->reset();
+        chunks = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &agent : std::as_const(agents))
+            runner.agents().order(agent, QString::fromLatin1(writeZeros(bytes)));
+        while (!watchers->allReached(bytes)) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (clock.elapsed() > 60000) {
+                qWarning("stuck: %s", qPrintable(watchers->counts()));
+                return 0;
+            }
+        }
+        return agents.size() * double(bytes) / (clock.nsecsElapsed() / 1e9);
+    }
+
+    QTemporaryDir dir;
+    Runner runner;
+    Server server;
+    QStringList agents;
+    std::unique_ptr<CountingWatchers> watchers;
+    qint64 chunks = 0;   // pieces of output the terminals handed to the event loop
+};
+
+// 20 agents write 8 MiB each and are removed: the memory they took comes back.
+void BM_BurstMemory(benchmark::State &state)
+{
+    constexpr int count = 20;
+    constexpr qint64 burst = 8LL * 1024 * 1024;
+    double before = 0;
+    double peak = 0;
+    double after = 0;
+    double anonBefore = 0;
+    double anonAfter = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        Runner runner(quietOptions(dir.path()));
+        Server server(runner, Token("bench-token"));
+        const quint16 port = server.listenLocal(0);
+        const QString project = runner.projects().add(dir.path());
+        spin(200);
+        before = statusMiB();
+        anonBefore = statusMiB("RssAnon");
+        QStringList agents;
+        for (int i = 0; i < count; ++i)
+            agents << runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+        {
+            CountingWatchers watchers(port, agents);
+            spin(700);
+            watchers.reset();
+            for (const QString &agent : std::as_const(agents))
+                runner.agents().order(agent, QString::fromLatin1(writeZeros(burst)));
+            while (!watchers.allReached(burst))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            peak = statusMiB();
+            for (const QString &agent : std::as_const(agents))
+                runner.agents().remove(agent);
+            spin(1500);
+        }
+        spin(500);
+        after = statusMiB();
+        anonAfter = statusMiB("RssAnon");
+    }
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_peak_MiB"] = peak;
+    state.counters["rss_after_MiB"] = after;
+    state.counters["rss_kept_MiB"] = after - before;
+    state.counters["anon_kept_MiB"] = anonAfter - anonBefore;
+}
+BENCHMARK(BM_BurstMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_AgentsAgainstBareReaders(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    StreamingRunner streaming(count);
+    double bare = 0;
+    double streamed = 0;
+    for (auto _ : state) {
+        bare += bareReaders(count);
+        streamed += streaming.stream(perStream);
+    }
+    const double runs = double(state.iterations());
+    state.counters["bare_MiBps"] = bare / runs / (1024 * 1024);
+    state.counters["streamed_MiBps"] = streamed / runs / (1024 * 1024);
+    state.counters["ratio"] = streamed / bare;
+    state.counters["chunk_KiB"] = double(perStream) * count / double(streaming.chunks) / 1024;
+}
+BENCHMARK(BM_AgentsAgainstBareReaders)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
