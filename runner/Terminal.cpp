@@ -87,7 +87,10 @@ Terminal::Terminal(QObject *parent)
 Terminal::~Terminal()
 {
     if (m_pid > 0) {
+        // A child that has not yet made its own session has no group to signal: kill it as well,
+        // or the wait below never ends.
         ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }
     closeMaster();
