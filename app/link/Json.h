@@ -144,6 +144,17 @@ struct Codec<qint64> {
     static void read(Value value, const Path &path, qint64 &out);
 };
 
+// Engages `out` with a fresh value to decode into. Not `emplace()`: clang checks that a
+// nested struct with default member initializers is default-constructible while its
+// enclosing record is still being defined, caches the negative answer and then rejects
+// `emplace()` with no arguments; constructing the value outright has no such check.
+template <class T>
+T &engage(std::optional<T> &out)
+{
+    out = T{};
+    return *out;
+}
+
 template <class T>
 struct Codec<std::optional<T>> {
     static void read(Value value, const Path &path, std::optional<T> &out)
@@ -152,7 +163,7 @@ struct Codec<std::optional<T>> {
             out.reset();
             return;
         }
-        Codec<T>::read(value, path, out.emplace());
+        Codec<T>::read(value, path, engage(out));
     }
 };
 
@@ -179,7 +190,7 @@ struct Codec<Lenient<T>> {
     static void read(Value value, const Path &path, Lenient<T> &out)
     {
         try {
-            Codec<T>::read(value, path, out.value.emplace());
+            Codec<T>::read(value, path, engage(out.value));
         } catch (const DecodeError &) {
             out.value.reset();
         }

@@ -195,7 +195,7 @@ void MainToolbar::addAppearance()
         QAction *choice = menu->addAction(title);
         choice->setCheckable(true);
         choice->setChecked(value == stored);
-        connect(choice, &QAction::triggered, this, [this, value] {
+        connect(choice, &QAction::triggered, this, [this, value = value] {
             m_store.defaults().setString(QStringLiteral("appearance"), value);
             applyAppearance(value);
         });
