@@ -4,28 +4,43 @@
 #include "platform/TermScreen.h"
 
 #include <QFont>
+#include <QHash>
 #include <QRawFont>
 #include <QSize>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
 namespace corvane::platform {
 
-// Draws a terminal screen on a grid of equal cells. Plain ASCII text is drawn as positioned
-// glyph runs of the font, which keeps every character on its cell and costs one draw call per
-// colour and style; other characters are drawn one by one at their cells.
+// Draws a terminal screen on a grid of equal cells. Text is drawn as positioned glyph runs, which
+// keeps every character on its cell and costs one draw call per font and colour however many
+// rows and characters share them; the glyphs of characters beyond ASCII (with their combining
+// marks, from whichever font has them) are shaped once and kept. Box-drawing and block characters
+// are drawn as lines and rectangles, so that they join.
 class TermPainter {
 public:
-    enum class Cursor { Hidden, Solid, Hollow };
+    enum class CursorStyle { Block, Underline, Bar, Hollow };
+    struct CursorMark {
+        int row = 0; // a row of the view
+        int col = 0;
+        CursorStyle style = CursorStyle::Block;
+        bool operator==(const CursorMark &) const = default;
+    };
 
     struct Frame {
         int64_t firstLine = 0; // absolute number of the line at the top
         std::optional<TermSpan> selection;
-        Cursor cursor = Cursor::Solid;
+        std::optional<CursorMark> cursor;
+        // The rows of the view to paint; all of them when empty.
+        std::vector<bool> rows;
     };
+
+    // Shaped characters kept at most; past it the cache starts again.
+    static constexpr int kShapedLimit = 4096;
 
     TermPainter();
 
@@ -40,13 +55,30 @@ public:
 private:
     struct Face {
         QFont font;
-        QRawFont raw;
         std::array<quint32, 95> ascii{}; // glyph indexes of ' ' to '~'
     };
+    // The glyphs of one character with its marks, placed from the start of its baseline.
+    struct Shaped {
+        struct Part {
+            int font; // index into m_fonts
+            QList<quint32> glyphs;
+            QList<QPointF> offsets;
+        };
+        std::vector<Part> parts;
+    };
+    struct GlyphBatch;
+    using Batches = std::vector<GlyphBatch>;
 
     static int faceOf(const TermCell &cell);
+    const Shaped &shape(const QString &cluster, int face) const;
+    // Puts one cell's character into the batches, or draws it when it is a line or block.
+    void addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const;
+    void drawBatches(QPainter &painter, const Batches &batches) const;
 
     std::array<Face, 4> m_faces; // regular, bold, italic, bold italic
+    // The faces' own raw fonts first, then the fallback fonts that shaping came upon.
+    mutable std::vector<QRawFont> m_fonts;
+    mutable QHash<std::pair<QString, int>, Shaped> m_shaped;
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;

@@ -4,15 +4,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 
 namespace corvane::platform {
 
 namespace {
 
-constexpr int kBlinkMs = 530;
 constexpr int kWheelLines = 3;
 
 VTermModifier modifiersOf(Qt::KeyboardModifiers modifiers)
@@ -39,7 +39,7 @@ int buttonOf(Qt::MouseButton button)
 
 } // namespace
 
-TermView::TermView(QWidget *parent) : QWidget(parent), m_engine(24, 80), m_frame(this), m_blink(this)
+TermView::TermView(QWidget *parent) : QWidget(parent), m_engine(24, 80)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -47,31 +47,116 @@ TermView::TermView(QWidget *parent) : QWidget(parent), m_engine(24, 80), m_frame
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
 
-    m_engine.output = [this](const QByteArray &bytes) { emit bytesToSend(bytes); };
-    m_engine.bell = [this] { emit bell(); };
-    m_engine.clipboardWrite = [this](const QByteArray &bytes) { emit clipboardCopy(bytes); };
-    m_engine.changed = [this] {
-        scheduleFrame();
-        updateBlink();
+    m_engine.output = [this](const QByteArray &bytes) {
+        if (!m_replaying)
+            emit bytesToSend(bytes);
     };
-
-    m_frame.setSingleShot(true);
-    connect(&m_frame, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    m_blink.setInterval(kBlinkMs);
-    connect(&m_blink, &QTimer::timeout, this, [this] {
-        m_blinkShown = !m_blinkShown;
-        update();
-    });
+    m_engine.bell = [this] {
+        if (!m_replaying)
+            emit bell();
+    };
+    m_engine.clipboardWrite = [this](const QByteArray &bytes) {
+        if (!m_replaying)
+            emit clipboardCopy(bytes);
+    };
+    m_engine.changed = [this] { contentChanged(); };
     setTerminalFont(m_painter.font());
 }
 
+TermView::~TermView() = default;
+
 void TermView::feed(QByteArrayView bytes)
 {
+    if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
+        parse(bytes, false);
+    else
+        enqueue(Step::Kind::Output, bytes);
+}
+
+void TermView::feedReplay(QByteArrayView bytes)
+{
+    if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
+        parse(bytes, true);
+    else
+        enqueue(Step::Kind::Replay, bytes);
+}
+
+void TermView::flush()
+{
+    drainUntil(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+void TermView::enqueue(Step::Kind kind, QByteArrayView bytes)
+{
+    if (bytes.isEmpty() && (kind == Step::Kind::Output || kind == Step::Kind::Replay))
+        return;
+    // Output joins the step before it while that one is untouched, so many small writes make
+    // few steps, and a step being worked off never grows.
+    if (!m_waiting.empty()) {
+        Step &last = m_waiting.back();
+        const bool joins = last.kind == kind && last.at == 0 && last.bytes.size() < kSlice * 64;
+        if (joins && (kind == Step::Kind::Output || kind == Step::Kind::Replay)) {
+            last.bytes.append(bytes);
+            return;
+        }
+        if (joins && kind == Step::Kind::Fit)
+            return;
+    }
+    m_waiting.push_back(Step{kind, bytes.toByteArray(), 0, {}});
+    TermClock::shared().queue(this);
+}
+
+void TermView::parse(QByteArrayView bytes, bool replay)
+{
+    QElapsedTimer timer;
+    timer.start();
+    m_replaying = replay;
     m_engine.feed(bytes.data(), bytes.size());
+    m_replaying = false;
+    TermClock::shared().spent(timer.nsecsElapsed());
+}
+
+bool TermView::drainUntil(const QDeadlineTimer &deadline)
+{
+    while (!m_waiting.empty()) {
+        if (deadline.hasExpired())
+            return true;
+        Step &step = m_waiting.front();
+        if (step.kind == Step::Kind::Grid || step.kind == Step::Kind::Fit) {
+            const Step done = std::move(step);
+            m_waiting.pop_front();
+            if (done.kind == Step::Kind::Grid)
+                m_engine.resize(done.grid.height(), done.grid.width());
+            else
+                fitNow();
+            continue;
+        }
+        // A slice ends after a line when one ends near its end, and never inside a character.
+        const QByteArray bytes = step.bytes;
+        const qsizetype from = step.at;
+        qsizetype to = std::min(bytes.size(), from + kSlice);
+        if (to < bytes.size()) {
+            const qsizetype newline = QByteArrayView(bytes).sliced(from, to - from).lastIndexOf('\n');
+            if (newline >= 0 && from + newline + 1 > to - 1024)
+                to = from + newline + 1;
+            else
+                while (to > from + 1 && (uchar(bytes[to]) & 0xC0) == 0x80)
+                    --to;
+        }
+        const bool replay = step.kind == Step::Kind::Replay;
+        // The step is settled before parsing, which may call out to code that changes the queue.
+        if (to == bytes.size())
+            m_waiting.pop_front();
+        else
+            step.at = to;
+        parse(QByteArrayView(bytes).sliced(from, to - from), replay);
+    }
+    return false;
 }
 
 void TermView::reset()
 {
+    m_waiting.clear();
     m_anchor.reset();
     m_selection.reset();
     m_viewTop.reset();
@@ -80,10 +165,21 @@ void TermView::reset()
 
 void TermView::resizeGrid(int cols, int rows)
 {
-    m_engine.resize(rows, cols);
+    if (m_waiting.empty())
+        m_engine.resize(rows, cols);
+    else
+        m_waiting.push_back(Step{Step::Kind::Grid, {}, 0, QSize(cols, rows)});
 }
 
 void TermView::fitToFrame()
+{
+    if (m_waiting.empty())
+        fitNow();
+    else
+        enqueue(Step::Kind::Fit, {});
+}
+
+void TermView::fitNow()
 {
     const QSize cell = cellSize();
     const int cols = (width() - 2 * kPadding) / cell.width();
@@ -94,13 +190,21 @@ void TermView::fitToFrame()
     emit sizeChanged(cols, rows);
 }
 
+void TermView::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    repaintAll();
+}
+
 void TermView::setTerminalFont(const QFont &font)
 {
     m_painter.setFont(font);
     const QSize cell = cellSize();
     m_engine.setCellSize(cell.width(), cell.height());
     fitToFrame();
-    update();
+    repaintAll();
 }
 
 void TermView::setColors(QColor background, QColor foreground, QColor caret, QColor selection)
@@ -111,7 +215,7 @@ void TermView::setColors(QColor background, QColor foreground, QColor caret, QCo
     palette.cursor = caret.rgb();
     m_engine.setPalette(palette);
     m_painter.setSelectionColor(selection);
-    update();
+    repaintAll();
 }
 
 void TermView::setAnsiPalette(const std::array<QColor, 16> &ansi)
@@ -119,14 +223,17 @@ void TermView::setAnsiPalette(const std::array<QColor, 16> &ansi)
     const TermPalette &current = m_engine.palette();
     m_engine.setPalette(TermPalette::make(ansi, QColor(current.foreground), QColor(current.background),
                                           QColor(current.cursor)));
-    update();
+    repaintAll();
 }
 
 void TermView::followInput()
 {
-    m_viewTop.reset();
-    m_blinkShown = true;
-    scheduleFrame();
+    if (m_viewTop) {
+        m_viewTop.reset();
+        repaintAll();
+    }
+    m_blinkStart = TermClock::shared().now();
+    TermClock::shared().wake(this);
 }
 
 void TermView::sendText(const QString &text)
@@ -159,8 +266,10 @@ void TermView::paste(const QString &text)
 
 void TermView::setSelection(std::optional<TermSpan> span)
 {
+    if (m_selection == span)
+        return;
     m_selection = span;
-    update();
+    repaintAll();
 }
 
 QString TermView::selectedText() const
@@ -184,7 +293,7 @@ bool TermView::find(const QString &text, bool backwards)
     const int64_t top = firstVisibleLine();
     if (match->startLine < top || match->startLine >= top + rows())
         scrollBy(int(top - match->startLine) + rows() / 2);
-    update();
+    repaintAll();
     return true;
 }
 
@@ -209,7 +318,7 @@ void TermView::scrollBy(int lines)
         m_viewTop.reset();
     else
         m_viewTop = s.firstLine() + s.buffer().scrollbackLines() - offset;
-    update();
+    repaintAll();
 }
 
 void TermView::paintGrid(QPainter &painter) const
@@ -217,9 +326,7 @@ void TermView::paintGrid(QPainter &painter) const
     TermPainter::Frame frame;
     frame.firstLine = firstVisibleLine();
     frame.selection = m_selection;
-    frame.cursor = !hasFocus() ? TermPainter::Cursor::Hollow
-        : m_blinkShown         ? TermPainter::Cursor::Solid
-                               : TermPainter::Cursor::Hidden;
+    frame.cursor = cursorMark(true);
     m_painter.paint(painter, screenModel(), termPalette(), frame);
 }
 
@@ -229,30 +336,82 @@ QSize TermView::sizeHint() const
     return {80 * cell.width() + 2 * kPadding, 24 * cell.height() + 2 * kPadding};
 }
 
-void TermView::scheduleFrame()
+std::optional<TermPainter::CursorMark> TermView::cursorMark(bool blinkShown) const
 {
-    // At most one frame per display refresh, however often output arrives.
-    if (m_frame.isActive())
-        return;
-    const qreal rate = QWidget::screen() && QWidget::screen()->refreshRate() > 1 ? QWidget::screen()->refreshRate() : 60;
-    const int interval = int(1000 / rate);
-    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : interval;
-    if (since >= interval)
-        update();
-    else
-        m_frame.start(int(interval - since));
+    const TermScreen &s = screenModel();
+    const int row = s.cursor().row + scrollOffset();
+    if (!s.cursorVisible || row >= rows())
+        return std::nullopt;
+    TermPainter::CursorMark mark{row, s.cursor().col, TermPainter::CursorStyle::Block};
+    if (!hasFocus())
+        mark.style = TermPainter::CursorStyle::Hollow;
+    else if (!blinkShown)
+        return std::nullopt;
+    else if (s.cursorShape == TermCursorShape::Underline)
+        mark.style = TermPainter::CursorStyle::Underline;
+    else if (s.cursorShape == TermCursorShape::Bar)
+        mark.style = TermPainter::CursorStyle::Bar;
+    return mark;
 }
 
-void TermView::updateBlink()
+bool TermView::blinkShown(qint64 now) const
 {
-    const bool blinks = hasFocus() && screenModel().cursorBlink && screenModel().cursorVisible;
-    if (blinks && !m_blink.isActive()) {
-        m_blinkShown = true;
-        m_blink.start();
-    } else if (!blinks && m_blink.isActive()) {
-        m_blink.stop();
-        m_blinkShown = true;
+    return !screenModel().cursorBlink || (now - m_blinkStart) / kBlinkMs % 2 == 0;
+}
+
+void TermView::contentChanged()
+{
+    m_stale = true;
+    if (onView())
+        TermClock::shared().wake(this);
+}
+
+void TermView::repaintAll()
+{
+    m_stale = true;
+    TermClock::shared().wake(this);
+}
+
+bool TermView::onView() const
+{
+    return m_shown && isVisible();
+}
+
+QRect TermView::rowRect(int row) const
+{
+    const QSize cell = cellSize();
+    return {kPadding, kPadding + row * cell.height(), columns() * cell.width(), cell.height()};
+}
+
+qint64 TermView::frame(qint64 now)
+{
+    // Hidden, shown by nobody or scrolled out of sight: nothing is drawn, and all of it is drawn
+    // once the view is seen again.
+    if (!onView() || visibleRegion().isEmpty()) {
+        m_stale = true;
+        return TermClock::kNever;
     }
+    const auto cursor = cursorMark(blinkShown(now));
+    const int64_t top = firstVisibleLine();
+    QRegion region;
+    if (m_stale || top != m_frameTop) {
+        region = rect();
+    } else if (cursor != m_frameCursor) {
+        for (const auto &mark : {m_frameCursor, cursor})
+            if (mark)
+                region += rowRect(mark->row);
+    }
+    m_stale = false;
+    m_frameTop = top;
+    m_frameCursor = cursor;
+    if (!region.isEmpty())
+        update(region);
+
+    const TermScreen &s = screenModel();
+    const bool blinks = hasFocus() && s.cursorBlink && s.cursorVisible && s.cursor().row + scrollOffset() < rows();
+    if (!blinks)
+        return TermClock::kNever;
+    return m_blinkStart + ((now - m_blinkStart) / kBlinkMs + 1) * kBlinkMs;
 }
 
 bool TermView::event(QEvent *event)
@@ -269,19 +428,39 @@ bool TermView::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void TermView::paintEvent(QPaintEvent *)
+void TermView::paintEvent(QPaintEvent *event)
 {
-    m_sinceFrame.restart();
+    const QSize cell = cellSize();
+    const QRect grid(kPadding, kPadding, columns() * cell.width(), rows() * cell.height());
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(termPalette().background));
+    for (const QRect &margin : event->region() - grid)
+        painter.fillRect(margin, QColor(termPalette().background));
+
+    TermPainter::Frame frame;
+    frame.firstLine = firstVisibleLine();
+    frame.selection = m_selection;
+    frame.cursor = m_frameCursor;
+    frame.rows.assign(size_t(rows()), false);
+    for (const QRect &part : event->region() & grid) {
+        const int first = (part.top() - kPadding) / cell.height();
+        const int last = std::min(rows() - 1, (part.bottom() - kPadding) / cell.height());
+        std::fill(frame.rows.begin() + first, frame.rows.begin() + last + 1, true);
+    }
     painter.translate(kPadding, kPadding);
-    paintGrid(painter);
+    m_painter.paint(painter, screenModel(), termPalette(), frame);
 }
 
 void TermView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitToFrame();
+    repaintAll();
+}
+
+void TermView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    repaintAll();
 }
 
 void TermView::keyPressEvent(QKeyEvent *event)
@@ -416,16 +595,15 @@ void TermView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     m_engine.focusIn();
-    updateBlink();
-    update();
+    m_blinkStart = TermClock::shared().now();
+    repaintAll();
 }
 
 void TermView::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     m_engine.focusOut();
-    updateBlink();
-    update();
+    repaintAll();
 }
 
 bool TermView::focusNextPrevChild(bool)

@@ -70,6 +70,13 @@ CellLook lookAt(const QImage &image, QSize cell, int row, int col)
     return look;
 }
 
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 struct Recorder {
     QList<QByteArray> sent;
     QList<std::pair<int, int>> sizes;
@@ -277,25 +284,23 @@ TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
         ++chunks;
         QApplication::processEvents();
     }
-    QEventLoop settle;
-    QTimer::singleShot(50, &settle, &QEventLoop::quit);
-    settle.exec();
+    runFor(50);
     EXPECT_GT(chunks, 100);
     EXPECT_GE(paints, 1);
     EXPECT_LE(paints, 150 / 16 + 2);
 
-    // Idle: only the cursor blinks, and only while the view has the focus.
-    auto ticking = [&] {
-        int active = 0;
-        for (const QTimer *timer : view->findChildren<QTimer *>())
-            active += timer->isActive();
-        return active;
-    };
+    // Idle: no view owns a timer; the shared clock wakes only for a focused view's blinking
+    // cursor, and rests once nothing blinks.
+    EXPECT_TRUE(view->findChildren<QTimer *>().isEmpty());
+    const TermClock &shared = TermClock::shared();
     view->activateWindow();
     view->setFocus();
     if (view->hasFocus()) {
-        EXPECT_EQ(ticking(), 1);
+        runFor(50);
+        EXPECT_TRUE(shared.isRunning());
+        EXPECT_GT(shared.interval(), 100);
     }
     view->clearFocus();
-    EXPECT_EQ(ticking(), 0);
+    runFor(50);
+    EXPECT_FALSE(shared.isRunning());
 }
