@@ -208,8 +208,26 @@ void TermBuffer::clearAll(const TermCell &blank)
 }
 
 TermScreen::TermScreen(int rows, int cols)
-    : m_primary(rows, cols, kScrollbackLines), m_alt(rows, cols, 0)
+    : m_primary(rows, cols, kScrollbackLines), m_alt(rows, cols, 0), m_damaged(size_t(rows), 1), m_hasDamage(true)
 {
+}
+
+void TermScreen::damageRows(int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, rows());
+    if (from >= to)
+        return;
+    std::fill(m_damaged.begin() + from, m_damaged.begin() + to, uint8_t(1));
+    m_hasDamage = true;
+}
+
+void TermScreen::clearDamage()
+{
+    if (!m_hasDamage)
+        return;
+    std::fill(m_damaged.begin(), m_damaged.end(), uint8_t(0));
+    m_hasDamage = false;
 }
 
 TermCell TermScreen::blank() const
@@ -253,6 +271,7 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     }
     cells[pos.col] = cell;
     row.used = std::max(row.used, std::min(cols, pos.col + width));
+    damageRow(pos.row);
     noteWrap(pos, width);
     if (width == 2 && pos.col + 1 < cols) {
         TermCell tail = cell;
@@ -299,6 +318,7 @@ void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
             continue;
         std::fill(row.cells.begin() + startCol, row.cells.begin() + end, empty);
         row.dropMarks(startCol, end);
+        damageRow(r);
         if (!isEmpty(empty))
             row.used = std::max(row.used, end);
     }
@@ -314,6 +334,7 @@ bool TermScreen::scrollRect(int startRow, int endRow, int startCol, int endCol, 
         return true;
     rowsMoved();
     m_active->scroll(startRow, endRow, downward, blank());
+    damageRows(startRow, endRow);
     return true;
 }
 
@@ -324,7 +345,10 @@ void TermScreen::moveRect(int destRow, int destCol, int srcRow, int srcCol, int 
     cols = std::min(cols, this->cols() - std::max(destCol, srcCol));
     if (rows <= 0 || cols <= 0 || std::min({destRow, srcRow, destCol, srcCol}) < 0)
         return;
-    auto moveRow = [&](int r) { copyCells(rowAt(destRow + r), destCol, rowAt(srcRow + r), srcCol, cols); };
+    auto moveRow = [&](int r) {
+        copyCells(rowAt(destRow + r), destCol, rowAt(srcRow + r), srcCol, cols);
+        damageRow(destRow + r);
+    };
     if (destRow <= srcRow) {
         for (int r = 0; r < rows; ++r)
             moveRow(r);
@@ -344,6 +368,8 @@ int TermScreen::resize(int rows, int cols)
     other.resize(rows, cols, &other == &m_primary ? other.rows() - 1 : 0, TermCell{});
     m_cursor.row = std::clamp(m_cursor.row + delta, 0, rows - 1);
     m_cursor.col = std::clamp(m_cursor.col, 0, cols - 1);
+    m_damaged.assign(size_t(rows), 1);
+    m_hasDamage = true;
     return delta;
 }
 
@@ -356,6 +382,7 @@ void TermScreen::setAltScreen(bool on)
     if (on)
         m_alt.clearAll(blank());
     m_active = on ? &m_alt : &m_primary;
+    damageAll();
 }
 
 void TermScreen::reset()
@@ -376,6 +403,7 @@ void TermScreen::reset()
     m_linkIndex.clear();
     currentLink = 0;
     m_atMargin.reset();
+    damageAll();
 }
 
 uint16_t TermScreen::linkFor(std::string_view uri)

@@ -175,6 +175,7 @@ public:
                 cell.width = 1;
                 cell.link = currentLink;
                 row.used = std::max(row.used, pos.col + 1);
+                damageRow(pos.row);
                 if (pos.col == 0 || pos.col + 2 >= int(row.cells.size()))
                     noteWrap(pos, 1);
                 return;
@@ -211,7 +212,20 @@ public:
     // Text of a line (scroll-back and screen) with, for each UTF-16 index, the column it came from.
     std::u16string lineText(int line, std::vector<int> *columns = nullptr) const;
 
+    // Rows of the visible screen changed since the last clearDamage(); what moves rows (scrolling,
+    // the alternate screen, resize, reset) damages every row it moved.
+    bool hasDamage() const { return m_hasDamage; }
+    bool rowDamaged(int row) const { return size_t(row) < m_damaged.size() && m_damaged[size_t(row)]; }
+    void clearDamage();
+
 private:
+    void damageRow(int row)
+    {
+        m_damaged[size_t(row)] = 1;
+        m_hasDamage = true;
+    }
+    void damageRows(int from, int to);
+    void damageAll() { damageRows(0, rows()); }
     void putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
@@ -240,6 +254,9 @@ private:
     std::optional<int64_t> m_atMargin;
     std::vector<std::string> m_links;
     std::unordered_map<std::string, uint16_t> m_linkIndex;
+    // One flag a visible row: bytes, not bits, so that marking one is a plain store.
+    std::vector<uint8_t> m_damaged;
+    bool m_hasDamage = false;
 };
 
 } // namespace corvane::platform
