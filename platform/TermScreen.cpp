@@ -201,6 +201,14 @@ int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
     return delta;
 }
 
+void TermBuffer::dropScrollback()
+{
+    const int lines = scrollbackLines();
+    m_head = (m_head + size_t(lines)) % m_ring.size();
+    m_count -= lines;
+    m_dropped += lines;
+}
+
 void TermBuffer::clearAll(const TermCell &blank)
 {
     for (int r = 0; r < m_rows; ++r)
@@ -251,10 +259,11 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
         return;
     auto &cells = row.cells;
     // Overwriting half of a wide character leaves no orphaned half behind.
-    if (cells[pos.col].width == 0 && pos.col > 0)
+    if (cells[pos.col].width == 0 && pos.col > 0 && cells[pos.col - 1].width == 2)
         cells[pos.col - 1] = blank();
-    if (cells[pos.col].width == 2 && pos.col + 1 < cols && width == 1)
-        cells[pos.col + 1] = blank();
+    const int last = pos.col + std::min(width, cols - pos.col) - 1;
+    if (cells[last].width == 2 && last + 1 < cols)
+        cells[last + 1] = blank();
 
     TermCell cell = m_pen;
     cell.ch = chars[0];
@@ -399,11 +408,26 @@ void TermScreen::reset()
     cursorBlink = true;
     cursorShape = TermCursorShape::Block;
     mouseMode = TermMouseMode::None;
+    m_reverseScreen = false;
     m_links.clear();
     m_linkIndex.clear();
     currentLink = 0;
     m_atMargin.reset();
     damageAll();
+}
+
+void TermScreen::setReverseScreen(bool on)
+{
+    if (on == m_reverseScreen)
+        return;
+    m_reverseScreen = on;
+    damageAll();
+}
+
+void TermScreen::clearScrollback()
+{
+    rowsMoved();
+    m_primary.dropScrollback();
 }
 
 uint16_t TermScreen::linkFor(std::string_view uri)

@@ -35,7 +35,7 @@ private:
 };
 
 namespace TermAttr {
-enum : uint8_t {
+enum : uint16_t {
     Bold = 1 << 0,
     Italic = 1 << 1,
     Underline = 1 << 2,
@@ -45,6 +45,8 @@ enum : uint8_t {
     Blink = 1 << 6,
     // The cell carries combining marks, kept beside the row.
     Combined = 1 << 7,
+    Faint = 1 << 8,
+    Concealed = 1 << 9,
 };
 }
 
@@ -53,8 +55,8 @@ struct TermCell {
     TermColor fg = TermColor::standard();
     TermColor bg = TermColor::standard();
     uint16_t link = 0;     // 1-based index into the screen's link table, 0 for none
-    uint8_t attrs = 0;
-    uint8_t width = 1;     // 2 for the first half of a wide character, 0 for its second half
+    uint16_t attrs : 14 = 0;
+    uint16_t width : 2 = 1; // 2 for the first half of a wide character, 0 for its second half
 
     bool sameLook(const TermCell &other) const
     {
@@ -111,6 +113,7 @@ public:
     // New size; `keepRow` must stay on screen. Returns how far the content moved down.
     int resize(int rows, int cols, int keepRow, const TermCell &blank);
     void clearAll(const TermCell &blank);
+    void dropScrollback();
 
 private:
     // Every glyph looks its row up: a compare instead of a division.
@@ -201,6 +204,11 @@ public:
     bool cursorBlink = true;
     TermCursorShape cursorShape = TermCursorShape::Block;
     TermMouseMode mouseMode = TermMouseMode::None;
+    // The whole screen shows in reverse video (DECSCNM).
+    bool reverseScreen() const { return m_reverseScreen; }
+    void setReverseScreen(bool on);
+    // Forgets the scroll-back of the primary screen.
+    void clearScrollback();
 
     // Links set by the running program; cells refer to them by index.
     uint16_t linkFor(std::string_view uri);
@@ -257,6 +265,7 @@ private:
     // One flag a visible row: bytes, not bits, so that marking one is a plain store.
     std::vector<uint8_t> m_damaged;
     bool m_hasDamage = false;
+    bool m_reverseScreen = false;
 };
 
 } // namespace corvane::platform
