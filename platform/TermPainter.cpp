@@ -156,12 +156,18 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
     const int ch = m_cellHeight;
     auto wanted = [&](int y) { return frame.rows.empty() || (y < int(frame.rows.size()) && frame.rows[y]); };
 
+    const QRgb background = backgroundOf(screen, palette);
+    const QRgb foreground = screen.reverseScreen() ? palette.background : palette.foreground;
+
     Batches batches;
     auto colorsOf = [&](const TermCell &cell) {
-        QRgb fg = resolve(cell.fg, palette.foreground, palette);
-        QRgb bg = resolve(cell.bg, palette.background, palette);
+        QRgb fg = resolve(cell.fg, foreground, palette);
+        QRgb bg = resolve(cell.bg, background, palette);
         if (cell.attrs & TermAttr::Reverse)
             std::swap(fg, bg);
+        // Faint text is drawn halfway to its background.
+        if (cell.attrs & TermAttr::Faint)
+            fg = qRgb((qRed(fg) + qRed(bg)) / 2, (qGreen(fg) + qGreen(bg)) / 2, (qBlue(fg) + qBlue(bg)) / 2);
         return std::pair{fg, bg};
     };
 
@@ -169,7 +175,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
         if (!wanted(y))
             continue;
         const int top = y * ch;
-        painter.fillRect(QRect(0, top, cols * cw, ch), QColor(palette.background));
+        painter.fillRect(QRect(0, top, cols * cw, ch), QColor(background));
         const int index = firstIndex + y;
         if (index < 0 || index >= buffer.lineCount())
             continue;
@@ -182,7 +188,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             int end = col + 1;
             while (end < width && colorsOf(row.cells[end]).second == bg)
                 ++end;
-            if (bg != palette.background)
+            if (bg != background)
                 painter.fillRect(QRect(col * cw, top, (end - col) * cw, ch), QColor(bg));
             col = end;
         }
@@ -200,7 +206,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
 
         for (int col = 0; col < width; ++col) {
             const TermCell &cell = row.cells[col];
-            if (cell.width == 0)
+            if (cell.width == 0 || (cell.attrs & TermAttr::Concealed))
                 continue;
             const QRgb fg = colorsOf(cell).first;
             addCell(painter, batches, row, col, top, fg);
@@ -238,7 +244,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
     case CursorStyle::Bar: painter.fillRect(QRect(cell.left(), cell.top(), 2, ch), color); break;
     case CursorStyle::Block:
         painter.fillRect(cell, color);
-        if (onCell) {
+        if (onCell && !(row->cells[col].attrs & TermAttr::Concealed)) {
             // The character under a block cursor takes the colour of its background.
             Batches under;
             addCell(painter, under, *row, col, cell.top(), colorsOf(row->cells[col]).second);

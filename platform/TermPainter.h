@@ -49,6 +49,12 @@ public:
     QSize cellSize() const { return {m_cellWidth, m_cellHeight}; }
     void setSelectionColor(QColor color) { m_selection = color; }
 
+    // The colour behind the text, which a screen shown in reverse swaps with the text's.
+    static QRgb backgroundOf(const TermScreen &screen, const TermPalette &palette)
+    {
+        return screen.reverseScreen() ? palette.foreground : palette.background;
+    }
+
     // Paints the screen's rows from `frame.firstLine` at the painter's origin.
     void paint(QPainter &painter, const TermScreen &screen, const TermPalette &palette, const Frame &frame) const;
 

@@ -108,6 +108,8 @@ void TermView::enqueue(Step::Kind kind, QByteArrayView bytes)
 
 void TermView::parse(QByteArrayView bytes, bool replay)
 {
+    if (bytes.isEmpty())
+        return;
     QElapsedTimer timer;
     timer.start();
     m_replaying = replay;
@@ -361,7 +363,7 @@ bool TermView::blinkShown(qint64 now) const
 
 void TermView::contentChanged()
 {
-    m_stale = true;
+    // Damage and cursor moves are looked at by the next frame.
     if (onView())
         TermClock::shared().wake(this);
 }
@@ -387,22 +389,33 @@ qint64 TermView::frame(qint64 now)
 {
     // Hidden, shown by nobody or scrolled out of sight: nothing is drawn, and all of it is drawn
     // once the view is seen again.
+    TermScreen &screen = m_engine.screen();
     if (!onView() || visibleRegion().isEmpty()) {
         m_stale = true;
+        screen.clearDamage();
         return TermClock::kNever;
     }
     const auto cursor = cursorMark(blinkShown(now));
     const int64_t top = firstVisibleLine();
     QRegion region;
-    if (m_stale || top != m_frameTop) {
+    if (m_stale || top != m_frameTop || screen.reverseScreen() != m_frameReverse) {
         region = rect();
-    } else if (cursor != m_frameCursor) {
-        for (const auto &mark : {m_frameCursor, cursor})
-            if (mark)
-                region += rowRect(mark->row);
+    } else {
+        // Rows of the screen sit lower on the view while it is scrolled back.
+        const int offset = scrollOffset();
+        if (screen.hasDamage())
+            for (int row = 0; row + offset < rows(); ++row)
+                if (screen.rowDamaged(row))
+                    region += rowRect(row + offset);
+        if (cursor != m_frameCursor)
+            for (const auto &mark : {m_frameCursor, cursor})
+                if (mark)
+                    region += rowRect(mark->row);
     }
+    screen.clearDamage();
     m_stale = false;
     m_frameTop = top;
+    m_frameReverse = screen.reverseScreen();
     m_frameCursor = cursor;
     if (!region.isEmpty())
         update(region);
@@ -433,8 +446,9 @@ void TermView::paintEvent(QPaintEvent *event)
     const QSize cell = cellSize();
     const QRect grid(kPadding, kPadding, columns() * cell.width(), rows() * cell.height());
     QPainter painter(this);
+    const QColor background(TermPainter::backgroundOf(screenModel(), termPalette()));
     for (const QRect &margin : event->region() - grid)
-        painter.fillRect(margin, QColor(termPalette().background));
+        painter.fillRect(margin, background);
 
     TermPainter::Frame frame;
     frame.firstLine = firstVisibleLine();

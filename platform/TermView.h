@@ -161,6 +161,7 @@ private:
     // it repaints the row it leaves.
     std::optional<TermPainter::CursorMark> m_frameCursor;
     int64_t m_frameTop = 0;
+    bool m_frameReverse = false;
     // Blinking restarts from here, so a cursor that just moved is seen.
     qint64 m_blinkStart = 0;
 };

@@ -43,7 +43,9 @@ void feed(benchmark::State &state, const QByteArray &sample)
         while (fed < kTotal) {
             for (qsizetype at = 0; at < sample.size() && fed < kTotal; at += kChunk) {
                 const auto chunk = QByteArrayView(sample).sliced(at, std::min(kChunk, sample.size() - at));
+                // Parsed at once, as the view's clock would over the next frames.
                 view.feed(chunk);
+                view.flush();
                 fed += chunk.size();
             }
         }
@@ -99,6 +101,7 @@ void BM_PaintFullScreen(benchmark::State &state)
         fill += "\x1b[" + QByteArray::number(row) + ";1H\x1b[3" + QByteArray::number(row % 8)
             + "m" + QByteArray(200, char('A' + row % 26)).replace(row % 50, 10, " -- ñ ✓ --");
     view.feed(fill);
+    view.flush();
     const QSize cell = view.cellSize();
     QImage image(200 * cell.width(), 60 * cell.height(), QImage::Format_RGB32);
     for (auto _ : state) {
