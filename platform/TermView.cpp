@@ -379,6 +379,19 @@ bool TermView::onView() const
     return m_shown && isVisible();
 }
 
+size_t TermView::rowFingerprint(int viewRow) const
+{
+    const TermScreen &s = screenModel();
+    const int64_t index = firstVisibleLine() - s.firstLine() + viewRow;
+    if (index < 0 || index >= s.buffer().lineCount())
+        return 0;
+    const TermRow &row = s.buffer().line(int(index));
+    size_t hash = qHashBits(row.cells.data(), row.cells.size() * sizeof(TermCell), 1);
+    for (const auto &[col, marks] : row.marks)
+        hash = qHashMulti(hash, col, qHashBits(marks.data(), marks.size() * sizeof(char32_t)));
+    return hash;
+}
+
 QRect TermView::rowRect(int row) const
 {
     const QSize cell = cellSize();
@@ -397,28 +410,58 @@ qint64 TermView::frame(qint64 now)
     }
     const auto cursor = cursorMark(blinkShown(now));
     const int64_t top = firstVisibleLine();
+    const int count = rows();
+    const int64_t shift = top - m_frameTop;
     QRegion region;
-    if (m_stale || top != m_frameTop || screen.reverseScreen() != m_frameReverse) {
+    auto cursorRows = [&](int moved) {
+        if (m_frameCursor && m_frameCursor->row - moved >= 0 && m_frameCursor->row - moved < count)
+            region += rowRect(m_frameCursor->row - moved);
+        if (cursor)
+            region += rowRect(cursor->row);
+    };
+    if (m_stale || m_paintPending || screen.reverseScreen() != m_frameReverse || int(m_frameRows.size()) != count
+        || std::abs(shift) >= count) {
         region = rect();
+        m_frameRows.resize(size_t(count));
+        for (int row = 0; row < count; ++row)
+            m_frameRows[size_t(row)] = rowFingerprint(row);
+    } else if (shift != 0) {
+        // The lines on view moved: what is already drawn moves with them, and only rows whose
+        // text is not the one that moved there are drawn again.
+        const QSize cell = cellSize();
+        scroll(0, int(-shift) * cell.height(), QRect(kPadding, kPadding, columns() * cell.width(), count * cell.height()));
+        std::vector<size_t> fingerprints(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            fingerprints[size_t(row)] = rowFingerprint(row);
+            const int64_t from = row + shift;
+            if (from < 0 || from >= count || m_frameRows[size_t(from)] != fingerprints[size_t(row)])
+                region += rowRect(row);
+        }
+        m_frameRows = std::move(fingerprints);
+        cursorRows(int(shift));
     } else {
-        // Rows of the screen sit lower on the view while it is scrolled back.
+        // Rows of the screen sit lower on the view while it is scrolled back; a row written again
+        // with what it already showed is left alone.
         const int offset = scrollOffset();
         if (screen.hasDamage())
-            for (int row = 0; row + offset < rows(); ++row)
-                if (screen.rowDamaged(row))
-                    region += rowRect(row + offset);
+            for (int row = 0; row + offset < count; ++row)
+                if (screen.rowDamaged(row)) {
+                    const size_t fingerprint = rowFingerprint(row + offset);
+                    if (std::exchange(m_frameRows[size_t(row + offset)], fingerprint) != fingerprint)
+                        region += rowRect(row + offset);
+                }
         if (cursor != m_frameCursor)
-            for (const auto &mark : {m_frameCursor, cursor})
-                if (mark)
-                    region += rowRect(mark->row);
+            cursorRows(0);
     }
     screen.clearDamage();
     m_stale = false;
     m_frameTop = top;
     m_frameReverse = screen.reverseScreen();
     m_frameCursor = cursor;
-    if (!region.isEmpty())
+    if (!region.isEmpty()) {
+        m_paintPending = true;
         update(region);
+    }
 
     const TermScreen &s = screenModel();
     const bool blinks = hasFocus() && s.cursorBlink && s.cursorVisible && s.cursor().row + scrollOffset() < rows();
@@ -443,6 +486,7 @@ bool TermView::event(QEvent *event)
 
 void TermView::paintEvent(QPaintEvent *event)
 {
+    m_paintPending = false;
     const QSize cell = cellSize();
     const QRect grid(kPadding, kPadding, columns() * cell.width(), rows() * cell.height());
     QPainter painter(this);

@@ -139,6 +139,8 @@ private:
     std::optional<TermPainter::CursorMark> cursorMark(bool blinkShown) const;
     bool blinkShown(qint64 now) const;
     QRect rowRect(int row) const;
+    // What a row of the view shows, in a number that changes when anything drawn there does.
+    size_t rowFingerprint(int viewRow) const;
 
     Cell cellAt(QPointF position) const;
     bool reportsMouse(const QMouseEvent *event) const;
@@ -162,6 +164,11 @@ private:
     std::optional<TermPainter::CursorMark> m_frameCursor;
     int64_t m_frameTop = 0;
     bool m_frameReverse = false;
+    // Each row's fingerprint as the last frame left it.
+    std::vector<size_t> m_frameRows;
+    // Asked to paint and not painted yet: what is on screen is not yet what the frame asked
+    // for, so it is not moved.
+    bool m_paintPending = false;
     // Blinking restarts from here, so a cursor that just moved is seen.
     qint64 m_blinkStart = 0;
 };
