@@ -408,6 +408,11 @@ qint64 TermView::frame(qint64 now)
         screen.clearDamage();
         return TermClock::kNever;
     }
+    // A view working off a backlog (a replay) is drawn when it is done, and only now and then
+    // while a flood goes on, rather than at every frame.
+    if (hasWaitingOutput() && now - m_drawnAt < kBacklogFrameMs)
+        return TermClock::kNever;
+    m_drawnAt = now;
     const auto cursor = cursorMark(blinkShown(now));
     const int64_t top = firstVisibleLine();
     const int count = rows();

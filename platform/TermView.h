@@ -30,6 +30,8 @@ public:
     // Waiting output is parsed this much at a time between looks at the clock.
     static constexpr qsizetype kSlice = 16 << 10;
     static constexpr int kBlinkMs = 530;
+    // A view with output waiting is drawn at most this often.
+    static constexpr int kBacklogFrameMs = 250;
 
     explicit TermView(QWidget *parent = nullptr);
     ~TermView() override;
@@ -169,6 +171,7 @@ private:
     // Asked to paint and not painted yet: what is on screen is not yet what the frame asked
     // for, so it is not moved.
     bool m_paintPending = false;
+    qint64 m_drawnAt = -kBacklogFrameMs;
     // Blinking restarts from here, so a cursor that just moved is seen.
     qint64 m_blinkStart = 0;
 };

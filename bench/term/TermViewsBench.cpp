@@ -9,7 +9,8 @@
 // worst event-loop stall until all of them are drawn.
 //
 // Run under Xvfb with a screen that holds the whole window (it prints the size it needs):
-//   xvfb-run -a -s "-screen 0 7200x2000x24" build-bench/bench/term_views_bench [seconds]
+//   xvfb-run -a -s "-screen 0 7200x2000x24" build-bench/bench/term_views_bench [seconds [font pixels]]
+// The views' font is 10 pixels high unless given.
 #include "AgentStyleOutput.h"
 
 #include "platform/TermView.h"
@@ -123,19 +124,30 @@ struct Board {
     QWidget window;
     std::vector<TermView *> views;
 
-    Board()
+    QGridLayout *grid = new QGridLayout(&window);
+    QFont font{QStringLiteral("DejaVu Sans Mono")};
+
+    explicit Board(int fontPixels)
     {
-        auto *grid = new QGridLayout(&window);
         grid->setSpacing(2);
         grid->setContentsMargins(0, 0, 0, 0);
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setPixelSize(10);
+        font.setPixelSize(fontPixels);
+        // The window takes the size the views will need before there are any.
+        TermView probe;
+        probe.setTerminalFont(font);
+        const QSize cell = probe.cellSize();
+        const QSize view(kCols * cell.width() + 2 * TermView::kPadding, kRows * cell.height() + 2 * TermView::kPadding);
+        window.setFixedSize(kGridColumns * (view.width() + 2), (kViews / kGridColumns) * (view.height() + 2));
+    }
+    void addViews()
+    {
         for (int i = 0; i < kViews; ++i) {
             auto *view = new TermView(&window);
             view->setTerminalFont(font);
             const QSize cell = view->cellSize();
             view->setFixedSize(kCols * cell.width() + 2 * TermView::kPadding, kRows * cell.height() + 2 * TermView::kPadding);
             grid->addWidget(view, i / kGridColumns, i % kGridColumns);
+            view->show();
             views.push_back(view);
         }
     }
@@ -189,9 +201,10 @@ private:
     qint64 m_bytes = 0;
 };
 
-void liveViews(int seconds)
+void liveViews(int seconds, int fontPixels)
 {
-    Board board;
+    Board board(fontPixels);
+    board.addViews();
     board.window.show();
     const QSize size = board.window.size();
     std::printf("window %dx%d; each view %dx%d px\n", size.width(), size.height(), board.views[0]->width(),
@@ -232,7 +245,7 @@ void liveViews(int seconds)
     feeder.stop();
 }
 
-void openingViews()
+void openingViews(int fontPixels)
 {
     // Replays as the runner keeps them: the last 512 KiB of each agent's output.
     std::vector<QByteArray> replays;
@@ -241,12 +254,16 @@ void openingViews()
         replays.push_back(QByteArray::fromStdString(output).right(kReplayBytes));
     }
 
+    // The board's window is already up when its cards open.
+    Board board(fontPixels);
+    board.window.show();
+    runFor(500);
     LatencyProbe probe;
     probe.start();
     runFor(200);
     QElapsedTimer wall;
     wall.start();
-    Board board;
+    board.addViews();
     for (int i = 0; i < kViews; ++i) {
         TermView *view = board.views[size_t(i)];
         // What a card's connection does with a new stream: the runner's grid, its replay, and
@@ -255,7 +272,6 @@ void openingViews()
         view->feedReplay(replays[size_t(i)]);
         view->fitToFrame();
     }
-    board.window.show();
     while (std::any_of(board.views.begin(), board.views.end(), [](TermView *v) { return v->hasWaitingOutput(); }))
         runFor(5);
     const qint64 drawn = wall.elapsed();
@@ -275,9 +291,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 && std::atoi(argv[1]) > 0 ? std::max(2, std::atoi(argv[1])) : 10;
+    const int fontPixels = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 10;
     std::printf("display frame %d ms; platform %s\n", TermClock::shared().frameInterval(),
                 qPrintable(QGuiApplication::platformName()));
-    liveViews(seconds);
-    openingViews();
+    liveViews(seconds, fontPixels);
+    openingViews(fontPixels);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QTimer>
 
@@ -466,4 +467,33 @@ TEST(TermView, LinesAndBlocksReachTheirCellsEdges)
     for (int y = cell.height(); y < 2 * cell.height(); ++y)
         for (int x = 0; x < cell.width(); ++x)
             ASSERT_EQ(image.pixel(x, y), kForeground.rgb()) << x << "," << y;
+}
+
+TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
+{
+    auto view = makeView(30, 6);
+    const QSize cell = view->cellSize();
+    view->resize(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding);
+    view->show();
+    runFor(50);
+    // Lines scroll by ones and by several per frame, rows are rewritten in place with what they
+    // showed and with something else, and a scroll region moves part of the screen.
+    for (int i = 0; i < 40; ++i) {
+        QByteArray out = "\x1b[3" + QByteArray::number(i % 8) + "mline " + QByteArray::number(i) + " ┃ 漢字\x1b[0m\r\n";
+        if (i % 4 == 0)
+            out += "more\r\nand more\r\n";
+        if (i % 5 == 0)
+            out += "\x1b" "7\x1b[2;1H\x1b[Krewritten " + QByteArray::number(i % 2) + "\x1b" "8";
+        if (i == 20)
+            out += "\x1b[2;4r\x1b[4;1H\n\n\x1b[r\x1b[6;1H";
+        view->feed(out);
+        runFor(i % 3 == 0 ? 5 : 25);
+    }
+    runFor(60);
+    const QImage onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage full(view->size(), QImage::Format_RGB32);
+    view->render(&full);
+    ASSERT_EQ(onScreen.size(), full.size());
+    EXPECT_TRUE(onScreen == full);
+    save(onScreen, QStringLiteral("term-scrolled.png"));
 }
