@@ -9,8 +9,9 @@
 // worst event-loop stall until all of them are drawn.
 //
 // Run under Xvfb with a screen that holds the whole window (it prints the size it needs):
-//   xvfb-run -a -s "-screen 0 7200x2000x24" build-bench/bench/term_views_bench [seconds [font pixels]]
-// The views' font is 10 pixels high unless given.
+//   xvfb-run -a -s "-screen 0 7200x2000x24" build-bench/bench/term_views_bench [seconds [font pixels [still.png]]]
+// The views' font is 10 pixels high unless given; with a file name it saves what the display
+// shows after the live stretch.
 #include "AgentStyleOutput.h"
 
 #include "platform/TermView.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -201,7 +203,7 @@ private:
     qint64 m_bytes = 0;
 };
 
-void liveViews(int seconds, int fontPixels)
+void liveViews(int seconds, int fontPixels, const QString &still)
 {
     Board board(fontPixels);
     board.addViews();
@@ -243,6 +245,11 @@ void liveViews(int seconds, int fontPixels)
     std::printf("live: event-loop latency p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, worst %.2f ms\n",
                 probe.percentileMs(0.5), probe.percentileMs(0.9), probe.percentileMs(0.99), probe.worstMs());
     feeder.stop();
+    if (!still.isEmpty()) {
+        // What the display shows, not a fresh paint: moved drawings included.
+        runFor(200);
+        board.window.screen()->grabWindow(board.window.winId()).save(still);
+    }
 }
 
 void openingViews(int fontPixels)
@@ -292,9 +299,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 && std::atoi(argv[1]) > 0 ? std::max(2, std::atoi(argv[1])) : 10;
     const int fontPixels = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 10;
+    const QString still = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     std::printf("display frame %d ms; platform %s\n", TermClock::shared().frameInterval(),
                 qPrintable(QGuiApplication::platformName()));
-    liveViews(seconds, fontPixels);
+    liveViews(seconds, fontPixels, still);
     openingViews(fontPixels);
     return 0;
 }
