@@ -153,6 +153,11 @@ TermEngine::~TermEngine()
 void TermEngine::feed(const char *data, qsizetype size)
 {
     m_scanner.feed(std::string_view(data, size_t(size)), *this);
+    // libvterm moves the cursor without telling on setting scroll margins.
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (TermPos{pos.row, pos.col} != m_screen.cursor())
+        m_screen.setCursor({pos.row, pos.col});
     if (changed)
         changed();
 }
@@ -173,7 +178,8 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   as "38:2:r:g:b" shifted by one: both are handled with the rendition here;
 // - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
 //   ends it;
-// - it ignores "CSI 3 J" (erase the scroll-back).
+// - it ignores "CSI 3 J" (erase the scroll-back);
+// - it homes the cursor on setting scroll margins without telling the screen.
 void TermEngine::write(std::string_view bytes)
 {
     vterm_input_write(m_vt, bytes.data(), bytes.size());

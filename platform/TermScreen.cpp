@@ -257,6 +257,8 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     const int cols = int(row.cells.size());
     if (pos.col < 0 || pos.col >= cols)
         return;
+    // A combining mark with nothing before it comes with no width: it takes a cell of its own.
+    width = std::clamp(width, 1, 2);
     auto &cells = row.cells;
     // Overwriting half of a wide character leaves no orphaned half behind.
     if (cells[pos.col].width == 0 && pos.col > 0 && cells[pos.col - 1].width == 2)
@@ -325,11 +327,14 @@ void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
         const int end = std::min(endCol, int(row.cells.size()));
         if (startCol >= end)
             continue;
-        std::fill(row.cells.begin() + startCol, row.cells.begin() + end, empty);
-        row.dropMarks(startCol, end);
+        // A wide character cut by either edge goes whole.
+        const int from = startCol > 0 && row.cells[size_t(startCol - 1)].width == 2 ? startCol - 1 : startCol;
+        const int to = end < int(row.cells.size()) && row.cells[size_t(end)].width == 0 ? end + 1 : end;
+        std::fill(row.cells.begin() + from, row.cells.begin() + to, empty);
+        row.dropMarks(from, to);
         damageRow(r);
         if (!isEmpty(empty))
-            row.used = std::max(row.used, end);
+            row.used = std::max(row.used, to);
     }
 }
 
@@ -354,8 +359,21 @@ void TermScreen::moveRect(int destRow, int destCol, int srcRow, int srcCol, int 
     cols = std::min(cols, this->cols() - std::max(destCol, srcCol));
     if (rows <= 0 || cols <= 0 || std::min({destRow, srcRow, destCol, srcCol}) < 0)
         return;
+    const TermCell empty = blank();
     auto moveRow = [&](int r) {
-        copyCells(rowAt(destRow + r), destCol, rowAt(srcRow + r), srcCol, cols);
+        TermRow &row = rowAt(destRow + r);
+        copyCells(row, destCol, rowAt(srcRow + r), srcCol, cols);
+        // Wide characters cut by either edge lose both halves.
+        auto &cells = row.cells;
+        const int last = destCol + cols - 1;
+        if (destCol > 0 && cells[size_t(destCol - 1)].width == 2)
+            cells[size_t(destCol - 1)] = empty;
+        if (cells[size_t(destCol)].width == 0)
+            cells[size_t(destCol)] = empty;
+        if (cells[size_t(last)].width == 2)
+            cells[size_t(last)] = empty;
+        if (last + 1 < int(cells.size()) && cells[size_t(last + 1)].width == 0)
+            cells[size_t(last + 1)] = empty;
         damageRow(destRow + r);
     };
     if (destRow <= srcRow) {

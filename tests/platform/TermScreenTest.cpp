@@ -154,6 +154,10 @@ TEST(TermScreen, RenderingMatchesXterm)
         {{"abc\x1b[s", "\x1b[2;2H\x1b[u", "Z"}, "abcZ", {0, 4}},
         // A wide character over the halves of two others leaves no orphaned half.
         {{"中文\r\x1b[C字x"}, " 字x", {0, 4}},
+        {{"中文\r\x1b[P"}, " 文", {0, 0}},
+        {{"中文\r\x1b[C\x1b[@"}, "   文", {0, 1}},
+        // A combining mark with nothing before it.
+        {{"\xcd\x80" "x"}, "x", {0, 1}},
         // APC, PM and SOS strings are swallowed, even when cut by writes.
         {{"a\x1b_Gi=31;AAAA\x1b\\b"}, "ab", {0, 2}},
         {{"a\x1b^pm\x1b\\b\x1bXsos\x1b\\c"}, "abc", {0, 3}},
