@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace corvane::platform {
 
@@ -400,10 +401,11 @@ QRect TermView::rowRect(int row) const
 
 qint64 TermView::frame(qint64 now)
 {
-    // Hidden, shown by nobody or scrolled out of sight: nothing is drawn, and all of it is drawn
-    // once the view is seen again.
+    // Hidden, shown by nobody, scrolled out of sight or in a window that is not on screen:
+    // nothing is drawn, and all of it is drawn once the view is seen again.
     TermScreen &screen = m_engine.screen();
-    if (!onView() || visibleRegion().isEmpty()) {
+    const QWindow *handle = window()->windowHandle();
+    if (!onView() || !handle || !handle->isExposed() || visibleRegion().isEmpty()) {
         m_stale = true;
         screen.clearDamage();
         return TermClock::kNever;
@@ -492,6 +494,12 @@ bool TermView::event(QEvent *event)
 void TermView::paintEvent(QPaintEvent *event)
 {
     m_paintPending = false;
+    if (m_stale) {
+        // Painted before a frame caught up (a window shown again): the cursor is taken as it is
+        // now, and the next frame settles the rest.
+        m_frameCursor = cursorMark(blinkShown(TermClock::shared().now()));
+        TermClock::shared().wake(this);
+    }
     const QSize cell = cellSize();
     const QRect grid(kPadding, kPadding, columns() * cell.width(), rows() * cell.height());
     QPainter painter(this);
