@@ -47,6 +47,7 @@ int TermPainter::faceOf(const TermCell &cell)
 void TermPainter::setFont(const QFont &font)
 {
     m_fonts.clear();
+    m_shapedChars.clear();
     m_shaped.clear();
     QString ascii;
     for (char c = ' '; c <= '~'; ++c)
@@ -68,14 +69,28 @@ void TermPainter::setFont(const QFont &font)
     m_ascent = int(std::round(metrics.ascent()));
 }
 
-const TermPainter::Shaped &TermPainter::shape(const QString &cluster, int face) const
+const TermPainter::Shaped &TermPainter::shapeOf(const TermRow &row, int col, int face) const
 {
-    const std::pair key{cluster, face};
+    const TermCell &cell = row.cells[col];
+    const std::u32string *marks = cell.attrs & TermAttr::Combined ? row.marksAt(col) : nullptr;
+    if (!marks) {
+        const quint64 key = quint64(cell.ch) << 2 | quint64(face);
+        if (const auto found = m_shapedChars.constFind(key); found != m_shapedChars.cend())
+            return *found;
+        if (m_shapedChars.size() >= kShapedLimit)
+            m_shapedChars.clear();
+        return *m_shapedChars.insert(key, shape(QString::fromUcs4(&cell.ch, 1), face));
+    }
+    const std::pair key{QString::fromUcs4(&cell.ch, 1) + QString::fromStdU32String(*marks), face};
     if (const auto found = m_shaped.constFind(key); found != m_shaped.cend())
         return *found;
     if (m_shaped.size() >= kShapedLimit)
         m_shaped.clear();
+    return *m_shaped.insert(key, shape(key.first, face));
+}
 
+TermPainter::Shaped TermPainter::shape(const QString &cluster, int face) const
+{
     // The text layout picks the fonts that have the glyphs and places the marks.
     QTextLayout layout(cluster, m_faces[face].font);
     layout.setCacheEnabled(false);
@@ -93,7 +108,7 @@ const TermPainter::Shaped &TermPainter::shape(const QString &cluster, int face) 
             offset.ry() -= line.ascent();
         shaped.parts.push_back(std::move(part));
     }
-    return *m_shaped.insert(key, std::move(shaped));
+    return shaped;
 }
 
 void TermPainter::addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const
@@ -121,11 +136,7 @@ void TermPainter::addCell(QPainter &painter, Batches &batches, const TermRow &ro
         TermBoxDrawing::draw(painter, cell.ch, box, QColor(color));
         return;
     }
-    QString text = QString::fromUcs4(&cell.ch, 1);
-    if (combined)
-        if (const auto *marks = row.marksAt(col))
-            text += QString::fromStdU32String(*marks);
-    for (const Shaped::Part &part : shape(text, face).parts) {
+    for (const Shaped::Part &part : shapeOf(row, col, face).parts) {
         GlyphBatch &batch = batchFor(part.font);
         batch.glyphs += part.glyphs;
         for (const QPointF &offset : part.offsets)

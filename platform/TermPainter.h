@@ -76,7 +76,9 @@ private:
     using Batches = std::vector<GlyphBatch>;
 
     static int faceOf(const TermCell &cell);
-    const Shaped &shape(const QString &cluster, int face) const;
+    // The glyphs of a cell's character and marks, shaped on first use.
+    const Shaped &shapeOf(const TermRow &row, int col, int face) const;
+    Shaped shape(const QString &cluster, int face) const;
     // Puts one cell's character into the batches, or draws it when it is a line or block.
     void addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const;
     void drawBatches(QPainter &painter, const Batches &batches) const;
@@ -84,6 +86,9 @@ private:
     std::array<Face, 4> m_faces; // regular, bold, italic, bold italic
     // The faces' own raw fonts first, then the fallback fonts that shaping came upon.
     mutable std::vector<QRawFont> m_fonts;
+    // Characters alone by character and face, the far more common case, and characters with
+    // marks by their text and face.
+    mutable QHash<quint64, Shaped> m_shapedChars;
     mutable QHash<std::pair<QString, int>, Shaped> m_shaped;
     int m_cellWidth = 8;
     int m_cellHeight = 16;

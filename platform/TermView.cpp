@@ -387,9 +387,13 @@ size_t TermView::rowFingerprint(int viewRow) const
     if (index < 0 || index >= s.buffer().lineCount())
         return 0;
     const TermRow &row = s.buffer().line(int(index));
-    size_t hash = qHashBits(row.cells.data(), row.cells.size() * sizeof(TermCell), 1);
+    // Cells are plain bytes; the standard library's string hash is quick over them.
+    auto hashOf = [](const void *data, size_t size) {
+        return std::hash<std::string_view>{}(std::string_view(static_cast<const char *>(data), size));
+    };
+    size_t hash = hashOf(row.cells.data(), row.cells.size() * sizeof(TermCell));
     for (const auto &[col, marks] : row.marks)
-        hash = qHashMulti(hash, col, qHashBits(marks.data(), marks.size() * sizeof(char32_t)));
+        hash = qHashMulti(hash, col, hashOf(marks.data(), marks.size() * sizeof(char32_t)));
     return hash;
 }
 
