@@ -31,8 +31,9 @@ int TermClock::frameInterval() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal rate = screen ? screen->refreshRate() : 0;
-    // Screens that report nothing usable get the common 60 Hz.
-    return int(std::lround(1000.0 / (rate >= 30 && rate <= 500 ? rate : 60)));
+    // Screens that report nothing usable get the common 60 Hz; rounding up keeps two frames
+    // from ever falling within one refresh.
+    return int(std::ceil(1000.0 / (rate >= 30 && rate <= 500 ? rate : 60)));
 }
 
 TermClock::Entry &TermClock::entryOf(Client *client)
@@ -95,8 +96,7 @@ void TermClock::tick()
 {
     drain();
     const qint64 at = now();
-    // A tick that comes a little early for its frame still counts as that frame.
-    if (at - m_lastFrame >= frameInterval() - 1) {
+    if (at - m_lastFrame >= frameInterval()) {
         std::vector<Client *> due;
         for (const Entry &entry : m_entries)
             if (entry.awake || entry.due <= at)

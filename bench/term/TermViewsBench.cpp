@@ -1,8 +1,8 @@
 // Fifty terminal views of 100×30 in one window, each fed agent-style output at 50 lines a second,
 // the way a board of busy cards is. Prints what it costs the GUI thread:
 // - CPU time of the GUI thread over the measured stretch, as a share of one core;
-// - window updates (backing-store flushes) against the display frames that passed, and the most
-//   updates that fell within any one frame;
+// - window updates that repaint something (each one flush of the backing store) against the
+//   display frames that passed, and the shortest gap between two of them;
 // - event-loop latency: how late a 1 ms timer fires (90th percentile and worst), measured in a
 //   stretch of its own so that the probe's wake-ups do not count as the views' CPU.
 // Then it opens fifty more views whose agents each hold a full 512 KiB replay and prints the
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -68,17 +69,33 @@ std::vector<QByteArray> linesOf(const std::string &output)
     return lines;
 }
 
-// Counts the window's updates: each one is a repaint of the dirty views and one flush.
+// Counts the window's updates that repaint something: each repaints the dirty views and makes
+// one flush. (Qt also sends update requests that find nothing to paint; those cost nothing.)
 class UpdateCounter : public QObject {
 public:
     std::vector<qint64> times;
     const QElapsedTimer *clock = nullptr;
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::UpdateRequest && clock)
-            times.push_back(clock->nsecsElapsed());
+        if (event->type() == QEvent::UpdateRequest)
+            m_requested = clock ? clock->nsecsElapsed() : -1;
+        if (event->type() == QEvent::Paint && watched != m_window && m_requested >= 0) {
+            times.push_back(m_requested);
+            m_requested = -1;
+        }
         return false;
     }
+    void watch(QWidget *window, const std::vector<TermView *> &views)
+    {
+        m_window = window;
+        window->installEventFilter(this);
+        for (TermView *view : views)
+            view->installEventFilter(this);
+    }
+
+private:
+    QObject *m_window = nullptr;
+    qint64 m_requested = -1;
 };
 
 // How late a 1 ms timer fires, while it runs.
@@ -215,7 +232,7 @@ void liveViews(int seconds, int fontPixels, const QString &still)
 
     Feeder feeder(board.views);
     UpdateCounter updates;
-    board.window.installEventFilter(&updates);
+    updates.watch(&board.window, board.views);
     feeder.start();
     runFor(1000); // settle: every view scrolling
 
@@ -228,15 +245,20 @@ void liveViews(int seconds, int fontPixels, const QString &still)
     const qint64 elapsed = wall.nsecsElapsed();
     updates.clock = nullptr;
 
-    const double frameNs = TermClock::shared().frameInterval() * 1e6;
-    std::vector<int> perFrame(size_t(double(elapsed) / frameNs) + 1, 0);
-    for (const qint64 at : updates.times)
-        ++perFrame[size_t(double(at) / frameNs)];
+    // Display frames by the screen's own rate; the clock's interval is that rounded up to a
+    // whole millisecond. Paints follow their frame's tick by a varying delay, so the shortest
+    // gap between two updates may be a little under a frame.
+    const qreal rate = board.window.screen()->refreshRate();
+    const double frameNs = 1e9 / (rate >= 30 ? rate : 60);
+    qint64 shortest = std::numeric_limits<qint64>::max();
+    for (size_t i = 1; i < updates.times.size(); ++i)
+        shortest = std::min(shortest, updates.times[i] - updates.times[i - 1]);
     std::printf("live: GUI-thread CPU %.1f %% of a core over %.1f s; fed %.1f KiB/s in all\n",
                 100.0 * double(cpu) / double(elapsed), elapsed / 1e9, feeder.bytes() / 1024.0 / (elapsed / 1e9 + 1.5));
-    std::printf("live: %zu window updates in %zu display frames (%.2f per frame), at most %d in one frame\n",
-                updates.times.size(), perFrame.size(), double(updates.times.size()) / double(perFrame.size()),
-                *std::max_element(perFrame.begin(), perFrame.end()));
+    std::printf("live: %zu window updates in %.0f display frames (%.2f per frame); shortest gap between two "
+                "updates %.1f ms (a frame is %.1f ms)\n",
+                updates.times.size(), double(elapsed) / frameNs, double(updates.times.size()) * frameNs / double(elapsed),
+                shortest / 1e6, frameNs / 1e6);
 
     LatencyProbe probe;
     probe.start();
