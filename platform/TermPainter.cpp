@@ -165,7 +165,16 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
     const int firstIndex = int(frame.firstLine - screen.firstLine());
     const int cw = m_cellWidth;
     const int ch = m_cellHeight;
-    auto wanted = [&](int y) { return frame.rows.empty() || (y < int(frame.rows.size()) && frame.rows[y]); };
+    // The columns painted on a row: its span and a cell either side, so that a wide character
+    // cut by the span's edge is drawn whole.
+    auto spanOf = [&](int y) -> std::pair<int, int> {
+        if (frame.spans.empty())
+            return {0, cols};
+        const auto [from, to] = y < int(frame.spans.size()) ? frame.spans[size_t(y)] : std::pair{0, 0};
+        if (from >= to)
+            return {0, 0};
+        return {std::max(0, from - 1), std::min(cols, to + 1)};
+    };
 
     const QRgb background = backgroundOf(screen, palette);
     const QRgb foreground = screen.reverseScreen() ? palette.background : palette.foreground;
@@ -183,18 +192,19 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
     };
 
     for (int y = 0; y < rows; ++y) {
-        if (!wanted(y))
+        const auto [first, last] = spanOf(y);
+        if (first >= last)
             continue;
         const int top = y * ch;
-        painter.fillRect(QRect(0, top, cols * cw, ch), QColor(background));
+        painter.fillRect(QRect(first * cw, top, (last - first) * cw, ch), QColor(background));
         const int index = firstIndex + y;
         if (index < 0 || index >= buffer.lineCount())
             continue;
         const TermRow &row = buffer.line(index);
-        const int width = std::min(cols, int(row.cells.size()));
+        const int width = std::min(last, int(row.cells.size()));
 
         // Backgrounds, one rectangle per run of equal colour.
-        for (int col = 0; col < width;) {
+        for (int col = first; col < width;) {
             const QRgb bg = colorsOf(row.cells[col]).second;
             int end = col + 1;
             while (end < width && colorsOf(row.cells[end]).second == bg)
@@ -215,7 +225,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             }
         }
 
-        for (int col = 0; col < width; ++col) {
+        for (int col = first; col < width; ++col) {
             const TermCell &cell = row.cells[col];
             if (cell.width == 0 || (cell.attrs & TermAttr::Concealed))
                 continue;
@@ -235,7 +245,9 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
     }
     drawBatches(painter, batches);
 
-    if (!frame.cursor || frame.cursor->row < 0 || frame.cursor->row >= rows || !wanted(frame.cursor->row))
+    if (!frame.cursor || frame.cursor->row < 0 || frame.cursor->row >= rows)
+        return;
+    if (const auto [first, last] = spanOf(frame.cursor->row); frame.cursor->col < first || frame.cursor->col >= last)
         return;
     const CursorMark &cursor = *frame.cursor;
     const int index = firstIndex + cursor.row;

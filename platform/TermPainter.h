@@ -35,8 +35,8 @@ public:
         int64_t firstLine = 0; // absolute number of the line at the top
         std::optional<TermSpan> selection;
         std::optional<CursorMark> cursor;
-        // The rows of the view to paint; all of them when empty.
-        std::vector<bool> rows;
+        // The columns [first, second) of each row of the view to paint; everything when empty.
+        std::vector<std::pair<int, int>> spans;
     };
 
     // Shaped characters kept at most; past it the cache starts again.

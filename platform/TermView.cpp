@@ -424,11 +424,17 @@ qint64 TermView::frame(qint64 now)
     const int count = rows();
     const int64_t shift = top - m_frameTop;
     QRegion region;
-    auto cursorRows = [&](int moved) {
+    // The cells the cursor leaves and takes; two wide, as over a wide character.
+    const QSize cell = cellSize();
+    auto cursorCell = [&](int row, int col) {
+        return QRect(kPadding + col * cell.width(), kPadding + row * cell.height(), 2 * cell.width(), cell.height())
+            & rowRect(row);
+    };
+    auto cursorCells = [&](int moved) {
         if (m_frameCursor && m_frameCursor->row - moved >= 0 && m_frameCursor->row - moved < count)
-            region += rowRect(m_frameCursor->row - moved);
+            region += cursorCell(m_frameCursor->row - moved, m_frameCursor->col);
         if (cursor)
-            region += rowRect(cursor->row);
+            region += cursorCell(cursor->row, cursor->col);
     };
     if (m_stale || m_paintPending || screen.reverseScreen() != m_frameReverse || int(m_frameRows.size()) != count
         || std::abs(shift) >= count) {
@@ -439,7 +445,6 @@ qint64 TermView::frame(qint64 now)
     } else if (shift != 0) {
         // The lines on view moved: what is already drawn moves with them, and only rows whose
         // text is not the one that moved there are drawn again.
-        const QSize cell = cellSize();
         scroll(0, int(-shift) * cell.height(), QRect(kPadding, kPadding, columns() * cell.width(), count * cell.height()));
         std::vector<size_t> fingerprints(static_cast<size_t>(count));
         for (int row = 0; row < count; ++row) {
@@ -449,7 +454,7 @@ qint64 TermView::frame(qint64 now)
                 region += rowRect(row);
         }
         m_frameRows = std::move(fingerprints);
-        cursorRows(int(shift));
+        cursorCells(int(shift));
     } else {
         // Rows of the screen sit lower on the view while it is scrolled back; a row written again
         // with what it already showed is left alone.
@@ -462,7 +467,7 @@ qint64 TermView::frame(qint64 now)
                         region += rowRect(row + offset);
                 }
         if (cursor != m_frameCursor)
-            cursorRows(0);
+            cursorCells(0);
     }
     screen.clearDamage();
     m_stale = false;
@@ -515,11 +520,19 @@ void TermView::paintEvent(QPaintEvent *event)
     frame.firstLine = firstVisibleLine();
     frame.selection = m_selection;
     frame.cursor = m_frameCursor;
-    frame.rows.assign(size_t(rows()), false);
+    frame.spans.assign(size_t(rows()), {0, 0});
     for (const QRect &part : event->region() & grid) {
-        const int first = (part.top() - kPadding) / cell.height();
-        const int last = std::min(rows() - 1, (part.bottom() - kPadding) / cell.height());
-        std::fill(frame.rows.begin() + first, frame.rows.begin() + last + 1, true);
+        const int firstRow = (part.top() - kPadding) / cell.height();
+        const int lastRow = std::min(rows() - 1, (part.bottom() - kPadding) / cell.height());
+        const int firstCol = (part.left() - kPadding) / cell.width();
+        const int endCol = std::min(columns(), (part.right() - kPadding) / cell.width() + 1);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            auto &[from, to] = frame.spans[size_t(row)];
+            if (from >= to)
+                std::tie(from, to) = std::pair{firstCol, endCol};
+            else
+                std::tie(from, to) = std::pair{std::min(from, firstCol), std::max(to, endCol)};
+        }
     }
     painter.translate(kPadding, kPadding);
     m_painter.paint(painter, screenModel(), termPalette(), frame);

@@ -360,10 +360,11 @@ TEST(TermView, PaintsOnlyWhatChangedAndNothingWhileNotShown)
     runFor(100);
     EXPECT_TRUE(log.regions.isEmpty()) << "a view with nothing new paints nothing";
 
-    // The written row, and the row the cursor left.
+    // The written row, and the cell the cursor left (two wide, as over a wide character).
     view->feed("\x1b[5;1Hhello");
     runFor(60);
-    EXPECT_EQ(log.all(), QRegion(rowRect(1)) + rowRect(4));
+    const QRect left(TermView::kPadding + 6 * cell.width(), rowRect(1).top(), 2 * cell.width(), cell.height());
+    EXPECT_EQ(log.all(), QRegion(left) + rowRect(4));
 
     // Not shown: the screen stays current and nothing is painted; shown again, all of it is.
     view->setShown(false);
