@@ -498,3 +498,67 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
     EXPECT_TRUE(onScreen == full);
     save(onScreen, QStringLiteral("term-scrolled.png"));
 }
+
+namespace {
+
+// A client of the clock with some work to drain, half a millisecond a unit.
+struct FakeClient : TermClock::Client {
+    QString name;
+    int work = 0;
+    QStringList *log = nullptr;
+    std::function<void()> onFrame;
+    int frames = 0;
+
+    bool drainUntil(const QDeadlineTimer &deadline) override
+    {
+        *log << name;
+        while (work > 0 && !deadline.hasExpired()) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 500'000) {
+            }
+            --work;
+        }
+        return work > 0;
+    }
+    qint64 frame(qint64) override
+    {
+        ++frames;
+        if (onFrame)
+            onFrame();
+        return TermClock::kNever;
+    }
+};
+
+} // namespace
+
+TEST(TermClock, DrainsBacklogsInTurnUnderItsBudgetAndSurvivesClientsGoingAway)
+{
+    TermClock &clock = TermClock::shared();
+    QStringList log;
+    FakeClient a, b;
+    a.name = "a";
+    b.name = "b";
+    a.log = b.log = &log;
+    a.work = b.work = 40;
+    clock.queue(&a);
+    clock.queue(&b);
+    for (int i = 0; i < 100 && (a.work || b.work); ++i)
+        runFor(10);
+    EXPECT_EQ(a.work + b.work, 0);
+    // Twenty milliseconds of work each, a few at a time, and the second does not wait for the first.
+    EXPECT_GE(log.count("a"), 4);
+    EXPECT_GE(log.count("b"), 4);
+    EXPECT_LT(log.indexOf("b"), log.lastIndexOf("a"));
+
+    // A client that another one's frame destroys is not called.
+    auto doomed = std::make_unique<FakeClient>();
+    doomed->log = &log;
+    a.onFrame = [&] { doomed.reset(); };
+    clock.wake(&a);
+    clock.wake(doomed.get());
+    runFor(60);
+    EXPECT_EQ(a.frames, 1);
+    EXPECT_FALSE(doomed);
+    EXPECT_FALSE(clock.isRunning());
+}
