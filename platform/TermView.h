@@ -18,8 +18,9 @@ namespace corvane::platform {
 //
 // Output is parsed at once when it is small and the views have time left in this frame; the
 // rest waits in order (with the grid changes asked for after it) and is parsed in slices on the
-// shared clock. Painting happens on that clock too, once per display frame, and redraws only the
-// rows that changed; a view that is not on view keeps its screen current and paints nothing.
+// shared clock. Painting happens on that clock too, once per display frame: what is already drawn
+// moves with scrolled lines, and only rows whose text changed and the cursor's cells are drawn
+// again; a view that is not on view keeps its screen current and paints nothing.
 class TermView : public QWidget, private TermClock::Client {
     Q_OBJECT
 
@@ -162,7 +163,7 @@ private:
     // Nothing of what is on screen can be trusted: the next frame draws everything.
     bool m_stale = true;
     // The cursor as the last frame placed it; paints draw it there, so that each frame that moves
-    // it repaints the row it leaves.
+    // it repaints the cells it leaves.
     std::optional<TermPainter::CursorMark> m_frameCursor;
     int64_t m_frameTop = 0;
     bool m_frameReverse = false;
