@@ -92,6 +92,14 @@ void TermClock::spent(qint64 nanoseconds)
     m_spentInWindow += nanoseconds;
 }
 
+bool TermClock::takeBacklogPaint()
+{
+    if (m_backlogPaintFrame == m_lastFrame)
+        return false;
+    m_backlogPaintFrame = m_lastFrame;
+    return true;
+}
+
 void TermClock::tick()
 {
     drain();

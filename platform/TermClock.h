@@ -48,6 +48,10 @@ public:
     bool mayParseNow();
     void spent(qint64 nanoseconds);
 
+    // Whether a client still working off a backlog may show its progress in this frame: one
+    // of them per frame, so that many backlogs (a board opening) never redraw all at once.
+    bool takeBacklogPaint();
+
     bool isRunning() const { return m_timer.isActive(); }
     int interval() const { return m_timer.interval(); }
 
@@ -72,6 +76,7 @@ private:
     // Where the next drain starts, so that every view's backlog moves on in turn.
     size_t m_nextDrain = 0;
     qint64 m_lastFrame = -kNever / 2;
+    qint64 m_backlogPaintFrame = -1;
     qint64 m_windowStart = 0;
     qint64 m_spentInWindow = 0;
 };

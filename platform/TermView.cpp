@@ -415,8 +415,8 @@ qint64 TermView::frame(qint64 now)
         return TermClock::kNever;
     }
     // A view working off a backlog (a replay) is drawn when it is done, and only now and then
-    // while a flood goes on, rather than at every frame.
-    if (hasWaitingOutput() && now - m_drawnAt < kBacklogFrameMs)
+    // while a flood goes on, rather than at every frame; views with backlogs take turns.
+    if (hasWaitingOutput() && (now - m_drawnAt < kBacklogFrameMs || !TermClock::shared().takeBacklogPaint()))
         return TermClock::kNever;
     m_drawnAt = now;
     const auto cursor = cursorMark(blinkShown(now));
