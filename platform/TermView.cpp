@@ -391,7 +391,9 @@ size_t TermView::rowFingerprint(int viewRow) const
     auto hashOf = [](const void *data, size_t size) {
         return std::hash<std::string_view>{}(std::string_view(static_cast<const char *>(data), size));
     };
-    size_t hash = hashOf(row.cells.data(), row.cells.size() * sizeof(TermCell));
+    // Past `used` a row holds only the blanks it was cleared with.
+    const size_t used = std::min(size_t(std::max(row.used, 0)), row.cells.size());
+    size_t hash = qHashMulti(hashOf(row.cells.data(), used * sizeof(TermCell)), used, row.cells.size());
     for (const auto &[col, marks] : row.marks)
         hash = qHashMulti(hash, col, hashOf(marks.data(), marks.size() * sizeof(char32_t)));
     return hash;
