@@ -2,9 +2,7 @@
 
 #include <vterm.h>
 
-#include <array>
-#include <cstring>
-#include <optional>
+#include <string>
 
 namespace corvane::platform {
 
@@ -19,9 +17,9 @@ TermColor fromVTerm(const VTermColor &color)
     return TermColor::rgb(color.rgb.red, color.rgb.green, color.rgb.blue);
 }
 
-void setBit(uint8_t &attrs, uint8_t bit, bool on)
+uint16_t withBit(uint16_t attrs, uint16_t bit, bool on)
 {
-    attrs = on ? (attrs | bit) : (attrs & ~bit);
+    return on ? (attrs | bit) : (attrs & ~bit);
 }
 
 // The xterm form of a colour in a reply: 16 bits a channel.
@@ -30,24 +28,6 @@ QByteArray xtermColor(QRgb rgb)
     return QByteArray("rgb:") + QByteArray::number(qRed(rgb) * 257, 16).rightJustified(4, '0') + '/'
         + QByteArray::number(qGreen(rgb) * 257, 16).rightJustified(4, '0') + '/'
         + QByteArray::number(qBlue(rgb) * 257, 16).rightJustified(4, '0');
-}
-
-// The number parameters of a CSI sequence made of digits and ";" alone, missing ones as 0.
-std::optional<std::array<int, 2>> twoNumbers(QByteArrayView params)
-{
-    std::array<int, 2> numbers{0, 0};
-    int at = 0;
-    for (char c : params) {
-        if (c == ';') {
-            if (++at > 1)
-                return std::nullopt;
-        } else if (c >= '0' && c <= '9') {
-            numbers[at] = std::min(numbers[at] * 10 + (c - '0'), 100000);
-        } else {
-            return std::nullopt;
-        }
-    }
-    return numbers;
 }
 
 } // namespace
@@ -90,16 +70,16 @@ struct TermEngine::Callbacks {
     {
         TermCell &pen = self(user).m_screen.pen();
         switch (attr) {
-        case VTERM_ATTR_BOLD: setBit(pen.attrs, TermAttr::Bold, val->boolean); break;
-        case VTERM_ATTR_ITALIC: setBit(pen.attrs, TermAttr::Italic, val->boolean); break;
+        case VTERM_ATTR_BOLD: pen.attrs = withBit(pen.attrs, TermAttr::Bold, val->boolean); break;
+        case VTERM_ATTR_ITALIC: pen.attrs = withBit(pen.attrs, TermAttr::Italic, val->boolean); break;
         case VTERM_ATTR_UNDERLINE:
-            setBit(pen.attrs, TermAttr::Underline, val->number == VTERM_UNDERLINE_SINGLE
+            pen.attrs = withBit(pen.attrs, TermAttr::Underline, val->number == VTERM_UNDERLINE_SINGLE
                                                       || val->number == VTERM_UNDERLINE_CURLY);
-            setBit(pen.attrs, TermAttr::DoubleUnderline, val->number == VTERM_UNDERLINE_DOUBLE);
+            pen.attrs = withBit(pen.attrs, TermAttr::DoubleUnderline, val->number == VTERM_UNDERLINE_DOUBLE);
             break;
-        case VTERM_ATTR_BLINK: setBit(pen.attrs, TermAttr::Blink, val->boolean); break;
-        case VTERM_ATTR_REVERSE: setBit(pen.attrs, TermAttr::Reverse, val->boolean); break;
-        case VTERM_ATTR_STRIKE: setBit(pen.attrs, TermAttr::Strike, val->boolean); break;
+        case VTERM_ATTR_BLINK: pen.attrs = withBit(pen.attrs, TermAttr::Blink, val->boolean); break;
+        case VTERM_ATTR_REVERSE: pen.attrs = withBit(pen.attrs, TermAttr::Reverse, val->boolean); break;
+        case VTERM_ATTR_STRIKE: pen.attrs = withBit(pen.attrs, TermAttr::Strike, val->boolean); break;
         case VTERM_ATTR_FOREGROUND: pen.fg = fromVTerm(val->color); break;
         case VTERM_ATTR_BACKGROUND: pen.bg = fromVTerm(val->color); break;
         default: return 0;
@@ -119,6 +99,7 @@ struct TermEngine::Callbacks {
                                                                                  : TermCursorShape::Block;
             break;
         case VTERM_PROP_MOUSE: screen.mouseMode = TermMouseMode(val->number); break;
+        case VTERM_PROP_REVERSE: screen.setReverseScreen(val->boolean); break;
         default: return 0; // titles and the like are not shown
         }
         return 1;
@@ -171,102 +152,200 @@ TermEngine::~TermEngine()
 
 void TermEngine::feed(const char *data, qsizetype size)
 {
-    if (m_held.isEmpty()) {
-        write(data, size);
-    } else {
-        QByteArray joined = std::exchange(m_held, {});
-        joined.append(data, size);
-        write(joined.constData(), joined.size());
-    }
+    m_scanner.feed(std::string_view(data, size_t(size)), *this);
+    // libvterm moves the cursor without telling on setting scroll margins.
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (TermPos{pos.row, pos.col} != m_screen.cursor())
+        m_screen.setCursor({pos.row, pos.col});
     if (changed)
         changed();
 }
 
-void TermEngine::write(const char *data, qsizetype size)
+// What libvterm 0.1.4 gets wrong, mended here or in the scanner in front of it:
+// - a sequence with more than 16 parameters overflows its parameter array, and "ESC NUL \"
+//   inside a string makes it read before its buffer (the scanner drops or strips them);
+// - it drops an OSC or DCS string, and turns a UTF-8 character into U+FFFD, when a write cuts
+//   it in two (the scanner holds such tails until the rest arrives);
+// - it prints APC, PM and SOS strings (the scanner swallows them);
+// - scroll margins beyond the screen make it move memory by a negative size: they are
+//   clamped to the screen, and dropped when nothing is left of them;
+// - it restores a cursor saved before the screen shrank without clamping it: the cursor is
+//   put back on the screen right after;
+// - it reads "CSI s" as setting left and right margins even when that mode is off, and
+//   ignores "CSI u": both save and restore the cursor here unless the mode is on;
+// - it knows neither faint nor concealed text, and reads "38:2::r:g:b" (an empty colour space)
+//   as "38:2:r:g:b" shifted by one: both are handled with the rendition here;
+// - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
+//   ends it;
+// - it ignores "CSI 3 J" (erase the scroll-back);
+// - it homes the cursor on setting scroll margins without telling the screen.
+void TermEngine::write(std::string_view bytes)
 {
-    // Output is scanned for what libvterm 0.1.4 gets wrong before it gets there:
-    // - it drops an OSC or DCS string that a write cuts in two, so such a string waits for the
-    //   rest of it in the next chunk (as does a cut CSI sequence, so the checks below see it whole);
-    // - scroll margins beyond the screen make it move memory by a negative size: they are
-    //   clamped to the screen, and dropped when nothing is left of them;
-    // - it restores a cursor saved before the screen shrank without clamping it: the cursor is
-    //   put back on the screen right after.
-    const char *end = data + size;
-    const char *from = data;
-    auto flush = [&](const char *upto) {
-        if (upto > from)
-            vterm_input_write(m_vt, from, size_t(upto - from));
-        from = upto;
-    };
-    auto hold = [&](const char *start, qsizetype limit) {
-        if (end - start > limit)
-            return false;
-        flush(start);
-        m_held = QByteArray(start, end - start);
-        return true;
-    };
-    const char *p = data;
-    while (p < end && (p = static_cast<const char *>(std::memchr(p, 0x1B, end - p)))) {
-        if (p + 1 == end) {
-            hold(p, 1);
-            return;
-        }
-        const char kind = p[1];
-        if (kind == ']' || kind == 'P') {
-            const char *q = p + 2;
-            while (q < end && *q != 0x07 && *q != 0x1B && *q != 0x18 && *q != 0x1A)
-                ++q;
-            if (q == end || (*q == 0x1B && q + 1 == end)) {
-                if (hold(p, kHeldStringLimit))
-                    return;
-                break;
-            }
-            p = *q == 0x1B ? q : q + 1;
-            continue;
-        }
-        if (kind == '8') {
-            flush(p + 2);
-            keepCursorOnScreen();
-            p += 2;
-            continue;
-        }
-        if (kind != '[') {
-            ++p;
-            continue;
-        }
-        const char *q = p + 2;
-        while (q < end && *q >= 0x20 && *q <= 0x3F)
-            ++q;
-        if (q == end) {
-            if (hold(p, kHeldSequenceLimit))
-                return;
-            break;
-        }
-        const char final = *q;
-        const QByteArrayView params(p + 2, q - (p + 2));
-        p = q + 1;
-        if (final == 'r' || final == 's') {
-            const auto margins = twoNumbers(params);
-            if (!margins || params.isEmpty())
-                continue;
-            const int limit = final == 'r' ? m_screen.rows() : m_screen.cols();
-            const int first = std::max(1, (*margins)[0]);
-            const int asked = (*margins)[1] == 0 ? limit : (*margins)[1];
-            if (first < asked && asked <= limit)
-                continue;
-            const int last = std::min(asked, limit);
-            flush(params.data() - 2);
-            if (first < last) {
-                const QByteArray clamped = "\x1b[" + QByteArray::number(first) + ';' + QByteArray::number(last) + final;
-                vterm_input_write(m_vt, clamped.constData(), size_t(clamped.size()));
-            }
-            from = p;
-        } else if ((final == 'l' && params.startsWith('?')) || (final == 'u' && params.isEmpty())) {
-            flush(p);
-            keepCursorOnScreen();
-        }
+    vterm_input_write(m_vt, bytes.data(), bytes.size());
+}
+
+void TermEngine::pass(std::string_view bytes)
+{
+    write(bytes);
+}
+
+TermScanner::Action TermEngine::classify(const TermCsi &csi)
+{
+    using Action = TermScanner::Action;
+    if (csi.leader == '?' && (csi.final == 'h' || csi.final == 'l') && !csi.intermediate)
+        return Action::Handle;
+    if (csi.intermediate == '!' && csi.final == 'p' && !csi.leader)
+        return Action::Handle; // a soft reset ends left and right margins
+    if (csi.leader || csi.intermediate)
+        return Action::Pass;
+    const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
+    switch (csi.final) {
+    case 'r':
+        return bare || csi.count > 2 ? Action::Pass : Action::Handle;
+    case 's':
+        if (!m_leftRightMode)
+            return bare ? Action::Handle : Action::Drop;
+        return bare || csi.count > 2 ? Action::Pass : Action::Handle;
+    case 'u':
+        return bare ? Action::Handle : Action::Pass;
+    case 'm':
+        return Action::Handle;
+    case 'K':
+    case 'X':
+        return Action::Handle;
+    case 'J':
+        return csi.param(0, 0) == 3 ? Action::Handle : Action::Pass;
+    default:
+        return Action::Pass;
     }
-    flush(end);
+}
+
+void TermEngine::handle(const TermCsi &csi)
+{
+    if (csi.leader == '?') {
+        setPrivateModes(csi);
+        return;
+    }
+    if (csi.intermediate == '!') {
+        write(csi.bytes);
+        m_leftRightMode = false;
+        return;
+    }
+    switch (csi.final) {
+    case 'r':
+        setMargins(csi);
+        break;
+    case 's':
+        if (m_leftRightMode)
+            setMargins(csi);
+        else
+            write("\x1b" "7");
+        break;
+    case 'u':
+        write("\x1b" "8");
+        keepCursorOnScreen();
+        break;
+    case 'm':
+        setGraphicRendition(csi);
+        break;
+    case 'K':
+    case 'X':
+        write(csi.bytes);
+        endPendingWrap();
+        break;
+    case 'J':
+        write(csi.bytes);
+        m_screen.clearScrollback();
+        break;
+    }
+}
+
+void TermEngine::escaped(char final)
+{
+    if (final == 'c')
+        m_leftRightMode = false;
+    else
+        keepCursorOnScreen();
+}
+
+void TermEngine::setMargins(const TermCsi &csi)
+{
+    const int limit = csi.final == 'r' ? m_screen.rows() : m_screen.cols();
+    const int first = std::max(1, csi.param(0, 1));
+    const int asked = csi.param(1, 0) == 0 ? limit : csi.params[1];
+    if (first < asked && asked <= limit) {
+        write(csi.bytes);
+        return;
+    }
+    const int last = std::min(asked, limit);
+    if (first < last)
+        write(("\x1b[" + std::to_string(first) + ';' + std::to_string(last) + csi.final));
+}
+
+void TermEngine::setGraphicRendition(const TermCsi &csi)
+{
+    // Parameters joined by ':' form one group (a colour with its fields).
+    std::string rewritten;
+    bool changedColour = false;
+    uint16_t attrs = m_screen.pen().attrs;
+    for (int i = 0; i < csi.count;) {
+        int end = i + 1;
+        while (end < csi.count && csi.more[size_t(end - 1)])
+            ++end;
+        const int code = csi.param(i, 0);
+        int skip = 0;
+        const bool colour = code == 38 || code == 48 || code == 58;
+        // "38:2:space:r:g:b": the colour space says nothing for us, and libvterm would read
+        // it as red.
+        const bool dropSpace = colour && end - i == 6 && csi.params[size_t(i + 1)] == 2;
+        if (dropSpace) {
+            changedColour = true;
+        } else if (colour && end - i == 1) {
+            // "38;5;n" and "38;2;r;g;b" take the parameters after them.
+            const int form = csi.param(i + 1, 0);
+            skip = form == 5 ? 2 : form == 2 ? 4 : 0;
+        } else if (end - i == 1) {
+            switch (code) {
+            case 0: attrs &= ~(TermAttr::Faint | TermAttr::Concealed); break;
+            case 2: attrs |= TermAttr::Faint; break;
+            case 22: attrs &= ~TermAttr::Faint; break;
+            case 8: attrs |= TermAttr::Concealed; break;
+            case 28: attrs &= ~TermAttr::Concealed; break;
+            default: break;
+            }
+        }
+        for (int k = i; k < end; ++k) {
+            if (dropSpace && k == i + 2)
+                continue;
+            if (!rewritten.empty())
+                rewritten += k > i ? ':' : ';';
+            if (csi.params[size_t(k)] != TermCsi::kMissing)
+                rewritten += std::to_string(csi.params[size_t(k)]);
+            else if (k == i)
+                rewritten += '0';
+        }
+        i = end + std::min(skip, csi.count - end);
+        for (int k = end; k < i; ++k)
+            rewritten += ';' + std::to_string(csi.param(k, 0));
+    }
+    if (changedColour)
+        write("\x1b[" + rewritten + 'm');
+    else
+        write(csi.bytes);
+    // libvterm sets the bits it knows of; faint and concealed are ours alone.
+    constexpr uint16_t ours = TermAttr::Faint | TermAttr::Concealed;
+    m_screen.pen().attrs = (m_screen.pen().attrs & ~ours) | (attrs & ours);
+}
+
+void TermEngine::setPrivateModes(const TermCsi &csi)
+{
+    write(csi.bytes);
+    for (int i = 0; i < csi.count; ++i)
+        if (csi.params[size_t(i)] == 69)
+            m_leftRightMode = csi.final == 'h';
+    if (csi.final == 'l')
+        keepCursorOnScreen();
 }
 
 void TermEngine::keepCursorOnScreen()
@@ -277,14 +356,22 @@ void TermEngine::keepCursorOnScreen()
     const int cols = m_screen.cols();
     if (pos.row < rows && pos.col < cols)
         return;
-    const QByteArray move = "\x1b[" + QByteArray::number(std::min(pos.row, rows - 1) + 1) + ';'
-        + QByteArray::number(std::min(pos.col, cols - 1) + 1) + 'H';
-    vterm_input_write(m_vt, move.constData(), size_t(move.size()));
+    write("\x1b[" + std::to_string(std::min(pos.row, rows - 1) + 1) + ';' + std::to_string(std::min(pos.col, cols - 1) + 1) + 'H');
+}
+
+void TermEngine::endPendingWrap()
+{
+    // A move to the column the cursor is on ends a pending wrap and nothing else.
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.col == m_screen.cols() - 1)
+        write("\x1b[" + std::to_string(pos.col + 1) + 'G');
 }
 
 void TermEngine::reset()
 {
-    m_held.clear();
+    m_scanner.reset();
+    m_leftRightMode = false;
     vterm_state_reset(m_state, 1);
     m_screen.reset();
     if (changed)
@@ -304,9 +391,7 @@ void TermEngine::resize(int rows, int cols)
         // scroll moves memory by a negative size: back to the whole screen, cursor in place.
         VTermPos pos;
         vterm_state_get_cursorpos(m_state, &pos);
-        const QByteArray margins = "\x1b[r\x1b[" + QByteArray::number(pos.row + 1) + ';'
-            + QByteArray::number(pos.col + 1) + 'H';
-        vterm_input_write(m_vt, margins.constData(), size_t(margins.size()));
+        write("\x1b[r\x1b[" + std::to_string(pos.row + 1) + ';' + std::to_string(pos.col + 1) + 'H');
     }
     if (changed)
         changed();

@@ -2,6 +2,7 @@
 
 #include "platform/TermKeys.h"
 #include "platform/TermPalette.h"
+#include "platform/TermScanner.h"
 #include "platform/TermScreen.h"
 
 #include <QByteArray>
@@ -19,12 +20,8 @@ namespace corvane::platform {
 // screen model, and everything the terminal says back (answers to queries, encoded keys,
 // mouse and focus reports, pastes) comes out through `output`, synchronously within the
 // call that caused it.
-class TermEngine {
+class TermEngine : private TermScanner::Sink {
 public:
-    // An OSC or DCS string longer than this is fed as it comes even when a write splits it.
-    static constexpr qsizetype kHeldStringLimit = 1 << 20;
-    // A control sequence longer than this is fed as it comes even when a write splits it.
-    static constexpr qsizetype kHeldSequenceLimit = 256;
     // Larger grids asked for from outside are cut to this many rows and columns.
     static constexpr int kMaxSide = 1000;
 
@@ -65,8 +62,18 @@ public:
 private:
     struct Callbacks;
 
-    void write(const char *data, qsizetype size);
+    // What the scanner hands over.
+    void pass(std::string_view bytes) override;
+    TermScanner::Action classify(const TermCsi &csi) override;
+    void handle(const TermCsi &csi) override;
+    void escaped(char final) override;
+
+    void write(std::string_view bytes);
+    void setMargins(const TermCsi &csi);
+    void setGraphicRendition(const TermCsi &csi);
+    void setPrivateModes(const TermCsi &csi);
     void keepCursorOnScreen();
+    void endPendingWrap();
     void send(const QByteArray &bytes);
     // Gathers the output of `produce` and sends it in one write.
     template<typename Produce> void sendOnce(Produce produce);
@@ -77,7 +84,9 @@ private:
     TermScreen m_screen;
     VTerm *m_vt;
     VTermState *m_state;
-    QByteArray m_held;
+    TermScanner m_scanner;
+    // Left and right margins may be set (DECLRMM): "CSI s" sets them instead of saving the cursor.
+    bool m_leftRightMode = false;
     // While set, output is gathered into m_batch and sent in one write at the end.
     bool m_batching = false;
     QByteArray m_batch;

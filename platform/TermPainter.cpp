@@ -1,9 +1,12 @@
 #include "platform/TermPainter.h"
 
+#include "platform/TermBoxDrawing.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -21,15 +24,15 @@ QRgb resolve(TermColor color, QRgb standard, const TermPalette &palette)
     return standard;
 }
 
-// Glyphs of one colour and face, gathered over the whole frame and drawn in one call.
-struct GlyphBatch {
+} // namespace
+
+// Glyphs of one font and colour, gathered over the whole paint and drawn in one call.
+struct TermPainter::GlyphBatch {
+    int font;
     QRgb color;
-    int face;
     QList<quint32> glyphs;
     QList<QPointF> positions;
 };
-
-} // namespace
 
 TermPainter::TermPainter()
 {
@@ -43,17 +46,20 @@ int TermPainter::faceOf(const TermCell &cell)
 
 void TermPainter::setFont(const QFont &font)
 {
+    m_fonts.clear();
+    m_shapedChars.clear();
+    m_shaped.clear();
+    QString ascii;
+    for (char c = ' '; c <= '~'; ++c)
+        ascii += QLatin1Char(c);
     for (int i = 0; i < 4; ++i) {
         Face &face = m_faces[i];
         face.font = font;
         face.font.setBold(i & 1);
         face.font.setItalic(i & 2);
         face.font.setKerning(false);
-        face.raw = QRawFont::fromFont(face.font);
-        QString ascii;
-        for (char c = ' '; c <= '~'; ++c)
-            ascii += QLatin1Char(c);
-        const QList<quint32> indexes = face.raw.glyphIndexesForString(ascii);
+        const QRawFont &raw = m_fonts.emplace_back(QRawFont::fromFont(face.font));
+        const QList<quint32> indexes = raw.glyphIndexesForString(ascii);
         for (int c = 0; c < int(face.ascii.size()) && c < indexes.size(); ++c)
             face.ascii[c] = indexes[c];
     }
@@ -61,6 +67,93 @@ void TermPainter::setFont(const QFont &font)
     m_cellWidth = std::max(1, int(std::ceil(metrics.horizontalAdvance(QLatin1Char('M')))));
     m_cellHeight = std::max(1, int(std::ceil(metrics.height())));
     m_ascent = int(std::round(metrics.ascent()));
+}
+
+const TermPainter::Shaped &TermPainter::shapeOf(const TermRow &row, int col, int face) const
+{
+    const TermCell &cell = row.cells[col];
+    const std::u32string *marks = cell.attrs & TermAttr::Combined ? row.marksAt(col) : nullptr;
+    if (!marks) {
+        const quint64 key = quint64(cell.ch) << 2 | quint64(face);
+        if (const auto found = m_shapedChars.constFind(key); found != m_shapedChars.cend())
+            return *found;
+        if (m_shapedChars.size() >= kShapedLimit)
+            m_shapedChars.clear();
+        return *m_shapedChars.insert(key, shape(QString::fromUcs4(&cell.ch, 1), face));
+    }
+    const std::pair key{QString::fromUcs4(&cell.ch, 1) + QString::fromStdU32String(*marks), face};
+    if (const auto found = m_shaped.constFind(key); found != m_shaped.cend())
+        return *found;
+    if (m_shaped.size() >= kShapedLimit)
+        m_shaped.clear();
+    return *m_shaped.insert(key, shape(key.first, face));
+}
+
+TermPainter::Shaped TermPainter::shape(const QString &cluster, int face) const
+{
+    // The text layout picks the fonts that have the glyphs and places the marks.
+    QTextLayout layout(cluster, m_faces[face].font);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    Shaped shaped;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        auto known = std::find(m_fonts.begin(), m_fonts.end(), font);
+        if (known == m_fonts.end())
+            known = m_fonts.insert(m_fonts.end(), font);
+        Shaped::Part part{int(known - m_fonts.begin()), run.glyphIndexes(), run.positions()};
+        for (QPointF &offset : part.offsets)
+            offset.ry() -= line.ascent();
+        shaped.parts.push_back(std::move(part));
+    }
+    return shaped;
+}
+
+void TermPainter::addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const
+{
+    const TermCell &cell = row.cells[col];
+    if (cell.ch <= U' ')
+        return;
+    const bool combined = cell.attrs & TermAttr::Combined;
+    const QPointF baseline(col * m_cellWidth, top + m_ascent);
+    auto batchFor = [&](int font) -> GlyphBatch & {
+        for (auto &batch : batches)
+            if (batch.font == font && batch.color == color)
+                return batch;
+        return batches.emplace_back(GlyphBatch{font, color, {}, {}});
+    };
+    const int face = faceOf(cell);
+    if (cell.ch <= U'~' && !combined) {
+        GlyphBatch &batch = batchFor(face);
+        batch.glyphs.append(m_faces[face].ascii[cell.ch - U' ']);
+        batch.positions.append(baseline);
+        return;
+    }
+    if (!combined && TermBoxDrawing::covers(cell.ch)) {
+        const QRect box(col * m_cellWidth, top, std::max<int>(1, cell.width) * m_cellWidth, m_cellHeight);
+        TermBoxDrawing::draw(painter, cell.ch, box, QColor(color));
+        return;
+    }
+    for (const Shaped::Part &part : shapeOf(row, col, face).parts) {
+        GlyphBatch &batch = batchFor(part.font);
+        batch.glyphs += part.glyphs;
+        for (const QPointF &offset : part.offsets)
+            batch.positions.append(baseline + offset);
+    }
+}
+
+void TermPainter::drawBatches(QPainter &painter, const Batches &batches) const
+{
+    for (const auto &batch : batches) {
+        QGlyphRun run;
+        run.setRawFont(m_fonts[batch.font]);
+        run.setGlyphIndexes(batch.glyphs);
+        run.setPositions(batch.positions);
+        painter.setPen(QColor(batch.color));
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
 }
 
 void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermPalette &palette,
@@ -72,51 +165,51 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
     const int firstIndex = int(frame.firstLine - screen.firstLine());
     const int cw = m_cellWidth;
     const int ch = m_cellHeight;
-
-    painter.fillRect(QRect(0, 0, cols * cw, rows * ch), QColor(palette.background));
-
-    std::vector<GlyphBatch> batches;
-    auto batchFor = [&](QRgb color, int face) -> GlyphBatch & {
-        for (auto &batch : batches)
-            if (batch.color == color && batch.face == face)
-                return batch;
-        return batches.emplace_back(GlyphBatch{color, face, {}, {}});
+    // The columns painted on a row: its span and a cell either side, so that a wide character
+    // cut by the span's edge is drawn whole.
+    auto spanOf = [&](int y) -> std::pair<int, int> {
+        if (frame.spans.empty())
+            return {0, cols};
+        const auto [from, to] = y < int(frame.spans.size()) ? frame.spans[size_t(y)] : std::pair{0, 0};
+        if (from >= to)
+            return {0, 0};
+        return {std::max(0, from - 1), std::min(cols, to + 1)};
     };
+
+    const QRgb background = backgroundOf(screen, palette);
+    const QRgb foreground = screen.reverseScreen() ? palette.background : palette.foreground;
+
+    Batches batches;
     auto colorsOf = [&](const TermCell &cell) {
-        QRgb fg = resolve(cell.fg, palette.foreground, palette);
-        QRgb bg = resolve(cell.bg, palette.background, palette);
+        QRgb fg = resolve(cell.fg, foreground, palette);
+        QRgb bg = resolve(cell.bg, background, palette);
         if (cell.attrs & TermAttr::Reverse)
             std::swap(fg, bg);
+        // Faint text is drawn halfway to its background.
+        if (cell.attrs & TermAttr::Faint)
+            fg = qRgb((qRed(fg) + qRed(bg)) / 2, (qGreen(fg) + qGreen(bg)) / 2, (qBlue(fg) + qBlue(bg)) / 2);
         return std::pair{fg, bg};
-    };
-    auto drawCellText = [&](const TermRow &row, int col, int top, QRgb color) {
-        const TermCell &cell = row.cells[col];
-        QString text = QString::fromUcs4(&cell.ch, 1);
-        if (cell.attrs & TermAttr::Combined)
-            if (const auto *marks = row.marksAt(col))
-                text += QString::fromStdU32String(*marks);
-        painter.setFont(m_faces[faceOf(cell)].font);
-        painter.setPen(QColor(color));
-        painter.drawText(QPointF(col * cw, top + m_ascent), text);
     };
 
     for (int y = 0; y < rows; ++y) {
-        const int index = firstIndex + y;
-        if (index < 0)
+        const auto [first, last] = spanOf(y);
+        if (first >= last)
             continue;
-        if (index >= buffer.lineCount())
-            break;
-        const TermRow &row = buffer.line(index);
         const int top = y * ch;
-        const int width = std::min(cols, int(row.cells.size()));
+        painter.fillRect(QRect(first * cw, top, (last - first) * cw, ch), QColor(background));
+        const int index = firstIndex + y;
+        if (index < 0 || index >= buffer.lineCount())
+            continue;
+        const TermRow &row = buffer.line(index);
+        const int width = std::min(last, int(row.cells.size()));
 
         // Backgrounds, one rectangle per run of equal colour.
-        for (int col = 0; col < width;) {
+        for (int col = first; col < width;) {
             const QRgb bg = colorsOf(row.cells[col]).second;
             int end = col + 1;
             while (end < width && colorsOf(row.cells[end]).second == bg)
                 ++end;
-            if (bg != palette.background)
+            if (bg != background)
                 painter.fillRect(QRect(col * cw, top, (end - col) * cw, ch), QColor(bg));
             col = end;
         }
@@ -132,19 +225,12 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             }
         }
 
-        for (int col = 0; col < width; ++col) {
+        for (int col = first; col < width; ++col) {
             const TermCell &cell = row.cells[col];
-            if (cell.width == 0)
+            if (cell.width == 0 || (cell.attrs & TermAttr::Concealed))
                 continue;
             const QRgb fg = colorsOf(cell).first;
-            if (cell.ch > U' ' && cell.ch <= U'~' && !(cell.attrs & TermAttr::Combined)) {
-                const int face = faceOf(cell);
-                GlyphBatch &batch = batchFor(fg, face);
-                batch.glyphs.append(m_faces[face].ascii[cell.ch - U' ']);
-                batch.positions.append(QPointF(col * cw, top + m_ascent));
-            } else if (cell.ch > U' ') {
-                drawCellText(row, col, top, fg);
-            }
+            addCell(painter, batches, row, col, top, fg);
             if (cell.attrs & (TermAttr::Underline | TermAttr::DoubleUnderline | TermAttr::Strike)) {
                 const QColor color(fg);
                 const int w = cell.width * cw;
@@ -157,38 +243,37 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             }
         }
     }
+    drawBatches(painter, batches);
 
-    for (const auto &batch : batches) {
-        QGlyphRun run;
-        run.setRawFont(m_faces[batch.face].raw);
-        run.setGlyphIndexes(batch.glyphs);
-        run.setPositions(batch.positions);
-        painter.setPen(QColor(batch.color));
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    }
-
-    // The cursor, when its line is in view.
-    const TermPos cursor = screen.cursor();
-    const int cursorY = buffer.scrollbackLines() + cursor.row - firstIndex;
-    if (frame.cursor == Cursor::Hidden || !screen.cursorVisible || cursorY < 0 || cursorY >= rows)
+    if (!frame.cursor || frame.cursor->row < 0 || frame.cursor->row >= rows)
         return;
-    const TermRow &row = buffer.row(cursor.row);
-    const int col = std::min(cursor.col, cols - 1);
-    const bool wide = col < int(row.cells.size()) && row.cells[col].width == 2;
-    const QRect cell(col * cw, cursorY * ch, (wide ? 2 : 1) * cw, ch);
+    if (const auto [first, last] = spanOf(frame.cursor->row); frame.cursor->col < first || frame.cursor->col >= last)
+        return;
+    const CursorMark &cursor = *frame.cursor;
+    const int index = firstIndex + cursor.row;
+    const TermRow *row = index >= 0 && index < buffer.lineCount() ? &buffer.line(index) : nullptr;
+    const int col = std::clamp(cursor.col, 0, cols - 1);
+    const bool onCell = row && col < int(row->cells.size());
+    const bool wide = onCell && row->cells[col].width == 2;
+    const QRect cell(col * cw, cursor.row * ch, (wide ? 2 : 1) * cw, ch);
     const QColor color(palette.cursor);
-    if (frame.cursor == Cursor::Hollow) {
+    switch (cursor.style) {
+    case CursorStyle::Hollow:
         painter.setPen(color);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-    } else if (screen.cursorShape == TermCursorShape::Underline) {
-        painter.fillRect(QRect(cell.left(), cell.bottom() - 1, cell.width(), 2), color);
-    } else if (screen.cursorShape == TermCursorShape::Bar) {
-        painter.fillRect(QRect(cell.left(), cell.top(), 2, ch), color);
-    } else {
+        break;
+    case CursorStyle::Underline: painter.fillRect(QRect(cell.left(), cell.bottom() - 1, cell.width(), 2), color); break;
+    case CursorStyle::Bar: painter.fillRect(QRect(cell.left(), cell.top(), 2, ch), color); break;
+    case CursorStyle::Block:
         painter.fillRect(cell, color);
-        if (col < int(row.cells.size()) && row.cells[col].ch > U' ')
-            drawCellText(row, col, cursorY * ch, colorsOf(row.cells[col]).second);
+        if (onCell && !(row->cells[col].attrs & TermAttr::Concealed)) {
+            // The character under a block cursor takes the colour of its background.
+            Batches under;
+            addCell(painter, under, *row, col, cell.top(), colorsOf(row->cells[col]).second);
+            drawBatches(painter, under);
+        }
+        break;
     }
 }
 

@@ -4,28 +4,43 @@
 #include "platform/TermScreen.h"
 
 #include <QFont>
+#include <QHash>
 #include <QRawFont>
 #include <QSize>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
 namespace corvane::platform {
 
-// Draws a terminal screen on a grid of equal cells. Plain ASCII text is drawn as positioned
-// glyph runs of the font, which keeps every character on its cell and costs one draw call per
-// colour and style; other characters are drawn one by one at their cells.
+// Draws a terminal screen on a grid of equal cells. Text is drawn as positioned glyph runs, which
+// keeps every character on its cell and costs one draw call per font and colour however many
+// rows and characters share them; the glyphs of characters beyond ASCII (with their combining
+// marks, from whichever font has them) are shaped once and kept. Box-drawing and block characters
+// are drawn as lines and rectangles, so that they join.
 class TermPainter {
 public:
-    enum class Cursor { Hidden, Solid, Hollow };
+    enum class CursorStyle { Block, Underline, Bar, Hollow };
+    struct CursorMark {
+        int row = 0; // a row of the view
+        int col = 0;
+        CursorStyle style = CursorStyle::Block;
+        bool operator==(const CursorMark &) const = default;
+    };
 
     struct Frame {
         int64_t firstLine = 0; // absolute number of the line at the top
         std::optional<TermSpan> selection;
-        Cursor cursor = Cursor::Solid;
+        std::optional<CursorMark> cursor;
+        // The columns [first, second) of each row of the view to paint; everything when empty.
+        std::vector<std::pair<int, int>> spans;
     };
+
+    // Shaped characters kept at most; past it the cache starts again.
+    static constexpr int kShapedLimit = 4096;
 
     TermPainter();
 
@@ -34,19 +49,47 @@ public:
     QSize cellSize() const { return {m_cellWidth, m_cellHeight}; }
     void setSelectionColor(QColor color) { m_selection = color; }
 
+    // The colour behind the text, which a screen shown in reverse swaps with the text's.
+    static QRgb backgroundOf(const TermScreen &screen, const TermPalette &palette)
+    {
+        return screen.reverseScreen() ? palette.foreground : palette.background;
+    }
+
     // Paints the screen's rows from `frame.firstLine` at the painter's origin.
     void paint(QPainter &painter, const TermScreen &screen, const TermPalette &palette, const Frame &frame) const;
 
 private:
     struct Face {
         QFont font;
-        QRawFont raw;
         std::array<quint32, 95> ascii{}; // glyph indexes of ' ' to '~'
     };
+    // The glyphs of one character with its marks, placed from the start of its baseline.
+    struct Shaped {
+        struct Part {
+            int font; // index into m_fonts
+            QList<quint32> glyphs;
+            QList<QPointF> offsets;
+        };
+        std::vector<Part> parts;
+    };
+    struct GlyphBatch;
+    using Batches = std::vector<GlyphBatch>;
 
     static int faceOf(const TermCell &cell);
+    // The glyphs of a cell's character and marks, shaped on first use.
+    const Shaped &shapeOf(const TermRow &row, int col, int face) const;
+    Shaped shape(const QString &cluster, int face) const;
+    // Puts one cell's character into the batches, or draws it when it is a line or block.
+    void addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const;
+    void drawBatches(QPainter &painter, const Batches &batches) const;
 
     std::array<Face, 4> m_faces; // regular, bold, italic, bold italic
+    // The faces' own raw fonts first, then the fallback fonts that shaping came upon.
+    mutable std::vector<QRawFont> m_fonts;
+    // Characters alone by character and face, the far more common case, and characters with
+    // marks by their text and face.
+    mutable QHash<quint64, Shaped> m_shapedChars;
+    mutable QHash<std::pair<QString, int>, Shaped> m_shaped;
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;

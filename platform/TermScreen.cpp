@@ -201,6 +201,14 @@ int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
     return delta;
 }
 
+void TermBuffer::dropScrollback()
+{
+    const int lines = scrollbackLines();
+    m_head = (m_head + size_t(lines)) % m_ring.size();
+    m_count -= lines;
+    m_dropped += lines;
+}
+
 void TermBuffer::clearAll(const TermCell &blank)
 {
     for (int r = 0; r < m_rows; ++r)
@@ -208,8 +216,26 @@ void TermBuffer::clearAll(const TermCell &blank)
 }
 
 TermScreen::TermScreen(int rows, int cols)
-    : m_primary(rows, cols, kScrollbackLines), m_alt(rows, cols, 0)
+    : m_primary(rows, cols, kScrollbackLines), m_alt(rows, cols, 0), m_damaged(size_t(rows), 1), m_hasDamage(true)
 {
+}
+
+void TermScreen::damageRows(int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, rows());
+    if (from >= to)
+        return;
+    std::fill(m_damaged.begin() + from, m_damaged.begin() + to, uint8_t(1));
+    m_hasDamage = true;
+}
+
+void TermScreen::clearDamage()
+{
+    if (!m_hasDamage)
+        return;
+    std::fill(m_damaged.begin(), m_damaged.end(), uint8_t(0));
+    m_hasDamage = false;
 }
 
 TermCell TermScreen::blank() const
@@ -231,12 +257,15 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     const int cols = int(row.cells.size());
     if (pos.col < 0 || pos.col >= cols)
         return;
+    // A combining mark with nothing before it comes with no width: it takes a cell of its own.
+    width = std::clamp(width, 1, 2);
     auto &cells = row.cells;
     // Overwriting half of a wide character leaves no orphaned half behind.
-    if (cells[pos.col].width == 0 && pos.col > 0)
+    if (cells[pos.col].width == 0 && pos.col > 0 && cells[pos.col - 1].width == 2)
         cells[pos.col - 1] = blank();
-    if (cells[pos.col].width == 2 && pos.col + 1 < cols && width == 1)
-        cells[pos.col + 1] = blank();
+    const int last = pos.col + std::min(width, cols - pos.col) - 1;
+    if (cells[last].width == 2 && last + 1 < cols)
+        cells[last + 1] = blank();
 
     TermCell cell = m_pen;
     cell.ch = chars[0];
@@ -253,6 +282,7 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     }
     cells[pos.col] = cell;
     row.used = std::max(row.used, std::min(cols, pos.col + width));
+    damageRow(pos.row);
     noteWrap(pos, width);
     if (width == 2 && pos.col + 1 < cols) {
         TermCell tail = cell;
@@ -297,10 +327,14 @@ void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
         const int end = std::min(endCol, int(row.cells.size()));
         if (startCol >= end)
             continue;
-        std::fill(row.cells.begin() + startCol, row.cells.begin() + end, empty);
-        row.dropMarks(startCol, end);
+        // A wide character cut by either edge goes whole.
+        const int from = startCol > 0 && row.cells[size_t(startCol - 1)].width == 2 ? startCol - 1 : startCol;
+        const int to = end < int(row.cells.size()) && row.cells[size_t(end)].width == 0 ? end + 1 : end;
+        std::fill(row.cells.begin() + from, row.cells.begin() + to, empty);
+        row.dropMarks(from, to);
+        damageRow(r);
         if (!isEmpty(empty))
-            row.used = std::max(row.used, end);
+            row.used = std::max(row.used, to);
     }
 }
 
@@ -314,6 +348,7 @@ bool TermScreen::scrollRect(int startRow, int endRow, int startCol, int endCol, 
         return true;
     rowsMoved();
     m_active->scroll(startRow, endRow, downward, blank());
+    damageRows(startRow, endRow);
     return true;
 }
 
@@ -324,7 +359,23 @@ void TermScreen::moveRect(int destRow, int destCol, int srcRow, int srcCol, int 
     cols = std::min(cols, this->cols() - std::max(destCol, srcCol));
     if (rows <= 0 || cols <= 0 || std::min({destRow, srcRow, destCol, srcCol}) < 0)
         return;
-    auto moveRow = [&](int r) { copyCells(rowAt(destRow + r), destCol, rowAt(srcRow + r), srcCol, cols); };
+    const TermCell empty = blank();
+    auto moveRow = [&](int r) {
+        TermRow &row = rowAt(destRow + r);
+        copyCells(row, destCol, rowAt(srcRow + r), srcCol, cols);
+        // Wide characters cut by either edge lose both halves.
+        auto &cells = row.cells;
+        const int last = destCol + cols - 1;
+        if (destCol > 0 && cells[size_t(destCol - 1)].width == 2)
+            cells[size_t(destCol - 1)] = empty;
+        if (cells[size_t(destCol)].width == 0)
+            cells[size_t(destCol)] = empty;
+        if (cells[size_t(last)].width == 2)
+            cells[size_t(last)] = empty;
+        if (last + 1 < int(cells.size()) && cells[size_t(last + 1)].width == 0)
+            cells[size_t(last + 1)] = empty;
+        damageRow(destRow + r);
+    };
     if (destRow <= srcRow) {
         for (int r = 0; r < rows; ++r)
             moveRow(r);
@@ -344,6 +395,8 @@ int TermScreen::resize(int rows, int cols)
     other.resize(rows, cols, &other == &m_primary ? other.rows() - 1 : 0, TermCell{});
     m_cursor.row = std::clamp(m_cursor.row + delta, 0, rows - 1);
     m_cursor.col = std::clamp(m_cursor.col, 0, cols - 1);
+    m_damaged.assign(size_t(rows), 1);
+    m_hasDamage = true;
     return delta;
 }
 
@@ -356,6 +409,7 @@ void TermScreen::setAltScreen(bool on)
     if (on)
         m_alt.clearAll(blank());
     m_active = on ? &m_alt : &m_primary;
+    damageAll();
 }
 
 void TermScreen::reset()
@@ -372,10 +426,26 @@ void TermScreen::reset()
     cursorBlink = true;
     cursorShape = TermCursorShape::Block;
     mouseMode = TermMouseMode::None;
+    m_reverseScreen = false;
     m_links.clear();
     m_linkIndex.clear();
     currentLink = 0;
     m_atMargin.reset();
+    damageAll();
+}
+
+void TermScreen::setReverseScreen(bool on)
+{
+    if (on == m_reverseScreen)
+        return;
+    m_reverseScreen = on;
+    damageAll();
+}
+
+void TermScreen::clearScrollback()
+{
+    rowsMoved();
+    m_primary.dropScrollback();
 }
 
 uint16_t TermScreen::linkFor(std::string_view uri)

@@ -35,7 +35,7 @@ private:
 };
 
 namespace TermAttr {
-enum : uint8_t {
+enum : uint16_t {
     Bold = 1 << 0,
     Italic = 1 << 1,
     Underline = 1 << 2,
@@ -45,6 +45,8 @@ enum : uint8_t {
     Blink = 1 << 6,
     // The cell carries combining marks, kept beside the row.
     Combined = 1 << 7,
+    Faint = 1 << 8,
+    Concealed = 1 << 9,
 };
 }
 
@@ -53,8 +55,8 @@ struct TermCell {
     TermColor fg = TermColor::standard();
     TermColor bg = TermColor::standard();
     uint16_t link = 0;     // 1-based index into the screen's link table, 0 for none
-    uint8_t attrs = 0;
-    uint8_t width = 1;     // 2 for the first half of a wide character, 0 for its second half
+    uint16_t attrs : 14 = 0;
+    uint16_t width : 2 = 1; // 2 for the first half of a wide character, 0 for its second half
 
     bool sameLook(const TermCell &other) const
     {
@@ -111,6 +113,7 @@ public:
     // New size; `keepRow` must stay on screen. Returns how far the content moved down.
     int resize(int rows, int cols, int keepRow, const TermCell &blank);
     void clearAll(const TermCell &blank);
+    void dropScrollback();
 
 private:
     // Every glyph looks its row up: a compare instead of a division.
@@ -175,6 +178,7 @@ public:
                 cell.width = 1;
                 cell.link = currentLink;
                 row.used = std::max(row.used, pos.col + 1);
+                damageRow(pos.row);
                 if (pos.col == 0 || pos.col + 2 >= int(row.cells.size()))
                     noteWrap(pos, 1);
                 return;
@@ -200,6 +204,11 @@ public:
     bool cursorBlink = true;
     TermCursorShape cursorShape = TermCursorShape::Block;
     TermMouseMode mouseMode = TermMouseMode::None;
+    // The whole screen shows in reverse video (DECSCNM).
+    bool reverseScreen() const { return m_reverseScreen; }
+    void setReverseScreen(bool on);
+    // Forgets the scroll-back of the primary screen.
+    void clearScrollback();
 
     // Links set by the running program; cells refer to them by index.
     uint16_t linkFor(std::string_view uri);
@@ -211,7 +220,20 @@ public:
     // Text of a line (scroll-back and screen) with, for each UTF-16 index, the column it came from.
     std::u16string lineText(int line, std::vector<int> *columns = nullptr) const;
 
+    // Rows of the visible screen changed since the last clearDamage(); what moves rows (scrolling,
+    // the alternate screen, resize, reset) damages every row it moved.
+    bool hasDamage() const { return m_hasDamage; }
+    bool rowDamaged(int row) const { return size_t(row) < m_damaged.size() && m_damaged[size_t(row)]; }
+    void clearDamage();
+
 private:
+    void damageRow(int row)
+    {
+        m_damaged[size_t(row)] = 1;
+        m_hasDamage = true;
+    }
+    void damageRows(int from, int to);
+    void damageAll() { damageRows(0, rows()); }
     void putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
@@ -240,6 +262,10 @@ private:
     std::optional<int64_t> m_atMargin;
     std::vector<std::string> m_links;
     std::unordered_map<std::string, uint16_t> m_linkIndex;
+    // One flag a visible row: bytes, not bits, so that marking one is a plain store.
+    std::vector<uint8_t> m_damaged;
+    bool m_hasDamage = false;
+    bool m_reverseScreen = false;
 };
 
 } // namespace corvane::platform

@@ -4,15 +4,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
+#include <QWindow>
 
 namespace corvane::platform {
 
 namespace {
 
-constexpr int kBlinkMs = 530;
 constexpr int kWheelLines = 3;
 
 VTermModifier modifiersOf(Qt::KeyboardModifiers modifiers)
@@ -39,7 +40,7 @@ int buttonOf(Qt::MouseButton button)
 
 } // namespace
 
-TermView::TermView(QWidget *parent) : QWidget(parent), m_engine(24, 80), m_frame(this), m_blink(this)
+TermView::TermView(QWidget *parent) : QWidget(parent), m_engine(24, 80)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -47,31 +48,118 @@ TermView::TermView(QWidget *parent) : QWidget(parent), m_engine(24, 80), m_frame
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
 
-    m_engine.output = [this](const QByteArray &bytes) { emit bytesToSend(bytes); };
-    m_engine.bell = [this] { emit bell(); };
-    m_engine.clipboardWrite = [this](const QByteArray &bytes) { emit clipboardCopy(bytes); };
-    m_engine.changed = [this] {
-        scheduleFrame();
-        updateBlink();
+    m_engine.output = [this](const QByteArray &bytes) {
+        if (!m_replaying)
+            emit bytesToSend(bytes);
     };
-
-    m_frame.setSingleShot(true);
-    connect(&m_frame, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    m_blink.setInterval(kBlinkMs);
-    connect(&m_blink, &QTimer::timeout, this, [this] {
-        m_blinkShown = !m_blinkShown;
-        update();
-    });
+    m_engine.bell = [this] {
+        if (!m_replaying)
+            emit bell();
+    };
+    m_engine.clipboardWrite = [this](const QByteArray &bytes) {
+        if (!m_replaying)
+            emit clipboardCopy(bytes);
+    };
+    m_engine.changed = [this] { contentChanged(); };
     setTerminalFont(m_painter.font());
 }
 
+TermView::~TermView() = default;
+
 void TermView::feed(QByteArrayView bytes)
 {
+    if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
+        parse(bytes, false);
+    else
+        enqueue(Step::Kind::Output, bytes);
+}
+
+void TermView::feedReplay(QByteArrayView bytes)
+{
+    if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
+        parse(bytes, true);
+    else
+        enqueue(Step::Kind::Replay, bytes);
+}
+
+void TermView::flush()
+{
+    drainUntil(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+void TermView::enqueue(Step::Kind kind, QByteArrayView bytes)
+{
+    if (bytes.isEmpty() && (kind == Step::Kind::Output || kind == Step::Kind::Replay))
+        return;
+    // Output joins the step before it while that one is untouched, so many small writes make
+    // few steps, and a step being worked off never grows.
+    if (!m_waiting.empty()) {
+        Step &last = m_waiting.back();
+        const bool joins = last.kind == kind && last.at == 0 && last.bytes.size() < kSlice * 64;
+        if (joins && (kind == Step::Kind::Output || kind == Step::Kind::Replay)) {
+            last.bytes.append(bytes);
+            return;
+        }
+        if (joins && kind == Step::Kind::Fit)
+            return;
+    }
+    m_waiting.push_back(Step{kind, bytes.toByteArray(), 0, {}});
+    TermClock::shared().queue(this);
+}
+
+void TermView::parse(QByteArrayView bytes, bool replay)
+{
+    if (bytes.isEmpty())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    m_replaying = replay;
     m_engine.feed(bytes.data(), bytes.size());
+    m_replaying = false;
+    TermClock::shared().spent(timer.nsecsElapsed());
+}
+
+bool TermView::drainUntil(const QDeadlineTimer &deadline)
+{
+    while (!m_waiting.empty()) {
+        if (deadline.hasExpired())
+            return true;
+        Step &step = m_waiting.front();
+        if (step.kind == Step::Kind::Grid || step.kind == Step::Kind::Fit) {
+            const Step done = std::move(step);
+            m_waiting.pop_front();
+            if (done.kind == Step::Kind::Grid)
+                m_engine.resize(done.grid.height(), done.grid.width());
+            else
+                fitNow();
+            continue;
+        }
+        // A slice ends after a line when one ends near its end, and never inside a character.
+        const QByteArray bytes = step.bytes;
+        const qsizetype from = step.at;
+        qsizetype to = std::min(bytes.size(), from + kSlice);
+        if (to < bytes.size()) {
+            const qsizetype newline = QByteArrayView(bytes).sliced(from, to - from).lastIndexOf('\n');
+            if (newline >= 0 && from + newline + 1 > to - 1024)
+                to = from + newline + 1;
+            else
+                while (to > from + 1 && (uchar(bytes[to]) & 0xC0) == 0x80)
+                    --to;
+        }
+        const bool replay = step.kind == Step::Kind::Replay;
+        // The step is settled before parsing, which may call out to code that changes the queue.
+        if (to == bytes.size())
+            m_waiting.pop_front();
+        else
+            step.at = to;
+        parse(QByteArrayView(bytes).sliced(from, to - from), replay);
+    }
+    return false;
 }
 
 void TermView::reset()
 {
+    m_waiting.clear();
     m_anchor.reset();
     m_selection.reset();
     m_viewTop.reset();
@@ -80,10 +168,21 @@ void TermView::reset()
 
 void TermView::resizeGrid(int cols, int rows)
 {
-    m_engine.resize(rows, cols);
+    if (m_waiting.empty())
+        m_engine.resize(rows, cols);
+    else
+        m_waiting.push_back(Step{Step::Kind::Grid, {}, 0, QSize(cols, rows)});
 }
 
 void TermView::fitToFrame()
+{
+    if (m_waiting.empty())
+        fitNow();
+    else
+        enqueue(Step::Kind::Fit, {});
+}
+
+void TermView::fitNow()
 {
     const QSize cell = cellSize();
     const int cols = (width() - 2 * kPadding) / cell.width();
@@ -94,13 +193,21 @@ void TermView::fitToFrame()
     emit sizeChanged(cols, rows);
 }
 
+void TermView::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    repaintAll();
+}
+
 void TermView::setTerminalFont(const QFont &font)
 {
     m_painter.setFont(font);
     const QSize cell = cellSize();
     m_engine.setCellSize(cell.width(), cell.height());
     fitToFrame();
-    update();
+    repaintAll();
 }
 
 void TermView::setColors(QColor background, QColor foreground, QColor caret, QColor selection)
@@ -111,7 +218,7 @@ void TermView::setColors(QColor background, QColor foreground, QColor caret, QCo
     palette.cursor = caret.rgb();
     m_engine.setPalette(palette);
     m_painter.setSelectionColor(selection);
-    update();
+    repaintAll();
 }
 
 void TermView::setAnsiPalette(const std::array<QColor, 16> &ansi)
@@ -119,14 +226,17 @@ void TermView::setAnsiPalette(const std::array<QColor, 16> &ansi)
     const TermPalette &current = m_engine.palette();
     m_engine.setPalette(TermPalette::make(ansi, QColor(current.foreground), QColor(current.background),
                                           QColor(current.cursor)));
-    update();
+    repaintAll();
 }
 
 void TermView::followInput()
 {
-    m_viewTop.reset();
-    m_blinkShown = true;
-    scheduleFrame();
+    if (m_viewTop) {
+        m_viewTop.reset();
+        repaintAll();
+    }
+    m_blinkStart = TermClock::shared().now();
+    TermClock::shared().wake(this);
 }
 
 void TermView::sendText(const QString &text)
@@ -159,8 +269,10 @@ void TermView::paste(const QString &text)
 
 void TermView::setSelection(std::optional<TermSpan> span)
 {
+    if (m_selection == span)
+        return;
     m_selection = span;
-    update();
+    repaintAll();
 }
 
 QString TermView::selectedText() const
@@ -184,7 +296,7 @@ bool TermView::find(const QString &text, bool backwards)
     const int64_t top = firstVisibleLine();
     if (match->startLine < top || match->startLine >= top + rows())
         scrollBy(int(top - match->startLine) + rows() / 2);
-    update();
+    repaintAll();
     return true;
 }
 
@@ -209,7 +321,7 @@ void TermView::scrollBy(int lines)
         m_viewTop.reset();
     else
         m_viewTop = s.firstLine() + s.buffer().scrollbackLines() - offset;
-    update();
+    repaintAll();
 }
 
 void TermView::paintGrid(QPainter &painter) const
@@ -217,9 +329,7 @@ void TermView::paintGrid(QPainter &painter) const
     TermPainter::Frame frame;
     frame.firstLine = firstVisibleLine();
     frame.selection = m_selection;
-    frame.cursor = !hasFocus() ? TermPainter::Cursor::Hollow
-        : m_blinkShown         ? TermPainter::Cursor::Solid
-                               : TermPainter::Cursor::Hidden;
+    frame.cursor = cursorMark(true);
     m_painter.paint(painter, screenModel(), termPalette(), frame);
 }
 
@@ -229,30 +339,153 @@ QSize TermView::sizeHint() const
     return {80 * cell.width() + 2 * kPadding, 24 * cell.height() + 2 * kPadding};
 }
 
-void TermView::scheduleFrame()
+std::optional<TermPainter::CursorMark> TermView::cursorMark(bool blinkShown) const
 {
-    // At most one frame per display refresh, however often output arrives.
-    if (m_frame.isActive())
-        return;
-    const qreal rate = QWidget::screen() && QWidget::screen()->refreshRate() > 1 ? QWidget::screen()->refreshRate() : 60;
-    const int interval = int(1000 / rate);
-    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : interval;
-    if (since >= interval)
-        update();
-    else
-        m_frame.start(int(interval - since));
+    const TermScreen &s = screenModel();
+    const int row = s.cursor().row + scrollOffset();
+    if (!s.cursorVisible || row >= rows())
+        return std::nullopt;
+    TermPainter::CursorMark mark{row, s.cursor().col, TermPainter::CursorStyle::Block};
+    if (!hasFocus())
+        mark.style = TermPainter::CursorStyle::Hollow;
+    else if (!blinkShown)
+        return std::nullopt;
+    else if (s.cursorShape == TermCursorShape::Underline)
+        mark.style = TermPainter::CursorStyle::Underline;
+    else if (s.cursorShape == TermCursorShape::Bar)
+        mark.style = TermPainter::CursorStyle::Bar;
+    return mark;
 }
 
-void TermView::updateBlink()
+bool TermView::blinkShown(qint64 now) const
 {
-    const bool blinks = hasFocus() && screenModel().cursorBlink && screenModel().cursorVisible;
-    if (blinks && !m_blink.isActive()) {
-        m_blinkShown = true;
-        m_blink.start();
-    } else if (!blinks && m_blink.isActive()) {
-        m_blink.stop();
-        m_blinkShown = true;
+    return !screenModel().cursorBlink || (now - m_blinkStart) / kBlinkMs % 2 == 0;
+}
+
+void TermView::contentChanged()
+{
+    // Damage and cursor moves are looked at by the next frame.
+    if (onView())
+        TermClock::shared().wake(this);
+}
+
+void TermView::repaintAll()
+{
+    m_stale = true;
+    TermClock::shared().wake(this);
+}
+
+bool TermView::onView() const
+{
+    return m_shown && isVisible();
+}
+
+size_t TermView::rowFingerprint(int viewRow) const
+{
+    const TermScreen &s = screenModel();
+    const int64_t index = firstVisibleLine() - s.firstLine() + viewRow;
+    if (index < 0 || index >= s.buffer().lineCount())
+        return 0;
+    const TermRow &row = s.buffer().line(int(index));
+    // Cells are plain bytes; the standard library's string hash is quick over them.
+    auto hashOf = [](const void *data, size_t size) {
+        return std::hash<std::string_view>{}(std::string_view(static_cast<const char *>(data), size));
+    };
+    // Past `used` a row holds only the blanks it was cleared with.
+    const size_t used = std::min(size_t(std::max(row.used, 0)), row.cells.size());
+    size_t hash = qHashMulti(hashOf(row.cells.data(), used * sizeof(TermCell)), used, row.cells.size());
+    for (const auto &[col, marks] : row.marks)
+        hash = qHashMulti(hash, col, hashOf(marks.data(), marks.size() * sizeof(char32_t)));
+    return hash;
+}
+
+QRect TermView::rowRect(int row) const
+{
+    const QSize cell = cellSize();
+    return {kPadding, kPadding + row * cell.height(), columns() * cell.width(), cell.height()};
+}
+
+qint64 TermView::frame(qint64 now)
+{
+    // Hidden, shown by nobody, scrolled out of sight or in a window that is not on screen:
+    // nothing is drawn, and all of it is drawn once the view is seen again.
+    TermScreen &screen = m_engine.screen();
+    const QWindow *handle = window()->windowHandle();
+    if (!onView() || !handle || !handle->isExposed() || visibleRegion().isEmpty()) {
+        m_stale = true;
+        screen.clearDamage();
+        return TermClock::kNever;
     }
+    // A view working off a backlog (a replay) is drawn when it is done, and only now and then
+    // while a flood goes on, rather than at every frame; views with backlogs take turns.
+    if (hasWaitingOutput() && (now - m_drawnAt < kBacklogFrameMs || !TermClock::shared().takeBacklogPaint()))
+        return TermClock::kNever;
+    m_drawnAt = now;
+    const auto cursor = cursorMark(blinkShown(now));
+    const int64_t top = firstVisibleLine();
+    const int count = rows();
+    const int64_t shift = top - m_frameTop;
+    QRegion region;
+    // The cells the cursor leaves and takes; two wide, as over a wide character.
+    const QSize cell = cellSize();
+    auto cursorCell = [&](int row, int col) {
+        return QRect(kPadding + col * cell.width(), kPadding + row * cell.height(), 2 * cell.width(), cell.height())
+            & rowRect(row);
+    };
+    auto cursorCells = [&](int moved) {
+        if (m_frameCursor && m_frameCursor->row - moved >= 0 && m_frameCursor->row - moved < count)
+            region += cursorCell(m_frameCursor->row - moved, m_frameCursor->col);
+        if (cursor)
+            region += cursorCell(cursor->row, cursor->col);
+    };
+    if (m_stale || m_paintPending || screen.reverseScreen() != m_frameReverse || int(m_frameRows.size()) != count
+        || std::abs(shift) >= count) {
+        region = rect();
+        m_frameRows.resize(size_t(count));
+        for (int row = 0; row < count; ++row)
+            m_frameRows[size_t(row)] = rowFingerprint(row);
+    } else if (shift != 0) {
+        // The lines on view moved: what is already drawn moves with them, and only rows whose
+        // text is not the one that moved there are drawn again.
+        scroll(0, int(-shift) * cell.height(), QRect(kPadding, kPadding, columns() * cell.width(), count * cell.height()));
+        std::vector<size_t> fingerprints(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            fingerprints[size_t(row)] = rowFingerprint(row);
+            const int64_t from = row + shift;
+            if (from < 0 || from >= count || m_frameRows[size_t(from)] != fingerprints[size_t(row)])
+                region += rowRect(row);
+        }
+        m_frameRows = std::move(fingerprints);
+        cursorCells(int(shift));
+    } else {
+        // Rows of the screen sit lower on the view while it is scrolled back; a row written again
+        // with what it already showed is left alone.
+        const int offset = scrollOffset();
+        if (screen.hasDamage())
+            for (int row = 0; row + offset < count; ++row)
+                if (screen.rowDamaged(row)) {
+                    const size_t fingerprint = rowFingerprint(row + offset);
+                    if (std::exchange(m_frameRows[size_t(row + offset)], fingerprint) != fingerprint)
+                        region += rowRect(row + offset);
+                }
+        if (cursor != m_frameCursor)
+            cursorCells(0);
+    }
+    screen.clearDamage();
+    m_stale = false;
+    m_frameTop = top;
+    m_frameReverse = screen.reverseScreen();
+    m_frameCursor = cursor;
+    if (!region.isEmpty()) {
+        m_paintPending = true;
+        update(region);
+    }
+
+    const TermScreen &s = screenModel();
+    const bool blinks = hasFocus() && s.cursorBlink && s.cursorVisible && s.cursor().row + scrollOffset() < rows();
+    if (!blinks)
+        return TermClock::kNever;
+    return m_blinkStart + ((now - m_blinkStart) / kBlinkMs + 1) * kBlinkMs;
 }
 
 bool TermView::event(QEvent *event)
@@ -269,19 +502,55 @@ bool TermView::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void TermView::paintEvent(QPaintEvent *)
+void TermView::paintEvent(QPaintEvent *event)
 {
-    m_sinceFrame.restart();
+    m_paintPending = false;
+    if (m_stale) {
+        // Painted before a frame caught up (a window shown again): the cursor is taken as it is
+        // now, and the next frame settles the rest.
+        m_frameCursor = cursorMark(blinkShown(TermClock::shared().now()));
+        TermClock::shared().wake(this);
+    }
+    const QSize cell = cellSize();
+    const QRect grid(kPadding, kPadding, columns() * cell.width(), rows() * cell.height());
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(termPalette().background));
+    const QColor background(TermPainter::backgroundOf(screenModel(), termPalette()));
+    for (const QRect &margin : event->region() - grid)
+        painter.fillRect(margin, background);
+
+    TermPainter::Frame frame;
+    frame.firstLine = firstVisibleLine();
+    frame.selection = m_selection;
+    frame.cursor = m_frameCursor;
+    frame.spans.assign(size_t(rows()), {0, 0});
+    for (const QRect &part : event->region() & grid) {
+        const int firstRow = (part.top() - kPadding) / cell.height();
+        const int lastRow = std::min(rows() - 1, (part.bottom() - kPadding) / cell.height());
+        const int firstCol = (part.left() - kPadding) / cell.width();
+        const int endCol = std::min(columns(), (part.right() - kPadding) / cell.width() + 1);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            auto &[from, to] = frame.spans[size_t(row)];
+            if (from >= to)
+                std::tie(from, to) = std::pair{firstCol, endCol};
+            else
+                std::tie(from, to) = std::pair{std::min(from, firstCol), std::max(to, endCol)};
+        }
+    }
     painter.translate(kPadding, kPadding);
-    paintGrid(painter);
+    m_painter.paint(painter, screenModel(), termPalette(), frame);
 }
 
 void TermView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitToFrame();
+    repaintAll();
+}
+
+void TermView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    repaintAll();
 }
 
 void TermView::keyPressEvent(QKeyEvent *event)
@@ -416,16 +685,15 @@ void TermView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     m_engine.focusIn();
-    updateBlink();
-    update();
+    m_blinkStart = TermClock::shared().now();
+    repaintAll();
 }
 
 void TermView::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     m_engine.focusOut();
-    updateBlink();
-    update();
+    repaintAll();
 }
 
 bool TermView::focusNextPrevChild(bool)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/TermClock.h"
 #include "platform/TermEngine.h"
 #include "platform/TermPainter.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <optional>
 
 namespace corvane::platform {
@@ -14,24 +14,49 @@ namespace corvane::platform {
 // A terminal-emulator view: shows what a program writes (colours, attributes, wide and combining
 // characters, cursor styles, the alternate screen, scroll-back) and turns the user's keys, pastes,
 // mouse and focus into the bytes a terminal sends. It owns no process: its owner feeds it output
-// and takes what it has to send from `bytesToSend`, which answers to queries found in fed output
-// also reach within the `feed` call itself.
-class TermView : public QWidget {
+// and takes what it has to send from `bytesToSend`.
+//
+// Output is parsed at once when it is small and the views have time left in this frame; the
+// rest waits in order (with the grid changes asked for after it) and is parsed in slices on the
+// shared clock. Painting happens on that clock too, once per display frame: what is already drawn
+// moves with scrolled lines, and only rows whose text changed and the cursor's cells are drawn
+// again; a view that is not on view keeps its screen current and paints nothing.
+class TermView : public QWidget, private TermClock::Client {
     Q_OBJECT
 
 public:
     static constexpr int kPadding = 4;
+    // Output up to this size may be parsed within the `feed` call.
+    static constexpr qsizetype kImmediateLimit = 16 << 10;
+    // Waiting output is parsed this much at a time between looks at the clock.
+    static constexpr qsizetype kSlice = 16 << 10;
+    static constexpr int kBlinkMs = 530;
+    // A view with output waiting is drawn at most this often.
+    static constexpr int kBacklogFrameMs = 250;
 
     explicit TermView(QWidget *parent = nullptr);
+    ~TermView() override;
 
     // What the program wrote.
     void feed(QByteArrayView bytes);
-    // Back to the initial state: screen, scroll-back and modes.
+    // What the program wrote before, shown again (a replay): answers to its queries, its bells and
+    // its clipboard writes were given the first time and are not given again.
+    void feedReplay(QByteArrayView bytes);
+    // Parses all waiting output now, whatever it costs.
+    void flush();
+    bool hasWaitingOutput() const { return !m_waiting.empty(); }
+    // Back to the initial state: screen, scroll-back and modes; waiting output is dropped.
     void reset();
-    // Sets the grid as the program's side has it, without reporting it back.
+    // Sets the grid as the program's side has it, without reporting it back; after the output
+    // that is still waiting.
     void resizeGrid(int cols, int rows);
-    // Fits the grid to the view's size; reports the new size when the grid changes.
+    // Fits the grid to the view's size, after the output that is still waiting; reports the new
+    // size when the grid changes.
     void fitToFrame();
+    // Whether the owner shows the view (a card far out of the zoom does not): a view that is not
+    // shown keeps its screen current but paints nothing.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
     int columns() const { return m_engine.screen().cols(); }
     int rows() const { return m_engine.screen().rows(); }
 
@@ -88,6 +113,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -95,11 +121,32 @@ private:
         int row;
         int col;
     };
+    // Output waiting to be parsed, or a grid change asked for after it.
+    struct Step {
+        enum class Kind { Output, Replay, Grid, Fit } kind;
+        QByteArray bytes;
+        qsizetype at = 0;
+        QSize grid;
+    };
+
+    bool drainUntil(const QDeadlineTimer &deadline) override;
+    qint64 frame(qint64 now) override;
+
+    void enqueue(Step::Kind kind, QByteArrayView bytes);
+    void parse(QByteArrayView bytes, bool replay);
+    void fitNow();
+    void contentChanged();
+    // Everything is drawn again at the next frame.
+    void repaintAll();
+    bool onView() const;
+    std::optional<TermPainter::CursorMark> cursorMark(bool blinkShown) const;
+    bool blinkShown(qint64 now) const;
+    QRect rowRect(int row) const;
+    // What a row of the view shows, in a number that changes when anything drawn there does.
+    size_t rowFingerprint(int viewRow) const;
 
     Cell cellAt(QPointF position) const;
     bool reportsMouse(const QMouseEvent *event) const;
-    void scheduleFrame();
-    void updateBlink();
     void followInput();
 
     TermEngine m_engine;
@@ -109,10 +156,25 @@ private:
     std::optional<int64_t> m_viewTop;
     std::optional<TermSpan> m_selection;
     std::optional<std::pair<int64_t, int>> m_anchor;
-    QTimer m_frame;
-    QElapsedTimer m_sinceFrame;
-    QTimer m_blink;
-    bool m_blinkShown = true;
+    std::deque<Step> m_waiting;
+    // Set while a replay is parsed: what the terminal would say is kept to itself.
+    bool m_replaying = false;
+    bool m_shown = true;
+    // Nothing of what is on screen can be trusted: the next frame draws everything.
+    bool m_stale = true;
+    // The cursor as the last frame placed it; paints draw it there, so that each frame that moves
+    // it repaints the cells it leaves.
+    std::optional<TermPainter::CursorMark> m_frameCursor;
+    int64_t m_frameTop = 0;
+    bool m_frameReverse = false;
+    // Each row's fingerprint as the last frame left it.
+    std::vector<size_t> m_frameRows;
+    // Asked to paint and not painted yet: what is on screen is not yet what the frame asked
+    // for, so it is not moved.
+    bool m_paintPending = false;
+    qint64 m_drawnAt = -kBacklogFrameMs;
+    // Blinking restarts from here, so a cursor that just moved is seen.
+    qint64 m_blinkStart = 0;
 };
 
 } // namespace corvane::platform

@@ -105,15 +105,18 @@ bool TerminalConnection::isOpen() const
 
 void TerminalConnection::receivedOutput(const QByteArray &bytes)
 {
-    m_replaying = m_pendingReplay;
-    if (m_view)
+    if (!m_view)
+        return;
+    if (!m_pendingReplay) {
         m_view->feed(bytes);
-    m_replaying = false;
-    if (m_pendingReplay && m_view) {
-        // The runner's grid may not be the one this view's frame holds: fitting reports ours.
-        m_view->fitToFrame();
-        m_pendingReplay = false;
+        return;
     }
+    m_pendingReplay = false;
+    // Queries, bells and clipboard writes in a replay were answered when the output first ran.
+    m_view->feedReplay(bytes);
+    // The runner's grid may not be the one this view's frame holds: once the replay is drawn,
+    // fitting reports ours.
+    m_view->fitToFrame();
 }
 
 void TerminalConnection::receivedText(const QString &text)
@@ -137,9 +140,6 @@ void TerminalConnection::viewResized(int cols, int rows)
 
 void TerminalConnection::viewSends(const QByteArray &bytes)
 {
-    // Answers to queries inside a replay were already given when the output first ran.
-    if (m_replaying)
-        return;
     if (!acceptsInput() && !isTerminalReply(bytes))
         return;
     if (isOpen())
@@ -156,9 +156,6 @@ void TerminalConnection::viewOpensLink(const QString &link)
 
 void TerminalConnection::viewCopies(const QByteArray &bytes)
 {
-    // A replay repeats output the user already had: its clipboard writes are not repeated.
-    if (m_replaying)
-        return;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -170,8 +167,7 @@ void TerminalConnection::viewCopies(const QByteArray &bytes)
 
 void TerminalConnection::viewRings()
 {
-    if (!m_replaying)
-        QApplication::beep();
+    QApplication::beep();
 }
 
 } // namespace corvane

@@ -48,8 +48,6 @@ public:
     std::function<void()> onEnded;
 
     bool isLooping() const { return m_looping; }
-    // True only while the replay frame is being fed to the view.
-    bool replaying() const { return m_replaying; }
 
     // A size frame from the runner: a JSON object of integers with "cols" and "rows".
     static std::optional<Size> parseSizeFrame(const QString &text);
@@ -83,7 +81,6 @@ private:
     QTimer m_retry;
     bool m_looping = false;
     bool m_attachedOnce = false;
-    bool m_replaying = false;
     bool m_pendingReplay = false;
 };
 

@@ -1,6 +1,7 @@
 // Terminal throughput and painting: output through the view's parser and screen (painting is
 // coalesced to the display rate, so feeding never paints), and one full paint of a 200×60 grid.
 // Figures are in bytes per second as Google Benchmark prints them (M = 2^20).
+#include "AgentStyleOutput.h"
 #include "platform/TermView.h"
 
 #include <QImage>
@@ -26,19 +27,11 @@ QByteArray plainLines()
     return out;
 }
 
+// Agent-style output for a 200-column screen, about 4 MiB of it.
 QByteArray mixedOutput()
 {
-    const char *words[] = {"función", "añadir", "✓ ok", "漢字", "naïve", "résumé", "done", "error"};
-    QByteArray out;
-    for (int i = 0; out.size() < (4 << 20); ++i) {
-        out += "\x1b[" + QByteArray::number(i % 60 + 1) + ";1H\x1b[K";
-        for (int w = 0; w < 8; ++w) {
-            out += "\x1b[38;5;" + QByteArray::number((i + w) % 256) + "m" + words[(i + w) % 8];
-            out += w % 3 ? "\x1b[0m " : "\x1b[1;48;2;30;40;50m \x1b[0m";
-        }
-        out += "\x1b[" + QByteArray::number(i % 7 + 1) + "C\x1b[32mstatus " + QByteArray::number(i) + "\x1b[m\r\n";
-    }
-    return out;
+    const std::string out = corvane::bench::agentStyleOutput(40000, 200);
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 void feed(benchmark::State &state, const QByteArray &sample)
@@ -50,7 +43,9 @@ void feed(benchmark::State &state, const QByteArray &sample)
         while (fed < kTotal) {
             for (qsizetype at = 0; at < sample.size() && fed < kTotal; at += kChunk) {
                 const auto chunk = QByteArrayView(sample).sliced(at, std::min(kChunk, sample.size() - at));
+                // Parsed at once, as the view's clock would over the next frames.
                 view.feed(chunk);
+                view.flush();
                 fed += chunk.size();
             }
         }
@@ -106,6 +101,7 @@ void BM_PaintFullScreen(benchmark::State &state)
         fill += "\x1b[" + QByteArray::number(row) + ";1H\x1b[3" + QByteArray::number(row % 8)
             + "m" + QByteArray(200, char('A' + row % 26)).replace(row % 50, 10, " -- ñ ✓ --");
     view.feed(fill);
+    view.flush();
     const QSize cell = view.cellSize();
     QImage image(200 * cell.width(), 60 * cell.height(), QImage::Format_RGB32);
     for (auto _ : state) {

@@ -176,6 +176,25 @@ TEST_F(Stream, SizeFramesResizeThenResetAndMarkTheReplay)
     EXPECT_EQ(view.screenModel().buffer().scrollbackLines(), 0);
 }
 
+TEST_F(Stream, ALargeReplayIsParsedInSlicesQuietlyAndTheViewFitsAfterIt)
+{
+    const int fittedCols = view.columns();
+    const int fittedRows = view.rows();
+    QByteArray replay;
+    for (int i = 0; replay.size() < (400 << 10); ++i)
+        replay += "replayed línea " + QByteArray::number(i) + "\r\n";
+    replay += "\x1b[c\x1b[6n\x07last";
+    runner.sendTerminalText(kSession, R"({"cols":120,"rows":40})");
+    runner.sendTerminalOutput(kSession, replay);
+    output({});
+
+    EXPECT_TRUE(typed().isEmpty());
+    EXPECT_EQ(texts(), QStringList{TerminalConnection::sizeFrame({fittedCols, fittedRows})});
+    EXPECT_EQ(view.columns(), fittedCols);
+    const auto &screen = view.screenModel();
+    EXPECT_EQ(QString::fromStdU16String(screen.lineText(screen.buffer().lineCount() - 1)).left(4), "last");
+}
+
 TEST_F(Stream, ClosedInputStillLetsTerminalRepliesThrough)
 {
     bool accepts = false;

@@ -1,11 +1,15 @@
 #include "platform/TermView.h"
 
+#include "platform/TermBoxDrawing.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QTimer>
 
@@ -69,6 +73,47 @@ CellLook lookAt(const QImage &image, QSize cell, int row, int col)
     look.inked = best > 60;
     return look;
 }
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the view has parsed all its waiting output.
+bool drained(const TermView &view)
+{
+    for (int i = 0; i < 500 && view.hasWaitingOutput(); ++i)
+        runFor(10);
+    return !view.hasWaitingOutput();
+}
+
+QStringList allLines(const TermScreen &screen)
+{
+    QStringList lines;
+    for (int line = 0; line < screen.buffer().lineCount(); ++line)
+        lines << QString::fromStdU16String(screen.lineText(line));
+    return lines;
+}
+
+// The regions a widget is asked to paint.
+struct PaintLog : QObject {
+    QList<QRegion> regions;
+    QRegion all() const
+    {
+        QRegion united;
+        for (const QRegion &region : regions)
+            united += region;
+        return united;
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 struct Recorder {
     QList<QByteArray> sent;
@@ -277,25 +322,243 @@ TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
         ++chunks;
         QApplication::processEvents();
     }
-    QEventLoop settle;
-    QTimer::singleShot(50, &settle, &QEventLoop::quit);
-    settle.exec();
+    runFor(50);
     EXPECT_GT(chunks, 100);
     EXPECT_GE(paints, 1);
     EXPECT_LE(paints, 150 / 16 + 2);
 
-    // Idle: only the cursor blinks, and only while the view has the focus.
-    auto ticking = [&] {
-        int active = 0;
-        for (const QTimer *timer : view->findChildren<QTimer *>())
-            active += timer->isActive();
-        return active;
-    };
+    // Idle: no view owns a timer; the shared clock wakes only for a focused view's blinking
+    // cursor, and rests once nothing blinks.
+    EXPECT_TRUE(view->findChildren<QTimer *>().isEmpty());
+    const TermClock &shared = TermClock::shared();
     view->activateWindow();
     view->setFocus();
     if (view->hasFocus()) {
-        EXPECT_EQ(ticking(), 1);
+        runFor(50);
+        EXPECT_TRUE(shared.isRunning());
+        EXPECT_GT(shared.interval(), 100);
     }
     view->clearFocus();
-    EXPECT_EQ(ticking(), 0);
+    runFor(50);
+    EXPECT_FALSE(shared.isRunning());
+}
+
+TEST(TermView, PaintsOnlyWhatChangedAndNothingWhileNotShown)
+{
+    auto view = makeView(40, 10);
+    const QSize cell = view->cellSize();
+    view->resize(40 * cell.width() + 2 * TermView::kPadding, 10 * cell.height() + 2 * TermView::kPadding);
+    view->show();
+    view->feed("first line\r\nsecond");
+    runFor(60);
+    PaintLog log;
+    view->installEventFilter(&log);
+    auto rowRect = [&](int row) {
+        return QRect(TermView::kPadding, TermView::kPadding + row * cell.height(), 40 * cell.width(), cell.height());
+    };
+
+    runFor(100);
+    EXPECT_TRUE(log.regions.isEmpty()) << "a view with nothing new paints nothing";
+
+    // The written row, and the cell the cursor left (two wide, as over a wide character).
+    view->feed("\x1b[5;1Hhello");
+    runFor(60);
+    const QRect left(TermView::kPadding + 6 * cell.width(), rowRect(1).top(), 2 * cell.width(), cell.height());
+    EXPECT_EQ(log.all(), QRegion(left) + rowRect(4));
+
+    // Not shown: the screen stays current and nothing is painted; shown again, all of it is.
+    view->setShown(false);
+    log.regions.clear();
+    view->feed("\r\nmore");
+    runFor(60);
+    EXPECT_TRUE(log.regions.isEmpty());
+    EXPECT_EQ(allLines(view->screenModel()).value(5), "more");
+    view->setShown(true);
+    runFor(60);
+    EXPECT_TRUE(log.all().contains(view->rect()));
+}
+
+TEST(TermView, LargeOutputWaitsForTheClockInOrderWithGridChanges)
+{
+    // Lines of several scripts, then one long line of three-byte characters that slices must
+    // cut between characters.
+    QByteArray output;
+    for (int i = 0; i < 6000; ++i)
+        output += "línea " + QByteArray::number(i) + " \x1b[3" + QByteArray::number(i % 8) + "m漢字ñ\x1b[0m "
+            + QByteArray(i % 50, 'x') + "\r\n";
+    for (int i = 0; i < 20000; ++i)
+        output += "漢";
+    output += "\x1b[6n";
+
+    auto view = makeView(80, 24);
+    Recorder record(*view);
+    view->feed(output);
+    EXPECT_TRUE(view->hasWaitingOutput());
+    view->resizeGrid(60, 20);
+    view->feedReplay("replayed\x1b[c\x07");
+    EXPECT_EQ(view->columns(), 80);
+    ASSERT_TRUE(drained(*view));
+
+    TermEngine reference(24, 80);
+    reference.feed(output.constData(), output.size());
+    reference.resize(20, 60);
+    reference.feed("replayed", 8);
+    EXPECT_EQ(view->columns(), 60);
+    EXPECT_EQ(allLines(view->screenModel()), allLines(reference.screen()));
+    // The live query is answered; the replayed one is not.
+    ASSERT_EQ(record.sent.size(), 1);
+    EXPECT_TRUE(record.sent[0].endsWith('R'));
+
+    // Small replays are parsed at once, just as quietly; reset drops what still waits.
+    view->feedReplay("\x1b[c");
+    view->feed(output);
+    view->reset();
+    EXPECT_FALSE(view->hasWaitingOutput());
+    EXPECT_EQ(record.sent.size(), 1);
+}
+
+TEST(TermView, LinesAndBlocksReachTheirCellsEdges)
+{
+    // Which edges of the cell each character's lines reach: left, right, top, bottom.
+    struct Case {
+        char32_t ch;
+        bool left, right, top, bottom;
+    };
+    const Case cases[] = {
+        {U'─', true, true, false, false}, {U'│', false, false, true, true}, {U'┌', false, true, false, true},
+        {U'┘', true, false, true, false}, {U'┼', true, true, true, true},   {U'┻', true, true, true, false},
+        {U'╔', false, true, false, true}, {U'═', true, true, false, false}, {U'╩', true, true, true, false},
+        {U'╭', false, true, false, true}, {U'╴', true, false, false, false}, {U'╋', true, true, true, true},
+    };
+    const QSize size(10, 20);
+    for (const Case &c : cases) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        TermBoxDrawing::draw(painter, c.ch, image.rect(), Qt::white);
+        painter.end();
+        // Some ink near the middle of an edge (double lines sit either side of it).
+        auto inked = [&](int x0, int y0, int dx, int dy) {
+            for (int i = -3; i <= 3; ++i)
+                if (qGray(image.pixel(x0 + i * dx, y0 + i * dy)) > 128)
+                    return true;
+            return false;
+        };
+        const int cx = size.width() / 2, cy = size.height() / 2;
+        EXPECT_EQ(inked(0, cy, 0, 1), c.left) << uint32_t(c.ch);
+        EXPECT_EQ(inked(size.width() - 1, cy, 0, 1), c.right) << uint32_t(c.ch);
+        EXPECT_EQ(inked(cx, 0, 1, 0), c.top) << uint32_t(c.ch);
+        EXPECT_EQ(inked(cx, size.height() - 1, 1, 0), c.bottom) << uint32_t(c.ch);
+    }
+
+    // In a view, a run of double lines is two unbroken strokes across its cells, and a full
+    // block covers its cell.
+    auto view = makeView(4, 2);
+    view->feed("\x1b[?25l═══\r\n█");
+    const QImage image = render(*view);
+    const QSize cell = view->cellSize();
+    int unbroken = 0;
+    for (int y = 0; y < cell.height(); ++y) {
+        bool whole = true;
+        for (int x = 0; x < 3 * cell.width(); ++x)
+            whole = whole && image.pixel(x, y) != kBackground.rgb();
+        unbroken += whole;
+    }
+    EXPECT_GE(unbroken, 2);
+    for (int y = cell.height(); y < 2 * cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            ASSERT_EQ(image.pixel(x, y), kForeground.rgb()) << x << "," << y;
+}
+
+TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
+{
+    auto view = makeView(30, 6);
+    const QSize cell = view->cellSize();
+    view->resize(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding);
+    view->show();
+    runFor(50);
+    // Lines scroll by ones and by several per frame, rows are rewritten in place with what they
+    // showed and with something else, and a scroll region moves part of the screen.
+    for (int i = 0; i < 40; ++i) {
+        QByteArray out = "\x1b[3" + QByteArray::number(i % 8) + "mline " + QByteArray::number(i) + " ┃ 漢字\x1b[0m\r\n";
+        if (i % 4 == 0)
+            out += "more\r\nand more\r\n";
+        if (i % 5 == 0)
+            out += "\x1b" "7\x1b[2;1H\x1b[Krewritten " + QByteArray::number(i % 2) + "\x1b" "8";
+        if (i == 20)
+            out += "\x1b[2;4r\x1b[4;1H\n\n\x1b[r\x1b[6;1H";
+        view->feed(out);
+        runFor(i % 3 == 0 ? 5 : 25);
+    }
+    runFor(60);
+    const QImage onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage full(view->size(), QImage::Format_RGB32);
+    view->render(&full);
+    ASSERT_EQ(onScreen.size(), full.size());
+    EXPECT_TRUE(onScreen == full);
+    save(onScreen, QStringLiteral("term-scrolled.png"));
+}
+
+namespace {
+
+// A client of the clock with some work to drain, half a millisecond a unit.
+struct FakeClient : TermClock::Client {
+    QString name;
+    int work = 0;
+    QStringList *log = nullptr;
+    std::function<void()> onFrame;
+    int frames = 0;
+
+    bool drainUntil(const QDeadlineTimer &deadline) override
+    {
+        *log << name;
+        while (work > 0 && !deadline.hasExpired()) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 500'000) {
+            }
+            --work;
+        }
+        return work > 0;
+    }
+    qint64 frame(qint64) override
+    {
+        ++frames;
+        if (onFrame)
+            onFrame();
+        return TermClock::kNever;
+    }
+};
+
+} // namespace
+
+TEST(TermClock, DrainsBacklogsInTurnUnderItsBudgetAndSurvivesClientsGoingAway)
+{
+    TermClock &clock = TermClock::shared();
+    QStringList log;
+    FakeClient a, b;
+    a.name = "a";
+    b.name = "b";
+    a.log = b.log = &log;
+    a.work = b.work = 40;
+    clock.queue(&a);
+    clock.queue(&b);
+    for (int i = 0; i < 100 && (a.work || b.work); ++i)
+        runFor(10);
+    EXPECT_EQ(a.work + b.work, 0);
+    // Twenty milliseconds of work each, a few at a time, and the second does not wait for the first.
+    EXPECT_GE(log.count("a"), 4);
+    EXPECT_GE(log.count("b"), 4);
+    EXPECT_LT(log.indexOf("b"), log.lastIndexOf("a"));
+
+    // A client that another one's frame destroys is not called.
+    auto doomed = std::make_unique<FakeClient>();
+    doomed->log = &log;
+    a.onFrame = [&] { doomed.reset(); };
+    clock.wake(&a);
+    clock.wake(doomed.get());
+    runFor(60);
+    EXPECT_EQ(a.frames, 1);
+    EXPECT_FALSE(doomed);
+    EXPECT_FALSE(clock.isRunning());
 }

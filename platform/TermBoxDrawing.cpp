@@ -1,0 +1,290 @@
+#include "platform/TermBoxDrawing.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+#include <cmath>
+
+namespace corvane::platform::TermBoxDrawing {
+
+namespace {
+
+enum Weight : uint8_t { None, Light, Heavy, Double };
+
+// The four arms of a line character, two bits each: left, right, up, down.
+constexpr uint8_t arms(int left, int right, int up, int down)
+{
+    return uint8_t(left | right << 2 | up << 4 | down << 6);
+}
+
+// U+2500 to U+257F. Dashed lines, arcs and diagonals take their arms from here and their
+// shape from the code below; the diagonals have no arms.
+constexpr std::array<uint8_t, 128> kLines = {
+    arms(1, 1, 0, 0), arms(2, 2, 0, 0), arms(0, 0, 1, 1), arms(0, 0, 2, 2), // ─━│┃
+    arms(1, 1, 0, 0), arms(2, 2, 0, 0), arms(0, 0, 1, 1), arms(0, 0, 2, 2), // ┄┅┆┇
+    arms(1, 1, 0, 0), arms(2, 2, 0, 0), arms(0, 0, 1, 1), arms(0, 0, 2, 2), // ┈┉┊┋
+    arms(0, 1, 0, 1), arms(0, 2, 0, 1), arms(0, 1, 0, 2), arms(0, 2, 0, 2), // ┌┍┎┏
+    arms(1, 0, 0, 1), arms(2, 0, 0, 1), arms(1, 0, 0, 2), arms(2, 0, 0, 2), // ┐┑┒┓
+    arms(0, 1, 1, 0), arms(0, 2, 1, 0), arms(0, 1, 2, 0), arms(0, 2, 2, 0), // └┕┖┗
+    arms(1, 0, 1, 0), arms(2, 0, 1, 0), arms(1, 0, 2, 0), arms(2, 0, 2, 0), // ┘┙┚┛
+    arms(0, 1, 1, 1), arms(0, 2, 1, 1), arms(0, 1, 2, 1), arms(0, 1, 1, 2), // ├┝┞┟
+    arms(0, 1, 2, 2), arms(0, 2, 2, 1), arms(0, 2, 1, 2), arms(0, 2, 2, 2), // ┠┡┢┣
+    arms(1, 0, 1, 1), arms(2, 0, 1, 1), arms(1, 0, 2, 1), arms(1, 0, 1, 2), // ┤┥┦┧
+    arms(1, 0, 2, 2), arms(2, 0, 2, 1), arms(2, 0, 1, 2), arms(2, 0, 2, 2), // ┨┩┪┫
+    arms(1, 1, 0, 1), arms(2, 1, 0, 1), arms(1, 2, 0, 1), arms(2, 2, 0, 1), // ┬┭┮┯
+    arms(1, 1, 0, 2), arms(2, 1, 0, 2), arms(1, 2, 0, 2), arms(2, 2, 0, 2), // ┰┱┲┳
+    arms(1, 1, 1, 0), arms(2, 1, 1, 0), arms(1, 2, 1, 0), arms(2, 2, 1, 0), // ┴┵┶┷
+    arms(1, 1, 2, 0), arms(2, 1, 2, 0), arms(1, 2, 2, 0), arms(2, 2, 2, 0), // ┸┹┺┻
+    arms(1, 1, 1, 1), arms(2, 1, 1, 1), arms(1, 2, 1, 1), arms(2, 2, 1, 1), // ┼┽┾┿
+    arms(1, 1, 2, 1), arms(1, 1, 1, 2), arms(1, 1, 2, 2), arms(2, 1, 2, 1), // ╀╁╂╃
+    arms(1, 2, 2, 1), arms(2, 1, 1, 2), arms(1, 2, 1, 2), arms(2, 2, 2, 1), // ╄╅╆╇
+    arms(2, 2, 1, 2), arms(2, 1, 2, 2), arms(1, 2, 2, 2), arms(2, 2, 2, 2), // ╈╉╊╋
+    arms(1, 1, 0, 0), arms(2, 2, 0, 0), arms(0, 0, 1, 1), arms(0, 0, 2, 2), // ╌╍╎╏
+    arms(3, 3, 0, 0), arms(0, 0, 3, 3), arms(0, 3, 0, 1), arms(0, 1, 0, 3), // ═║╒╓
+    arms(0, 3, 0, 3), arms(3, 0, 0, 1), arms(1, 0, 0, 3), arms(3, 0, 0, 3), // ╔╕╖╗
+    arms(0, 3, 1, 0), arms(0, 1, 3, 0), arms(0, 3, 3, 0), arms(3, 0, 1, 0), // ╘╙╚╛
+    arms(1, 0, 3, 0), arms(3, 0, 3, 0), arms(0, 3, 1, 1), arms(0, 1, 3, 3), // ╜╝╞╟
+    arms(0, 3, 3, 3), arms(3, 0, 1, 1), arms(1, 0, 3, 3), arms(3, 0, 3, 3), // ╠╡╢╣
+    arms(3, 3, 0, 1), arms(1, 1, 0, 3), arms(3, 3, 0, 3), arms(3, 3, 1, 0), // ╤╥╦╧
+    arms(1, 1, 3, 0), arms(3, 3, 3, 0), arms(3, 3, 1, 1), arms(1, 1, 3, 3), // ╨╩╪╫
+    arms(3, 3, 3, 3), arms(0, 1, 0, 1), arms(1, 0, 0, 1), arms(1, 0, 1, 0), // ╬╭╮╯
+    arms(0, 1, 1, 0), 0, 0, 0,                                              // ╰╱╲╳
+    arms(1, 0, 0, 0), arms(0, 0, 1, 0), arms(0, 1, 0, 0), arms(0, 0, 0, 1), // ╴╵╶╷
+    arms(2, 0, 0, 0), arms(0, 0, 2, 0), arms(0, 2, 0, 0), arms(0, 0, 0, 2), // ╸╹╺╻
+    arms(1, 2, 0, 0), arms(0, 0, 1, 2), arms(2, 1, 0, 0), arms(0, 0, 2, 1), // ╼╽╾╿
+};
+
+// Dashes of the dashed lines, by character.
+int dashesOf(char32_t ch)
+{
+    if (ch >= 0x2504 && ch <= 0x250B)
+        return ch < 0x2508 ? 3 : 4;
+    if (ch >= 0x254C && ch <= 0x254F)
+        return 2;
+    return 0;
+}
+
+// One axis of the cell: where it starts, its length, and the middle where arms meet.
+struct Axis {
+    int start;
+    int length;
+    int middle;
+};
+
+// Where a stroke of thickness `t` centred on `c` begins and ends.
+std::pair<int, int> spanOf(int c, int t)
+{
+    return {c - t / 2, c - t / 2 + t};
+}
+
+class LineDrawer {
+public:
+    LineDrawer(QPainter &painter, const QRect &cell, const QColor &color)
+        : m_painter(painter), m_cell(cell), m_color(color),
+          m_light(std::max(1, int(std::lround(cell.width() / 8.0)))), m_heavy(2 * m_light), m_gap(m_light),
+          m_x{cell.left(), cell.width(), cell.left() + cell.width() / 2},
+          m_y{cell.top(), cell.height(), cell.top() + cell.height() / 2}
+    {
+    }
+
+    void lines(uint8_t code)
+    {
+        const auto left = Weight(code & 3), right = Weight(code >> 2 & 3);
+        const auto up = Weight(code >> 4 & 3), down = Weight(code >> 6 & 3);
+        arm(left, false, up, down, m_x, m_y, false);
+        arm(right, true, up, down, m_x, m_y, false);
+        arm(up, false, left, right, m_y, m_x, true);
+        arm(down, true, left, right, m_y, m_x, true);
+    }
+
+    void dashes(uint8_t code, int count)
+    {
+        const bool vertical = (code & 0xF) == 0;
+        const int thickness = Weight(vertical ? code >> 4 & 3 : code & 3) == Heavy ? m_heavy : m_light;
+        const Axis &along = vertical ? m_y : m_x;
+        const auto [lo, hi] = spanOf((vertical ? m_x : m_y).middle, thickness);
+        for (int i = 0; i < count; ++i) {
+            const int from = along.start + along.length * i / count;
+            const int to = along.start + along.length * (i + 1) / count;
+            const int gap = std::max(1, (to - from) / 3);
+            fill(vertical, from + gap / 2, to - (gap - gap / 2), lo, hi);
+        }
+    }
+
+    void arc(uint8_t code)
+    {
+        const bool right = code >> 2 & 3;
+        const bool down = code >> 6 & 3;
+        const qreal cx = spanOf(m_x.middle, m_light).first + m_light / 2.0;
+        const qreal cy = spanOf(m_y.middle, m_light).first + m_light / 2.0;
+        const qreal r = std::min(m_cell.width(), m_cell.height()) / 2.0;
+        const qreal edgeY = down ? m_cell.top() + m_cell.height() : m_cell.top();
+        const qreal edgeX = right ? m_cell.left() + m_cell.width() : m_cell.left();
+        QPainterPath path(QPointF(cx, edgeY));
+        path.lineTo(cx, cy + (down ? r : -r));
+        path.quadTo(QPointF(cx, cy), QPointF(cx + (right ? r : -r), cy));
+        path.lineTo(edgeX, cy);
+        stroke(path);
+    }
+
+    void diagonals(char32_t ch)
+    {
+        const QRectF box(m_cell);
+        QPainterPath path;
+        if (ch != 0x2572) {
+            path.moveTo(box.topRight());
+            path.lineTo(box.bottomLeft());
+        }
+        if (ch != 0x2571) {
+            path.moveTo(box.topLeft());
+            path.lineTo(box.bottomRight());
+        }
+        stroke(path);
+    }
+
+private:
+    // The extent along an arm's axis that the perpendicular strokes take at the middle.
+    std::pair<int, int> crossing(Weight weight, int middle) const
+    {
+        switch (weight) {
+        case Light: return spanOf(middle, m_light);
+        case Heavy: return spanOf(middle, m_heavy);
+        case Double: return {spanOf(middle - m_gap, m_light).first, spanOf(middle + m_gap, m_light).second};
+        case None: break;
+        }
+        return {middle, middle};
+    }
+
+    // One arm: from the middle to the edge it points at (`forward`: right or down). `sideLow` and
+    // `sideHigh` are the perpendicular arms on either side of it.
+    void arm(Weight weight, bool forward, Weight sideLow, Weight sideHigh, const Axis &along, const Axis &across,
+             bool vertical)
+    {
+        if (weight == None)
+            return;
+        auto drawStroke = [&](int centre, int thickness, std::pair<int, int> joint) {
+            const auto [lo, hi] = spanOf(centre, thickness);
+            if (forward)
+                fill(vertical, joint.first, along.start + along.length, lo, hi);
+            else
+                fill(vertical, along.start, joint.second, lo, hi);
+        };
+        const int m = along.middle;
+        if (weight != Double) {
+            const int thickness = weight == Heavy ? m_heavy : m_light;
+            std::pair<int, int> joint = spanOf(m, thickness);
+            for (const Weight side : {sideLow, sideHigh})
+                if (side != None) {
+                    const auto [lo, hi] = crossing(side, m);
+                    joint = {std::min(joint.first, lo), std::max(joint.second, hi)};
+                }
+            drawStroke(across.middle, thickness, joint);
+            return;
+        }
+        // A double arm's two strokes stop at the perpendicular double line on their own side and
+        // run on to the far one otherwise, which draws corners and tees of double lines.
+        const std::pair<int, int> inner = forward ? spanOf(m + m_gap, m_light) : spanOf(m - m_gap, m_light);
+        const std::pair<int, int> outer = forward ? spanOf(m - m_gap, m_light) : spanOf(m + m_gap, m_light);
+        for (const bool low : {true, false}) {
+            const Weight own = low ? sideLow : sideHigh;
+            const Weight other = low ? sideHigh : sideLow;
+            std::pair<int, int> joint;
+            if (own == Double)
+                joint = inner;
+            else if (other == Double || (own == None && other == None))
+                joint = outer;
+            else
+                joint = crossing(own != None ? own : other, m);
+            drawStroke(across.middle + (low ? -m_gap : m_gap), m_light, joint);
+        }
+    }
+
+    void fill(bool vertical, int alongFrom, int alongTo, int acrossFrom, int acrossTo)
+    {
+        const QRect rect = vertical ? QRect(QPoint(acrossFrom, alongFrom), QPoint(acrossTo - 1, alongTo - 1))
+                                    : QRect(QPoint(alongFrom, acrossFrom), QPoint(alongTo - 1, acrossTo - 1));
+        m_painter.fillRect(rect, m_color);
+    }
+
+    void stroke(const QPainterPath &path)
+    {
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.setPen(QPen(m_color, m_light, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        m_painter.drawPath(path);
+        m_painter.restore();
+    }
+
+    QPainter &m_painter;
+    QRect m_cell;
+    QColor m_color;
+    int m_light;
+    int m_heavy;
+    int m_gap;
+    Axis m_x;
+    Axis m_y;
+};
+
+void drawBlock(QPainter &painter, char32_t ch, const QRect &cell, const QColor &color)
+{
+    const int x = cell.left(), y = cell.top(), w = cell.width(), h = cell.height();
+    auto eighthsOf = [](int length, int n) { return int(std::lround(length * n / 8.0)); };
+    auto fill = [&](int left, int top, int width, int height) { painter.fillRect(QRect(left, top, width, height), color); };
+    if (ch == 0x2580) { // upper half
+        fill(x, y, w, h / 2);
+    } else if (ch <= 0x2588) { // lower eighths, up to the full block
+        const int height = eighthsOf(h, int(ch - 0x2580));
+        fill(x, y + h - height, w, height);
+    } else if (ch <= 0x258F) { // left eighths
+        fill(x, y, eighthsOf(w, int(0x2590 - ch)), h);
+    } else if (ch == 0x2590) { // right half
+        fill(x + w / 2, y, w - w / 2, h);
+    } else if (ch <= 0x2593) { // shades
+        QColor shade = color;
+        shade.setAlphaF(color.alphaF() * int(ch - 0x2590) / 4.0);
+        painter.fillRect(cell, shade);
+    } else if (ch == 0x2594) { // upper eighth
+        fill(x, y, w, eighthsOf(h, 1));
+    } else if (ch == 0x2595) { // right eighth
+        const int width = eighthsOf(w, 1);
+        fill(x + w - width, y, width, h);
+    } else { // quadrants: upper left, upper right, lower left, lower right
+        static constexpr std::array<uint8_t, 10> kQuadrants = {4, 8, 1, 13, 9, 7, 11, 2, 6, 14};
+        const uint8_t q = kQuadrants[ch - 0x2596];
+        const int mx = w / 2, my = h / 2;
+        if (q & 1)
+            fill(x, y, mx, my);
+        if (q & 2)
+            fill(x + mx, y, w - mx, my);
+        if (q & 4)
+            fill(x, y + my, mx, h - my);
+        if (q & 8)
+            fill(x + mx, y + my, w - mx, h - my);
+    }
+}
+
+} // namespace
+
+void draw(QPainter &painter, char32_t ch, const QRect &cell, const QColor &color)
+{
+    if (!covers(ch) || cell.isEmpty())
+        return;
+    if (ch >= 0x2580) {
+        drawBlock(painter, ch, cell, color);
+        return;
+    }
+    LineDrawer drawer(painter, cell, color);
+    const uint8_t code = kLines[ch - 0x2500];
+    if (const int dashes = dashesOf(ch))
+        drawer.dashes(code, dashes);
+    else if (ch >= 0x256D && ch <= 0x2570)
+        drawer.arc(code);
+    else if (ch >= 0x2571 && ch <= 0x2573)
+        drawer.diagonals(ch);
+    else
+        drawer.lines(code);
+}
+
+} // namespace corvane::platform::TermBoxDrawing

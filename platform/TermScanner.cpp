@@ -1,0 +1,326 @@
+#include "platform/TermScanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvane::platform {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr char kCan = 0x18;
+constexpr char kSub = 0x1A;
+
+bool cancels(char c)
+{
+    return c == kEsc || c == kCan || c == kSub;
+}
+
+bool isFinal(unsigned char c)
+{
+    return c >= 0x40 && c <= 0x7E;
+}
+
+bool isIntermediate(unsigned char c)
+{
+    return c >= 0x20 && c <= 0x2F;
+}
+
+// Where a UTF-8 character cut short by the end of the data starts, or `end`.
+const char *cutCharacter(const char *from, const char *end)
+{
+    for (const char *b = end - 1; b >= from && b >= end - 3; --b) {
+        const auto c = static_cast<unsigned char>(*b);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return end - b < length ? b : end;
+    }
+    return end;
+}
+
+} // namespace
+
+void TermScanner::reset()
+{
+    m_state = State::Ground;
+    m_held.clear();
+}
+
+void TermScanner::feed(std::string_view data, Sink &sink)
+{
+    // NUL and DEL do nothing in libvterm but cut the string it is reading in two, which is how
+    // "ESC NUL \" makes it read before the start of its buffer: they never reach it.
+    if (std::memchr(data.data(), 0, data.size()) || std::memchr(data.data(), 0x7F, data.size())) {
+        m_clean.clear();
+        std::copy_if(data.begin(), data.end(), std::back_inserter(m_clean), [](char c) { return c != 0 && c != 0x7F; });
+        data = m_clean;
+    }
+    if (m_held.empty()) {
+        scan(data, sink);
+    } else {
+        m_scratch = std::move(m_held);
+        m_held.clear();
+        m_scratch.append(data);
+        scan(m_scratch, sink);
+    }
+}
+
+void TermScanner::scan(std::string_view data, Sink &sink)
+{
+    const char *p = data.data();
+    const char *end = p + data.size();
+    m_passFrom = p;
+    while (p < end) {
+        if (m_state == State::SkipSequence) {
+            p = skipSequence(p, end);
+            m_passFrom = p;
+            continue;
+        }
+        if (m_state == State::SkipString) {
+            p = skipString(p, end);
+            if (!p)
+                return;
+            m_passFrom = p;
+            continue;
+        }
+        const char *esc = static_cast<const char *>(std::memchr(p, kEsc, size_t(end - p)));
+        if (!esc)
+            break;
+        p = sequence(esc, end, sink);
+        if (!p)
+            return;
+    }
+    if (m_state != State::Ground) {
+        m_passFrom = end;
+        return;
+    }
+    // A UTF-8 character cut by the write waits for the rest of it.
+    const char *cut = cutCharacter(m_passFrom, end);
+    flush(cut, sink);
+    hold(cut, end);
+}
+
+const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
+{
+    if (esc + 1 == end) {
+        flush(esc, sink);
+        hold(esc, end);
+        return nullptr;
+    }
+    const char kind = esc[1];
+    if (kind == '[') {
+        return csi(esc, end, sink);
+    }
+    if (kind == ']' || kind == 'P')
+        return string(esc, end, sink);
+    if (kind == '_' || kind == '^' || kind == 'X') {
+        // APC, PM and SOS strings mean nothing here; libvterm would print them.
+        flush(esc, sink);
+        m_state = State::SkipString;
+        return esc + 2;
+    }
+    if (kind == '8' || kind == 'c') {
+        flush(esc + 2, sink);
+        sink.escaped(kind);
+        return esc + 2;
+    }
+    if (isIntermediate(kind)) {
+        const char *q = esc + 1;
+        while (q < end && isIntermediate(*q))
+            ++q;
+        if (q < end)
+            return q + 1;
+        flush(esc, sink);
+        if (size_t(end - esc) <= kMaxSequence)
+            hold(esc, end);
+        m_passFrom = end;
+        return nullptr;
+    }
+    if (static_cast<unsigned char>(kind) < 0x20 && !cancels(kind)) {
+        // libvterm runs a control met inside an escape and goes on with the escape, so the
+        // escape would join bytes not read here as one: the escape is dropped instead.
+        flush(esc, sink);
+        m_passFrom = esc + 1;
+        return esc + 1;
+    }
+    return kind == kEsc ? esc + 1 : esc + 2;
+}
+
+const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
+{
+    TermCsi csi;
+    enum { Leader, Params, Intermediates } phase = Leader;
+    int separators = 0;
+    int value = TermCsi::kMissing;
+    bool controls = false;
+    const char *q = esc + 2;
+    // libvterm runs controls met inside a sequence as they come; so does this, before the
+    // sequence, which then reaches libvterm whole or not at all.
+    auto runControls = [&](const char *upto) {
+        if (!controls)
+            return;
+        flush(esc, sink);
+        std::string ran;
+        m_sequence.clear();
+        for (const char *b = esc; b < upto; ++b)
+            (static_cast<unsigned char>(*b) < 0x20 && b != esc ? ran : m_sequence).push_back(*b);
+        sink.pass(ran);
+        m_passFrom = upto;
+        controls = false;
+    };
+    auto drop = [&](const char *resume) {
+        runControls(resume);
+        flush(esc, sink);
+        m_passFrom = std::max(m_passFrom, resume);
+        return resume;
+    };
+    for (;; ++q) {
+        if (size_t(q - esc) > kMaxSequence) {
+            flush(esc, sink);
+            m_state = State::SkipSequence;
+            return q;
+        }
+        if (q == end) {
+            flush(esc, sink);
+            hold(esc, end);
+            return nullptr;
+        }
+        const auto c = static_cast<unsigned char>(*q);
+        if (cancels(char(c)))
+            return drop(c == kEsc ? q : q + 1);
+        if (c < 0x20) {
+            controls = true;
+            continue;
+        }
+        if (c > 0x7E)
+            return drop(q + 1); // libvterm gives up on the sequence and swallows the byte
+        if (isFinal(c))
+            break;
+        if (phase == Leader) {
+            if (c >= 0x3C && c <= 0x3F) {
+                if (!csi.leader)
+                    csi.leader = char(c);
+                continue;
+            }
+            phase = Params;
+        }
+        if (phase == Params) {
+            if (c >= '0' && c <= '9') {
+                value = std::min((value == TermCsi::kMissing ? 0 : value) * 10 + (c - '0'), TermCsi::kMaxValue);
+                continue;
+            }
+            if (c == ';' || c == ':') {
+                if (separators < TermCsi::kMaxParams) {
+                    csi.params[size_t(separators)] = value;
+                    csi.more[size_t(separators)] = c == ':';
+                }
+                ++separators;
+                value = TermCsi::kMissing;
+                continue;
+            }
+            phase = Intermediates;
+        }
+        if (!isIntermediate(c))
+            return drop(q + 1); // a parameter byte after an intermediate: libvterm drops both
+        csi.intermediate = char(c);
+    }
+    const char *after = q + 1;
+    // libvterm writes one parameter past its array for every separator beyond its limit.
+    if (separators >= TermCsi::kMaxParams)
+        return drop(after);
+    csi.params[size_t(separators)] = value;
+    csi.count = separators + 1;
+    csi.final = *q;
+    csi.bytes = std::string_view(esc, size_t(after - esc));
+
+    const bool rebuilt = controls;
+    if (rebuilt) {
+        runControls(after);
+        csi.bytes = m_sequence;
+    }
+    switch (sink.classify(csi)) {
+    case Action::Pass:
+        if (rebuilt)
+            sink.pass(csi.bytes);
+        return after;
+    case Action::Drop:
+        return drop(after);
+    case Action::Handle:
+        flush(esc, sink);
+        sink.handle(csi);
+        m_passFrom = after;
+        return after;
+    }
+    return after;
+}
+
+const char *TermScanner::string(const char *esc, const char *end, Sink &sink)
+{
+    const char *q = esc + 2;
+    while (q < end && *q != 0x07 && !cancels(*q))
+        ++q;
+    const bool complete = q < end && (*q != kEsc || q + 1 < end);
+    if (!complete) {
+        flush(esc, sink);
+        if (size_t(end - esc) <= kMaxString) {
+            hold(esc, end);
+            return nullptr;
+        }
+        m_state = State::SkipString;
+        return end;
+    }
+    // Ended by BEL, CAN, SUB or ST; an ESC starting anything else ends it and is read next.
+    const char *after = *q != kEsc ? q + 1 : q[1] == '\\' ? q + 2 : q;
+    if (size_t(after - esc) > kMaxString) {
+        flush(esc, sink);
+        m_passFrom = after;
+    }
+    return after;
+}
+
+const char *TermScanner::skipSequence(const char *from, const char *end)
+{
+    for (const char *q = from; q < end; ++q) {
+        if (isFinal(static_cast<unsigned char>(*q)) || cancels(*q)) {
+            m_state = State::Ground;
+            return *q == kEsc ? q : q + 1;
+        }
+    }
+    return end;
+}
+
+const char *TermScanner::skipString(const char *from, const char *end)
+{
+    for (const char *q = from; q < end; ++q) {
+        if (!cancels(*q))
+            continue;
+        if (*q != kEsc) {
+            m_state = State::Ground;
+            return q + 1;
+        }
+        if (q + 1 == end) {
+            hold(q, end);
+            return nullptr;
+        }
+        m_state = State::Ground;
+        return q[1] == '\\' ? q + 2 : q;
+    }
+    return end;
+}
+
+void TermScanner::flush(const char *upto, Sink &sink)
+{
+    if (upto <= m_passFrom)
+        return;
+    sink.pass(std::string_view(m_passFrom, size_t(upto - m_passFrom)));
+    m_passFrom = upto;
+}
+
+void TermScanner::hold(const char *from, const char *end)
+{
+    m_held.assign(from, end);
+    m_passFrom = end;
+}
+
+} // namespace corvane::platform

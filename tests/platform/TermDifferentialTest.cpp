@@ -1,0 +1,178 @@
+// The screen model against libvterm's own screen layer: the same random output into both, the
+// same cells out. Left out of the streams are the places where we follow xterm instead:
+// "CSI s" and "CSI u" (libvterm reads "CSI s" as margins), erasing at the pending wrap (we end
+// the wrap), a wide character over the halves of two others (libvterm leaves an orphaned
+// half), scroll margins that leave no region (we ignore them), faint, concealed and "CSI 3 J"
+// (libvterm has none of them), APC/PM/SOS (libvterm prints them), and resizing (we keep rows in
+// the scroll-back).
+#include "platform/TermEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <vterm.h>
+
+#include <random>
+
+using namespace corvane::platform;
+
+namespace {
+
+TermColor colorOf(VTermScreen *screen, VTermColor color)
+{
+    if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color))
+        return TermColor::standard();
+    if (VTERM_COLOR_IS_INDEXED(&color))
+        return TermColor::indexed(color.indexed.idx);
+    (void)screen;
+    return TermColor::rgb(color.rgb.red, color.rgb.green, color.rgb.blue);
+}
+
+uint16_t attrsOf(const VTermScreenCell &cell)
+{
+    return (cell.attrs.bold ? TermAttr::Bold : 0) | (cell.attrs.italic ? TermAttr::Italic : 0)
+        | (cell.attrs.underline == VTERM_UNDERLINE_SINGLE ? TermAttr::Underline : 0)
+        | (cell.attrs.underline == VTERM_UNDERLINE_DOUBLE ? TermAttr::DoubleUnderline : 0)
+        | (cell.attrs.reverse ? TermAttr::Reverse : 0) | (cell.attrs.strike ? TermAttr::Strike : 0)
+        | (cell.attrs.blink ? TermAttr::Blink : 0);
+}
+
+// libvterm with its own screen layer.
+class Reference {
+public:
+    Reference(int rows, int cols) : m_vt(vterm_new(rows, cols)), m_screen(vterm_obtain_screen(m_vt))
+    {
+        vterm_set_utf8(m_vt, 1);
+        vterm_screen_enable_altscreen(m_screen, 1);
+        vterm_screen_reset(m_screen, 1);
+    }
+    ~Reference() { vterm_free(m_vt); }
+    void feed(const QByteArray &bytes) { vterm_input_write(m_vt, bytes.constData(), size_t(bytes.size())); }
+    VTermScreenCell cell(int row, int col) const
+    {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(m_screen, {row, col}, &cell);
+        return cell;
+    }
+    TermPos cursor() const
+    {
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(m_vt), &pos);
+        return {pos.row, pos.col};
+    }
+    VTermScreen *screen() const { return m_screen; }
+
+private:
+    VTerm *m_vt;
+    VTermScreen *m_screen;
+};
+
+// Output made of what full-screen programs write, at random.
+class Stream {
+public:
+    explicit Stream(uint32_t seed) : m_random(seed) {}
+
+    QByteArray chunk()
+    {
+        QByteArray out;
+        for (int i = 0, n = 1 + pick(10); i < n; ++i)
+            piece(out);
+        return out;
+    }
+
+private:
+    int pick(int n) { return int(m_random() % uint32_t(n)); }
+    QByteArray num(int n) { return QByteArray::number(n); }
+
+    void piece(QByteArray &out)
+    {
+        static const char *const text[] = {"hello ", "x", "0123456789", "é", "e\xcc\x81", "漢字", "─│╭", "\t", "\r\n",
+                                           "\n", "\r", "\b"};
+        switch (pick(20)) {
+        case 0: case 1: case 2: case 3: case 4: out += text[pick(12)]; break;
+        case 5: // a cursor move; erasing right after it never meets a pending wrap
+            out += "\x1b[" + num(1 + pick(14)) + ';' + num(1 + pick(44)) + 'H';
+            if (pick(2))
+                out += "\x1b[" + num(pick(3)) + "KX"[pick(2)];
+            break;
+        case 6: out += "\x1b[" + num(pick(3)) + 'J'; break;
+        case 7: out += "\x1b[" + num(pick(4)) + "LM@P"[pick(4)]; break;
+        case 8: {
+            const int top = 1 + pick(12);
+            out += "\x1b[" + num(top) + ';' + num(top + 1 + pick(14 - top)) + 'r';
+            break;
+        }
+        case 9: out += "\x1b[r"; break;
+        case 10: out += "\x1b[" + num(pick(4)) + "ABCD"[pick(4)]; break;
+        case 11: out += "\x1b[" + num(pick(3)) + "ST"[pick(2)]; break;
+        case 12:
+            out += "\x1b[" + QByteArray("0;1;3;4;7;9;21;22;23;24;27;29;31;42;94;105;39;49").split(';')[pick(18)] + 'm';
+            break;
+        case 13: out += "\x1b[38;5;" + num(pick(256)) + ";48;2;" + num(pick(256)) + ";9;200m"; break;
+        case 14: {
+            static const char *const screens[] = {"\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h", "\x1b[?47l"};
+            out += screens[pick(4)];
+            break;
+        }
+        case 15: out += pick(2) ? "\x1b[?6h" : "\x1b[?6l"; break;
+        case 16: out += pick(8) ? "\x1bM" : "\x1b" "c"; break;
+        case 17: out += "\x1b" "7"; break;
+        case 18: out += "\x1b" "8"; break;
+        default: out += pick(2) ? "\x1b[?7l" : "\x1b[?7h"; break;
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+} // namespace
+
+TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
+{
+    constexpr int rows = 14;
+    constexpr int cols = 44;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        TermEngine engine(rows, cols);
+        Reference reference(rows, cols);
+        Stream stream(seed);
+        for (int step = 0; step < 200; ++step) {
+            const QByteArray chunk = stream.chunk();
+            engine.feed(chunk.constData(), chunk.size());
+            reference.feed(chunk);
+            const TermScreen &ours = engine.screen();
+            ASSERT_EQ(ours.cursor(), reference.cursor())
+                << "seed " << seed << " step " << step << " after " << chunk.toPercentEncoding().toStdString();
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < cols; ++c) {
+                    const TermCell &cell = ours.buffer().row(r).cells[size_t(c)];
+                    const VTermScreenCell theirs = reference.cell(r, c);
+                    const auto where = [&] {
+                        return "seed " + std::to_string(seed) + " step " + std::to_string(step) + " at "
+                            + std::to_string(r) + "," + std::to_string(c) + " after "
+                            + chunk.toPercentEncoding().toStdString();
+                    };
+                    // Where libvterm leaves half of a wide character, we leave a blank.
+                    if (theirs.chars[0] == uint32_t(-1)) {
+                        ASSERT_TRUE(cell.width == 0 || cell.ch == 0) << where();
+                        continue;
+                    }
+                    const bool nextIsHalf = c + 1 < cols && reference.cell(r, c + 1).chars[0] == uint32_t(-1);
+                    const bool wide = theirs.chars[0] == U'漢' || theirs.chars[0] == U'字'; // the streams' only wide ones
+                    if (wide && !nextIsHalf) {
+                        ASSERT_TRUE(cell.ch == 0 || cell.ch == theirs.chars[0]) << where(); // its second half is gone
+                        continue;
+                    }
+                    ASSERT_EQ(cell.ch, char32_t(theirs.chars[0])) << where();
+                    // libvterm reads a cell before an orphaned second half as wide.
+                    const bool beforeOrphan = nextIsHalf && ours.buffer().row(r).cells[size_t(c + 1)].width != 0;
+                    if (theirs.chars[0] && !beforeOrphan)
+                        ASSERT_EQ(int(cell.width), theirs.width) << where();
+                    ASSERT_EQ(cell.bg, colorOf(reference.screen(), theirs.bg)) << where();
+                    if (cell.ch) {
+                        ASSERT_EQ(cell.fg, colorOf(reference.screen(), theirs.fg)) << where();
+                        ASSERT_EQ(cell.attrs & ~TermAttr::Combined, attrsOf(theirs)) << where();
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,237 @@
+#include "platform/TermEngine.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::platform;
+
+namespace {
+
+struct Fed {
+    TermEngine engine;
+    Fed(int rows, int cols) : engine(rows, cols) {}
+    void feed(QByteArrayView bytes) { engine.feed(bytes.data(), bytes.size()); }
+    const TermScreen &screen() const { return engine.screen(); }
+    std::vector<int> damaged() const
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < screen().rows(); ++r)
+            if (screen().rowDamaged(r))
+                rows.push_back(r);
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST(TermScreen, DamageNamesTheRowsThatChanged)
+{
+    struct Case {
+        const char *setup;
+        const char *input;
+        std::vector<int> rows;
+    };
+    const std::vector<int> all{0, 1, 2, 3, 4};
+    const Case cases[] = {
+        {"", "", {}},
+        {"", "\x1b[3;4Hx", {2}},
+        {"", "\x1b[2;1Habc\r\n\x1b[1Bd", {1, 3}},
+        {"", "\x1b[4;1H\x1b[K", {3}},                  // erasing an empty row still counts
+        {"", "\x1b[2;1H\x1b[J", {1, 2, 3, 4}},
+        {"", "\x1b[5;1H\n", all},                      // a scroll moves every row
+        {"", "\x1b[2;4r\x1b[4;1H\n", {1, 2, 3}},       // only the region's rows move
+        {"", "\x1b[3;1H\x1b[L", {2, 3, 4}},
+        {"ab\x1b[5;1Hcd", "\x1b[1;1H\x1b[P", {0}},     // delete character moves cells of one row
+        {"", "\x1b[?1049h", all},
+        {"\x1b[?1049h", "\x1b[?1049l", all},
+        {"", "\x1b" "c", all},
+        {"", "\x1b[3;3H\x1b[A\x1b[10C\x1b[H", {}},     // cursor moves alone are not damage
+        {"", "\x1b[31m\x1b[0m", {}},
+    };
+    for (const auto &c : cases) {
+        Fed t(5, 20);
+        t.feed(c.setup);
+        t.engine.screen().clearDamage();
+        t.feed(c.input);
+        EXPECT_EQ(t.damaged(), c.rows) << c.input;
+        EXPECT_EQ(t.screen().hasDamage(), !c.rows.empty()) << c.input;
+    }
+}
+
+TEST(TermScreen, DamageIsWholeAfterResizeAndStaysInRange)
+{
+    Fed t(5, 20);
+    EXPECT_TRUE(t.screen().hasDamage()); // a new screen has never been shown
+    t.engine.screen().clearDamage();
+    EXPECT_FALSE(t.screen().hasDamage());
+    t.engine.resize(8, 10);
+    EXPECT_EQ(t.damaged(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(t.screen().rowDamaged(8));
+    EXPECT_FALSE(t.screen().rowDamaged(-1));
+    t.engine.screen().clearDamage();
+    t.engine.resize(3, 10);
+    t.feed("x");
+    EXPECT_EQ(t.damaged(), (std::vector<int>{0, 1, 2}));
+}
+
+namespace {
+
+struct Screen : Fed {
+    Screen(int rows = 4, int cols = 10) : Fed(rows, cols) {}
+    void feed(std::initializer_list<QByteArrayView> chunks)
+    {
+        for (auto chunk : chunks)
+            Fed::feed(chunk);
+    }
+    QString row(int r) const
+    {
+        return QString::fromStdU16String(screen().lineText(screen().buffer().scrollbackLines() + r));
+    }
+    const TermCell &cell(int r, int c) const { return screen().buffer().row(r).cells[size_t(c)]; }
+};
+
+} // namespace
+
+TEST(TermScanner, SequencesLibvtermCannotHoldNeverReachIt)
+{
+    struct Case {
+        std::vector<QByteArray> chunks;
+        QString row0;
+        TermColor fg; // of the cell holding "x"
+    };
+    // NUL bytes included.
+    auto bytes = [](const auto &literal) { return QByteArray(literal, sizeof(literal) - 1); };
+    const QByteArray many = "\x1b[0" + QByteArray(20, ';') + "m";
+    const Case cases[] = {
+        // More parameters than libvterm holds: the sequence is dropped, the pen stays red.
+        {{"\x1b[31m" + many + "x"}, "x", TermColor::indexed(1)},
+        {{"\x1b[31m\x1b[71;;;;;;;;;;", ";;;;;;;;;;;;m", "x"}, "x", TermColor::indexed(1)},
+        {{"\x1b[31m\x1b[?1" + QByteArray(30, ';') + "hx"}, "x", TermColor::indexed(1)},
+        // Sixteen are fine.
+        {{"\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;32mx"}, "x", TermColor::indexed(2)},
+        // A sequence too long to be real is dropped whole, even across writes.
+        {{"\x1b[31m\x1b[" + QByteArray(300, '1') + "mx"}, "x", TermColor::indexed(1)},
+        {{"\x1b[31m\x1b[" + QByteArray(200, '1'), QByteArray(200, '2'), "mx"}, "x", TermColor::indexed(1)},
+        // NUL and DEL anywhere do nothing, also between ESC and what follows it.
+        {{"\x1bP1$r\x1b", bytes("\0\\"), "x"}, "x", TermColor::standard()},
+        {{bytes("\x1bP1$r\x1b\0\\x")}, "x", TermColor::standard()},
+        {{bytes("\x1b]0;t\x1b\0\x7f\\x")}, "x", TermColor::standard()},
+        {{bytes("\x1b\0[32mx")}, "x", TermColor::indexed(2)},
+        // A control inside a sequence runs first; the sequence still counts.
+        {{"a\x1b[3\r2mx"}, "x", TermColor::indexed(2)},
+        {{"\x1b[31m\x1b[0\n" + QByteArray(20, ';') + "m\rx"}, "", TermColor::indexed(1)},
+    };
+    for (const auto &c : cases) {
+        Screen t(4, 40);
+        for (const auto &chunk : c.chunks)
+            t.Fed::feed(chunk);
+        const int row = c.row0.isEmpty() ? 1 : 0;
+        EXPECT_EQ(t.row(row), "x") << c.chunks.front().toPercentEncoding().toStdString();
+        EXPECT_EQ(t.cell(row, 0).fg, c.fg) << c.chunks.front().toPercentEncoding().toStdString();
+    }
+}
+
+TEST(TermScanner, RepeatCountsAreBoundedByTheRow)
+{
+    Screen t(3, 20);
+    t.feed({"ab\x1b[2000000000b", "\x1b[99999999999999999999bz"});
+    EXPECT_EQ(t.row(0), "abbbbbbbbbbbbbbbbbbb");
+    EXPECT_EQ(t.row(1), "z");
+}
+
+TEST(TermScreen, RenderingMatchesXterm)
+{
+    struct Case {
+        std::vector<QByteArray> chunks;
+        QString row0;
+        TermPos cursor;
+    };
+    const Case cases[] = {
+        // A UTF-8 character cut between two writes.
+        {{"ab\xe4", "\xb8\xad" "c"}, "ab中c", {0, 5}},
+        {{"\xf0\x9f", "\x98", "\x80!"}, "😀!", {0, 3}},
+        // CSI s / CSI u save and restore the cursor while left and right margins are off.
+        {{"abc\x1b[sX\x1b[3;5HY\x1b[uZ"}, "abcZ", {0, 4}},
+        {{"abc\x1b[s", "\x1b[2;2H\x1b[u", "Z"}, "abcZ", {0, 4}},
+        // A wide character over the halves of two others leaves no orphaned half.
+        {{"中文\r\x1b[C字x"}, " 字x", {0, 4}},
+        {{"中文\r\x1b[P"}, " 文", {0, 0}},
+        {{"中文\r\x1b[C\x1b[@"}, "   文", {0, 1}},
+        // A combining mark with nothing before it.
+        {{"\xcd\x80" "x"}, "x", {0, 1}},
+        // APC, PM and SOS strings are swallowed, even when cut by writes.
+        {{"a\x1b_Gi=31;AAAA\x1b\\b"}, "ab", {0, 2}},
+        {{"a\x1b^pm\x1b\\b\x1bXsos\x1b\\c"}, "abc", {0, 3}},
+        {{"a\x1b_Gi", "=31;AA\x1b", "\\b"}, "ab", {0, 2}},
+        // Erasing at the pending wrap ends it.
+        {{"0123456789\x1b[KY"}, "012345678Y", {0, 9}},
+        {{"0123456789\x1b[XY"}, "012345678Y", {0, 9}},
+        {{"0123456789", "\x1b[1KY"}, "         Y", {0, 9}},
+    };
+    for (const auto &c : cases) {
+        Screen t(4, 10);
+        for (const auto &chunk : c.chunks)
+            t.Fed::feed(chunk);
+        const auto name = c.chunks.front().toPercentEncoding().toStdString();
+        EXPECT_EQ(t.row(0), c.row0) << name;
+        EXPECT_EQ(t.screen().cursor(), c.cursor) << name;
+    }
+}
+
+TEST(TermScreen, RenditionKeepsFaintConcealedAndEveryColourForm)
+{
+    struct Case {
+        const char *input;
+        uint16_t attrs;
+        TermColor fg;
+        TermColor bg;
+    };
+    const TermColor none = TermColor::standard();
+    const Case cases[] = {
+        {"\x1b[2mx", TermAttr::Faint, none, none},
+        {"\x1b[8mx", TermAttr::Concealed, none, none},
+        {"\x1b[1;2;8mx", TermAttr::Bold | TermAttr::Faint | TermAttr::Concealed, none, none},
+        {"\x1b[1;2m\x1b[22mx", 0, none, none},
+        {"\x1b[2;8m\x1b[28mx", TermAttr::Faint, none, none},
+        {"\x1b[2;8m\x1b[mx", 0, none, none},
+        {"\x1b[2;8m\x1b[0;4mx", TermAttr::Underline, none, none},
+        {"\x1b[2;8m\x1b" "cx", 0, none, none},
+        // Colour fields are not renditions.
+        {"\x1b[38;5;2;48;5;8mx", 0, TermColor::indexed(2), TermColor::indexed(8)},
+        {"\x1b[38;2;2;8;2mx", 0, TermColor::rgb(2, 8, 2), none},
+        // Colon forms, with and without the colour-space field.
+        {"\x1b[38:2::255:128:0mx", 0, TermColor::rgb(255, 128, 0), none},
+        {"\x1b[38:2:255:128:0mx", 0, TermColor::rgb(255, 128, 0), none},
+        {"\x1b[2;48:2:1:10:20:30;38:5:9mx", TermAttr::Faint, TermColor::indexed(9), TermColor::rgb(10, 20, 30)},
+    };
+    for (const auto &c : cases) {
+        Screen t;
+        t.Fed::feed(c.input);
+        EXPECT_EQ(t.cell(0, 0).ch, U'x') << c.input;
+        EXPECT_EQ(t.cell(0, 0).attrs, c.attrs) << c.input;
+        EXPECT_EQ(t.cell(0, 0).fg, c.fg) << c.input;
+        EXPECT_EQ(t.cell(0, 0).bg, c.bg) << c.input;
+    }
+}
+
+TEST(TermScreen, ReverseScreenAndErasingTheScrollback)
+{
+    Screen t(2, 10);
+    t.feed({"1\r\n2\r\n3\r\n4"});
+    ASSERT_EQ(t.screen().buffer().scrollbackLines(), 2);
+    t.engine.screen().clearDamage();
+    t.Fed::feed("\x1b[?5h");
+    EXPECT_TRUE(t.screen().reverseScreen());
+    EXPECT_EQ(t.damaged(), (std::vector<int>{0, 1}));
+    t.Fed::feed("\x1b[?5l");
+    EXPECT_FALSE(t.screen().reverseScreen());
+
+    const int64_t first = t.screen().firstLine();
+    t.Fed::feed("\x1b[3J");
+    EXPECT_EQ(t.screen().buffer().scrollbackLines(), 0);
+    EXPECT_EQ(t.row(0), "3"); // the screen itself stays
+    EXPECT_EQ(t.row(1), "4");
+    EXPECT_EQ(t.screen().firstLine(), first + 2); // line numbers stay put
+    t.feed({"\r\n5\r\n6"});
+    EXPECT_EQ(t.screen().buffer().scrollbackLines(), 2);
+    EXPECT_EQ(QString::fromStdU16String(t.screen().lineText(0)), "3");
+}
