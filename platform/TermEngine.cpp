@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <cstdio>
 #include <string>
 
 namespace corvane::platform {
@@ -37,6 +38,7 @@ struct TermEngine::Callbacks {
 
     static int putglyph(VTermGlyphInfo *info, VTermPos pos, void *user)
     {
+        self(user).m_repeatable = info->width > 0;
         self(user).m_screen.putGlyph({pos.row, pos.col}, info->chars, info->width);
         return 1;
     }
@@ -153,11 +155,11 @@ TermEngine::~TermEngine()
 void TermEngine::feed(const char *data, qsizetype size)
 {
     m_scanner.feed(std::string_view(data, size_t(size)), *this);
+    syncCursor();
     // libvterm moves the cursor without telling on setting scroll margins.
-    VTermPos pos;
-    vterm_state_get_cursorpos(m_state, &pos);
-    if (TermPos{pos.row, pos.col} != m_screen.cursor())
-        m_screen.setCursor({pos.row, pos.col});
+    const TermPos pos = vtermCursor();
+    if (pos != m_screen.cursor())
+        m_screen.setCursor(pos);
     if (changed)
         changed();
 }
@@ -179,15 +181,80 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
-// - it homes the cursor on setting scroll margins without telling the screen.
+// - it homes the cursor on setting scroll margins without telling the screen;
+// - its callback for every printed character caps throughput: printable ASCII goes straight
+//   into the screen while nothing makes it print otherwise (charsets, insert mode, margins),
+//   stopping short of the last column so that libvterm wraps lines itself. Before anything
+//   else reaches libvterm, it prints the last such character again, which tells it the cursor
+//   and the character to join a combining mark to or to repeat;
+// - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
+//   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
 {
+    syncCursor();
     vterm_input_write(m_vt, bytes.data(), bytes.size());
+}
+
+TermPos TermEngine::vtermCursor() const
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    return {pos.row, pos.col};
+}
+
+void TermEngine::syncCursor()
+{
+    if (!m_movedCursor)
+        return;
+    const TermPos pos = *std::exchange(m_movedCursor, std::nullopt);
+    // libvterm prints the last character again, in its place and pen: it then knows the
+    // cursor, and the character that a combining mark joins or a repeat (REP) repeats.
+    char bytes[40];
+    const int length = std::snprintf(bytes, sizeof bytes, "\x1b[%d;%dH%c", pos.row + 1, pos.col, m_lastText);
+    vterm_input_write(m_vt, bytes, size_t(length));
 }
 
 void TermEngine::pass(std::string_view bytes)
 {
     write(bytes);
+}
+
+bool TermEngine::fastPathOpen() const
+{
+    return m_fastText && m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode && !m_leftRightMode
+        && !m_doubleWidthLines;
+}
+
+bool TermEngine::text(std::string_view ascii)
+{
+    if (!fastPathOpen()) {
+        m_singleShift = false;
+        return false;
+    }
+    const int rows = m_screen.rows();
+    const int cols = m_screen.cols();
+    while (!ascii.empty()) {
+        TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
+        if (at.row >= rows || at.col >= cols) {
+            write(ascii);
+            return true;
+        }
+        const int room = cols - 1 - at.col;
+        if (room <= 0) {
+            // The last column: libvterm prints there and wraps.
+            write(ascii.substr(0, 1));
+            ascii.remove_prefix(1);
+            continue;
+        }
+        const auto n = std::min(ascii.size(), size_t(room));
+        m_screen.putText(at, ascii.substr(0, n));
+        at.col += int(n);
+        m_lastText = ascii[n - 1];
+        m_movedCursor = at;
+        m_screen.setCursor(at);
+        ascii.remove_prefix(n);
+    }
+    return true;
 }
 
 TermScanner::Action TermEngine::classify(const TermCsi &csi)
@@ -201,6 +268,11 @@ TermScanner::Action TermEngine::classify(const TermCsi &csi)
         return Action::Pass;
     const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
     switch (csi.final) {
+    case 'b':
+        return Action::Handle;
+    case 'h':
+    case 'l':
+        return Action::Handle;
     case 'r':
         return bare || csi.count > 2 ? Action::Pass : Action::Handle;
     case 's':
@@ -230,9 +302,22 @@ void TermEngine::handle(const TermCsi &csi)
     if (csi.intermediate == '!') {
         write(csi.bytes);
         m_leftRightMode = false;
+        m_originMode = false;
+        m_insertMode = false;
         return;
     }
     switch (csi.final) {
+    case 'b':
+        if (m_repeatable || m_movedCursor)
+            write(csi.bytes);
+        break;
+    case 'h':
+    case 'l':
+        write(csi.bytes);
+        for (int i = 0; i < csi.count; ++i)
+            if (csi.params[size_t(i)] == 4)
+                m_insertMode = csi.final == 'h';
+        break;
     case 'r':
         setMargins(csi);
         break;
@@ -261,12 +346,44 @@ void TermEngine::handle(const TermCsi &csi)
     }
 }
 
-void TermEngine::escaped(char final)
+void TermEngine::escaped(std::string_view sequence)
 {
-    if (final == 'c')
-        m_leftRightMode = false;
-    else
-        keepCursorOnScreen();
+    if (sequence.size() == 1) {
+        m_shifted = sequence[0] == 0x0E; // SO shifts out, SI back in
+        return;
+    }
+    if (sequence.size() == 2) {
+        switch (sequence[1]) {
+        case 'c': forgetModes(); break;
+        case '8': keepCursorOnScreen(); break;
+        case 'N':
+        case 'O': m_singleShift = true; break;
+        case 'n':
+        case 'o': m_shifted = true; break;
+        default: break;
+        }
+        return;
+    }
+    const char intermediate = sequence[1];
+    const char final = sequence.back();
+    if (intermediate == '(')
+        m_asciiCharset = final == 'B';
+    else if (intermediate == '#' && final != '5' && final != '8')
+        m_doubleWidthLines = true; // until a reset: lines keep their width otherwise
+}
+
+void TermEngine::forgetModes()
+{
+    m_leftRightMode = false;
+    m_originMode = false;
+    m_insertMode = false;
+    m_asciiCharset = true;
+    m_shifted = false;
+    m_singleShift = false;
+    m_doubleWidthLines = false;
+    m_movedCursor.reset();
+    m_lastText = 0;
+    m_repeatable = false;
 }
 
 void TermEngine::setMargins(const TermCsi &csi)
@@ -341,9 +458,12 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
 void TermEngine::setPrivateModes(const TermCsi &csi)
 {
     write(csi.bytes);
-    for (int i = 0; i < csi.count; ++i)
+    for (int i = 0; i < csi.count; ++i) {
         if (csi.params[size_t(i)] == 69)
             m_leftRightMode = csi.final == 'h';
+        if (csi.params[size_t(i)] == 6)
+            m_originMode = csi.final == 'h';
+    }
     if (csi.final == 'l')
         keepCursorOnScreen();
 }
@@ -371,7 +491,7 @@ void TermEngine::endPendingWrap()
 void TermEngine::reset()
 {
     m_scanner.reset();
-    m_leftRightMode = false;
+    forgetModes();
     vterm_state_reset(m_state, 1);
     m_screen.reset();
     if (changed)
@@ -385,6 +505,7 @@ void TermEngine::resize(int rows, int cols)
     if (rows < 1 || cols < 1 || (rows == m_screen.rows() && cols == m_screen.cols()))
         return;
     const bool fewerRows = rows < m_screen.rows();
+    syncCursor();
     vterm_set_size(m_vt, rows, cols);
     if (fewerRows) {
         // libvterm keeps scroll margins that may now lie past the bottom, where its next

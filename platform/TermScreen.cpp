@@ -294,6 +294,37 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     }
 }
 
+void TermScreen::putText(TermPos pos, std::string_view ascii)
+{
+    if (unsigned(pos.row) >= unsigned(rows()) || ascii.empty())
+        return;
+    TermRow &row = rowAt(pos.row);
+    const int end = std::min(pos.col + int(ascii.size()), int(row.cells.size()));
+    if (pos.col < 0 || pos.col >= end)
+        return;
+    TermCell cell = m_pen;
+    cell.width = 1;
+    cell.link = currentLink;
+    bool plain = true;
+    for (int col = pos.col; col < end; ++col) {
+        TermCell &target = row.cells[size_t(col)];
+        plain = plain && target.width == 1 && !(target.attrs & TermAttr::Combined);
+        if (!plain) {
+            // Halves of wide characters and combining marks: the careful way from here on.
+            const uint32_t chars[2] = {uint32_t(static_cast<unsigned char>(ascii[size_t(col - pos.col)])), 0};
+            putGlyphSlow(row, {pos.row, col}, chars, 1);
+            continue;
+        }
+        cell.ch = char32_t(ascii[size_t(col - pos.col)]);
+        target = cell;
+    }
+    row.used = std::max(row.used, end);
+    damageRow(pos.row);
+    noteWrap(pos, 1);
+    if (end - 1 > pos.col)
+        noteWrap({pos.row, end - 1}, 1);
+}
+
 void TermScreen::noteWrap(TermPos pos, int width)
 {
     const int64_t number = lineNumber(pos.row);

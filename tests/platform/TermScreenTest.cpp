@@ -130,12 +130,23 @@ TEST(TermScanner, SequencesLibvtermCannotHoldNeverReachIt)
     }
 }
 
-TEST(TermScanner, RepeatCountsAreBoundedByTheRow)
+TEST(TermScanner, RepeatsAreBoundedByTheRowAndNeedACharacter)
 {
     Screen t(3, 20);
     t.feed({"ab\x1b[2000000000b", "\x1b[99999999999999999999bz"});
     EXPECT_EQ(t.row(0), "abbbbbbbbbbbbbbbbbbb");
     EXPECT_EQ(t.row(1), "z");
+
+    // With nothing to repeat, libvterm would repeat nothing forever.
+    for (const char *input : {"\x1b[5bx", "\xcd\x80\x1b[3bx", "ab\x1b" "c\x1b[5bx"}) {
+        Screen fresh(3, 20);
+        fresh.Fed::feed(input);
+        EXPECT_EQ(fresh.row(0), "x") << input;
+    }
+    Screen slow(3, 20);
+    slow.engine.setFastText(false);
+    slow.feed({"ab\x1b[3b"});
+    EXPECT_EQ(slow.row(0), "abbbb");
 }
 
 TEST(TermScreen, RenderingMatchesXterm)
