@@ -239,7 +239,10 @@ bool TermEngine::text(std::string_view ascii)
             write(ascii);
             return true;
         }
-        const int room = cols - 1 - at.col;
+        // After a wide character at the end of the line libvterm keeps the cursor on it,
+        // waiting to wrap, as it does on the last column.
+        const bool wideAtEnd = at.col == cols - 2 && m_screen.buffer().row(at.row).cells[size_t(at.col)].width == 2;
+        const int room = wideAtEnd ? 0 : cols - 1 - at.col;
         if (room <= 0) {
             // The last column: libvterm prints there and wraps.
             write(ascii.substr(0, 1));
@@ -481,10 +484,11 @@ void TermEngine::keepCursorOnScreen()
 
 void TermEngine::endPendingWrap()
 {
-    // A move to the column the cursor is on ends a pending wrap and nothing else.
+    // A move to the column the cursor is on ends a pending wrap and nothing else. The wrap
+    // waits on the last column, or on a wide character just before it.
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
-    if (pos.col == m_screen.cols() - 1)
+    if (pos.col >= m_screen.cols() - 2)
         write("\x1b[" + std::to_string(pos.col + 1) + 'G');
 }
 

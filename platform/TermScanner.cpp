@@ -151,6 +151,12 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
         const char *q = esc + 1;
         while (q < end && isIntermediate(*q))
             ++q;
+        if (q < end && static_cast<unsigned char>(*q) < 0x20) {
+            // Cut short by a control or a new escape: libvterm must not see the start of it.
+            flush(esc, sink);
+            m_passFrom = q;
+            return q;
+        }
         if (q < end) {
             flush(q + 1, sink);
             sink.escaped(std::string_view(esc, size_t(q + 1 - esc)));
@@ -170,8 +176,12 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
         m_passFrom = esc + 1;
         return esc + 1;
     }
-    if (kind == kEsc)
+    if (kind == kEsc) {
+        // The second escape starts over; the first must not be left waiting in libvterm.
+        flush(esc, sink);
+        m_passFrom = esc + 1;
         return esc + 1;
+    }
     flush(esc + 2, sink);
     sink.escaped(std::string_view(esc, 2));
     return esc + 2;

@@ -116,6 +116,9 @@ TEST(TermScanner, SequencesLibvtermCannotHoldNeverReachIt)
         {{bytes("\x1bP1$r\x1b\0\\x")}, "x", TermColor::standard()},
         {{bytes("\x1b]0;t\x1b\0\x7f\\x")}, "x", TermColor::standard()},
         {{bytes("\x1b\0[32mx")}, "x", TermColor::indexed(2)},
+        // An escape cut short by another leaves nothing waiting.
+        {{"\x1b\x1b[31m\x1b[0;;;;;;;;;;;;;;;;;;;;m", "x"}, "x", TermColor::indexed(1)},
+        {{"\x1b(\x1b[31m" + many, "x"}, "x", TermColor::indexed(1)},
         // A control inside a sequence runs first; the sequence still counts.
         {{"a\x1b[3\r2mx"}, "x", TermColor::indexed(2)},
         {{"\x1b[31m\x1b[0\n" + QByteArray(20, ';') + "m\rx"}, "", TermColor::indexed(1)},
@@ -177,6 +180,9 @@ TEST(TermScreen, RenderingMatchesXterm)
         {{"0123456789\x1b[KY"}, "012345678Y", {0, 9}},
         {{"0123456789\x1b[XY"}, "012345678Y", {0, 9}},
         {{"0123456789", "\x1b[1KY"}, "         Y", {0, 9}},
+        {{"01234567中\x1b[KY"}, "01234567Y", {0, 9}},
+        // Text after a wide character that ends the line wraps.
+        {{"01234567中", "ab"}, "01234567中", {1, 2}},
     };
     for (const auto &c : cases) {
         Screen t(4, 10);
