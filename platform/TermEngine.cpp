@@ -235,7 +235,7 @@ bool TermEngine::text(std::string_view ascii)
     const int cols = m_screen.cols();
     while (!ascii.empty()) {
         TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
-        if (at.row >= rows || at.col >= cols) {
+        if (unsigned(at.row) >= unsigned(rows) || unsigned(at.col) >= unsigned(cols)) {
             write(ascii);
             return true;
         }

@@ -252,3 +252,16 @@ TEST(TermScreen, ReverseScreenAndErasingTheScrollback)
     EXPECT_EQ(t.screen().buffer().scrollbackLines(), 2);
     EXPECT_EQ(QString::fromStdU16String(t.screen().lineText(0)), "3");
 }
+
+TEST(TermScanner, OneColumnScreensTakeTextAndMarks)
+{
+    // Found by fuzzing: libvterm's cursor left the screen of one column, and text was put there.
+    Fed t(24, 80);
+    t.engine.resize(97, 1);
+    t.feed(QByteArray::fromHex("ff0106ff010618c299c20618c299c218202020202020202020202020c299c299"));
+    t.engine.resize(34, 1);
+    t.feed("ab\xcc\x81" "c");
+    EXPECT_LT(t.screen().cursor().col, 1);
+    const int row = t.screen().buffer().scrollbackLines() + t.screen().cursor().row;
+    EXPECT_EQ(QString::fromStdU16String(t.screen().lineText(row)), "c");
+}
