@@ -31,6 +31,42 @@ QByteArray xtermColor(QRgb rgb)
         + QByteArray::number(qBlue(rgb) * 257, 16).rightJustified(4, '0');
 }
 
+// Parameters joined by ':' form one group (a colour with its fields); the index past the
+// group starting at `i`.
+int groupEnd(const TermCsi &csi, int i)
+{
+    int end = i + 1;
+    while (end < csi.count && csi.more[size_t(end - 1)])
+        ++end;
+    return end;
+}
+
+// "38:2:space:r:g:b": the colour space says nothing for us, and libvterm would read it as red.
+bool hasColourSpace(const TermCsi &csi, int i, int end)
+{
+    const int code = csi.param(i, 0);
+    return (code == 38 || code == 48 || code == 58) && end - i == 6 && csi.params[size_t(i + 1)] == 2;
+}
+
+std::string withoutColourSpaces(const TermCsi &csi)
+{
+    std::string out;
+    for (int i = 0; i < csi.count;) {
+        const int end = groupEnd(csi, i);
+        const bool drop = hasColourSpace(csi, i, end);
+        for (int k = i; k < end; ++k) {
+            if (drop && k == i + 2)
+                continue;
+            if (k > 0)
+                out += k > i ? ':' : ';';
+            if (csi.params[size_t(k)] != TermCsi::kMissing)
+                out += std::to_string(csi.params[size_t(k)]);
+        }
+        i = end;
+    }
+    return out;
+}
+
 } // namespace
 
 struct TermEngine::Callbacks {
@@ -39,6 +75,8 @@ struct TermEngine::Callbacks {
     static int putglyph(VTermGlyphInfo *info, VTermPos pos, void *user)
     {
         self(user).m_repeatable = info->width > 0;
+        if (self(user).m_reprinting)
+            return 1; // already in the screen
         self(user).m_screen.putGlyph({pos.row, pos.col}, info->chars, info->width);
         return 1;
     }
@@ -207,11 +245,14 @@ void TermEngine::syncCursor()
     if (!m_movedCursor)
         return;
     const TermPos pos = *std::exchange(m_movedCursor, std::nullopt);
-    // libvterm prints the last character again, in its place and pen: it then knows the
-    // cursor, and the character that a combining mark joins or a repeat (REP) repeats.
+    // libvterm prints the last character again, in its place (the screen has it already):
+    // it then knows the cursor, and the character that a combining mark joins or a repeat
+    // (REP) repeats.
     char bytes[40];
     const int length = std::snprintf(bytes, sizeof bytes, "\x1b[%d;%dH%c", pos.row + 1, pos.col, m_lastText);
+    m_reprinting = true;
     vterm_input_write(m_vt, bytes, size_t(length));
+    m_reprinting = false;
 }
 
 void TermEngine::pass(std::string_view bytes)
@@ -405,27 +446,19 @@ void TermEngine::setMargins(const TermCsi &csi)
 
 void TermEngine::setGraphicRendition(const TermCsi &csi)
 {
-    // Parameters joined by ':' form one group (a colour with its fields).
-    std::string rewritten;
-    bool changedColour = false;
     uint16_t attrs = m_screen.pen().attrs;
+    bool colourSpace = false;
     for (int i = 0; i < csi.count;) {
-        int end = i + 1;
-        while (end < csi.count && csi.more[size_t(end - 1)])
-            ++end;
+        const int end = groupEnd(csi, i);
         const int code = csi.param(i, 0);
-        int skip = 0;
-        const bool colour = code == 38 || code == 48 || code == 58;
-        // "38:2:space:r:g:b": the colour space says nothing for us, and libvterm would read
-        // it as red.
-        const bool dropSpace = colour && end - i == 6 && csi.params[size_t(i + 1)] == 2;
-        if (dropSpace) {
-            changedColour = true;
-        } else if (colour && end - i == 1) {
+        if (end - i > 1) {
+            colourSpace = colourSpace || hasColourSpace(csi, i, end);
+        } else if (code == 38 || code == 48 || code == 58) {
             // "38;5;n" and "38;2;r;g;b" take the parameters after them.
             const int form = csi.param(i + 1, 0);
-            skip = form == 5 ? 2 : form == 2 ? 4 : 0;
-        } else if (end - i == 1) {
+            i = std::min(end + (form == 5 ? 2 : form == 2 ? 4 : 0), csi.count);
+            continue;
+        } else {
             switch (code) {
             case 0: attrs &= ~(TermAttr::Faint | TermAttr::Concealed); break;
             case 2: attrs |= TermAttr::Faint; break;
@@ -435,24 +468,12 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
             default: break;
             }
         }
-        for (int k = i; k < end; ++k) {
-            if (dropSpace && k == i + 2)
-                continue;
-            if (!rewritten.empty())
-                rewritten += k > i ? ':' : ';';
-            if (csi.params[size_t(k)] != TermCsi::kMissing)
-                rewritten += std::to_string(csi.params[size_t(k)]);
-            else if (k == i)
-                rewritten += '0';
-        }
-        i = end + std::min(skip, csi.count - end);
-        for (int k = end; k < i; ++k)
-            rewritten += ';' + std::to_string(csi.param(k, 0));
+        i = end;
     }
-    if (changedColour)
-        write("\x1b[" + rewritten + 'm');
-    else
-        write(csi.bytes);
+    // The pen does not depend on the cursor: text written past libvterm may stay untold.
+    const std::string rewritten = colourSpace ? "\x1b[" + withoutColourSpaces(csi) + 'm' : std::string();
+    const std::string_view bytes = colourSpace ? std::string_view(rewritten) : csi.bytes;
+    vterm_input_write(m_vt, bytes.data(), bytes.size());
     // libvterm sets the bits it knows of; faint and concealed are ours alone.
     constexpr uint16_t ours = TermAttr::Faint | TermAttr::Concealed;
     m_screen.pen().attrs = (m_screen.pen().attrs & ~ours) | (attrs & ours);

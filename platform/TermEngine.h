@@ -109,6 +109,7 @@ private:
     std::optional<TermPos> m_movedCursor;
     // The last character written straight into the screen, just before m_movedCursor.
     char m_lastText = 0;
+    bool m_reprinting = false;
     // libvterm printed a character of some width since its reset: it can repeat it.
     bool m_repeatable = false;
     // While set, output is gathered into m_batch and sent in one write at the end.
