@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 namespace corvane::platform {
@@ -248,10 +248,14 @@ void TermEngine::syncCursor()
     // libvterm prints the last character again, in its place (the screen has it already):
     // it then knows the cursor, and the character that a combining mark joins or a repeat
     // (REP) repeats.
-    char bytes[40];
-    const int length = std::snprintf(bytes, sizeof bytes, "\x1b[%d;%dH%c", pos.row + 1, pos.col, m_lastText);
+    char bytes[32] = "\x1b[";
+    char *at = std::to_chars(bytes + 2, bytes + 16, pos.row + 1).ptr;
+    *at++ = ';';
+    at = std::to_chars(at, at + 12, pos.col).ptr;
+    *at++ = 'H';
+    *at++ = m_lastText;
     m_reprinting = true;
-    vterm_input_write(m_vt, bytes, size_t(length));
+    vterm_input_write(m_vt, bytes, size_t(at - bytes));
     m_reprinting = false;
 }
 
