@@ -157,6 +157,13 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
             m_passFrom = q;
             return q;
         }
+        if (q < end && q - esc > 3) {
+            // No escape has more than two intermediates; libvterm takes one with many of
+            // them for the start of a control sequence.
+            flush(esc, sink);
+            m_passFrom = q + 1;
+            return q + 1;
+        }
         if (q < end) {
             flush(q + 1, sink);
             sink.escaped(std::string_view(esc, size_t(q + 1 - esc)));

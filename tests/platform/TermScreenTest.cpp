@@ -116,6 +116,8 @@ TEST(TermScanner, SequencesLibvtermCannotHoldNeverReachIt)
         {{bytes("\x1bP1$r\x1b\0\\x")}, "x", TermColor::standard()},
         {{bytes("\x1b]0;t\x1b\0\x7f\\x")}, "x", TermColor::standard()},
         {{bytes("\x1b\0[32mx")}, "x", TermColor::indexed(2)},
+        // An escape with many intermediates is no control sequence, even across writes.
+        {{"\x1b[31m\x1b" + QByteArray(40, '.'), QByteArray(40, '.') + "[0;;;;;;;;;;;;;;;;;;;;m\r\x1b[Kx"}, "x", TermColor::indexed(1)},
         // An escape cut short by another leaves nothing waiting.
         {{"\x1b\x1b[31m\x1b[0;;;;;;;;;;;;;;;;;;;;m", "x"}, "x", TermColor::indexed(1)},
         {{"\x1b(\x1b[31m" + many, "x"}, "x", TermColor::indexed(1)},
