@@ -49,6 +49,8 @@ void TermScanner::reset()
 
 void TermScanner::feed(std::string_view data, Sink &sink)
 {
+    if (data.empty())
+        return;
     // NUL and DEL do nothing in libvterm but cut the string it is reading in two, which is how
     // "ESC NUL \" makes it read before the start of its buffer: they never reach it.
     if (std::memchr(data.data(), 0, data.size()) || std::memchr(data.data(), 0x7F, data.size())) {

@@ -263,6 +263,7 @@ TEST(TermScanner, OneColumnScreensTakeTextAndMarks)
     t.feed(QByteArray::fromHex("ff0106ff010618c299c20618c299c218202020202020202020202020c299c299"));
     t.engine.resize(34, 1);
     t.feed("ab\xcc\x81" "c");
+    t.engine.feed(nullptr, 0);
     EXPECT_LT(t.screen().cursor().col, 1);
     const int row = t.screen().buffer().scrollbackLines() + t.screen().cursor().row;
     EXPECT_EQ(QString::fromStdU16String(t.screen().lineText(row)), "c");
