@@ -222,7 +222,7 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - it homes the cursor on setting scroll margins without telling the screen;
 // - its callback for every printed character caps throughput: printable ASCII goes straight
 //   into the screen while nothing makes it print otherwise (charsets, insert mode, margins),
-//   stopping short of the last column so that libvterm wraps lines itself. Before anything
+//   stopping short of the last two columns so that libvterm wraps lines itself. Before anything
 //   else reaches libvterm, it prints the last such character again, which tells it the cursor
 //   and the character to join a combining mark to or to repeat;
 // - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
@@ -284,12 +284,11 @@ bool TermEngine::text(std::string_view ascii)
             write(ascii);
             return true;
         }
-        // After a wide character at the end of the line libvterm keeps the cursor on it,
-        // waiting to wrap, as it does on the last column.
-        const bool wideAtEnd = at.col == cols - 2 && m_screen.buffer().row(at.row).cells[size_t(at.col)].width == 2;
-        const int room = wideAtEnd ? 0 : cols - 1 - at.col;
+        // libvterm waits to wrap on the last column, or on the one before after a wide
+        // character, and erasing or switching screens does not end the wait: the last two
+        // columns are left to it.
+        const int room = cols - 2 - at.col;
         if (room <= 0) {
-            // The last column: libvterm prints there and wraps.
             write(ascii.substr(0, 1));
             ascii.remove_prefix(1);
             continue;

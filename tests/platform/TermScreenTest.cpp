@@ -185,6 +185,7 @@ TEST(TermScreen, RenderingMatchesXterm)
         {{"01234567中\x1b[KY"}, "01234567Y", {0, 9}},
         // Text after a wide character that ends the line wraps.
         {{"01234567中", "ab"}, "01234567中", {1, 2}},
+        {{"01234567中\x1b[2J", "ab"}, "", {1, 2}}, // an erase does not end the wait to wrap
     };
     for (const auto &c : cases) {
         Screen t(4, 10);
