@@ -302,21 +302,25 @@ void TermScreen::putText(TermPos pos, std::string_view ascii)
     const int end = std::min(pos.col + int(ascii.size()), int(row.cells.size()));
     if (pos.col < 0 || pos.col >= end)
         return;
-    TermCell cell = m_pen;
-    cell.width = 1;
-    cell.link = currentLink;
-    bool plain = true;
-    for (int col = pos.col; col < end; ++col) {
-        TermCell &target = row.cells[size_t(col)];
-        plain = plain && target.width == 1 && !(target.attrs & TermAttr::Combined);
-        if (!plain) {
-            // Halves of wide characters and combining marks: the careful way from here on.
-            const uint32_t chars[2] = {uint32_t(static_cast<unsigned char>(ascii[size_t(col - pos.col)])), 0};
-            putGlyphSlow(row, {pos.row, col}, chars, 1);
-            continue;
+    TermCell *cells = row.cells.data();
+    const char *text = ascii.data() - pos.col;
+    const bool plain = std::all_of(cells + pos.col, cells + end, [](const TermCell &cell) {
+        return cell.width == 1 && !(cell.attrs & TermAttr::Combined);
+    });
+    if (plain) {
+        TermCell cell = m_pen;
+        cell.width = 1;
+        cell.link = currentLink;
+        for (int col = pos.col; col < end; ++col) {
+            cells[col] = cell;
+            cells[col].ch = char32_t(static_cast<unsigned char>(text[col]));
         }
-        cell.ch = char32_t(ascii[size_t(col - pos.col)]);
-        target = cell;
+    } else {
+        // Halves of wide characters and combining marks: the careful way.
+        for (int col = pos.col; col < end; ++col) {
+            const uint32_t chars[2] = {static_cast<unsigned char>(text[col]), 0};
+            putGlyphSlow(row, {pos.row, col}, chars, 1);
+        }
     }
     row.used = std::max(row.used, end);
     damageRow(pos.row);
