@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <charconv>
 #include <string>
 
 namespace corvane::platform {
@@ -30,6 +31,42 @@ QByteArray xtermColor(QRgb rgb)
         + QByteArray::number(qBlue(rgb) * 257, 16).rightJustified(4, '0');
 }
 
+// Parameters joined by ':' form one group (a colour with its fields); the index past the
+// group starting at `i`.
+int groupEnd(const TermCsi &csi, int i)
+{
+    int end = i + 1;
+    while (end < csi.count && csi.more[size_t(end - 1)])
+        ++end;
+    return end;
+}
+
+// "38:2:space:r:g:b": the colour space says nothing for us, and libvterm would read it as red.
+bool hasColourSpace(const TermCsi &csi, int i, int end)
+{
+    const int code = csi.param(i, 0);
+    return (code == 38 || code == 48 || code == 58) && end - i == 6 && csi.params[size_t(i + 1)] == 2;
+}
+
+std::string withoutColourSpaces(const TermCsi &csi)
+{
+    std::string out;
+    for (int i = 0; i < csi.count;) {
+        const int end = groupEnd(csi, i);
+        const bool drop = hasColourSpace(csi, i, end);
+        for (int k = i; k < end; ++k) {
+            if (drop && k == i + 2)
+                continue;
+            if (k > 0)
+                out += k > i ? ':' : ';';
+            if (csi.params[size_t(k)] != TermCsi::kMissing)
+                out += std::to_string(csi.params[size_t(k)]);
+        }
+        i = end;
+    }
+    return out;
+}
+
 } // namespace
 
 struct TermEngine::Callbacks {
@@ -37,6 +74,9 @@ struct TermEngine::Callbacks {
 
     static int putglyph(VTermGlyphInfo *info, VTermPos pos, void *user)
     {
+        self(user).m_repeatable = info->width > 0;
+        if (self(user).m_reprinting)
+            return 1; // already in the screen
         self(user).m_screen.putGlyph({pos.row, pos.col}, info->chars, info->width);
         return 1;
     }
@@ -153,11 +193,11 @@ TermEngine::~TermEngine()
 void TermEngine::feed(const char *data, qsizetype size)
 {
     m_scanner.feed(std::string_view(data, size_t(size)), *this);
+    syncCursor();
     // libvterm moves the cursor without telling on setting scroll margins.
-    VTermPos pos;
-    vterm_state_get_cursorpos(m_state, &pos);
-    if (TermPos{pos.row, pos.col} != m_screen.cursor())
-        m_screen.setCursor({pos.row, pos.col});
+    const TermPos pos = vtermCursor();
+    if (pos != m_screen.cursor())
+        m_screen.setCursor(pos);
     if (changed)
         changed();
 }
@@ -179,15 +219,89 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
-// - it homes the cursor on setting scroll margins without telling the screen.
+// - it homes the cursor on setting scroll margins without telling the screen;
+// - its callback for every printed character caps throughput: printable ASCII goes straight
+//   into the screen while nothing makes it print otherwise (charsets, insert mode, margins),
+//   stopping short of the last two columns so that libvterm wraps lines itself. Before anything
+//   else reaches libvterm, it prints the last such character again, which tells it the cursor
+//   and the character to join a combining mark to or to repeat;
+// - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
+//   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
 {
+    syncCursor();
     vterm_input_write(m_vt, bytes.data(), bytes.size());
+}
+
+TermPos TermEngine::vtermCursor() const
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    return {pos.row, pos.col};
+}
+
+void TermEngine::syncCursor()
+{
+    if (!m_movedCursor)
+        return;
+    const TermPos pos = *std::exchange(m_movedCursor, std::nullopt);
+    // libvterm prints the last character again, in its place (the screen has it already):
+    // it then knows the cursor, and the character that a combining mark joins or a repeat
+    // (REP) repeats.
+    char bytes[32] = "\x1b[";
+    char *at = std::to_chars(bytes + 2, bytes + 16, pos.row + 1).ptr;
+    *at++ = ';';
+    at = std::to_chars(at, at + 12, pos.col).ptr;
+    *at++ = 'H';
+    *at++ = m_lastText;
+    m_reprinting = true;
+    vterm_input_write(m_vt, bytes, size_t(at - bytes));
+    m_reprinting = false;
 }
 
 void TermEngine::pass(std::string_view bytes)
 {
     write(bytes);
+}
+
+bool TermEngine::fastPathOpen() const
+{
+    return m_fastText && m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode && !m_leftRightMode
+        && !m_doubleWidthLines;
+}
+
+bool TermEngine::text(std::string_view ascii)
+{
+    if (!fastPathOpen()) {
+        m_singleShift = false;
+        return false;
+    }
+    const int rows = m_screen.rows();
+    const int cols = m_screen.cols();
+    while (!ascii.empty()) {
+        TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
+        if (unsigned(at.row) >= unsigned(rows) || unsigned(at.col) >= unsigned(cols)) {
+            write(ascii);
+            return true;
+        }
+        // libvterm waits to wrap on the last column, or on the one before after a wide
+        // character, and erasing or switching screens does not end the wait: the last two
+        // columns are left to it.
+        const int room = cols - 2 - at.col;
+        if (room <= 0) {
+            write(ascii.substr(0, 1));
+            ascii.remove_prefix(1);
+            continue;
+        }
+        const auto n = std::min(ascii.size(), size_t(room));
+        m_screen.putText(at, ascii.substr(0, n));
+        at.col += int(n);
+        m_lastText = ascii[n - 1];
+        m_movedCursor = at;
+        m_screen.setCursor(at);
+        ascii.remove_prefix(n);
+    }
+    return true;
 }
 
 TermScanner::Action TermEngine::classify(const TermCsi &csi)
@@ -201,6 +315,11 @@ TermScanner::Action TermEngine::classify(const TermCsi &csi)
         return Action::Pass;
     const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
     switch (csi.final) {
+    case 'b':
+        return Action::Handle;
+    case 'h':
+    case 'l':
+        return Action::Handle;
     case 'r':
         return bare || csi.count > 2 ? Action::Pass : Action::Handle;
     case 's':
@@ -230,9 +349,22 @@ void TermEngine::handle(const TermCsi &csi)
     if (csi.intermediate == '!') {
         write(csi.bytes);
         m_leftRightMode = false;
+        m_originMode = false;
+        m_insertMode = false;
         return;
     }
     switch (csi.final) {
+    case 'b':
+        if (m_repeatable || m_movedCursor)
+            write(csi.bytes);
+        break;
+    case 'h':
+    case 'l':
+        write(csi.bytes);
+        for (int i = 0; i < csi.count; ++i)
+            if (csi.params[size_t(i)] == 4)
+                m_insertMode = csi.final == 'h';
+        break;
     case 'r':
         setMargins(csi);
         break;
@@ -261,12 +393,44 @@ void TermEngine::handle(const TermCsi &csi)
     }
 }
 
-void TermEngine::escaped(char final)
+void TermEngine::escaped(std::string_view sequence)
 {
-    if (final == 'c')
-        m_leftRightMode = false;
-    else
-        keepCursorOnScreen();
+    if (sequence.size() == 1) {
+        m_shifted = sequence[0] == 0x0E; // SO shifts out, SI back in
+        return;
+    }
+    if (sequence.size() == 2) {
+        switch (sequence[1]) {
+        case 'c': forgetModes(); break;
+        case '8': keepCursorOnScreen(); break;
+        case 'N':
+        case 'O': m_singleShift = true; break;
+        case 'n':
+        case 'o': m_shifted = true; break;
+        default: break;
+        }
+        return;
+    }
+    const char intermediate = sequence[1];
+    const char final = sequence.back();
+    if (intermediate == '(')
+        m_asciiCharset = final == 'B';
+    else if (intermediate == '#' && final != '5' && final != '8')
+        m_doubleWidthLines = true; // until a reset: lines keep their width otherwise
+}
+
+void TermEngine::forgetModes()
+{
+    m_leftRightMode = false;
+    m_originMode = false;
+    m_insertMode = false;
+    m_asciiCharset = true;
+    m_shifted = false;
+    m_singleShift = false;
+    m_doubleWidthLines = false;
+    m_movedCursor.reset();
+    m_lastText = 0;
+    m_repeatable = false;
 }
 
 void TermEngine::setMargins(const TermCsi &csi)
@@ -285,27 +449,19 @@ void TermEngine::setMargins(const TermCsi &csi)
 
 void TermEngine::setGraphicRendition(const TermCsi &csi)
 {
-    // Parameters joined by ':' form one group (a colour with its fields).
-    std::string rewritten;
-    bool changedColour = false;
     uint16_t attrs = m_screen.pen().attrs;
+    bool colourSpace = false;
     for (int i = 0; i < csi.count;) {
-        int end = i + 1;
-        while (end < csi.count && csi.more[size_t(end - 1)])
-            ++end;
+        const int end = groupEnd(csi, i);
         const int code = csi.param(i, 0);
-        int skip = 0;
-        const bool colour = code == 38 || code == 48 || code == 58;
-        // "38:2:space:r:g:b": the colour space says nothing for us, and libvterm would read
-        // it as red.
-        const bool dropSpace = colour && end - i == 6 && csi.params[size_t(i + 1)] == 2;
-        if (dropSpace) {
-            changedColour = true;
-        } else if (colour && end - i == 1) {
+        if (end - i > 1) {
+            colourSpace = colourSpace || hasColourSpace(csi, i, end);
+        } else if (code == 38 || code == 48 || code == 58) {
             // "38;5;n" and "38;2;r;g;b" take the parameters after them.
             const int form = csi.param(i + 1, 0);
-            skip = form == 5 ? 2 : form == 2 ? 4 : 0;
-        } else if (end - i == 1) {
+            i = std::min(end + (form == 5 ? 2 : form == 2 ? 4 : 0), csi.count);
+            continue;
+        } else {
             switch (code) {
             case 0: attrs &= ~(TermAttr::Faint | TermAttr::Concealed); break;
             case 2: attrs |= TermAttr::Faint; break;
@@ -315,24 +471,12 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
             default: break;
             }
         }
-        for (int k = i; k < end; ++k) {
-            if (dropSpace && k == i + 2)
-                continue;
-            if (!rewritten.empty())
-                rewritten += k > i ? ':' : ';';
-            if (csi.params[size_t(k)] != TermCsi::kMissing)
-                rewritten += std::to_string(csi.params[size_t(k)]);
-            else if (k == i)
-                rewritten += '0';
-        }
-        i = end + std::min(skip, csi.count - end);
-        for (int k = end; k < i; ++k)
-            rewritten += ';' + std::to_string(csi.param(k, 0));
+        i = end;
     }
-    if (changedColour)
-        write("\x1b[" + rewritten + 'm');
-    else
-        write(csi.bytes);
+    // The pen does not depend on the cursor: text written past libvterm may stay untold.
+    const std::string rewritten = colourSpace ? "\x1b[" + withoutColourSpaces(csi) + 'm' : std::string();
+    const std::string_view bytes = colourSpace ? std::string_view(rewritten) : csi.bytes;
+    vterm_input_write(m_vt, bytes.data(), bytes.size());
     // libvterm sets the bits it knows of; faint and concealed are ours alone.
     constexpr uint16_t ours = TermAttr::Faint | TermAttr::Concealed;
     m_screen.pen().attrs = (m_screen.pen().attrs & ~ours) | (attrs & ours);
@@ -341,9 +485,12 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
 void TermEngine::setPrivateModes(const TermCsi &csi)
 {
     write(csi.bytes);
-    for (int i = 0; i < csi.count; ++i)
+    for (int i = 0; i < csi.count; ++i) {
         if (csi.params[size_t(i)] == 69)
             m_leftRightMode = csi.final == 'h';
+        if (csi.params[size_t(i)] == 6)
+            m_originMode = csi.final == 'h';
+    }
     if (csi.final == 'l')
         keepCursorOnScreen();
 }
@@ -361,17 +508,18 @@ void TermEngine::keepCursorOnScreen()
 
 void TermEngine::endPendingWrap()
 {
-    // A move to the column the cursor is on ends a pending wrap and nothing else.
+    // A move to the column the cursor is on ends a pending wrap and nothing else. The wrap
+    // waits on the last column, or on a wide character just before it.
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
-    if (pos.col == m_screen.cols() - 1)
+    if (pos.col >= m_screen.cols() - 2)
         write("\x1b[" + std::to_string(pos.col + 1) + 'G');
 }
 
 void TermEngine::reset()
 {
     m_scanner.reset();
-    m_leftRightMode = false;
+    forgetModes();
     vterm_state_reset(m_state, 1);
     m_screen.reset();
     if (changed)
@@ -385,6 +533,7 @@ void TermEngine::resize(int rows, int cols)
     if (rows < 1 || cols < 1 || (rows == m_screen.rows() && cols == m_screen.cols()))
         return;
     const bool fewerRows = rows < m_screen.rows();
+    syncCursor();
     vterm_set_size(m_vt, rows, cols);
     if (fewerRows) {
         // libvterm keeps scroll margins that may now lie past the bottom, where its next

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <vterm_keycodes.h>
@@ -38,6 +39,8 @@ public:
     std::function<void()> changed;
 
     void feed(const char *data, qsizetype size);
+    // Printable text goes straight into the screen unless this is off (for comparing both ways).
+    void setFastText(bool on) { m_fastText = on; }
     void reset();
     void resize(int rows, int cols);
 
@@ -64,11 +67,17 @@ private:
 
     // What the scanner hands over.
     void pass(std::string_view bytes) override;
+    bool text(std::string_view ascii) override;
     TermScanner::Action classify(const TermCsi &csi) override;
     void handle(const TermCsi &csi) override;
-    void escaped(char final) override;
+    void escaped(std::string_view sequence) override;
 
+    // To libvterm, after telling it of text written past it.
     void write(std::string_view bytes);
+    TermPos vtermCursor() const;
+    void syncCursor();
+    bool fastPathOpen() const;
+    void forgetModes();
     void setMargins(const TermCsi &csi);
     void setGraphicRendition(const TermCsi &csi);
     void setPrivateModes(const TermCsi &csi);
@@ -85,8 +94,24 @@ private:
     VTerm *m_vt;
     VTermState *m_state;
     TermScanner m_scanner;
+    // Modes libvterm does not tell of, followed here for what they change.
     // Left and right margins may be set (DECLRMM): "CSI s" sets them instead of saving the cursor.
     bool m_leftRightMode = false;
+    bool m_originMode = false;
+    bool m_insertMode = false;
+    // G0 is ASCII and in use: printable ASCII prints as itself.
+    bool m_asciiCharset = true;
+    bool m_shifted = false;
+    bool m_singleShift = false;
+    bool m_doubleWidthLines = false;
+    bool m_fastText = true;
+    // Where text written straight into the screen left the cursor, while libvterm does not know.
+    std::optional<TermPos> m_movedCursor;
+    // The last character written straight into the screen, just before m_movedCursor.
+    char m_lastText = 0;
+    bool m_reprinting = false;
+    // libvterm printed a character of some width since its reset: it can repeat it.
+    bool m_repeatable = false;
     // While set, output is gathered into m_batch and sent in one write at the end.
     bool m_batching = false;
     QByteArray m_batch;

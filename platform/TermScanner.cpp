@@ -49,6 +49,8 @@ void TermScanner::reset()
 
 void TermScanner::feed(std::string_view data, Sink &sink)
 {
+    if (data.empty())
+        return;
     // NUL and DEL do nothing in libvterm but cut the string it is reading in two, which is how
     // "ESC NUL \" makes it read before the start of its buffer: they never reach it.
     if (std::memchr(data.data(), 0, data.size()) || std::memchr(data.data(), 0x7F, data.size())) {
@@ -85,6 +87,7 @@ void TermScanner::scan(std::string_view data, Sink &sink)
             continue;
         }
         const char *esc = static_cast<const char *>(std::memchr(p, kEsc, size_t(end - p)));
+        ground(p, esc ? esc : end, sink);
         if (!esc)
             break;
         p = sequence(esc, end, sink);
@@ -99,6 +102,32 @@ void TermScanner::scan(std::string_view data, Sink &sink)
     const char *cut = cutCharacter(m_passFrom, end);
     flush(cut, sink);
     hold(cut, end);
+}
+
+void TermScanner::ground(const char *p, const char *end, Sink &sink)
+{
+    while (p < end) {
+        const char *run = p;
+        while (run < end && !(*run >= 0x20 && *run < 0x7F)) {
+            if (*run == 0x0E || *run == 0x0F) {
+                flush(run + 1, sink);
+                sink.escaped(std::string_view(run, 1));
+            }
+            ++run;
+        }
+        const char *runEnd = run;
+        while (runEnd < end && *runEnd >= 0x20 && *runEnd < 0x7F)
+            ++runEnd;
+        p = runEnd;
+        // A combining mark may follow: libvterm joins it to the character it printed last.
+        if (runEnd < end && static_cast<unsigned char>(*runEnd) >= 0x80)
+            --runEnd;
+        if (runEnd > run) {
+            flush(run, sink);
+            if (sink.text(std::string_view(run, size_t(runEnd - run))))
+                m_passFrom = runEnd;
+        }
+    }
 }
 
 const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
@@ -120,31 +149,51 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
         m_state = State::SkipString;
         return esc + 2;
     }
-    if (kind == '8' || kind == 'c') {
-        flush(esc + 2, sink);
-        sink.escaped(kind);
-        return esc + 2;
-    }
     if (isIntermediate(kind)) {
         const char *q = esc + 1;
         while (q < end && isIntermediate(*q))
             ++q;
-        if (q < end)
+        if (q < end && static_cast<unsigned char>(*q) < 0x20) {
+            // Cut short by a control or a new escape: libvterm must not see the start of it.
+            flush(esc, sink);
+            m_passFrom = q;
+            return q;
+        }
+        if (q < end && q - esc > 3) {
+            // No escape has more than two intermediates; libvterm takes one with many of
+            // them for the start of a control sequence.
+            flush(esc, sink);
+            m_passFrom = q + 1;
             return q + 1;
+        }
+        if (q < end) {
+            flush(q + 1, sink);
+            sink.escaped(std::string_view(esc, size_t(q + 1 - esc)));
+            return q + 1;
+        }
         flush(esc, sink);
         if (size_t(end - esc) <= kMaxSequence)
             hold(esc, end);
         m_passFrom = end;
         return nullptr;
     }
-    if (static_cast<unsigned char>(kind) < 0x20 && !cancels(kind)) {
+    if ((static_cast<unsigned char>(kind) < 0x20 && !cancels(kind)) || static_cast<unsigned char>(kind) >= 0x80) {
         // libvterm runs a control met inside an escape and goes on with the escape, so the
-        // escape would join bytes not read here as one: the escape is dropped instead.
+        // escape would join bytes not read here as one; and it would read a UTF-8 character
+        // after it apart: the escape is dropped instead.
         flush(esc, sink);
         m_passFrom = esc + 1;
         return esc + 1;
     }
-    return kind == kEsc ? esc + 1 : esc + 2;
+    if (kind == kEsc) {
+        // The second escape starts over; the first must not be left waiting in libvterm.
+        flush(esc, sink);
+        m_passFrom = esc + 1;
+        return esc + 1;
+    }
+    flush(esc + 2, sink);
+    sink.escaped(std::string_view(esc, 2));
+    return esc + 2;
 }
 
 const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)

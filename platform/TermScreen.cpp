@@ -294,6 +294,41 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     }
 }
 
+void TermScreen::putText(TermPos pos, std::string_view ascii)
+{
+    if (unsigned(pos.row) >= unsigned(rows()) || ascii.empty())
+        return;
+    TermRow &row = rowAt(pos.row);
+    const int end = std::min(pos.col + int(ascii.size()), int(row.cells.size()));
+    if (pos.col < 0 || pos.col >= end)
+        return;
+    TermCell *cells = row.cells.data();
+    const char *text = ascii.data() - pos.col;
+    const bool plain = std::all_of(cells + pos.col, cells + end, [](const TermCell &cell) {
+        return cell.width == 1 && !(cell.attrs & TermAttr::Combined);
+    });
+    if (plain) {
+        TermCell cell = m_pen;
+        cell.width = 1;
+        cell.link = currentLink;
+        for (int col = pos.col; col < end; ++col) {
+            cells[col] = cell;
+            cells[col].ch = char32_t(static_cast<unsigned char>(text[col]));
+        }
+    } else {
+        // Halves of wide characters and combining marks: the careful way.
+        for (int col = pos.col; col < end; ++col) {
+            const uint32_t chars[2] = {static_cast<unsigned char>(text[col]), 0};
+            putGlyphSlow(row, {pos.row, col}, chars, 1);
+        }
+    }
+    row.used = std::max(row.used, end);
+    damageRow(pos.row);
+    noteWrap(pos, 1);
+    if (end - 1 > pos.col)
+        noteWrap({pos.row, end - 1}, 1);
+}
+
 void TermScreen::noteWrap(TermPos pos, int width)
 {
     const int64_t number = lineNumber(pos.row);

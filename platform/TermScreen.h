@@ -186,6 +186,9 @@ public:
         }
         putGlyphSlow(row, pos, chars, width);
     }
+    // Printable ASCII in the pen from `pos` on, all of it within the row: the way around the
+    // state layer's callback for every character.
+    void putText(TermPos pos, std::string_view ascii);
     void erase(int startRow, int endRow, int startCol, int endCol);
     // False when the rectangle is not whole rows: the caller then moves and erases cells instead.
     bool scrollRect(int startRow, int endRow, int startCol, int endCol, int downward, int rightward);

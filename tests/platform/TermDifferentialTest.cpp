@@ -69,7 +69,8 @@ private:
 // Output made of what full-screen programs write, at random.
 class Stream {
 public:
-    explicit Stream(uint32_t seed) : m_random(seed) {}
+    // `extra` adds what libvterm's own screen layer gets wrong or does not have.
+    explicit Stream(uint32_t seed, bool extra = false) : m_random(seed), m_extra(extra) {}
 
     QByteArray chunk()
     {
@@ -86,9 +87,9 @@ private:
     void piece(QByteArray &out)
     {
         static const char *const text[] = {"hello ", "x", "0123456789", "é", "e\xcc\x81", "漢字", "─│╭", "\t", "\r\n",
-                                           "\n", "\r", "\b"};
-        switch (pick(20)) {
-        case 0: case 1: case 2: case 3: case 4: out += text[pick(12)]; break;
+                                           "\n", "\r", "\b", "a long line of words that goes on past the margin "};
+        switch (pick(m_extra ? 24 : 20)) {
+        case 0: case 1: case 2: case 3: case 4: out += text[pick(13)]; break;
         case 5: // a cursor move; erasing right after it never meets a pending wrap
             out += "\x1b[" + num(1 + pick(14)) + ';' + num(1 + pick(44)) + 'H';
             if (pick(2))
@@ -117,11 +118,17 @@ private:
         case 16: out += pick(8) ? "\x1bM" : "\x1b" "c"; break;
         case 17: out += "\x1b" "7"; break;
         case 18: out += "\x1b" "8"; break;
-        default: out += pick(2) ? "\x1b[?7l" : "\x1b[?7h"; break;
+        case 19: out += pick(2) ? "\x1b[?7l" : "\x1b[?7h"; break;
+        // What the fast way for text must step aside for.
+        case 20: out += "\x1b[" + num(pick(30)) + 'b'; break;
+        case 21: out += pick(2) ? "\x1b[4h" : "\x1b[4l"; break;
+        case 22: out += QByteArray("\x1b(0\x1b(B\x0e\x0f\x1b)0\x1bN").mid(3 * pick(4), 3); break;
+        default: out += "\x1b[?69h\x1b[" + num(1 + pick(10)) + ';' + num(12 + pick(30)) + "s" + (pick(2) ? "\x1b[?69l" : ""); break;
         }
     }
 
     std::mt19937 m_random;
+    bool m_extra;
 };
 
 } // namespace
@@ -173,6 +180,41 @@ TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
                     }
                 }
             }
+        }
+    }
+}
+
+TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
+{
+    constexpr int rows = 14;
+    constexpr int cols = 44;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        TermEngine fast(rows, cols);
+        TermEngine slow(rows, cols);
+        slow.setFastText(false);
+        Stream stream(seed, true);
+        for (int step = 0; step < 200; ++step) {
+            const QByteArray chunk = stream.chunk();
+            fast.feed(chunk.constData(), chunk.size());
+            slow.feed(chunk.constData(), chunk.size());
+            const auto where = [&] {
+                return "seed " + std::to_string(seed) + " step " + std::to_string(step) + " after "
+                    + chunk.toPercentEncoding().toStdString();
+            };
+            const TermBuffer &a = fast.screen().buffer();
+            const TermBuffer &b = slow.screen().buffer();
+            ASSERT_EQ(fast.screen().cursor(), slow.screen().cursor()) << where();
+            ASSERT_EQ(a.lineCount(), b.lineCount()) << where();
+            for (int line = 0; line < a.lineCount(); ++line) {
+                ASSERT_EQ(fast.screen().lineText(line), slow.screen().lineText(line)) << where() << " line " << line;
+                ASSERT_EQ(a.line(line).wrapped, b.line(line).wrapped) << where() << " line " << line;
+            }
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    const TermCell &x = a.row(r).cells[size_t(c)];
+                    const TermCell &y = b.row(r).cells[size_t(c)];
+                    ASSERT_TRUE(x.ch == y.ch && x.width == y.width && x.sameLook(y)) << where() << " at " << r << ',' << c;
+                }
         }
     }
 }

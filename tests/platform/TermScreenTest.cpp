@@ -116,6 +116,11 @@ TEST(TermScanner, SequencesLibvtermCannotHoldNeverReachIt)
         {{bytes("\x1bP1$r\x1b\0\\x")}, "x", TermColor::standard()},
         {{bytes("\x1b]0;t\x1b\0\x7f\\x")}, "x", TermColor::standard()},
         {{bytes("\x1b\0[32mx")}, "x", TermColor::indexed(2)},
+        // An escape with many intermediates is no control sequence, even across writes.
+        {{"\x1b[31m\x1b" + QByteArray(40, '.'), QByteArray(40, '.') + "[0;;;;;;;;;;;;;;;;;;;;m\r\x1b[Kx"}, "x", TermColor::indexed(1)},
+        // An escape cut short by another leaves nothing waiting.
+        {{"\x1b\x1b[31m\x1b[0;;;;;;;;;;;;;;;;;;;;m", "x"}, "x", TermColor::indexed(1)},
+        {{"\x1b(\x1b[31m" + many, "x"}, "x", TermColor::indexed(1)},
         // A control inside a sequence runs first; the sequence still counts.
         {{"a\x1b[3\r2mx"}, "x", TermColor::indexed(2)},
         {{"\x1b[31m\x1b[0\n" + QByteArray(20, ';') + "m\rx"}, "", TermColor::indexed(1)},
@@ -130,12 +135,23 @@ TEST(TermScanner, SequencesLibvtermCannotHoldNeverReachIt)
     }
 }
 
-TEST(TermScanner, RepeatCountsAreBoundedByTheRow)
+TEST(TermScanner, RepeatsAreBoundedByTheRowAndNeedACharacter)
 {
     Screen t(3, 20);
     t.feed({"ab\x1b[2000000000b", "\x1b[99999999999999999999bz"});
     EXPECT_EQ(t.row(0), "abbbbbbbbbbbbbbbbbbb");
     EXPECT_EQ(t.row(1), "z");
+
+    // With nothing to repeat, libvterm would repeat nothing forever.
+    for (const char *input : {"\x1b[5bx", "\xcd\x80\x1b[3bx", "ab\x1b" "c\x1b[5bx"}) {
+        Screen fresh(3, 20);
+        fresh.Fed::feed(input);
+        EXPECT_EQ(fresh.row(0), "x") << input;
+    }
+    Screen slow(3, 20);
+    slow.engine.setFastText(false);
+    slow.feed({"ab\x1b[3b"});
+    EXPECT_EQ(slow.row(0), "abbbb");
 }
 
 TEST(TermScreen, RenderingMatchesXterm)
@@ -166,6 +182,10 @@ TEST(TermScreen, RenderingMatchesXterm)
         {{"0123456789\x1b[KY"}, "012345678Y", {0, 9}},
         {{"0123456789\x1b[XY"}, "012345678Y", {0, 9}},
         {{"0123456789", "\x1b[1KY"}, "         Y", {0, 9}},
+        {{"01234567中\x1b[KY"}, "01234567Y", {0, 9}},
+        // Text after a wide character that ends the line wraps.
+        {{"01234567中", "ab"}, "01234567中", {1, 2}},
+        {{"01234567中\x1b[2J", "ab"}, "", {1, 2}}, // an erase does not end the wait to wrap
     };
     for (const auto &c : cases) {
         Screen t(4, 10);
@@ -234,4 +254,18 @@ TEST(TermScreen, ReverseScreenAndErasingTheScrollback)
     t.feed({"\r\n5\r\n6"});
     EXPECT_EQ(t.screen().buffer().scrollbackLines(), 2);
     EXPECT_EQ(QString::fromStdU16String(t.screen().lineText(0)), "3");
+}
+
+TEST(TermScanner, OneColumnScreensTakeTextAndMarks)
+{
+    // Found by fuzzing: libvterm's cursor left the screen of one column, and text was put there.
+    Fed t(24, 80);
+    t.engine.resize(97, 1);
+    t.feed(QByteArray::fromHex("ff0106ff010618c299c20618c299c218202020202020202020202020c299c299"));
+    t.engine.resize(34, 1);
+    t.feed("ab\xcc\x81" "c");
+    t.engine.feed(nullptr, 0);
+    EXPECT_LT(t.screen().cursor().col, 1);
+    const int row = t.screen().buffer().scrollbackLines() + t.screen().cursor().row;
+    EXPECT_EQ(QString::fromStdU16String(t.screen().lineText(row)), "c");
 }
