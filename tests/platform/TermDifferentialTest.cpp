@@ -171,8 +171,9 @@ TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
                     ASSERT_EQ(cell.ch, char32_t(theirs.chars[0])) << where();
                     // libvterm reads a cell before an orphaned second half as wide.
                     const bool beforeOrphan = nextIsHalf && ours.buffer().row(r).cells[size_t(c + 1)].width != 0;
-                    if (theirs.chars[0] && !beforeOrphan)
+                    if (theirs.chars[0] && !beforeOrphan) {
                         ASSERT_EQ(int(cell.width), theirs.width) << where();
+                    }
                     ASSERT_EQ(cell.bg, colorOf(reference.screen(), theirs.bg)) << where();
                     if (cell.ch) {
                         ASSERT_EQ(cell.fg, colorOf(reference.screen(), theirs.fg)) << where();
