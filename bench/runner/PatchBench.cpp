@@ -2,6 +2,7 @@
 // the answer, and the whole state rewritten once the journal is as large as it,
 // so its share is included), and that rewrite on its own.
 
+#include "BenchRunners.h"
 #include "runner/Api.h"
 #include "runner/Runner.h"
 #include "runner/Server.h"
@@ -21,43 +22,14 @@
 #include <atomic>
 
 using namespace corvane::runner;
+using namespace corvane::runner::bench;
 
 namespace {
 
-QJsonObject stateWith1000Agents(const QString &folder)
-{
-    QJsonArray agents;
-    for (int i = 0; i < 1000; ++i) {
-        agents.append(QJsonObject{{"id", QStringLiteral("agent%1").arg(i)},
-                                  {"name", QStringLiteral("agente-%1").arg(i)},
-                                  {"kind", i % 2 ? "shell" : "claude"},
-                                  {"project_id", "p1"},
-                                  {"cwd", folder},
-                                  {"status", "stopped"},
-                                  {"detail", "Terminó con código 0."},
-                                  {"model", "opus"},
-                                  {"color", "#4F8EF7"},
-                                  {"role", "revisor"},
-                                  {"instructions", "Revisa cada cambio antes de subirlo y explica lo que encuentres."},
-                                  {"x", i * 10.5}, {"y", i * 3.25}, {"w", 720}, {"h", 456},
-                                  {"runner", QJsonObject{{"keep_branch", true}, {"launched", true}}}});
-    }
-    return {{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "proyecto"}, {"path", folder}}}},
-            {"agents", agents}};
-}
-
 RunnerOptions quietOptionsWith1000Agents(const QTemporaryDir &dir)
 {
-    QFile file(dir.path() + "/state.json");
-    file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(stateWith1000Agents(dir.path())).toJson());
-    file.close();
-    RunnerOptions options;
-    options.home = dir.path();
-    options.schedulerTickMs = 0;
-    options.gitRefreshMs = 0;
-    options.detectTools = false;
-    return options;
+    saveState(dir.path(), stateWith1000Agents(dir.path()));
+    return quietOptions(dir.path());
 }
 
 void BM_Patch1000Agents(benchmark::State &state)

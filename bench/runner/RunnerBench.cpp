@@ -1,6 +1,7 @@
 // Streaming a shell agent's output to one terminal watcher, and building the
 // snapshot of a runner with 1,000 agents.
 
+#include "BenchRunners.h"
 #include "runner/AgentRegistry.h"
 #include "runner/ProjectRegistry.h"
 #include "runner/Runner.h"
@@ -20,18 +21,9 @@
 #include <QWebSocket>
 
 using namespace corvane::runner;
+using namespace corvane::runner::bench;
 
 namespace {
-
-RunnerOptions quietOptions(const QString &home)
-{
-    RunnerOptions options;
-    options.home = home;
-    options.schedulerTickMs = 0;
-    options.gitRefreshMs = 0;
-    options.detectTools = false;
-    return options;
-}
 
 // The argument chooses the terminal's output mode: 0 leaves the line discipline's
 // output processing on (as a shell has it), 1 turns it off as full-screen programs do.
@@ -89,30 +81,7 @@ BENCHMARK(BM_StreamShellOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 void BM_Snapshot1000Agents(benchmark::State &state)
 {
     QTemporaryDir dir;
-    // A saved state with one project and 1,000 agents with the usual fields.
-    QJsonArray agents;
-    for (int i = 0; i < 1000; ++i) {
-        agents.append(QJsonObject{{"id", QStringLiteral("agent%1").arg(i)},
-                                  {"name", QStringLiteral("agente-%1").arg(i)},
-                                  {"kind", i % 2 ? "shell" : "claude"},
-                                  {"project_id", "p1"},
-                                  {"cwd", dir.path()},
-                                  {"status", "stopped"},
-                                  {"detail", "Terminó con código 0."},
-                                  {"model", "opus"},
-                                  {"permission_mode", "default"},
-                                  {"color", "#4F8EF7"},
-                                  {"role", "revisor"},
-                                  {"instructions", "Revisa cada cambio antes de subirlo y explica lo que encuentres."},
-                                  {"worktree", QJsonObject{{"path", dir.path() + "/wt"}, {"branch", "corvane/x"}}},
-                                  {"x", i * 10.5}, {"y", i * 3.25}, {"w", 720}, {"h", 456}});
-    }
-    QJsonObject saved{{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "proyecto"}, {"path", dir.path()}}}},
-                      {"agents", agents}};
-    QFile file(dir.path() + "/state.json");
-    file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(saved).toJson());
-    file.close();
+    saveState(dir.path(), stateWith1000Agents(dir.path()));
 
     Runner runner(quietOptions(dir.path()));
     qint64 bytes = 0;

@@ -2,6 +2,7 @@
 // the same run so that both see the same machine; and the runner's memory after a
 // burst of output from agents that are then removed.
 
+#include "BenchRunners.h"
 #include "runner/AgentRegistry.h"
 #include "runner/ProjectRegistry.h"
 #include "runner/Runner.h"
@@ -29,6 +30,7 @@
 #include <vector>
 
 using namespace corvane::runner;
+using namespace corvane::runner::bench;
 
 namespace {
 
@@ -156,16 +158,6 @@ private:
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
 };
-
-RunnerOptions quietOptions(const QString &home)
-{
-    RunnerOptions options;
-    options.home = home;
-    options.schedulerTickMs = 0;
-    options.gitRefreshMs = 0;
-    options.detectTools = false;
-    return options;
-}
 
 void spin(int ms)
 {
