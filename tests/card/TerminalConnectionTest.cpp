@@ -305,6 +305,7 @@ TEST(TerminalConnectionClose, ClosesAsGoingAway)
     std::optional<QWebSocketProtocol::CloseCode> code;
     QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
         QWebSocket *socket = server.nextPendingConnection();
+        socket->setParent(&server);  // the server hands its sockets over; this one goes with it
         ++connected;
         QObject::connect(socket, &QWebSocket::disconnected, [&, socket] { code = socket->closeCode(); });
     });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 #include <unistd.h>
 
 #if defined(CORVANE_TEST_GUI) || defined(CORVANE_TEST_DISPLAY)
@@ -11,6 +14,30 @@ using TestApplication = QApplication;
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
+
+namespace {
+
+// A test may end while a request it started is still on its way. Its coroutine waits for the
+// reply's end, which never comes once the network manager is destroyed with the application:
+// end every such reply now, so each waiting coroutine runs out and frees itself.
+void finishPendingReplies(QCoreApplication &app)
+{
+    // A finished request may start another; a few rounds settle any chain a test leaves.
+    for (int round = 0; round < 10; ++round) {
+        const QList<QNetworkReply *> replies = app.findChildren<QNetworkReply *>();
+        if (replies.isEmpty())
+            break;
+        for (QNetworkReply *reply : replies)
+            reply->abort();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The network manager's own thread lets go of what it kept for those requests when the
+    // manager stops it, which must happen before the process's leak check.
+    qDeleteAll(app.findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,5 +56,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    finishPendingReplies(app);
+    return result;
 }
