@@ -14,8 +14,10 @@ namespace {
 
 // Longer heads are refused by Qt's parser on its own.
 constexpr qsizetype maxHeadBytes = 96 * 1024;
-// How long a refused client may go on sending before the connection is cut.
-constexpr int lingerMs = 2000;
+// A refused client that still sends has its bytes discarded until it falls quiet this long,
+// or for this long at most, so a slow sender still reads the answer and none holds on forever.
+constexpr int quietMs = 2000;
+constexpr int lingerMs = 30000;
 
 // Follows one connection's requests as their bytes arrive. It is connected to
 // readyRead before Qt's HTTP layer, so it sees each chunk before that layer does.
@@ -82,8 +84,15 @@ private:
 
         // Closing with unread input would reset the connection and could lose the
         // answer; so end the sending side once it is out and discard what still
-        // comes until the client closes, for a short while at most.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+        // comes until the client closes or falls quiet.
+        auto *quiet = new QTimer(socket);
+        quiet->setSingleShot(true);
+        connect(quiet, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, quiet] {
+            socket->skip(socket->bytesAvailable());
+            quiet->start(quietMs);
+        });
+        quiet->start(quietMs);
         const auto endSending = [socket] {
             if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0)
                 ::shutdown(int(socket->socketDescriptor()), SHUT_WR);

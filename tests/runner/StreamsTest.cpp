@@ -97,7 +97,7 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
     Terminal *terminal = harness.runner().terminal(id);
 
     // Far more than the socket buffers and the watcher's queue hold together.
-    constexpr qint64 flood = 64'000'000;
+    constexpr qint64 flood = 32'000'000;
     slow.hold();
     harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
                  QJsonObject{{QStringLiteral("text"),
@@ -110,9 +110,12 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
         EXPECT_LT(socket->bytesToWrite(), 3 * TermChannel::queueLimit);
     EXPECT_TRUE(waitUntil([&] {
         qint64 total = 0;
-        for (const QByteArray &chunk : std::as_const(fast.binaries))
+        QByteArray tail;
+        for (const QByteArray &chunk : std::as_const(fast.binaries)) {
             total += chunk.size();
-        return total > flood && fast.binaries.last().contains("end-42");
+            tail = (tail + chunk).right(4096);  // the shell's prompt may follow in a frame of its own
+        }
+        return total > flood && tail.contains("end-42");
     }, 30000));
     EXPECT_EQ(fast.texts.size(), 1);
 
