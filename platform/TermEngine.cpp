@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -46,6 +47,80 @@ bool hasColourSpace(const TermCsi &csi, int i, int end)
 {
     const int code = csi.param(i, 0);
     return (code == 38 || code == 48 || code == 58) && end - i == 6 && csi.params[size_t(i + 1)] == 2;
+}
+
+// Characters libvterm gives a width without looking back: 1 or 2 columns, never joined to the
+// character before. Everything else (combining and zero-width marks, emoji whose width changed
+// between Unicode versions, what lies outside the common scripts) is left to libvterm.
+int knownWidth(char32_t c)
+{
+    struct Range {
+        char32_t first;
+        char32_t last;
+        int width;
+    };
+    static constexpr Range kRanges[] = {
+        {0x00A0, 0x02FF, 1}, {0x0370, 0x0482, 1}, {0x048A, 0x0590, 1}, {0x2010, 0x2029, 1},
+        {0x202F, 0x205F, 1}, {0x2070, 0x20CF, 1}, {0x20F0, 0x2319, 1}, {0x231C, 0x2328, 1},
+        {0x232B, 0x23E8, 1}, {0x23F4, 0x25FC, 1}, {0x25FF, 0x2613, 1}, {0x2700, 0x2704, 1},
+        {0x2706, 0x2709, 1}, {0x270C, 0x2727, 1}, {0x2729, 0x274B, 1}, {0x2758, 0x2794, 1},
+        {0x2798, 0x27AF, 1}, {0x27B1, 0x27BE, 1}, {0x27C0, 0x2B1A, 1}, {0x2E80, 0x3029, 2},
+        {0x3030, 0x303E, 2}, {0x3040, 0x3098, 2}, {0x309B, 0xA4CF, 2}, {0xAC00, 0xD7A3, 2},
+        {0xF900, 0xFAFF, 2}, {0xFF00, 0xFF60, 2}, {0xFFE0, 0xFFE6, 2},
+    };
+    for (const Range &range : kRanges) {
+        if (c < range.first)
+            return 0;
+        if (c <= range.last)
+            return range.width;
+    }
+    return 0;
+}
+
+// The character a UTF-8 sequence of two to four bytes at the start of `bytes` encodes, with its
+// length; a length of 0 when the bytes are not such a sequence.
+std::pair<char32_t, size_t> decodeUtf8(std::string_view bytes)
+{
+    const auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+    const auto follows = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    const unsigned lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF && follows(1))
+        return {char32_t((lead & 0x1F) << 6 | (byte(1) & 0x3F)), 2};
+    if (lead >= 0xE0 && lead <= 0xEF && follows(1) && follows(2)) {
+        const char32_t c = (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        if (c >= 0x800)
+            return {c, 3};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && follows(1) && follows(2) && follows(3)) {
+        const char32_t c = (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+        if (c >= 0x10000 && c <= 0x10FFFF)
+            return {c, 4};
+    }
+    return {0, 0};
+}
+
+// Text libvterm reads without ever being left inside a character.
+bool isUtf8(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = decodeUtf8(bytes.substr(i)).second;
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The length of the UTF-8 character at the start of `bytes` when libvterm prints it on its own
+// with a width known here, else 0.
+size_t knownLength(std::string_view bytes)
+{
+    const auto [c, length] = decodeUtf8(bytes);
+    return length && knownWidth(c) ? length : 0;
 }
 
 std::string withoutColourSpaces(const TermCsi &csi)
@@ -220,9 +295,10 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
 // - it homes the cursor on setting scroll margins without telling the screen;
-// - its callback for every printed character caps throughput: printable ASCII goes straight
-//   into the screen while nothing makes it print otherwise (charsets, insert mode, margins),
-//   stopping short of the last two columns so that libvterm wraps lines itself. Before anything
+// - its callback for every printed character caps throughput: printable ASCII, and the UTF-8
+//   characters whose width is certain, go straight into the screen while nothing makes it
+//   print otherwise (charsets, insert mode, margins), stopping short of the last two columns
+//   so that libvterm wraps lines itself. Before anything
 //   else reaches libvterm, it prints the last such character again, which tells it the cursor
 //   and the character to join a combining mark to or to repeat;
 // - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
@@ -251,9 +327,9 @@ void TermEngine::syncCursor()
     char bytes[32] = "\x1b[";
     char *at = std::to_chars(bytes + 2, bytes + 16, pos.row + 1).ptr;
     *at++ = ';';
-    at = std::to_chars(at, at + 12, pos.col).ptr;
+    at = std::to_chars(at, at + 12, pos.col - m_lastTextWidth + 1).ptr;
     *at++ = 'H';
-    *at++ = m_lastText;
+    at = std::copy_n(m_lastText.begin(), m_lastTextSize, at);
     m_reprinting = true;
     vterm_input_write(m_vt, bytes, size_t(at - bytes));
     m_reprinting = false;
@@ -270,38 +346,130 @@ bool TermEngine::fastPathOpen() const
         && !m_doubleWidthLines;
 }
 
-bool TermEngine::text(std::string_view ascii)
+bool TermEngine::text(std::string_view run)
 {
-    if (!fastPathOpen()) {
+    m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
+    if (!fastPathOpen() || m_brokenUtf8) {
         m_singleShift = false;
         return false;
     }
-    const int rows = m_screen.rows();
-    const int cols = m_screen.cols();
-    while (!ascii.empty()) {
-        TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
-        if (unsigned(at.row) >= unsigned(rows) || unsigned(at.col) >= unsigned(cols)) {
-            write(ascii);
-            return true;
+    while (!run.empty()) {
+        // Characters libvterm prints on their own, up to one it may join to the one before.
+        size_t known = 0;
+        size_t lastLength = 0;
+        while (known < run.size()) {
+            const std::string_view rest = run.substr(known);
+            const size_t length = static_cast<unsigned char>(rest[0]) < 0x80 ? 1 : knownLength(rest);
+            if (length == 0)
+                break;
+            known += length;
+            lastLength = length;
         }
-        // libvterm waits to wrap on the last column, or on the one before after a wide
-        // character, and erasing or switching screens does not end the wait: the last two
-        // columns are left to it.
-        const int room = cols - 2 - at.col;
+        // libvterm joins a mark to the character before it, and gives them their widths added
+        // up, only when it reads them in one go: that character goes with the mark.
+        const size_t straight = known < run.size() ? known - lastLength : known;
+        putStraight(run.substr(0, straight));
+        run.remove_prefix(straight);
+        if (run.empty())
+            break;
+        // The first character libvterm may join, and those after it that it may join too.
+        const size_t joined = known - straight;
+        size_t through = joined;
+        while (through < run.size() && static_cast<unsigned char>(run[through]) >= 0x80
+               && (through == joined || !knownLength(run.substr(through))))
+            through += decodeUtf8(run.substr(through)).second;
+        write(run.substr(0, through));
+        run.remove_prefix(through);
+    }
+    return true;
+}
+
+void TermEngine::putStraight(std::string_view text)
+{
+    while (!text.empty()) {
+        if (static_cast<unsigned char>(text[0]) < 0x80) {
+            const auto ascii = size_t(std::find_if(text.begin(), text.end(), [](char c) {
+                                          return static_cast<unsigned char>(c) >= 0x80;
+                                      }) - text.begin());
+            putAscii(text.substr(0, ascii));
+            text.remove_prefix(ascii);
+            continue;
+        }
+        size_t put = putCharacters(text);
+        if (put == 0) {
+            // No room left before the margin: libvterm prints it and wraps.
+            put = decodeUtf8(text).second;
+            write(text.substr(0, put));
+        }
+        text.remove_prefix(put);
+    }
+}
+
+// libvterm waits to wrap on the last column, or on the one before after a wide character, and
+// erasing or switching screens does not end the wait: the last two columns are left to it.
+std::optional<TermPos> TermEngine::fastCursor() const
+{
+    const TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
+    if (unsigned(at.row) >= unsigned(m_screen.rows()) || unsigned(at.col) >= unsigned(m_screen.cols()))
+        return std::nullopt;
+    return at;
+}
+
+void TermEngine::putAscii(std::string_view ascii)
+{
+    while (!ascii.empty()) {
+        std::optional<TermPos> at = fastCursor();
+        if (!at) {
+            write(ascii);
+            return;
+        }
+        const int room = m_screen.cols() - 2 - at->col;
         if (room <= 0) {
             write(ascii.substr(0, 1));
             ascii.remove_prefix(1);
             continue;
         }
         const auto n = std::min(ascii.size(), size_t(room));
-        m_screen.putText(at, ascii.substr(0, n));
-        at.col += int(n);
-        m_lastText = ascii[n - 1];
-        m_movedCursor = at;
-        m_screen.setCursor(at);
+        m_screen.putText(*at, ascii.substr(0, n));
+        at->col += int(n);
+        moved(*at, ascii.substr(n - 1, 1), 1);
         ascii.remove_prefix(n);
     }
-    return true;
+}
+
+size_t TermEngine::putCharacters(std::string_view run)
+{
+    std::optional<TermPos> at = fastCursor();
+    if (!at)
+        return 0;
+    const int limit = m_screen.cols() - 2;
+    size_t taken = 0;
+    size_t lastLength = 0;
+    int lastWidth = 0;
+    while (taken < run.size() && static_cast<unsigned char>(run[taken]) >= 0x80) {
+        const auto [c, length] = decodeUtf8(run.substr(taken));
+        const int width = length ? knownWidth(c) : 0;
+        if (width == 0 || at->col + width > limit)
+            break;
+        const uint32_t chars[] = {uint32_t(c), 0};
+        m_screen.putGlyph(*at, chars, width);
+        at->col += width;
+        taken += length;
+        lastLength = length;
+        lastWidth = width;
+    }
+    if (taken)
+        moved(*at, run.substr(taken - lastLength, lastLength), lastWidth);
+    return taken;
+}
+
+void TermEngine::moved(TermPos cursor, std::string_view last, int width)
+{
+    std::copy(last.begin(), last.end(), m_lastText.begin());
+    m_lastTextSize = uint8_t(last.size());
+    m_lastTextWidth = uint8_t(width);
+    m_movedCursor = cursor;
+    m_screen.setCursor(cursor);
 }
 
 TermScanner::Action TermEngine::classify(const TermCsi &csi)
@@ -429,7 +597,7 @@ void TermEngine::forgetModes()
     m_singleShift = false;
     m_doubleWidthLines = false;
     m_movedCursor.reset();
-    m_lastText = 0;
+    m_lastTextSize = 0;
     m_repeatable = false;
 }
 
