@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace corvane::platform {
@@ -97,6 +98,20 @@ std::pair<char32_t, size_t> decodeUtf8(std::string_view bytes)
             return {c, 4};
     }
     return {0, 0};
+}
+
+// How many bytes at the start of `bytes` are ASCII, eight at a time where it can.
+size_t asciiPrefix(std::string_view bytes)
+{
+    size_t n = 0;
+    for (uint64_t word; n + 8 <= bytes.size(); n += 8) {
+        std::memcpy(&word, bytes.data() + n, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80)
+        ++n;
+    return n;
 }
 
 // Text libvterm reads without ever being left inside a character.
@@ -348,22 +363,32 @@ bool TermEngine::fastPathOpen() const
 
 bool TermEngine::text(std::string_view run)
 {
-    m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
     if (!fastPathOpen() || m_brokenUtf8) {
         m_singleShift = false;
+        m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
         return false;
     }
+    bool checked = false;
     while (!run.empty()) {
         // Characters libvterm prints on their own, up to one it may join to the one before.
         size_t known = 0;
         size_t lastLength = 0;
         while (known < run.size()) {
             const std::string_view rest = run.substr(known);
-            const size_t length = static_cast<unsigned char>(rest[0]) < 0x80 ? 1 : knownLength(rest);
+            const size_t ascii = asciiPrefix(rest);
+            const size_t length = ascii ? ascii : knownLength(rest);
             if (length == 0)
                 break;
             known += length;
-            lastLength = length;
+            lastLength = ascii ? 1 : length;
+        }
+        // Text that is not UTF-8 goes to libvterm whole, as it comes.
+        if (!checked && known < run.size()) {
+            checked = true;
+            if (!isUtf8(run.substr(known))) {
+                m_brokenUtf8 = true;
+                return false;
+            }
         }
         // libvterm joins a mark to the character before it, and gives them their widths added
         // up, only when it reads them in one go: that character goes with the mark.
@@ -387,10 +412,7 @@ bool TermEngine::text(std::string_view run)
 void TermEngine::putStraight(std::string_view text)
 {
     while (!text.empty()) {
-        if (static_cast<unsigned char>(text[0]) < 0x80) {
-            const auto ascii = size_t(std::find_if(text.begin(), text.end(), [](char c) {
-                                          return static_cast<unsigned char>(c) >= 0x80;
-                                      }) - text.begin());
+        if (const size_t ascii = asciiPrefix(text)) {
             putAscii(text.substr(0, ascii));
             text.remove_prefix(ascii);
             continue;
