@@ -194,6 +194,7 @@ struct TermEngine::Callbacks {
     static int initpen(void *user)
     {
         self(user).m_screen.resetPen();
+        self(user).m_vtermPen = self(user).m_screen.pen();
         return 1;
     }
     static int setpenattr(VTermAttr attr, VTermValue *val, void *user)
@@ -214,6 +215,7 @@ struct TermEngine::Callbacks {
         case VTERM_ATTR_BACKGROUND: pen.bg = fromVTerm(val->color); break;
         default: return 0;
         }
+        self(user).m_vtermPen = pen;
         return 1;
     }
     static int settermprop(VTermProp prop, VTermValue *val, void *user)
@@ -320,6 +322,7 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
 {
+    syncPen();
     syncCursor();
     vterm_input_write(m_vt, bytes.data(), bytes.size());
 }
@@ -637,8 +640,112 @@ void TermEngine::setMargins(const TermCsi &csi)
         write(("\x1b[" + std::to_string(first) + ';' + std::to_string(last) + csi.final));
 }
 
+// The pen bits libvterm knows of; faint and concealed are ours alone.
+constexpr uint16_t kVTermAttrs = TermAttr::Bold | TermAttr::Italic | TermAttr::Underline | TermAttr::DoubleUnderline
+    | TermAttr::Reverse | TermAttr::Strike | TermAttr::Blink;
+
+void TermEngine::syncPen()
+{
+    const TermCell &pen = m_screen.pen();
+    if (pen.fg == m_vtermPen.fg && pen.bg == m_vtermPen.bg
+        && (pen.attrs & kVTermAttrs) == (m_vtermPen.attrs & kVTermAttrs))
+        return;
+    std::string sgr = "\x1b[0";
+    static constexpr std::pair<uint16_t, const char *> kCodes[] = {
+        {TermAttr::Bold, ";1"}, {TermAttr::Italic, ";3"}, {TermAttr::Underline, ";4"}, {TermAttr::Blink, ";5"},
+        {TermAttr::Reverse, ";7"}, {TermAttr::Strike, ";9"}, {TermAttr::DoubleUnderline, ";21"}};
+    for (const auto &[bit, code] : kCodes)
+        if (pen.attrs & bit)
+            sgr += code;
+    const auto colour = [&](TermColor color, const char *extended) {
+        if (color.kind() == TermColor::Kind::Indexed)
+            sgr += std::string(extended) + ";5;" + std::to_string(color.index());
+        else if (color.kind() == TermColor::Kind::Rgb)
+            sgr += std::string(extended) + ";2;" + std::to_string(color.rgbValue() >> 16) + ';'
+                + std::to_string((color.rgbValue() >> 8) & 0xFF) + ';' + std::to_string(color.rgbValue() & 0xFF);
+    };
+    colour(pen.fg, ";38");
+    colour(pen.bg, ";48");
+    sgr += 'm';
+    vterm_input_write(m_vt, sgr.data(), sgr.size());
+}
+
+bool TermEngine::applyRendition(const TermCsi &csi)
+{
+    // libvterm ends every control sequence by bringing the cursor into the scroll region in
+    // origin mode, and into half the row on a double-width line: it must see those.
+    if (m_originMode || m_doubleWidthLines)
+        return false;
+    if (std::any_of(csi.more.begin(), csi.more.begin() + csi.count, [](bool more) { return more; }))
+        return false;
+    TermCell pen = m_screen.pen();
+    uint16_t attrs = pen.attrs;
+    const auto byte = [&](int i) { return i < csi.count && csi.params[size_t(i)] >= 0 && csi.params[size_t(i)] <= 255; };
+    const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
+    for (int i = 0; i < csi.count; ++i) {
+        const int code = bare ? 0 : csi.params[size_t(i)];
+        switch (code) {
+        case 0:
+            attrs = 0;
+            pen.fg = pen.bg = TermColor::standard();
+            break;
+        case 1: attrs |= TermAttr::Bold; break;
+        case 2: attrs |= TermAttr::Faint; break;
+        case 3: attrs |= TermAttr::Italic; break;
+        case 4: attrs = (attrs & ~TermAttr::DoubleUnderline) | TermAttr::Underline; break;
+        case 5: attrs |= TermAttr::Blink; break;
+        case 7: attrs |= TermAttr::Reverse; break;
+        case 8: attrs |= TermAttr::Concealed; break;
+        case 9: attrs |= TermAttr::Strike; break;
+        case 21: attrs = (attrs & ~TermAttr::Underline) | TermAttr::DoubleUnderline; break;
+        case 22: attrs &= ~(TermAttr::Bold | TermAttr::Faint); break;
+        case 23: attrs &= ~TermAttr::Italic; break;
+        case 24: attrs &= ~(TermAttr::Underline | TermAttr::DoubleUnderline); break;
+        case 25: attrs &= ~TermAttr::Blink; break;
+        case 27: attrs &= ~TermAttr::Reverse; break;
+        case 28: attrs &= ~TermAttr::Concealed; break;
+        case 29: attrs &= ~TermAttr::Strike; break;
+        case 39: pen.fg = TermColor::standard(); break;
+        case 49: pen.bg = TermColor::standard(); break;
+        case 38:
+        case 48: {
+            TermColor &target = code == 38 ? pen.fg : pen.bg;
+            const int form = csi.param(i + 1, -1);
+            if (form == 5 && byte(i + 2)) {
+                target = TermColor::indexed(uint8_t(csi.params[size_t(i + 2)]));
+                i += 2;
+            } else if (form == 2 && byte(i + 2) && byte(i + 3) && byte(i + 4)) {
+                target = TermColor::rgb(uint8_t(csi.params[size_t(i + 2)]), uint8_t(csi.params[size_t(i + 3)]),
+                                        uint8_t(csi.params[size_t(i + 4)]));
+                i += 4;
+            } else {
+                return false;
+            }
+            break;
+        }
+        default:
+            if (code >= 30 && code <= 37)
+                pen.fg = TermColor::indexed(uint8_t(code - 30));
+            else if (code >= 40 && code <= 47)
+                pen.bg = TermColor::indexed(uint8_t(code - 40));
+            else if (code >= 90 && code <= 97)
+                pen.fg = TermColor::indexed(uint8_t(code - 90 + 8));
+            else if (code >= 100 && code <= 107)
+                pen.bg = TermColor::indexed(uint8_t(code - 100 + 8));
+            else
+                return false;
+        }
+    }
+    pen.attrs = attrs;
+    m_screen.pen() = pen;
+    return true;
+}
+
 void TermEngine::setGraphicRendition(const TermCsi &csi)
 {
+    if (applyRendition(csi))
+        return;
+    syncPen();
     uint16_t attrs = m_screen.pen().attrs;
     bool colourSpace = false;
     for (int i = 0; i < csi.count;) {

@@ -91,6 +91,12 @@ private:
     void forgetModes();
     void setMargins(const TermCsi &csi);
     void setGraphicRendition(const TermCsi &csi);
+    // The common renditions, read here rather than by libvterm: plain parameters, colours in
+    // their complete forms. False, with the pen as it was, for anything else.
+    bool applyRendition(const TermCsi &csi);
+    // libvterm reads its own pen when it saves the cursor or answers a query: it is told of
+    // ours before it reads anything.
+    void syncPen();
     void setPrivateModes(const TermCsi &csi);
     void keepCursorOnScreen();
     void endPendingWrap();
@@ -132,6 +138,8 @@ private:
     // While set, output is gathered into m_batch and sent in one write at the end.
     bool m_batching = false;
     QByteArray m_batch;
+    // The pen as libvterm last had it.
+    TermCell m_vtermPen;
     TermPalette m_palette = TermPalette::make({}, {}, {}, {});
     int m_cellWidth = 8;
     int m_cellHeight = 16;
