@@ -53,23 +53,36 @@ bool hasColourSpace(const TermCsi &csi, int i, int end)
 // Characters libvterm gives a width without looking back: 1 or 2 columns, never joined to the
 // character before. Everything else (combining and zero-width marks, emoji whose width changed
 // between Unicode versions, what lies outside the common scripts) is left to libvterm.
+struct WidthRange {
+    char32_t first;
+    char32_t last;
+    uint8_t width;
+};
+constexpr WidthRange kKnownWidths[] = {
+    {0x00A0, 0x02FF, 1}, {0x0370, 0x0482, 1}, {0x048A, 0x0590, 1}, {0x2010, 0x2029, 1},
+    {0x202F, 0x205F, 1}, {0x2070, 0x20CF, 1}, {0x20F0, 0x2319, 1}, {0x231C, 0x2328, 1},
+    {0x232B, 0x23E8, 1}, {0x23F4, 0x25FC, 1}, {0x25FF, 0x2613, 1}, {0x2700, 0x2704, 1},
+    {0x2706, 0x2709, 1}, {0x270C, 0x2727, 1}, {0x2729, 0x274B, 1}, {0x2758, 0x2794, 1},
+    {0x2798, 0x27AF, 1}, {0x27B1, 0x27BE, 1}, {0x27C0, 0x2B1A, 1}, {0x2E80, 0x3029, 2},
+    {0x3030, 0x303E, 2}, {0x3040, 0x3098, 2}, {0x309B, 0xA4CF, 2}, {0xAC00, 0xD7A3, 2},
+    {0xF900, 0xFAFF, 2}, {0xFF00, 0xFF60, 2}, {0xFFE0, 0xFFE6, 2},
+};
+
+// The width shared by each block of sixteen characters of the basic plane, where one range
+// holds the whole block: one look-up for most characters.
+constexpr auto kBlockWidths = [] {
+    std::array<uint8_t, 0x1000> blocks{};
+    for (const WidthRange &range : kKnownWidths)
+        for (char32_t block = (range.first + 15) / 16; block < (range.last + 1) / 16; ++block)
+            blocks[block] = range.width;
+    return blocks;
+}();
+
 int knownWidth(char32_t c)
 {
-    struct Range {
-        char32_t first;
-        char32_t last;
-        int width;
-    };
-    static constexpr Range kRanges[] = {
-        {0x00A0, 0x02FF, 1}, {0x0370, 0x0482, 1}, {0x048A, 0x0590, 1}, {0x2010, 0x2029, 1},
-        {0x202F, 0x205F, 1}, {0x2070, 0x20CF, 1}, {0x20F0, 0x2319, 1}, {0x231C, 0x2328, 1},
-        {0x232B, 0x23E8, 1}, {0x23F4, 0x25FC, 1}, {0x25FF, 0x2613, 1}, {0x2700, 0x2704, 1},
-        {0x2706, 0x2709, 1}, {0x270C, 0x2727, 1}, {0x2729, 0x274B, 1}, {0x2758, 0x2794, 1},
-        {0x2798, 0x27AF, 1}, {0x27B1, 0x27BE, 1}, {0x27C0, 0x2B1A, 1}, {0x2E80, 0x3029, 2},
-        {0x3030, 0x303E, 2}, {0x3040, 0x3098, 2}, {0x309B, 0xA4CF, 2}, {0xAC00, 0xD7A3, 2},
-        {0xF900, 0xFAFF, 2}, {0xFF00, 0xFF60, 2}, {0xFFE0, 0xFFE6, 2},
-    };
-    for (const Range &range : kRanges) {
+    if (c < 0x10000 && kBlockWidths[c >> 4])
+        return kBlockWidths[c >> 4];
+    for (const WidthRange &range : kKnownWidths) {
         if (c < range.first)
             return 0;
         if (c <= range.last)
