@@ -161,9 +161,9 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
             m_passFrom = q;
             return q;
         }
-        if (q < end && q - esc > 3) {
+        if (q < end && (q - esc > 3 || *q == '[' || *q == ']' || *q == 'P')) {
             // No escape has more than two intermediates; libvterm takes one with many of
-            // them for the start of a control sequence.
+            // them, or one ending like the start of a control sequence or string, for that.
             flush(esc, sink);
             m_passFrom = q + 1;
             return q + 1;
