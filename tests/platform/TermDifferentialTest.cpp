@@ -3,8 +3,9 @@
 // "CSI s" and "CSI u" (libvterm reads "CSI s" as margins), erasing at the pending wrap (we end
 // the wrap), a wide character over the halves of two others (libvterm leaves an orphaned
 // half), scroll margins that leave no region (we ignore them), faint, concealed and "CSI 3 J"
-// (libvterm has none of them), APC/PM/SOS (libvterm prints them), and resizing (we keep rows in
-// the scroll-back).
+// (libvterm has none of them), APC/PM/SOS (libvterm prints them), bytes that are not UTF-8 (a
+// character cut by the end of a write is held here), and resizing (we keep rows in the
+// scroll-back).
 #include "platform/TermEngine.h"
 
 #include <gtest/gtest.h>
