@@ -2,7 +2,9 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace corvane::platform {
@@ -46,6 +48,107 @@ bool hasColourSpace(const TermCsi &csi, int i, int end)
 {
     const int code = csi.param(i, 0);
     return (code == 38 || code == 48 || code == 58) && end - i == 6 && csi.params[size_t(i + 1)] == 2;
+}
+
+// Characters libvterm gives a width without looking back: 1 or 2 columns, never joined to the
+// character before. Everything else (combining and zero-width marks, emoji whose width changed
+// between Unicode versions, what lies outside the common scripts) is left to libvterm.
+struct WidthRange {
+    char32_t first;
+    char32_t last;
+    uint8_t width;
+};
+constexpr WidthRange kKnownWidths[] = {
+    {0x00A0, 0x02FF, 1}, {0x0370, 0x0482, 1}, {0x048A, 0x0590, 1}, {0x2010, 0x2029, 1},
+    {0x202F, 0x205F, 1}, {0x2070, 0x20CF, 1}, {0x20F0, 0x2319, 1}, {0x231C, 0x2328, 1},
+    {0x232B, 0x23E8, 1}, {0x23F4, 0x25FC, 1}, {0x25FF, 0x2613, 1}, {0x2700, 0x2704, 1},
+    {0x2706, 0x2709, 1}, {0x270C, 0x2727, 1}, {0x2729, 0x274B, 1}, {0x2758, 0x2794, 1},
+    {0x2798, 0x27AF, 1}, {0x27B1, 0x27BE, 1}, {0x27C0, 0x2B1A, 1}, {0x2E80, 0x3029, 2},
+    {0x3030, 0x303E, 2}, {0x3040, 0x3098, 2}, {0x309B, 0xA4CF, 2}, {0xAC00, 0xD7A3, 2},
+    {0xF900, 0xFAFF, 2}, {0xFF00, 0xFF60, 2}, {0xFFE0, 0xFFE6, 2},
+};
+
+// The width shared by each block of sixteen characters of the basic plane, where one range
+// holds the whole block: one look-up for most characters.
+constexpr auto kBlockWidths = [] {
+    std::array<uint8_t, 0x1000> blocks{};
+    for (const WidthRange &range : kKnownWidths)
+        for (char32_t block = (range.first + 15) / 16; block < (range.last + 1) / 16; ++block)
+            blocks[block] = range.width;
+    return blocks;
+}();
+
+int knownWidth(char32_t c)
+{
+    if (c < 0x10000 && kBlockWidths[c >> 4])
+        return kBlockWidths[c >> 4];
+    for (const WidthRange &range : kKnownWidths) {
+        if (c < range.first)
+            return 0;
+        if (c <= range.last)
+            return range.width;
+    }
+    return 0;
+}
+
+// The character a UTF-8 sequence of two to four bytes at the start of `bytes` encodes, with its
+// length; a length of 0 when the bytes are not such a sequence.
+std::pair<char32_t, size_t> decodeUtf8(std::string_view bytes)
+{
+    const auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+    const auto follows = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    const unsigned lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF && follows(1))
+        return {char32_t((lead & 0x1F) << 6 | (byte(1) & 0x3F)), 2};
+    if (lead >= 0xE0 && lead <= 0xEF && follows(1) && follows(2)) {
+        const char32_t c = (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        if (c >= 0x800)
+            return {c, 3};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && follows(1) && follows(2) && follows(3)) {
+        const char32_t c = (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+        if (c >= 0x10000 && c <= 0x10FFFF)
+            return {c, 4};
+    }
+    return {0, 0};
+}
+
+// How many bytes at the start of `bytes` are ASCII, eight at a time where it can.
+size_t asciiPrefix(std::string_view bytes)
+{
+    size_t n = 0;
+    for (uint64_t word; n + 8 <= bytes.size(); n += 8) {
+        std::memcpy(&word, bytes.data() + n, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80)
+        ++n;
+    return n;
+}
+
+// Text libvterm reads without ever being left inside a character.
+bool isUtf8(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = decodeUtf8(bytes.substr(i)).second;
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The length of the UTF-8 character at the start of `bytes` when libvterm prints it on its own
+// with a width known here, else 0.
+size_t knownLength(std::string_view bytes)
+{
+    const auto [c, length] = decodeUtf8(bytes);
+    return length && knownWidth(c) ? length : 0;
 }
 
 std::string withoutColourSpaces(const TermCsi &csi)
@@ -104,6 +207,7 @@ struct TermEngine::Callbacks {
     static int initpen(void *user)
     {
         self(user).m_screen.resetPen();
+        self(user).m_vtermPen = self(user).m_screen.pen();
         return 1;
     }
     static int setpenattr(VTermAttr attr, VTermValue *val, void *user)
@@ -124,6 +228,7 @@ struct TermEngine::Callbacks {
         case VTERM_ATTR_BACKGROUND: pen.bg = fromVTerm(val->color); break;
         default: return 0;
         }
+        self(user).m_vtermPen = pen;
         return 1;
     }
     static int settermprop(VTermProp prop, VTermValue *val, void *user)
@@ -220,15 +325,17 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
 // - it homes the cursor on setting scroll margins without telling the screen;
-// - its callback for every printed character caps throughput: printable ASCII goes straight
-//   into the screen while nothing makes it print otherwise (charsets, insert mode, margins),
-//   stopping short of the last two columns so that libvterm wraps lines itself. Before anything
+// - its callback for every printed character caps throughput: printable ASCII, and the UTF-8
+//   characters whose width is certain, go straight into the screen while nothing makes it
+//   print otherwise (charsets, insert mode, margins), stopping short of the last two columns
+//   so that libvterm wraps lines itself. Before anything
 //   else reaches libvterm, it prints the last such character again, which tells it the cursor
 //   and the character to join a combining mark to or to repeat;
 // - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
 {
+    syncPen();
     syncCursor();
     vterm_input_write(m_vt, bytes.data(), bytes.size());
 }
@@ -251,9 +358,9 @@ void TermEngine::syncCursor()
     char bytes[32] = "\x1b[";
     char *at = std::to_chars(bytes + 2, bytes + 16, pos.row + 1).ptr;
     *at++ = ';';
-    at = std::to_chars(at, at + 12, pos.col).ptr;
+    at = std::to_chars(at, at + 12, pos.col - m_lastTextWidth + 1).ptr;
     *at++ = 'H';
-    *at++ = m_lastText;
+    at = std::copy_n(m_lastText.begin(), m_lastTextSize, at);
     m_reprinting = true;
     vterm_input_write(m_vt, bytes, size_t(at - bytes));
     m_reprinting = false;
@@ -270,38 +377,137 @@ bool TermEngine::fastPathOpen() const
         && !m_doubleWidthLines;
 }
 
-bool TermEngine::text(std::string_view ascii)
+bool TermEngine::text(std::string_view run)
 {
-    if (!fastPathOpen()) {
+    if (!fastPathOpen() || m_brokenUtf8) {
         m_singleShift = false;
+        m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
         return false;
     }
-    const int rows = m_screen.rows();
-    const int cols = m_screen.cols();
-    while (!ascii.empty()) {
-        TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
-        if (unsigned(at.row) >= unsigned(rows) || unsigned(at.col) >= unsigned(cols)) {
-            write(ascii);
-            return true;
+    bool checked = false;
+    while (!run.empty()) {
+        // Characters libvterm prints on their own, up to one it may join to the one before.
+        size_t known = 0;
+        size_t lastLength = 0;
+        while (known < run.size()) {
+            const std::string_view rest = run.substr(known);
+            const size_t ascii = asciiPrefix(rest);
+            const size_t length = ascii ? ascii : knownLength(rest);
+            if (length == 0)
+                break;
+            known += length;
+            lastLength = ascii ? 1 : length;
         }
-        // libvterm waits to wrap on the last column, or on the one before after a wide
-        // character, and erasing or switching screens does not end the wait: the last two
-        // columns are left to it.
-        const int room = cols - 2 - at.col;
+        // Text that is not UTF-8 goes to libvterm whole, as it comes.
+        if (!checked && known < run.size()) {
+            checked = true;
+            if (!isUtf8(run.substr(known))) {
+                m_brokenUtf8 = true;
+                return false;
+            }
+        }
+        // libvterm joins a mark to the character before it, and gives them their widths added
+        // up, only when it reads them in one go: that character goes with the mark.
+        const size_t straight = known < run.size() ? known - lastLength : known;
+        putStraight(run.substr(0, straight));
+        run.remove_prefix(straight);
+        if (run.empty())
+            break;
+        // The first character libvterm may join, and those after it that it may join too.
+        const size_t joined = known - straight;
+        size_t through = joined;
+        while (through < run.size() && static_cast<unsigned char>(run[through]) >= 0x80
+               && (through == joined || !knownLength(run.substr(through))))
+            through += decodeUtf8(run.substr(through)).second;
+        write(run.substr(0, through));
+        run.remove_prefix(through);
+    }
+    return true;
+}
+
+void TermEngine::putStraight(std::string_view text)
+{
+    while (!text.empty()) {
+        if (const size_t ascii = asciiPrefix(text)) {
+            putAscii(text.substr(0, ascii));
+            text.remove_prefix(ascii);
+            continue;
+        }
+        size_t put = putCharacters(text);
+        if (put == 0) {
+            // No room left before the margin: libvterm prints it and wraps.
+            put = decodeUtf8(text).second;
+            write(text.substr(0, put));
+        }
+        text.remove_prefix(put);
+    }
+}
+
+// libvterm waits to wrap on the last column, or on the one before after a wide character, and
+// erasing or switching screens does not end the wait: the last two columns are left to it.
+std::optional<TermPos> TermEngine::fastCursor() const
+{
+    const TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
+    if (unsigned(at.row) >= unsigned(m_screen.rows()) || unsigned(at.col) >= unsigned(m_screen.cols()))
+        return std::nullopt;
+    return at;
+}
+
+void TermEngine::putAscii(std::string_view ascii)
+{
+    while (!ascii.empty()) {
+        std::optional<TermPos> at = fastCursor();
+        if (!at) {
+            write(ascii);
+            return;
+        }
+        const int room = m_screen.cols() - 2 - at->col;
         if (room <= 0) {
             write(ascii.substr(0, 1));
             ascii.remove_prefix(1);
             continue;
         }
         const auto n = std::min(ascii.size(), size_t(room));
-        m_screen.putText(at, ascii.substr(0, n));
-        at.col += int(n);
-        m_lastText = ascii[n - 1];
-        m_movedCursor = at;
-        m_screen.setCursor(at);
+        m_screen.putText(*at, ascii.substr(0, n));
+        at->col += int(n);
+        moved(*at, ascii.substr(n - 1, 1), 1);
         ascii.remove_prefix(n);
     }
-    return true;
+}
+
+size_t TermEngine::putCharacters(std::string_view run)
+{
+    std::optional<TermPos> at = fastCursor();
+    if (!at)
+        return 0;
+    const int limit = m_screen.cols() - 2;
+    size_t taken = 0;
+    size_t lastLength = 0;
+    int lastWidth = 0;
+    while (taken < run.size() && static_cast<unsigned char>(run[taken]) >= 0x80) {
+        const auto [c, length] = decodeUtf8(run.substr(taken));
+        const int width = length ? knownWidth(c) : 0;
+        if (width == 0 || at->col + width > limit)
+            break;
+        const uint32_t chars[] = {uint32_t(c), 0};
+        m_screen.putGlyph(*at, chars, width);
+        at->col += width;
+        taken += length;
+        lastLength = length;
+        lastWidth = width;
+    }
+    if (taken)
+        moved(*at, run.substr(taken - lastLength, lastLength), lastWidth);
+    return taken;
+}
+
+void TermEngine::moved(TermPos cursor, std::string_view last, int width)
+{
+    std::copy(last.begin(), last.end(), m_lastText.begin());
+    m_lastTextSize = uint8_t(last.size());
+    m_lastTextWidth = uint8_t(width);
+    m_movedCursor = cursor;
+    m_screen.setCursor(cursor);
 }
 
 TermScanner::Action TermEngine::classify(const TermCsi &csi)
@@ -429,7 +635,7 @@ void TermEngine::forgetModes()
     m_singleShift = false;
     m_doubleWidthLines = false;
     m_movedCursor.reset();
-    m_lastText = 0;
+    m_lastTextSize = 0;
     m_repeatable = false;
 }
 
@@ -447,8 +653,112 @@ void TermEngine::setMargins(const TermCsi &csi)
         write(("\x1b[" + std::to_string(first) + ';' + std::to_string(last) + csi.final));
 }
 
+// The pen bits libvterm knows of; faint and concealed are ours alone.
+constexpr uint16_t kVTermAttrs = TermAttr::Bold | TermAttr::Italic | TermAttr::Underline | TermAttr::DoubleUnderline
+    | TermAttr::Reverse | TermAttr::Strike | TermAttr::Blink;
+
+void TermEngine::syncPen()
+{
+    const TermCell &pen = m_screen.pen();
+    if (pen.fg == m_vtermPen.fg && pen.bg == m_vtermPen.bg
+        && (pen.attrs & kVTermAttrs) == (m_vtermPen.attrs & kVTermAttrs))
+        return;
+    std::string sgr = "\x1b[0";
+    static constexpr std::pair<uint16_t, const char *> kCodes[] = {
+        {TermAttr::Bold, ";1"}, {TermAttr::Italic, ";3"}, {TermAttr::Underline, ";4"}, {TermAttr::Blink, ";5"},
+        {TermAttr::Reverse, ";7"}, {TermAttr::Strike, ";9"}, {TermAttr::DoubleUnderline, ";21"}};
+    for (const auto &[bit, code] : kCodes)
+        if (pen.attrs & bit)
+            sgr += code;
+    const auto colour = [&](TermColor color, const char *extended) {
+        if (color.kind() == TermColor::Kind::Indexed)
+            sgr += std::string(extended) + ";5;" + std::to_string(color.index());
+        else if (color.kind() == TermColor::Kind::Rgb)
+            sgr += std::string(extended) + ";2;" + std::to_string(color.rgbValue() >> 16) + ';'
+                + std::to_string((color.rgbValue() >> 8) & 0xFF) + ';' + std::to_string(color.rgbValue() & 0xFF);
+    };
+    colour(pen.fg, ";38");
+    colour(pen.bg, ";48");
+    sgr += 'm';
+    vterm_input_write(m_vt, sgr.data(), sgr.size());
+}
+
+bool TermEngine::applyRendition(const TermCsi &csi)
+{
+    // libvterm ends every control sequence by bringing the cursor into the scroll region in
+    // origin mode, and into half the row on a double-width line: it must see those.
+    if (m_originMode || m_doubleWidthLines)
+        return false;
+    if (std::any_of(csi.more.begin(), csi.more.begin() + csi.count, [](bool more) { return more; }))
+        return false;
+    TermCell pen = m_screen.pen();
+    uint16_t attrs = pen.attrs;
+    const auto byte = [&](int i) { return i < csi.count && csi.params[size_t(i)] >= 0 && csi.params[size_t(i)] <= 255; };
+    const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
+    for (int i = 0; i < csi.count; ++i) {
+        const int code = bare ? 0 : csi.params[size_t(i)];
+        switch (code) {
+        case 0:
+            attrs = 0;
+            pen.fg = pen.bg = TermColor::standard();
+            break;
+        case 1: attrs |= TermAttr::Bold; break;
+        case 2: attrs |= TermAttr::Faint; break;
+        case 3: attrs |= TermAttr::Italic; break;
+        case 4: attrs = (attrs & ~TermAttr::DoubleUnderline) | TermAttr::Underline; break;
+        case 5: attrs |= TermAttr::Blink; break;
+        case 7: attrs |= TermAttr::Reverse; break;
+        case 8: attrs |= TermAttr::Concealed; break;
+        case 9: attrs |= TermAttr::Strike; break;
+        case 21: attrs = (attrs & ~TermAttr::Underline) | TermAttr::DoubleUnderline; break;
+        case 22: attrs &= ~(TermAttr::Bold | TermAttr::Faint); break;
+        case 23: attrs &= ~TermAttr::Italic; break;
+        case 24: attrs &= ~(TermAttr::Underline | TermAttr::DoubleUnderline); break;
+        case 25: attrs &= ~TermAttr::Blink; break;
+        case 27: attrs &= ~TermAttr::Reverse; break;
+        case 28: attrs &= ~TermAttr::Concealed; break;
+        case 29: attrs &= ~TermAttr::Strike; break;
+        case 39: pen.fg = TermColor::standard(); break;
+        case 49: pen.bg = TermColor::standard(); break;
+        case 38:
+        case 48: {
+            TermColor &target = code == 38 ? pen.fg : pen.bg;
+            const int form = csi.param(i + 1, -1);
+            if (form == 5 && byte(i + 2)) {
+                target = TermColor::indexed(uint8_t(csi.params[size_t(i + 2)]));
+                i += 2;
+            } else if (form == 2 && byte(i + 2) && byte(i + 3) && byte(i + 4)) {
+                target = TermColor::rgb(uint8_t(csi.params[size_t(i + 2)]), uint8_t(csi.params[size_t(i + 3)]),
+                                        uint8_t(csi.params[size_t(i + 4)]));
+                i += 4;
+            } else {
+                return false;
+            }
+            break;
+        }
+        default:
+            if (code >= 30 && code <= 37)
+                pen.fg = TermColor::indexed(uint8_t(code - 30));
+            else if (code >= 40 && code <= 47)
+                pen.bg = TermColor::indexed(uint8_t(code - 40));
+            else if (code >= 90 && code <= 97)
+                pen.fg = TermColor::indexed(uint8_t(code - 90 + 8));
+            else if (code >= 100 && code <= 107)
+                pen.bg = TermColor::indexed(uint8_t(code - 100 + 8));
+            else
+                return false;
+        }
+    }
+    pen.attrs = attrs;
+    m_screen.pen() = pen;
+    return true;
+}
+
 void TermEngine::setGraphicRendition(const TermCsi &csi)
 {
+    if (applyRendition(csi))
+        return;
+    syncPen();
     uint16_t attrs = m_screen.pen().attrs;
     bool colourSpace = false;
     for (int i = 0; i < csi.count;) {

@@ -6,6 +6,7 @@
 #include "platform/TermScreen.h"
 
 #include <QByteArray>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,7 +68,7 @@ private:
 
     // What the scanner hands over.
     void pass(std::string_view bytes) override;
-    bool text(std::string_view ascii) override;
+    bool text(std::string_view run) override;
     TermScanner::Action classify(const TermCsi &csi) override;
     void handle(const TermCsi &csi) override;
     void escaped(std::string_view sequence) override;
@@ -77,9 +78,25 @@ private:
     TermPos vtermCursor() const;
     void syncCursor();
     bool fastPathOpen() const;
+    // Where text may go straight into the screen, or nothing while libvterm's cursor is off it.
+    std::optional<TermPos> fastCursor() const;
+    // Text of characters libvterm prints on their own, straight into the screen while it fits.
+    void putStraight(std::string_view text);
+    void putAscii(std::string_view ascii);
+    // Puts the UTF-8 characters of known width at the start of `run` into the screen while they
+    // fit before the last two columns; returns the bytes taken.
+    size_t putCharacters(std::string_view run);
+    // Text written straight into the screen ended with `last` (UTF-8) of `width` columns.
+    void moved(TermPos cursor, std::string_view last, int width);
     void forgetModes();
     void setMargins(const TermCsi &csi);
     void setGraphicRendition(const TermCsi &csi);
+    // The common renditions, read here rather than by libvterm: plain parameters, colours in
+    // their complete forms. False, with the pen as it was, for anything else.
+    bool applyRendition(const TermCsi &csi);
+    // libvterm reads its own pen when it saves the cursor or answers a query: it is told of
+    // ours before it reads anything.
+    void syncPen();
     void setPrivateModes(const TermCsi &csi);
     void keepCursorOnScreen();
     void endPendingWrap();
@@ -105,16 +122,24 @@ private:
     bool m_singleShift = false;
     bool m_doubleWidthLines = false;
     bool m_fastText = true;
+    // libvterm read bytes that are not UTF-8. Its reader may then be left inside a character,
+    // across control sequences and even a reset, and read later text otherwise than we would:
+    // from then on, all text goes through it.
+    bool m_brokenUtf8 = false;
     // Where text written straight into the screen left the cursor, while libvterm does not know.
     std::optional<TermPos> m_movedCursor;
-    // The last character written straight into the screen, just before m_movedCursor.
-    char m_lastText = 0;
+    // The last character written straight into the screen (UTF-8), just before m_movedCursor.
+    std::array<char, 4> m_lastText{};
+    uint8_t m_lastTextSize = 0;
+    uint8_t m_lastTextWidth = 1;
     bool m_reprinting = false;
     // libvterm printed a character of some width since its reset: it can repeat it.
     bool m_repeatable = false;
     // While set, output is gathered into m_batch and sent in one write at the end.
     bool m_batching = false;
     QByteArray m_batch;
+    // The pen as libvterm last had it.
+    TermCell m_vtermPen;
     TermPalette m_palette = TermPalette::make({}, {}, {}, {});
     int m_cellWidth = 8;
     int m_cellHeight = 16;

@@ -21,6 +21,12 @@ bool isFinal(unsigned char c)
     return c >= 0x40 && c <= 0x7E;
 }
 
+// Printable ASCII or part of a UTF-8 character (NUL and DEL never get this far).
+bool isText(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x20;
+}
+
 bool isIntermediate(unsigned char c)
 {
     return c >= 0x20 && c <= 0x2F;
@@ -87,7 +93,7 @@ void TermScanner::scan(std::string_view data, Sink &sink)
             continue;
         }
         const char *esc = static_cast<const char *>(std::memchr(p, kEsc, size_t(end - p)));
-        ground(p, esc ? esc : end, sink);
+        ground(p, esc ? esc : end, end, sink);
         if (!esc)
             break;
         p = sequence(esc, end, sink);
@@ -104,24 +110,20 @@ void TermScanner::scan(std::string_view data, Sink &sink)
     hold(cut, end);
 }
 
-void TermScanner::ground(const char *p, const char *end, Sink &sink)
+void TermScanner::ground(const char *p, const char *end, const char *dataEnd, Sink &sink)
 {
     while (p < end) {
         const char *run = p;
-        while (run < end && !(*run >= 0x20 && *run < 0x7F)) {
+        while (run < end && !isText(*run)) {
             if (*run == 0x0E || *run == 0x0F) {
                 flush(run + 1, sink);
                 sink.escaped(std::string_view(run, 1));
             }
             ++run;
         }
-        const char *runEnd = run;
-        while (runEnd < end && *runEnd >= 0x20 && *runEnd < 0x7F)
-            ++runEnd;
-        p = runEnd;
-        // A combining mark may follow: libvterm joins it to the character it printed last.
-        if (runEnd < end && static_cast<unsigned char>(*runEnd) >= 0x80)
-            --runEnd;
+        p = std::find_if_not(run, end, isText);
+        // A UTF-8 character cut by the end of the data waits for the rest of it.
+        const char *runEnd = p == dataEnd ? cutCharacter(run, p) : p;
         if (runEnd > run) {
             flush(run, sink);
             if (sink.text(std::string_view(run, size_t(runEnd - run))))
@@ -159,9 +161,9 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
             m_passFrom = q;
             return q;
         }
-        if (q < end && q - esc > 3) {
+        if (q < end && (q - esc > 3 || *q == '[' || *q == ']' || *q == 'P')) {
             // No escape has more than two intermediates; libvterm takes one with many of
-            // them for the start of a control sequence.
+            // them, or one ending like the start of a control sequence or string, for that.
             flush(esc, sink);
             m_passFrom = q + 1;
             return q + 1;

@@ -44,8 +44,9 @@ public:
     public:
         // Bytes for libvterm as they are, in one write.
         virtual void pass(std::string_view bytes) = 0;
-        // Printable ASCII met in the ground state; false leaves it to pass().
-        virtual bool text(std::string_view ascii) = 0;
+        // Printable text met in the ground state: ASCII and UTF-8 (or bytes that are not UTF-8),
+        // never ending in a character the end of the data cut; false leaves it to pass().
+        virtual bool text(std::string_view run) = 0;
         // What to do with a control sequence; Handle calls handle() in its place.
         virtual Action classify(const TermCsi &csi) = 0;
         virtual void handle(const TermCsi &csi) = 0;
@@ -64,7 +65,7 @@ private:
     enum class State { Ground, SkipSequence, SkipString };
 
     void scan(std::string_view data, Sink &sink);
-    void ground(const char *from, const char *end, Sink &sink);
+    void ground(const char *from, const char *end, const char *dataEnd, Sink &sink);
     // Each returns where scanning goes on, or nullptr when the rest of the data is held.
     const char *sequence(const char *esc, const char *end, Sink &sink);
     const char *csi(const char *esc, const char *end, Sink &sink);

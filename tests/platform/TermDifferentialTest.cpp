@@ -3,8 +3,9 @@
 // "CSI s" and "CSI u" (libvterm reads "CSI s" as margins), erasing at the pending wrap (we end
 // the wrap), a wide character over the halves of two others (libvterm leaves an orphaned
 // half), scroll margins that leave no region (we ignore them), faint, concealed and "CSI 3 J"
-// (libvterm has none of them), APC/PM/SOS (libvterm prints them), and resizing (we keep rows in
-// the scroll-back).
+// (libvterm has none of them), APC/PM/SOS (libvterm prints them), bytes that are not UTF-8 (a
+// character cut by the end of a write is held here), and resizing (we keep rows in the
+// scroll-back).
 #include "platform/TermEngine.h"
 
 #include <gtest/gtest.h>
@@ -87,9 +88,10 @@ private:
     void piece(QByteArray &out)
     {
         static const char *const text[] = {"hello ", "x", "0123456789", "é", "e\xcc\x81", "漢字", "─│╭", "\t", "\r\n",
-                                           "\n", "\r", "\b", "a long line of words that goes on past the margin "};
-        switch (pick(m_extra ? 24 : 20)) {
-        case 0: case 1: case 2: case 3: case 4: out += text[pick(13)]; break;
+                                           "\n", "\r", "\b", "a long line of words that goes on past the margin ",
+                                           "ñ\xcc\x83─", "✓ añadir → función…"};
+        switch (pick(m_extra ? 25 : 20)) {
+        case 0: case 1: case 2: case 3: case 4: out += text[pick(15)]; break;
         case 5: // a cursor move; erasing right after it never meets a pending wrap
             out += "\x1b[" + num(1 + pick(14)) + ';' + num(1 + pick(44)) + 'H';
             if (pick(2))
@@ -123,6 +125,7 @@ private:
         case 20: out += "\x1b[" + num(pick(30)) + 'b'; break;
         case 21: out += pick(2) ? "\x1b[4h" : "\x1b[4l"; break;
         case 22: out += QByteArray("\x1b(0\x1b(B\x0e\x0f\x1b)0\x1bN").mid(3 * pick(4), 3); break;
+        case 23: out += pick(2) ? "\xe2\x9c" : "\x9c\xc3"; break; // not UTF-8
         default: out += "\x1b[?69h\x1b[" + num(1 + pick(10)) + ';' + num(12 + pick(30)) + "s" + (pick(2) ? "\x1b[?69l" : ""); break;
         }
     }
@@ -217,5 +220,29 @@ TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
                     ASSERT_TRUE(x.ch == y.ch && x.width == y.width && x.sameLook(y)) << where() << " at " << r << ',' << c;
                 }
         }
+    }
+}
+
+// Every character of the basic plane between a letter and a combining mark: the width it gets on
+// its way straight into the screen is the one libvterm gives it, and the mark still joins it.
+TEST(TermDifferential, EveryCharacterTakesLibvtermsWidth)
+{
+    TermEngine fast(2, 8);
+    TermEngine slow(2, 8);
+    slow.setFastText(false);
+    for (char32_t c = 0xA0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const QByteArray line = "\x1b[H\x1b[2Kx" + QString::fromUcs4(&c, 1).toUtf8() + "\xcc\x81y";
+        fast.feed(line.constData(), line.size());
+        slow.feed(line.constData(), line.size());
+        ASSERT_EQ(fast.screen().cursor(), slow.screen().cursor()) << std::hex << uint32_t(c);
+        for (int col = 0; col < 8; ++col) {
+            const TermCell &a = fast.screen().buffer().row(0).cells[size_t(col)];
+            const TermCell &b = slow.screen().buffer().row(0).cells[size_t(col)];
+            ASSERT_TRUE(a.ch == b.ch && a.width == b.width && a.attrs == b.attrs) << std::hex << uint32_t(c) << " at " << col;
+        }
+        ASSERT_EQ(fast.screen().lineText(fast.screen().buffer().lineCount() - 2),
+                  slow.screen().lineText(slow.screen().buffer().lineCount() - 2)) << std::hex << uint32_t(c);
     }
 }

@@ -152,6 +152,15 @@ TEST(TermScanner, RepeatsAreBoundedByTheRowAndNeedACharacter)
     slow.engine.setFastText(false);
     slow.feed({"ab\x1b[3b"});
     EXPECT_EQ(slow.row(0), "abbbb");
+
+    // libvterm starts a control sequence at "[" even after intermediates: such an escape is
+    // dropped, or the text after it would reach libvterm as a repeat of nothing.
+    for (bool fast : {true, false}) {
+        Screen fresh(3, 20);
+        fresh.engine.setFastText(fast);
+        fresh.Fed::feed("\x1b [b\x1b#]x");
+        EXPECT_EQ(fresh.row(0), "bx");
+    }
 }
 
 TEST(TermScreen, RenderingMatchesXterm)
