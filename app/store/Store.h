@@ -128,6 +128,10 @@ public:
 
     const QSet<QString> &unseen() const { return m_unseen.get(); }
 
+    // One live agent of the snapshot, or none. A view that shows one agent reads it
+    // here: it is woken only when that agent changes, not by every other agent.
+    const std::optional<Agent> &agent(const QString &id) const { return m_agents.get(id); }
+
     // Selection and peek run their handlers on every write, also of an unchanged value.
     const std::optional<QString> &selectedAgentID() const { return m_selectedAgentID.get(); }
     void setSelectedAgentID(std::optional<QString> id);
@@ -268,6 +272,7 @@ private:
     // fault that would otherwise come back with every message.
     void tellOnce(const QString &key, const QString &text);
 
+    void replaceSnapshot(Snapshot next);
     void noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents);
     void setUnseen(QSet<QString> ids);
     bool currentFolderExists() const;
@@ -280,6 +285,7 @@ private:
     Observed<std::optional<QString>> m_selectedAgentID;
     Observed<std::optional<QString>> m_peekID;
     Observed<QSet<QString>> m_unseen;
+    ObservedEach<QString, Agent> m_agents;
     Observed<QHash<QString, QString>> m_quietedServers;
     CanvasHost *m_canvas = nullptr;
     QPointer<QObject> m_canvasLife;

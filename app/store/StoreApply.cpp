@@ -78,7 +78,7 @@ void Store::apply(Snapshot next)
     if (m_notices)
         m_notices->observe(snapshot.peek(), next, *this);
     warnOfLimits(next.accounts);
-    snapshot.set(std::move(next));
+    replaceSnapshot(std::move(next));
 
     const Snapshot &current = snapshot.peek();
     if (const auto selected = selectedAgentID()) {
@@ -101,6 +101,12 @@ void Store::apply(Snapshot next)
     }
     if (m_awake)
         m_awake->refresh();
+}
+
+void Store::replaceSnapshot(Snapshot next)
+{
+    if (snapshot.set(std::move(next)))
+        m_agents.assign(snapshot.peek().agents, [](const Agent &agent) { return agent.id; });
 }
 
 void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents)

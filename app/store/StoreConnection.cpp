@@ -32,7 +32,7 @@ void Store::connect()
     m_events.reset();
     const quint64 attempt = ++m_attempt;
     m_toldOnConnection.clear();
-    snapshot.set(Snapshot{});
+    replaceSnapshot(Snapshot{});
     endpoint.set(std::nullopt);
     setSelectedAgentID(std::nullopt);
     projectFilter.set(std::nullopt);

@@ -48,6 +48,14 @@ void ObservedBase::noteRead() const
         m_readers.push_back(run);
 }
 
+bool ObservedBase::followed() const
+{
+    return std::any_of(m_readers.begin(), m_readers.end(), [](const auto &reader) {
+        const auto live = reader.lock();
+        return live && !live->fired;
+    });
+}
+
 void ObservedBase::noteChange()
 {
     // A callback may read this field again under a new recording: work on a copy.

@@ -281,3 +281,29 @@ TEST_F(ApplyTest, AccountsNearTheirLimitAreWarnedOncePerChangedSnapshot)
     EXPECT_FALSE(notifications->posted[0].sound);
     EXPECT_EQ(defaults.json(QStringLiteral("limitWarnings")).toObject().value(QStringLiteral("acc.week.0")).toInt(), 95);
 }
+
+TEST_F(ApplyTest, AChangeOfOneAgentWakesOnlyThatAgentsReaders)
+{
+    QList<Agent> agents;
+    for (int i = 0; i < 1000; ++i)
+        agents.append(agent(QStringLiteral("agent-%1").arg(i), Status::working));
+    store->apply(snapshotOf(agents));
+
+    QStringList woken;
+    std::vector<TrackingHandle> readers;
+    for (const Agent &each : agents)
+        readers.push_back(track([&] { (void)store->agent(each.id); }, [&, id = each.id] { woken << id; }));
+
+    agents[500].status = Status::ready;
+    store->apply(snapshotOf(agents));
+    EXPECT_EQ(woken, QStringList{QStringLiteral("agent-500")});
+    EXPECT_EQ(store->agent(QStringLiteral("agent-500"))->status, Status::ready);
+
+    // Archiving takes the agent off the board: its reader is told it is gone.
+    woken.clear();
+    readers[500] = track([&] { (void)store->agent(QStringLiteral("agent-500")); }, [&] { woken << "gone"; });
+    agents[500].archived = true;
+    store->apply(snapshotOf(agents));
+    EXPECT_EQ(woken, QStringList{QStringLiteral("gone")});
+    EXPECT_EQ(store->agent(QStringLiteral("agent-500")), std::nullopt);
+}
