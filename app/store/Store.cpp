@@ -1,10 +1,9 @@
 #include "store/Store.h"
 
 #include "link/Engine.h"
-#include "link/SnapshotDecoder.h"
+#include "link/EventStream.h"
 #include "platform/Defaults.h"
 #include "platform/Notifications.h"
-#include "store/EventStream.h"
 #include "store/Neighbours.h"
 
 #include <QJsonObject>
@@ -35,7 +34,6 @@ QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, c
 Store::Store(StoreServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_decoder(std::make_unique<SnapshotDecoder>())
     , m_runnerRestarts(3, m_services.runnerRestartWindow)
 {
     Q_ASSERT(m_services.defaults);

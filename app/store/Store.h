@@ -12,8 +12,8 @@
 #include "store/RoutineRequest.h"
 #include "store/Server.h"
 #include "store/SidebarItem.h"
-#include "ui/ConfirmRequest.h"
-#include "ui/Observation.h"
+#include "link/ConfirmRequest.h"
+#include "link/Observation.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -43,14 +43,14 @@ class UserNotifications;
 } // namespace platform
 
 class AgentNotices;
+class DecodeError;
 class Desktop;
 class Engine;
 class EventStream;
 class KeepAwake;
-class SnapshotDecoder;
 
 // Everything the Store reaches outside itself. The application passes the
-// real desktop services; tests pass fakes.
+// real desktop services (shell/DesktopServices.h); tests pass fakes.
 struct StoreServices {
     platform::Defaults *defaults = nullptr;
     std::shared_ptr<platform::SecretStore> secrets;
@@ -67,9 +67,6 @@ struct StoreServices {
     std::chrono::milliseconds reconnectDelay{1000};
     // A local runner that ends unasked is started again, up to three times in this span.
     std::chrono::milliseconds runnerRestartWindow{std::chrono::minutes(1)};
-
-    // The real services of the running application.
-    static StoreServices desktopDefaults();
 };
 
 // The visibility of the main window's sidebar column.
@@ -82,9 +79,6 @@ class Store : public QObject {
     Q_OBJECT
 public:
     using Action = std::function<QCoro::Task<>(Endpoint)>;
-
-    // The application's instance, created on first use with the real services.
-    static Store &shared();
 
     explicit Store(StoreServices services, QObject *parent = nullptr);
     ~Store() override;
@@ -266,7 +260,7 @@ private:
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
-    void receive(const QByteArray &message);
+    void unreadable(const DecodeError &error);
     void localRunnerEnded();
     // Sets `problem` to `text` the first time `key` is told on the current connection: for a
     // fault that would otherwise come back with every message.
@@ -292,7 +286,6 @@ private:
     AgentNotices *m_notices = nullptr;
     KeepAwake *m_awake = nullptr;
     std::optional<Endpoint> m_localEndpoint;
-    std::unique_ptr<SnapshotDecoder> m_decoder;
     std::unique_ptr<EventStream> m_events;
     quint64 m_attempt = 0;
     RestartLimit m_runnerRestarts;

@@ -3,12 +3,12 @@
 
 #include "link/DecodeError.h"
 #include "link/Engine.h"
+#include "link/EventStream.h"
 #include "link/Guarded.h"
 #include "link/RunnerError.h"
 #include "link/SnapshotDecoder.h"
 #include "platform/Defaults.h"
 #include "platform/Keychain.h"
-#include "store/EventStream.h"
 #include "store/StoreLog.h"
 
 #include <QJsonObject>
@@ -110,27 +110,19 @@ QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUui
 void Store::openStream(const Endpoint &endpoint)
 {
     m_events = std::make_unique<EventStream>(endpoint, m_services.reconnectDelay);
-    QObject::connect(m_events.get(), &EventStream::received, this, &Store::receive);
+    QObject::connect(m_events.get(), &EventStream::received, this, [this](const Snapshot &next) { apply(next); });
+    QObject::connect(m_events.get(), &EventStream::unreadable, this, &Store::unreadable);
     QObject::connect(m_events.get(), &EventStream::dropped, this, [this] { phase.set(Phase::reconnecting()); });
     m_events->start();
 }
 
-void Store::receive(const QByteArray &message)
+void Store::unreadable(const DecodeError &error)
 {
-    std::optional<Snapshot> decoded;
-    try {
-        decoded = m_decoder->decode(message);
-    } catch (const DecodeError &error) {
-        // The channel opens again, and the runner most likely sends the same state: the user
-        // hears of it once, the log at every message.
-        qCWarning(storeLog) << "the runner's state does not decode:" << error.what();
-        const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
-        tellOnce(QStringLiteral("undecodable state"),
-                 QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
-        m_events->abandon();
-        return;
-    }
-    apply(std::move(*decoded));
+    // The channel opens again, and the runner most likely sends the same state: the user
+    // hears of it once, the log at every message.
+    qCWarning(storeLog) << "the runner's state does not decode:" << error.what();
+    const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
+    tellOnce(QStringLiteral("undecodable state"), QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
 }
 
 void Store::tellOnce(const QString &key, const QString &text)

@@ -1,4 +1,4 @@
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QCoreApplication>
 

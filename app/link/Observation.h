@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <concepts>
 #include <functional>
@@ -10,8 +9,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-class QWidget;
 
 namespace corvane {
 
@@ -161,25 +158,6 @@ private:
     std::function<void()> m_update;
     TrackingHandle m_recording;
     bool m_pending = false;
-};
-
-// For a widget that reads state in its paintEvent: wrap the painting in
-// `paint(...)`, and the widget repaints when anything it read changes.
-class PaintTracking {
-public:
-    explicit PaintTracking(QWidget *view);
-
-    template <typename Body>
-    void paint(Body &&body)
-    {
-        m_recording = track(std::forward<Body>(body), [view = m_view] { scheduleRepaint(view); });
-    }
-
-private:
-    static void scheduleRepaint(const QPointer<QWidget> &view);
-
-    QPointer<QWidget> m_view;
-    TrackingHandle m_recording;
 };
 
 } // namespace corvane

@@ -1,6 +1,6 @@
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
-#include <QWidget>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -102,15 +102,6 @@ void UpdateTracker::changed()
         m_pending = false;
         track();
     }, Qt::QueuedConnection);
-}
-
-PaintTracking::PaintTracking(QWidget *view) : m_view(view) {}
-
-void PaintTracking::scheduleRepaint(const QPointer<QWidget> &view)
-{
-    // QWidget::update() already merges repaints into one per event-loop turn.
-    if (view)
-        QMetaObject::invokeMethod(view, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 } // namespace corvane
