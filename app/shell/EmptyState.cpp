@@ -149,7 +149,7 @@ void EmptyState::rebuild()
     case Shows::failed: {
         column->addWidget(message(tr("No se pudo conectar con %1").arg(m_store.connectionName()), phase.message()));
         auto *retry = new PillButton(tr("Reintentar"), PillButton::Kind::primary);
-        connect(retry, &QPushButton::clicked, this, [this] { m_store.connect(); });
+        connect(retry, &QPushButton::clicked, this, [this] { m_store.connectRunner(); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
         break;
     }

@@ -4,7 +4,7 @@
 #include "link/EventStream.h"
 #include "platform/Defaults.h"
 #include "platform/Notifications.h"
-#include "store/Neighbours.h"
+#include "store/AgentNotices.h"
 
 #include <QJsonObject>
 

@@ -136,7 +136,7 @@ public:
     CanvasHost *canvas() const { return m_canvasLife ? m_canvas : nullptr; }
     void setCanvas(CanvasHost *canvas, QObject *lifetime);
 
-    // Subsystem 12 plugs in here; without them nothing is notified or kept awake.
+    // The notices and keep-awake services plug in here; without them nothing is notified or kept awake.
     void setNotices(AgentNotices *notices) { m_notices = notices; }
     void setAwake(KeepAwake *awake) { m_awake = awake; }
 
@@ -145,7 +145,7 @@ public:
 
     // ---- Connection ----
     void use(std::optional<QUuid> server);
-    void connect();
+    void connectRunner();
     void saveServers();
     bool isLocal() const { return !serverID.peek().has_value(); }
     QString connectionName() const;

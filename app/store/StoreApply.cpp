@@ -3,8 +3,9 @@
 
 #include "platform/Defaults.h"
 #include "platform/DockBadge.h"
+#include "store/AgentNotices.h"
 #include "store/Desktop.h"
-#include "store/Neighbours.h"
+#include "store/KeepAwake.h"
 
 #include <QJsonObject>
 

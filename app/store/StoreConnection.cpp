@@ -23,10 +23,10 @@ void Store::use(std::optional<QUuid> server)
     if (server == serverID.peek())
         return;
     serverID.set(server);
-    connect();
+    connectRunner();
 }
 
-void Store::connect()
+void Store::connectRunner()
 {
     // Replacing the attempt closes its socket and makes its late results void.
     m_events.reset();
@@ -140,7 +140,7 @@ void Store::localRunnerEnded()
     if (!isLocal() || m_services.engine->isRunning())
         return;
     if (m_runnerRestarts.allow()) {
-        connect();
+        connectRunner();
         return;
     }
     // It keeps ending: stop trying and say so, as for a launch that failed.

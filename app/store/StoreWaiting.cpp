@@ -2,7 +2,6 @@
 #include "store/Store.h"
 
 #include "store/Desktop.h"
-#include "store/Neighbours.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,8 +6,8 @@
 #include "platform/Defaults.h"
 #include "platform/DockBadge.h"
 #include "platform/Notifications.h"
+#include "store/AgentNotices.h"
 #include "store/Desktop.h"
-#include "store/Neighbours.h"
 #include "store/Store.h"
 
 #include <QTemporaryDir>

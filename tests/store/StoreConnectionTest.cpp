@@ -131,7 +131,7 @@ TEST_F(ConnectionTest, AStateThatDoesNotDecodeReconnectsAndIsToldOncePerConnecti
     ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 3; }));
     EXPECT_EQ(store->problem.peek(), std::nullopt);
 
-    store->connect();
+    store->connectRunner();
     ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 4 && runner.eventClientCount() == 1; }));
     runner.pushEventText(QStringLiteral("no es JSON"));
     ASSERT_TRUE(waitUntil([&] { return store->problem.peek().has_value(); }));
@@ -189,7 +189,7 @@ TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
     store->use(id); // the current one: nothing happens
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a1"));
 
-    store->connect();
+    store->connectRunner();
     EXPECT_EQ(store->phase.peek(), Phase::connecting());
     EXPECT_TRUE(store->snapshot.peek().agents.isEmpty());
     EXPECT_EQ(store->endpoint.peek(), std::nullopt);
@@ -203,7 +203,7 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
 
     EXPECT_EQ(QCoro::waitFor(store->localAgentsActive()), 0);
-    store->connect();
+    store->connectRunner();
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
         << store->phase.peek().message().toStdString();
     const Endpoint local = *store->endpoint.peek();
@@ -230,7 +230,7 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
 TEST_F(ConnectionTest, ALocalRunnerThatEndsUnaskedStartsAgainThreeTimesAMinute)
 {
     const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
-    store->connect();
+    store->connectRunner();
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
         << store->phase.peek().message().toStdString();
 

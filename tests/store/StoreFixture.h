@@ -4,9 +4,10 @@
 #include "platform/FolderChooser.h"
 #include "platform/Keychain.h"
 #include "platform/Notifications.h"
+#include "store/AgentNotices.h"
 #include "store/CanvasHost.h"
 #include "store/Desktop.h"
-#include "store/Neighbours.h"
+#include "store/KeepAwake.h"
 #include "store/Store.h"
 
 #include <QHash>
