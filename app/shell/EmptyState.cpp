@@ -163,7 +163,7 @@ void EmptyState::rebuild()
         column->addWidget(message(tr("Lanza un agente"),
                                   tr("Cada agente es una terminal real con Claude Code, en su propia rama si quieres.")));
         auto *launch = new PillButton(tr("Nuevo agente…"), PillButton::Kind::primary);
-        connect(launch, &QPushButton::clicked, this, [this] { m_store.newAgent.set(NewAgentRequest{}); });
+        connect(launch, &QPushButton::clicked, this, [this] { m_store.setNewAgent(NewAgentRequest{}); });
         column->addWidget(launch, 0, Qt::AlignHCenter);
         break;
     }

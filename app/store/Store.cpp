@@ -48,16 +48,16 @@ Store::Store(StoreServices services, QObject *parent)
     if (const auto &notifications = m_services.notifications) {
         QObject::connect(notifications.get(), &platform::UserNotifications::failed, this, [this](const QString &text) {
             if (!std::exchange(m_toldNoticesFailed, true))
-                problem.set(text);
+                m_problem.set(text);
         });
     }
 
     if (defaults().contains(serversKey)) {
         ServerList saved = decodeServers(defaults().bytes(serversKey));
-        servers.set(std::move(saved.servers));
+        m_servers.set(std::move(saved.servers));
         // The stored value stays as it is until the next save; the user is told now.
         if (saved.damaged)
-            problem.set(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
+            m_problem.set(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
     }
 }
 
@@ -70,7 +70,7 @@ void Store::setSelectedAgentID(std::optional<QString> id)
         return;
     markSeen(*id);
     if (waitingNotice.peek() == id)
-        waitingNotice.set(std::nullopt);
+        m_waitingNotice.set(std::nullopt);
 }
 
 void Store::setPeekID(std::optional<QString> id)

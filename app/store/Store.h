@@ -83,42 +83,77 @@ public:
     explicit Store(StoreServices services, QObject *parent = nullptr);
     ~Store() override;
 
-    // ---- State (observed fields notify their readers when they change) ----
-    Observed<Snapshot> snapshot;
-    Observed<Phase> phase{Phase::connecting()};
-    Observed<std::optional<QString>> projectFilter;
-    Observed<std::optional<QString>> folderFilter;
-    QDateTime keyboardHeld = QDateTime::fromMSecsSinceEpoch(0);
-    Observed<std::optional<QString>> waitingNotice;
-    Observed<std::optional<QString>> focusedAgentID;
-    Observed<Page> page{Page::board};
-    Observed<bool> overview{false};
-    std::optional<QRectF> openingTile;
-    Observed<std::optional<Page>> returnPage;
-    QStringList sidebarOrder;
-    QHash<QString, QDateTime> statusSince;
-    QHash<QString, QDateTime> turnStarted;
-    QHash<QString, double> turnTook;
-    Observed<double> zoom{1.0};
-    Observed<std::optional<QString>> problem;
-    Observed<std::optional<NewAgentRequest>> newAgent;
-    Observed<std::optional<ConfirmRequest>> confirming;
-    Observed<std::optional<LoginRequest>> login;
-    Observed<int> orderFocus{0};
-    Observed<QList<Server>> servers;
-    Observed<std::optional<QUuid>> serverID;
-    Observed<std::optional<Endpoint>> endpoint;
-    Observed<SidebarVisibility> sidebar{SidebarVisibility::automatic};
-    Observed<QHash<QString, QImage>> logos;
-    std::optional<QString> awaitedFromNotification;
-    std::function<void()> openMainWindow;
-    bool wantsMainWindow = false;
-    Observed<bool> remoteFolder{false};
-    Observed<bool> welcome{false};
-    Observed<bool> shortcuts{false};
-    Observed<QList<Agent>> archived;
-    Observed<std::optional<RoutineRequest>> routineDraft;
-    std::optional<QString> pendingFocus;
+    // ---- State: observed, read by anyone, changed only through the methods below ----
+    const Observed<Snapshot> &snapshot = m_snapshot;
+    const Observed<Phase> &phase = m_phase;
+    const Observed<std::optional<QString>> &projectFilter = m_projectFilter;
+    const Observed<std::optional<QString>> &folderFilter = m_folderFilter;
+    const Observed<std::optional<QString>> &waitingNotice = m_waitingNotice;
+    const Observed<std::optional<QString>> &focusedAgentID = m_focusedAgentID;
+    const Observed<Page> &page = m_page;
+    const Observed<bool> &overview = m_overview;
+    const Observed<std::optional<Page>> &returnPage = m_returnPage;
+    const Observed<double> &zoom = m_zoom;
+    const Observed<std::optional<QString>> &problem = m_problem;
+    const Observed<std::optional<NewAgentRequest>> &newAgent = m_newAgent;
+    const Observed<std::optional<ConfirmRequest>> &confirming = m_confirming;
+    const Observed<std::optional<LoginRequest>> &login = m_login;
+    const Observed<int> &orderFocus = m_orderFocus;
+    const Observed<QList<Server>> &servers = m_servers;
+    const Observed<std::optional<QUuid>> &serverID = m_serverID;
+    const Observed<std::optional<Endpoint>> &endpoint = m_endpoint;
+    const Observed<SidebarVisibility> &sidebar = m_sidebar;
+    const Observed<QHash<QString, QImage>> &logos = m_logos;
+    const Observed<bool> &remoteFolder = m_remoteFolder;
+    const Observed<bool> &welcome = m_welcome;
+    const Observed<bool> &shortcuts = m_shortcuts;
+    const Observed<QList<Agent>> &archived = m_archived;
+    const Observed<std::optional<RoutineRequest>> &routineDraft = m_routineDraft;
+
+    void setPhase(Phase phase) { m_phase.set(std::move(phase)); }
+    void setProjectFilter(std::optional<QString> projectFilter) { m_projectFilter.set(std::move(projectFilter)); }
+    void setFolderFilter(std::optional<QString> folderFilter) { m_folderFilter.set(std::move(folderFilter)); }
+    void setWaitingNotice(std::optional<QString> waitingNotice) { m_waitingNotice.set(std::move(waitingNotice)); }
+    void setFocusedAgentID(std::optional<QString> focusedAgentID) { m_focusedAgentID.set(std::move(focusedAgentID)); }
+    void setPage(Page page) { m_page.set(std::move(page)); }
+    void setOverview(bool overview) { m_overview.set(std::move(overview)); }
+    void setReturnPage(std::optional<Page> returnPage) { m_returnPage.set(std::move(returnPage)); }
+    void setZoom(double zoom) { m_zoom.set(std::move(zoom)); }
+    void setProblem(std::optional<QString> problem) { m_problem.set(std::move(problem)); }
+    void setNewAgent(std::optional<NewAgentRequest> newAgent) { m_newAgent.set(std::move(newAgent)); }
+    void setConfirming(std::optional<ConfirmRequest> confirming) { m_confirming.set(std::move(confirming)); }
+    void setLogin(std::optional<LoginRequest> login) { m_login.set(std::move(login)); }
+    void setOrderFocus(int orderFocus) { m_orderFocus.set(std::move(orderFocus)); }
+    void setServers(QList<Server> servers) { m_servers.set(std::move(servers)); }
+    void setServerID(std::optional<QUuid> serverID) { m_serverID.set(std::move(serverID)); }
+    void setEndpoint(std::optional<Endpoint> endpoint) { m_endpoint.set(std::move(endpoint)); }
+    void setSidebar(SidebarVisibility sidebar) { m_sidebar.set(std::move(sidebar)); }
+    void setRemoteFolder(bool remoteFolder) { m_remoteFolder.set(std::move(remoteFolder)); }
+    void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
+    void setShortcuts(bool shortcuts) { m_shortcuts.set(std::move(shortcuts)); }
+    void setRoutineDraft(std::optional<RoutineRequest> routineDraft) { m_routineDraft.set(std::move(routineDraft)); }
+
+    // Until when a card or the inbox must not take the keyboard focus: the sidebar keeps it
+    // while the user moves through it.
+    const QDateTime &keyboardHeld() const { return m_keyboardHeld; }
+    void setKeyboardHeld(QDateTime until) { m_keyboardHeld = std::move(until); }
+    // The frame of the overview tile an agent is being opened from, for the board's camera.
+    const std::optional<QRectF> &openingTile() const { return m_openingTile; }
+    void setOpeningTile(std::optional<QRectF> tile) { m_openingTile = std::move(tile); }
+    // The sidebar's order of agent ids, which the waiting agents follow.
+    const QStringList &sidebarOrder() const { return m_sidebarOrder; }
+    void setSidebarOrder(QStringList ids) { m_sidebarOrder = std::move(ids); }
+    // Per agent: when its status last changed, when its running turn began, how long its last turn took (s).
+    const QHash<QString, QDateTime> &statusSince() const { return m_statusSince; }
+    const QHash<QString, QDateTime> &turnStarted() const { return m_turnStarted; }
+    const QHash<QString, double> &turnTook() const { return m_turnTook; }
+    // An agent a notification asked for before the snapshot that has it arrived.
+    const std::optional<QString> &awaitedFromNotification() const { return m_awaitedFromNotification; }
+    // How to bring up the main window; without one, the wish is kept for when it exists.
+    void setMainWindowOpener(std::function<void()> open) { m_openMainWindow = std::move(open); }
+    bool wantsMainWindow() const { return m_wantsMainWindow; }
+    // An agent to focus once its card is shown.
+    const std::optional<QString> &pendingFocus() const { return m_pendingFocus; }
 
     const QSet<QString> &unseen() const { return m_unseen.get(); }
 
@@ -276,6 +311,41 @@ private:
     void clearNotice(const QString &id);
 
     StoreServices m_services;
+    Observed<Snapshot> m_snapshot;
+    Observed<Phase> m_phase{Phase::connecting()};
+    Observed<std::optional<QString>> m_projectFilter;
+    Observed<std::optional<QString>> m_folderFilter;
+    Observed<std::optional<QString>> m_waitingNotice;
+    Observed<std::optional<QString>> m_focusedAgentID;
+    Observed<Page> m_page{Page::board};
+    Observed<bool> m_overview{false};
+    Observed<std::optional<Page>> m_returnPage;
+    Observed<double> m_zoom{1.0};
+    Observed<std::optional<QString>> m_problem;
+    Observed<std::optional<NewAgentRequest>> m_newAgent;
+    Observed<std::optional<ConfirmRequest>> m_confirming;
+    Observed<std::optional<LoginRequest>> m_login;
+    Observed<int> m_orderFocus{0};
+    Observed<QList<Server>> m_servers;
+    Observed<std::optional<QUuid>> m_serverID;
+    Observed<std::optional<Endpoint>> m_endpoint;
+    Observed<SidebarVisibility> m_sidebar{SidebarVisibility::automatic};
+    Observed<QHash<QString, QImage>> m_logos;
+    Observed<bool> m_remoteFolder{false};
+    Observed<bool> m_welcome{false};
+    Observed<bool> m_shortcuts{false};
+    Observed<QList<Agent>> m_archived;
+    Observed<std::optional<RoutineRequest>> m_routineDraft;
+    QDateTime m_keyboardHeld = QDateTime::fromMSecsSinceEpoch(0);
+    std::optional<QRectF> m_openingTile;
+    QStringList m_sidebarOrder;
+    QHash<QString, QDateTime> m_statusSince;
+    QHash<QString, QDateTime> m_turnStarted;
+    QHash<QString, double> m_turnTook;
+    std::optional<QString> m_awaitedFromNotification;
+    std::function<void()> m_openMainWindow;
+    bool m_wantsMainWindow = false;
+    std::optional<QString> m_pendingFocus;
     Observed<std::optional<QString>> m_selectedAgentID;
     Observed<std::optional<QString>> m_peekID;
     Observed<QSet<QString>> m_unseen;

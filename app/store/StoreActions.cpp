@@ -31,7 +31,7 @@ QCoro::Task<> Store::attempt(Action body)
     try {
         co_await guarded(this, std::move(request));
     } catch (const std::exception &error) {
-        problem.set(userMessage(error));
+        m_problem.set(userMessage(error));
     }
 }
 
@@ -225,13 +225,13 @@ QCoro::Task<> Store::deleteAgent(Agent agent)
         co_return;
     if (!endpoint.peek()) {
         // The user said yes: a delete that was never sent must not look done.
-        problem.set(QStringLiteral("No se eliminó «%1»: no hay conexión.").arg(name));
+        m_problem.set(QStringLiteral("No se eliminó «%1»: no hay conexión.").arg(name));
         co_return;
     }
     Action request = [this, path = agentPath(agent.id), name](Endpoint runner) -> QCoro::Task<> {
         const QJsonObject reply = co_await guarded(this, runner.call(deleteMethod, path));
         if (const auto kept = textOf(reply, QStringLiteral("kept_worktree")))
-            problem.set(QStringLiteral("Conservé los cambios de %1 en %2.").arg(name, *kept));
+            m_problem.set(QStringLiteral("Conservé los cambios de %1 en %2.").arg(name, *kept));
     };
     co_await attempt(std::move(request));
 }
@@ -285,7 +285,7 @@ QCoro::Task<> Store::create(QJsonObject body)
         if (std::any_of(agents.begin(), agents.end(), [&](const Agent &agent) { return agent.id == *id; }))
             focus(*id);
         else
-            pendingFocus = *id;
+            m_pendingFocus = *id;
     };
     co_await attempt(std::move(request));
 }

@@ -33,15 +33,15 @@ void Store::apply(Snapshot next)
                                                      [](const Agent &agent) { return !agent.archived.value_or(false); });
     QList<Agent> nowArchived(firstArchived, next.agents.end());
     next.agents.erase(firstArchived, next.agents.end());
-    archived.set(std::move(nowArchived));
+    m_archived.set(std::move(nowArchived));
 
-    phase.set(Phase::ready());
+    m_phase.set(Phase::ready());
     keepTerminalForExistingCards(next.agents);
 
     if (next == snapshot.peek()) {
         // Nothing derived changes; only a notification answered before this one still waits.
-        if (awaitedFromNotification) {
-            const QString id = *std::exchange(awaitedFromNotification, std::nullopt);
+        if (m_awaitedFromNotification) {
+            const QString id = *std::exchange(m_awaitedFromNotification, std::nullopt);
             openFromNotification(id);
         }
         return;
@@ -60,17 +60,17 @@ void Store::apply(Snapshot next)
             const auto old = previous.constFind(agent.id);
             if (old == previous.cend() || *old == agent.status)
                 continue;
-            statusSince.insert(agent.id, now);
+            m_statusSince.insert(agent.id, now);
             if (agent.status == Status::ready) {
-                if (const auto started = turnStarted.constFind(agent.id); started != turnStarted.cend()) {
-                    turnTook.insert(agent.id, started->msecsTo(now) / 1000.0);
-                    turnStarted.erase(started);
+                if (const auto started = m_turnStarted.constFind(agent.id); started != m_turnStarted.cend()) {
+                    m_turnTook.insert(agent.id, started->msecsTo(now) / 1000.0);
+                    m_turnStarted.erase(started);
                 }
             } else if (agent.status == Status::working) {
-                if (*old == Status::needsYou && turnStarted.contains(agent.id))
+                if (*old == Status::needsYou && m_turnStarted.contains(agent.id))
                     continue; // the turn goes on across the wait
-                turnStarted.insert(agent.id, now);
-                turnTook.remove(agent.id);
+                m_turnStarted.insert(agent.id, now);
+                m_turnTook.remove(agent.id);
             }
         }
     }
@@ -90,14 +90,14 @@ void Store::apply(Snapshot next)
     if (const auto project = projectFilter.peek()) {
         if (std::none_of(current.projects.begin(), current.projects.end(),
                          [&](const Project &candidate) { return candidate.id == *project; }))
-            projectFilter.set(std::nullopt);
+            m_projectFilter.set(std::nullopt);
     }
     if (folderFilter.peek() && !currentFolderExists())
-        folderFilter.set(std::nullopt);
+        m_folderFilter.set(std::nullopt);
 
     refreshDockBadge();
-    if (awaitedFromNotification) {
-        const QString id = *std::exchange(awaitedFromNotification, std::nullopt);
+    if (m_awaitedFromNotification) {
+        const QString id = *std::exchange(m_awaitedFromNotification, std::nullopt);
         openFromNotification(id);
     }
     if (m_awake)
@@ -106,7 +106,7 @@ void Store::apply(Snapshot next)
 
 void Store::replaceSnapshot(Snapshot next)
 {
-    if (snapshot.set(std::move(next)))
+    if (m_snapshot.set(std::move(next)))
         m_agents.assign(snapshot.peek().agents, [](const Agent &agent) { return agent.id; });
 }
 
@@ -133,7 +133,7 @@ void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &a
             const CanvasHost *board = canvas();
             const bool looking = page.peek() == Page::board && board && board->isOnScreen(agent.id) && active;
             if (!looking)
-                waitingNotice.set(agent.id);
+                m_waitingNotice.set(agent.id);
             break;
         }
         case Status::ready: {
@@ -153,7 +153,7 @@ void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &a
     if (const auto notice = waitingNotice.peek()) {
         const auto agent = std::find_if(agents.begin(), agents.end(), [&](const Agent &a) { return a.id == *notice; });
         if (agent == agents.end() || agent->status != Status::needsYou)
-            waitingNotice.set(std::nullopt);
+            m_waitingNotice.set(std::nullopt);
     }
     setUnseen(std::move(results));
 }

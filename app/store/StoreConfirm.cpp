@@ -67,7 +67,7 @@ QCoro::Task<bool> Store::confirm(QString title, QString message, QString action,
     request.action = std::move(action);
     request.destructive = destructive;
     request.other = std::move(other);
-    confirming.set(std::move(request));
+    m_confirming.set(std::move(request));
     co_return co_await answered;
 }
 

@@ -22,7 +22,7 @@ void Store::use(std::optional<QUuid> server)
 {
     if (server == serverID.peek())
         return;
-    serverID.set(server);
+    m_serverID.set(server);
     connectRunner();
 }
 
@@ -33,11 +33,11 @@ void Store::connectRunner()
     const quint64 attempt = ++m_attempt;
     m_toldOnConnection.clear();
     replaceSnapshot(Snapshot{});
-    endpoint.set(std::nullopt);
+    m_endpoint.set(std::nullopt);
     setSelectedAgentID(std::nullopt);
-    projectFilter.set(std::nullopt);
-    folderFilter.set(std::nullopt);
-    phase.set(Phase::connecting());
+    m_projectFilter.set(std::nullopt);
+    m_folderFilter.set(std::nullopt);
+    m_phase.set(Phase::connecting());
     resolveAndStream(attempt, serverID.peek());
 }
 
@@ -62,10 +62,10 @@ QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> serv
     if (attempt != m_attempt)
         co_return;
     if (!found) {
-        phase.set(Phase::failed(failure));
+        m_phase.set(Phase::failed(failure));
         co_return;
     }
-    endpoint.set(*found);
+    m_endpoint.set(*found);
     openStream(*found);
 }
 
@@ -112,7 +112,7 @@ void Store::openStream(const Endpoint &endpoint)
     m_events = std::make_unique<EventStream>(endpoint, m_services.reconnectDelay);
     QObject::connect(m_events.get(), &EventStream::received, this, [this](const Snapshot &next) { apply(next); });
     QObject::connect(m_events.get(), &EventStream::unreadable, this, &Store::unreadable);
-    QObject::connect(m_events.get(), &EventStream::dropped, this, [this] { phase.set(Phase::reconnecting()); });
+    QObject::connect(m_events.get(), &EventStream::dropped, this, [this] { m_phase.set(Phase::reconnecting()); });
     m_events->start();
 }
 
@@ -130,7 +130,7 @@ void Store::tellOnce(const QString &key, const QString &text)
     if (m_toldOnConnection.contains(key))
         return;
     m_toldOnConnection.insert(key);
-    problem.set(text);
+    m_problem.set(text);
 }
 
 void Store::localRunnerEnded()
@@ -146,8 +146,8 @@ void Store::localRunnerEnded()
     // It keeps ending: stop trying and say so, as for a launch that failed.
     m_events.reset();
     ++m_attempt;
-    endpoint.set(std::nullopt);
-    phase.set(Phase::failed(Engine::launchFailureText()));
+    m_endpoint.set(std::nullopt);
+    m_phase.set(Phase::failed(Engine::launchFailureText()));
 }
 
 void Store::saveServers()

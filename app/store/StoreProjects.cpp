@@ -55,7 +55,7 @@ void Store::uploadImage(const Project &project, const QString &file)
 {
     const std::optional<QByteArray> png = badgePNG(file, 256);
     if (!png) {
-        problem.set(QStringLiteral("No se pudo abrir esa imagen."));
+        m_problem.set(QStringLiteral("No se pudo abrir esa imagen."));
         return;
     }
     attempt([path = projectPath(project.id, QStringLiteral("/logo")), bytes = *png](Endpoint runner) -> QCoro::Task<> {
@@ -106,7 +106,7 @@ QCoro::Task<> Store::loadLogo(Project project)
         co_return;
     QHash<QString, QImage> loaded = logos.peek();
     loaded.insert(*key, image);
-    logos.set(std::move(loaded));
+    m_logos.set(std::move(loaded));
 }
 
 QCoro::Task<> Store::git(QString action, Project project, std::optional<QString> folder)
@@ -120,7 +120,7 @@ QCoro::Task<> Store::git(QString action, Project project, std::optional<QString>
     try {
         co_await guarded(this, runner->call(QByteArrayLiteral("POST"), path, body));
     } catch (const std::exception &error) {
-        problem.set(userMessage(error));
+        m_problem.set(userMessage(error));
     }
 }
 

@@ -102,7 +102,7 @@ QCoro::Task<bool> Store::deleteRoutine(Routine routine)
         co_return false;
     if (!endpoint.peek()) {
         // Saying yes to a deletion that was never sent must not close the editor as if done.
-        problem.set(QStringLiteral("No se eliminó la tarea «%1»: no hay conexión.").arg(routine.name));
+        m_problem.set(QStringLiteral("No se eliminó la tarea «%1»: no hay conexión.").arg(routine.name));
         co_return false;
     }
     send("DELETE", QStringLiteral("api/routines/") + Endpoint::segment(routine.id));
@@ -133,7 +133,7 @@ QCoro::Task<> Store::signIn(Account account)
         const QJsonObject reply = co_await guarded(this, runner.call(QByteArrayLiteral("POST"), path));
         const QJsonValue session = reply.value(QStringLiteral("session"));
         if (session.isString())
-            login.set(LoginRequest{session.toString(), accountID});
+            m_login.set(LoginRequest{session.toString(), accountID});
     };
     co_await attempt(std::move(request));
 }

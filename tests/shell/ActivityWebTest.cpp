@@ -56,7 +56,7 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
         FakeRunner dead;
         gone = dead.endpoint();
     }
-    store->endpoint.set(gone);
+    store->setEndpoint(gone);
     ActivityView again(*store);
     again.show();
     ASSERT_TRUE(waitUntil([&] { return again.failure().has_value(); }, std::chrono::seconds(30)));

@@ -125,7 +125,7 @@ TEST_F(ConnectionTest, AStateThatDoesNotDecodeReconnectsAndIsToldOncePerConnecti
     EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: agents[1].kind."));
 
     // The same fault on the reopened channel is not told again; a new connection tells it anew.
-    store->problem.set(std::nullopt);
+    store->setProblem(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1 && handshakes(runner) == 2; }));
     runner.pushEventText(QStringLiteral("no es JSON"));
     ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 3; }));
@@ -183,8 +183,8 @@ TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
 {
     const QUuid id = connectTo(runner, state({{"a1", "working"}}));
     store->setSelectedAgentID(QStringLiteral("a1"));
-    store->projectFilter.set(QStringLiteral("p1"));
-    store->page.set(Page::inbox);
+    store->setProjectFilter(QStringLiteral("p1"));
+    store->setPage(Page::inbox);
 
     store->use(id); // the current one: nothing happens
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a1"));

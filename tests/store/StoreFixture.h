@@ -193,7 +193,7 @@ protected:
         const QUuid id = QUuid::createUuid();
         QList<Server> list = store->servers.peek();
         list.append(Server{id, name, url});
-        store->servers.set(list);
+        store->setServers(list);
         if (key)
             secrets->keys.insert(id, *key);
         return id;
