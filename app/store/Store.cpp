@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "platform/Notifications.h"
 #include "store/AgentNotices.h"
+#include "store/Desktop.h"
 
 #include <QJsonObject>
 
@@ -84,6 +85,15 @@ void Store::setCanvas(CanvasHost *canvas, QObject *lifetime)
 {
     m_canvas = canvas;
     m_canvasLife = canvas ? lifetime : nullptr;
+}
+
+QCoro::Task<bool> Store::confirm(QString title, QString message, QString action, bool destructive,
+                                 std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other)
+{
+    // A sheet needs a board that is up and has room for it.
+    const bool asSheet = phase.peek() == Phase::ready() && m_services.desktop->canShowSheet(canvas());
+    return m_confirmations.ask(asSheet, std::move(title), std::move(message), std::move(action), destructive,
+                               std::move(facts), std::move(other));
 }
 
 void Store::clearNotice(const QString &id)

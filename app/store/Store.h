@@ -4,6 +4,7 @@
 #include "link/Snapshot.h"
 #include "store/CanvasHost.h"
 #include "store/CardFace.h"
+#include "store/Confirmations.h"
 #include "store/LoginRequest.h"
 #include "store/NewAgentRequest.h"
 #include "store/Page.h"
@@ -77,6 +78,11 @@ enum class SidebarVisibility { automatic, all, doubleColumn, detailOnly };
 // view reads it; every user action goes through it. Main thread only.
 class Store : public QObject {
     Q_OBJECT
+
+    // The parts the Store is made of come first: the state below refers into them.
+    StoreServices m_services;
+    Confirmations m_confirmations{m_services.desktop};
+
 public:
     using Action = std::function<QCoro::Task<>(Endpoint)>;
 
@@ -96,7 +102,7 @@ public:
     const Observed<double> &zoom = m_zoom;
     const Observed<std::optional<QString>> &problem = m_problem;
     const Observed<std::optional<NewAgentRequest>> &newAgent = m_newAgent;
-    const Observed<std::optional<ConfirmRequest>> &confirming = m_confirming;
+    const Observed<std::optional<ConfirmRequest>> &confirming = m_confirmations.request();
     const Observed<std::optional<LoginRequest>> &login = m_login;
     const Observed<int> &orderFocus = m_orderFocus;
     const Observed<QList<Server>> &servers = m_servers;
@@ -121,7 +127,7 @@ public:
     void setZoom(double zoom) { m_zoom.set(std::move(zoom)); }
     void setProblem(std::optional<QString> problem) { m_problem.set(std::move(problem)); }
     void setNewAgent(std::optional<NewAgentRequest> newAgent) { m_newAgent.set(std::move(newAgent)); }
-    void setConfirming(std::optional<ConfirmRequest> confirming) { m_confirming.set(std::move(confirming)); }
+    void setConfirming(std::optional<ConfirmRequest> request) { m_confirmations.setRequest(std::move(request)); }
     void setLogin(std::optional<LoginRequest> login) { m_login.set(std::move(login)); }
     void setOrderFocus(int orderFocus) { m_orderFocus.set(std::move(orderFocus)); }
     void setServers(QList<Server> servers) { m_servers.set(std::move(servers)); }
@@ -310,7 +316,6 @@ private:
     void fitAfterFilter();
     void clearNotice(const QString &id);
 
-    StoreServices m_services;
     Observed<Snapshot> m_snapshot;
     Observed<Phase> m_phase{Phase::connecting()};
     Observed<std::optional<QString>> m_projectFilter;
@@ -323,7 +328,6 @@ private:
     Observed<double> m_zoom{1.0};
     Observed<std::optional<QString>> m_problem;
     Observed<std::optional<NewAgentRequest>> m_newAgent;
-    Observed<std::optional<ConfirmRequest>> m_confirming;
     Observed<std::optional<LoginRequest>> m_login;
     Observed<int> m_orderFocus{0};
     Observed<QList<Server>> m_servers;
