@@ -3,6 +3,7 @@
 #include "link/Endpoint.h"
 #include "link/Snapshot.h"
 #include "store/CanvasHost.h"
+#include "store/BoardState.h"
 #include "store/CardFace.h"
 #include "store/Confirmations.h"
 #include "store/LoginRequest.h"
@@ -81,6 +82,7 @@ class Store : public QObject {
 
     // The parts the Store is made of come first: the state below refers into them.
     StoreServices m_services;
+    BoardState m_board;
     Confirmations m_confirmations{m_services.desktop};
 
 public:
@@ -90,7 +92,7 @@ public:
     ~Store() override;
 
     // ---- State: observed, read by anyone, changed only through the methods below ----
-    const Observed<Snapshot> &snapshot = m_snapshot;
+    const Observed<Snapshot> &snapshot = m_board.snapshot();
     const Observed<Phase> &phase = m_phase;
     const Observed<std::optional<QString>> &projectFilter = m_projectFilter;
     const Observed<std::optional<QString>> &folderFilter = m_folderFilter;
@@ -113,7 +115,7 @@ public:
     const Observed<bool> &remoteFolder = m_remoteFolder;
     const Observed<bool> &welcome = m_welcome;
     const Observed<bool> &shortcuts = m_shortcuts;
-    const Observed<QList<Agent>> &archived = m_archived;
+    const Observed<QList<Agent>> &archived = m_board.archived();
     const Observed<std::optional<RoutineRequest>> &routineDraft = m_routineDraft;
 
     void setPhase(Phase phase) { m_phase.set(std::move(phase)); }
@@ -150,9 +152,9 @@ public:
     const QStringList &sidebarOrder() const { return m_sidebarOrder; }
     void setSidebarOrder(QStringList ids) { m_sidebarOrder = std::move(ids); }
     // Per agent: when its status last changed, when its running turn began, how long its last turn took (s).
-    const QHash<QString, QDateTime> &statusSince() const { return m_statusSince; }
-    const QHash<QString, QDateTime> &turnStarted() const { return m_turnStarted; }
-    const QHash<QString, double> &turnTook() const { return m_turnTook; }
+    const QHash<QString, QDateTime> &statusSince() const { return m_board.statusSince(); }
+    const QHash<QString, QDateTime> &turnStarted() const { return m_board.turnStarted(); }
+    const QHash<QString, double> &turnTook() const { return m_board.turnTook(); }
     // An agent a notification asked for before the snapshot that has it arrived.
     const std::optional<QString> &awaitedFromNotification() const { return m_awaitedFromNotification; }
     // How to bring up the main window; without one, the wish is kept for when it exists.
@@ -165,7 +167,7 @@ public:
 
     // One live agent of the snapshot, or none. A view that shows one agent reads it
     // here: it is woken only when that agent changes, not by every other agent.
-    const std::optional<Agent> &agent(const QString &id) const { return m_agents.get(id); }
+    const std::optional<Agent> &agent(const QString &id) const { return m_board.agent(id); }
 
     // Selection and peek run their handlers on every write, also of an unchanged value.
     const std::optional<QString> &selectedAgentID() const { return m_selectedAgentID.get(); }
@@ -307,7 +309,6 @@ private:
     // fault that would otherwise come back with every message.
     void tellOnce(const QString &key, const QString &text);
 
-    void replaceSnapshot(Snapshot next);
     void noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents);
     void setUnseen(QSet<QString> ids);
     bool currentFolderExists() const;
@@ -316,7 +317,6 @@ private:
     void fitAfterFilter();
     void clearNotice(const QString &id);
 
-    Observed<Snapshot> m_snapshot;
     Observed<Phase> m_phase{Phase::connecting()};
     Observed<std::optional<QString>> m_projectFilter;
     Observed<std::optional<QString>> m_folderFilter;
@@ -338,14 +338,10 @@ private:
     Observed<bool> m_remoteFolder{false};
     Observed<bool> m_welcome{false};
     Observed<bool> m_shortcuts{false};
-    Observed<QList<Agent>> m_archived;
     Observed<std::optional<RoutineRequest>> m_routineDraft;
     QDateTime m_keyboardHeld = QDateTime::fromMSecsSinceEpoch(0);
     std::optional<QRectF> m_openingTile;
     QStringList m_sidebarOrder;
-    QHash<QString, QDateTime> m_statusSince;
-    QHash<QString, QDateTime> m_turnStarted;
-    QHash<QString, double> m_turnTook;
     std::optional<QString> m_awaitedFromNotification;
     std::function<void()> m_openMainWindow;
     bool m_wantsMainWindow = false;
@@ -353,7 +349,6 @@ private:
     Observed<std::optional<QString>> m_selectedAgentID;
     Observed<std::optional<QString>> m_peekID;
     Observed<QSet<QString>> m_unseen;
-    ObservedEach<QString, Agent> m_agents;
     Observed<QHash<QString, QString>> m_quietedServers;
     CanvasHost *m_canvas = nullptr;
     QPointer<QObject> m_canvasLife;

@@ -29,11 +29,7 @@ QJsonObject storedFaces(const platform::Defaults &defaults)
 
 void Store::apply(Snapshot next)
 {
-    const auto firstArchived = std::stable_partition(next.agents.begin(), next.agents.end(),
-                                                     [](const Agent &agent) { return !agent.archived.value_or(false); });
-    QList<Agent> nowArchived(firstArchived, next.agents.end());
-    next.agents.erase(firstArchived, next.agents.end());
-    m_archived.set(std::move(nowArchived));
+    m_board.takeArchived(next);
 
     m_phase.set(Phase::ready());
     keepTerminalForExistingCards(next.agents);
@@ -47,39 +43,14 @@ void Store::apply(Snapshot next)
         return;
     }
 
-    QHash<QString, Status> previous;
-    previous.reserve(snapshot.peek().agents.size());
-    for (const Agent &agent : snapshot.peek().agents) {
-        if (!previous.contains(agent.id)) // of a repeated id, the first one counts
-            previous.insert(agent.id, agent.status);
-    }
-
-    if (!previous.isEmpty()) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (const Agent &agent : next.agents) {
-            const auto old = previous.constFind(agent.id);
-            if (old == previous.cend() || *old == agent.status)
-                continue;
-            m_statusSince.insert(agent.id, now);
-            if (agent.status == Status::ready) {
-                if (const auto started = m_turnStarted.constFind(agent.id); started != m_turnStarted.cend()) {
-                    m_turnTook.insert(agent.id, started->msecsTo(now) / 1000.0);
-                    m_turnStarted.erase(started);
-                }
-            } else if (agent.status == Status::working) {
-                if (*old == Status::needsYou && m_turnStarted.contains(agent.id))
-                    continue; // the turn goes on across the wait
-                m_turnStarted.insert(agent.id, now);
-                m_turnTook.remove(agent.id);
-            }
-        }
-    }
+    const QHash<QString, Status> previous = m_board.statuses();
+    m_board.timeTurns(previous, next.agents, QDateTime::currentDateTimeUtc());
 
     noteResults(previous, next.agents);
     if (m_notices)
         m_notices->observe(snapshot.peek(), next, *this);
     warnOfLimits(next.accounts);
-    replaceSnapshot(std::move(next));
+    m_board.replace(std::move(next));
 
     const Snapshot &current = snapshot.peek();
     if (const auto selected = selectedAgentID()) {
@@ -102,12 +73,6 @@ void Store::apply(Snapshot next)
     }
     if (m_awake)
         m_awake->refresh();
-}
-
-void Store::replaceSnapshot(Snapshot next)
-{
-    if (m_snapshot.set(std::move(next)))
-        m_agents.assign(snapshot.peek().agents, [](const Agent &agent) { return agent.id; });
 }
 
 void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents)

@@ -32,7 +32,7 @@ void Store::connectRunner()
     m_events.reset();
     const quint64 attempt = ++m_attempt;
     m_toldOnConnection.clear();
-    replaceSnapshot(Snapshot{});
+    m_board.replace(Snapshot{});
     m_endpoint.set(std::nullopt);
     setSelectedAgentID(std::nullopt);
     m_projectFilter.set(std::nullopt);

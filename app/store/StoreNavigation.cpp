@@ -194,7 +194,7 @@ std::optional<QString> Store::recentProjectID() const
     const Agent *latest = nullptr;
     QDateTime latestSince;
     for (const Agent &agent : current.agents) {
-        const QDateTime since = m_statusSince.value(agent.id);
+        const QDateTime since = m_board.statusSince().value(agent.id);
         if (since.isValid() && (!latest || since > latestSince)) {
             latest = &agent;
             latestSince = since;
