@@ -294,11 +294,14 @@ public:
     void setStopAtLimit(bool on);
 
 private:
-    QCoro::Task<> run(Endpoint endpoint, Action body);
-    void send(const QByteArray &method, const QString &path, std::optional<Body> body = std::nullopt);
-    static Body bodyOf(const QJsonObject &object);
-    static QString agentPath(const QString &agentID, const QString &suffix = {});
-    static QString projectPath(const QString &projectID, const QString &suffix = {});
+    // One request of the runner's API (link/RunnerApi.h) through `attempt`, with these arguments.
+    template <typename... Params, typename... Args>
+    void send(QCoro::Task<> (*request)(Endpoint, Params...), Args &&...args)
+    {
+        attempt([request, ... args = std::forward<Args>(args)](Endpoint runner) {
+            return request(std::move(runner), args...);
+        });
+    }
 
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);

@@ -144,9 +144,10 @@ void BM_ApplyOneChangedAgentOf1000(benchmark::State &state)
         views.push_back(follow(agent.id));
 
     const QString changed = QStringLiteral("agent-0500");
+    int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        current.agents[500].lastMessage += QLatin1Char('.');
+        current.agents[500].lastMessage = QStringLiteral("Turno %1 terminado.").arg(++turn);
         Snapshot next = freshCopy(current);
         woken = 0;
         state.ResumeTiming();
