@@ -90,6 +90,13 @@ public:
     // also while it does not exist yet.
     const std::optional<Value> &get(const Key &key) const { return entry(key).get(); }
 
+    // The entry of `key` without following it, or null.
+    const Value *peek(const Key &key) const
+    {
+        const auto it = m_entries.find(key);
+        return it == m_entries.end() || !it->second.field().peek() ? nullptr : &*it->second.field().peek();
+    }
+
     // Replaces every entry by the values of `values`, keyed by `keyOf`; of a
     // repeated key the first value counts. Entries that are gone become none.
     template <typename Range, typename KeyOf>

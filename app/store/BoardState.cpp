@@ -6,6 +6,11 @@ namespace corvane {
 
 void BoardState::takeArchived(Snapshot &next)
 {
+    const auto isArchived = [](const Agent &agent) { return agent.archived.value_or(false); };
+    if (std::none_of(next.agents.begin(), next.agents.end(), isArchived)) {
+        m_archived.set({});
+        return;
+    }
     const auto firstArchived = std::stable_partition(next.agents.begin(), next.agents.end(),
                                                      [](const Agent &agent) { return !agent.archived.value_or(false); });
     QList<Agent> nowArchived(firstArchived, next.agents.end());
@@ -13,22 +18,17 @@ void BoardState::takeArchived(Snapshot &next)
     m_archived.set(std::move(nowArchived));
 }
 
-QHash<QString, Status> BoardState::statuses() const
+std::optional<Status> BoardState::statusOf(const QString &id) const
 {
-    QHash<QString, Status> statuses;
-    statuses.reserve(m_snapshot.peek().agents.size());
-    for (const Agent &agent : m_snapshot.peek().agents) {
-        if (!statuses.contains(agent.id))
-            statuses.insert(agent.id, agent.status);
-    }
-    return statuses;
+    const Agent *agent = m_agents.peek(id);
+    return agent ? std::optional(agent->status) : std::nullopt;
 }
 
-void BoardState::timeTurns(const QHash<QString, Status> &previous, const QList<Agent> &agents, const QDateTime &now)
+void BoardState::timeTurns(const QList<Agent> &next, const QDateTime &now)
 {
-    for (const Agent &agent : agents) {
-        const auto old = previous.constFind(agent.id);
-        if (old == previous.cend() || *old == agent.status)
+    for (const Agent &agent : next) {
+        const std::optional<Status> old = statusOf(agent.id);
+        if (!old || *old == agent.status)
             continue;
         m_statusSince.insert(agent.id, now);
         if (agent.status == Status::ready) {

@@ -29,10 +29,10 @@ public:
 
     // Takes the archived agents out of `next` and keeps them apart.
     void takeArchived(Snapshot &next);
-    // The status of every live agent; of a repeated id, the first one counts.
-    QHash<QString, Status> statuses() const;
-    // Times the turns of the agents whose status differs from `previous`, as of `now`.
-    void timeTurns(const QHash<QString, Status> &previous, const QList<Agent> &agents, const QDateTime &now);
+    // The status of a live agent, without following it; of a repeated id, the first one counts.
+    std::optional<Status> statusOf(const QString &id) const;
+    // Times the turns of the agents of `next` whose status differs from the current one, as of `now`.
+    void timeTurns(const QList<Agent> &next, const QDateTime &now);
     // Replaces the state; returns whether it changed.
     bool replace(Snapshot next);
 

@@ -312,7 +312,8 @@ private:
     // fault that would otherwise come back with every message.
     void tellOnce(const QString &key, const QString &text);
 
-    void noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents);
+    // Before the board takes `agents`: marks finished turns unseen and raises the waiting notice.
+    void noteResults(const QList<Agent> &agents);
     void setUnseen(QSet<QString> ids);
     bool currentFolderExists() const;
     void keepTerminalForExistingCards(const QList<Agent> &agents);

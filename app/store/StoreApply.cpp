@@ -43,10 +43,8 @@ void Store::apply(Snapshot next)
         return;
     }
 
-    const QHash<QString, Status> previous = m_board.statuses();
-    m_board.timeTurns(previous, next.agents, QDateTime::currentDateTimeUtc());
-
-    noteResults(previous, next.agents);
+    m_board.timeTurns(next.agents, QDateTime::currentDateTimeUtc());
+    noteResults(next.agents);
     if (m_notices)
         m_notices->observe(snapshot.peek(), next, *this);
     warnOfLimits(next.accounts);
@@ -75,19 +73,22 @@ void Store::apply(Snapshot next)
         m_awake->refresh();
 }
 
-void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents)
+void Store::noteResults(const QList<Agent> &agents)
 {
-    QSet<QString> ids;
-    ids.reserve(agents.size());
-    for (const Agent &agent : agents)
-        ids.insert(agent.id);
+    // Results of agents that are gone are dropped.
     QSet<QString> results = m_unseen.peek();
-    results.intersect(ids);
+    if (!results.isEmpty()) {
+        QSet<QString> ids;
+        ids.reserve(agents.size());
+        for (const Agent &agent : agents)
+            ids.insert(agent.id);
+        results.intersect(ids);
+    }
 
     const bool active = m_services.desktop->isActive();
     for (const Agent &agent : agents) {
-        const auto before = old.constFind(agent.id);
-        if (before == old.cend() || *before == agent.status)
+        const std::optional<Status> before = m_board.statusOf(agent.id);
+        if (!before || *before == agent.status)
             continue;
         switch (agent.status) {
         case Status::starting:
