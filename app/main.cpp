@@ -1,6 +1,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/Translations.h"
 #include "shell/CorvaneApp.h"
+#include "shell/DesktopServices.h"
 #include "store/Store.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ int main(int argc, char **argv)
     corvane::platform::quitOnSignals();
     corvane::platform::installSpanishQtTexts();
 
-    corvane::CorvaneApp corvane(corvane::Store::shared(), corvane::ShellViews::built(), corvane::noUpdates(),
+    corvane::Store store(corvane::desktopServices());
+    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(), corvane::noUpdates(),
                                 corvane::noKeepAwake());
     corvane.start();
     return app.exec();

@@ -135,7 +135,7 @@ void ActivityView::rebuild()
     switch (shows) {
     case Shows::failed:
         content = problem(tr("No se pudo conectar con %1").arg(m_store.connectionName()), phase.message(),
-                          [this] { m_store.connect(); });
+                          [this] { m_store.connectRunner(); });
         break;
     case Shows::connecting: content = connecting(); break;
     case Shows::page: {

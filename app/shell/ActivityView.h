@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Endpoint.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -83,10 +83,10 @@ void run(Store &store, AgentCommand command)
     const Agent *agent = selectedAgent(store);
     switch (command) {
     case AgentCommand::search:
-        store.orderFocus.set(store.orderFocus.peek() + 1);
+        store.setOrderFocus(store.orderFocus.peek() + 1);
         break;
     case AgentCommand::scheduleTask:
-        store.routineDraft.set(RoutineRequest{});
+        store.setRoutineDraft(RoutineRequest{});
         break;
     case AgentCommand::interrupt:
         store.interrupt(*agent);
@@ -112,7 +112,7 @@ void run(Store &store, AgentCommand command)
     case AgentCommand::scheduleOrder: {
         RoutineRequest request;
         request.agentID = agent->id;
-        store.routineDraft.set(request);
+        store.setRoutineDraft(request);
         break;
     }
     case AgentCommand::previous:

@@ -32,7 +32,7 @@ void AppDelegate::launch()
     TitleBarZoom::install();
     m_updates.start();
     m_awake.start();
-    m_store.connect();
+    m_store.connectRunner();
 }
 
 QCoro::Task<bool> AppDelegate::shouldQuit()

@@ -324,7 +324,7 @@ void WaitingPill::fill(QHBoxLayout *row)
 
     auto *close = new BoardPillButton(tr("Cerrar aviso"), QStringLiteral("xmark"));
     close->setToolTip(tr("Cerrar aviso"));
-    connect(close, &QAbstractButton::clicked, this, [this] { m_store.waitingNotice.set(std::nullopt); });
+    connect(close, &QAbstractButton::clicked, this, [this] { m_store.setWaitingNotice(std::nullopt); });
     row->addWidget(close);
 }
 

@@ -2,7 +2,7 @@
 
 #include "link/Agent.h"
 #include "ui/HoverButton.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -49,7 +49,7 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     , m_awake(std::move(awake))
     , m_delegate(std::make_unique<AppDelegate>(store, *m_updates, *m_awake))
 {
-    m_store.openMainWindow = [this] { openWindow(kMain); };
+    m_store.setMainWindowOpener([this] { openWindow(kMain); });
     // The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -62,7 +62,7 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
 CorvaneApp::~CorvaneApp()
 {
     m_ending = true;
-    m_store.openMainWindow = nullptr;
+    m_store.setMainWindowOpener(nullptr);
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         delete window.data();
 }

@@ -52,13 +52,13 @@ void fillApplicationMenu(QMenu *menu, Store &, CorvaneApp &app)
 void fillFileMenu(QMenu *menu, Store &store)
 {
     menu->addAction(tr("Nuevo agente…"), QKeySequence(Qt::CTRL | Qt::Key_N), menu,
-                    [&store] { store.newAgent.set(NewAgentRequest{}); });
+                    [&store] { store.setNewAgent(NewAgentRequest{}); });
     menu->addAction(tr("Nueva terminal…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), menu,
-                    [&store] { store.newAgent.set(terminalRequest()); });
+                    [&store] { store.setNewAgent(terminalRequest()); });
     menu->addAction(tr("Agregar proyecto…"), QKeySequence(Qt::CTRL | Qt::Key_O), menu,
                     [&store] { store.pickProject(); });
     menu->addAction(tr("Importar proyectos…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), menu,
-                    [&store] { store.welcome.set(true); });
+                    [&store] { store.setWelcome(true); });
 }
 
 void fillViewMenu(QMenu *menu, Store &store)
@@ -85,12 +85,12 @@ void fillViewMenu(QMenu *menu, Store &store)
     menu->addSeparator();
     menu->addAction(tr("Tablero"), menu, [&store] { store.onBoard([] {}); });
     menu->addAction(tr("Te esperan"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), menu,
-                    [&store] { store.page.set(Page::inbox); });
+                    [&store] { store.setPage(Page::inbox); });
     menu->addAction(tr("Siguiente pendiente"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), menu,
                     [&store] { store.nextPending(); });
-    menu->addAction(tr("Actividad"), menu, [&store] { store.page.set(Page::activity); });
-    menu->addAction(tr("Conversaciones"), menu, [&store] { store.page.set(Page::sessions); });
-    menu->addAction(tr("Programadas"), menu, [&store] { store.page.set(Page::routines); });
+    menu->addAction(tr("Actividad"), menu, [&store] { store.setPage(Page::activity); });
+    menu->addAction(tr("Conversaciones"), menu, [&store] { store.setPage(Page::sessions); });
+    menu->addAction(tr("Programadas"), menu, [&store] { store.setPage(Page::routines); });
 }
 
 void fillHelpMenu(QMenu *menu, Store &store)
@@ -98,7 +98,7 @@ void fillHelpMenu(QMenu *menu, Store &store)
     menu->addAction(tr("Ayuda de Corvane"), menu,
                     [&store] { store.services().desktop->openUrl(makerSite(QStringLiteral("ayuda"))); });
     menu->addAction(tr("Atajos de teclado"), QKeySequence(Qt::CTRL | Qt::Key_Slash), menu,
-                    [&store] { store.shortcuts.set(true); });
+                    [&store] { store.setShortcuts(true); });
     menu->addAction(tr("Novedades"), menu,
                     [&store] { store.services().desktop->openUrl(makerSite(QStringLiteral("novedades"))); });
     menu->addSeparator();

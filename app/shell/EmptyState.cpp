@@ -149,7 +149,7 @@ void EmptyState::rebuild()
     case Shows::failed: {
         column->addWidget(message(tr("No se pudo conectar con %1").arg(m_store.connectionName()), phase.message()));
         auto *retry = new PillButton(tr("Reintentar"), PillButton::Kind::primary);
-        connect(retry, &QPushButton::clicked, this, [this] { m_store.connect(); });
+        connect(retry, &QPushButton::clicked, this, [this] { m_store.connectRunner(); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
         break;
     }
@@ -163,7 +163,7 @@ void EmptyState::rebuild()
         column->addWidget(message(tr("Lanza un agente"),
                                   tr("Cada agente es una terminal real con Claude Code, en su propia rama si quieres.")));
         auto *launch = new PillButton(tr("Nuevo agente…"), PillButton::Kind::primary);
-        connect(launch, &QPushButton::clicked, this, [this] { m_store.newAgent.set(NewAgentRequest{}); });
+        connect(launch, &QPushButton::clicked, this, [this] { m_store.setNewAgent(NewAgentRequest{}); });
         column->addWidget(launch, 0, Qt::AlignHCenter);
         break;
     }

@@ -2,7 +2,7 @@
 
 #include "link/Snapshot.h"
 #include "store/Phase.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -46,7 +46,7 @@ bool FirstRunOffers::offerWelcome()
         || !m_store.snapshot.peek().projects.isEmpty())
         return false;
     m_defaults.setBoolean(welcomeShownKey, true);
-    m_store.welcome.set(true);
+    m_store.setWelcome(true);
     return true;
 }
 

@@ -283,7 +283,7 @@ QWidget *FirstSteps::projectStep()
         auto *button = new PillButton(choice.text, choice.kind);
         button->setToolTip(choice.tooltip);
         if (choice.action == ProjectButton::Action::import) {
-            connect(button, &QPushButton::clicked, this, [this] { m_store.welcome.set(true); });
+            connect(button, &QPushButton::clicked, this, [this] { m_store.setWelcome(true); });
         } else {
             connect(button, &QPushButton::clicked, this, [this] { m_store.pickProject(); });
         }

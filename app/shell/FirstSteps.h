@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Account.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 #include "ui/PillButton.h"
 
 #include <QList>

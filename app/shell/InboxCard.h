@@ -2,7 +2,7 @@
 
 #include "link/Agent.h"
 #include "shell/InboxCardModel.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QTextEdit>
 #include <QWidget>

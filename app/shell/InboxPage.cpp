@@ -224,7 +224,7 @@ void InboxPage::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
     // The sidebar keeps the keys for a moment while the user moves through it.
-    if (m_store.keyboardHeld <= QDateTime::currentDateTime())
+    if (m_store.keyboardHeld() <= QDateTime::currentDateTime())
         setFocus();
 }
 

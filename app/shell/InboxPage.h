@@ -2,7 +2,7 @@
 
 #include "shell/InboxCard.h"
 #include "shell/InboxLists.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QList>
 #include <QPointer>

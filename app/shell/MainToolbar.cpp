@@ -111,7 +111,7 @@ void MainToolbar::rebuild()
         QAction *terminal = addAction(symbol(this, QStringLiteral("apple.terminal")), tr("Nueva terminal"));
         terminal->setToolTip(tr("Nueva terminal (Ctrl+Shift+N)"));
         connect(terminal, &QAction::triggered, this,
-                [this] { m_store.newAgent.set(terminalRequest()); });
+                [this] { m_store.setNewAgent(terminalRequest()); });
         addLayoutMenu(items);
         QAction *overview = addAction(symbol(this, QStringLiteral("square.grid.3x2")), label(tr("Ver todo")));
         overview->setToolTip(tr("Todos los agentes de un vistazo (Ctrl+0)"));
@@ -124,7 +124,7 @@ void MainToolbar::rebuild()
         auto *add = new PillButton(tr("Nuevo agente"), PillButton::Kind::primary, false, this);
         m_built.append(add);
         add->setToolTip(tr("Nuevo agente (Ctrl+N)"));
-        connect(add, &QPushButton::clicked, this, [this] { m_store.newAgent.set(NewAgentRequest{}); });
+        connect(add, &QPushButton::clicked, this, [this] { m_store.setNewAgent(NewAgentRequest{}); });
         addWidget(add);
     }
 }

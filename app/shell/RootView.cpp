@@ -163,7 +163,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     m_split->setSizes({262, 1098});
     setCentralWidget(m_split);
     connect(m_split, &QSplitter::splitterMoved, this, [this] {
-        m_store.sidebar.set(m_split->sizes().value(0) == 0 ? SidebarVisibility::detailOnly : SidebarVisibility::all);
+        m_store.setSidebar(m_split->sizes().value(0) == 0 ? SidebarVisibility::detailOnly : SidebarVisibility::all);
     });
 
     m_toolbar = new MainToolbar(store, this);
@@ -370,7 +370,7 @@ void RootView::showProblem()
     m_alert->addButton(tr("Entendido"), QMessageBox::AcceptRole);
     m_alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert->setWindowModality(Qt::WindowModal);
-    connect(m_alert, &QMessageBox::finished, this, [this] { m_store.problem.set(std::nullopt); });
+    connect(m_alert, &QMessageBox::finished, this, [this] { m_store.setProblem(std::nullopt); });
     m_alert->open();
 }
 

@@ -5,7 +5,7 @@
 #include "link/Agent.h"
 #include "store/Page.h"
 #include "store/Phase.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QHash>
 #include <QList>

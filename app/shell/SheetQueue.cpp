@@ -7,16 +7,19 @@ namespace corvane {
 
 namespace {
 
+// A request the Store holds, withdrawn through its setter.
 template <typename Request>
-SheetSource<Request> held(Observed<std::optional<Request>> &request)
+SheetSource<Request> held(Store &store, const Observed<std::optional<Request>> &request,
+                          void (Store::*set)(std::optional<Request>))
 {
-    return {[&request] { return request.get(); }, [&request] { request.set(std::nullopt); }};
+    return {[&request] { return request.get(); }, [&store, set] { (store.*set)(std::nullopt); }};
 }
 
 template <typename Request>
-SheetSource<Request> flagged(Observed<bool> &flag)
+SheetSource<Request> flagged(Store &store, const Observed<bool> &flag, void (Store::*set)(bool))
 {
-    return {[&flag] { return flag.get() ? std::optional(Request{}) : std::nullopt; }, [&flag] { flag.set(false); }};
+    return {[&flag] { return flag.get() ? std::optional(Request{}) : std::nullopt; },
+            [&store, set] { (store.*set)(false); }};
 }
 
 template <typename Request>
@@ -29,18 +32,18 @@ SheetSource<Request> flagged(bool &flag)
 
 SheetQueue::SheetQueue(Store &store, FirstRunOffers &offers)
 {
-    std::get<SheetSource<NewAgentRequest>>(m_sources) = held(store.newAgent);
-    std::get<SheetSource<ConfirmRequest>>(m_sources) = held(store.confirming);
-    std::get<SheetSource<LoginRequest>>(m_sources) = held(store.login);
-    std::get<SheetSource<RemoteFolderRequest>>(m_sources) = flagged<RemoteFolderRequest>(store.remoteFolder);
+    std::get<SheetSource<NewAgentRequest>>(m_sources) = held(store, store.newAgent, &Store::setNewAgent);
+    std::get<SheetSource<ConfirmRequest>>(m_sources) = held(store, store.confirming, &Store::setConfirming);
+    std::get<SheetSource<LoginRequest>>(m_sources) = held(store, store.login, &Store::setLogin);
+    std::get<SheetSource<RemoteFolderRequest>>(m_sources) = flagged<RemoteFolderRequest>(store, store.remoteFolder, &Store::setRemoteFolder);
     std::get<SheetSource<AccessIntroRequest>>(m_sources) = {
         [&offers] { return offers.accessIntro() ? std::optional(AccessIntroRequest{}) : std::nullopt; },
         [&offers] { offers.setAccessIntro(false); },
     };
-    std::get<SheetSource<WelcomeRequest>>(m_sources) = flagged<WelcomeRequest>(store.welcome);
-    std::get<SheetSource<RoutineRequest>>(m_sources) = held(store.routineDraft);
+    std::get<SheetSource<WelcomeRequest>>(m_sources) = flagged<WelcomeRequest>(store, store.welcome, &Store::setWelcome);
+    std::get<SheetSource<RoutineRequest>>(m_sources) = held(store, store.routineDraft, &Store::setRoutineDraft);
     std::get<SheetSource<LayoutGuideRequest>>(m_sources) = flagged<LayoutGuideRequest>(m_layoutGuide);
-    std::get<SheetSource<ShortcutsRequest>>(m_sources) = flagged<ShortcutsRequest>(store.shortcuts);
+    std::get<SheetSource<ShortcutsRequest>>(m_sources) = flagged<ShortcutsRequest>(store, store.shortcuts, &Store::setShortcuts);
 }
 
 std::optional<SheetRequest> SheetQueue::next() const

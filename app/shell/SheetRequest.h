@@ -3,7 +3,7 @@
 #include "store/LoginRequest.h"
 #include "store/NewAgentRequest.h"
 #include "store/RoutineRequest.h"
-#include "ui/ConfirmRequest.h"
+#include "link/ConfirmRequest.h"
 
 #include <tuple>
 #include <variant>

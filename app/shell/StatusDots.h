@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Agent.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QList>
 #include <QSet>

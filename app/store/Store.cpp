@@ -1,11 +1,11 @@
 #include "store/Store.h"
 
 #include "link/Engine.h"
-#include "link/SnapshotDecoder.h"
+#include "link/EventStream.h"
 #include "platform/Defaults.h"
 #include "platform/Notifications.h"
-#include "store/EventStream.h"
-#include "store/Neighbours.h"
+#include "store/AgentNotices.h"
+#include "store/Desktop.h"
 
 #include <QJsonObject>
 
@@ -35,7 +35,6 @@ QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, c
 Store::Store(StoreServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_decoder(std::make_unique<SnapshotDecoder>())
     , m_runnerRestarts(3, m_services.runnerRestartWindow)
 {
     Q_ASSERT(m_services.defaults);
@@ -50,16 +49,16 @@ Store::Store(StoreServices services, QObject *parent)
     if (const auto &notifications = m_services.notifications) {
         QObject::connect(notifications.get(), &platform::UserNotifications::failed, this, [this](const QString &text) {
             if (!std::exchange(m_toldNoticesFailed, true))
-                problem.set(text);
+                m_problem.set(text);
         });
     }
 
     if (defaults().contains(serversKey)) {
         ServerList saved = decodeServers(defaults().bytes(serversKey));
-        servers.set(std::move(saved.servers));
+        m_servers.set(std::move(saved.servers));
         // The stored value stays as it is until the next save; the user is told now.
         if (saved.damaged)
-            problem.set(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
+            m_problem.set(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
     }
 }
 
@@ -72,7 +71,7 @@ void Store::setSelectedAgentID(std::optional<QString> id)
         return;
     markSeen(*id);
     if (waitingNotice.peek() == id)
-        waitingNotice.set(std::nullopt);
+        m_waitingNotice.set(std::nullopt);
 }
 
 void Store::setPeekID(std::optional<QString> id)
@@ -86,6 +85,15 @@ void Store::setCanvas(CanvasHost *canvas, QObject *lifetime)
 {
     m_canvas = canvas;
     m_canvasLife = canvas ? lifetime : nullptr;
+}
+
+QCoro::Task<bool> Store::confirm(QString title, QString message, QString action, bool destructive,
+                                 std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other)
+{
+    // A sheet needs a board that is up and has room for it.
+    const bool asSheet = phase.peek() == Phase::ready() && m_services.desktop->canShowSheet(canvas());
+    return m_confirmations.ask(asSheet, std::move(title), std::move(message), std::move(action), destructive,
+                               std::move(facts), std::move(other));
 }
 
 void Store::clearNotice(const QString &id)

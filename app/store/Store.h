@@ -3,7 +3,9 @@
 #include "link/Endpoint.h"
 #include "link/Snapshot.h"
 #include "store/CanvasHost.h"
+#include "store/BoardState.h"
 #include "store/CardFace.h"
+#include "store/Confirmations.h"
 #include "store/LoginRequest.h"
 #include "store/NewAgentRequest.h"
 #include "store/Page.h"
@@ -12,8 +14,8 @@
 #include "store/RoutineRequest.h"
 #include "store/Server.h"
 #include "store/SidebarItem.h"
-#include "ui/ConfirmRequest.h"
-#include "ui/Observation.h"
+#include "link/ConfirmRequest.h"
+#include "link/Observation.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -43,14 +45,14 @@ class UserNotifications;
 } // namespace platform
 
 class AgentNotices;
+class DecodeError;
 class Desktop;
 class Engine;
 class EventStream;
 class KeepAwake;
-class SnapshotDecoder;
 
 // Everything the Store reaches outside itself. The application passes the
-// real desktop services; tests pass fakes.
+// real desktop services (shell/DesktopServices.h); tests pass fakes.
 struct StoreServices {
     platform::Defaults *defaults = nullptr;
     std::shared_ptr<platform::SecretStore> secrets;
@@ -67,9 +69,6 @@ struct StoreServices {
     std::chrono::milliseconds reconnectDelay{1000};
     // A local runner that ends unasked is started again, up to three times in this span.
     std::chrono::milliseconds runnerRestartWindow{std::chrono::minutes(1)};
-
-    // The real services of the running application.
-    static StoreServices desktopDefaults();
 };
 
 // The visibility of the main window's sidebar column.
@@ -80,53 +79,95 @@ enum class SidebarVisibility { automatic, all, doubleColumn, detailOnly };
 // view reads it; every user action goes through it. Main thread only.
 class Store : public QObject {
     Q_OBJECT
+
+    // The parts the Store is made of come first: the state below refers into them.
+    StoreServices m_services;
+    BoardState m_board;
+    Confirmations m_confirmations{m_services.desktop};
+
 public:
     using Action = std::function<QCoro::Task<>(Endpoint)>;
-
-    // The application's instance, created on first use with the real services.
-    static Store &shared();
 
     explicit Store(StoreServices services, QObject *parent = nullptr);
     ~Store() override;
 
-    // ---- State (observed fields notify their readers when they change) ----
-    Observed<Snapshot> snapshot;
-    Observed<Phase> phase{Phase::connecting()};
-    Observed<std::optional<QString>> projectFilter;
-    Observed<std::optional<QString>> folderFilter;
-    QDateTime keyboardHeld = QDateTime::fromMSecsSinceEpoch(0);
-    Observed<std::optional<QString>> waitingNotice;
-    Observed<std::optional<QString>> focusedAgentID;
-    Observed<Page> page{Page::board};
-    Observed<bool> overview{false};
-    std::optional<QRectF> openingTile;
-    Observed<std::optional<Page>> returnPage;
-    QStringList sidebarOrder;
-    QHash<QString, QDateTime> statusSince;
-    QHash<QString, QDateTime> turnStarted;
-    QHash<QString, double> turnTook;
-    Observed<double> zoom{1.0};
-    Observed<std::optional<QString>> problem;
-    Observed<std::optional<NewAgentRequest>> newAgent;
-    Observed<std::optional<ConfirmRequest>> confirming;
-    Observed<std::optional<LoginRequest>> login;
-    Observed<int> orderFocus{0};
-    Observed<QList<Server>> servers;
-    Observed<std::optional<QUuid>> serverID;
-    Observed<std::optional<Endpoint>> endpoint;
-    Observed<SidebarVisibility> sidebar{SidebarVisibility::automatic};
-    Observed<QHash<QString, QImage>> logos;
-    std::optional<QString> awaitedFromNotification;
-    std::function<void()> openMainWindow;
-    bool wantsMainWindow = false;
-    Observed<bool> remoteFolder{false};
-    Observed<bool> welcome{false};
-    Observed<bool> shortcuts{false};
-    Observed<QList<Agent>> archived;
-    Observed<std::optional<RoutineRequest>> routineDraft;
-    std::optional<QString> pendingFocus;
+    // ---- State: observed, read by anyone, changed only through the methods below ----
+    const Observed<Snapshot> &snapshot = m_board.snapshot();
+    const Observed<Phase> &phase = m_phase;
+    const Observed<std::optional<QString>> &projectFilter = m_projectFilter;
+    const Observed<std::optional<QString>> &folderFilter = m_folderFilter;
+    const Observed<std::optional<QString>> &waitingNotice = m_waitingNotice;
+    const Observed<std::optional<QString>> &focusedAgentID = m_focusedAgentID;
+    const Observed<Page> &page = m_page;
+    const Observed<bool> &overview = m_overview;
+    const Observed<std::optional<Page>> &returnPage = m_returnPage;
+    const Observed<double> &zoom = m_zoom;
+    const Observed<std::optional<QString>> &problem = m_problem;
+    const Observed<std::optional<NewAgentRequest>> &newAgent = m_newAgent;
+    const Observed<std::optional<ConfirmRequest>> &confirming = m_confirmations.request();
+    const Observed<std::optional<LoginRequest>> &login = m_login;
+    const Observed<int> &orderFocus = m_orderFocus;
+    const Observed<QList<Server>> &servers = m_servers;
+    const Observed<std::optional<QUuid>> &serverID = m_serverID;
+    const Observed<std::optional<Endpoint>> &endpoint = m_endpoint;
+    const Observed<SidebarVisibility> &sidebar = m_sidebar;
+    const Observed<QHash<QString, QImage>> &logos = m_logos;
+    const Observed<bool> &remoteFolder = m_remoteFolder;
+    const Observed<bool> &welcome = m_welcome;
+    const Observed<bool> &shortcuts = m_shortcuts;
+    const Observed<QList<Agent>> &archived = m_board.archived();
+    const Observed<std::optional<RoutineRequest>> &routineDraft = m_routineDraft;
+
+    void setPhase(Phase phase) { m_phase.set(std::move(phase)); }
+    void setProjectFilter(std::optional<QString> projectFilter) { m_projectFilter.set(std::move(projectFilter)); }
+    void setFolderFilter(std::optional<QString> folderFilter) { m_folderFilter.set(std::move(folderFilter)); }
+    void setWaitingNotice(std::optional<QString> waitingNotice) { m_waitingNotice.set(std::move(waitingNotice)); }
+    void setFocusedAgentID(std::optional<QString> focusedAgentID) { m_focusedAgentID.set(std::move(focusedAgentID)); }
+    void setPage(Page page) { m_page.set(std::move(page)); }
+    void setOverview(bool overview) { m_overview.set(std::move(overview)); }
+    void setReturnPage(std::optional<Page> returnPage) { m_returnPage.set(std::move(returnPage)); }
+    void setZoom(double zoom) { m_zoom.set(std::move(zoom)); }
+    void setProblem(std::optional<QString> problem) { m_problem.set(std::move(problem)); }
+    void setNewAgent(std::optional<NewAgentRequest> newAgent) { m_newAgent.set(std::move(newAgent)); }
+    void setConfirming(std::optional<ConfirmRequest> request) { m_confirmations.setRequest(std::move(request)); }
+    void setLogin(std::optional<LoginRequest> login) { m_login.set(std::move(login)); }
+    void setOrderFocus(int orderFocus) { m_orderFocus.set(std::move(orderFocus)); }
+    void setServers(QList<Server> servers) { m_servers.set(std::move(servers)); }
+    void setServerID(std::optional<QUuid> serverID) { m_serverID.set(std::move(serverID)); }
+    void setEndpoint(std::optional<Endpoint> endpoint) { m_endpoint.set(std::move(endpoint)); }
+    void setSidebar(SidebarVisibility sidebar) { m_sidebar.set(std::move(sidebar)); }
+    void setRemoteFolder(bool remoteFolder) { m_remoteFolder.set(std::move(remoteFolder)); }
+    void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
+    void setShortcuts(bool shortcuts) { m_shortcuts.set(std::move(shortcuts)); }
+    void setRoutineDraft(std::optional<RoutineRequest> routineDraft) { m_routineDraft.set(std::move(routineDraft)); }
+
+    // Until when a card or the inbox must not take the keyboard focus: the sidebar keeps it
+    // while the user moves through it.
+    const QDateTime &keyboardHeld() const { return m_keyboardHeld; }
+    void setKeyboardHeld(QDateTime until) { m_keyboardHeld = std::move(until); }
+    // The frame of the overview tile an agent is being opened from, for the board's camera.
+    const std::optional<QRectF> &openingTile() const { return m_openingTile; }
+    void setOpeningTile(std::optional<QRectF> tile) { m_openingTile = std::move(tile); }
+    // The sidebar's order of agent ids, which the waiting agents follow.
+    const QStringList &sidebarOrder() const { return m_sidebarOrder; }
+    void setSidebarOrder(QStringList ids) { m_sidebarOrder = std::move(ids); }
+    // Per agent: when its status last changed, when its running turn began, how long its last turn took (s).
+    const QHash<QString, QDateTime> &statusSince() const { return m_board.statusSince(); }
+    const QHash<QString, QDateTime> &turnStarted() const { return m_board.turnStarted(); }
+    const QHash<QString, double> &turnTook() const { return m_board.turnTook(); }
+    // An agent a notification asked for before the snapshot that has it arrived.
+    const std::optional<QString> &awaitedFromNotification() const { return m_awaitedFromNotification; }
+    // How to bring up the main window; without one, the wish is kept for when it exists.
+    void setMainWindowOpener(std::function<void()> open) { m_openMainWindow = std::move(open); }
+    bool wantsMainWindow() const { return m_wantsMainWindow; }
+    // An agent to focus once its card is shown.
+    const std::optional<QString> &pendingFocus() const { return m_pendingFocus; }
 
     const QSet<QString> &unseen() const { return m_unseen.get(); }
+
+    // One live agent of the snapshot, or none. A view that shows one agent reads it
+    // here: it is woken only when that agent changes, not by every other agent.
+    const std::optional<Agent> &agent(const QString &id) const { return m_board.agent(id); }
 
     // Selection and peek run their handlers on every write, also of an unchanged value.
     const std::optional<QString> &selectedAgentID() const { return m_selectedAgentID.get(); }
@@ -138,7 +179,7 @@ public:
     CanvasHost *canvas() const { return m_canvasLife ? m_canvas : nullptr; }
     void setCanvas(CanvasHost *canvas, QObject *lifetime);
 
-    // Subsystem 12 plugs in here; without them nothing is notified or kept awake.
+    // The notices and keep-awake services plug in here; without them nothing is notified or kept awake.
     void setNotices(AgentNotices *notices) { m_notices = notices; }
     void setAwake(KeepAwake *awake) { m_awake = awake; }
 
@@ -147,7 +188,7 @@ public:
 
     // ---- Connection ----
     void use(std::optional<QUuid> server);
-    void connect();
+    void connectRunner();
     void saveServers();
     bool isLocal() const { return !serverID.peek().has_value(); }
     QString connectionName() const;
@@ -253,22 +294,26 @@ public:
     void setStopAtLimit(bool on);
 
 private:
-    QCoro::Task<> run(Endpoint endpoint, Action body);
-    void send(const QByteArray &method, const QString &path, std::optional<Body> body = std::nullopt);
-    static Body bodyOf(const QJsonObject &object);
-    static QString agentPath(const QString &agentID, const QString &suffix = {});
-    static QString projectPath(const QString &projectID, const QString &suffix = {});
+    // One request of the runner's API (link/RunnerApi.h) through `attempt`, with these arguments.
+    template <typename... Params, typename... Args>
+    void send(QCoro::Task<> (*request)(Endpoint, Params...), Args &&...args)
+    {
+        attempt([request, ... args = std::forward<Args>(args)](Endpoint runner) {
+            return request(std::move(runner), args...);
+        });
+    }
 
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
-    void receive(const QByteArray &message);
+    void unreadable(const DecodeError &error);
     void localRunnerEnded();
     // Sets `problem` to `text` the first time `key` is told on the current connection: for a
     // fault that would otherwise come back with every message.
     void tellOnce(const QString &key, const QString &text);
 
-    void noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents);
+    // Before the board takes `agents`: marks finished turns unseen and raises the waiting notice.
+    void noteResults(const QList<Agent> &agents);
     void setUnseen(QSet<QString> ids);
     bool currentFolderExists() const;
     void keepTerminalForExistingCards(const QList<Agent> &agents);
@@ -276,7 +321,35 @@ private:
     void fitAfterFilter();
     void clearNotice(const QString &id);
 
-    StoreServices m_services;
+    Observed<Phase> m_phase{Phase::connecting()};
+    Observed<std::optional<QString>> m_projectFilter;
+    Observed<std::optional<QString>> m_folderFilter;
+    Observed<std::optional<QString>> m_waitingNotice;
+    Observed<std::optional<QString>> m_focusedAgentID;
+    Observed<Page> m_page{Page::board};
+    Observed<bool> m_overview{false};
+    Observed<std::optional<Page>> m_returnPage;
+    Observed<double> m_zoom{1.0};
+    Observed<std::optional<QString>> m_problem;
+    Observed<std::optional<NewAgentRequest>> m_newAgent;
+    Observed<std::optional<LoginRequest>> m_login;
+    Observed<int> m_orderFocus{0};
+    Observed<QList<Server>> m_servers;
+    Observed<std::optional<QUuid>> m_serverID;
+    Observed<std::optional<Endpoint>> m_endpoint;
+    Observed<SidebarVisibility> m_sidebar{SidebarVisibility::automatic};
+    Observed<QHash<QString, QImage>> m_logos;
+    Observed<bool> m_remoteFolder{false};
+    Observed<bool> m_welcome{false};
+    Observed<bool> m_shortcuts{false};
+    Observed<std::optional<RoutineRequest>> m_routineDraft;
+    QDateTime m_keyboardHeld = QDateTime::fromMSecsSinceEpoch(0);
+    std::optional<QRectF> m_openingTile;
+    QStringList m_sidebarOrder;
+    std::optional<QString> m_awaitedFromNotification;
+    std::function<void()> m_openMainWindow;
+    bool m_wantsMainWindow = false;
+    std::optional<QString> m_pendingFocus;
     Observed<std::optional<QString>> m_selectedAgentID;
     Observed<std::optional<QString>> m_peekID;
     Observed<QSet<QString>> m_unseen;
@@ -286,7 +359,6 @@ private:
     AgentNotices *m_notices = nullptr;
     KeepAwake *m_awake = nullptr;
     std::optional<Endpoint> m_localEndpoint;
-    std::unique_ptr<SnapshotDecoder> m_decoder;
     std::unique_ptr<EventStream> m_events;
     quint64 m_attempt = 0;
     RestartLimit m_runnerRestarts;

@@ -2,25 +2,12 @@
 #include "store/Store.h"
 
 #include "link/Guarded.h"
+#include "link/RunnerApi.h"
 #include "link/RunnerError.h"
 #include "platform/Defaults.h"
 #include "store/Desktop.h"
 
-
 namespace corvane {
-
-namespace {
-
-const QByteArray postMethod = QByteArrayLiteral("POST");
-const QByteArray deleteMethod = QByteArrayLiteral("DELETE");
-
-std::optional<QString> textOf(const QJsonObject &reply, const QString &key)
-{
-    const QJsonValue value = reply.value(key);
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-} // namespace
 
 QCoro::Task<> Store::attempt(Action body)
 {
@@ -31,38 +18,13 @@ QCoro::Task<> Store::attempt(Action body)
     try {
         co_await guarded(this, std::move(request));
     } catch (const std::exception &error) {
-        problem.set(userMessage(error));
+        m_problem.set(userMessage(error));
     }
-}
-
-void Store::send(const QByteArray &method, const QString &path, std::optional<Body> body)
-{
-    Action request = [method, path, body](Endpoint runner) -> QCoro::Task<> { co_await runner.call(method, path, body); };
-    attempt(std::move(request));
-}
-
-Body Store::bodyOf(const QJsonObject &object)
-{
-    Body body;
-    body.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it)
-        body.append({it.key(), it.value()});
-    return body;
-}
-
-QString Store::agentPath(const QString &agentID, const QString &suffix)
-{
-    return QStringLiteral("api/agents/") + Endpoint::segment(agentID) + suffix;
-}
-
-QString Store::projectPath(const QString &projectID, const QString &suffix)
-{
-    return QStringLiteral("api/projects/") + Endpoint::segment(projectID) + suffix;
 }
 
 void Store::order(const QString &agentID, const QString &text)
 {
-    send("POST", agentPath(agentID, QStringLiteral("/order")), Body{{QStringLiteral("text"), text}});
+    send(api::order, agentID, text);
 }
 
 void Store::newConversation(const Agent &agent)
@@ -75,32 +37,32 @@ void Store::newConversation(const Agent &agent)
 
 void Store::stop(const Agent &agent)
 {
-    send("POST", agentPath(agent.id, QStringLiteral("/stop")));
+    send(api::stop, agent.id);
 }
 
 void Store::resume(const Agent &agent)
 {
-    send("POST", agentPath(agent.id, QStringLiteral("/restart")));
+    send(api::restart, agent.id);
 }
 
 void Store::interrupt(const Agent &agent)
 {
-    send("POST", agentPath(agent.id, QStringLiteral("/interrupt")));
+    send(api::interrupt, agent.id);
 }
 
 void Store::setModel(const Agent &agent, const QString &value)
 {
-    send("POST", agentPath(agent.id, QStringLiteral("/model")), Body{{QStringLiteral("value"), value}});
+    send(api::setModel, agent.id, value);
 }
 
 void Store::setEffort(const Agent &agent, const QString &value)
 {
-    send("POST", agentPath(agent.id, QStringLiteral("/effort")), Body{{QStringLiteral("value"), value}});
+    send(api::setEffort, agent.id, value);
 }
 
 void Store::setMode(const Agent &agent, const QString &value)
 {
-    send("POST", agentPath(agent.id, QStringLiteral("/mode")), Body{{QStringLiteral("value"), value}});
+    send(api::setMode, agent.id, value);
 }
 
 QCoro::Task<> Store::skipPermissions(Agent agent)
@@ -120,65 +82,45 @@ QCoro::Task<> Store::skipPermissions(Agent agent)
 
 void Store::switchAccount(const Agent &agent, const Account &account)
 {
-    send("POST", agentPath(agent.id, QStringLiteral("/account")), Body{{QStringLiteral("account_id"), account.id}});
+    send(api::switchAccount, agent.id, account.id);
 }
 
 void Store::answer(const QString &agentID, const QString &questionID, const QString &decision,
                    const std::optional<QHash<QString, QString>> &answers, const std::optional<QString> &message)
 {
-    std::optional<QJsonValue> answerObject;
-    if (answers) {
-        QJsonObject object;
-        for (auto it = answers->begin(); it != answers->end(); ++it)
-            object.insert(it.key(), it.value());
-        answerObject = object;
-    }
-    send("POST", agentPath(agentID, QStringLiteral("/permission")),
-         Body{{QStringLiteral("id"), questionID},
-              {QStringLiteral("decision"), decision},
-              {QStringLiteral("answers"), answerObject},
-              {QStringLiteral("message"), message ? std::optional<QJsonValue>(*message) : std::nullopt}});
+    send(api::answer, agentID, questionID, decision, answers, message);
 }
 
 void Store::setProfile(const Agent &agent, const std::optional<QString> &role,
                        const std::optional<QString> &instructions)
 {
-    Body body;
-    if (role)
-        body.append({QStringLiteral("role"), *role});
-    if (instructions)
-        body.append({QStringLiteral("instructions"), *instructions});
-    if (!body.isEmpty())
-        send("PATCH", agentPath(agent.id), body);
+    if (role || instructions)
+        send(api::setProfile, agent.id, role, instructions);
 }
 
 void Store::place(const QString &agentID, const QRectF &frame)
 {
-    send("PATCH", agentPath(agentID),
-         Body{{QStringLiteral("x"), frame.x()},
-              {QStringLiteral("y"), frame.y()},
-              {QStringLiteral("w"), frame.width()},
-              {QStringLiteral("h"), frame.height()}});
+    send(api::place, agentID, frame);
 }
 
 void Store::rename(const Agent &agent, const QString &name)
 {
-    send("PATCH", agentPath(agent.id), Body{{QStringLiteral("name"), name}});
+    send(api::rename, agent.id, name);
 }
 
 void Store::setColor(const Agent &agent, const QString &color)
 {
-    send("PATCH", agentPath(agent.id), Body{{QStringLiteral("color"), color}});
+    send(api::setColor, agent.id, color);
 }
 
 void Store::autoName(const Agent &agent)
 {
-    send("PATCH", agentPath(agent.id), Body{{QStringLiteral("auto_name"), true}});
+    send(api::autoName, agent.id);
 }
 
 void Store::archive(const Agent &agent, bool archived)
 {
-    send("PATCH", agentPath(agent.id), Body{{QStringLiteral("archived"), archived}});
+    send(api::archive, agent.id, archived);
 }
 
 QCoro::Task<> Store::deleteAgent(Agent agent)
@@ -225,13 +167,12 @@ QCoro::Task<> Store::deleteAgent(Agent agent)
         co_return;
     if (!endpoint.peek()) {
         // The user said yes: a delete that was never sent must not look done.
-        problem.set(QStringLiteral("No se eliminó «%1»: no hay conexión.").arg(name));
+        m_problem.set(QStringLiteral("No se eliminó «%1»: no hay conexión.").arg(name));
         co_return;
     }
-    Action request = [this, path = agentPath(agent.id), name](Endpoint runner) -> QCoro::Task<> {
-        const QJsonObject reply = co_await guarded(this, runner.call(deleteMethod, path));
-        if (const auto kept = textOf(reply, QStringLiteral("kept_worktree")))
-            problem.set(QStringLiteral("Conservé los cambios de %1 en %2.").arg(name, *kept));
+    Action request = [this, agentID = agent.id, name](Endpoint runner) -> QCoro::Task<> {
+        if (const auto kept = co_await guarded(this, api::deleteAgent(runner, agentID)))
+            m_problem.set(QStringLiteral("Conservé los cambios de %1 en %2.").arg(name, *kept));
     };
     co_await attempt(std::move(request));
 }
@@ -247,9 +188,8 @@ QCoro::Task<> Store::publishBranch(Agent agent)
         QStringLiteral("Subir"), false, {}, std::nullopt);
     if (!co_await guarded(this, std::move(asking)))
         co_return;
-    Action request = [this, path = agentPath(agent.id, QStringLiteral("/push"))](Endpoint runner) -> QCoro::Task<> {
-        const QJsonObject reply = co_await guarded(this, runner.call(postMethod, path));
-        const auto address = textOf(reply, QStringLiteral("compare_url"));
+    Action request = [this, agentID = agent.id](Endpoint runner) -> QCoro::Task<> {
+        const auto address = co_await guarded(this, api::publishBranch(runner, agentID));
         if (!address)
             co_return;
         // The address comes from the runner: only web pages are opened.
@@ -275,17 +215,14 @@ QCoro::Task<> Store::create(QJsonObject body)
     Action request = [this, projectID, body](Endpoint runner) -> QCoro::Task<> {
         if (projectID)
             defaults().setString(QStringLiteral("lastProject"), *projectID);
-        const QString path = QStringLiteral("api/agents");
-        const std::optional<Body> content = bodyOf(body);
-        const QJsonObject reply = co_await guarded(this, runner.call(postMethod, path, content));
-        const auto id = textOf(reply, QStringLiteral("id"));
+        const auto id = co_await guarded(this, api::createAgent(runner, body));
         if (!id)
             co_return;
         const QList<Agent> &agents = snapshot.peek().agents;
         if (std::any_of(agents.begin(), agents.end(), [&](const Agent &agent) { return agent.id == *id; }))
             focus(*id);
         else
-            pendingFocus = *id;
+            m_pendingFocus = *id;
     };
     co_await attempt(std::move(request));
 }

@@ -3,8 +3,9 @@
 
 #include "platform/Defaults.h"
 #include "platform/DockBadge.h"
+#include "store/AgentNotices.h"
 #include "store/Desktop.h"
-#include "store/Neighbours.h"
+#include "store/KeepAwake.h"
 
 #include <QJsonObject>
 
@@ -28,57 +29,26 @@ QJsonObject storedFaces(const platform::Defaults &defaults)
 
 void Store::apply(Snapshot next)
 {
-    const auto firstArchived = std::stable_partition(next.agents.begin(), next.agents.end(),
-                                                     [](const Agent &agent) { return !agent.archived.value_or(false); });
-    QList<Agent> nowArchived(firstArchived, next.agents.end());
-    next.agents.erase(firstArchived, next.agents.end());
-    archived.set(std::move(nowArchived));
+    m_board.takeArchived(next);
 
-    phase.set(Phase::ready());
+    m_phase.set(Phase::ready());
     keepTerminalForExistingCards(next.agents);
 
     if (next == snapshot.peek()) {
         // Nothing derived changes; only a notification answered before this one still waits.
-        if (awaitedFromNotification) {
-            const QString id = *std::exchange(awaitedFromNotification, std::nullopt);
+        if (m_awaitedFromNotification) {
+            const QString id = *std::exchange(m_awaitedFromNotification, std::nullopt);
             openFromNotification(id);
         }
         return;
     }
 
-    QHash<QString, Status> previous;
-    previous.reserve(snapshot.peek().agents.size());
-    for (const Agent &agent : snapshot.peek().agents) {
-        if (!previous.contains(agent.id)) // of a repeated id, the first one counts
-            previous.insert(agent.id, agent.status);
-    }
-
-    if (!previous.isEmpty()) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (const Agent &agent : next.agents) {
-            const auto old = previous.constFind(agent.id);
-            if (old == previous.cend() || *old == agent.status)
-                continue;
-            statusSince.insert(agent.id, now);
-            if (agent.status == Status::ready) {
-                if (const auto started = turnStarted.constFind(agent.id); started != turnStarted.cend()) {
-                    turnTook.insert(agent.id, started->msecsTo(now) / 1000.0);
-                    turnStarted.erase(started);
-                }
-            } else if (agent.status == Status::working) {
-                if (*old == Status::needsYou && turnStarted.contains(agent.id))
-                    continue; // the turn goes on across the wait
-                turnStarted.insert(agent.id, now);
-                turnTook.remove(agent.id);
-            }
-        }
-    }
-
-    noteResults(previous, next.agents);
+    m_board.timeTurns(next.agents, QDateTime::currentDateTimeUtc());
+    noteResults(next.agents);
     if (m_notices)
         m_notices->observe(snapshot.peek(), next, *this);
     warnOfLimits(next.accounts);
-    snapshot.set(std::move(next));
+    m_board.replace(std::move(next));
 
     const Snapshot &current = snapshot.peek();
     if (const auto selected = selectedAgentID()) {
@@ -89,33 +59,36 @@ void Store::apply(Snapshot next)
     if (const auto project = projectFilter.peek()) {
         if (std::none_of(current.projects.begin(), current.projects.end(),
                          [&](const Project &candidate) { return candidate.id == *project; }))
-            projectFilter.set(std::nullopt);
+            m_projectFilter.set(std::nullopt);
     }
     if (folderFilter.peek() && !currentFolderExists())
-        folderFilter.set(std::nullopt);
+        m_folderFilter.set(std::nullopt);
 
     refreshDockBadge();
-    if (awaitedFromNotification) {
-        const QString id = *std::exchange(awaitedFromNotification, std::nullopt);
+    if (m_awaitedFromNotification) {
+        const QString id = *std::exchange(m_awaitedFromNotification, std::nullopt);
         openFromNotification(id);
     }
     if (m_awake)
         m_awake->refresh();
 }
 
-void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &agents)
+void Store::noteResults(const QList<Agent> &agents)
 {
-    QSet<QString> ids;
-    ids.reserve(agents.size());
-    for (const Agent &agent : agents)
-        ids.insert(agent.id);
+    // Results of agents that are gone are dropped.
     QSet<QString> results = m_unseen.peek();
-    results.intersect(ids);
+    if (!results.isEmpty()) {
+        QSet<QString> ids;
+        ids.reserve(agents.size());
+        for (const Agent &agent : agents)
+            ids.insert(agent.id);
+        results.intersect(ids);
+    }
 
     const bool active = m_services.desktop->isActive();
     for (const Agent &agent : agents) {
-        const auto before = old.constFind(agent.id);
-        if (before == old.cend() || *before == agent.status)
+        const std::optional<Status> before = m_board.statusOf(agent.id);
+        if (!before || *before == agent.status)
             continue;
         switch (agent.status) {
         case Status::starting:
@@ -126,7 +99,7 @@ void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &a
             const CanvasHost *board = canvas();
             const bool looking = page.peek() == Page::board && board && board->isOnScreen(agent.id) && active;
             if (!looking)
-                waitingNotice.set(agent.id);
+                m_waitingNotice.set(agent.id);
             break;
         }
         case Status::ready: {
@@ -146,7 +119,7 @@ void Store::noteResults(const QHash<QString, Status> &old, const QList<Agent> &a
     if (const auto notice = waitingNotice.peek()) {
         const auto agent = std::find_if(agents.begin(), agents.end(), [&](const Agent &a) { return a.id == *notice; });
         if (agent == agents.end() || agent->status != Status::needsYou)
-            waitingNotice.set(std::nullopt);
+            m_waitingNotice.set(std::nullopt);
     }
     setUnseen(std::move(results));
 }

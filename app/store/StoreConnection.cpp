@@ -3,12 +3,12 @@
 
 #include "link/DecodeError.h"
 #include "link/Engine.h"
+#include "link/EventStream.h"
 #include "link/Guarded.h"
 #include "link/RunnerError.h"
 #include "link/SnapshotDecoder.h"
 #include "platform/Defaults.h"
 #include "platform/Keychain.h"
-#include "store/EventStream.h"
 #include "store/StoreLog.h"
 
 #include <QJsonObject>
@@ -22,22 +22,22 @@ void Store::use(std::optional<QUuid> server)
 {
     if (server == serverID.peek())
         return;
-    serverID.set(server);
-    connect();
+    m_serverID.set(server);
+    connectRunner();
 }
 
-void Store::connect()
+void Store::connectRunner()
 {
     // Replacing the attempt closes its socket and makes its late results void.
     m_events.reset();
     const quint64 attempt = ++m_attempt;
     m_toldOnConnection.clear();
-    snapshot.set(Snapshot{});
-    endpoint.set(std::nullopt);
+    m_board.replace(Snapshot{});
+    m_endpoint.set(std::nullopt);
     setSelectedAgentID(std::nullopt);
-    projectFilter.set(std::nullopt);
-    folderFilter.set(std::nullopt);
-    phase.set(Phase::connecting());
+    m_projectFilter.set(std::nullopt);
+    m_folderFilter.set(std::nullopt);
+    m_phase.set(Phase::connecting());
     resolveAndStream(attempt, serverID.peek());
 }
 
@@ -62,10 +62,10 @@ QCoro::Task<> Store::resolveAndStream(quint64 attempt, std::optional<QUuid> serv
     if (attempt != m_attempt)
         co_return;
     if (!found) {
-        phase.set(Phase::failed(failure));
+        m_phase.set(Phase::failed(failure));
         co_return;
     }
-    endpoint.set(*found);
+    m_endpoint.set(*found);
     openStream(*found);
 }
 
@@ -110,27 +110,19 @@ QCoro::Task<Endpoint> Store::resolveEndpoint(quint64 attempt, std::optional<QUui
 void Store::openStream(const Endpoint &endpoint)
 {
     m_events = std::make_unique<EventStream>(endpoint, m_services.reconnectDelay);
-    QObject::connect(m_events.get(), &EventStream::received, this, &Store::receive);
-    QObject::connect(m_events.get(), &EventStream::dropped, this, [this] { phase.set(Phase::reconnecting()); });
+    QObject::connect(m_events.get(), &EventStream::received, this, [this](const Snapshot &next) { apply(next); });
+    QObject::connect(m_events.get(), &EventStream::unreadable, this, &Store::unreadable);
+    QObject::connect(m_events.get(), &EventStream::dropped, this, [this] { m_phase.set(Phase::reconnecting()); });
     m_events->start();
 }
 
-void Store::receive(const QByteArray &message)
+void Store::unreadable(const DecodeError &error)
 {
-    std::optional<Snapshot> decoded;
-    try {
-        decoded = m_decoder->decode(message);
-    } catch (const DecodeError &error) {
-        // The channel opens again, and the runner most likely sends the same state: the user
-        // hears of it once, the log at every message.
-        qCWarning(storeLog) << "the runner's state does not decode:" << error.what();
-        const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
-        tellOnce(QStringLiteral("undecodable state"),
-                 QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
-        m_events->abandon();
-        return;
-    }
-    apply(std::move(*decoded));
+    // The channel opens again, and the runner most likely sends the same state: the user
+    // hears of it once, the log at every message.
+    qCWarning(storeLog) << "the runner's state does not decode:" << error.what();
+    const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
+    tellOnce(QStringLiteral("undecodable state"), QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
 }
 
 void Store::tellOnce(const QString &key, const QString &text)
@@ -138,7 +130,7 @@ void Store::tellOnce(const QString &key, const QString &text)
     if (m_toldOnConnection.contains(key))
         return;
     m_toldOnConnection.insert(key);
-    problem.set(text);
+    m_problem.set(text);
 }
 
 void Store::localRunnerEnded()
@@ -148,14 +140,14 @@ void Store::localRunnerEnded()
     if (!isLocal() || m_services.engine->isRunning())
         return;
     if (m_runnerRestarts.allow()) {
-        connect();
+        connectRunner();
         return;
     }
     // It keeps ending: stop trying and say so, as for a launch that failed.
     m_events.reset();
     ++m_attempt;
-    endpoint.set(std::nullopt);
-    phase.set(Phase::failed(Engine::launchFailureText()));
+    m_endpoint.set(std::nullopt);
+    m_phase.set(Phase::failed(Engine::launchFailureText()));
 }
 
 void Store::saveServers()

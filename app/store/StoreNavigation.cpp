@@ -51,14 +51,14 @@ SidebarItem Store::sidebarSelection() const
 
 void Store::setSidebarSelection(const std::optional<SidebarItem> &item)
 {
-    page.set(Page::board);
-    returnPage.set(std::nullopt);
+    m_page.set(Page::board);
+    m_returnPage.set(std::nullopt);
     const SidebarItem chosen = item.value_or(SidebarItem::all());
     switch (chosen.kind()) {
     case SidebarItem::Kind::project:
     case SidebarItem::Kind::folder:
-        projectFilter.set(chosen.id());
-        folderFilter.set(chosen.kind() == SidebarItem::Kind::folder ? std::optional(chosen.path()) : std::nullopt);
+        m_projectFilter.set(chosen.id());
+        m_folderFilter.set(chosen.kind() == SidebarItem::Kind::folder ? std::optional(chosen.path()) : std::nullopt);
         setSelectedAgentID(std::nullopt);
         fitAfterFilter();
         break;
@@ -66,8 +66,8 @@ void Store::setSidebarSelection(const std::optional<SidebarItem> &item)
         focus(chosen.id());
         break;
     case SidebarItem::Kind::all:
-        projectFilter.set(std::nullopt);
-        folderFilter.set(std::nullopt);
+        m_projectFilter.set(std::nullopt);
+        m_folderFilter.set(std::nullopt);
         setSelectedAgentID(std::nullopt);
         if (CanvasHost *board = canvas()) {
             if (tabsLayout(defaults()))
@@ -100,22 +100,22 @@ void Store::focus(const QString &id)
 
     bool changed = false;
     if (const auto project = projectFilter.peek(); project && *project != agent.projectId) {
-        projectFilter.set(tabs ? std::optional(agent.projectId) : std::nullopt);
-        folderFilter.set(std::nullopt);
+        m_projectFilter.set(tabs ? std::optional(agent.projectId) : std::nullopt);
+        m_folderFilter.set(std::nullopt);
         changed = true;
     }
     if (const auto folder = folderFilter.peek(); folder && !inFolder(agent.folder, *folder)) {
-        folderFilter.set(std::nullopt);
+        m_folderFilter.set(std::nullopt);
         changed = true;
     }
     setSelectedAgentID(id);
     clearNotice(id);
     defaults().setString(QStringLiteral("lastProject"), agent.projectId);
     if (page.peek() != Page::board) {
-        returnPage.set(page.peek());
-        page.set(Page::board);
+        m_returnPage.set(page.peek());
+        m_page.set(Page::board);
     }
-    overview.set(false);
+    m_overview.set(false);
 
     CanvasHost *board = canvas();
     if (!board)
@@ -123,7 +123,7 @@ void Store::focus(const QString &id)
     if (changed && !board->shows(id)) {
         if (tabs)
             board->tidyUp({});
-        pendingFocus = id;
+        m_pendingFocus = id;
         return;
     }
     board->fly(id, std::nullopt, true);
@@ -138,8 +138,8 @@ void Store::leaveFocus()
             board->go(*camera);
     }
     if (const auto back = returnPage.peek()) {
-        returnPage.set(std::nullopt);
-        page.set(*back);
+        m_returnPage.set(std::nullopt);
+        m_page.set(*back);
     }
 }
 
@@ -148,10 +148,10 @@ void Store::escape()
     if (peekID()) {
         setPeekID(std::nullopt);
     } else if (overview.peek()) {
-        overview.set(false);
+        m_overview.set(false);
     } else if (page.peek() != Page::board) {
-        page.set(Page::board);
-        returnPage.set(std::nullopt);
+        m_page.set(Page::board);
+        m_returnPage.set(std::nullopt);
     } else if (focusedAgentID.peek()) {
         leaveFocus();
     }
@@ -161,7 +161,7 @@ void Store::step(int offset)
 {
     const QList<Agent> visible = visibleAgents();
     QStringList ids;
-    for (const QString &id : sidebarOrder) {
+    for (const QString &id : m_sidebarOrder) {
         if (std::any_of(visible.begin(), visible.end(), [&](const Agent &agent) { return agent.id == id; }))
             ids.append(id);
     }
@@ -194,7 +194,7 @@ std::optional<QString> Store::recentProjectID() const
     const Agent *latest = nullptr;
     QDateTime latestSince;
     for (const Agent &agent : current.agents) {
-        const QDateTime since = statusSince.value(agent.id);
+        const QDateTime since = m_board.statusSince().value(agent.id);
         if (since.isValid() && (!latest || since > latestSince)) {
             latest = &agent;
             latestSince = since;
@@ -214,7 +214,7 @@ std::optional<QString> Store::recentProjectID() const
 void Store::pickProject()
 {
     if (!isLocal()) {
-        remoteFolder.set(true);
+        m_remoteFolder.set(true);
         return;
     }
     QPointer<Store> self(this);
@@ -233,25 +233,25 @@ void Store::pickProject()
 void Store::onBoard(const std::function<void()> &body)
 {
     if (page.peek() != Page::board) {
-        page.set(Page::board);
-        returnPage.set(std::nullopt);
+        m_page.set(Page::board);
+        m_returnPage.set(std::nullopt);
     }
-    overview.set(false);
+    m_overview.set(false);
     body();
 }
 
 void Store::toggleOverview()
 {
     if (overview.peek()) {
-        overview.set(false);
+        m_overview.set(false);
         return;
     }
     if (page.peek() != Page::board) {
-        page.set(Page::board);
-        returnPage.set(std::nullopt);
+        m_page.set(Page::board);
+        m_returnPage.set(std::nullopt);
     }
     if (!visibleAgents().isEmpty())
-        overview.set(true);
+        m_overview.set(true);
 }
 
 } // namespace corvane

@@ -2,13 +2,11 @@
 #include "store/Store.h"
 
 #include "link/Guarded.h"
+#include "link/RunnerApi.h"
 #include "link/RunnerError.h"
 
 #include <QBuffer>
-#include <QCoroNetworkReply>
 #include <QImageReader>
-#include <QJsonDocument>
-#include <QNetworkReply>
 #include <QPainter>
 
 #include <cmath>
@@ -31,51 +29,33 @@ std::optional<QString> logoKey(const Project &project)
 
 void Store::addProject(const QString &path)
 {
-    send("POST", QStringLiteral("api/projects"), Body{{QStringLiteral("path"), path}});
+    send(api::addProject, path);
 }
 
 void Store::setBrowser(const Project &project, const QString &value)
 {
-    send("PATCH", projectPath(project.id), Body{{QStringLiteral("browser"), value}});
+    send(api::setBrowser, project.id, value);
 }
 
 void Store::setLook(const Project &project, const std::optional<QString> &name,
                     const std::optional<QString> &color, const std::optional<QString> &icon)
 {
-    const auto entry = [](const std::optional<QString> &value) {
-        return value ? std::optional<QJsonValue>(*value) : std::nullopt;
-    };
-    send("PATCH", projectPath(project.id),
-         Body{{QStringLiteral("name"), entry(name)},
-              {QStringLiteral("color"), entry(color)},
-              {QStringLiteral("icon"), entry(icon)}});
+    send(api::setLook, project.id, name, color, icon);
 }
 
 void Store::uploadImage(const Project &project, const QString &file)
 {
     const std::optional<QByteArray> png = badgePNG(file, 256);
     if (!png) {
-        problem.set(QStringLiteral("No se pudo abrir esa imagen."));
+        m_problem.set(QStringLiteral("No se pudo abrir esa imagen."));
         return;
     }
-    attempt([path = projectPath(project.id, QStringLiteral("/logo")), bytes = *png](Endpoint runner) -> QCoro::Task<> {
-        RunnerRequest request = runner.request(path, "PUT");
-        request.http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("image/png"));
-        std::unique_ptr<QNetworkReply> reply(request.send(bytes));
-        co_await qCoro(reply.get()).waitForFinished();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isNull())
-            throw TransportError(reply->error(), reply->errorString());
-        if (status.toInt() >= 200 && status.toInt() <= 299)
-            co_return;
-        const QJsonValue error = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("error"));
-        throw RunnerError(error.isString() ? error.toString() : QStringLiteral("No se pudo guardar la imagen."));
-    });
+    send(api::uploadLogo, project.id, *png);
 }
 
 void Store::removeImage(const Project &project)
 {
-    send("DELETE", projectPath(project.id, QStringLiteral("/logo")));
+    send(api::removeLogo, project.id);
 }
 
 QCoro::Task<> Store::removeProject(Project project)
@@ -86,7 +66,7 @@ QCoro::Task<> Store::removeProject(Project project)
     QCoro::Task<bool> asking = confirm(QStringLiteral("¿Quitar %1 de Corvane?").arg(project.name), message,
                                        QStringLiteral("Quitar"), true, {}, std::nullopt);
     if (co_await guarded(this, std::move(asking)))
-        send("DELETE", projectPath(project.id));
+        send(api::removeProject, project.id);
 }
 
 QCoro::Task<> Store::loadLogo(Project project)
@@ -97,16 +77,13 @@ QCoro::Task<> Store::loadLogo(Project project)
     const std::optional<Endpoint> runner = endpoint.peek();
     if (!runner)
         co_return;
-    std::unique_ptr<QNetworkReply> reply(runner->request(projectPath(project.id, QStringLiteral("/logo")), "GET").send());
-    co_await guarded(this, qCoro(reply.get()).waitForFinished());
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        co_return;
+    const std::optional<QByteArray> data = co_await guarded(this, api::logo(*runner, project.id));
     QImage image;
-    if (!image.loadFromData(reply->readAll()))
+    if (!data || !image.loadFromData(*data))
         co_return;
     QHash<QString, QImage> loaded = logos.peek();
     loaded.insert(*key, image);
-    logos.set(std::move(loaded));
+    m_logos.set(std::move(loaded));
 }
 
 QCoro::Task<> Store::git(QString action, Project project, std::optional<QString> folder)
@@ -114,13 +91,10 @@ QCoro::Task<> Store::git(QString action, Project project, std::optional<QString>
     const std::optional<Endpoint> runner = endpoint.peek();
     if (!runner)
         co_return;
-    const std::optional<Body> body = Body{{QStringLiteral("folder"), folder ? std::optional<QJsonValue>(*folder) : std::nullopt},
-                    {QStringLiteral("action"), action}};
-    const QString path = projectPath(project.id, QStringLiteral("/git"));
     try {
-        co_await guarded(this, runner->call(QByteArrayLiteral("POST"), path, body));
+        co_await guarded(this, api::git(*runner, project.id, action, folder));
     } catch (const std::exception &error) {
-        problem.set(userMessage(error));
+        m_problem.set(userMessage(error));
     }
 }
 
@@ -130,8 +104,7 @@ QCoro::Task<> Store::recheckTools()
     if (!runner)
         co_return;
     try {
-        const QString path = QStringLiteral("api/recheck");
-        co_await runner->call(QByteArrayLiteral("POST"), path);
+        co_await api::recheckTools(*runner);
     } catch (const std::exception &) {
         // A failed re-check changes nothing the user could act on.
     }

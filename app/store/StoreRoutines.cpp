@@ -2,6 +2,7 @@
 #include "store/Store.h"
 
 #include "link/Guarded.h"
+#include "link/RunnerApi.h"
 
 #include <QJsonArray>
 
@@ -57,18 +58,9 @@ QJsonObject routineBody(const Routine &routine, bool enabled)
 QCoro::Task<> Store::saveRoutine(std::optional<QString> id, QJsonObject body, std::optional<QString> clearingOfferOf)
 {
     Action request = [id, body, clearingOfferOf](Endpoint runner) -> QCoro::Task<> {
-        const std::optional<Body> content = bodyOf(body);
-        if (id) {
-            const QString path = QStringLiteral("api/routines/") + Endpoint::segment(*id);
-            co_await runner.call(QByteArrayLiteral("PUT"), path, content);
-        } else {
-            const QString path = QStringLiteral("api/routines");
-            co_await runner.call(QByteArrayLiteral("POST"), path, content);
-        }
-        if (clearingOfferOf) {
-            const QString path = agentPath(*clearingOfferOf, QStringLiteral("/suggestion"));
-            co_await runner.call(QByteArrayLiteral("DELETE"), path);
-        }
+        co_await api::saveRoutine(runner, id, body);
+        if (clearingOfferOf)
+            co_await api::clearSuggestion(runner, *clearingOfferOf);
     };
     co_await attempt(std::move(request));
 }
@@ -80,7 +72,7 @@ void Store::toggleRoutine(const Routine &routine)
 
 void Store::runRoutine(const Routine &routine)
 {
-    send("POST", QStringLiteral("api/routines/") + Endpoint::segment(routine.id) + QStringLiteral("/run"));
+    send(api::runRoutine, routine.id);
 }
 
 QCoro::Task<bool> Store::deleteRoutine(Routine routine)
@@ -102,19 +94,16 @@ QCoro::Task<bool> Store::deleteRoutine(Routine routine)
         co_return false;
     if (!endpoint.peek()) {
         // Saying yes to a deletion that was never sent must not close the editor as if done.
-        problem.set(QStringLiteral("No se eliminó la tarea «%1»: no hay conexión.").arg(routine.name));
+        m_problem.set(QStringLiteral("No se eliminó la tarea «%1»: no hay conexión.").arg(routine.name));
         co_return false;
     }
-    send("DELETE", QStringLiteral("api/routines/") + Endpoint::segment(routine.id));
+    send(api::deleteRoutine, routine.id);
     co_return true;
 }
 
 void Store::addAccount(const QString &label, Account::Provider provider)
 {
-    send("POST", QStringLiteral("api/accounts"),
-         Body{{QStringLiteral("label"), label},
-              {QStringLiteral("provider"),
-               provider == Account::Provider::codex ? QStringLiteral("codex") : QStringLiteral("claude")}});
+    send(api::addAccount, label, provider);
 }
 
 QCoro::Task<> Store::removeAccount(Account account)
@@ -123,34 +112,31 @@ QCoro::Task<> Store::removeAccount(Account account)
                                        QStringLiteral("Corvane olvidará esta cuenta. Tu suscripción no cambia."),
                                        QStringLiteral("Eliminar"), true, {}, std::nullopt);
     if (co_await guarded(this, std::move(asking)))
-        send("DELETE", QStringLiteral("api/accounts/") + Endpoint::segment(account.id));
+        send(api::removeAccount, account.id);
 }
 
 QCoro::Task<> Store::signIn(Account account)
 {
     Action request = [this, accountID = account.id](Endpoint runner) -> QCoro::Task<> {
-        const QString path = QStringLiteral("api/accounts/") + Endpoint::segment(accountID) + QStringLiteral("/login");
-        const QJsonObject reply = co_await guarded(this, runner.call(QByteArrayLiteral("POST"), path));
-        const QJsonValue session = reply.value(QStringLiteral("session"));
-        if (session.isString())
-            login.set(LoginRequest{session.toString(), accountID});
+        if (const auto session = co_await guarded(this, api::signIn(runner, accountID)))
+            m_login.set(LoginRequest{*session, accountID});
     };
     co_await attempt(std::move(request));
 }
 
 void Store::refresh(const Account &account)
 {
-    send("POST", QStringLiteral("api/accounts/") + Endpoint::segment(account.id) + QStringLiteral("/refresh"));
+    send(api::refreshAccount, account.id);
 }
 
 void Store::setAutoSwitch(bool on)
 {
-    send("PUT", QStringLiteral("api/settings/accounts"), Body{{QStringLiteral("auto_switch"), on}});
+    send(api::setAutoSwitch, on);
 }
 
 void Store::setStopAtLimit(bool on)
 {
-    send("PUT", QStringLiteral("api/settings/accounts"), Body{{QStringLiteral("stop_at_limit"), on}});
+    send(api::setStopAtLimit, on);
 }
 
 } // namespace corvane

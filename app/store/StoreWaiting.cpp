@@ -2,7 +2,6 @@
 #include "store/Store.h"
 
 #include "store/Desktop.h"
-#include "store/Neighbours.h"
 
 #include <algorithm>
 #include <limits>
@@ -63,14 +62,14 @@ void Store::becameActive()
 
 void Store::openFromNotification(const QString &id)
 {
-    if (openMainWindow)
-        openMainWindow();
+    if (m_openMainWindow)
+        m_openMainWindow();
     else
-        wantsMainWindow = true;
+        m_wantsMainWindow = true;
     m_services.desktop->activate();
 
     if (phase.peek() != Phase::ready()) {
-        awaitedFromNotification = id;
+        m_awaitedFromNotification = id;
         return;
     }
     if (findAgent(snapshot.peek(), id)) {
@@ -79,22 +78,22 @@ void Store::openFromNotification(const QString &id)
             focus(id);
             return;
         }
-        page.set(Page::board);
-        overview.set(false);
+        m_page.set(Page::board);
+        m_overview.set(false);
         setSelectedAgentID(id);
-        pendingFocus = id;
+        m_pendingFocus = id;
         clearNotice(id);
         return;
     }
-    page.set(Page::inbox);
+    m_page.set(Page::inbox);
 }
 
 QList<Agent> Store::pending() const
 {
     QHash<QString, qsizetype> order;
-    for (qsizetype i = 0; i < sidebarOrder.size(); ++i) {
-        if (!order.contains(sidebarOrder[i]))
-            order.insert(sidebarOrder[i], i);
+    for (qsizetype i = 0; i < m_sidebarOrder.size(); ++i) {
+        if (!order.contains(m_sidebarOrder[i]))
+            order.insert(m_sidebarOrder[i], i);
     }
     const QSet<QString> &ids = m_unseen.get();
     struct Ranked {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/Accent.h"
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ConfirmRequest.h"
+#include "link/ConfirmRequest.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Observation.h"
+#include "ui/PaintTracking.h"
 
 #include <QLineEdit>
 

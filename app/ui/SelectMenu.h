@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/ChoiceOption.h"
-#include "ui/Observation.h"
+#include "ui/PaintTracking.h"
 
 #include <QPushButton>
 

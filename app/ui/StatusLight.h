@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Status.h"
-#include "ui/Observation.h"
+#include "ui/PaintTracking.h"
 #include "ui/ZozevClock.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QDateTime>
 #include <QHash>

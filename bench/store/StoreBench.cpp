@@ -1,14 +1,18 @@
 // Applying a runner snapshot of 1,000 agents: one where every agent changed
-// status (timings, unseen results, notices, selection and badge all do work)
-// and one equal to the current state (one comparison, nothing else).
+// status (timings, unseen results, notices, selection and badge all do work),
+// one where a single agent changed while every agent has a view following it
+// (exactly one of them may wake), and one equal to the current state (one
+// comparison, nothing else).
 #include "platform/Defaults.h"
 #include "platform/DockBadge.h"
 #include "platform/Notifications.h"
+#include "store/AgentNotices.h"
 #include "store/Desktop.h"
-#include "store/Neighbours.h"
 #include "store/Store.h"
 
 #include <QTemporaryDir>
+
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +128,40 @@ void BM_ApplyChangedSnapshot(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ApplyChangedSnapshot)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyOneChangedAgentOf1000(benchmark::State &state)
+{
+    Bench bench;
+    Snapshot current = board(Status::working, Status::ready);
+    bench.store->apply(freshCopy(current));
+
+    int woken = 0;
+    const auto follow = [&](const QString &id) {
+        return track([&, id] { (void)bench.store->agent(id); }, [&] { ++woken; });
+    };
+    std::vector<TrackingHandle> views;
+    for (const Agent &agent : current.agents)
+        views.push_back(follow(agent.id));
+
+    const QString changed = QStringLiteral("agent-0500");
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        current.agents[500].lastMessage = QStringLiteral("Turno %1 terminado.").arg(++turn);
+        Snapshot next = freshCopy(current);
+        woken = 0;
+        state.ResumeTiming();
+        bench.store->apply(std::move(next));
+        state.PauseTiming();
+        if (woken != 1) {
+            state.SkipWithError("a change of one agent must wake exactly one view");
+            break;
+        }
+        views[500] = follow(changed);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ApplyOneChangedAgentOf1000)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyUnchangedSnapshot(benchmark::State &state)
 {

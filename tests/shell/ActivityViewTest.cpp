@@ -81,8 +81,8 @@ TEST_F(ActivityViewTest, ConnectingAndAFailedConnectionNeedNoWebView)
 
     // A failed phase shows its problem even while an endpoint is still known.
     FakeRunner runner;
-    store->endpoint.set(runner.endpoint());
-    store->phase.set(Phase::failed(QStringLiteral("Sin respuesta.")));
+    store->setEndpoint(runner.endpoint());
+    store->setPhase(Phase::failed(QStringLiteral("Sin respuesta.")));
     ASSERT_TRUE(waitUntil([&] { return view.shows() == ActivityView::Shows::failed; }));
     EXPECT_FALSE(view.webView());
     view.resize(640, 520);

@@ -30,7 +30,7 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
         GTEST_SKIP() << "the web view renders under Xvfb only";
     // The real runner: its login path trades the token for a session cookie and redirects.
     const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
-    store->connect();
+    store->connectRunner();
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, std::chrono::seconds(20)))
         << store->phase.peek().message().toStdString();
     ActivityView view(*store);
@@ -56,7 +56,7 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
         FakeRunner dead;
         gone = dead.endpoint();
     }
-    store->endpoint.set(gone);
+    store->setEndpoint(gone);
     ActivityView again(*store);
     again.show();
     ASSERT_TRUE(waitUntil([&] { return again.failure().has_value(); }, std::chrono::seconds(30)));

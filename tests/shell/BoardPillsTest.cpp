@@ -80,7 +80,7 @@ TEST_F(BoardPillsTest, ZoomButtonsDriveTheCanvasAndTheTextFollowsTheStore)
     EXPECT_DOUBLE_EQ(board.asked[1], 1.875);
     EXPECT_EQ(board.current, 1.5);
 
-    store->zoom.set(0.755);
+    store->setZoom(0.755);
     ASSERT_TRUE(waitUntil([&] { return button(pill, QStringLiteral("76 %")); }));
     store->setSelectedAgentID(QStringLiteral("a"));
     button(pill, QStringLiteral("76 %"))->click();
@@ -91,7 +91,7 @@ TEST_F(BoardPillsTest, ZoomButtonsDriveTheCanvasAndTheTextFollowsTheStore)
 TEST_F(BoardPillsTest, FocusPillStepsOnlyWithTwoVisibleAgents)
 {
     store->apply(snapshotOf({agent("a", Status::ready)}));
-    store->focusedAgentID.set(QStringLiteral("a"));
+    store->setFocusedAgentID(QStringLiteral("a"));
     FocusPill pill(*store);
     EXPECT_TRUE(button(pill, QStringLiteral("Todos")));
     EXPECT_FALSE(button(pill, QStringLiteral("Agente siguiente")));
@@ -113,14 +113,14 @@ TEST_F(BoardPillsTest, WaitingPillOpensTheAgentOrOnlyClosesTheNotice)
 {
     const Agent waiting = agent("w", Status::needsYou);
     store->apply(snapshotOf({waiting, agent("x", Status::ready)}));
-    store->waitingNotice.set(waiting.id);
+    store->setWaitingNotice(waiting.id);
     WaitingPill pill(*store, waiting);
     shot(&pill, false, QStringLiteral("waiting-pill"));
     button(pill, QStringLiteral("Cerrar aviso"))->click();
     EXPECT_FALSE(store->waitingNotice.peek());
     EXPECT_FALSE(store->selectedAgentID());
 
-    store->waitingNotice.set(waiting.id);
+    store->setWaitingNotice(waiting.id);
     button(pill, QStringLiteral("w · p1 te espera"))->click();
     EXPECT_EQ(store->selectedAgentID(), waiting.id);
     EXPECT_FALSE(store->waitingNotice.peek());

@@ -130,8 +130,8 @@ TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
 {
     // A saved server that answers, so connecting again does not fail at once.
     const QUuid office = addServer(runner.base().toString(), runner.token(), QStringLiteral("Oficina"));
-    store->serverID.set(office);
-    store->phase.set(Phase::failed(QStringLiteral("No responde.")));
+    store->setServerID(office);
+    store->setPhase(Phase::failed(QStringLiteral("No responde.")));
     EmptyState view(*store);
     EXPECT_EQ(view.shows(), EmptyState::Shows::failed);
     ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No se pudo conectar con Oficina")));
@@ -141,9 +141,9 @@ TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
     EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::connecting);
     ASSERT_TRUE(waitUntil([&] { return findText<QLabel>(view, QStringLiteral("Conectando con Oficina…")); }));
 
-    store->phase.set(Phase::ready());
+    store->setPhase(Phase::ready());
     store->apply(withTool({project("p")}));
-    store->phase.set(Phase::ready());
+    store->setPhase(Phase::ready());
     ASSERT_TRUE(waitUntil([&] { return view.shows() == EmptyState::Shows::launch; }));
     findText<QAbstractButton>(view, QStringLiteral("Nuevo agente…"))->click();
     ASSERT_TRUE(store->newAgent.peek());
@@ -153,9 +153,9 @@ TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
 
 TEST_F(EmptyStateTest, MissingToolRechecksAndMovesOnWhenTheToolAppears)
 {
-    store->endpoint.set(runner.endpoint());
+    store->setEndpoint(runner.endpoint());
     store->apply(withTool({}, std::nullopt));
-    store->phase.set(Phase::ready());
+    store->setPhase(Phase::ready());
     EmptyState view(*store);
     EXPECT_EQ(view.shows(), EmptyState::Shows::missingTool);
     ASSERT_TRUE(findText<QLabel>(view, QString::fromLatin1(EmptyState::installCommand)));
@@ -178,7 +178,7 @@ TEST_F(EmptyStateTest, FirstStepsCountTheFoldersToImport)
 {
     runner.reply("GET", QStringLiteral("api/import"),
               FakeReply::json(QJsonArray{candidate("/a"), candidate("/b"), candidate("/c")}));
-    store->endpoint.set(runner.endpoint());
+    store->setEndpoint(runner.endpoint());
     Snapshot snapshot = withTool({});
     Account codex;
     codex.id = QStringLiteral("acc");
@@ -188,7 +188,7 @@ TEST_F(EmptyStateTest, FirstStepsCountTheFoldersToImport)
     codex.auth->loggedIn = true;
     snapshot.accounts = {codex};
     store->apply(snapshot);
-    store->phase.set(Phase::ready());
+    store->setPhase(Phase::ready());
 
     EmptyState view(*store);
     ASSERT_EQ(view.shows(), EmptyState::Shows::firstRun);
@@ -205,9 +205,9 @@ TEST_F(EmptyStateTest, FirstStepsCountTheFoldersToImport)
 TEST_F(EmptyStateTest, AFailedCountOffersTheGenericImport)
 {
     runner.reply("GET", QStringLiteral("api/import"), FakeReply::error(500, QStringLiteral("no")));
-    store->endpoint.set(runner.endpoint());
+    store->setEndpoint(runner.endpoint());
     store->apply(withTool({}));
-    store->phase.set(Phase::ready());
+    store->setPhase(Phase::ready());
     FirstSteps steps(*store);
     ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("GET", QStringLiteral("api/import")).isEmpty(); }));
     ASSERT_TRUE(waitUntil(

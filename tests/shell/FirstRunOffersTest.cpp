@@ -30,7 +30,7 @@ protected:
     void readyWith(QList<Agent> agents, QList<Project> projects)
     {
         store->apply(snapshotOf(std::move(agents), std::move(projects)));
-        store->phase.set(Phase::ready());
+        store->setPhase(Phase::ready());
     }
 
     bool flag(const QString &key) const { return defaults.boolean(key, false); }
@@ -70,7 +70,7 @@ TEST_F(FirstRunOffersTest, StartUpChecksThePermissionOnce)
 
 TEST_F(FirstRunOffersTest, WelcomeOnlyOnAReadyLocalRunnerWithoutProjects)
 {
-    store->phase.set(Phase::connecting());
+    store->setPhase(Phase::connecting());
     EXPECT_FALSE(offers.offerWelcome());
     readyWith({}, {project("p1")});
     EXPECT_FALSE(offers.offerWelcome());
@@ -83,14 +83,14 @@ TEST_F(FirstRunOffersTest, WelcomeOnlyOnAReadyLocalRunnerWithoutProjects)
     EXPECT_TRUE(offers.offerWelcome());
     EXPECT_TRUE(store->welcome.peek());
     EXPECT_TRUE(flag(FirstRunOffers::welcomeShownKey));
-    store->welcome.set(false);
+    store->setWelcome(false);
     EXPECT_FALSE(offers.offerWelcome()); // once
 }
 
 TEST_F(FirstRunOffersTest, WelcomeNeverOnARemoteRunner)
 {
     const QUuid remote = addServer(QStringLiteral("https://example.com"), std::nullopt, QStringLiteral("Oficina"));
-    store->serverID.set(remote);
+    store->setServerID(remote);
     readyWith({}, {});
     EXPECT_FALSE(offers.offerWelcome());
     EXPECT_FALSE(flag(FirstRunOffers::welcomeShownKey));
@@ -104,13 +104,13 @@ TEST_F(FirstRunOffersTest, LayoutGuideWaitsForTwoProjectsAndNoOtherSheet)
 
     readyWith(two, {});
     const std::vector<std::pair<const char *, std::function<void(bool)>>> blockers = {
-        {"welcome", [&](bool on) { store->welcome.set(on); }},
+        {"welcome", [&](bool on) { store->setWelcome(on); }},
         {"permission sheet", [&](bool on) { offers.setAccessIntro(on); }},
-        {"new agent", [&](bool on) { store->newAgent.set(on ? std::optional(NewAgentRequest{}) : std::nullopt); }},
-        {"sign-in", [&](bool on) { store->login.set(on ? std::optional(LoginRequest{}) : std::nullopt); }},
-        {"routine", [&](bool on) { store->routineDraft.set(on ? std::optional(RoutineRequest{}) : std::nullopt); }},
-        {"remote folder", [&](bool on) { store->remoteFolder.set(on); }},
-        {"not ready", [&](bool on) { store->phase.set(on ? Phase::reconnecting() : Phase::ready()); }},
+        {"new agent", [&](bool on) { store->setNewAgent(on ? std::optional(NewAgentRequest{}) : std::nullopt); }},
+        {"sign-in", [&](bool on) { store->setLogin(on ? std::optional(LoginRequest{}) : std::nullopt); }},
+        {"routine", [&](bool on) { store->setRoutineDraft(on ? std::optional(RoutineRequest{}) : std::nullopt); }},
+        {"remote folder", [&](bool on) { store->setRemoteFolder(on); }},
+        {"not ready", [&](bool on) { store->setPhase(on ? Phase::reconnecting() : Phase::ready()); }},
     };
     for (const auto &[name, block] : blockers) {
         SCOPED_TRACE(name);

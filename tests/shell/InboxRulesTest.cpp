@@ -47,7 +47,7 @@ TEST_F(InboxListsTest, SortsAgentsIntoWaitingFailedAndDone)
         agent(QStringLiteral("idle"), Status::ready),
         withPullRequest(agent(QStringLiteral("working-pr"), Status::working), QStringLiteral("open")),
     }));
-    store->sidebarOrder = {QStringLiteral("w1"), QStringLiteral("w2")};
+    store->setSidebarOrder({QStringLiteral("w1"), QStringLiteral("w2")});
     for (const char *id : {"fresh", "pr"})
         store->markUnseen(QString::fromLatin1(id));
     // Results that were unseen before the agent started waiting or failed: listed there only.

@@ -28,7 +28,7 @@ Agent askingToRun(const QString &id, const QString &command)
 
 class InboxViewsTest : public StoreTest {
 protected:
-    InboxViewsTest() { store->endpoint.set(runner.endpoint()); }
+    InboxViewsTest() { store->setEndpoint(runner.endpoint()); }
 
     void showPage()
     {
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(InboxViewsTest, CtrlReturnAllowsTheMarkedAgentEvenAfterTheListMovesUnderIt)
 {
-    store->sidebarOrder = {QStringLiteral("a"), QStringLiteral("b")};
+    store->setSidebarOrder({QStringLiteral("a"), QStringLiteral("b")});
     store->apply(snapshotOf({askingToRun(QStringLiteral("a"), QStringLiteral("ls")),
                              askingToRun(QStringLiteral("b"), QStringLiteral("rm -rf build"))}));
     showPage();
@@ -61,7 +61,7 @@ TEST_F(InboxViewsTest, CtrlReturnAllowsTheMarkedAgentEvenAfterTheListMovesUnderI
     EXPECT_EQ(markedID(), QStringLiteral("b"));
 
     // Another agent starts waiting above the marked one.
-    store->sidebarOrder.prepend(QStringLiteral("z"));
+    store->setSidebarOrder(QStringList{QStringLiteral("z")} + store->sidebarOrder());
     store->apply(snapshotOf({askingToRun(QStringLiteral("a"), QStringLiteral("ls")),
                              askingToRun(QStringLiteral("b"), QStringLiteral("rm -rf build")),
                              askingToRun(QStringLiteral("z"), QStringLiteral("git push"))}));
@@ -82,10 +82,10 @@ TEST_F(InboxViewsTest, CtrlReturnAllowsTheMarkedAgentEvenAfterTheListMovesUnderI
 
 TEST_F(InboxViewsTest, ArrowsAndReturnMoveTheMarkAndOpenTheCard)
 {
-    store->sidebarOrder = {QStringLiteral("a"), QStringLiteral("b")};
+    store->setSidebarOrder({QStringLiteral("a"), QStringLiteral("b")});
     store->apply(snapshotOf({askingToRun(QStringLiteral("a"), QStringLiteral("ls")),
                              askingToRun(QStringLiteral("b"), QStringLiteral("pwd"))}));
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     showPage();
     EXPECT_TRUE(page->hasFocus());
     EXPECT_EQ(markedID(), QStringLiteral("a"));
@@ -200,7 +200,7 @@ TEST_F(InboxViewsTest, TakesTheKeyboardOnlyAfterTheSidebarsHold)
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         sidebar->setFocus();
-        store->keyboardHeld = held ? QDateTime::currentDateTime().addSecs(5) : QDateTime::currentDateTime();
+        store->setKeyboardHeld(held ? QDateTime::currentDateTime().addSecs(5) : QDateTime::currentDateTime());
         inbox->show();
         EXPECT_EQ(sidebar->hasFocus(), held);
         EXPECT_EQ(inbox->hasFocus(), !held);

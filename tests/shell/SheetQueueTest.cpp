@@ -25,17 +25,17 @@ TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachA
     EXPECT_FALSE(queue.next());
 
     // Raised in reverse, so the order comes from the queue rather than from arrival.
-    store->shortcuts.set(true);
+    store->setShortcuts(true);
     queue.askForLayoutGuide();
-    store->routineDraft.set(RoutineRequest{});
-    store->welcome.set(true);
+    store->setRoutineDraft(RoutineRequest{});
+    store->setWelcome(true);
     offers.setAccessIntro(true);
-    store->remoteFolder.set(true);
-    store->login.set(LoginRequest{QStringLiteral("s1"), QStringLiteral("a1")});
-    store->confirming.set(ConfirmRequest{});
+    store->setRemoteFolder(true);
+    store->setLogin(LoginRequest{QStringLiteral("s1"), QStringLiteral("a1")});
+    store->setConfirming(ConfirmRequest{});
     NewAgentRequest newAgent;
     newAgent.prompt = QStringLiteral("hola");
-    store->newAgent.set(newAgent);
+    store->setNewAgent(newAgent);
 
     const auto newAgentShown = queue.next();
     ASSERT_TRUE(newAgentShown && std::holds_alternative<NewAgentRequest>(*newAgentShown));

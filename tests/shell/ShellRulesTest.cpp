@@ -183,26 +183,26 @@ TEST_F(ShellStoreTest, WindowTitleTakesTheFirstRuleThatApplies)
     EXPECT_EQ(windowTitle(*store), QStringLiteral("Todos los agentes"));
     EXPECT_EQ(windowSubtitle(*store), QStringLiteral("2 trabajando"));
 
-    store->projectFilter.set(QStringLiteral("p1"));
+    store->setProjectFilter(QStringLiteral("p1"));
     EXPECT_EQ(windowTitle(*store), QStringLiteral("Tienda"));
-    store->folderFilter.set(QStringLiteral("/work/p1/api/"));
+    store->setFolderFilter(QStringLiteral("/work/p1/api/"));
     EXPECT_EQ(windowTitle(*store), QStringLiteral("api")) << "the folder wins over its project";
-    store->focusedAgentID.set(QStringLiteral("a"));
+    store->setFocusedAgentID(QStringLiteral("a"));
     EXPECT_EQ(windowTitle(*store), QStringLiteral("a · Tienda"));
-    store->focusedAgentID.set(QStringLiteral("lost"));
+    store->setFocusedAgentID(QStringLiteral("lost"));
     EXPECT_EQ(windowTitle(*store), QStringLiteral("lost")) << "no project: the name alone";
-    store->focusedAgentID.set(QStringLiteral("nobody"));
+    store->setFocusedAgentID(QStringLiteral("nobody"));
     EXPECT_EQ(windowTitle(*store), QStringLiteral("api")) << "an unknown agent falls through";
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     EXPECT_EQ(windowTitle(*store), QStringLiteral("Te esperan"));
 
-    store->page.set(Page::board);
-    store->focusedAgentID.set(std::nullopt);
-    store->folderFilter.set(std::nullopt);
-    store->projectFilter.set(QStringLiteral("unknown"));
+    store->setPage(Page::board);
+    store->setFocusedAgentID(std::nullopt);
+    store->setFolderFilter(std::nullopt);
+    store->setProjectFilter(QStringLiteral("unknown"));
     EXPECT_EQ(windowTitle(*store), QStringLiteral("Todos los agentes"));
 
-    store->phase.set(Phase::reconnecting());
+    store->setPhase(Phase::reconnecting());
     EXPECT_EQ(windowSubtitle(*store), QString());
 }
 
@@ -215,17 +215,17 @@ TEST_F(ShellStoreTest, BoardLayersAndPaletteFollowTheConnection)
     EXPECT_EQ(boardLayers(*store), (BoardLayers{.pills = true}));
     EXPECT_TRUE(opensPalette(*store));
 
-    store->projectFilter.set(QStringLiteral("p2"));
+    store->setProjectFilter(QStringLiteral("p2"));
     EXPECT_EQ(boardLayers(*store), (BoardLayers{.emptyBoard = true, .pills = true})) << "a filter hiding every agent";
 
-    store->phase.set(Phase::reconnecting());
+    store->setPhase(Phase::reconnecting());
     EXPECT_EQ(boardLayers(*store), (BoardLayers{.connectionLost = true})) << "the cards stay under the banner";
     EXPECT_FALSE(opensPalette(*store));
 
     connectedWith({}, {});
-    store->phase.set(Phase::reconnecting());
+    store->setPhase(Phase::reconnecting());
     EXPECT_EQ(boardLayers(*store), (BoardLayers{.emptyBoard = true})) << "no agent: the empty board, no banner";
-    store->phase.set(Phase::ready());
+    store->setPhase(Phase::ready());
     EXPECT_FALSE(opensPalette(*store)) << "no project";
 }
 
@@ -240,19 +240,19 @@ TEST_F(ShellStoreTest, ToolbarItemsFollowPhaseProjectsPageAndSidebar)
     EXPECT_EQ(toolbarItems(*store), (ToolbarItems{.boardTools = true, .overview = true, .cardSizes = true}))
         << "one visible agent: nothing to arrange";
 
-    store->sidebar.set(SidebarVisibility::detailOnly);
+    store->setSidebar(SidebarVisibility::detailOnly);
     const ToolbarItems collapsed = toolbarItems(*store);
     EXPECT_TRUE(collapsed.search);
     EXPECT_TRUE(collapsed.newAgent);
 
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     EXPECT_FALSE(toolbarItems(*store).boardTools);
     EXPECT_FALSE(toolbarItems(*store).search);
 
-    store->page.set(Page::board);
+    store->setPage(Page::board);
     connectedWith({agent("a", Status::working), agent("b", Status::ready)});
     EXPECT_TRUE(toolbarItems(*store).arrange);
-    store->projectFilter.set(QStringLiteral("p2"));
+    store->setProjectFilter(QStringLiteral("p2"));
     const ToolbarItems hidden = toolbarItems(*store);
     EXPECT_TRUE(hidden.boardTools);
     EXPECT_FALSE(hidden.overview || hidden.arrange || hidden.cardSizes);
@@ -324,7 +324,7 @@ TEST_F(ShellStoreTest, AgentMenuActsOnlyWhenItsConditionHolds)
 
     // A command that cannot act beeps and changes nothing.
     store->setSelectedAgentID(std::nullopt);
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     run(*store, C::conversations);
     EXPECT_EQ(desktop->beeps, 1);
     EXPECT_EQ(store->page.peek(), Page::inbox);
@@ -375,7 +375,7 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
     connectedWith({failed, agent("quiet", Status::needsYou), done, agent("busy", Status::working), asking,
                    agent("off", Status::stopped)});
     store->markUnseen(QStringLiteral("done"));
-    store->sidebarOrder = {QStringLiteral("failed"), QStringLiteral("asking"), QStringLiteral("quiet")};
+    store->setSidebarOrder({QStringLiteral("failed"), QStringLiteral("asking"), QStringLiteral("quiet")});
 
     const MenuBarGroups groups = menuBarGroups(*store);
     const auto ids = [](const QList<Agent> &agents) {

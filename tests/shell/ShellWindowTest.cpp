@@ -156,7 +156,7 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
 {
     FakeRunner runner;
     const QUuid server = addServer(runner.base().toString(), runner.token());
-    store->serverID.set(server);
+    store->setServerID(server);
 
     const auto app = startApp();
     RootView *window = app->mainWindow();
@@ -207,7 +207,7 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
 {
     FakeRunner runner;
     const QUuid server = addServer(runner.base().toString(), runner.token());
-    store->serverID.set(server);
+    store->setServerID(server);
     const auto app = startApp();
     RootView *window = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
@@ -221,7 +221,7 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     ASSERT_TRUE(waitUntil([&] { return !window->toolbar()->compact(); }));
 
     // A collapsed sidebar lends its search and "Nuevo agente" to the toolbar.
-    store->sidebar.set(SidebarVisibility::detailOnly);
+    store->setSidebar(SidebarVisibility::detailOnly);
     PillButton *newAgent = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         newAgent = window->toolbar()->findChild<PillButton *>();
@@ -231,7 +231,7 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     newAgent->click();
     ASSERT_TRUE(store->newAgent.peek());
     EXPECT_EQ(store->newAgent.peek()->kind, Agent::Kind::claude);
-    store->sidebar.set(SidebarVisibility::all);
+    store->setSidebar(SidebarVisibility::all);
 
     QWidget *banner = window->findChild<QWidget *>(QStringLiteral("connectionLost"));
     ASSERT_TRUE(banner);
@@ -241,15 +241,15 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     EXPECT_FALSE(banner->isVisible());
     EXPECT_FALSE(window->findChild<FocusPill *>()->isVisible()) << "no card is focused";
 
-    store->waitingNotice.set(QStringLiteral("a1"));
+    store->setWaitingNotice(QStringLiteral("a1"));
     ASSERT_TRUE(waitUntil([&] {
         const auto *pill = window->findChild<WaitingPill *>();
         return pill && pill->isVisible();
     }));
     saveScreen(window, QStringLiteral("main-waiting-pill"));
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     ASSERT_TRUE(waitUntil([&] { return !window->findChild<WaitingPill *>(); })) << "only on the board";
-    store->page.set(Page::board);
+    store->setPage(Page::board);
 
     // A broken event channel keeps the cards under the banner while it reconnects.
     runner.dropSockets();
@@ -278,8 +278,8 @@ TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)
     views.sheets.set<LoginRequest>({});
     const auto app = startApp(std::move(views));
     RootView *window = app->mainWindow();
-    store->login.set(LoginRequest{QStringLiteral("s1"), QStringLiteral("a1")});
-    store->shortcuts.set(true);
+    store->setLogin(LoginRequest{QStringLiteral("s1"), QStringLiteral("a1")});
+    store->setShortcuts(true);
     ASSERT_TRUE(waitUntil([&] { return window->sheet() != nullptr; }));
     EXPECT_EQ(window->sheet()->windowTitle(), QStringLiteral("Atajos de teclado"));
     EXPECT_FALSE(store->login.peek());
@@ -323,8 +323,8 @@ TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
     CardBoard board;
     board.shownZoom = 0.5;
     store->setCanvas(&board, &board);
-    store->page.set(Page::inbox);
-    store->overview.set(true);
+    store->setPage(Page::inbox);
+    store->setOverview(true);
 
     menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Acercar"))->trigger();
     EXPECT_EQ(store->page.peek(), Page::board);
@@ -346,8 +346,8 @@ TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
         return QString();
     };
     EXPECT_EQ(checked(), QStringLiteral("Zonas"));
-    store->page.set(Page::inbox);
-    store->overview.set(true);
+    store->setPage(Page::inbox);
+    store->setOverview(true);
     organize->actions()[2]->trigger();
     EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
     EXPECT_EQ(store->page.peek(), Page::board);

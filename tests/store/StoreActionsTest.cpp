@@ -55,8 +55,8 @@ protected:
 
     void connectTo(const FakeRunner &target)
     {
-        store->endpoint.set(target.endpoint());
-        store->phase.set(Phase::ready());
+        store->setEndpoint(target.endpoint());
+        store->setPhase(Phase::ready());
     }
 
     // The requests the fake runner got, once `count` arrived.
@@ -163,7 +163,7 @@ TEST_F(ActionsTest, FailuresBecomeTheProblemText)
         {FakeReply::raw("<html>", 502), "Corvane respondió 502."},
     };
     for (const Case &c : cases) {
-        store->problem.set(std::nullopt);
+        store->setProblem(std::nullopt);
         runner.reply("POST", QStringLiteral("api/agents/a1/stop"), c.reply);
         store->stop(a);
         ASSERT_TRUE(waitUntil([&] { return store->problem.peek().has_value(); }));
@@ -178,7 +178,7 @@ TEST_F(ActionsTest, ATransportFailureShowsThePlatformText)
         FakeRunner gone;
         closed = gone.endpoint();
     }
-    store->endpoint.set(closed);
+    store->setEndpoint(closed);
     store->stop(agent(QStringLiteral("a1"), Status::ready));
     ASSERT_TRUE(waitUntil([&] { return store->problem.peek().has_value(); }));
     EXPECT_FALSE(store->problem.peek()->isEmpty());
@@ -186,7 +186,7 @@ TEST_F(ActionsTest, ATransportFailureShowsThePlatformText)
 
 TEST_F(ActionsTest, WithoutAnEndpointActionsAreDroppedSilently)
 {
-    store->endpoint.set(std::nullopt);
+    store->setEndpoint(std::nullopt);
     store->order(QStringLiteral("a1"), QStringLiteral("hola"));
     QCoro::waitFor(store->recheckTools());
     settle();
@@ -314,14 +314,14 @@ TEST_F(ActionsTest, ADeleteThatKeptChangesSaysWhere)
 
 TEST_F(ActionsTest, AConfirmedDeleteThatCannotBeSentSaysSo)
 {
-    store->endpoint.set(std::nullopt);
-    store->phase.set(Phase::reconnecting());
+    store->setEndpoint(std::nullopt);
+    store->setPhase(Phase::reconnecting());
     desktop->alertAnswer = true; // not ready: asked by an alert
     QCoro::waitFor(store->deleteAgent(agent(QStringLiteral("a1"), Status::ready)));
     EXPECT_EQ(desktop->alerts.size(), 1);
     EXPECT_EQ(store->problem.peek(), QStringLiteral("No se eliminó «a1»: no hay conexión."));
 
-    store->problem.set(std::nullopt);
+    store->setProblem(std::nullopt);
     EXPECT_FALSE(QCoro::waitFor(store->deleteRoutine(routine(false))));
     EXPECT_EQ(store->problem.peek(), QStringLiteral("No se eliminó la tarea «Limpieza»: no hay conexión."));
     EXPECT_TRUE(runner.requests().isEmpty());
@@ -355,8 +355,8 @@ TEST_F(ActionsTest, ActionsThatResumeAfterTheStoreWentAwayDoNothing)
     QTcpServer late;
     ASSERT_TRUE(late.listen(QHostAddress::LocalHost));
     restart();
-    store->endpoint.set(Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(late.serverPort())), QStringLiteral("k")));
-    store->phase.set(Phase::ready());
+    store->setEndpoint(Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(late.serverPort())), QStringLiteral("k")));
+    store->setPhase(Phase::ready());
     auto publishing = store->publishBranch(withWorktree(agent(QStringLiteral("a1"), Status::ready)));
     store->confirming.peek()->answer(true);
     ASSERT_TRUE(waitUntil([&] { return late.hasPendingConnections(); }));
@@ -393,7 +393,7 @@ TEST_F(ActionsTest, CreatingSetsTheCardFrameAndFocusesTheNewAgent)
     const auto request = sent(1)[0];
     EXPECT_EQ(request.json(), json(R"({"kind":"claude","project_id":"p1","x":0,"y":0,"w":720,"h":456})"));
     EXPECT_EQ(defaults.string(QStringLiteral("lastProject")), QStringLiteral("p1"));
-    EXPECT_EQ(store->pendingFocus, QStringLiteral("n1"));
+    EXPECT_EQ(store->pendingFocus(), QStringLiteral("n1"));
 
     store->apply(snapshotOf({agent(QStringLiteral("n1"), Status::starting)}));
     store->setCanvas(&canvas, &canvas);
@@ -581,7 +581,7 @@ TEST_F(ActionsTest, UploadingAPictureSendsPngAndReportsRefusals)
         {FakeReply::raw("no", 500), QStringLiteral("No se pudo guardar la imagen.")},
     };
     for (const Case &c : cases) {
-        store->problem.set(std::nullopt);
+        store->setProblem(std::nullopt);
         runner.clearRequests();
         runner.reply("PUT", QStringLiteral("api/projects/p1/logo"), c.reply);
         store->uploadImage(p, file);

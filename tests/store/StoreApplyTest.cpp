@@ -81,27 +81,25 @@ TEST_F(ApplyTest, TurnTimingsFollowStatusSequences)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        store->turnStarted.clear();
-        store->turnTook.clear();
-        store->statusSince.clear();
+        restart();
         store->apply(Snapshot{}); // the next agent is seen for the first time
         run(c.statuses);
-        EXPECT_EQ(store->turnStarted.contains(a1), c.started);
-        EXPECT_EQ(store->turnTook.contains(a1), c.took);
-        EXPECT_EQ(store->statusSince.contains(a1), c.since);
+        EXPECT_EQ(store->turnStarted().contains(a1), c.started);
+        EXPECT_EQ(store->turnTook().contains(a1), c.took);
+        EXPECT_EQ(store->statusSince().contains(a1), c.since);
     }
 }
 
 TEST_F(ApplyTest, ATurnLengthIncludesTheWaitForTheUser)
 {
     run({Status::ready, Status::working});
-    const QDateTime started = store->turnStarted.value(a1);
+    const QDateTime started = store->turnStarted().value(a1);
     run({Status::needsYou});
     QThread::msleep(30);
     run({Status::working});
-    EXPECT_EQ(store->turnStarted.value(a1), started);
+    EXPECT_EQ(store->turnStarted().value(a1), started);
     run({Status::ready});
-    EXPECT_GE(store->turnTook.value(a1), 0.03);
+    EXPECT_GE(store->turnTook().value(a1), 0.03);
 }
 
 TEST_F(ApplyTest, FinishedTurnsAreUnseenUnlessTheUserWasLooking)
@@ -130,7 +128,7 @@ TEST_F(ApplyTest, FinishedTurnsAreUnseenUnlessTheUserWasLooking)
         store->apply(Snapshot{});
         store->apply(snapshotOf({agent(a1, c.from), agent(a2, Status::ready)}));
         store->setSelectedAgentID(c.selected ? a1 : a2);
-        store->page.set(c.page);
+        store->setPage(c.page);
         desktop->active = c.active;
         Agent done = agent(a1, Status::ready);
         if (c.atLimit)
@@ -162,7 +160,7 @@ TEST_F(ApplyTest, WaitingNoticeOnlyWhenTheUserIsNotLooking)
     run({Status::working, Status::needsYou});
     EXPECT_EQ(store->waitingNotice.peek(), std::nullopt);
 
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     run({Status::working, Status::needsYou});
     EXPECT_EQ(store->waitingNotice.peek(), a1);
 
@@ -173,14 +171,14 @@ TEST_F(ApplyTest, WaitingNoticeOnlyWhenTheUserIsNotLooking)
 TEST_F(ApplyTest, VanishedProjectsAndFoldersClearTheirFilters)
 {
     store->apply(snapshotOf({}, {project(QStringLiteral("p1"), {QStringLiteral("web")}), project(QStringLiteral("p2"))}));
-    store->projectFilter.set(QStringLiteral("p1"));
-    store->folderFilter.set(QStringLiteral("web"));
+    store->setProjectFilter(QStringLiteral("p1"));
+    store->setFolderFilter(QStringLiteral("web"));
 
     store->apply(snapshotOf({}, {project(QStringLiteral("p1"), {QStringLiteral("api")}), project(QStringLiteral("p2"))}));
     EXPECT_EQ(store->projectFilter.peek(), QStringLiteral("p1"));
     EXPECT_EQ(store->folderFilter.peek(), std::nullopt);
 
-    store->folderFilter.set(QStringLiteral("api"));
+    store->setFolderFilter(QStringLiteral("api"));
     store->apply(snapshotOf({}, {project(QStringLiteral("p2"))}));
     EXPECT_EQ(store->projectFilter.peek(), std::nullopt);
     EXPECT_EQ(store->folderFilter.peek(), std::nullopt);
@@ -238,14 +236,14 @@ TEST_F(ApplyTest, AnAgentAwaitedFromANotificationOpensOnceEvenOnAnUnchangedSnaps
 {
     const Snapshot state = snapshotOf({agent(a1, Status::needsYou)});
     store->apply(state);
-    store->phase.set(Phase::reconnecting());
+    store->setPhase(Phase::reconnecting());
     store->openFromNotification(a1);
-    EXPECT_EQ(store->awaitedFromNotification, a1);
+    EXPECT_EQ(store->awaitedFromNotification(), a1);
 
     store->apply(state); // unchanged, yet the answered notice must not be lost
     EXPECT_EQ(store->selectedAgentID(), a1);
-    EXPECT_EQ(store->pendingFocus, a1);
-    EXPECT_EQ(store->awaitedFromNotification, std::nullopt);
+    EXPECT_EQ(store->pendingFocus(), a1);
+    EXPECT_EQ(store->awaitedFromNotification(), std::nullopt);
 
     store->setSelectedAgentID(std::nullopt);
     store->apply(snapshotOf({agent(a1, Status::working)}));
@@ -257,7 +255,7 @@ TEST_F(ApplyTest, AnAwaitedAgentThatIsGoneShowsTheInbox)
     store->openFromNotification(a1); // still connecting
     store->apply(snapshotOf({agent(a2, Status::ready)}));
     EXPECT_EQ(store->page.peek(), Page::inbox);
-    EXPECT_TRUE(store->wantsMainWindow);
+    EXPECT_TRUE(store->wantsMainWindow());
 }
 
 TEST_F(ApplyTest, AccountsNearTheirLimitAreWarnedOncePerChangedSnapshot)
@@ -280,4 +278,30 @@ TEST_F(ApplyTest, AccountsNearTheirLimitAreWarnedOncePerChangedSnapshot)
     EXPECT_EQ(notifications->posted[0].identifier, QStringLiteral("limit.acc.95"));
     EXPECT_FALSE(notifications->posted[0].sound);
     EXPECT_EQ(defaults.json(QStringLiteral("limitWarnings")).toObject().value(QStringLiteral("acc.week.0")).toInt(), 95);
+}
+
+TEST_F(ApplyTest, AChangeOfOneAgentWakesOnlyThatAgentsReaders)
+{
+    QList<Agent> agents;
+    for (int i = 0; i < 1000; ++i)
+        agents.append(agent(QStringLiteral("agent-%1").arg(i), Status::working));
+    store->apply(snapshotOf(agents));
+
+    QStringList woken;
+    std::vector<TrackingHandle> readers;
+    for (const Agent &each : agents)
+        readers.push_back(track([&] { (void)store->agent(each.id); }, [&, id = each.id] { woken << id; }));
+
+    agents[500].status = Status::ready;
+    store->apply(snapshotOf(agents));
+    EXPECT_EQ(woken, QStringList{QStringLiteral("agent-500")});
+    EXPECT_EQ(store->agent(QStringLiteral("agent-500"))->status, Status::ready);
+
+    // Archiving takes the agent off the board: its reader is told it is gone.
+    woken.clear();
+    readers[500] = track([&] { (void)store->agent(QStringLiteral("agent-500")); }, [&] { woken << "gone"; });
+    agents[500].archived = true;
+    store->apply(snapshotOf(agents));
+    EXPECT_EQ(woken, QStringList{QStringLiteral("gone")});
+    EXPECT_EQ(store->agent(QStringLiteral("agent-500")), std::nullopt);
 }

@@ -21,7 +21,7 @@ ConfirmRequest::Fact fact(const char *text)
 
 class ConfirmTest : public StoreTest {
 protected:
-    ConfirmTest() { store->phase.set(Phase::ready()); }
+    ConfirmTest() { store->setPhase(Phase::ready()); }
 
     QCoro::Task<bool> ask(std::optional<ConfirmRequest::Other> other = std::nullopt)
     {
@@ -66,7 +66,7 @@ TEST_F(ConfirmTest, WithoutRoomForASheetAnAlertAsksWithTheTextsAlone)
 {
     for (const bool ready : {false, true}) {
         // A connection that is not ready, or a window that cannot take a sheet.
-        store->phase.set(ready ? Phase::ready() : Phase::reconnecting());
+        store->setPhase(ready ? Phase::ready() : Phase::reconnecting());
         desktop->sheet = !ready;
         desktop->alertAnswer = true;
         EXPECT_TRUE(QCoro::waitFor(ask(ConfirmRequest::Other{QStringLiteral("Archivar"), [] {}})));

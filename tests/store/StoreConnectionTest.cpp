@@ -125,13 +125,13 @@ TEST_F(ConnectionTest, AStateThatDoesNotDecodeReconnectsAndIsToldOncePerConnecti
     EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: agents[1].kind."));
 
     // The same fault on the reopened channel is not told again; a new connection tells it anew.
-    store->problem.set(std::nullopt);
+    store->setProblem(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1 && handshakes(runner) == 2; }));
     runner.pushEventText(QStringLiteral("no es JSON"));
     ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 3; }));
     EXPECT_EQ(store->problem.peek(), std::nullopt);
 
-    store->connect();
+    store->connectRunner();
     ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 4 && runner.eventClientCount() == 1; }));
     runner.pushEventText(QStringLiteral("no es JSON"));
     ASSERT_TRUE(waitUntil([&] { return store->problem.peek().has_value(); }));
@@ -183,13 +183,13 @@ TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
 {
     const QUuid id = connectTo(runner, state({{"a1", "working"}}));
     store->setSelectedAgentID(QStringLiteral("a1"));
-    store->projectFilter.set(QStringLiteral("p1"));
-    store->page.set(Page::inbox);
+    store->setProjectFilter(QStringLiteral("p1"));
+    store->setPage(Page::inbox);
 
     store->use(id); // the current one: nothing happens
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a1"));
 
-    store->connect();
+    store->connectRunner();
     EXPECT_EQ(store->phase.peek(), Phase::connecting());
     EXPECT_TRUE(store->snapshot.peek().agents.isEmpty());
     EXPECT_EQ(store->endpoint.peek(), std::nullopt);
@@ -203,7 +203,7 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
 
     EXPECT_EQ(QCoro::waitFor(store->localAgentsActive()), 0);
-    store->connect();
+    store->connectRunner();
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
         << store->phase.peek().message().toStdString();
     const Endpoint local = *store->endpoint.peek();
@@ -230,7 +230,7 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
 TEST_F(ConnectionTest, ALocalRunnerThatEndsUnaskedStartsAgainThreeTimesAMinute)
 {
     const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
-    store->connect();
+    store->connectRunner();
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
         << store->phase.peek().message().toStdString();
 

@@ -4,9 +4,10 @@
 #include "platform/FolderChooser.h"
 #include "platform/Keychain.h"
 #include "platform/Notifications.h"
+#include "store/AgentNotices.h"
 #include "store/CanvasHost.h"
 #include "store/Desktop.h"
-#include "store/Neighbours.h"
+#include "store/KeepAwake.h"
 #include "store/Store.h"
 
 #include <QHash>
@@ -192,7 +193,7 @@ protected:
         const QUuid id = QUuid::createUuid();
         QList<Server> list = store->servers.peek();
         list.append(Server{id, name, url});
-        store->servers.set(list);
+        store->setServers(list);
         if (key)
             secrets->keys.insert(id, *key);
         return id;

@@ -51,7 +51,7 @@ TEST_F(NavigationTest, FocusingAnAgentOfAnotherProjectWidensTheFilterByLayout)
     store->setSidebarSelection(SidebarItem::folder("p1", "web"));
     store->focus("other");
     EXPECT_EQ(store->projectFilter.peek(), std::nullopt);
-    EXPECT_EQ(store->pendingFocus, QStringLiteral("other")); // its card is not shown yet
+    EXPECT_EQ(store->pendingFocus(), QStringLiteral("other")); // its card is not shown yet
     EXPECT_EQ(defaults.string(QStringLiteral("lastProject")), QStringLiteral("p2"));
 
     layout("tabs");
@@ -69,12 +69,12 @@ TEST_F(NavigationTest, SelectingAnAgentHiddenByTheFolderFilterClearsOnlyTheFolde
     EXPECT_EQ(store->projectFilter.peek(), QStringLiteral("p1"));
     EXPECT_EQ(store->folderFilter.peek(), std::nullopt);
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("root"));
-    EXPECT_EQ(store->pendingFocus, QStringLiteral("root"));
+    EXPECT_EQ(store->pendingFocus(), QStringLiteral("root"));
 }
 
 TEST_F(NavigationTest, FocusingAnUnknownAgentChangesNothing)
 {
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     store->focus("nobody");
     EXPECT_EQ(store->page.peek(), Page::inbox);
     EXPECT_EQ(store->selectedAgentID(), std::nullopt);
@@ -83,16 +83,16 @@ TEST_F(NavigationTest, FocusingAnUnknownAgentChangesNothing)
 
 TEST_F(NavigationTest, EscapeUndoesOneThingAtATimeAndReturnsToThePageFocusCameFrom)
 {
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     store->focus("web");
     EXPECT_EQ(store->page.peek(), Page::board);
     EXPECT_EQ(store->returnPage.peek(), Page::inbox);
     store->focus("deep"); // again from the board: the way back stays
     EXPECT_EQ(store->returnPage.peek(), Page::inbox);
 
-    store->focusedAgentID.set(QStringLiteral("deep"));
+    store->setFocusedAgentID(QStringLiteral("deep"));
     canvas.remembered = CanvasHost::Camera{{10, 20}, 0.5};
-    store->overview.set(true);
+    store->setOverview(true);
     store->setPeekID(QStringLiteral("web"));
 
     store->escape();
@@ -112,7 +112,7 @@ TEST_F(NavigationTest, EscapeUndoesOneThingAtATimeAndReturnsToThePageFocusCameFr
 
 TEST_F(NavigationTest, SteppingWrapsInSidebarOrderOrSnapshotOrder)
 {
-    store->sidebarOrder = {"other", "root", "website", "deep", "web"};
+    store->setSidebarOrder({"other", "root", "website", "deep", "web"});
     store->step(-1);
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("other"));
     store->step(-1);
@@ -120,7 +120,7 @@ TEST_F(NavigationTest, SteppingWrapsInSidebarOrderOrSnapshotOrder)
     store->step(+1);
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("other"));
 
-    store->sidebarOrder = {"other", "root"}; // incomplete: snapshot order
+    store->setSidebarOrder({"other", "root"}); // incomplete: snapshot order
     store->setSelectedAgentID(QStringLiteral("root"));
     store->step(+1);
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("other"));
@@ -129,7 +129,7 @@ TEST_F(NavigationTest, SteppingWrapsInSidebarOrderOrSnapshotOrder)
 TEST_F(NavigationTest, SelectingAgainStillMarksSeenAndClearsTheWaitingNotice)
 {
     store->setSelectedAgentID(QStringLiteral("web"));
-    store->waitingNotice.set(QStringLiteral("web"));
+    store->setWaitingNotice(QStringLiteral("web"));
     store->setSelectedAgentID(QStringLiteral("web"));
     EXPECT_EQ(store->waitingNotice.peek(), std::nullopt);
 }
@@ -142,7 +142,13 @@ TEST_F(NavigationTest, RecentProjectPrefersSelectionThenActivityThenMemory)
     defaults.setString(QStringLiteral("lastProject"), QStringLiteral("gone"));
     EXPECT_EQ(store->recentProjectID(), QStringLiteral("p1"));
 
-    store->statusSince.insert(QStringLiteral("other"), QDateTime::currentDateTimeUtc());
+    // Activity of the agent "other" (of p2): its status changes now.
+    Snapshot active = store->snapshot.peek();
+    for (Agent &agent : active.agents) {
+        if (agent.id == QLatin1String("other"))
+            agent.status = agent.status == Status::working ? Status::ready : Status::working;
+    }
+    store->apply(active);
     EXPECT_EQ(store->recentProjectID(), QStringLiteral("p2"));
     store->setSelectedAgentID(QStringLiteral("web"));
     EXPECT_EQ(store->recentProjectID(), QStringLiteral("p1"));
@@ -158,7 +164,7 @@ TEST_F(NavigationTest, PickingProjectsLocallyAsksForFoldersAndRemotelyOpensTheRe
     EXPECT_EQ(folders->shown, 1);
     EXPECT_EQ(store->problem.peek(), std::nullopt);
 
-    store->serverID.set(QUuid::createUuid());
+    store->setServerID(QUuid::createUuid());
     store->pickProject();
     EXPECT_EQ(folders->shown, 1);
     EXPECT_TRUE(store->remoteFolder.peek());
@@ -166,9 +172,9 @@ TEST_F(NavigationTest, PickingProjectsLocallyAsksForFoldersAndRemotelyOpensTheRe
 
 TEST_F(NavigationTest, BoardCommandsBringTheBoardAndCloseTheOverview)
 {
-    store->page.set(Page::inbox);
-    store->overview.set(true);
-    store->returnPage.set(Page::sessions);
+    store->setPage(Page::inbox);
+    store->setOverview(true);
+    store->setReturnPage(Page::sessions);
     bool ran = false;
     store->onBoard([&] { ran = true; });
     EXPECT_TRUE(ran);
@@ -176,7 +182,7 @@ TEST_F(NavigationTest, BoardCommandsBringTheBoardAndCloseTheOverview)
     EXPECT_EQ(store->returnPage.peek(), std::nullopt);
     EXPECT_FALSE(store->overview.peek());
 
-    store->returnPage.set(Page::inbox); // a focus that came from the inbox
+    store->setReturnPage(Page::inbox); // a focus that came from the inbox
     store->onBoard([] {});
     EXPECT_EQ(store->returnPage.peek(), Page::inbox);
 }
@@ -189,7 +195,7 @@ TEST_F(NavigationTest, TheOverviewOpensOnlyOverABoardWithAgents)
     EXPECT_FALSE(store->overview.peek());
 
     store->apply(snapshotOf({}));
-    store->page.set(Page::activity);
+    store->setPage(Page::activity);
     store->toggleOverview();
     EXPECT_EQ(store->page.peek(), Page::board);
     EXPECT_FALSE(store->overview.peek());

@@ -22,7 +22,7 @@ TEST_F(StateTest, ServersSurviveARestartAndBadEntriesDoNotEmptyTheList)
 {
     const Server first{QUuid::createUuid(), QStringLiteral("Casa"), QStringLiteral("https://casa.example")};
     const Server second{QUuid::createUuid(), QStringLiteral("Taller"), QStringLiteral("http://10.0.0.2:7000")};
-    store->servers.set({first, second});
+    store->setServers({first, second});
     store->saveServers();
     EXPECT_TRUE(QString::fromUtf8(defaults.bytes(QStringLiteral("servers")))
                     .contains(first.id.toString(QUuid::WithoutBraces).toUpper()));
@@ -53,35 +53,35 @@ TEST_F(StateTest, ARemoteRunnerBehindTheApplicationIsNamedUntilSilenced)
         store->apply(state);
         return store->serverBehind();
     };
-    restart().serverID.set(id);
+    restart().setServerID(id);
     EXPECT_EQ(behind(QStringLiteral("1.1.9")), QStringLiteral("1.1.9"));
     EXPECT_EQ(behind(QStringLiteral("1.2.0")), std::nullopt);
     EXPECT_EQ(behind(std::nullopt), QString()) << "no version counts as the empty text";
 
     behind(QStringLiteral("1.1.9"));
-    store->phase.set(Phase::reconnecting());
+    store->setPhase(Phase::reconnecting());
     EXPECT_EQ(store->serverBehind(), std::nullopt);
-    store->serverID.set(std::nullopt);
+    store->setServerID(std::nullopt);
     EXPECT_EQ(behind(QStringLiteral("1.1.9")), std::nullopt) << "this computer";
 
-    store->serverID.set(id);
+    store->setServerID(id);
     store->quietServerNotice();
     EXPECT_EQ(behind(QStringLiteral("1.1.9")), std::nullopt);
-    restart().serverID.set(id);
+    restart().setServerID(id);
     EXPECT_EQ(behind(QStringLiteral("1.1.9")), std::nullopt) << "silenced across launches";
 
     version = QStringLiteral("1.3.0"); // a newer application shows the notice again
-    restart().serverID.set(id);
+    restart().setServerID(id);
     EXPECT_EQ(behind(QStringLiteral("1.1.9")), QStringLiteral("1.1.9"));
 
     // A silenced list with one value that is not a text is ignored as a whole.
     defaults.setJson(QStringLiteral("quietedServers"),
                      QJsonObject{{platform::SecretStore::account(id), version}, {QStringLiteral("x"), 3}});
-    restart().serverID.set(id);
+    restart().setServerID(id);
     EXPECT_EQ(behind(QStringLiteral("1.1.9")), QStringLiteral("1.1.9"));
 
     updateFeed = false;
-    restart().serverID.set(id);
+    restart().setServerID(id);
     EXPECT_EQ(behind(QStringLiteral("1.1.9")), std::nullopt);
 }
 
@@ -91,10 +91,10 @@ TEST_F(StateTest, AssigningAnEqualValueNotifiesNoReader)
     int changes = 0;
     const TrackingHandle reading = track([&] { (void)store->snapshot.get(), (void)store->phase.get(); },
                                          [&] { ++changes; });
-    store->snapshot.set(Snapshot{});
-    store->phase.set(Phase::ready());
+    store->apply(Snapshot{});
+    store->setPhase(Phase::ready());
     EXPECT_EQ(changes, 0);
-    store->phase.set(Phase::failed(QStringLiteral("x")));
+    store->setPhase(Phase::failed(QStringLiteral("x")));
     EXPECT_EQ(changes, 1);
 }
 
@@ -102,7 +102,7 @@ TEST_F(StateTest, NoticesThatCannotBeShownAreSaidOnce)
 {
     emit notifications->failed(QStringLiteral("No se pudo mostrar el aviso: sin servidor"));
     EXPECT_EQ(store->problem.peek(), QStringLiteral("No se pudo mostrar el aviso: sin servidor"));
-    store->problem.set(std::nullopt);
+    store->setProblem(std::nullopt);
     emit notifications->failed(QStringLiteral("No se pudo mostrar el aviso: sin servidor"));
     EXPECT_EQ(store->problem.peek(), std::nullopt);
 }

@@ -22,10 +22,10 @@ TEST_F(WaitingTest, PendingRanksWaitingThenFailedThenFreshInSidebarOrder)
     board();
     EXPECT_EQ(ids(store->pending()), (QStringList{"C", "D", "B", "A"}));
 
-    store->sidebarOrder = {QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("C")};
+    store->setSidebarOrder({QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("C")});
     EXPECT_EQ(ids(store->pending()), (QStringList{"D", "C", "B", "A"}));
 
-    store->sidebarOrder = {QStringLiteral("C"), QStringLiteral("A")}; // D is missing: after those present
+    store->setSidebarOrder({QStringLiteral("C"), QStringLiteral("A")}); // D is missing: after those present
     EXPECT_EQ(ids(store->pending()), (QStringList{"C", "D", "B", "A"}));
 }
 
@@ -47,14 +47,14 @@ TEST_F(WaitingTest, NextPendingWrapsAndPrefersTheWaitingNotice)
     store->nextPending();
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("C"));
 
-    store->waitingNotice.set(QStringLiteral("D"));
+    store->setWaitingNotice(QStringLiteral("D"));
     store->nextPending();
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("D"));
 
     // With the overview open the list decides, not the notice.
     store->setSelectedAgentID(QStringLiteral("D"));
-    store->waitingNotice.set(QStringLiteral("C"));
-    store->overview.set(true);
+    store->setWaitingNotice(QStringLiteral("C"));
+    store->setOverview(true);
     store->nextPending();
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("B"));
 }
@@ -123,12 +123,12 @@ TEST_F(WaitingTest, BecomingActiveMarksTheSelectedCardSeenOnlyOnTheBoard)
     store->apply(snapshotOf({agent(id, Status::ready)})); // finished while in the background
     ASSERT_TRUE(store->unseen().contains(id));
 
-    store->page.set(Page::inbox);
+    store->setPage(Page::inbox);
     store->becameActive();
     EXPECT_TRUE(store->unseen().contains(id));
     EXPECT_EQ(canvas.calls.count(QStringLiteral("markers")), 1);
 
-    store->page.set(Page::board);
+    store->setPage(Page::board);
     store->becameActive();
     EXPECT_FALSE(store->unseen().contains(id));
     EXPECT_EQ(notices.cleared.last(), id);
@@ -139,18 +139,18 @@ TEST_F(WaitingTest, OpeningFromANotification)
 {
     board();
     bool opened = false;
-    store->openMainWindow = [&] { opened = true; };
+    store->setMainWindowOpener([&] { opened = true; });
 
     store->openFromNotification(QStringLiteral("C")); // no board yet: selected, focused when shown
     EXPECT_TRUE(opened);
     EXPECT_EQ(desktop->activations, 1);
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("C"));
-    EXPECT_EQ(store->pendingFocus, QStringLiteral("C"));
+    EXPECT_EQ(store->pendingFocus(), QStringLiteral("C"));
     EXPECT_EQ(notices.cleared.last(), QStringLiteral("C"));
 
     store->setCanvas(&canvas, &canvas);
     canvas.shown = {QStringLiteral("D")};
-    store->page.set(Page::sessions);
+    store->setPage(Page::sessions);
     store->openFromNotification(QStringLiteral("D"));
     EXPECT_EQ(canvas.calls.last(), QStringLiteral("fly D focus"));
     EXPECT_EQ(store->page.peek(), Page::board);

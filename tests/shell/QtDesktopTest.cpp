@@ -1,6 +1,6 @@
 // The Store's window services on a real (offscreen) widget application.
+#include "shell/QtDesktop.h"
 #include "support/StubCanvas.h"
-#include "store/QtDesktop.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -1,10 +1,12 @@
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace corvane;
 
@@ -165,6 +167,68 @@ TEST_F(UpdateTrackerTest, AReleasedTrackerLeavesQueuedWorkHarmless)
     a.set(2);
     drain();
     EXPECT_EQ(runs, 1);
+}
+
+
+struct Item {
+    int key = 0;
+    int value = 0;
+    bool operator==(const Item &) const = default;
+};
+
+// Each reader follows one key; the assignment from {1:10, 2:20, 3:30} to `next`
+// must wake exactly the readers of the keys whose entry differs.
+TEST(ObservedEach, WakesOnlyTheReadersOfChangedEntries)
+{
+    struct Case {
+        const char *name;
+        std::vector<Item> next;
+        std::vector<int> woken; // keys 1 to 4, 4 being absent at first
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", {{1, 10}, {2, 20}, {3, 30}}, {}},
+        {"one value changed", {{1, 10}, {2, 21}, {3, 30}}, {2}},
+        {"order alone changed", {{3, 30}, {1, 10}, {2, 20}}, {}},
+        {"one removed", {{1, 10}, {3, 30}}, {2}},
+        {"an awaited key appeared", {{1, 10}, {2, 20}, {3, 30}, {4, 40}}, {4}},
+        {"a repeated key keeps its first value", {{1, 10}, {2, 20}, {3, 30}, {1, 11}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ObservedEach<int, Item> items;
+        items.assign(std::vector<Item>{{1, 10}, {2, 20}, {3, 30}}, [](const Item &item) { return item.key; });
+        std::vector<int> woken;
+        std::vector<TrackingHandle> readers;
+        for (int key = 1; key <= 4; ++key)
+            readers.push_back(track([&, key] { (void)items.get(key); }, [&, key] { woken.push_back(key); }));
+
+        items.assign(c.next, [](const Item &item) { return item.key; });
+        std::sort(woken.begin(), woken.end());
+        EXPECT_EQ(woken, c.woken);
+        for (const Item &item : c.next) {
+            if (item.key != 1 || item.value == 10)
+                EXPECT_EQ(items.get(item.key), item);
+        }
+    }
+}
+
+TEST(ObservedEach, ForgetsEntriesThatNobodyHasOrFollows)
+{
+    ObservedEach<int, Item> items;
+    const auto key = [](const Item &item) { return item.key; };
+    items.assign(std::vector<Item>{{1, 10}}, key);
+    int calls = 0;
+    {
+        auto reader = track([&] { (void)items.get(2); }, [&] { ++calls; });
+        items.assign(std::vector<Item>{{1, 10}}, key);
+    }
+    // The reader of 2 has gone: its entry is dropped, and its return wakes nobody.
+    items.assign(std::vector<Item>{{1, 10}}, key);
+    items.assign(std::vector<Item>{{1, 10}, {2, 20}}, key);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(items.get(2), (Item{2, 20}));
+    items.assign(std::vector<Item>{}, key);
+    EXPECT_EQ(items.get(1), std::nullopt);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "store/Store.h"
+#include "shell/DesktopServices.h"
 
 #include "link/Engine.h"
 #include "platform/Defaults.h"
@@ -6,13 +6,14 @@
 #include "platform/FolderChooser.h"
 #include "platform/Keychain.h"
 #include "platform/Notifications.h"
-#include "store/QtDesktop.h"
+#include "shell/QtDesktop.h"
+#include "store/Store.h"
 
 #include <QCoreApplication>
 
 namespace corvane {
 
-StoreServices StoreServices::desktopDefaults()
+StoreServices desktopServices()
 {
     StoreServices services;
     services.defaults = &platform::Defaults::shared();
@@ -25,13 +26,6 @@ StoreServices StoreServices::desktopDefaults()
     const QString version = QCoreApplication::applicationVersion();
     services.currentVersion = version.isEmpty() ? QStringLiteral("desarrollo") : version;
     return services;
-}
-
-Store &Store::shared()
-{
-    // Lives until the application ends; its teardown only releases what it holds.
-    static Store *store = new Store(StoreServices::desktopDefaults(), QCoreApplication::instance());
-    return *store;
 }
 
 } // namespace corvane

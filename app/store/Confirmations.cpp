@@ -1,5 +1,5 @@
 // Asking the user before destructive and consequential actions.
-#include "store/Store.h"
+#include "store/Confirmations.h"
 
 #include "store/Desktop.h"
 
@@ -38,11 +38,11 @@ private:
 
 } // namespace
 
-QCoro::Task<bool> Store::confirm(QString title, QString message, QString action, bool destructive,
-                                 std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other)
+QCoro::Task<bool> Confirmations::ask(bool asSheet, QString title, QString message, QString action, bool destructive,
+                                     std::vector<ConfirmRequest::Fact> facts,
+                                     std::optional<ConfirmRequest::Other> other)
 {
-    Desktop &desktop = *m_services.desktop;
-    if (phase.peek() != Phase::ready() || !desktop.canShowSheet(canvas())) {
+    if (!asSheet) {
         // The alert has no room for symbols or a third choice: the texts alone.
         QStringList lines;
         if (!message.isEmpty())
@@ -51,10 +51,10 @@ QCoro::Task<bool> Store::confirm(QString title, QString message, QString action,
             if (!fact.text.isEmpty())
                 lines << fact.text;
         }
-        co_return co_await desktop.alert(title, lines.join(QLatin1Char('\n')), action, destructive);
+        co_return co_await m_desktop->alert(title, lines.join(QLatin1Char('\n')), action, destructive);
     }
 
-    if (const auto &shown = confirming.peek())
+    if (const auto &shown = m_request.peek())
         shown->answer(false);
 
     auto pending = std::make_shared<PendingAnswer>();
@@ -67,7 +67,7 @@ QCoro::Task<bool> Store::confirm(QString title, QString message, QString action,
     request.action = std::move(action);
     request.destructive = destructive;
     request.other = std::move(other);
-    confirming.set(std::move(request));
+    m_request.set(std::move(request));
     co_return co_await answered;
 }
 

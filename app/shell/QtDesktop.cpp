@@ -1,4 +1,4 @@
-#include "store/QtDesktop.h"
+#include "shell/QtDesktop.h"
 
 #include "store/CanvasHost.h"
 

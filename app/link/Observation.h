@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-
-class QWidget;
 
 namespace corvane {
 
@@ -33,6 +32,9 @@ public:
     // A copy is a new field: readers of the original do not follow it.
     ObservedBase(const ObservedBase &) {}
     ObservedBase &operator=(const ObservedBase &) { return *this; }
+
+    // Whether a live recording still follows this field.
+    bool followed() const;
 
 protected:
     void noteRead() const;
@@ -77,6 +79,67 @@ private:
     T m_value{};
 };
 
+// A family of observed entries, one per key: a reader of one key is told only
+// when that entry changes (compared by value), so replacing every entry at once
+// wakes the readers of the entries that differ and nobody else. Meant for the
+// views that each show one item of a long list.
+template <typename Key, typename Value>
+class ObservedEach {
+public:
+    // The entry of `key`, or none; inside a recording, follows that entry alone,
+    // also while it does not exist yet.
+    const std::optional<Value> &get(const Key &key) const { return entry(key).get(); }
+
+    // The entry of `key` without following it, or null.
+    const Value *peek(const Key &key) const
+    {
+        const auto it = m_entries.find(key);
+        return it == m_entries.end() || !it->second.field().peek() ? nullptr : &*it->second.field().peek();
+    }
+
+    // Replaces every entry by the values of `values`, keyed by `keyOf`; of a
+    // repeated key the first value counts. Entries that are gone become none.
+    template <typename Range, typename KeyOf>
+    void assign(const Range &values, KeyOf keyOf)
+    {
+        ++m_generation;
+        for (const Value &value : values) {
+            Entry &entry = m_entries[keyOf(value)];
+            if (entry.seen == m_generation)
+                continue;
+            entry.seen = m_generation;
+            // Compare before copying: most entries are unchanged.
+            const std::optional<Value> &old = entry.field().peek();
+            if (!old || !(*old == value))
+                entry.field().set(value);
+        }
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            Entry &entry = it->second;
+            if (entry.seen != m_generation)
+                entry.field().set(std::nullopt);
+            // An entry that nobody has and nobody follows is dropped.
+            if (!entry.field().peek() && !entry.field().followed())
+                it = m_entries.erase(it);
+            else
+                ++it;
+        }
+    }
+
+private:
+    struct Entry {
+        // Held by pointer: a field's readers live in the field, which must not move.
+        std::unique_ptr<Observed<std::optional<Value>>> value = std::make_unique<Observed<std::optional<Value>>>();
+        quint64 seen = 0; // the last assignment that had this key
+
+        Observed<std::optional<Value>> &field() const { return *value; }
+    };
+
+    Observed<std::optional<Value>> &entry(const Key &key) const { return m_entries[key].field(); }
+
+    mutable std::unordered_map<Key, Entry> m_entries;
+    quint64 m_generation = 0;
+};
+
 // Change tracking for hand-drawn views and other owners that redraw from state:
 // the owner sets `update` (code that reads state and redraws) and calls
 // `track()`. A change of anything `update` read schedules one rerun on a later
@@ -102,25 +165,6 @@ private:
     std::function<void()> m_update;
     TrackingHandle m_recording;
     bool m_pending = false;
-};
-
-// For a widget that reads state in its paintEvent: wrap the painting in
-// `paint(...)`, and the widget repaints when anything it read changes.
-class PaintTracking {
-public:
-    explicit PaintTracking(QWidget *view);
-
-    template <typename Body>
-    void paint(Body &&body)
-    {
-        m_recording = track(std::forward<Body>(body), [view = m_view] { scheduleRepaint(view); });
-    }
-
-private:
-    static void scheduleRepaint(const QPointer<QWidget> &view);
-
-    QPointer<QWidget> m_view;
-    TrackingHandle m_recording;
 };
 
 } // namespace corvane

@@ -1,5 +1,6 @@
-#include "store/EventStream.h"
+#include "link/EventStream.h"
 
+#include <QPointer>
 #include <QWebSocket>
 #include <QWebSocketProtocol>
 
@@ -40,22 +41,35 @@ void EventStream::start()
     open();
 }
 
-void EventStream::abandon()
-{
-    lose(m_socket.get());
-}
-
 void EventStream::open()
 {
     RunnerSocket runnerSocket = m_endpoint.socket(QStringLiteral("ws/events"));
     m_socket = std::move(runnerSocket.socket);
     QWebSocket *socket = m_socket.get();
+    // Qt hands text messages over as UTF-16 only; the decoder reads UTF-8.
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
-                     [this](const QString &text) { emit received(text.toUtf8()); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, &EventStream::received);
+                     [this, socket](const QString &text) { decode(socket, text.toUtf8()); });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
+                     [this, socket](const QByteArray &bytes) { decode(socket, bytes); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { lose(socket); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket] { lose(socket); });
     socket->open(runnerSocket.handshake);
+}
+
+void EventStream::decode(QWebSocket *socket, QByteArrayView message)
+{
+    std::optional<Snapshot> snapshot;
+    try {
+        snapshot = m_decoder.decode(message);
+    } catch (const DecodeError &error) {
+        // The reader may end this stream while it hears of the error.
+        QPointer<EventStream> self(this);
+        emit unreadable(error);
+        if (self)
+            lose(socket);
+        return;
+    }
+    emit received(*snapshot);
 }
 
 void EventStream::lose(QWebSocket *socket)

@@ -17,12 +17,4 @@ public:
     virtual void clear(const QString &agentID) = 0;
 };
 
-// Keep-awake, re-evaluated after every changed snapshot.
-class KeepAwake {
-public:
-    virtual ~KeepAwake() = default;
-
-    virtual void refresh() = 0;
-};
-
 } // namespace corvane

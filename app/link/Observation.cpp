@@ -1,6 +1,6 @@
-#include "ui/Observation.h"
+#include "link/Observation.h"
 
-#include <QWidget>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -46,6 +46,14 @@ void ObservedBase::noteRead() const
                                    [&](const auto &reader) { return reader.lock() == run; });
     if (!known)
         m_readers.push_back(run);
+}
+
+bool ObservedBase::followed() const
+{
+    return std::any_of(m_readers.begin(), m_readers.end(), [](const auto &reader) {
+        const auto live = reader.lock();
+        return live && !live->fired;
+    });
 }
 
 void ObservedBase::noteChange()
@@ -94,15 +102,6 @@ void UpdateTracker::changed()
         m_pending = false;
         track();
     }, Qt::QueuedConnection);
-}
-
-PaintTracking::PaintTracking(QWidget *view) : m_view(view) {}
-
-void PaintTracking::scheduleRepaint(const QPointer<QWidget> &view)
-{
-    // QWidget::update() already merges repaints into one per event-loop turn.
-    if (view)
-        QMetaObject::invokeMethod(view, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 } // namespace corvane

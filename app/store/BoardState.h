@@ -1,0 +1,48 @@
+#pragma once
+
+#include "link/Observation.h"
+#include "link/Snapshot.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace corvane {
+
+// The runner's last state as the board holds it: the live agents and projects,
+// the archived agents apart, each live agent observed on its own, and the
+// timings derived from status changes.
+class BoardState {
+public:
+    const Observed<Snapshot> &snapshot() const { return m_snapshot; }
+    const Observed<QList<Agent>> &archived() const { return m_archived; }
+    // One live agent; a reader is woken only by a change of that agent.
+    const std::optional<Agent> &agent(const QString &id) const { return m_agents.get(id); }
+
+    // Per agent: when its status last changed, when its running turn began, how long its last turn took (s).
+    const QHash<QString, QDateTime> &statusSince() const { return m_statusSince; }
+    const QHash<QString, QDateTime> &turnStarted() const { return m_turnStarted; }
+    const QHash<QString, double> &turnTook() const { return m_turnTook; }
+
+    // Takes the archived agents out of `next` and keeps them apart.
+    void takeArchived(Snapshot &next);
+    // The status of a live agent, without following it; of a repeated id, the first one counts.
+    std::optional<Status> statusOf(const QString &id) const;
+    // Times the turns of the agents of `next` whose status differs from the current one, as of `now`.
+    void timeTurns(const QList<Agent> &next, const QDateTime &now);
+    // Replaces the state; returns whether it changed.
+    bool replace(Snapshot next);
+
+private:
+    Observed<Snapshot> m_snapshot;
+    Observed<QList<Agent>> m_archived;
+    ObservedEach<QString, Agent> m_agents;
+    QHash<QString, QDateTime> m_statusSince;
+    QHash<QString, QDateTime> m_turnStarted;
+    QHash<QString, double> m_turnTook;
+};
+
+} // namespace corvane
