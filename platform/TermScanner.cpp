@@ -161,6 +161,13 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
             m_passFrom = q;
             return q;
         }
+        if (q < end && static_cast<unsigned char>(*q) > 0x7E) {
+            // Not a final byte: libvterm would stay inside the escape and read what follows as
+            // part of it; the escape and that byte are dropped, as inside a control sequence.
+            flush(esc, sink);
+            m_passFrom = q + 1;
+            return q + 1;
+        }
         if (q < end && (q - esc > 3 || *q == '[' || *q == ']' || *q == 'P')) {
             // No escape has more than two intermediates; libvterm takes one with many of
             // them, or one ending like the start of a control sequence or string, for that.

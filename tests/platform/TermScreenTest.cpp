@@ -161,6 +161,14 @@ TEST(TermScanner, RepeatsAreBoundedByTheRowAndNeedACharacter)
         fresh.Fed::feed("\x1b [b\x1b#]x");
         EXPECT_EQ(fresh.row(0), "bx");
     }
+    // Nor does a byte that cannot end an escape leave libvterm inside one, to read the text
+    // after it as a control sequence.
+    for (bool fast : {true, false}) {
+        Screen fresh(3, 20);
+        fresh.engine.setFastText(fast);
+        fresh.Fed::feed("\x1b(\xd8[5bx");
+        EXPECT_EQ(fresh.row(0), "[5bx");
+    }
 }
 
 TEST(TermScreen, RenderingMatchesXterm)
