@@ -206,8 +206,9 @@ TEST(ObservedEach, WakesOnlyTheReadersOfChangedEntries)
         std::sort(woken.begin(), woken.end());
         EXPECT_EQ(woken, c.woken);
         for (const Item &item : c.next) {
-            if (item.key != 1 || item.value == 10)
+            if (item.key != 1 || item.value == 10) {
                 EXPECT_EQ(items.get(item.key), item);
+            }
         }
     }
 }
