@@ -47,18 +47,62 @@ uint32_t takeNumber(const uint8_t *&in)
     }
 }
 
+// A colour's payload after its kind: none for the default, the index, or three bytes of RGB.
 uint8_t *putColor(uint8_t *out, TermColor color)
 {
-    std::memcpy(out, &color, sizeof color);
-    return out + sizeof color;
+    switch (color.kind()) {
+    case TermColor::Kind::Default: break;
+    case TermColor::Kind::Indexed: *out++ = color.index(); break;
+    case TermColor::Kind::Rgb:
+        *out++ = uint8_t(color.rgbValue() >> 16);
+        *out++ = uint8_t(color.rgbValue() >> 8);
+        *out++ = uint8_t(color.rgbValue());
+        break;
+    }
+    return out;
 }
 
-TermColor takeColor(const uint8_t *&in)
+TermColor takeColor(const uint8_t *&in, unsigned kind)
 {
-    TermColor color = TermColor::standard();
-    std::memcpy(&color, in, sizeof color);
-    in += sizeof color;
-    return color;
+    switch (TermColor::Kind(kind)) {
+    case TermColor::Kind::Indexed: return TermColor::indexed(*in++);
+    case TermColor::Kind::Rgb: {
+        const TermColor color = TermColor::rgb(in[0], in[1], in[2]);
+        in += 3;
+        return color;
+    }
+    default: return TermColor::standard();
+    }
+}
+
+// A run's look starts with one byte: the kinds of its two colours and whether a link and
+// attributes follow, so that the common plain run takes three bytes.
+enum LookBits : uint8_t { kBgShift = 2, kHasLink = 1 << 4, kHasAttrs = 1 << 5 };
+
+uint8_t *putLook(uint8_t *out, const TermCell &cell)
+{
+    *out++ = uint8_t(unsigned(cell.fg.kind()) | unsigned(cell.bg.kind()) << kBgShift
+                     | (cell.link ? kHasLink : 0) | (cell.attrs ? kHasAttrs : 0));
+    out = putColor(out, cell.fg);
+    out = putColor(out, cell.bg);
+    if (cell.link)
+        out = putNumber(out, cell.link);
+    if (cell.attrs)
+        out = putNumber(out, cell.attrs);
+    return out;
+}
+
+TermCell takeLook(const uint8_t *&in)
+{
+    const uint8_t bits = *in++;
+    TermCell cell;
+    cell.fg = takeColor(in, bits & 3);
+    cell.bg = takeColor(in, (bits >> kBgShift) & 3);
+    if (bits & kHasLink)
+        cell.link = uint16_t(takeNumber(in));
+    if (bits & kHasAttrs)
+        cell.attrs = uint16_t(takeNumber(in));
+    return cell;
 }
 
 void appendUtf16(std::u16string &out, char32_t c)
@@ -127,7 +171,7 @@ void TermRow::clear(int cols, const TermCell &blank)
     wrapped = false;
 }
 
-// Layout: cell count; runs of one look (length, colours, link, attributes) covering the cells;
+// Layout: cell count; runs of one look (length, look) covering the cells;
 // the characters; cells whose width is not 1 as (distance from the last one + 1, width), ended
 // by 0; the count of combining marks, then each as (column, count, characters).
 TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scratch)
@@ -142,7 +186,7 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
     if (n == 0 && row.marks.empty())
         return packed;
 
-    constexpr size_t kLookBytes = 2 * sizeof(TermColor) + 2 * kMaxNumberBytes;
+    constexpr size_t kLookBytes = 1 + 2 * 3 + 2 * kMaxNumberBytes;
     size_t bound = 3 * kMaxNumberBytes + n * (3 * kMaxNumberBytes + kLookBytes + 1) + 1;
     for (const auto &[col, chars] : row.marks)
         bound += (2 + chars.size()) * kMaxNumberBytes;
@@ -154,10 +198,7 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
         while (end < n && sameRun(cells[end], cells[col]))
             ++end;
         out = putNumber(out, uint32_t(end - col));
-        out = putColor(out, cells[col].fg);
-        out = putColor(out, cells[col].bg);
-        out = putNumber(out, cells[col].link);
-        out = putNumber(out, cells[col].attrs);
+        out = putLook(out, cells[col]);
         col = end;
     }
     for (size_t col = 0; col < n; ++col) {
@@ -202,11 +243,7 @@ void TermPackedRow::unpack(TermRow &row) const
     TermCell *cells = row.cells.data();
     for (uint32_t col = 0; col < n;) {
         const uint32_t length = takeNumber(in);
-        TermCell look;
-        look.fg = takeColor(in);
-        look.bg = takeColor(in);
-        look.link = uint16_t(takeNumber(in));
-        look.attrs = uint16_t(takeNumber(in));
+        const TermCell look = takeLook(in);
         std::fill_n(cells + col, length, look);
         col += length;
     }
