@@ -1,6 +1,7 @@
 #include "platform/TermScreen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace corvane::platform {
@@ -18,9 +19,64 @@ bool isBlank(const TermCell &cell)
     return isEmpty(cell) && cell.fg == TermColor::standard();
 }
 
+// Cells are compared as two words for speed, without the bits of the character and the width:
+// those found by setting them alone.
+struct CellWords {
+    uint64_t low;
+    uint64_t high;
+};
+static_assert(sizeof(TermCell) == sizeof(CellWords));
+
+CellWords wordsOf(const TermCell &cell)
+{
+    CellWords words;
+    std::memcpy(&words, &cell, sizeof words);
+    return words;
+}
+
+// The bits that do not change when only a cell's character and width are set to these.
+constexpr CellWords bitsBesides(char32_t ch, unsigned width)
+{
+    TermCell cell;
+    cell.width = 0;
+    const auto without = std::bit_cast<CellWords>(cell);
+    cell.ch = ch;
+    cell.width = width;
+    const auto with = std::bit_cast<CellWords>(cell);
+    return CellWords{~(without.low ^ with.low), ~(without.high ^ with.high)};
+}
+
+constexpr CellWords kLookBits = bitsBesides(char32_t(0xFFFFFFFF), 3);
+// Bits other than those of an ASCII character: what a plain cell shares with its run.
+constexpr CellWords kPlainBits = bitsBesides(0x7F, 0);
+
+bool sameBits(CellWords a, CellWords b, CellWords mask)
+{
+    return !(((a.low ^ b.low) & mask.low) | ((a.high ^ b.high) & mask.high));
+}
+
 bool sameRun(const TermCell &a, const TermCell &b)
 {
-    return a.fg == b.fg && a.bg == b.bg && a.link == b.link && a.attrs == b.attrs;
+    return sameBits(wordsOf(a), wordsOf(b), kLookBits);
+}
+
+// A cell of the run's look holding ASCII of width 1, the common case, matches this in one compare.
+CellWords plainCellOf(const TermCell &look)
+{
+    TermCell cell = look;
+    cell.ch = 0;
+    cell.width = 1;
+    return wordsOf(cell);
+}
+
+bool allPlain(const TermCell *cells, CellWords plain)
+{
+    uint64_t differ = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const CellWords words = wordsOf(cells[k]);
+        differ |= ((words.low ^ plain.low) & kPlainBits.low) | ((words.high ^ plain.high) & kPlainBits.high);
+    }
+    return differ == 0;
 }
 
 // Numbers of seven bits a byte, low bits first: ASCII and small counts take one byte.
@@ -186,47 +242,78 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
     if (n == 0 && row.marks.empty())
         return packed;
 
-    constexpr size_t kLookBytes = 1 + 2 * 3 + 2 * kMaxNumberBytes;
-    size_t bound = 3 * kMaxNumberBytes + n * (3 * kMaxNumberBytes + kLookBytes + 1) + 1;
+    // One pass over the cells writes the three parts apart; the result joins them.
+    constexpr size_t kRunBytes = kMaxNumberBytes + 1 + 2 * 3 + 2 * kMaxNumberBytes;
+    size_t markBytes = kMaxNumberBytes;
     for (const auto &[col, chars] : row.marks)
-        bound += (2 + chars.size()) * kMaxNumberBytes;
+        markBytes += (2 + chars.size()) * kMaxNumberBytes;
+    const size_t bound = n * (kRunBytes + kMaxNumberBytes + kMaxNumberBytes + 1) + 1 + markBytes;
     if (scratch.size() < bound)
         scratch.resize(bound);
-    uint8_t *out = putNumber(scratch.data(), uint32_t(n));
-    for (size_t col = 0; col < n;) {
-        size_t end = col + 1;
-        while (end < n && sameRun(cells[end], cells[col]))
-            ++end;
-        out = putNumber(out, uint32_t(end - col));
-        out = putLook(out, cells[col]);
-        col = end;
-    }
+    uint8_t *const runsStart = scratch.data();
+    uint8_t *const charsStart = runsStart + n * kRunBytes;
+    uint8_t *const widthsStart = charsStart + n * kMaxNumberBytes;
+    uint8_t *runs = runsStart;
+    uint8_t *chars = charsStart;
+    uint8_t *widths = widthsStart;
+    size_t runFrom = 0;
+    size_t lastOdd = 0;
+    CellWords plain = n > 0 ? plainCellOf(cells[0]) : CellWords{};
     for (size_t col = 0; col < n; ++col) {
-        const char32_t ch = cells[col].ch;
-        if (ch < 0x80)
-            *out++ = uint8_t(ch);
+        // Plain cells four at a time, with one branch: the bulk of most lines.
+        while (col + 4 <= n && allPlain(cells + col, plain)) {
+            for (size_t k = 0; k < 4; ++k)
+                chars[k] = uint8_t(cells[col + k].ch);
+            chars += 4;
+            col += 4;
+        }
+        if (col == n)
+            break;
+        const TermCell &cell = cells[col];
+        if (sameBits(wordsOf(cell), plain, kPlainBits)) {
+            *chars++ = uint8_t(cell.ch);
+            continue;
+        }
+        if (!sameRun(cell, cells[runFrom])) {
+            runs = putNumber(runs, uint32_t(col - runFrom));
+            runs = putLook(runs, cells[runFrom]);
+            runFrom = col;
+            plain = plainCellOf(cell);
+        }
+        if (cell.ch < 0x80)
+            *chars++ = uint8_t(cell.ch);
         else
-            out = putNumber(out, uint32_t(ch));
-    }
-    size_t last = 0;
-    for (size_t col = 0; col < n; ++col) {
-        if (cells[col].width != 1) {
-            out = putNumber(out, uint32_t(col - last + 1));
-            *out++ = uint8_t(cells[col].width);
-            last = col;
+            chars = putNumber(chars, uint32_t(cell.ch));
+        if (cell.width != 1) [[unlikely]] {
+            widths = putNumber(widths, uint32_t(col - lastOdd + 1));
+            *widths++ = uint8_t(cell.width);
+            lastOdd = col;
         }
     }
-    *out++ = 0;
-    out = putNumber(out, uint32_t(row.marks.size()));
-    for (const auto &[col, chars] : row.marks) {
-        out = putNumber(out, uint32_t(col));
-        out = putNumber(out, uint32_t(chars.size()));
-        for (char32_t ch : chars)
-            out = putNumber(out, uint32_t(ch));
+    if (n > 0) {
+        runs = putNumber(runs, uint32_t(n - runFrom));
+        runs = putLook(runs, cells[runFrom]);
     }
-    const size_t size = size_t(out - scratch.data());
-    packed.m_data = std::make_unique_for_overwrite<uint8_t[]>(size);
-    std::memcpy(packed.m_data.get(), scratch.data(), size);
+    *widths++ = 0;
+    widths = putNumber(widths, uint32_t(row.marks.size()));
+    for (const auto &[col, marks] : row.marks) {
+        widths = putNumber(widths, uint32_t(col));
+        widths = putNumber(widths, uint32_t(marks.size()));
+        for (char32_t ch : marks)
+            widths = putNumber(widths, uint32_t(ch));
+    }
+
+    uint8_t count[kMaxNumberBytes];
+    const size_t countSize = size_t(putNumber(count, uint32_t(n)) - count);
+    const size_t runsSize = size_t(runs - runsStart);
+    const size_t charsSize = size_t(chars - charsStart);
+    const size_t restSize = size_t(widths - widthsStart);
+    packed.m_data = std::make_unique_for_overwrite<uint8_t[]>(countSize + runsSize + charsSize + restSize);
+    uint8_t *out = packed.m_data.get();
+    out = std::copy_n(count, countSize, out);
+    out = std::copy_n(runsStart, runsSize, out);
+    out = std::copy_n(charsStart, charsSize, out);
+    std::copy_n(widthsStart, restSize, out);
     return packed;
 }
 
