@@ -1,7 +1,6 @@
 #include "platform/TermScreen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace corvane::platform {
@@ -35,20 +34,20 @@ CellWords wordsOf(const TermCell &cell)
 }
 
 // The bits that do not change when only a cell's character and width are set to these.
-constexpr CellWords bitsBesides(char32_t ch, unsigned width)
+CellWords bitsBesides(char32_t ch, unsigned width)
 {
     TermCell cell;
     cell.width = 0;
-    const auto without = std::bit_cast<CellWords>(cell);
+    const CellWords without = wordsOf(cell);
     cell.ch = ch;
     cell.width = width;
-    const auto with = std::bit_cast<CellWords>(cell);
+    const CellWords with = wordsOf(cell);
     return CellWords{~(without.low ^ with.low), ~(without.high ^ with.high)};
 }
 
-constexpr CellWords kLookBits = bitsBesides(char32_t(0xFFFFFFFF), 3);
+const CellWords kLookBits = bitsBesides(char32_t(0xFFFFFFFF), 3);
 // Bits other than those of an ASCII character: what a plain cell shares with its run.
-constexpr CellWords kPlainBits = bitsBesides(0x7F, 0);
+const CellWords kPlainBits = bitsBesides(0x7F, 0);
 
 bool sameBits(CellWords a, CellWords b, CellWords mask)
 {
