@@ -1,6 +1,7 @@
 #include "platform/TermScreen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvane::platform {
 
@@ -12,19 +13,151 @@ bool isEmpty(const TermCell &cell)
         && cell.bg == TermColor::standard();
 }
 
-// A line leaving the screen for the scroll-back gives back its memory when it is mostly empty
-// (blank and short lines are the common case); a fuller one keeps it, since the ring reuses
-// rows and reallocating every scrolled line costs more than it saves.
-void trimForScrollback(TermRow &row)
+bool isBlank(const TermCell &cell)
 {
-    auto used = std::min(row.cells.size(), size_t(row.used));
-    while (used > 0 && isEmpty(row.cells[used - 1]))
-        --used;
-    row.used = int(used);
-    if (used * 4 < row.cells.size()) {
-        row.cells.resize(used);
-        row.cells.shrink_to_fit();
+    return isEmpty(cell) && cell.fg == TermColor::standard();
+}
+
+// Cells are compared as two words for speed, without the bits of the character and the width:
+// those found by setting them alone.
+struct CellWords {
+    uint64_t low;
+    uint64_t high;
+};
+static_assert(sizeof(TermCell) == sizeof(CellWords));
+
+CellWords wordsOf(const TermCell &cell)
+{
+    CellWords words;
+    std::memcpy(&words, &cell, sizeof words);
+    return words;
+}
+
+// The bits that do not change when only a cell's character and width are set to these.
+CellWords bitsBesides(char32_t ch, unsigned width)
+{
+    TermCell cell;
+    cell.width = 0;
+    const CellWords without = wordsOf(cell);
+    cell.ch = ch;
+    cell.width = width;
+    const CellWords with = wordsOf(cell);
+    return CellWords{~(without.low ^ with.low), ~(without.high ^ with.high)};
+}
+
+const CellWords kLookBits = bitsBesides(char32_t(0xFFFFFFFF), 3);
+// Bits other than those of an ASCII character: what a plain cell shares with its run.
+const CellWords kPlainBits = bitsBesides(0x7F, 0);
+
+bool sameBits(CellWords a, CellWords b, CellWords mask)
+{
+    return !(((a.low ^ b.low) & mask.low) | ((a.high ^ b.high) & mask.high));
+}
+
+bool sameRun(const TermCell &a, const TermCell &b)
+{
+    return sameBits(wordsOf(a), wordsOf(b), kLookBits);
+}
+
+// A cell of the run's look holding ASCII of width 1, the common case, matches this in one compare.
+CellWords plainCellOf(const TermCell &look)
+{
+    TermCell cell = look;
+    cell.ch = 0;
+    cell.width = 1;
+    return wordsOf(cell);
+}
+
+bool allPlain(const TermCell *cells, CellWords plain)
+{
+    uint64_t differ = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const CellWords words = wordsOf(cells[k]);
+        differ |= ((words.low ^ plain.low) & kPlainBits.low) | ((words.high ^ plain.high) & kPlainBits.high);
     }
+    return differ == 0;
+}
+
+// Numbers of seven bits a byte, low bits first: ASCII and small counts take one byte.
+constexpr size_t kMaxNumberBytes = 5;
+
+uint8_t *putNumber(uint8_t *out, uint32_t value)
+{
+    while (value >= 0x80) {
+        *out++ = uint8_t(value | 0x80);
+        value >>= 7;
+    }
+    *out++ = uint8_t(value);
+    return out;
+}
+
+uint32_t takeNumber(const uint8_t *&in)
+{
+    uint32_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t byte = *in++;
+        value |= uint32_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return value;
+    }
+}
+
+// A colour's payload after its kind: none for the default, the index, or three bytes of RGB.
+uint8_t *putColor(uint8_t *out, TermColor color)
+{
+    switch (color.kind()) {
+    case TermColor::Kind::Default: break;
+    case TermColor::Kind::Indexed: *out++ = color.index(); break;
+    case TermColor::Kind::Rgb:
+        *out++ = uint8_t(color.rgbValue() >> 16);
+        *out++ = uint8_t(color.rgbValue() >> 8);
+        *out++ = uint8_t(color.rgbValue());
+        break;
+    }
+    return out;
+}
+
+TermColor takeColor(const uint8_t *&in, unsigned kind)
+{
+    switch (TermColor::Kind(kind)) {
+    case TermColor::Kind::Indexed: return TermColor::indexed(*in++);
+    case TermColor::Kind::Rgb: {
+        const TermColor color = TermColor::rgb(in[0], in[1], in[2]);
+        in += 3;
+        return color;
+    }
+    default: return TermColor::standard();
+    }
+}
+
+// A run's look starts with one byte: the kinds of its two colours and whether a link and
+// attributes follow, so that the common plain run takes three bytes.
+enum LookBits : uint8_t { kBgShift = 2, kHasLink = 1 << 4, kHasAttrs = 1 << 5 };
+
+uint8_t *putLook(uint8_t *out, const TermCell &cell)
+{
+    *out++ = uint8_t(unsigned(cell.fg.kind()) | unsigned(cell.bg.kind()) << kBgShift
+                     | (cell.link ? kHasLink : 0) | (cell.attrs ? kHasAttrs : 0));
+    out = putColor(out, cell.fg);
+    out = putColor(out, cell.bg);
+    if (cell.link)
+        out = putNumber(out, cell.link);
+    if (cell.attrs)
+        out = putNumber(out, cell.attrs);
+    return out;
+}
+
+TermCell takeLook(const uint8_t *&in)
+{
+    const uint8_t bits = *in++;
+    TermCell cell;
+    cell.fg = takeColor(in, bits & 3);
+    cell.bg = takeColor(in, (bits >> kBgShift) & 3);
+    if (bits & kHasLink)
+        cell.link = uint16_t(takeNumber(in));
+    if (bits & kHasAttrs)
+        cell.attrs = uint16_t(takeNumber(in));
+    return cell;
 }
 
 void appendUtf16(std::u16string &out, char32_t c)
@@ -93,47 +226,202 @@ void TermRow::clear(int cols, const TermCell &blank)
     wrapped = false;
 }
 
-TermBuffer::TermBuffer(int rows, int cols, int scrollback)
-    : m_rows(rows), m_cols(cols), m_scrollback(scrollback)
+// Layout: cell count; runs of one look (length, look) covering the cells;
+// the characters; cells whose width is not 1 as (distance from the last one + 1, width), ended
+// by 0; the count of combining marks, then each as (column, count, characters).
+TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scratch)
 {
-    m_ring.resize(rows);
-    for (auto &row : m_ring)
-        row.clear(cols, TermCell{});
-    m_count = rows;
-}
+    TermPackedRow packed;
+    packed.m_cols = uint32_t(row.cells.size());
+    packed.m_wrapped = row.wrapped;
+    const TermCell *cells = row.cells.data();
+    size_t n = std::min(row.cells.size(), size_t(std::max(row.used, 0)));
+    while (n > 0 && isBlank(cells[n - 1]))
+        --n;
+    if (n == 0 && row.marks.empty())
+        return packed;
 
-void TermBuffer::appendLine(const TermCell &blank)
-{
-    const auto size = m_ring.size();
-    if (m_count < int(size)) {
-        line(m_count).clear(m_cols, blank);
-        ++m_count;
-    } else if (int(size) < capacity()) {
-        TermRow fresh;
-        fresh.clear(m_cols, blank);
-        // The new slot goes right before the oldest line, which is where the ring ends.
-        if (m_head == 0) {
-            m_ring.push_back(std::move(fresh));
-        } else {
-            m_ring.insert(m_ring.begin() + m_head, std::move(fresh));
-            ++m_head;
+    // One pass over the cells writes the three parts apart; the result joins them.
+    constexpr size_t kRunBytes = kMaxNumberBytes + 1 + 2 * 3 + 2 * kMaxNumberBytes;
+    size_t markBytes = kMaxNumberBytes;
+    for (const auto &[col, chars] : row.marks)
+        markBytes += (2 + chars.size()) * kMaxNumberBytes;
+    const size_t bound = n * (kRunBytes + kMaxNumberBytes + kMaxNumberBytes + 1) + 1 + markBytes;
+    if (scratch.size() < bound)
+        scratch.resize(bound);
+    uint8_t *const runsStart = scratch.data();
+    uint8_t *const charsStart = runsStart + n * kRunBytes;
+    uint8_t *const widthsStart = charsStart + n * kMaxNumberBytes;
+    uint8_t *runs = runsStart;
+    uint8_t *chars = charsStart;
+    uint8_t *widths = widthsStart;
+    size_t runFrom = 0;
+    size_t lastOdd = 0;
+    CellWords plain = n > 0 ? plainCellOf(cells[0]) : CellWords{};
+    for (size_t col = 0; col < n; ++col) {
+        // Plain cells four at a time, with one branch: the bulk of most lines.
+        while (col + 4 <= n && allPlain(cells + col, plain)) {
+            for (size_t k = 0; k < 4; ++k)
+                chars[k] = uint8_t(cells[col + k].ch);
+            chars += 4;
+            col += 4;
         }
-        ++m_count;
+        if (col == n)
+            break;
+        const TermCell &cell = cells[col];
+        if (sameBits(wordsOf(cell), plain, kPlainBits)) {
+            *chars++ = uint8_t(cell.ch);
+            continue;
+        }
+        if (!sameRun(cell, cells[runFrom])) {
+            runs = putNumber(runs, uint32_t(col - runFrom));
+            runs = putLook(runs, cells[runFrom]);
+            runFrom = col;
+            plain = plainCellOf(cell);
+        }
+        if (cell.ch < 0x80)
+            *chars++ = uint8_t(cell.ch);
+        else
+            chars = putNumber(chars, uint32_t(cell.ch));
+        if (cell.width != 1) [[unlikely]] {
+            widths = putNumber(widths, uint32_t(col - lastOdd + 1));
+            *widths++ = uint8_t(cell.width);
+            lastOdd = col;
+        }
+    }
+    if (n > 0) {
+        runs = putNumber(runs, uint32_t(n - runFrom));
+        runs = putLook(runs, cells[runFrom]);
+    }
+    *widths++ = 0;
+    widths = putNumber(widths, uint32_t(row.marks.size()));
+    for (const auto &[col, marks] : row.marks) {
+        widths = putNumber(widths, uint32_t(col));
+        widths = putNumber(widths, uint32_t(marks.size()));
+        for (char32_t ch : marks)
+            widths = putNumber(widths, uint32_t(ch));
+    }
+
+    uint8_t count[kMaxNumberBytes];
+    const size_t countSize = size_t(putNumber(count, uint32_t(n)) - count);
+    const size_t runsSize = size_t(runs - runsStart);
+    const size_t charsSize = size_t(chars - charsStart);
+    const size_t restSize = size_t(widths - widthsStart);
+    packed.m_data = std::make_unique_for_overwrite<uint8_t[]>(countSize + runsSize + charsSize + restSize);
+    uint8_t *out = packed.m_data.get();
+    out = std::copy_n(count, countSize, out);
+    out = std::copy_n(runsStart, runsSize, out);
+    out = std::copy_n(charsStart, charsSize, out);
+    std::copy_n(widthsStart, restSize, out);
+    return packed;
+}
+
+void TermPackedRow::unpack(TermRow &row) const
+{
+    row.cells.assign(m_cols, TermCell{});
+    row.marks.clear();
+    row.wrapped = m_wrapped;
+    row.used = 0;
+    if (!m_data)
+        return;
+    const uint8_t *in = m_data.get();
+    const uint32_t n = takeNumber(in);
+    TermCell *cells = row.cells.data();
+    for (uint32_t col = 0; col < n;) {
+        const uint32_t length = takeNumber(in);
+        const TermCell look = takeLook(in);
+        std::fill_n(cells + col, length, look);
+        col += length;
+    }
+    for (uint32_t col = 0; col < n; ++col)
+        cells[col].ch = char32_t(*in < 0x80 ? *in++ : takeNumber(in));
+    for (uint32_t col = 0, step; (step = takeNumber(in)) != 0;) {
+        col += step - 1;
+        cells[col].width = *in++;
+    }
+    const uint32_t marks = takeNumber(in);
+    row.marks.reserve(marks);
+    for (uint32_t i = 0; i < marks; ++i) {
+        const int col = int(takeNumber(in));
+        std::u32string chars(takeNumber(in), U'\0');
+        for (char32_t &ch : chars)
+            ch = char32_t(takeNumber(in));
+        row.marks.emplace_back(col, std::move(chars));
+    }
+    row.used = int(n);
+}
+
+TermBuffer::TermBuffer(int rows, int cols, int scrollback)
+    : m_screen(size_t(rows)), m_rows(rows), m_cols(cols), m_scrollback(scrollback)
+{
+    for (auto &row : m_screen)
+        row.clear(cols, TermCell{});
+}
+
+const TermRow &TermBuffer::line(int index) const
+{
+    if (index >= m_historyCount)
+        return row(index - m_historyCount);
+    const int64_t number = m_dropped + index;
+    for (const auto &unpacked : m_unpacked)
+        if (unpacked.number == number)
+            return unpacked.row;
+    Unpacked &unpacked = m_unpacked[m_nextUnpacked];
+    m_nextUnpacked = (m_nextUnpacked + 1) % m_unpacked.size();
+    m_history[historySlot(index)].unpack(unpacked.row);
+    unpacked.number = number;
+    return unpacked.row;
+}
+
+bool TermBuffer::wrapped(int index) const
+{
+    return index >= m_historyCount ? row(index - m_historyCount).wrapped : m_history[historySlot(index)].wrapped();
+}
+
+void TermBuffer::setWrapped(int index)
+{
+    if (index >= m_historyCount) {
+        row(index - m_historyCount).wrapped = true;
+        return;
+    }
+    m_history[historySlot(index)].setWrapped();
+    for (auto &unpacked : m_unpacked)
+        if (unpacked.number == m_dropped + index)
+            unpacked.row.wrapped = true;
+}
+
+void TermBuffer::forgetUnpacked() const
+{
+    for (auto &unpacked : m_unpacked)
+        unpacked.number = -1;
+}
+
+void TermBuffer::pushHistory(const TermRow &row)
+{
+    if (m_scrollback == 0) {
+        ++m_dropped;
+        return;
+    }
+    TermPackedRow packed = TermPackedRow::pack(row, m_packScratch);
+    if (m_historyCount < int(m_history.size())) {
+        m_history[historySlot(m_historyCount++)] = std::move(packed);
+    } else if (int(m_history.size()) < m_scrollback) {
+        // Only a full ring has turned, so the oldest line is still in the first slot.
+        if (m_history.size() == m_history.capacity())
+            m_history.reserve(std::min(size_t(m_scrollback), std::max<size_t>(64, m_history.size() * 2)));
+        m_history.push_back(std::move(packed));
+        ++m_historyCount;
     } else {
-        // Full: the oldest line becomes the new last one.
-        m_ring[m_head].clear(m_cols, blank);
-        m_head = (m_head + 1) % size;
+        m_history[m_historyHead] = std::move(packed);
+        m_historyHead = wrap(m_historyHead + 1, m_history.size());
         ++m_dropped;
     }
 }
 
-void TermBuffer::trimScrollback()
+void TermBuffer::straighten()
 {
-    while (scrollbackLines() > m_scrollback) {
-        m_head = (m_head + 1) % m_ring.size();
-        --m_count;
-        ++m_dropped;
-    }
+    std::rotate(m_screen.begin(), m_screen.begin() + ptrdiff_t(m_screenHead), m_screen.end());
+    m_screenHead = 0;
 }
 
 void TermBuffer::scroll(int top, int bottom, int n, const TermCell &blank)
@@ -143,8 +431,9 @@ void TermBuffer::scroll(int top, int bottom, int n, const TermCell &blank)
     if (n > 0 && top == 0 && m_scrollback > 0) {
         // Rows leaving the top become scroll-back; rows below the region stay where they are.
         for (int i = 0; i < n; ++i) {
-            trimForScrollback(row(0));
-            appendLine(blank);
+            pushHistory(row(0));
+            m_screenHead = screenSlot(1);
+            row(m_rows - 1).clear(m_cols, blank);
             for (int r = m_rows - 1; r >= bottom; --r)
                 std::swap(row(r), row(r - 1));
         }
@@ -166,26 +455,33 @@ void TermBuffer::scroll(int top, int bottom, int n, const TermCell &blank)
 
 int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
 {
+    straighten();
     int delta = 0;
     if (rows < m_rows) {
         // Rows above the kept one go to the scroll-back; blank rows below it go away.
         const int push = std::max(0, keepRow - rows + 1);
-        const int drop = m_rows - rows - push;
         for (int i = 0; i < push; ++i)
-            trimForScrollback(row(i));
-        m_count -= drop;
-        m_rows = rows;
+            pushHistory(m_screen[size_t(i)]);
+        m_screen.erase(m_screen.begin(), m_screen.begin() + push);
+        m_screen.resize(size_t(rows));
         delta = -push;
-        trimScrollback();
     } else if (rows > m_rows) {
-        const int pull = std::min(scrollbackLines(), rows - m_rows);
-        m_rows += pull;
-        delta = pull;
-        while (m_rows < rows) {
-            ++m_rows;
-            appendLine(blank);
+        // The newest scroll-back lines come back onto the screen above it.
+        const int pull = std::min(m_historyCount, rows - m_rows);
+        m_screen.insert(m_screen.begin(), size_t(pull), TermRow{});
+        for (int i = 0; i < pull; ++i) {
+            TermPackedRow &packed = m_history[historySlot(m_historyCount - pull + i)];
+            packed.unpack(m_screen[size_t(i)]);
+            packed = TermPackedRow{};
         }
+        m_historyCount -= pull;
+        forgetUnpacked();
+        delta = pull;
+        m_screen.resize(size_t(rows));
+        for (int r = m_rows + pull; r < rows; ++r)
+            m_screen[size_t(r)].clear(cols, blank);
     }
+    m_rows = rows;
     m_cols = cols;
     for (int r = 0; r < m_rows; ++r) {
         auto &cells = row(r).cells;
@@ -203,16 +499,17 @@ int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
 
 void TermBuffer::dropScrollback()
 {
-    const int lines = scrollbackLines();
-    m_head = (m_head + size_t(lines)) % m_ring.size();
-    m_count -= lines;
-    m_dropped += lines;
+    m_dropped += m_historyCount;
+    std::vector<TermPackedRow>().swap(m_history);
+    m_historyHead = 0;
+    m_historyCount = 0;
+    forgetUnpacked();
 }
 
 void TermBuffer::clearAll(const TermCell &blank)
 {
-    for (int r = 0; r < m_rows; ++r)
-        row(r).clear(m_cols, blank);
+    for (auto &row : m_screen)
+        row.clear(m_cols, blank);
 }
 
 TermScreen::TermScreen(int rows, int cols)
@@ -335,7 +632,7 @@ void TermScreen::noteWrap(TermPos pos, int width)
     if (pos.col == 0 && m_atMargin && *m_atMargin + 1 == number) {
         const int index = int(*m_atMargin - firstLine());
         if (index >= 0 && index < m_active->lineCount())
-            m_active->line(index).wrapped = true;
+            m_active->setWrapped(index);
     }
     // Within one column of the margin: a wide character that does not fit wraps from there.
     if (pos.col + width >= cols() - 1)

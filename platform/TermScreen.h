@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,7 @@ struct TermCell {
         return fg == other.fg && bg == other.bg && link == other.link
             && (attrs & ~TermAttr::Combined) == (other.attrs & ~TermAttr::Combined);
     }
+    bool operator==(const TermCell &) const = default;
 };
 
 struct TermRow {
@@ -87,25 +90,48 @@ struct TermPos {
     bool operator==(const TermPos &) const = default;
 };
 
-// Lines of one screen buffer: the visible rows at the end of a ring whose older entries are the
-// scroll-back. Scrolling the whole screen up turns the top row into scroll-back by moving the
-// ring's end, so a scrolled line costs one row, never the whole screen.
+// A row kept in the scroll-back, a fraction of its cells' size: the cells up to the last one
+// that is not blank, as runs of one look, the characters as variable-length numbers (one byte
+// for ASCII), the few cells of another width and the combining marks beside them. Unpacking
+// gives back the row it was packed from; cells past the row's `used` count as blank.
+class TermPackedRow {
+public:
+    TermPackedRow() = default;
+    TermPackedRow(TermPackedRow &&) noexcept = default;
+    TermPackedRow &operator=(TermPackedRow &&) noexcept = default;
+    // `scratch` is kept by the caller between calls, so that packing allocates only the result.
+    static TermPackedRow pack(const TermRow &row, std::vector<uint8_t> &scratch);
+    void unpack(TermRow &row) const;
+
+    bool wrapped() const { return m_wrapped; }
+    void setWrapped() { m_wrapped = true; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_data; // null for a blank row
+    uint32_t m_cols = 0;
+    uint32_t m_wrapped : 1 = 0;
+};
+
+// Lines of one screen buffer: the scroll-back, packed, then the visible rows as cells. Both
+// are rings, so a line scrolling off costs one packed row, never moving the screen.
 class TermBuffer {
 public:
     TermBuffer(int rows, int cols, int scrollback);
 
     int rows() const { return m_rows; }
     int cols() const { return m_cols; }
-    int scrollbackLines() const { return m_count - m_rows; }
-    int lineCount() const { return m_count; }
+    int scrollbackLines() const { return m_historyCount; }
+    int lineCount() const { return m_historyCount + m_rows; }
     // Lines that fell off the top of the scroll-back since the start: makes line numbers stable.
     int64_t droppedLines() const { return m_dropped; }
 
-    TermRow &row(int r) { return line(scrollbackLines() + r); }
-    const TermRow &row(int r) const { return line(scrollbackLines() + r); }
-    // 0 is the oldest line of the scroll-back.
-    TermRow &line(int index) { return m_ring[slot(index)]; }
-    const TermRow &line(int index) const { return m_ring[slot(index)]; }
+    TermRow &row(int r) { return m_screen[screenSlot(r)]; }
+    const TermRow &row(int r) const { return m_screen[screenSlot(r)]; }
+    // 0 is the oldest line of the scroll-back. A scroll-back line is unpacked on demand: the
+    // reference holds until a few other scroll-back lines are read or the buffer changes.
+    const TermRow &line(int index) const;
+    bool wrapped(int index) const;
+    void setWrapped(int index);
 
     // Rows [top, bottom) move up (n > 0) or down (n < 0); uncovered rows become blank.
     // Scrolling the whole screen up keeps the rows that leave it as scroll-back.
@@ -117,18 +143,29 @@ public:
 
 private:
     // Every glyph looks its row up: a compare instead of a division.
-    size_t slot(int index) const
-    {
-        const size_t at = m_head + size_t(index);
-        return at < m_ring.size() ? at : at - m_ring.size();
-    }
-    int capacity() const { return m_rows + m_scrollback; }
-    void appendLine(const TermCell &blank);
-    void trimScrollback();
+    static size_t wrap(size_t at, size_t size) { return at < size ? at : at - size; }
+    size_t screenSlot(int r) const { return wrap(m_screenHead + size_t(r), m_screen.size()); }
+    size_t historySlot(int index) const { return wrap(m_historyHead + size_t(index), m_history.size()); }
+    void pushHistory(const TermRow &row);
+    // Screen rows in order from the first slot, so that rows can be added and removed at either end.
+    void straighten();
+    void forgetUnpacked() const;
 
-    std::vector<TermRow> m_ring;
-    size_t m_head = 0;
-    int m_count = 0;
+    std::vector<TermRow> m_screen;
+    size_t m_screenHead = 0;
+    // Grows to the scroll-back's length, then the oldest line makes room for the newest.
+    std::vector<TermPackedRow> m_history;
+    size_t m_historyHead = 0;
+    int m_historyCount = 0;
+    std::vector<uint8_t> m_packScratch;
+    // The last scroll-back lines read, by line number: painting and searching read a line a few
+    // times in a row.
+    struct Unpacked {
+        int64_t number = -1;
+        TermRow row;
+    };
+    mutable std::array<Unpacked, 4> m_unpacked;
+    mutable size_t m_nextUnpacked = 0;
     int m_rows;
     int m_cols;
     int m_scrollback;

@@ -21,9 +21,9 @@ struct Stretch {
     {
         const TermBuffer &buffer = screen.buffer();
         first = last = index;
-        while (first > 0 && buffer.line(first - 1).wrapped)
+        while (first > 0 && buffer.wrapped(first - 1))
             --first;
-        while (last + 1 < buffer.lineCount() && buffer.line(last).wrapped)
+        while (last + 1 < buffer.lineCount() && buffer.wrapped(last))
             ++last;
         std::vector<int> columns;
         for (int line = first; line <= last; ++line) {
@@ -76,7 +76,7 @@ QString text(const TermScreen &screen, const TermSpan &span)
         const qsizetype from = number == span.startLine ? unitAt(span.startCol) : 0;
         const qsizetype to = number == span.endLine ? unitAt(span.endCol) : line.size();
         QString part = line.mid(from, std::max<qsizetype>(0, to - from));
-        const bool wrapped = screen.buffer().line(index).wrapped;
+        const bool wrapped = screen.buffer().wrapped(index);
         if (!wrapped)
             while (part.endsWith(u' '))
                 part.chop(1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 using namespace corvane::platform;
 
 namespace {
@@ -285,4 +288,111 @@ TEST(TermScanner, OneColumnScreensTakeTextAndMarks)
     EXPECT_LT(t.screen().cursor().col, 1);
     const int row = t.screen().buffer().scrollbackLines() + t.screen().cursor().row;
     EXPECT_EQ(QString::fromStdU16String(t.screen().lineText(row)), "c");
+}
+
+namespace {
+
+// A row as it reads back from the scroll-back: past `used` every cell must be empty, and reads
+// as the default blank; combining marks in column order.
+TermRow readBack(const TermRow &row)
+{
+    TermRow copy = row;
+    for (size_t col = size_t(std::max(row.used, 0)); col < copy.cells.size(); ++col) {
+        const TermCell &cell = copy.cells[col];
+        EXPECT_TRUE(cell.ch == 0 && cell.width == 1 && cell.attrs == 0 && cell.link == 0
+                    && cell.bg == TermColor::standard())
+            << "cell " << col << " written past `used`";
+        copy.cells[col] = TermCell{};
+    }
+    std::sort(copy.marks.begin(), copy.marks.end());
+    return copy;
+}
+
+void expectSameRow(const TermRow &actual, const TermRow &expected, const std::string &where)
+{
+    const TermRow a = readBack(actual);
+    const TermRow e = readBack(expected);
+    ASSERT_EQ(a.cells.size(), e.cells.size()) << where;
+    for (size_t col = 0; col < a.cells.size(); ++col)
+        ASSERT_TRUE(a.cells[col] == e.cells[col]) << where << " column " << col;
+    EXPECT_EQ(a.marks, e.marks) << where;
+    EXPECT_EQ(a.wrapped, e.wrapped) << where;
+}
+
+// Output like an agent's, in small pieces: coloured words in every colour form, wide and
+// combining characters, links, lines that wrap, progress redrawn with "\r", erasing with a
+// background, scrolling by hand and inside a region, and now and then the alternate screen.
+std::vector<std::string> agentLikePieces(uint32_t seed, int count)
+{
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const char *const words[] = {"build", "ok", "src/main.cpp:42:", "warning:", "✓", "→", "中文字", "😀",
+                                 "e\xcc\x81", "a\xcc\x81\xcc\x82", "│ ", "──────", "    ", "x"};
+    std::vector<std::string> pieces;
+    for (int i = 0; i < count; ++i) {
+        switch (pick(16)) {
+        case 0: pieces.push_back("\x1b[3" + std::to_string(pick(8)) + "m"); break;
+        case 1: pieces.push_back("\x1b[38;5;" + std::to_string(pick(256)) + "m"); break;
+        case 2:
+            pieces.push_back("\x1b[48;2;" + std::to_string(pick(256)) + ";" + std::to_string(pick(256)) + ";"
+                             + std::to_string(pick(256)) + "m");
+            break;
+        case 3: pieces.push_back("\x1b[" + std::to_string(pick(10)) + "m"); break;
+        case 4: pieces.push_back("\r\n"); break;
+        case 5: pieces.push_back(pick(2) ? "\x1b]8;;https://example.com/" + std::to_string(pick(3)) + "\x1b\\" : "\x1b]8;;\x1b\\"); break;
+        case 6: pieces.push_back(std::string(size_t(20 + pick(20)), char('a' + pick(26)))); break; // wraps
+        case 7: pieces.push_back("\r" + std::to_string(pick(100)) + "%\x1b[K"); break;
+        case 8: pieces.push_back("\x1b[" + std::to_string(1 + pick(3)) + (pick(2) ? "S" : "T")); break;
+        case 9: pieces.push_back("\x1b[2;4r\x1b[4;1H\n\n\x1b[r\x1b[6;1H"); break;
+        case 10: pieces.push_back(pick(8) ? "\x1b[A\x1b[5C" : "\x1b[?1049h\x1b[41m\x1b[2Jfull\x1b[?1049l"); break;
+        default: pieces.push_back(std::string(words[pick(std::size(words))]) + " "); break;
+        }
+    }
+    pieces.push_back("\x1b[0m");
+    return pieces;
+}
+
+} // namespace
+
+TEST(TermScreen, ScrollbackReadsBackTheCellsThatScrolledOff)
+{
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        Fed t(6, 30);
+        std::mt19937 random(seed);
+        // Every line as last seen on the screen, by its number.
+        std::map<int64_t, TermRow> seen;
+        auto look = [&] {
+            if (t.screen().altScreen())
+                return;
+            const TermBuffer &buffer = t.screen().buffer();
+            for (int r = 0; r < buffer.rows(); ++r)
+                seen[t.screen().firstLine() + buffer.scrollbackLines() + r] = buffer.row(r);
+        };
+        look();
+        int pulled = 0;
+        for (const std::string &piece : agentLikePieces(seed, 3000)) {
+            t.feed(QByteArrayView(piece.data(), qsizetype(piece.size())));
+            look();
+            if (random() % 50 == 0 && !t.screen().altScreen()) {
+                // Taller brings scroll-back lines back onto the screen: as they were.
+                const int before = t.screen().buffer().scrollbackLines();
+                t.engine.resize(4 + int(random() % 6), 30);
+                const int back = before - t.screen().buffer().scrollbackLines();
+                for (int r = 0; r < back; ++r)
+                    expectSameRow(t.screen().buffer().row(r),
+                                  seen.at(t.screen().firstLine() + t.screen().buffer().scrollbackLines() + r),
+                                  "pulled back, seed " + std::to_string(seed));
+                pulled += std::max(back, 0);
+                look();
+            }
+        }
+        const TermBuffer &buffer = t.screen().buffer();
+        ASSERT_GT(buffer.scrollbackLines(), 100);
+        for (int index = 0; index < buffer.scrollbackLines(); ++index) {
+            const std::string where = "line " + std::to_string(index) + ", seed " + std::to_string(seed);
+            expectSameRow(buffer.line(index), seen.at(t.screen().firstLine() + index), where);
+            EXPECT_EQ(buffer.wrapped(index), buffer.line(index).wrapped) << where;
+        }
+        EXPECT_GT(pulled, 0);
+    }
 }
