@@ -8,6 +8,8 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -181,9 +183,13 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     const qsizetype textsBefore = onlooker.texts.size();
     typist.binaries.clear();
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":90,"rows":30})"));
-    ASSERT_TRUE(waitUntil([&] { return typist.texts.size() == 2 && !typist.binaries.isEmpty(); }));
+    // The shell may still be drawing its prompt, so live output can come before the replay.
+    const auto replayed = [&] {
+        return std::any_of(typist.binaries.cbegin(), typist.binaries.cend(),
+                           [](const QByteArray &frame) { return frame.contains("marker-42"); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return typist.texts.size() == 2 && replayed(); }));
     EXPECT_EQ(sizeFrame(typist.texts[1]), (QJsonObject{{QStringLiteral("cols"), 90}, {QStringLiteral("rows"), 30}}));
-    EXPECT_TRUE(typist.binaries.first().contains("marker-42"));
     typist.socket.sendBinaryMessage(QByteArrayLiteral("stty size\r"));
     EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("30 90"); })) << typist.allOutput().constData();
     EXPECT_EQ(onlooker.texts.size(), textsBefore);
