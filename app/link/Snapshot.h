@@ -32,6 +32,8 @@ struct Snapshot {
     std::optional<bool> stopAtLimit;
     std::optional<QList<CliInfo>> clis;
 
+    // The live agent of this id, or null; of a repeated id, the first one.
+    const Agent *findAgent(const QString &id) const;
     // The catalogue entry of an agent's Claude model, by model id, else by display name.
     std::optional<ClaudeModel> claudeModel(const Agent &agent) const;
 

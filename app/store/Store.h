@@ -5,15 +5,18 @@
 #include "store/CanvasHost.h"
 #include "store/BoardState.h"
 #include "store/CardFace.h"
+#include "store/Attention.h"
 #include "store/Confirmations.h"
 #include "store/LoginRequest.h"
+#include "store/Navigation.h"
 #include "store/NewAgentRequest.h"
 #include "store/Page.h"
 #include "store/Phase.h"
-#include "store/RestartLimit.h"
 #include "store/RoutineRequest.h"
+#include "store/RunnerConnection.h"
 #include "store/Server.h"
 #include "store/SidebarItem.h"
+#include "store/StoreServices.h"
 #include "link/ConfirmRequest.h"
 #include "link/Observation.h"
 
@@ -37,42 +40,11 @@
 namespace corvane {
 
 namespace platform {
-class Badge;
 class Defaults;
-class FolderChooser;
-class SecretStore;
-class UserNotifications;
-} // namespace platform
+}
 
 class AgentNotices;
-class DecodeError;
-class Desktop;
-class Engine;
-class EventStream;
 class KeepAwake;
-
-// Everything the Store reaches outside itself. The application passes the
-// real desktop services (shell/DesktopServices.h); tests pass fakes.
-struct StoreServices {
-    platform::Defaults *defaults = nullptr;
-    std::shared_ptr<platform::SecretStore> secrets;
-    std::shared_ptr<platform::UserNotifications> notifications;
-    std::shared_ptr<platform::Badge> badge;
-    std::shared_ptr<platform::FolderChooser> folders;
-    std::shared_ptr<Desktop> desktop;
-    std::shared_ptr<Engine> engine;
-    // The application's version and whether an update feed is configured (a
-    // remote runner is only called behind when updates can be offered).
-    QString currentVersion = QStringLiteral("desarrollo");
-    bool updateFeed = false;
-    // Pause before the event channel is opened again; shortened by tests.
-    std::chrono::milliseconds reconnectDelay{1000};
-    // A local runner that ends unasked is started again, up to three times in this span.
-    std::chrono::milliseconds runnerRestartWindow{std::chrono::minutes(1)};
-};
-
-// The visibility of the main window's sidebar column.
-enum class SidebarVisibility { automatic, all, doubleColumn, detailOnly };
 
 // The one board-state object: the runner's last state, the user's navigation,
 // selection and pending dialogs, the saved servers and the connection. Every
@@ -84,6 +56,9 @@ class Store : public QObject {
     StoreServices m_services;
     BoardState m_board;
     Confirmations m_confirmations{m_services.desktop};
+    RunnerConnection m_connection{m_services};
+    Navigation m_navigation;
+    Attention m_attention{*m_services.defaults};
 
 public:
     using Action = std::function<QCoro::Task<>(Endpoint)>;
@@ -93,24 +68,24 @@ public:
 
     // ---- State: observed, read by anyone, changed only through the methods below ----
     const Observed<Snapshot> &snapshot = m_board.snapshot();
-    const Observed<Phase> &phase = m_phase;
-    const Observed<std::optional<QString>> &projectFilter = m_projectFilter;
-    const Observed<std::optional<QString>> &folderFilter = m_folderFilter;
-    const Observed<std::optional<QString>> &waitingNotice = m_waitingNotice;
-    const Observed<std::optional<QString>> &focusedAgentID = m_focusedAgentID;
-    const Observed<Page> &page = m_page;
-    const Observed<bool> &overview = m_overview;
-    const Observed<std::optional<Page>> &returnPage = m_returnPage;
-    const Observed<double> &zoom = m_zoom;
+    const Observed<Phase> &phase = m_connection.phase();
+    const Observed<std::optional<QString>> &projectFilter = m_navigation.projectFilter();
+    const Observed<std::optional<QString>> &folderFilter = m_navigation.folderFilter();
+    const Observed<std::optional<QString>> &waitingNotice = m_attention.waitingNotice();
+    const Observed<std::optional<QString>> &focusedAgentID = m_navigation.focusedAgentID();
+    const Observed<Page> &page = m_navigation.page();
+    const Observed<bool> &overview = m_navigation.overview();
+    const Observed<std::optional<Page>> &returnPage = m_navigation.returnPage();
+    const Observed<double> &zoom = m_navigation.zoom();
     const Observed<std::optional<QString>> &problem = m_problem;
     const Observed<std::optional<NewAgentRequest>> &newAgent = m_newAgent;
     const Observed<std::optional<ConfirmRequest>> &confirming = m_confirmations.request();
     const Observed<std::optional<LoginRequest>> &login = m_login;
-    const Observed<int> &orderFocus = m_orderFocus;
-    const Observed<QList<Server>> &servers = m_servers;
-    const Observed<std::optional<QUuid>> &serverID = m_serverID;
-    const Observed<std::optional<Endpoint>> &endpoint = m_endpoint;
-    const Observed<SidebarVisibility> &sidebar = m_sidebar;
+    const Observed<int> &orderFocus = m_navigation.orderFocus();
+    const Observed<QList<Server>> &servers = m_connection.servers();
+    const Observed<std::optional<QUuid>> &serverID = m_connection.serverID();
+    const Observed<std::optional<Endpoint>> &endpoint = m_connection.endpoint();
+    const Observed<SidebarVisibility> &sidebar = m_navigation.sidebar();
     const Observed<QHash<QString, QImage>> &logos = m_logos;
     const Observed<bool> &remoteFolder = m_remoteFolder;
     const Observed<bool> &welcome = m_welcome;
@@ -118,24 +93,24 @@ public:
     const Observed<QList<Agent>> &archived = m_board.archived();
     const Observed<std::optional<RoutineRequest>> &routineDraft = m_routineDraft;
 
-    void setPhase(Phase phase) { m_phase.set(std::move(phase)); }
-    void setProjectFilter(std::optional<QString> projectFilter) { m_projectFilter.set(std::move(projectFilter)); }
-    void setFolderFilter(std::optional<QString> folderFilter) { m_folderFilter.set(std::move(folderFilter)); }
-    void setWaitingNotice(std::optional<QString> waitingNotice) { m_waitingNotice.set(std::move(waitingNotice)); }
-    void setFocusedAgentID(std::optional<QString> focusedAgentID) { m_focusedAgentID.set(std::move(focusedAgentID)); }
-    void setPage(Page page) { m_page.set(std::move(page)); }
-    void setOverview(bool overview) { m_overview.set(std::move(overview)); }
-    void setReturnPage(std::optional<Page> returnPage) { m_returnPage.set(std::move(returnPage)); }
-    void setZoom(double zoom) { m_zoom.set(std::move(zoom)); }
+    void setPhase(Phase phase) { m_connection.setPhase(std::move(phase)); }
+    void setProjectFilter(std::optional<QString> projectFilter) { m_navigation.setProjectFilter(std::move(projectFilter)); }
+    void setFolderFilter(std::optional<QString> folderFilter) { m_navigation.setFolderFilter(std::move(folderFilter)); }
+    void setWaitingNotice(std::optional<QString> waitingNotice) { m_attention.setWaitingNotice(std::move(waitingNotice)); }
+    void setFocusedAgentID(std::optional<QString> focusedAgentID) { m_navigation.setFocusedAgentID(std::move(focusedAgentID)); }
+    void setPage(Page page) { m_navigation.setPage(std::move(page)); }
+    void setOverview(bool overview) { m_navigation.setOverview(std::move(overview)); }
+    void setReturnPage(std::optional<Page> returnPage) { m_navigation.setReturnPage(std::move(returnPage)); }
+    void setZoom(double zoom) { m_navigation.setZoom(std::move(zoom)); }
     void setProblem(std::optional<QString> problem) { m_problem.set(std::move(problem)); }
     void setNewAgent(std::optional<NewAgentRequest> newAgent) { m_newAgent.set(std::move(newAgent)); }
     void setConfirming(std::optional<ConfirmRequest> request) { m_confirmations.setRequest(std::move(request)); }
     void setLogin(std::optional<LoginRequest> login) { m_login.set(std::move(login)); }
-    void setOrderFocus(int orderFocus) { m_orderFocus.set(std::move(orderFocus)); }
-    void setServers(QList<Server> servers) { m_servers.set(std::move(servers)); }
-    void setServerID(std::optional<QUuid> serverID) { m_serverID.set(std::move(serverID)); }
-    void setEndpoint(std::optional<Endpoint> endpoint) { m_endpoint.set(std::move(endpoint)); }
-    void setSidebar(SidebarVisibility sidebar) { m_sidebar.set(std::move(sidebar)); }
+    void setOrderFocus(int orderFocus) { m_navigation.setOrderFocus(std::move(orderFocus)); }
+    void setServers(QList<Server> servers) { m_connection.setServers(std::move(servers)); }
+    void setServerID(std::optional<QUuid> serverID) { m_connection.setServerID(std::move(serverID)); }
+    void setEndpoint(std::optional<Endpoint> endpoint) { m_connection.setEndpoint(std::move(endpoint)); }
+    void setSidebar(SidebarVisibility sidebar) { m_navigation.setSidebar(std::move(sidebar)); }
     void setRemoteFolder(bool remoteFolder) { m_remoteFolder.set(std::move(remoteFolder)); }
     void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
     void setShortcuts(bool shortcuts) { m_shortcuts.set(std::move(shortcuts)); }
@@ -143,36 +118,36 @@ public:
 
     // Until when a card or the inbox must not take the keyboard focus: the sidebar keeps it
     // while the user moves through it.
-    const QDateTime &keyboardHeld() const { return m_keyboardHeld; }
-    void setKeyboardHeld(QDateTime until) { m_keyboardHeld = std::move(until); }
+    const QDateTime &keyboardHeld() const { return m_navigation.keyboardHeld(); }
+    void setKeyboardHeld(QDateTime until) { m_navigation.setKeyboardHeld(std::move(until)); }
     // The frame of the overview tile an agent is being opened from, for the board's camera.
-    const std::optional<QRectF> &openingTile() const { return m_openingTile; }
-    void setOpeningTile(std::optional<QRectF> tile) { m_openingTile = std::move(tile); }
+    const std::optional<QRectF> &openingTile() const { return m_navigation.openingTile(); }
+    void setOpeningTile(std::optional<QRectF> tile) { m_navigation.setOpeningTile(std::move(tile)); }
     // The sidebar's order of agent ids, which the waiting agents follow.
-    const QStringList &sidebarOrder() const { return m_sidebarOrder; }
-    void setSidebarOrder(QStringList ids) { m_sidebarOrder = std::move(ids); }
+    const QStringList &sidebarOrder() const { return m_navigation.sidebarOrder(); }
+    void setSidebarOrder(QStringList ids) { m_navigation.setSidebarOrder(std::move(ids)); }
     // Per agent: when its status last changed, when its running turn began, how long its last turn took (s).
     const QHash<QString, QDateTime> &statusSince() const { return m_board.statusSince(); }
     const QHash<QString, QDateTime> &turnStarted() const { return m_board.turnStarted(); }
     const QHash<QString, double> &turnTook() const { return m_board.turnTook(); }
     // An agent a notification asked for before the snapshot that has it arrived.
-    const std::optional<QString> &awaitedFromNotification() const { return m_awaitedFromNotification; }
+    const std::optional<QString> &awaitedFromNotification() const { return m_attention.awaitedFromNotification(); }
     // How to bring up the main window; without one, the wish is kept for when it exists.
-    void setMainWindowOpener(std::function<void()> open) { m_openMainWindow = std::move(open); }
-    bool wantsMainWindow() const { return m_wantsMainWindow; }
+    void setMainWindowOpener(std::function<void()> open) { m_attention.setMainWindowOpener(std::move(open)); }
+    bool wantsMainWindow() const { return m_attention.wantsMainWindow(); }
     // An agent to focus once its card is shown.
-    const std::optional<QString> &pendingFocus() const { return m_pendingFocus; }
+    const std::optional<QString> &pendingFocus() const { return m_navigation.pendingFocus(); }
 
-    const QSet<QString> &unseen() const { return m_unseen.get(); }
+    const QSet<QString> &unseen() const { return m_attention.unseen().get(); }
 
     // One live agent of the snapshot, or none. A view that shows one agent reads it
     // here: it is woken only when that agent changes, not by every other agent.
     const std::optional<Agent> &agent(const QString &id) const { return m_board.agent(id); }
 
     // Selection and peek run their handlers on every write, also of an unchanged value.
-    const std::optional<QString> &selectedAgentID() const { return m_selectedAgentID.get(); }
+    const std::optional<QString> &selectedAgentID() const { return m_navigation.selectedAgentID().get(); }
     void setSelectedAgentID(std::optional<QString> id);
-    const std::optional<QString> &peekID() const { return m_peekID.get(); }
+    const std::optional<QString> &peekID() const { return m_navigation.peekID().get(); }
     void setPeekID(std::optional<QString> id);
 
     // The board canvas, held weakly: `lifetime` is the object whose end unregisters it.
@@ -189,13 +164,13 @@ public:
     // ---- Connection ----
     void use(std::optional<QUuid> server);
     void connectRunner();
-    void saveServers();
-    bool isLocal() const { return !serverID.peek().has_value(); }
-    QString connectionName() const;
+    void saveServers() { m_connection.saveServers(); }
+    bool isLocal() const { return m_connection.isLocal(); }
+    QString connectionName() const { return m_connection.name(); }
     QCoro::Task<std::optional<Snapshot>> localSnapshot();
     QCoro::Task<int> localAgentsActive();
-    std::optional<QString> serverBehind() const;
-    void quietServerNotice();
+    std::optional<QString> serverBehind() const { return m_connection.serverBehind(snapshot.get().runnerVersion); }
+    void quietServerNotice() { m_connection.quietServerNotice(); }
 
     // ---- Applying a snapshot (the event channel's entry) ----
     void apply(Snapshot next);
@@ -303,67 +278,27 @@ private:
         });
     }
 
-    QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
-    QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
-    void openStream(const Endpoint &endpoint);
-    void unreadable(const DecodeError &error);
-    void localRunnerEnded();
-    // Sets `problem` to `text` the first time `key` is told on the current connection: for a
-    // fault that would otherwise come back with every message.
-    void tellOnce(const QString &key, const QString &text);
-
     // Before the board takes `agents`: marks finished turns unseen and raises the waiting notice.
     void noteResults(const QList<Agent> &agents);
     void setUnseen(QSet<QString> ids);
-    bool currentFolderExists() const;
+    void showBoardIfAway();
     void keepTerminalForExistingCards(const QList<Agent> &agents);
     void warnOfLimits(const QList<Account> &accounts);
     void fitAfterFilter();
     void clearNotice(const QString &id);
 
-    Observed<Phase> m_phase{Phase::connecting()};
-    Observed<std::optional<QString>> m_projectFilter;
-    Observed<std::optional<QString>> m_folderFilter;
-    Observed<std::optional<QString>> m_waitingNotice;
-    Observed<std::optional<QString>> m_focusedAgentID;
-    Observed<Page> m_page{Page::board};
-    Observed<bool> m_overview{false};
-    Observed<std::optional<Page>> m_returnPage;
-    Observed<double> m_zoom{1.0};
     Observed<std::optional<QString>> m_problem;
     Observed<std::optional<NewAgentRequest>> m_newAgent;
     Observed<std::optional<LoginRequest>> m_login;
-    Observed<int> m_orderFocus{0};
-    Observed<QList<Server>> m_servers;
-    Observed<std::optional<QUuid>> m_serverID;
-    Observed<std::optional<Endpoint>> m_endpoint;
-    Observed<SidebarVisibility> m_sidebar{SidebarVisibility::automatic};
     Observed<QHash<QString, QImage>> m_logos;
     Observed<bool> m_remoteFolder{false};
     Observed<bool> m_welcome{false};
     Observed<bool> m_shortcuts{false};
     Observed<std::optional<RoutineRequest>> m_routineDraft;
-    QDateTime m_keyboardHeld = QDateTime::fromMSecsSinceEpoch(0);
-    std::optional<QRectF> m_openingTile;
-    QStringList m_sidebarOrder;
-    std::optional<QString> m_awaitedFromNotification;
-    std::function<void()> m_openMainWindow;
-    bool m_wantsMainWindow = false;
-    std::optional<QString> m_pendingFocus;
-    Observed<std::optional<QString>> m_selectedAgentID;
-    Observed<std::optional<QString>> m_peekID;
-    Observed<QSet<QString>> m_unseen;
-    Observed<QHash<QString, QString>> m_quietedServers;
     CanvasHost *m_canvas = nullptr;
     QPointer<QObject> m_canvasLife;
     AgentNotices *m_notices = nullptr;
     KeepAwake *m_awake = nullptr;
-    std::optional<Endpoint> m_localEndpoint;
-    std::unique_ptr<EventStream> m_events;
-    quint64 m_attempt = 0;
-    RestartLimit m_runnerRestarts;
-    QSet<QString> m_toldOnConnection;
-    bool m_toldNoticesFailed = false;
 };
 
 } // namespace corvane

@@ -222,7 +222,7 @@ QCoro::Task<> Store::create(QJsonObject body)
         if (std::any_of(agents.begin(), agents.end(), [&](const Agent &agent) { return agent.id == *id; }))
             focus(*id);
         else
-            m_pendingFocus = *id;
+            m_navigation.setPendingFocus(*id);
     };
     co_await attempt(std::move(request));
 }
@@ -245,7 +245,7 @@ QList<Agent> Store::reviewed(const QString &projectID) const
     QList<Agent> agents;
     for (const Agent &agent : snapshot.get().agents) {
         if (agent.projectId == projectID && agent.kind != Agent::Kind::shell && agent.status == Status::ready
-            && agent.lastMessage && !m_unseen.get().contains(agent.id))
+            && agent.lastMessage && !unseen().contains(agent.id))
             agents.append(agent);
     }
     return agents;

@@ -31,15 +31,13 @@ void Store::apply(Snapshot next)
 {
     m_board.takeArchived(next);
 
-    m_phase.set(Phase::ready());
+    m_connection.setPhase(Phase::ready());
     keepTerminalForExistingCards(next.agents);
 
     if (next == snapshot.peek()) {
         // Nothing derived changes; only a notification answered before this one still waits.
-        if (m_awaitedFromNotification) {
-            const QString id = *std::exchange(m_awaitedFromNotification, std::nullopt);
-            openFromNotification(id);
-        }
+        if (const auto id = m_attention.takeAwaited())
+            openFromNotification(*id);
         return;
     }
 
@@ -50,25 +48,11 @@ void Store::apply(Snapshot next)
     warnOfLimits(next.accounts);
     m_board.replace(std::move(next));
 
-    const Snapshot &current = snapshot.peek();
-    if (const auto selected = selectedAgentID()) {
-        if (std::none_of(current.agents.begin(), current.agents.end(),
-                         [&](const Agent &agent) { return agent.id == *selected; }))
-            setSelectedAgentID(std::nullopt);
-    }
-    if (const auto project = projectFilter.peek()) {
-        if (std::none_of(current.projects.begin(), current.projects.end(),
-                         [&](const Project &candidate) { return candidate.id == *project; }))
-            m_projectFilter.set(std::nullopt);
-    }
-    if (folderFilter.peek() && !currentFolderExists())
-        m_folderFilter.set(std::nullopt);
+    m_navigation.keepWhatExists(snapshot.peek());
 
     refreshDockBadge();
-    if (m_awaitedFromNotification) {
-        const QString id = *std::exchange(m_awaitedFromNotification, std::nullopt);
-        openFromNotification(id);
-    }
+    if (const auto id = m_attention.takeAwaited())
+        openFromNotification(*id);
     if (m_awake)
         m_awake->refresh();
 }
@@ -76,7 +60,7 @@ void Store::apply(Snapshot next)
 void Store::noteResults(const QList<Agent> &agents)
 {
     // Results of agents that are gone are dropped.
-    QSet<QString> results = m_unseen.peek();
+    QSet<QString> results = m_attention.unseen().peek();
     if (!results.isEmpty()) {
         QSet<QString> ids;
         ids.reserve(agents.size());
@@ -99,7 +83,7 @@ void Store::noteResults(const QList<Agent> &agents)
             const CanvasHost *board = canvas();
             const bool looking = page.peek() == Page::board && board && board->isOnScreen(agent.id) && active;
             if (!looking)
-                m_waitingNotice.set(agent.id);
+                m_attention.setWaitingNotice(agent.id);
             break;
         }
         case Status::ready: {
@@ -119,53 +103,25 @@ void Store::noteResults(const QList<Agent> &agents)
     if (const auto notice = waitingNotice.peek()) {
         const auto agent = std::find_if(agents.begin(), agents.end(), [&](const Agent &a) { return a.id == *notice; });
         if (agent == agents.end() || agent->status != Status::needsYou)
-            m_waitingNotice.set(std::nullopt);
+            m_attention.setWaitingNotice(std::nullopt);
     }
     setUnseen(std::move(results));
 }
 
 void Store::setUnseen(QSet<QString> ids)
 {
-    if (ids == m_unseen.peek())
-        return;
-    QStringList sorted(ids.begin(), ids.end());
-    sorted.sort();
-    m_unseen.set(std::move(ids));
-    defaults().setStringList(QStringLiteral("unseenResults"), sorted);
-    refreshDockBadge();
-}
-
-bool Store::currentFolderExists() const
-{
-    const auto project = projectFilter.peek();
-    if (!project)
-        return false;
-    for (const Project &candidate : snapshot.peek().projects) {
-        if (candidate.id != *project)
-            continue;
-        const auto &folders = candidate.folders;
-        if (!folders)
-            return false;
-        return std::any_of(folders->begin(), folders->end(),
-                           [&](const Folder &folder) { return folder.name == folderFilter.peek(); });
-    }
-    return false;
+    if (m_attention.setUnseen(std::move(ids)))
+        refreshDockBadge();
 }
 
 int Store::waiting() const
 {
-    const QList<Agent> &agents = snapshot.get().agents;
-    return int(std::count_if(agents.begin(), agents.end(),
-                             [](const Agent &agent) { return agent.status == Status::needsYou; }));
+    return Attention::waiting(snapshot.get().agents);
 }
 
 int Store::fresh() const
 {
-    const QList<Agent> &agents = snapshot.get().agents;
-    const QSet<QString> &ids = m_unseen.get();
-    return int(std::count_if(agents.begin(), agents.end(), [&](const Agent &agent) {
-        return ids.contains(agent.id) && agent.status != Status::needsYou && agent.status != Status::error;
-    }));
+    return m_attention.fresh(snapshot.get().agents);
 }
 
 void Store::refreshDockBadge()

@@ -10,11 +10,6 @@ namespace corvane {
 
 namespace {
 
-bool inFolder(const std::optional<QString> &agentFolder, const QString &folder)
-{
-    return agentFolder && (*agentFolder == folder || agentFolder->startsWith(folder + QLatin1Char('/')));
-}
-
 bool tabsLayout(const platform::Defaults &defaults)
 {
     return defaults.string(QStringLiteral("boardLayout")) == QLatin1String("tabs");
@@ -24,41 +19,23 @@ bool tabsLayout(const platform::Defaults &defaults)
 
 QList<Agent> Store::visibleAgents() const
 {
-    const QList<Agent> &agents = snapshot.get().agents;
-    const auto project = projectFilter.get();
-    if (!project)
-        return agents;
-    const auto folder = folderFilter.get();
-    QList<Agent> shown;
-    for (const Agent &agent : agents) {
-        if (agent.projectId == *project && (!folder || inFolder(agent.folder, *folder)))
-            shown.append(agent);
-    }
-    return shown;
+    return m_navigation.visible(snapshot.get().agents);
 }
 
 SidebarItem Store::sidebarSelection() const
 {
-    if (const auto agent = selectedAgentID())
-        return SidebarItem::agent(*agent);
-    if (const auto project = projectFilter.get()) {
-        if (const auto folder = folderFilter.get())
-            return SidebarItem::folder(*project, *folder);
-        return SidebarItem::project(*project);
-    }
-    return SidebarItem::all();
+    return m_navigation.sidebarSelection();
 }
 
 void Store::setSidebarSelection(const std::optional<SidebarItem> &item)
 {
-    m_page.set(Page::board);
-    m_returnPage.set(std::nullopt);
+    m_navigation.showBoard();
     const SidebarItem chosen = item.value_or(SidebarItem::all());
     switch (chosen.kind()) {
     case SidebarItem::Kind::project:
     case SidebarItem::Kind::folder:
-        m_projectFilter.set(chosen.id());
-        m_folderFilter.set(chosen.kind() == SidebarItem::Kind::folder ? std::optional(chosen.path()) : std::nullopt);
+        m_navigation.setProjectFilter(chosen.id());
+        m_navigation.setFolderFilter(chosen.kind() == SidebarItem::Kind::folder ? std::optional(chosen.path()) : std::nullopt);
         setSelectedAgentID(std::nullopt);
         fitAfterFilter();
         break;
@@ -66,8 +43,7 @@ void Store::setSidebarSelection(const std::optional<SidebarItem> &item)
         focus(chosen.id());
         break;
     case SidebarItem::Kind::all:
-        m_projectFilter.set(std::nullopt);
-        m_folderFilter.set(std::nullopt);
+        m_navigation.clearFilters();
         setSelectedAgentID(std::nullopt);
         if (CanvasHost *board = canvas()) {
             if (tabsLayout(defaults()))
@@ -91,31 +67,30 @@ void Store::fitAfterFilter()
 
 void Store::focus(const QString &id)
 {
-    const QList<Agent> &agents = snapshot.peek().agents;
-    const auto found = std::find_if(agents.begin(), agents.end(), [&](const Agent &agent) { return agent.id == id; });
-    if (found == agents.end())
+    const Agent *found = snapshot.peek().findAgent(id);
+    if (!found)
         return;
     const Agent agent = *found;
     const bool tabs = tabsLayout(defaults());
 
     bool changed = false;
     if (const auto project = projectFilter.peek(); project && *project != agent.projectId) {
-        m_projectFilter.set(tabs ? std::optional(agent.projectId) : std::nullopt);
-        m_folderFilter.set(std::nullopt);
+        m_navigation.setProjectFilter(tabs ? std::optional(agent.projectId) : std::nullopt);
+        m_navigation.setFolderFilter(std::nullopt);
         changed = true;
     }
-    if (const auto folder = folderFilter.peek(); folder && !inFolder(agent.folder, *folder)) {
-        m_folderFilter.set(std::nullopt);
+    if (const auto folder = folderFilter.peek(); folder && !Navigation::inFolder(agent.folder, *folder)) {
+        m_navigation.setFolderFilter(std::nullopt);
         changed = true;
     }
     setSelectedAgentID(id);
     clearNotice(id);
     defaults().setString(QStringLiteral("lastProject"), agent.projectId);
     if (page.peek() != Page::board) {
-        m_returnPage.set(page.peek());
-        m_page.set(Page::board);
+        m_navigation.setReturnPage(page.peek());
+        m_navigation.setPage(Page::board);
     }
-    m_overview.set(false);
+    m_navigation.setOverview(false);
 
     CanvasHost *board = canvas();
     if (!board)
@@ -123,7 +98,7 @@ void Store::focus(const QString &id)
     if (changed && !board->shows(id)) {
         if (tabs)
             board->tidyUp({});
-        m_pendingFocus = id;
+        m_navigation.setPendingFocus(id);
         return;
     }
     board->fly(id, std::nullopt, true);
@@ -138,8 +113,8 @@ void Store::leaveFocus()
             board->go(*camera);
     }
     if (const auto back = returnPage.peek()) {
-        m_returnPage.set(std::nullopt);
-        m_page.set(*back);
+        m_navigation.setReturnPage(std::nullopt);
+        m_navigation.setPage(*back);
     }
 }
 
@@ -148,10 +123,9 @@ void Store::escape()
     if (peekID()) {
         setPeekID(std::nullopt);
     } else if (overview.peek()) {
-        m_overview.set(false);
+        m_navigation.setOverview(false);
     } else if (page.peek() != Page::board) {
-        m_page.set(Page::board);
-        m_returnPage.set(std::nullopt);
+        m_navigation.showBoard();
     } else if (focusedAgentID.peek()) {
         leaveFocus();
     }
@@ -159,27 +133,8 @@ void Store::escape()
 
 void Store::step(int offset)
 {
-    const QList<Agent> visible = visibleAgents();
-    QStringList ids;
-    for (const QString &id : m_sidebarOrder) {
-        if (std::any_of(visible.begin(), visible.end(), [&](const Agent &agent) { return agent.id == id; }))
-            ids.append(id);
-    }
-    if (ids.size() != visible.size()) {
-        ids.clear();
-        for (const Agent &agent : visible)
-            ids.append(agent.id);
-    }
-    if (ids.isEmpty())
-        return;
-    const auto selected = selectedAgentID();
-    const qsizetype at = selected ? ids.indexOf(*selected) : -1;
-    if (at < 0) {
-        focus(ids.first());
-        return;
-    }
-    const qsizetype n = ids.size();
-    focus(ids[((n + at + offset) % n + n) % n]);
+    if (const auto next = m_navigation.stepFrom(visibleAgents(), offset))
+        focus(*next);
 }
 
 std::optional<QString> Store::recentProjectID() const
@@ -230,28 +185,28 @@ void Store::pickProject()
 
 // ---- Board and page commands ----
 
+void Store::showBoardIfAway()
+{
+    if (page.peek() != Page::board)
+        m_navigation.showBoard();
+}
+
 void Store::onBoard(const std::function<void()> &body)
 {
-    if (page.peek() != Page::board) {
-        m_page.set(Page::board);
-        m_returnPage.set(std::nullopt);
-    }
-    m_overview.set(false);
+    showBoardIfAway();
+    m_navigation.setOverview(false);
     body();
 }
 
 void Store::toggleOverview()
 {
     if (overview.peek()) {
-        m_overview.set(false);
+        m_navigation.setOverview(false);
         return;
     }
-    if (page.peek() != Page::board) {
-        m_page.set(Page::board);
-        m_returnPage.set(std::nullopt);
-    }
+    showBoardIfAway();
     if (!visibleAgents().isEmpty())
-        m_overview.set(true);
+        m_navigation.setOverview(true);
 }
 
 } // namespace corvane

@@ -4,37 +4,21 @@
 #include "store/Desktop.h"
 
 #include <algorithm>
-#include <limits>
-#include <tuple>
 
 namespace corvane {
 
-namespace {
-
-const Agent *findAgent(const Snapshot &snapshot, const QString &id)
-{
-    const auto it = std::find_if(snapshot.agents.begin(), snapshot.agents.end(),
-                                 [&](const Agent &agent) { return agent.id == id; });
-    return it == snapshot.agents.end() ? nullptr : &*it;
-}
-
-} // namespace
-
 void Store::markSeen(const QString &id)
 {
-    if (!m_unseen.peek().contains(id))
-        return;
-    QSet<QString> ids = m_unseen.peek();
-    ids.remove(id);
-    setUnseen(std::move(ids));
+    if (m_attention.markSeen(id))
+        refreshDockBadge();
 }
 
 void Store::markUnseen(const QString &id)
 {
-    const Agent *agent = findAgent(snapshot.peek(), id);
+    const Agent *agent = snapshot.peek().findAgent(id);
     if (!agent || agent->status == Status::error || agent->status == Status::needsYou)
         return;
-    QSet<QString> ids = m_unseen.peek();
+    QSet<QString> ids = m_attention.unseen().peek();
     ids.insert(id);
     setUnseen(std::move(ids));
     if (selectedAgentID() == id)
@@ -43,7 +27,7 @@ void Store::markUnseen(const QString &id)
 
 void Store::markAllSeen()
 {
-    for (const QString &id : m_unseen.peek())
+    for (const QString &id : m_attention.unseen().peek())
         clearNotice(id);
     setUnseen({});
 }
@@ -62,73 +46,39 @@ void Store::becameActive()
 
 void Store::openFromNotification(const QString &id)
 {
-    if (m_openMainWindow)
-        m_openMainWindow();
-    else
-        m_wantsMainWindow = true;
+    m_attention.bringUpMainWindow();
     m_services.desktop->activate();
 
     if (phase.peek() != Phase::ready()) {
-        m_awaitedFromNotification = id;
+        m_attention.awaitFromNotification(id);
         return;
     }
-    if (findAgent(snapshot.peek(), id)) {
+    if (snapshot.peek().findAgent(id)) {
         CanvasHost *board = canvas();
         if (board && board->canFly(id)) {
             focus(id);
             return;
         }
-        m_page.set(Page::board);
-        m_overview.set(false);
+        m_navigation.setPage(Page::board);
+        m_navigation.setOverview(false);
         setSelectedAgentID(id);
-        m_pendingFocus = id;
+        m_navigation.setPendingFocus(id);
         clearNotice(id);
         return;
     }
-    m_page.set(Page::inbox);
+    m_navigation.setPage(Page::inbox);
 }
 
 QList<Agent> Store::pending() const
 {
-    QHash<QString, qsizetype> order;
-    for (qsizetype i = 0; i < m_sidebarOrder.size(); ++i) {
-        if (!order.contains(m_sidebarOrder[i]))
-            order.insert(m_sidebarOrder[i], i);
-    }
-    const QSet<QString> &ids = m_unseen.get();
-    struct Ranked {
-        int rank;
-        qsizetype position;
-        const Agent *agent;
-    };
-    QList<Ranked> ranked;
-    for (const Agent &agent : snapshot.get().agents) {
-        int rank;
-        if (agent.status == Status::needsYou)
-            rank = 0;
-        else if (agent.status == Status::error)
-            rank = 1;
-        else if (ids.contains(agent.id))
-            rank = 2;
-        else
-            continue;
-        ranked.append({rank, order.value(agent.id, std::numeric_limits<qsizetype>::max()), &agent});
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
-        return std::tie(a.rank, a.position) < std::tie(b.rank, b.position);
-    });
-    QList<Agent> agents;
-    agents.reserve(ranked.size());
-    for (const Ranked &entry : ranked)
-        agents.append(*entry.agent);
-    return agents;
+    return m_attention.pending(snapshot.get().agents, sidebarOrder());
 }
 
 void Store::nextPending()
 {
     if (page.peek() == Page::board && !overview.peek()) {
         if (const auto notice = waitingNotice.peek(); notice && notice != selectedAgentID()) {
-            const Agent *agent = findAgent(snapshot.peek(), *notice);
+            const Agent *agent = snapshot.peek().findAgent(*notice);
             if (agent && agent->status == Status::needsYou) {
                 focus(*notice);
                 return;

@@ -1,0 +1,243 @@
+#include "store/RunnerConnection.h"
+
+#include "link/DecodeError.h"
+#include "link/Engine.h"
+#include "link/EventStream.h"
+#include "link/Guarded.h"
+#include "link/RunnerError.h"
+#include "link/SnapshotDecoder.h"
+#include "platform/Defaults.h"
+#include "platform/Keychain.h"
+#include "store/StoreLog.h"
+#include "store/StoreServices.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QVersionNumber>
+
+namespace corvane {
+
+namespace {
+
+const QString quietedKey = QStringLiteral("quietedServers");
+const QString serversKey = QStringLiteral("servers");
+
+// A dictionary of texts, or empty when the stored value is anything else.
+QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, const QString &key)
+{
+    const QJsonObject object = defaults.json(key).toObject();
+    QHash<QString, QString> dictionary;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return {};
+        dictionary.insert(it.key(), it.value().toString());
+    }
+    return dictionary;
+}
+
+// A connection attempt that a newer one replaced: it ends without writing anything.
+struct Superseded {};
+
+} // namespace
+
+RunnerConnection::RunnerConnection(const StoreServices &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_runnerRestarts(3, services.runnerRestartWindow)
+{
+    // Queued: the Engine reports from inside the ended process's own signal.
+    if (const auto &engine = m_services.engine)
+        connect(engine.get(), &Engine::runnerEnded, this, &RunnerConnection::localRunnerEnded, Qt::QueuedConnection);
+    m_quietedServers.set(readTextDictionary(*m_services.defaults, quietedKey));
+}
+
+RunnerConnection::~RunnerConnection() = default;
+
+void RunnerConnection::restoreServers()
+{
+    const platform::Defaults &defaults = *m_services.defaults;
+    if (!defaults.contains(serversKey))
+        return;
+    ServerList saved = decodeServers(defaults.bytes(serversKey));
+    m_servers.set(std::move(saved.servers));
+    // The stored value stays as it is until the next save; the user is told now.
+    if (saved.damaged)
+        emit problem(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
+}
+
+void RunnerConnection::open()
+{
+    // Replacing the attempt closes its socket and makes its late results void.
+    m_events.reset();
+    const quint64 attempt = ++m_attempt;
+    m_toldOnConnection.clear();
+    m_endpoint.set(std::nullopt);
+    m_phase.set(Phase::connecting());
+    resolveAndStream(attempt, m_serverID.peek());
+}
+
+QCoro::Task<> RunnerConnection::resolveAndStream(quint64 attempt, std::optional<QUuid> server)
+{
+    std::optional<Endpoint> found;
+    QString failure;
+    try {
+        found = co_await guarded(this, resolveEndpoint(attempt, server));
+    } catch (const Superseded &) {
+        co_return;
+    } catch (const std::exception &error) {
+        failure = userMessage(error);
+    }
+    if (attempt != m_attempt)
+        co_return;
+    if (!found) {
+        m_phase.set(Phase::failed(failure));
+        co_return;
+    }
+    m_endpoint.set(*found);
+    openStream(*found);
+}
+
+QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(quint64 attempt, std::optional<QUuid> server)
+{
+    const auto checkCurrent = [&] {
+        if (attempt != m_attempt)
+            throw Superseded{};
+    };
+    if (!server) {
+        const std::shared_ptr<Engine> engine = m_services.engine;
+        if (m_localEndpoint && engine->isRunning())
+            co_return *m_localEndpoint;
+        Endpoint started = co_await guarded(this, engine->start());
+        m_localEndpoint = started; // kept for reuse even when this attempt was replaced
+        checkCurrent();
+        co_return started;
+    }
+
+    const QList<Server> &saved = m_servers.peek();
+    const auto entry = std::find_if(saved.begin(), saved.end(),
+                                    [&](const Server &candidate) { return candidate.id == *server; });
+    const QUrl address = entry == saved.end() ? QUrl() : QUrl(entry->url, QUrl::StrictMode);
+    // Only web addresses reach a runner; anything else would hand the key to another scheme.
+    const bool usable = address.isValid() && !address.host().isEmpty()
+        && (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"));
+    if (!usable)
+        throw RunnerError(QStringLiteral("La dirección de este servidor no es válida."));
+
+    const std::shared_ptr<platform::SecretStore> secrets = m_services.secrets;
+    const std::optional<QString> key = co_await guarded(this, secrets->token(*server));
+    checkCurrent();
+    if (!key)
+        throw RunnerError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
+
+    const Endpoint remote(address, *key);
+    const QString probe = QStringLiteral("api/state");
+    co_await remote.call(QByteArrayLiteral("GET"), probe);
+    co_return remote;
+}
+
+void RunnerConnection::openStream(const Endpoint &endpoint)
+{
+    m_events = std::make_unique<EventStream>(endpoint, m_services.reconnectDelay);
+    connect(m_events.get(), &EventStream::received, this, &RunnerConnection::received);
+    connect(m_events.get(), &EventStream::unreadable, this, &RunnerConnection::unreadable);
+    connect(m_events.get(), &EventStream::dropped, this, [this] { m_phase.set(Phase::reconnecting()); });
+    m_events->start();
+}
+
+void RunnerConnection::unreadable(const DecodeError &error)
+{
+    // The channel opens again, and the runner most likely sends the same state: the user
+    // hears of it once, the log at every message.
+    qCWarning(storeLog) << "the runner's state does not decode:" << error.what();
+    const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
+    tellOnce(QStringLiteral("undecodable state"), QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
+}
+
+void RunnerConnection::tellOnce(const QString &key, const QString &text)
+{
+    if (m_toldOnConnection.contains(key))
+        return;
+    m_toldOnConnection.insert(key);
+    emit problem(text);
+}
+
+void RunnerConnection::localRunnerEnded()
+{
+    // On a remote board the local runner starts again when it is next needed; a runner that
+    // a newer connection already started needs nothing.
+    if (!isLocal() || m_services.engine->isRunning())
+        return;
+    if (m_runnerRestarts.allow()) {
+        emit restartWanted();
+        return;
+    }
+    // It keeps ending: stop trying and say so, as for a launch that failed.
+    m_events.reset();
+    ++m_attempt;
+    m_endpoint.set(std::nullopt);
+    m_phase.set(Phase::failed(Engine::launchFailureText()));
+}
+
+void RunnerConnection::saveServers()
+{
+    m_services.defaults->setBytes(serversKey, encodeServers(m_servers.peek()));
+}
+
+QString RunnerConnection::name() const
+{
+    if (const auto id = m_serverID.peek()) {
+        for (const Server &server : m_servers.get()) {
+            if (server.id == *id)
+                return server.name;
+        }
+    }
+    return QStringLiteral("Este equipo");
+}
+
+QCoro::Task<std::optional<Snapshot>> RunnerConnection::fetchLocalState()
+{
+    if (!m_localEndpoint || !m_services.engine->isRunning())
+        co_return std::nullopt;
+    // Whatever the status: the runner answers its state or nothing usable.
+    std::unique_ptr<QNetworkReply> reply(m_localEndpoint->request(QStringLiteral("api/state"), "GET").send());
+    co_await qCoro(reply.get()).waitForFinished();
+    if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
+        co_return std::nullopt;
+    try {
+        SnapshotDecoder decoder;
+        co_return decoder.decode(reply->readAll());
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+std::optional<QString> RunnerConnection::serverBehind(const std::optional<QString> &runnerVersion) const
+{
+    const auto id = m_serverID.get();
+    if (!id || m_phase.get() != Phase::ready() || !m_services.updateFeed)
+        return std::nullopt;
+    const QString current = m_services.currentVersion;
+    if (m_quietedServers.get().value(platform::SecretStore::account(*id)) == current)
+        return std::nullopt;
+    const QString runner = runnerVersion.value_or(QString());
+    if (QVersionNumber::compare(QVersionNumber::fromString(runner), QVersionNumber::fromString(current)) < 0)
+        return runner;
+    return std::nullopt;
+}
+
+void RunnerConnection::quietServerNotice()
+{
+    const auto id = m_serverID.peek();
+    if (!id)
+        return;
+    QHash<QString, QString> quieted = m_quietedServers.peek();
+    quieted.insert(platform::SecretStore::account(*id), m_services.currentVersion);
+    m_quietedServers.set(quieted);
+    QJsonObject stored;
+    for (auto it = quieted.begin(); it != quieted.end(); ++it)
+        stored.insert(it.key(), it.value());
+    m_services.defaults->setJson(quietedKey, stored);
+}
+
+} // namespace corvane
