@@ -29,6 +29,12 @@ void FirstRunOffers::setAccessIntro(bool shown)
     emit accessIntroChanged(shown);
 }
 
+SheetSource<AccessIntroRequest> FirstRunOffers::accessIntroSource()
+{
+    return {[this] { return m_accessIntro ? std::optional(AccessIntroRequest{}) : std::nullopt; },
+            [this] { setAccessIntro(false); }};
+}
+
 QCoro::Task<> FirstRunOffers::startUp(bool identified, NotificationAccess &access)
 {
     if (!identified || m_defaults.boolean(accessIntroShownKey, false))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Snapshot.h"
+#include "ui/SheetQueue.h"
 
 #include <QObject>
 
@@ -37,6 +38,8 @@ public:
     // The permission sheet is up (the window sets it back when the sheet closes).
     bool accessIntro() const { return m_accessIntro; }
     void setAccessIntro(bool shown);
+    // The permission sheet's request, for the sheet queue.
+    SheetSource<AccessIntroRequest> accessIntroSource();
 
     // Once per installation: reads the notification permission and asks for
     // the permission sheet unless it is granted. `identified`: the application

@@ -5,7 +5,7 @@
 #include "shell/FirstRunOffers.h"
 #include "shell/LaunchServices.h"
 #include "shell/MainToolbar.h"
-#include "shell/SheetQueue.h"
+#include "ui/SheetQueue.h"
 #include "shell/WindowTitle.h"
 #include "store/Store.h"
 #include "ui/GlassSurface.h"
@@ -177,7 +177,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
 
     m_offers = new FirstRunOffers(store, store.defaults(), this);
     m_notificationAccess = desktopNotificationAccess();
-    m_sheetQueue = std::make_unique<SheetQueue>(store, *m_offers);
+    m_sheetQueue = std::make_unique<SheetQueue>(store);
+    m_sheetQueue->setSource(m_offers->accessIntroSource());
     connect(m_offers, &FirstRunOffers::accessIntroChanged, this, [this] {
         m_offers->offerWelcome();
         presentSheet();

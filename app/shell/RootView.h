@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SheetRequest.h"
+#include "ui/SheetRequest.h"
 #include "shell/ShellViews.h"
 #include "link/Agent.h"
 #include "store/Page.h"

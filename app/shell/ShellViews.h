@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SheetFactories.h"
+#include "ui/SheetFactories.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 
 #include "platform/Defaults.h"
 #include "shell/FirstRunOffers.h"
-#include "shell/SheetFactories.h"
-#include "shell/SheetQueue.h"
+#include "ui/SheetFactories.h"
+#include "ui/SheetQueue.h"
 #include "store/Store.h"
 
 #include <QDialog>
@@ -16,8 +16,10 @@ namespace {
 
 class SheetQueueTest : public StoreTest {
 protected:
+    SheetQueueTest() { queue.setSource(offers.accessIntroSource()); }
+
     FirstRunOffers offers{*store, defaults};
-    SheetQueue queue{*store, offers};
+    SheetQueue queue{*store};
 };
 
 TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachAtItsSource)

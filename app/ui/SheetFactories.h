@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SheetRequest.h"
+#include "ui/SheetRequest.h"
 
 #include <functional>
 #include <type_traits>

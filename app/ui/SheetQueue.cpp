@@ -1,6 +1,5 @@
-#include "shell/SheetQueue.h"
+#include "ui/SheetQueue.h"
 
-#include "shell/FirstRunOffers.h"
 #include "store/Store.h"
 
 namespace corvane {
@@ -30,16 +29,12 @@ SheetSource<Request> flagged(bool &flag)
 
 } // namespace
 
-SheetQueue::SheetQueue(Store &store, FirstRunOffers &offers)
+SheetQueue::SheetQueue(Store &store)
 {
     std::get<SheetSource<NewAgentRequest>>(m_sources) = held(store, store.newAgent, &Store::setNewAgent);
     std::get<SheetSource<ConfirmRequest>>(m_sources) = held(store, store.confirming, &Store::setConfirming);
     std::get<SheetSource<LoginRequest>>(m_sources) = held(store, store.login, &Store::setLogin);
     std::get<SheetSource<RemoteFolderRequest>>(m_sources) = flagged<RemoteFolderRequest>(store, store.remoteFolder, &Store::setRemoteFolder);
-    std::get<SheetSource<AccessIntroRequest>>(m_sources) = {
-        [&offers] { return offers.accessIntro() ? std::optional(AccessIntroRequest{}) : std::nullopt; },
-        [&offers] { offers.setAccessIntro(false); },
-    };
     std::get<SheetSource<WelcomeRequest>>(m_sources) = flagged<WelcomeRequest>(store, store.welcome, &Store::setWelcome);
     std::get<SheetSource<RoutineRequest>>(m_sources) = held(store, store.routineDraft, &Store::setRoutineDraft);
     std::get<SheetSource<LayoutGuideRequest>>(m_sources) = flagged<LayoutGuideRequest>(m_layoutGuide);

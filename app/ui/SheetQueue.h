@@ -1,13 +1,12 @@
 #pragma once
 
-#include "shell/SheetRequest.h"
+#include "ui/SheetRequest.h"
 
 #include <functional>
 #include <optional>
 
 namespace corvane {
 
-class FirstRunOffers;
 class Store;
 
 // Where requests of one kind wait: whether one does now, and how to withdraw it.
@@ -18,12 +17,13 @@ struct SheetSource {
 };
 
 // The sheet requests waiting for the main window, which shows one at a time.
-// Each request stays where it was raised (the Store, the first-run offers, or
-// here for the layout guide); the queue reads them all in the order of
+// Each request stays where it was raised (the Store, a source the window plugs
+// in, or here for the layout guide); the queue reads them all in the order of
 // precedence and withdraws a request at its source once its sheet has ended.
+// Any view raises a sheet through the Store or this queue, never through the window.
 class SheetQueue {
 public:
-    SheetQueue(Store &store, FirstRunOffers &offers);
+    explicit SheetQueue(Store &store);
     SheetQueue(const SheetQueue &) = delete;
     SheetQueue &operator=(const SheetQueue &) = delete;
 
@@ -32,6 +32,14 @@ public:
     std::optional<SheetRequest> next() const;
     // The sheet for `request` ended, or could not be built.
     void finish(const SheetRequest &request);
+
+    // Where requests of a kind the Store does not hold wait (the permission sheet's
+    // request lives with the first-run offers).
+    template <typename Request>
+    void setSource(SheetSource<Request> source)
+    {
+        std::get<SheetSource<Request>>(m_sources) = std::move(source);
+    }
 
     // The first-run offers asked for the layout guide.
     void askForLayoutGuide() { m_layoutGuide = true; }
