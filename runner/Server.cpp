@@ -5,6 +5,7 @@
 #include "runner/Json.h"
 #include "runner/RequestLimits.h"
 #include "runner/Runner.h"
+#include "runner/RunnerLog.h"
 #include "runner/TermChannel.h"
 
 #include <QHttpServerRequest>
@@ -87,6 +88,7 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     // The listener refuses most bodies over their limit before they are read
     // whole; this holds for those it could not follow.
     if (const BodyLimit limit = bodyLimit(method, path); request.body().size() > limit.bytes) {
+        qCInfo(runnerLog) << "refused" << method << "/" + path.join(u'/') << "- body over its limit";
         write(request, socket, Reply::error(413, limit.message));
         return true;
     }
@@ -99,6 +101,7 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     if (path.value(0) == QLatin1String("api")) {
         const bool pageMayChange = method == "GET" || !header(request, "x-corvane").isEmpty();
         if (!bearer && !(page && pageMayChange)) {
+            qCInfo(runnerLog) << "refused" << method << "/" + path.join(u'/') << "- no valid key";
             write(request, socket, Reply::error(401, QStringLiteral("Falta la clave de acceso o no es válida.")));
             return true;
         }
@@ -120,6 +123,7 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
 
 void Server::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    qCInfo(runnerLog) << "refused" << request.url().path() << "- no valid key";
     write(request, socket, Reply::error(401, QStringLiteral("Falta la clave de acceso o no es válida.")));
 }
 

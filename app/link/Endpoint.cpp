@@ -1,5 +1,6 @@
 #include "link/Endpoint.h"
 
+#include "link/LinkLog.h"
 #include "link/RunnerError.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,9 @@ QCoro::Task<Answer> exchange(RunnerRequest request, std::optional<QByteArray> bo
         && error < QNetworkReply::ContentAccessDenied;
     if (!status.isValid() || transportFailed)
         throw TransportError(error, reply->errorString());
+    // The path only: the query may carry a page's session and the headers the key.
+    if (!isSuccess(status.toInt()))
+        qCInfo(linkLog) << "the runner refused" << request.method << reply->url().path() << "with" << status.toInt();
     co_return Answer{status.toInt(), reply->readAll()};
 }
 

@@ -1,6 +1,7 @@
 #include "link/Engine.h"
 
 #include "link/Guarded.h"
+#include "link/LinkLog.h"
 #include "link/ProcessStart.h"
 #include "link/RunnerError.h"
 #include "platform/Paths.h"
@@ -178,8 +179,10 @@ void Engine::hold(std::unique_ptr<QProcess> process)
 void Engine::watchForEnd(QProcess *runner)
 {
     connect(runner, &QProcess::finished, this, [this, runner] {
-        if (runner == m_process.get())
-            emit runnerEnded();
+        if (runner != m_process.get())
+            return;
+        qCInfo(linkLog) << "the local runner ended with" << runner->exitStatus() << runner->exitCode();
+        emit runnerEnded();
     });
 }
 

@@ -1,5 +1,7 @@
 #include "link/EventStream.h"
 
+#include "link/LinkLog.h"
+
 #include <QPointer>
 #include <QWebSocket>
 #include <QWebSocketProtocol>
@@ -62,6 +64,7 @@ void EventStream::decode(QWebSocket *socket, QByteArrayView message)
     try {
         snapshot = m_decoder.decode(message);
     } catch (const DecodeError &error) {
+        qCWarning(linkLog) << "an event does not decode:" << error.what();
         // The reader may end this stream while it hears of the error.
         QPointer<EventStream> self(this);
         emit unreadable(error);
@@ -77,6 +80,8 @@ void EventStream::lose(QWebSocket *socket)
     // Each socket is lost once, whichever of its signals comes first.
     if (!socket || socket != m_socket.get())
         return;
+    qCInfo(linkLog) << "the event channel dropped:" << socket->errorString() << "- reopening in"
+                    << m_reopen.interval() << "ms";
     goAway(std::move(m_socket));
     emit dropped();
     m_reopen.start();

@@ -5,11 +5,12 @@
 #include "shell/FirstRunOffers.h"
 #include "shell/LaunchServices.h"
 #include "shell/MainToolbar.h"
-#include "ui/SheetQueue.h"
+#include "shell/ShellLog.h"
 #include "shell/WindowTitle.h"
 #include "store/Store.h"
 #include "ui/GlassSurface.h"
 #include "ui/Icons.h"
+#include "ui/SheetQueue.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
@@ -333,6 +334,7 @@ void RootView::presentSheet()
     QDialog *sheet = m_views.sheets.build(m_store, *request, this);
     if (!sheet) {
         // Nothing can show this kind yet: drop it rather than hold back the rest.
+        qCInfo(shellLog) << "no sheet for request kind" << request->index() << "- dropped";
         endSheet(*request);
         return;
     }

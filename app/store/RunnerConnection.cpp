@@ -62,8 +62,10 @@ void RunnerConnection::restoreServers()
     ServerList saved = decodeServers(defaults.bytes(serversKey));
     m_servers.set(std::move(saved.servers));
     // The stored value stays as it is until the next save; the user is told now.
-    if (saved.damaged)
+    if (saved.damaged) {
+        qCWarning(storeLog) << "part of the saved servers does not decode";
         emit problem(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
+    }
 }
 
 void RunnerConnection::open()
@@ -148,8 +150,7 @@ void RunnerConnection::openStream(const Endpoint &endpoint)
 void RunnerConnection::unreadable(const DecodeError &error)
 {
     // The channel opens again, and the runner most likely sends the same state: the user
-    // hears of it once, the log at every message.
-    qCWarning(storeLog) << "the runner's state does not decode:" << error.what();
+    // hears of it once, the link's log at every message.
     const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
     tellOnce(QStringLiteral("undecodable state"), QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
 }
@@ -169,10 +170,12 @@ void RunnerConnection::localRunnerEnded()
     if (!isLocal() || m_services.engine->isRunning())
         return;
     if (m_runnerRestarts.allow()) {
+        qCInfo(storeLog) << "the local runner ended unasked; starting it again";
         emit restartWanted();
         return;
     }
     // It keeps ending: stop trying and say so, as for a launch that failed.
+    qCWarning(storeLog) << "the local runner keeps ending; no more restarts";
     m_events.reset();
     ++m_attempt;
     m_endpoint.set(std::nullopt);

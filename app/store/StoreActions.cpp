@@ -6,6 +6,7 @@
 #include "link/RunnerError.h"
 #include "platform/Defaults.h"
 #include "store/Desktop.h"
+#include "store/StoreLog.h"
 
 namespace corvane {
 
@@ -18,6 +19,7 @@ QCoro::Task<> Store::attempt(Action body)
     try {
         co_await guarded(this, std::move(request));
     } catch (const std::exception &error) {
+        qCInfo(storeLog) << "a request to the runner failed:" << error.what();
         m_problem.set(userMessage(error));
     }
 }

@@ -1,0 +1,7 @@
+#include "link/LinkLog.h"
+
+namespace corvane {
+
+Q_LOGGING_CATEGORY(linkLog, "corvane.link", QtWarningMsg)
+
+} // namespace corvane
