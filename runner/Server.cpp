@@ -2,6 +2,7 @@
 
 #include "runner/EventChannel.h"
 #include "runner/GuardedListener.h"
+#include "runner/HttpMethod.h"
 #include "runner/Json.h"
 #include "runner/RequestLimits.h"
 #include "runner/Runner.h"
@@ -22,20 +23,6 @@ QByteArray header(const QHttpServerRequest &request, QByteArrayView name)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     return {};
-}
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "OTHER";
-    }
 }
 
 } // namespace

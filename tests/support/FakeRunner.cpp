@@ -1,5 +1,7 @@
 #include "support/FakeRunner.h"
 
+#include "runner/HttpMethod.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHttpServerRequest>
@@ -15,22 +17,6 @@ namespace {
 const QString eventsPath = QStringLiteral("ws/events");
 const QString terminalPrefix = QStringLiteral("ws/term/");
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
-    }
-}
-
 QString pathAsSent(const QUrl &url)
 {
     QString path = url.path(QUrl::FullyEncoded);
@@ -41,7 +27,7 @@ QString pathAsSent(const QUrl &url)
 
 RecordedRequest record(const QHttpServerRequest &request)
 {
-    return {methodName(request.method()), pathAsSent(request.url()),
+    return {runner::methodName(request.method()), pathAsSent(request.url()),
             request.url().query(QUrl::FullyEncoded), request.headers(), request.body()};
 }
 
