@@ -3,6 +3,7 @@
 #include "runner/Json.h"
 #include "runner/Sessions.h"
 #include "runner/Tools.h"
+#include "runner/WireKeys.h"
 
 #include <QDir>
 
@@ -10,7 +11,6 @@ namespace corvane::runner {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
 const QString kProvider = QStringLiteral("provider");
 const QString kLoginSession = QStringLiteral("login_session");
 const QString kLimits = QStringLiteral("limits");
@@ -42,7 +42,7 @@ void Accounts::load(const QJsonArray &saved)
     m_accounts.clear();
     for (const QJsonValue &value : saved) {
         QJsonObject account = value.toObject();
-        if (account.value(kId).toString().isEmpty())
+        if (account.value(key::id).toString().isEmpty())
             continue;
         // A sign-in in progress ended with the runner that ran it.
         account.remove(kLoginSession);
@@ -61,13 +61,13 @@ QJsonArray Accounts::accounts() const
 bool Accounts::contains(const QString &id) const
 {
     return std::any_of(m_accounts.begin(), m_accounts.end(),
-                       [&](const QJsonObject &account) { return account.value(kId).toString() == id; });
+                       [&](const QJsonObject &account) { return account.value(key::id).toString() == id; });
 }
 
 QJsonObject &Accounts::at(const QString &id)
 {
     for (QJsonObject &account : m_accounts)
-        if (account.value(kId).toString() == id)
+        if (account.value(key::id).toString() == id)
             return account;
     notFound(QStringLiteral("No existe esa cuenta."));
 }
@@ -81,7 +81,7 @@ QString Accounts::add(const QJsonObject &body)
     if (provider != QLatin1String("claude") && provider != QLatin1String("codex"))
         badRequest(QStringLiteral("«provider» debe ser \"claude\" o \"codex\"."));
     const QString id = newId();
-    m_accounts.append({{kId, id},
+    m_accounts.append({{key::id, id},
                        {QStringLiteral("label"), label},
                        {QStringLiteral("color"), palette.at(m_accounts.size() % palette.size())},
                        {kProvider, provider},
@@ -95,7 +95,7 @@ QString Accounts::add(const QJsonObject &body)
 void Accounts::remove(const QString &id)
 {
     at(id);
-    m_accounts.removeIf([&](const QJsonObject &account) { return account.value(kId).toString() == id; });
+    m_accounts.removeIf([&](const QJsonObject &account) { return account.value(key::id).toString() == id; });
     emit changed(true);
 }
 

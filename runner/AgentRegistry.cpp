@@ -10,6 +10,7 @@
 #include "runner/TermChannel.h"
 #include "runner/Terminal.h"
 #include "runner/Tools.h"
+#include "runner/WireKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,18 +21,12 @@ namespace corvane::runner {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
-const QString kName = QStringLiteral("name");
-const QString kKind = QStringLiteral("kind");
-const QString kStatus = QStringLiteral("status");
 const QString kDetail = QStringLiteral("detail");
 const QString kCwd = QStringLiteral("cwd");
 const QString kCli = QStringLiteral("cli");
 const QString kCommand = QStringLiteral("command");
 const QString kWorktree = QStringLiteral("worktree");
-const QString kProject = QStringLiteral("project_id");
 const QString kSession = QStringLiteral("session_id");
-const QString kPrompt = QStringLiteral("prompt");
 const QString kLaunched = QStringLiteral("launched");
 const QString kKeepBranch = QStringLiteral("keep_branch");
 const QString kSaved = QStringLiteral("runner");
@@ -77,13 +72,13 @@ void AgentRegistry::load(const QJsonArray &saved)
     m_index.clear();
     for (const QJsonValue &value : saved) {
         QJsonObject wire = value.toObject();
-        const QString id = wire.value(kId).toString();
-        if (id.isEmpty() || m_index.contains(id) || !kinds.contains(wire.value(kKind).toString()))
+        const QString id = wire.value(key::id).toString();
+        if (id.isEmpty() || m_index.contains(id) || !kinds.contains(wire.value(key::kind).toString()))
             continue;
         const QJsonObject extra = wire.take(kSaved).toObject();
         // Its program ended with the runner that ran it.
-        if (liveStatuses.contains(wire.value(kStatus).toString())) {
-            wire.insert(kStatus, QStringLiteral("stopped"));
+        if (liveStatuses.contains(wire.value(key::status).toString())) {
+            wire.insert(key::status, QStringLiteral("stopped"));
             wire.remove(kDetail);
         }
         m_index.insert(id, m_agents.size());
@@ -135,12 +130,12 @@ const AgentRegistry::Agent &AgentRegistry::at(const QString &id) const
 bool AgentRegistry::usesProject(const QString &projectId) const
 {
     return std::any_of(m_agents.begin(), m_agents.end(),
-                       [&](const Agent &agent) { return agent.wire.value(kProject).toString() == projectId; });
+                       [&](const Agent &agent) { return agent.wire.value(key::projectId).toString() == projectId; });
 }
 
 bool AgentRegistry::isLive(const QString &id) const
 {
-    return m_index.contains(id) && liveStatuses.contains(at(id).wire.value(kStatus).toString());
+    return m_index.contains(id) && liveStatuses.contains(at(id).wire.value(key::status).toString());
 }
 
 Terminal *AgentRegistry::terminal(const QString &id) const
@@ -159,18 +154,18 @@ Terminal &AgentRegistry::running(const QString &id)
 QString AgentRegistry::create(const QJsonObject &body)
 {
     // Read and check the whole body first: a bad request changes nothing.
-    const QString kind = requireString(body, kKind);
+    const QString kind = requireString(body, key::kind);
     if (!kinds.contains(kind))
         badRequest(QStringLiteral("«kind» debe ser \"claude\", \"shell\", \"codex\" o \"cli\"."));
-    const QString projectId = requireString(body, kProject);
+    const QString projectId = requireString(body, key::projectId);
     if (!m_projects.contains(projectId))
         notFound(QStringLiteral("No existe ese proyecto."));
-    const QString name = optionalString(body, kName).value_or(QString()).trimmed();
+    const QString name = optionalString(body, key::name).value_or(QString()).trimmed();
     const bool autoName = optionalBool(body, QStringLiteral("auto_name")).value_or(false);
     const bool keepBranch = optionalBool(body, kKeepBranch).value_or(true);
     const auto folder = optionalString(body, QStringLiteral("folder"));
     const auto accountId = optionalString(body, QStringLiteral("account_id"));
-    const auto prompt = optionalString(body, kPrompt);
+    const auto prompt = optionalString(body, key::prompt);
     const auto model = optionalString(body, QStringLiteral("model"));
     const auto effort = optionalString(body, QStringLiteral("effort"));
     const auto mode = optionalString(body, QStringLiteral("permission_mode"));
@@ -196,23 +191,23 @@ QString AgentRegistry::create(const QJsonObject &body)
                 badRequest(QStringLiteral("Falta el comando que debe correr."));
             if (QString error; splitCommand(*command, &error).isEmpty())
                 badRequest(error);
-            cli = {{kId, *cliId}, {kCommand, command->trimmed()}};
+            cli = {{key::id, *cliId}, {kCommand, command->trimmed()}};
         } else {
             if (m_tools.cli(*cliId).isEmpty())
                 badRequest(QStringLiteral("No conozco la herramienta «%1».").arg(excerpt(*cliId)));
-            cli = {{kId, *cliId}, {kCommand, *cliId}};
+            cli = {{key::id, *cliId}, {kCommand, *cliId}};
         }
     }
     const QString projectPath = m_projects.path(projectId);
     const QString folderPath = folder && !folder->isEmpty() ? m_projects.resolveFolder(projectId, *folder) : projectPath;
 
     const QString id = newId();
-    QJsonObject wire{{kId, id},
-                     {kName, name.isEmpty() ? QStringLiteral("agente") : name},
-                     {kKind, kind},
-                     {kProject, projectId},
+    QJsonObject wire{{key::id, id},
+                     {key::name, name.isEmpty() ? QStringLiteral("agente") : name},
+                     {key::kind, kind},
+                     {key::projectId, projectId},
                      {kCwd, folderPath},
-                     {kStatus, QStringLiteral("starting")},
+                     {key::status, QStringLiteral("starting")},
                      {QStringLiteral("x"), x}, {QStringLiteral("y"), y},
                      {QStringLiteral("w"), w}, {QStringLiteral("h"), h}};
     if (autoName)
@@ -232,13 +227,13 @@ QString AgentRegistry::create(const QJsonObject &body)
     if (isolated) {
         if (!m_projects.isGit(projectId))
             badRequest(QStringLiteral("La copia aislada necesita un proyecto con git."));
-        const QString branch = QStringLiteral("corvane/%1-%2").arg(slug(wire.value(kName).toString()), id.left(4));
+        const QString branch = QStringLiteral("corvane/%1-%2").arg(slug(wire.value(key::name).toString()), id.left(4));
         const QString copy = m_home.folder(QStringLiteral("worktrees")) + u'/' + id;
         const git::Result added = git::run(projectPath, {QStringLiteral("worktree"), QStringLiteral("add"),
                                                          QStringLiteral("-b"), branch, copy});
         if (!added.ok)
             throw ApiError{409, added.error};
-        wire.insert(kWorktree, QJsonObject{{QStringLiteral("path"), copy}, {QStringLiteral("branch"), branch}});
+        wire.insert(kWorktree, QJsonObject{{key::path, copy}, {QStringLiteral("branch"), branch}});
         const QString relative = QDir(projectPath).relativeFilePath(folderPath);
         const QString inCopy = QDir::cleanPath(copy + u'/' + relative);
         wire.insert(kCwd, QFileInfo(inCopy).isDir() ? inCopy : copy);
@@ -246,7 +241,7 @@ QString AgentRegistry::create(const QJsonObject &body)
 
     QJsonObject extra{{kKeepBranch, keepBranch}};
     if (prompt && !prompt->isEmpty() && kind != QLatin1String("shell"))
-        extra.insert(kPrompt, *prompt);
+        extra.insert(key::prompt, *prompt);
     m_index.insert(id, m_agents.size());
     m_agents.append(Agent{wire, extra});
     launch(m_agents.last());
@@ -256,11 +251,11 @@ QString AgentRegistry::create(const QJsonObject &body)
 
 void AgentRegistry::launch(Agent &agent)
 {
-    const QString id = agent.wire.value(kId).toString();
-    const QString kind = agent.wire.value(kKind).toString();
+    const QString id = agent.wire.value(key::id).toString();
+    const QString kind = agent.wire.value(key::kind).toString();
     const bool first = !agent.extra.value(kLaunched).toBool();
     agent.extra.insert(kLaunched, true);
-    const QString prompt = first ? agent.extra.value(kPrompt).toString() : QString();
+    const QString prompt = first ? agent.extra.value(key::prompt).toString() : QString();
 
     Terminal::Launch launch;
     launch.workingDirectory = agent.wire.value(kCwd).toString();
@@ -315,7 +310,7 @@ void AgentRegistry::launch(Agent &agent)
     }
     agent.terminal = terminal;
     agent.stopping = false;
-    agent.wire.insert(kStatus, QStringLiteral("starting"));
+    agent.wire.insert(key::status, QStringLiteral("starting"));
     agent.wire.remove(kDetail);
     if (agent.wire.contains(kCli)) {
         QJsonObject cli = agent.wire.value(kCli).toObject();
@@ -375,10 +370,10 @@ void AgentRegistry::setStatus(const QString &id, const QString &status, const QS
     if (!m_index.contains(id))
         return;
     QJsonObject &wire = at(id).wire;
-    const QString previous = wire.value(kStatus).toString();
+    const QString previous = wire.value(key::status).toString();
     if (previous == status && wire.value(kDetail).toString() == detail)
         return;
-    wire.insert(kStatus, status);
+    wire.insert(key::status, status);
     setOrRemove(wire, kDetail, detail.isEmpty() ? std::nullopt : std::optional<QString>(detail));
     // Every live status is loaded as "stopped": moving between them saves nothing new.
     emit changed(id, !(liveStatuses.contains(previous) && liveStatuses.contains(status)));
@@ -423,7 +418,7 @@ void AgentRegistry::restart(const QString &id)
 void AgentRegistry::patch(const QString &id, const QJsonObject &body)
 {
     Agent &agent = at(id);
-    const auto name = optionalString(body, kName);
+    const auto name = optionalString(body, key::name);
     const auto color = optionalString(body, QStringLiteral("color"));
     const auto autoName = optionalBool(body, QStringLiteral("auto_name"));
     const auto archived = optionalBool(body, QStringLiteral("archived"));
@@ -440,7 +435,7 @@ void AgentRegistry::patch(const QString &id, const QJsonObject &body)
 
     QJsonObject &wire = agent.wire;
     if (name) {
-        wire.insert(kName, name->trimmed());
+        wire.insert(key::name, name->trimmed());
         wire.insert(QStringLiteral("name_source"), QStringLiteral("user"));
     }
     if (autoName && *autoName)
@@ -465,15 +460,15 @@ QJsonObject AgentRegistry::remove(const QString &id)
     retire(agent);
     QJsonObject reply;
     const QJsonObject worktree = agent.wire.value(kWorktree).toObject();
-    const QString copy = worktree.value(QStringLiteral("path")).toString();
+    const QString copy = worktree.value(key::path).toString();
     if (!copy.isEmpty() && QFileInfo(copy).isDir()) {
         const git::Result status = git::run(copy, {QStringLiteral("status"), QStringLiteral("--porcelain")});
         if (!status.ok || !status.output.trimmed().isEmpty()) {
             // Work that is not committed anywhere else is never thrown away.
             reply.insert(QStringLiteral("kept_worktree"), copy);
         } else {
-            const QString project = m_projects.contains(agent.wire.value(kProject).toString())
-                ? m_projects.path(agent.wire.value(kProject).toString())
+            const QString project = m_projects.contains(agent.wire.value(key::projectId).toString())
+                ? m_projects.path(agent.wire.value(key::projectId).toString())
                 : copy;
             git::run(project, {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"), copy});
             if (!agent.extra.value(kKeepBranch).toBool(true))
@@ -484,7 +479,7 @@ QJsonObject AgentRegistry::remove(const QString &id)
     const qsizetype index = m_index.take(id);
     m_agents.removeAt(index);
     for (qsizetype i = index; i < m_agents.size(); ++i)
-        m_index[m_agents[i].wire.value(kId).toString()] = i;
+        m_index[m_agents[i].wire.value(key::id).toString()] = i;
     emit changed(id, true);
     return reply;
 }
@@ -503,7 +498,7 @@ void AgentRegistry::setConversation(const QString &id, const QString &session)
     Agent &agent = at(id);
     agent.wire.insert(kSession, session);
     // A conversation agent continues the chosen conversation at once.
-    if (isDeep(agent.wire.value(kKind).toString()))
+    if (isDeep(agent.wire.value(key::kind).toString()))
         restart(id);
     else
         emit changed(id, true);
@@ -522,7 +517,7 @@ QJsonObject AgentRegistry::push(const QString &id)
 {
     const Agent &agent = at(id);
     const QJsonObject worktree = agent.wire.value(kWorktree).toObject();
-    const QString copy = worktree.value(QStringLiteral("path")).toString();
+    const QString copy = worktree.value(key::path).toString();
     if (copy.isEmpty())
         badRequest(QStringLiteral("Este agente no trabaja en una copia aislada."));
     const git::Result pushed = git::run(copy, {QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"),

@@ -4,6 +4,7 @@
 #include "runner/Runner.h"
 #include "runner/Terminal.h"
 #include "runner/Token.h"
+#include "runner/WireKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -111,17 +112,17 @@ QString Pages::activity(bool dark) const
 {
     const QJsonObject snapshot = m_runner.snapshot();
     QHash<QString, QString> projectNames;
-    for (const QJsonValue &project : snapshot.value(QLatin1String("projects")).toArray())
-        projectNames.insert(project[QLatin1String("id")].toString(), project[QLatin1String("name")].toString());
+    for (const QJsonValue &project : snapshot.value(key::projects).toArray())
+        projectNames.insert(project[key::id].toString(), project[key::name].toString());
     QString rows;
-    for (const QJsonValue &value : snapshot.value(QLatin1String("agents")).toArray()) {
+    for (const QJsonValue &value : snapshot.value(key::agents).toArray()) {
         const QJsonObject agent = value.toObject();
         if (agent.value(QLatin1String("archived")).toBool())
             continue;
         rows += QStringLiteral("<li><b>%1</b> <span class=\"dim\">· %2 · %3</span>%4</li>")
-                    .arg(escaped(agent.value(QLatin1String("name")).toString()),
-                         escaped(projectNames.value(agent.value(QLatin1String("project_id")).toString())),
-                         escaped(label(agent.value(QLatin1String("status")).toString())),
+                    .arg(escaped(agent.value(key::name).toString()),
+                         escaped(projectNames.value(agent.value(key::projectId).toString())),
+                         escaped(label(agent.value(key::status).toString())),
                          agent.contains(QLatin1String("detail"))
                              ? QStringLiteral("<br><span class=\"dim\">%1</span>")
                                    .arg(escaped(agent.value(QLatin1String("detail")).toString()))
@@ -142,7 +143,7 @@ QString Pages::agentPage(const QString &id, bool dark) const
 {
     QJsonObject agent;
     for (const QJsonValue &value : m_runner.agents().snapshot())
-        if (value[QLatin1String("id")].toString() == id)
+        if (value[key::id].toString() == id)
             agent = value.toObject();
     if (agent.isEmpty())
         return {};
@@ -164,15 +165,15 @@ QString Pages::agentPage(const QString &id, bool dark) const
         "document.getElementById('status').innerHTML=d.getElementById('status').innerHTML;"
         "const end=out.scrollTop+out.clientHeight>=out.scrollHeight-4;"
         "out.textContent=d.getElementById('output').textContent;if(end)out.scrollTop=out.scrollHeight},2000);</script>")
-                             .arg(escaped(agent.value(QLatin1String("name")).toString()),
-                                  escaped(label(agent.value(QLatin1String("status")).toString())),
+                             .arg(escaped(agent.value(key::name).toString()),
+                                  escaped(label(agent.value(key::status).toString())),
                                   agent.contains(QLatin1String("detail"))
                                       ? QStringLiteral(" · ") + escaped(agent.value(QLatin1String("detail")).toString())
                                       : QString(),
                                   escaped(output),
                                   QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)
                                       .replace(QLatin1String("<"), QLatin1String("\\u003c")));
-    return document(agent.value(QLatin1String("name")).toString(), body, dark);
+    return document(agent.value(key::name).toString(), body, dark);
 }
 
 } // namespace corvane::runner

@@ -3,6 +3,7 @@
 #include "runner/Git.h"
 #include "runner/Home.h"
 #include "runner/Json.h"
+#include "runner/WireKeys.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,9 +14,6 @@ namespace corvane::runner {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
-const QString kName = QStringLiteral("name");
-const QString kPath = QStringLiteral("path");
 const QString kImage = QStringLiteral("image");
 
 // Logo files a project may carry, in the order they are looked for.
@@ -50,11 +48,11 @@ void ProjectRegistry::load(const QJsonArray &saved)
     m_projects.clear();
     for (const QJsonValue &value : saved) {
         const QJsonObject record = value.toObject();
-        if (record.value(kId).toString().isEmpty() || record.value(kPath).toString().isEmpty())
+        if (record.value(key::id).toString().isEmpty() || record.value(key::path).toString().isEmpty())
             continue;
         Project project{record, {}, {}, {}};
-        if (!record.value(kName).isString())
-            project.record.insert(kName, QFileInfo(record.value(kPath).toString()).fileName());
+        if (!record.value(key::name).isString())
+            project.record.insert(key::name, QFileInfo(record.value(key::path).toString()).fileName());
         scan(project);
         m_projects.append(project);
     }
@@ -72,7 +70,7 @@ QJsonArray ProjectRegistry::saved() const
 QJsonObject ProjectRegistry::wire(const Project &project) const
 {
     QJsonObject object = project.record;
-    const QString path = project.record.value(kPath).toString();
+    const QString path = project.record.value(key::path).toString();
     object.insert(QStringLiteral("is_git"), git::isRepository(path));
     if (!project.repo.isEmpty())
         object.insert(QStringLiteral("repo"), project.repo);
@@ -94,7 +92,7 @@ QJsonArray ProjectRegistry::snapshot() const
 int ProjectRegistry::indexOf(const QString &id) const
 {
     for (int i = 0; i < m_projects.size(); ++i)
-        if (m_projects[i].record.value(kId).toString() == id)
+        if (m_projects[i].record.value(key::id).toString() == id)
             return i;
     return -1;
 }
@@ -114,7 +112,7 @@ const ProjectRegistry::Project &ProjectRegistry::at(const QString &id) const
 
 QString ProjectRegistry::path(const QString &id) const
 {
-    return at(id).record.value(kPath).toString();
+    return at(id).record.value(key::path).toString();
 }
 
 bool ProjectRegistry::isGit(const QString &id) const
@@ -141,13 +139,13 @@ QString ProjectRegistry::add(const QString &rawPath)
     if (path.isEmpty() || !QDir::isAbsolutePath(path) || canonical.isEmpty())
         badRequest(QStringLiteral("«%1» no es una carpeta.").arg(excerpt(rawPath)));
     for (const Project &project : std::as_const(m_projects))
-        if (project.record.value(kPath).toString() == canonical)
-            return project.record.value(kId).toString();
+        if (project.record.value(key::path).toString() == canonical)
+            return project.record.value(key::id).toString();
     Project project;
-    project.record = {{kId, newId()}, {kName, QFileInfo(canonical).fileName()}, {kPath, canonical}};
+    project.record = {{key::id, newId()}, {key::name, QFileInfo(canonical).fileName()}, {key::path, canonical}};
     scan(project);
     m_projects.append(project);
-    const QString id = project.record.value(kId).toString();
+    const QString id = project.record.value(key::id).toString();
     emit changed(true);
     refresh(id);
     return id;
@@ -157,7 +155,7 @@ void ProjectRegistry::patch(const QString &id, const QJsonObject &body)
 {
     Project &project = at(id);
     // Everything is checked before anything changes.
-    const auto name = optionalString(body, kName);
+    const auto name = optionalString(body, key::name);
     const auto color = optionalString(body, QStringLiteral("color"));
     const auto icon = optionalString(body, QStringLiteral("icon"));
     const auto browser = optionalString(body, QStringLiteral("browser"));
@@ -169,7 +167,7 @@ void ProjectRegistry::patch(const QString &id, const QJsonObject &body)
 
     QJsonObject &record = project.record;
     if (name)
-        record.insert(kName, name->trimmed());
+        record.insert(key::name, name->trimmed());
     // An empty colour or icon goes back to the automatic one.
     if (color)
         setOrRemove(record, QStringLiteral("color"), color->isEmpty() ? std::nullopt : color);
@@ -195,7 +193,7 @@ void ProjectRegistry::remove(const QString &id)
 
 QString ProjectRegistry::imagePath(const Project &project) const
 {
-    return m_home.folder(QStringLiteral("images")) + u'/' + project.record.value(kId).toString() + u'-'
+    return m_home.folder(QStringLiteral("images")) + u'/' + project.record.value(key::id).toString() + u'-'
         + project.record.value(kImage).toString() + QStringLiteral(".png");
 }
 
@@ -206,7 +204,7 @@ QByteArray ProjectRegistry::logo(const QString &id) const
     if (project.record.contains(kImage))
         file = imagePath(project);
     else if (!project.logo.isEmpty())
-        file = project.record.value(kPath).toString() + u'/' + project.logo;
+        file = project.record.value(key::path).toString() + u'/' + project.logo;
     QFile image(file);
     if (file.isEmpty() || image.size() > maxImageBytes || !image.open(QIODevice::ReadOnly))
         notFound(QStringLiteral("Este proyecto no tiene imagen."));
@@ -271,7 +269,7 @@ void ProjectRegistry::runGit(const QString &id, const QString &action, const std
 
 void ProjectRegistry::scan(Project &project)
 {
-    const QString root = project.record.value(kPath).toString();
+    const QString root = project.record.value(key::path).toString();
     project.logo.clear();
     for (const QString &name : logoNames) {
         if (QFileInfo(root + u'/' + name).isFile()) {
@@ -286,19 +284,19 @@ void ProjectRegistry::scan(Project &project)
         if (first == QLatin1String("node_modules"))
             continue;
         if (git::isRepository(root + u'/' + first)) {
-            folders.append(QJsonObject{{kName, first}});
+            folders.append(QJsonObject{{key::name, first}});
             continue;
         }
         const QDir inner(root + u'/' + first);
         for (const QString &second : inner.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             if (git::isRepository(inner.filePath(second)))
-                folders.append(QJsonObject{{kName, first + u'/' + second}});
+                folders.append(QJsonObject{{key::name, first + u'/' + second}});
     }
     // Keep the git state already read for folders that are still there.
     for (QJsonValueRef entry : folders) {
         QJsonObject folder = entry.toObject();
         for (const QJsonValue &old : std::as_const(project.folders))
-            if (old.toObject().value(kName) == folder.value(kName) && old.toObject().contains(QStringLiteral("repo")))
+            if (old.toObject().value(key::name) == folder.value(key::name) && old.toObject().contains(QStringLiteral("repo")))
                 folder.insert(QStringLiteral("repo"), old.toObject().value(QStringLiteral("repo")));
         entry = folder;
     }
@@ -308,7 +306,7 @@ void ProjectRegistry::scan(Project &project)
 void ProjectRegistry::refresh()
 {
     for (const Project &project : std::as_const(m_projects))
-        refresh(project.record.value(kId).toString());
+        refresh(project.record.value(key::id).toString());
 }
 
 void ProjectRegistry::refresh(const QString &id)
@@ -323,7 +321,7 @@ void ProjectRegistry::refresh(const QString &id)
     if (project.folders != foldersBefore || project.logo != logoBefore)
         emit changed(false);
 
-    const QString root = project.record.value(kPath).toString();
+    const QString root = project.record.value(key::path).toString();
     auto apply = [this, id](const QString &folder, const QJsonObject &repo) {
         const int i = indexOf(id);
         if (i < 0)
@@ -337,7 +335,7 @@ void ProjectRegistry::refresh(const QString &id)
             bool changedFolder = false;
             for (QJsonValueRef entry : target.folders) {
                 QJsonObject object = entry.toObject();
-                if (object.value(kName).toString() != folder || object.value(QStringLiteral("repo")).toObject() == repo)
+                if (object.value(key::name).toString() != folder || object.value(QStringLiteral("repo")).toObject() == repo)
                     continue;
                 if (repo.isEmpty())
                     object.remove(QStringLiteral("repo"));
@@ -356,7 +354,7 @@ void ProjectRegistry::refresh(const QString &id)
     else
         apply({}, {});
     for (const QJsonValue &folder : std::as_const(project.folders)) {
-        const QString name = folder.toObject().value(kName).toString();
+        const QString name = folder.toObject().value(key::name).toString();
         git::readState(root + u'/' + name, this, [apply, name](const QJsonObject &repo) { apply(name, repo); });
     }
 }
@@ -365,7 +363,7 @@ QJsonArray ProjectRegistry::importCandidates(const QString &root) const
 {
     QSet<QString> known;
     for (const Project &project : m_projects)
-        known.insert(project.record.value(kPath).toString());
+        known.insert(project.record.value(key::path).toString());
     QJsonArray candidates;
     const auto consider = [&](const QFileInfo &folder) {
         const QString path = folder.canonicalFilePath();
@@ -373,8 +371,8 @@ QJsonArray ProjectRegistry::importCandidates(const QString &root) const
             return false;
         const QFileInfo gitDir(path + QStringLiteral("/.git"));
         const double lastActive = gitDir.lastModified().toMSecsSinceEpoch() / 1000.0;
-        candidates.append(QJsonObject{{kPath, path},
-                                      {kName, folder.fileName()},
+        candidates.append(QJsonObject{{key::path, path},
+                                      {key::name, folder.fileName()},
                                       {QStringLiteral("is_git"), true},
                                       {QStringLiteral("sessions"), 0},
                                       {QStringLiteral("last_active"), lastActive},

@@ -8,6 +8,7 @@
 #include "runner/Sessions.h"
 #include "runner/Terminal.h"
 #include "runner/Tools.h"
+#include "runner/WireKeys.h"
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -19,10 +20,6 @@ namespace {
 const QString kAutoSwitch = QStringLiteral("auto_switch");
 const QString kStopAtLimit = QStringLiteral("stop_at_limit");
 const QString kBrowser = QStringLiteral("browser");
-const QString kProjects = QStringLiteral("projects");
-const QString kAgents = QStringLiteral("agents");
-const QString kRoutines = QStringLiteral("routines");
-const QString kAccounts = QStringLiteral("accounts");
 const QString kSettings = QStringLiteral("settings");
 
 QJsonObject defaultSettings()
@@ -54,10 +51,10 @@ Runner::Runner(Options options, QObject *parent)
     const QJsonObject savedSettings = saved.value(kSettings).toObject();
     for (auto it = savedSettings.begin(); it != savedSettings.end(); ++it)
         m_settings.insert(it.key(), it.value());
-    m_projects->load(saved.value(kProjects).toArray());
-    m_agents->load(saved.value(kAgents).toArray());
-    m_scheduler->load(saved.value(kRoutines).toArray());
-    m_accounts->load(saved.value(kAccounts).toArray());
+    m_projects->load(saved.value(key::projects).toArray());
+    m_agents->load(saved.value(key::agents).toArray());
+    m_scheduler->load(saved.value(key::routines).toArray());
+    m_accounts->load(saved.value(key::accounts).toArray());
 
     m_agents->accountExists = [this](const QString &id) { return m_accounts->contains(id); };
     m_scheduler->projectExists = [this](const QString &id) { return m_projects->contains(id); };
@@ -74,11 +71,11 @@ Runner::Runner(Options options, QObject *parent)
         };
     };
     connect(m_projects.get(), &ProjectRegistry::changed, this,
-            saveWhole(kProjects, [this] { return m_projects->saved(); }));
+            saveWhole(key::projects, [this] { return m_projects->saved(); }));
     connect(m_scheduler.get(), &Scheduler::changed, this,
-            saveWhole(kRoutines, [this] { return m_scheduler->routines(); }));
+            saveWhole(key::routines, [this] { return m_scheduler->routines(); }));
     connect(m_accounts.get(), &Accounts::changed, this,
-            saveWhole(kAccounts, [this] { return m_accounts->accounts(); }));
+            saveWhole(key::accounts, [this] { return m_accounts->accounts(); }));
     connect(m_agents.get(), &AgentRegistry::changed, this, [this](const QString &id, bool persist) {
         if (persist)
             saveAgent(id);
@@ -118,9 +115,9 @@ void Runner::compactWhenDue()
 void Runner::saveAgent(const QString &id)
 {
     if (m_agents->contains(id))
-        m_store.put(kAgents, m_agents->saved(id));
+        m_store.put(key::agents, m_agents->saved(id));
     else
-        m_store.drop(kAgents, id);
+        m_store.drop(key::agents, id);
     compactWhenDue();
 }
 
@@ -133,20 +130,20 @@ void Runner::saveSettings()
 
 QJsonObject Runner::savedState() const
 {
-    return {{kProjects, m_projects->saved()},
-            {kAgents, m_agents->saved()},
-            {kRoutines, m_scheduler->routines()},
-            {kAccounts, m_accounts->accounts()},
+    return {{key::projects, m_projects->saved()},
+            {key::agents, m_agents->saved()},
+            {key::routines, m_scheduler->routines()},
+            {key::accounts, m_accounts->accounts()},
             {kSettings, m_settings}};
 }
 
 QJsonObject Runner::snapshot() const
 {
-    QJsonObject snapshot{{QStringLiteral("projects"), m_projects->snapshot()},
-                         {QStringLiteral("accounts"), m_accounts->accounts()},
-                         {QStringLiteral("agents"), m_agents->snapshot()},
+    QJsonObject snapshot{{key::projects, m_projects->snapshot()},
+                         {key::accounts, m_accounts->accounts()},
+                         {key::agents, m_agents->snapshot()},
                          {QStringLiteral("runner_version"), version},
-                         {QStringLiteral("routines"), m_scheduler->routines()},
+                         {key::routines, m_scheduler->routines()},
                          {QStringLiteral("browser_settings"), m_settings.value(kBrowser)},
                          {kAutoSwitch, m_settings.value(kAutoSwitch)},
                          {kStopAtLimit, m_settings.value(kStopAtLimit)}};
@@ -199,7 +196,7 @@ void Runner::removeProject(const QString &id)
 
 QString Runner::runRoutine(QJsonObject &routine)
 {
-    const QString prompt = routine.value(QLatin1String("prompt")).toString();
+    const QString prompt = routine.value(key::prompt).toString();
     const QString kind = routine.value(QLatin1String("agent_kind")).toString();
     const QString tied = routine.value(QLatin1String("agent_id")).toString();
     try {
@@ -209,10 +206,10 @@ QString Runner::runRoutine(QJsonObject &routine)
             m_agents->order(tied, prompt);
             return {};
         }
-        QJsonObject body{{QStringLiteral("kind"), kind},
-                         {QStringLiteral("name"), routine.value(QLatin1String("name"))},
-                         {QStringLiteral("project_id"), routine.value(QLatin1String("project_id"))},
-                         {QStringLiteral("prompt"), prompt}};
+        QJsonObject body{{key::kind, kind},
+                         {key::name, routine.value(key::name)},
+                         {key::projectId, routine.value(key::projectId)},
+                         {key::prompt, prompt}};
         for (const char *key : {"folder", "account_id", "model", "effort", "permission_mode"})
             if (routine.contains(QLatin1String(key)))
                 body.insert(QLatin1String(key), routine.value(QLatin1String(key)));

@@ -1,6 +1,7 @@
 #include "runner/Scheduler.h"
 
 #include "runner/Json.h"
+#include "runner/WireKeys.h"
 
 #include <QRegularExpression>
 
@@ -8,7 +9,6 @@ namespace corvane::runner {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
 const QString kSchedule = QStringLiteral("schedule");
 const QString kEnabled = QStringLiteral("enabled");
 const QString kNextRun = QStringLiteral("next_run");
@@ -39,7 +39,7 @@ Scheduler::Scheduler(Clock clock, int tickMs, QObject *parent)
 
 std::optional<double> Scheduler::nextRun(const QJsonObject &schedule, const QDateTime &now, std::optional<double> lastRun)
 {
-    const QString kind = schedule.value(QLatin1String("kind")).toString();
+    const QString kind = schedule.value(key::kind).toString();
     if (kind == QLatin1String("every")) {
         const qint64 minutes = std::max<qint64>(1, schedule.value(QLatin1String("minutes")).toInteger(60));
         const double from = lastRun ? std::max(*lastRun, seconds(now) - minutes * 60.0) : seconds(now);
@@ -75,23 +75,23 @@ QJsonObject Scheduler::validated(const QJsonObject &body) const
     static const QStringList kinds{QStringLiteral("claude"), QStringLiteral("shell"), QStringLiteral("codex"),
                                    QStringLiteral("cli")};
     QJsonObject routine;
-    routine.insert(QStringLiteral("name"), requireString(body, QStringLiteral("name")));
-    const QString project = requireString(body, QStringLiteral("project_id"));
+    routine.insert(key::name, requireString(body, key::name));
+    const QString project = requireString(body, key::projectId);
     if (projectExists && !projectExists(project))
         notFound(QStringLiteral("No existe ese proyecto."));
-    routine.insert(QStringLiteral("project_id"), project);
+    routine.insert(key::projectId, project);
     const QString kind = requireString(body, QStringLiteral("agent_kind"));
     if (!kinds.contains(kind))
         badRequest(QStringLiteral("«agent_kind» debe ser \"claude\", \"shell\", \"codex\" o \"cli\"."));
     routine.insert(QStringLiteral("agent_kind"), kind);
-    routine.insert(QStringLiteral("prompt"), requireString(body, QStringLiteral("prompt")));
+    routine.insert(key::prompt, requireString(body, key::prompt));
     for (const char *key : {"folder", "account_id", "model", "effort", "permission_mode"}) {
         const QString name = QString::fromUtf8(key);
         if (const auto value = optionalString(body, name))
             routine.insert(name, *value);
     }
     const QJsonObject given = requireObject(body, kSchedule);
-    QJsonObject schedule{{QStringLiteral("kind"), requireString(given, QStringLiteral("kind"))}};
+    QJsonObject schedule{{key::kind, requireString(given, key::kind)}};
     if (const auto time = optionalString(given, QStringLiteral("time")))
         schedule.insert(QStringLiteral("time"), *time);
     if (const auto days = optionalArray(given, QStringLiteral("days"))) {
@@ -114,7 +114,7 @@ void Scheduler::load(const QJsonArray &saved)
 {
     m_routines.clear();
     for (const QJsonValue &value : saved)
-        if (value.isObject() && !value.toObject().value(kId).toString().isEmpty())
+        if (value.isObject() && !value.toObject().value(key::id).toString().isEmpty())
             m_routines.append(value.toObject());
 }
 
@@ -129,14 +129,14 @@ QJsonArray Scheduler::routines() const
 bool Scheduler::usesProject(const QString &projectId) const
 {
     return std::any_of(m_routines.begin(), m_routines.end(), [&](const QJsonObject &routine) {
-        return routine.value(QLatin1String("project_id")).toString() == projectId;
+        return routine.value(key::projectId).toString() == projectId;
     });
 }
 
 int Scheduler::indexOf(const QString &id) const
 {
     for (int i = 0; i < m_routines.size(); ++i)
-        if (m_routines[i].value(kId).toString() == id)
+        if (m_routines[i].value(key::id).toString() == id)
             return i;
     notFound(QStringLiteral("No existe esa tarea."));
 }
@@ -156,7 +156,7 @@ QString Scheduler::create(const QJsonObject &body)
 {
     QJsonObject routine = validated(body);
     const QString id = newId();
-    routine.insert(kId, id);
+    routine.insert(key::id, id);
     plan(routine);
     m_routines.append(routine);
     emit changed(true);
@@ -168,9 +168,9 @@ void Scheduler::update(const QString &id, const QJsonObject &body)
     const int index = indexOf(id);
     QJsonObject routine = validated(body);
     // What the runner keeps about past runs survives an edit.
-    for (const QString &key : {kId, kLastRun, kLastError, QStringLiteral("agent_id")})
-        if (m_routines[index].contains(key))
-            routine.insert(key, m_routines[index].value(key));
+    for (const QString &kept : {key::id, kLastRun, kLastError, QStringLiteral("agent_id")})
+        if (m_routines[index].contains(kept))
+            routine.insert(kept, m_routines[index].value(kept));
     plan(routine);
     m_routines[index] = routine;
     emit changed(true);
@@ -188,7 +188,7 @@ void Scheduler::runNow(const QString &id)
     run(routine);
     // The run may have changed the list (a new agent); find the routine again.
     for (QJsonObject &stored : m_routines)
-        if (stored.value(kId) == routine.value(kId))
+        if (stored.value(key::id) == routine.value(key::id))
             stored = routine;
     emit changed(true);
 }

@@ -1,5 +1,7 @@
 #include "runner/Tools.h"
 
+#include "runner/WireKeys.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -32,7 +34,7 @@ QString Tools::path(const QString &tool) const
 QJsonObject Tools::cli(const QString &id) const
 {
     for (const QJsonValue &entry : m_clis)
-        if (entry.toObject().value(QLatin1String("id")).toString() == id)
+        if (entry.toObject().value(key::id).toString() == id)
             return entry.toObject();
     return {};
 }
@@ -41,14 +43,14 @@ void Tools::detect()
 {
     QJsonArray clis;
     for (const RegisteredCli &tool : registered) {
-        QJsonObject entry{{QStringLiteral("id"), QString::fromUtf8(tool.id)},
-                          {QStringLiteral("name"), QString::fromUtf8(tool.name)},
+        QJsonObject entry{{key::id, QString::fromUtf8(tool.id)},
+                          {key::name, QString::fromUtf8(tool.name)},
                           {QStringLiteral("resume"), tool.resume},
                           {QStringLiteral("install"), QString::fromUtf8(tool.install)},
                           {QStringLiteral("docs"), QString::fromUtf8(tool.docs)}};
         const QString found = path(QString::fromUtf8(tool.id));
         if (!found.isEmpty())
-            entry.insert(QStringLiteral("path"), found);
+            entry.insert(key::path, found);
         clis.append(entry);
     }
     m_clis = clis;
