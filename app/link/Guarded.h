@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 
-#include <optional>
 #include <type_traits>
 
 namespace corvane {
@@ -22,28 +21,23 @@ template <typename T>
 QCoro::Task<T> guarded(const QObject *owner, QCoro::Task<T> task)
 {
     const QPointer<const QObject> alive(owner);
-    if constexpr (std::is_void_v<T>) {
-        try {
+    const auto stillThere = [&alive] {
+        if (!alive)
+            throw OwnerGone{};
+    };
+    // A result, a failure and an OwnerGone thrown here alike end in the handler's check.
+    try {
+        if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
-        } catch (...) {
-            if (!alive)
-                throw OwnerGone{};
-            throw;
+            stillThere();
+        } else {
+            T value = co_await std::move(task);
+            stillThere();
+            co_return value;
         }
-        if (!alive)
-            throw OwnerGone{};
-    } else {
-        std::optional<T> value;
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            if (!alive)
-                throw OwnerGone{};
-            throw;
-        }
-        if (!alive)
-            throw OwnerGone{};
-        co_return std::move(*value);
+    } catch (...) {
+        stillThere();
+        throw;
     }
 }
 
