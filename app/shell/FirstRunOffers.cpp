@@ -32,7 +32,7 @@ void FirstRunOffers::setAccessIntro(bool shown)
 SheetSource<AccessIntroRequest> FirstRunOffers::accessIntroSource()
 {
     return {[this] { return m_accessIntro ? std::optional(AccessIntroRequest{}) : std::nullopt; },
-            [this] { setAccessIntro(false); }};
+            [this](AccessIntroRequest) { setAccessIntro(true); }, [this] { setAccessIntro(false); }};
 }
 
 QCoro::Task<> FirstRunOffers::startUp(bool identified, NotificationAccess &access)

@@ -185,7 +185,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
         presentSheet();
     });
     connect(m_offers, &FirstRunOffers::layoutGuideWanted, this, [this] {
-        m_sheetQueue->askForLayoutGuide();
+        m_sheetQueue->raise(LayoutGuideRequest{});
         presentSheet();
     });
     m_offers->startUp(true, *m_notificationAccess);

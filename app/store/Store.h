@@ -2,10 +2,10 @@
 
 #include "link/Endpoint.h"
 #include "link/Snapshot.h"
-#include "store/CanvasHost.h"
-#include "store/BoardState.h"
-#include "store/CardFace.h"
 #include "store/Attention.h"
+#include "store/BoardState.h"
+#include "store/CanvasHost.h"
+#include "store/CardFace.h"
 #include "store/Confirmations.h"
 #include "store/LoginRequest.h"
 #include "store/Navigation.h"
@@ -32,9 +32,7 @@
 
 #include <QCoroTask>
 
-#include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -47,7 +45,8 @@ class AgentNotices;
 class KeepAwake;
 
 // The one board-state object: the runner's last state, the user's navigation,
-// selection and pending dialogs, the saved servers and the connection. Every
+// selection and pending dialogs, the saved servers and the connection, each kept
+// by a part of its own (the members below) that this object puts together. Every
 // view reads it; every user action goes through it. Main thread only.
 class Store : public QObject {
     Q_OBJECT

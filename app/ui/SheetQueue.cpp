@@ -6,39 +6,53 @@ namespace corvane {
 
 namespace {
 
-// A request the Store holds, withdrawn through its setter.
+// A request held in an observed field, raised and withdrawn through `set`.
 template <typename Request>
-SheetSource<Request> held(Store &store, const Observed<std::optional<Request>> &request,
-                          void (Store::*set)(std::optional<Request>))
+SheetSource<Request> held(const Observed<std::optional<Request>> &request,
+                          std::function<void(std::optional<Request>)> set)
 {
-    return {[&request] { return request.get(); }, [&store, set] { (store.*set)(std::nullopt); }};
+    return {[&request] { return request.get(); }, [set](Request raised) { set(std::move(raised)); },
+            [set] { set(std::nullopt); }};
 }
 
+// A request that carries nothing beyond being asked for, held as the Store's flag.
 template <typename Request>
 SheetSource<Request> flagged(Store &store, const Observed<bool> &flag, void (Store::*set)(bool))
 {
     return {[&flag] { return flag.get() ? std::optional(Request{}) : std::nullopt; },
-            [&store, set] { (store.*set)(false); }};
+            [&store, set](Request) { (store.*set)(true); }, [&store, set] { (store.*set)(false); }};
 }
 
 template <typename Request>
-SheetSource<Request> flagged(bool &flag)
+SheetSource<Request> inStore(Store &store, const Observed<std::optional<Request>> &request,
+                             void (Store::*set)(std::optional<Request>))
 {
-    return {[&flag] { return flag ? std::optional(Request{}) : std::nullopt; }, [&flag] { flag = false; }};
+    return held<Request>(request, [&store, set](std::optional<Request> value) { (store.*set)(std::move(value)); });
 }
 
 } // namespace
 
 SheetQueue::SheetQueue(Store &store)
 {
-    std::get<SheetSource<NewAgentRequest>>(m_sources) = held(store, store.newAgent, &Store::setNewAgent);
-    std::get<SheetSource<ConfirmRequest>>(m_sources) = held(store, store.confirming, &Store::setConfirming);
-    std::get<SheetSource<LoginRequest>>(m_sources) = held(store, store.login, &Store::setLogin);
-    std::get<SheetSource<RemoteFolderRequest>>(m_sources) = flagged<RemoteFolderRequest>(store, store.remoteFolder, &Store::setRemoteFolder);
-    std::get<SheetSource<WelcomeRequest>>(m_sources) = flagged<WelcomeRequest>(store, store.welcome, &Store::setWelcome);
-    std::get<SheetSource<RoutineRequest>>(m_sources) = held(store, store.routineDraft, &Store::setRoutineDraft);
-    std::get<SheetSource<LayoutGuideRequest>>(m_sources) = flagged<LayoutGuideRequest>(m_layoutGuide);
-    std::get<SheetSource<ShortcutsRequest>>(m_sources) = flagged<ShortcutsRequest>(store, store.shortcuts, &Store::setShortcuts);
+    // Every kind is held here until a source of its own is set.
+    std::apply(
+        [this](auto &...source) {
+            const auto holdHere = [this](auto &each) {
+                using Request = typename std::decay_t<decltype(each.pending())>::value_type;
+                auto &field = std::get<HeldHere<Request>>(m_held);
+                each = held<Request>(field, [&field](std::optional<Request> value) { field.set(std::move(value)); });
+            };
+            (holdHere(source), ...);
+        },
+        m_sources);
+
+    setSource(inStore(store, store.newAgent, &Store::setNewAgent));
+    setSource(inStore(store, store.confirming, &Store::setConfirming));
+    setSource(inStore(store, store.login, &Store::setLogin));
+    setSource(flagged<RemoteFolderRequest>(store, store.remoteFolder, &Store::setRemoteFolder));
+    setSource(flagged<WelcomeRequest>(store, store.welcome, &Store::setWelcome));
+    setSource(inStore(store, store.routineDraft, &Store::setRoutineDraft));
+    setSource(flagged<ShortcutsRequest>(store, store.shortcuts, &Store::setShortcuts));
 }
 
 std::optional<SheetRequest> SheetQueue::next() const
@@ -54,6 +68,16 @@ std::optional<SheetRequest> SheetQueue::next() const
         },
         m_sources);
     return first;
+}
+
+void SheetQueue::raise(SheetRequest request)
+{
+    std::visit(
+        [this](auto &typed) {
+            using Request = std::decay_t<decltype(typed)>;
+            std::get<SheetSource<Request>>(m_sources).raise(std::move(typed));
+        },
+        request);
 }
 
 void SheetQueue::finish(const SheetRequest &request)

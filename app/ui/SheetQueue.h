@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/Observation.h"
 #include "ui/SheetRequest.h"
 
 #include <functional>
@@ -9,18 +10,20 @@ namespace corvane {
 
 class Store;
 
-// Where requests of one kind wait: whether one does now, and how to withdraw it.
+// Where requests of one kind wait: whether one does now, how to raise one, and how to
+// withdraw it.
 template <typename Request>
 struct SheetSource {
     std::function<std::optional<Request>()> pending;
+    std::function<void(Request)> raise;
     std::function<void()> clear;
 };
 
 // The sheet requests waiting for the main window, which shows one at a time.
-// Each request stays where it was raised (the Store, a source the window plugs
-// in, or here for the layout guide); the queue reads them all in the order of
-// precedence and withdraws a request at its source once its sheet has ended.
-// Any view raises a sheet through the Store or this queue, never through the window.
+// Each request stays where it is held (the Store, a source the window plugs in, or
+// here for every kind nobody else holds); the queue reads them all in the order of
+// precedence and withdraws a request at its source once its sheet has ended. A view
+// that is handed the queue raises any sheet through it, never through the window.
 class SheetQueue {
 public:
     explicit SheetQueue(Store &store);
@@ -30,23 +33,25 @@ public:
     // The request to show first, if any. Reads every source, so a tracker that
     // runs this runs again when any of them changes.
     std::optional<SheetRequest> next() const;
+    // Asks for a sheet: `request` goes to where its kind is held.
+    void raise(SheetRequest request);
     // The sheet for `request` ended, or could not be built.
     void finish(const SheetRequest &request);
 
-    // Where requests of a kind the Store does not hold wait (the permission sheet's
-    // request lives with the first-run offers).
+    // Holds requests of one kind somewhere else (the permission sheet's request lives
+    // with the first-run offers).
     template <typename Request>
     void setSource(SheetSource<Request> source)
     {
         std::get<SheetSource<Request>>(m_sources) = std::move(source);
     }
 
-    // The first-run offers asked for the layout guide.
-    void askForLayoutGuide() { m_layoutGuide = true; }
-
 private:
+    template <typename Request>
+    using HeldHere = Observed<std::optional<Request>>;
+
     PerSheetKind<SheetSource>::type m_sources;
-    bool m_layoutGuide = false;
+    PerSheetKind<HeldHere>::type m_held;
 };
 
 } // namespace corvane

@@ -1,5 +1,5 @@
-// The main window's sheet requests: which waits first, how a finished one is
-// withdrawn where it was raised, and which factory builds each kind.
+// The main window's sheet requests: which waits first, where a raised one is held, how a
+// finished one is withdrawn there, and which factory builds each kind.
 
 #include "../store/StoreFixture.h"
 
@@ -28,7 +28,7 @@ TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachA
 
     // Raised in reverse, so the order comes from the queue rather than from arrival.
     store->setShortcuts(true);
-    queue.askForLayoutGuide();
+    queue.raise(LayoutGuideRequest{});
     store->setRoutineDraft(RoutineRequest{});
     store->setWelcome(true);
     offers.setAccessIntro(true);
@@ -58,6 +58,34 @@ TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachA
     EXPECT_FALSE(store->welcome.peek());
     EXPECT_FALSE(store->routineDraft.peek());
     EXPECT_FALSE(store->shortcuts.peek());
+}
+
+TEST_F(SheetQueueTest, ARaisedRequestGoesWhereItsKindIsHeldAndWakesWhoeverReadsTheQueue)
+{
+    bool woken = false;
+    const TrackingHandle reading = track([this] { (void)queue.next(); }, [&woken] { woken = true; });
+
+    // The layout guide is held by the queue itself; the others where they always were.
+    queue.raise(LayoutGuideRequest{});
+    EXPECT_TRUE(woken);
+    queue.raise(WelcomeRequest{});
+    queue.raise(AccessIntroRequest{});
+    NewAgentRequest newAgent;
+    newAgent.prompt = QStringLiteral("hola");
+    queue.raise(newAgent);
+
+    EXPECT_TRUE(store->welcome.peek());
+    EXPECT_TRUE(offers.accessIntro());
+    ASSERT_TRUE(store->newAgent.peek());
+    EXPECT_EQ(store->newAgent.peek()->prompt, newAgent.prompt);
+    const auto first = queue.next();
+    ASSERT_TRUE(first && std::holds_alternative<NewAgentRequest>(*first));
+
+    queue.finish(LayoutGuideRequest{});
+    for (auto request = queue.next(); request; request = queue.next()) {
+        EXPECT_NE(request->index(), SheetRequest(LayoutGuideRequest{}).index());
+        queue.finish(*request);
+    }
 }
 
 TEST_F(SheetQueueTest, EachKindIsBuiltByItsOwnFactoryAndAKindWithoutOneBuildsNothing)
