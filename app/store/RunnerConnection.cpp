@@ -210,7 +210,8 @@ QCoro::Task<std::optional<Snapshot>> RunnerConnection::fetchLocalState()
     try {
         SnapshotDecoder decoder;
         co_return decoder.decode(reply->readAll());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(storeLog) << "the local runner's state does not decode:" << error.what();
         co_return std::nullopt;
     }
 }
