@@ -42,9 +42,7 @@ struct Superseded {};
 } // namespace
 
 RunnerConnection::RunnerConnection(const StoreServices &services, QObject *parent)
-    : QObject(parent)
-    , m_services(services)
-    , m_runnerRestarts(3, services.runnerRestartWindow)
+    : QObject(parent), m_services(services), m_runnerRestarts(3, services.runnerRestartWindow)
 {
     // Queued: the Engine reports from inside the ended process's own signal.
     if (const auto &engine = m_services.engine)
@@ -152,7 +150,8 @@ void RunnerConnection::unreadable(const DecodeError &error)
     // The channel opens again, and the runner most likely sends the same state: the user
     // hears of it once, the link's log at every message.
     const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
-    tellOnce(QStringLiteral("undecodable state"), QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
+    tellOnce(QStringLiteral("undecodable state"),
+             QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
 }
 
 void RunnerConnection::tellOnce(const QString &key, const QString &text)
