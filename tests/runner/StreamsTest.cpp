@@ -381,14 +381,20 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
     EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("working"); }));
     EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
 
-    // The event stream carried each change.
-    QStringList seen;
-    for (const QString &text : std::as_const(events.texts)) {
-        for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
-            if (agent[QLatin1String("id")].toString() == program && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
-                seen << agent[QLatin1String("status")].toString();
-    }
-    EXPECT_TRUE(seen.join(u' ').endsWith(QLatin1String("working ready working ready"))) << seen.join(u' ').toStdString();
+    // The event stream carried each change; its messages are coalesced, so the last one may
+    // still be on its way.
+    const auto seen = [&] {
+        QStringList statuses;
+        for (const QString &text : std::as_const(events.texts)) {
+            for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
+                if (agent[QLatin1String("id")].toString() == program
+                    && statuses.value(statuses.size() - 1) != agent[QLatin1String("status")].toString())
+                    statuses << agent[QLatin1String("status")].toString();
+        }
+        return statuses.join(u' ');
+    };
+    EXPECT_TRUE(waitUntil([&] { return seen().endsWith(QLatin1String("working ready working ready")); }))
+        << seen().toStdString();
 
     // A shell keeps "running" however much it prints.
     harness.call("POST", QStringLiteral("api/agents/") + shell + QStringLiteral("/order"),
