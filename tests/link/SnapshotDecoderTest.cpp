@@ -448,8 +448,10 @@ TEST(SnapshotValues, EveryKindDecodesAsItself)
         {"claude", Agent::Kind::claude}, {"shell", Agent::Kind::shell},
         {"codex", Agent::Kind::codex},   {"cli", Agent::Kind::cli},
     };
-    for (const auto &[wire, kind] : kinds)
-        EXPECT_EQ(decodeAgent([&](QJsonObject &a) { a["kind"] = wire; }).kind, kind) << wire;
+    for (const auto &[wire, kind] : kinds) {
+        const QString name = QString::fromLatin1(wire);
+        EXPECT_EQ(decodeAgent([&name](QJsonObject &a) { a["kind"] = name; }).kind, kind) << wire;
+    }
 }
 
 } // namespace
