@@ -6,6 +6,8 @@
 #include <QCoroWebSocket>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -83,6 +85,19 @@ TEST(Endpoint, WithoutBodyNothingIsUploadedWhateverTheMethod)
         EXPECT_FALSE(runner.requests().first().hasHeader("Content-Type"));
         EXPECT_TRUE(runner.requests().first().body.isEmpty());
     }
+}
+
+// A finished call lets go of its reply: none stays behind to outlive the runner that answered
+// it, whatever the outcome.
+TEST(Endpoint, ACallLeavesNoReplyBehind)
+{
+    FakeRunner runner;
+    runner.reply("POST", "api/ok", FakeReply::empty());
+    runner.reply("POST", "api/refused", FakeReply::error(409, QStringLiteral("No.")));
+    runTask(runner.endpoint().call("POST", "api/ok"));
+    EXPECT_EQ(failureOf(runner.endpoint().call("POST", "api/refused")), QStringLiteral("No."));
+    EXPECT_FALSE(runTask(runner.endpoint().fetchData("api/state")).isEmpty());
+    EXPECT_TRUE(Endpoint::network().findChildren<QNetworkReply *>().isEmpty());
 }
 
 TEST(Endpoint, CallRepliesAndRunnerErrors)

@@ -29,6 +29,8 @@ TEST(QuestionDecoding, AskedQuestionsAreForgiving)
          Lenient<List>{List{{"¿Sigo?", {"Sí", "No"}, false}}}},
         {R"({"questions": [{"options": ["Sí", "No"], "multiSelect": true}]})",
          Lenient<List>{List{{"", {"Sí", "No"}, true}}}},
+        {R"({"questions": [{"options": ["Sí", "No"], "multiSelect": false}]})",
+         Lenient<List>{List{{"", {"Sí", "No"}, false}}}},
         {R"({"questions": [{"question": "¿?", "options": [{"label": "Sí"}, "No"], "multi_select": true}]})",
          Lenient<List>{List{{"¿?", {}, true}}}},
         {R"({"questions": [{"question": 3, "options": 5, "multiSelect": "yes"}]})",

@@ -321,6 +321,59 @@ TEST(SnapshotValues, ADecoderReadsOneDocumentAfterAnother)
     EXPECT_EQ(decoder.decode(toJson(minimalSnapshot())), first);
 }
 
+// The names of the agent fields on which `a` and `b` are equal (or differ), for readable failures.
+std::string fieldsWhere(bool equal, const Agent &a, const Agent &b)
+{
+    std::string names;
+    const auto compare = [&](const char *name, const auto member) {
+        if ((a.*member == b.*member) == equal)
+            names += std::string(names.empty() ? "" : ", ") + name;
+    };
+    compare("id", &Agent::id);
+    compare("name", &Agent::name);
+    compare("archived", &Agent::archived);
+    compare("kind", &Agent::kind);
+    compare("cli", &Agent::cli);
+    compare("projectId", &Agent::projectId);
+    compare("accountId", &Agent::accountId);
+    compare("cwd", &Agent::cwd);
+    compare("worktree", &Agent::worktree);
+    compare("folder", &Agent::folder);
+    compare("pullRequest", &Agent::pullRequest);
+    compare("model", &Agent::model);
+    compare("status", &Agent::status);
+    compare("detail", &Agent::detail);
+    compare("lastMessage", &Agent::lastMessage);
+    compare("contextPct", &Agent::contextPct);
+    compare("x", &Agent::x);
+    compare("y", &Agent::y);
+    compare("w", &Agent::w);
+    compare("h", &Agent::h);
+    compare("modelLabel", &Agent::modelLabel);
+    compare("effort", &Agent::effort);
+    compare("effortLabel", &Agent::effortLabel);
+    compare("permissionMode", &Agent::permissionMode);
+    compare("artifactUrl", &Agent::artifactUrl);
+    compare("permissions", &Agent::permissions);
+    compare("color", &Agent::color);
+    compare("parentId", &Agent::parentId);
+    compare("contacts", &Agent::contacts);
+    compare("role", &Agent::role);
+    compare("instructions", &Agent::instructions);
+    compare("pendingAccount", &Agent::pendingAccount);
+    compare("atLimit", &Agent::atLimit);
+    compare("limitUntil", &Agent::limitUntil);
+    compare("step", &Agent::step);
+    compare("contextTokens", &Agent::contextTokens);
+    compare("contextWindow", &Agent::contextWindow);
+    compare("contextBase", &Agent::contextBase);
+    compare("nameSource", &Agent::nameSource);
+    compare("sessionId", &Agent::sessionId);
+    return names;
+}
+
+// Every field carries a value unlike its default and unlike its neighbours', so a field that is
+// dropped, read into the wrong member or read as a constant shows.
 TEST(SnapshotValues, EveryAgentFieldDecodes)
 {
     const QByteArray json = R"({"projects": [], "accounts": [], "agents": [{
@@ -328,30 +381,77 @@ TEST(SnapshotValues, EveryAgentFieldDecodes)
         "cli": {"id": "aider", "command": "aider --yes", "ran": true},
         "project_id": "p1", "account_id": "c1", "cwd": "/w",
         "worktree": {"path": "/t", "branch": "feat"}, "folder": "web",
-        "pull_request": {"number": 7, "title": "T", "url": "https://x/7", "state": "open"},
+        "pull_request": {"number": 7, "title": "T", "url": "https://x/7", "state": "open", "review": "approved",
+                         "checks": "passing"},
         "model": "opus", "status": "working", "detail": "d", "last_message": "m", "context_pct": 41.5,
         "x": 1, "y": 2, "w": 3, "h": 4, "model_label": "Opus", "effort": "high", "effort_label": "Alto",
-        "permission_mode": "plan", "artifact_url": "https://a", "permissions": [{"id": "q", "tool_name": "Bash"}],
+        "permission_mode": "plan", "artifact_url": "https://a",
+        "permissions": [{"id": "q", "tool_name": "Bash", "tool_input": {"command": "ls"}}],
         "color": "#fff", "parent_id": "a0", "contacts": ["a2"], "role": "r", "instructions": "i",
-        "pending_account": "c2", "at_limit": false, "limit_until": 1700000000, "step": {"kind": "read"},
+        "pending_account": "c2", "at_limit": true, "limit_until": 1700000000, "step": {"kind": "read", "subject": "f"},
         "context_tokens": 10, "context_window": 20, "context_base": 5, "name_source": "user",
         "session_id": "s1"}]})";
-    const Agent a = decode(json).agents.at(0);
-    EXPECT_EQ(a.cli->command, "aider --yes");
-    EXPECT_EQ(a.worktree->branch, "feat");
-    EXPECT_EQ(a.pullRequest->number, 7);
-    EXPECT_EQ(a.status, Status::working);
-    EXPECT_EQ(a.contextPct, 41.5);
-    EXPECT_EQ(a.h, 4.0);
-    EXPECT_EQ(a.effortLabel, "Alto");
-    EXPECT_EQ(a.permissions->at(0).toolName, "Bash");
-    EXPECT_EQ(a.contacts, QList<QString>{"a2"});
-    EXPECT_EQ(a.pendingAccount, "c2");
-    EXPECT_EQ(a.limitUntil, 1700000000.0);
-    EXPECT_EQ(a.step->kind, "read");
-    EXPECT_EQ(a.contextBase, 5.0);
-    EXPECT_EQ(a.nameSource, "user");
-    EXPECT_EQ(a.sessionId, "s1");
+    Agent expected;
+    expected.id = "a1";
+    expected.name = "Uno";
+    expected.archived = true;
+    expected.kind = Agent::Kind::cli;
+    expected.cli = Agent::CliRun{"aider", "aider --yes", true};
+    expected.projectId = "p1";
+    expected.accountId = "c1";
+    expected.cwd = "/w";
+    expected.worktree = Agent::Worktree{"/t", "feat"};
+    expected.folder = "web";
+    expected.pullRequest = PullRequest{7, "T", "https://x/7", "open", "approved", "passing"};
+    expected.model = "opus";
+    expected.status = Status::working;
+    expected.detail = "d";
+    expected.lastMessage = "m";
+    expected.contextPct = 41.5;
+    expected.x = 1;
+    expected.y = 2;
+    expected.w = 3;
+    expected.h = 4;
+    expected.modelLabel = "Opus";
+    expected.effort = "high";
+    expected.effortLabel = "Alto";
+    expected.permissionMode = "plan";
+    expected.artifactUrl = "https://a";
+    Question::Input input;
+    input.command = "ls";
+    expected.permissions = QList<Question>{{"q", "Bash", input}};
+    expected.color = "#fff";
+    expected.parentId = "a0";
+    expected.contacts = QList<QString>{"a2"};
+    expected.role = "r";
+    expected.instructions = "i";
+    expected.pendingAccount = "c2";
+    expected.atLimit = true;
+    expected.limitUntil = 1700000000.0;
+    expected.step = Agent::Step{"read", "f"};
+    expected.contextTokens = 10;
+    expected.contextWindow = 20;
+    expected.contextBase = 5;
+    expected.nameSource = "user";
+    expected.sessionId = "s1";
+
+    ASSERT_EQ(fieldsWhere(true, expected, Agent()), "") << "the fixture must set every field";
+
+    const Agent decoded = decode(json).agents.at(0);
+    EXPECT_EQ(fieldsWhere(false, decoded, expected), "");
+    EXPECT_TRUE(decoded == expected);
+}
+
+TEST(SnapshotValues, EveryKindDecodesAsItself)
+{
+    const std::pair<const char *, Agent::Kind> kinds[] = {
+        {"claude", Agent::Kind::claude}, {"shell", Agent::Kind::shell},
+        {"codex", Agent::Kind::codex},   {"cli", Agent::Kind::cli},
+    };
+    for (const auto &[wire, kind] : kinds) {
+        const QString name = QString::fromLatin1(wire);
+        EXPECT_EQ(decodeAgent([&name](QJsonObject &a) { a["kind"] = name; }).kind, kind) << wire;
+    }
 }
 
 } // namespace

@@ -115,7 +115,8 @@ TEST(LauncherBadge, AnnouncesTheCountAndHidesItAtNone)
     REQUIRE_SESSION_BUS();
     QDBusConnection bus = QDBusConnection::sessionBus();
     LauncherListener listener;
-    ASSERT_TRUE(bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+    // Only this process's announcements: other tests on the bus show badges of their own.
+    ASSERT_TRUE(bus.connect(bus.baseService(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
                             QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
     LauncherBadge badge;
     badge.setLabel(QStringLiteral("3"));

@@ -217,6 +217,35 @@ TEST(TermScreen, RenderingMatchesXterm)
     }
 }
 
+// Inserted and deleted lines move the part of each row between the left and right margins and
+// leave the columns outside them where they are; a scroll region bounds the rows as well.
+TEST(TermScreen, InsertAndDeleteLinesMoveOnlyTheCellsInsideTheMargins)
+{
+    const QByteArray rows = "AAAAAAAAAA\r\nBBBBBBBBBB\r\nCCCCCCCCCC\r\nDDDDDDDDDD\r\nEEEEEEEEEE";
+    // Columns 3 to 6 are the margins; the cursor goes to row 2, column 4.
+    const QByteArray margins = "\x1b[?69h\x1b[3;6s\x1b[2;4H";
+    struct Case {
+        const char *name;
+        QByteArray input;
+        const char *screen; // rows joined by "|"
+    };
+    const Case cases[] = {
+        {"insert", margins + "\x1b[L", "AAAAAAAAAA|BB    BBBB|CCBBBBCCCC|DDCCCCDDDD|EEDDDDEEEE"},
+        {"insert two", margins + "\x1b[2L", "AAAAAAAAAA|BB    BBBB|CC    CCCC|DDBBBBDDDD|EECCCCEEEE"},
+        {"delete", margins + "\x1b[M", "AAAAAAAAAA|BBCCCCBBBB|CCDDDDCCCC|DDEEEEDDDD|EE    EEEE"},
+        {"insert in a region", "\x1b[2;4r" + margins + "\x1b[L", "AAAAAAAAAA|BB    BBBB|CCBBBBCCCC|DDCCCCDDDD|EEEEEEEEEE"},
+        {"delete in a region", "\x1b[2;4r" + margins + "\x1b[M", "AAAAAAAAAA|BBCCCCBBBB|CCDDDDCCCC|DD    DDDD|EEEEEEEEEE"},
+    };
+    for (const auto &c : cases) {
+        Screen t(5, 10);
+        t.feed({rows, c.input});
+        QStringList screen;
+        for (int r = 0; r < 5; ++r)
+            screen << t.row(r);
+        EXPECT_EQ(screen.join(u'|').toStdString(), c.screen) << c.name;
+    }
+}
+
 TEST(TermScreen, RenditionKeepsFaintConcealedAndEveryColourForm)
 {
     struct Case {

@@ -490,6 +490,8 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
         view->feed(out);
         runFor(i % 3 == 0 ? 5 : 25);
     }
+    // On a loaded machine the view may still be working off its backlog.
+    ASSERT_TRUE(drained(*view));
     runFor(60);
     const QImage onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     QImage full(view->size(), QImage::Format_RGB32);

@@ -68,38 +68,70 @@ TEST(RunnerAuth, TokenFileIsPrivateAndComparisonIsExact)
     EXPECT_FALSE(token.matchesBearer("Bearer "));
 }
 
-TEST(RunnerApi, SnapshotCarriesEveryRequiredKey)
+TEST(RunnerApi, SnapshotCarriesTheValuesOfEveryRecord)
 {
     RunnerHarness harness;
-    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString repository = harness.makeRepository(QStringLiteral("repo"));
+    const QString project = harness.addProject(repository);
     const QString agent = harness.addShellAgent(project);
-    harness.call("POST", QStringLiteral("api/accounts"),
-                 QJsonObject{{QStringLiteral("label"), QStringLiteral("Trabajo")}, {QStringLiteral("provider"), QStringLiteral("codex")}});
+    const QString account = harness.call("POST", QStringLiteral("api/accounts"),
+                                         QJsonObject{{QStringLiteral("label"), QStringLiteral("Trabajo")},
+                                                     {QStringLiteral("provider"), QStringLiteral("codex")}})
+                                .json()[QLatin1String("id")].toString();
+    QFile change(repository + QStringLiteral("/nuevo.txt"));
+    ASSERT_TRUE(change.open(QIODevice::WriteOnly));
+    change.close();
     harness.runner().projects().refresh();
-    waitUntil([&] { return byId(harness.state()[QLatin1String("projects")].toArray(), project).contains(QLatin1String("repo")); });
+    ASSERT_TRUE(waitUntil([&] {
+        return byId(harness.state()[QLatin1String("projects")].toArray(), project)[QLatin1String("repo")]
+                   [QLatin1String("changes")] == 1;
+    }));
 
     const QJsonObject state = harness.state();
-    for (const char *key : {"projects", "accounts", "agents", "routines", "clis"})
-        EXPECT_TRUE(state.value(QLatin1String(key)).isArray()) << key;
-    for (const char *key : {"enabled", "visible", "search"})
-        EXPECT_TRUE(state[QLatin1String("browser_settings")].toObject().contains(QLatin1String(key))) << key;
-
-    const QJsonObject p = byId(state[QLatin1String("projects")].toArray(), project);
-    EXPECT_EQ(p[QLatin1String("is_git")], true);
-    EXPECT_EQ(p[QLatin1String("repo")][QLatin1String("branch")], QStringLiteral("main"));
-    for (const char *key : {"ahead", "behind", "changes"})
-        EXPECT_TRUE(p[QLatin1String("repo")][QLatin1String(key)].isDouble()) << key;
-
-    const QJsonObject a = byId(state[QLatin1String("agents")].toArray(), agent);
-    for (const char *key : {"id", "name", "kind", "project_id", "cwd", "status"})
-        EXPECT_TRUE(a.value(QLatin1String(key)).isString()) << key;
-    for (const char *key : {"x", "y", "w", "h"})
-        EXPECT_TRUE(a.value(QLatin1String(key)).isDouble()) << key;
-
-    const QJsonObject account = state[QLatin1String("accounts")][0].toObject();
-    EXPECT_TRUE(account[QLatin1String("limits")].isObject());
-    for (const char *key : {"h5", "d1", "d7", "d30"})
-        EXPECT_TRUE(account[QLatin1String("tokens")][QLatin1String(key)].isDouble()) << key;
+    const QJsonObject expected{
+        {QStringLiteral("projects"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), project},
+                                {QStringLiteral("name"), QStringLiteral("repo")},
+                                {QStringLiteral("path"), repository},
+                                {QStringLiteral("is_git"), true},
+                                {QStringLiteral("repo"), QJsonObject{{QStringLiteral("branch"), QStringLiteral("main")},
+                                                                     {QStringLiteral("ahead"), 0},
+                                                                     {QStringLiteral("behind"), 0},
+                                                                     {QStringLiteral("changes"), 1}}}}}},
+        {QStringLiteral("accounts"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), account},
+                                {QStringLiteral("label"), QStringLiteral("Trabajo")},
+                                {QStringLiteral("color"), QStringLiteral("#D97757")},
+                                {QStringLiteral("provider"), QStringLiteral("codex")},
+                                {QStringLiteral("limits"), QJsonObject()},
+                                {QStringLiteral("tokens"), QJsonObject{{QStringLiteral("h5"), 0}, {QStringLiteral("d1"), 0},
+                                                                       {QStringLiteral("d7"), 0}, {QStringLiteral("d30"), 0}}}}}},
+        {QStringLiteral("agents"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), agent},
+                                {QStringLiteral("name"), QStringLiteral("terminal-1")},
+                                {QStringLiteral("kind"), QStringLiteral("shell")},
+                                {QStringLiteral("project_id"), project},
+                                {QStringLiteral("cwd"), repository},
+                                {QStringLiteral("status"), QStringLiteral("running")},
+                                {QStringLiteral("x"), 0}, {QStringLiteral("y"), 0},
+                                {QStringLiteral("w"), 720}, {QStringLiteral("h"), 456}}}},
+        {QStringLiteral("routines"), QJsonArray()},
+        {QStringLiteral("clis"), QJsonArray()},
+        {QStringLiteral("runner_version"), Runner::version},
+        {QStringLiteral("browser_settings"), QJsonObject{{QStringLiteral("enabled"), true},
+                                                         {QStringLiteral("visible"), false},
+                                                         {QStringLiteral("search"), QStringLiteral("duckduckgo")}}},
+        {QStringLiteral("browser_available"), false},
+        {QStringLiteral("auto_switch"), false},
+        {QStringLiteral("stop_at_limit"), false},
+    };
+    // Key by key and as text (keys in order), so a failure shows what differs.
+    const auto text = [](const QJsonValue &value) {
+        return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+    };
+    EXPECT_EQ(state.keys(), expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(text(state.value(it.key())), text(it.value())) << qPrintable(it.key());
 }
 
 TEST(RunnerApi, BadInputIsRefusedAndChangesNothing)
@@ -125,9 +157,14 @@ TEST(RunnerApi, BadInputIsRefusedAndChangesNothing)
         {"POST", QStringLiteral("api/agents"), R"({"kind": "gemini", "project_id": "x"})", 400},
         {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "project_id": "nope"})", 404},
         {"POST", QStringLiteral("api/agents"), R"({"kind": "cli", "project_id": ")" + project.toUtf8() + R"("})", 400},
+        {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "w": 0, "project_id": ")" + project.toUtf8() + R"("})", 400},
+        {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "h": 0, "project_id": ")" + project.toUtf8() + R"("})", 400},
+        {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "w": -1, "project_id": ")" + project.toUtf8() + R"("})", 400},
         {"PATCH", agentPath, R"({"name": "nuevo", "x": "left"})", 400},
         {"PATCH", agentPath, R"({"name": "   "})", 400},
         {"PATCH", agentPath, R"({"archived": "yes"})", 400},
+        {"PATCH", agentPath, R"({"w": 0})", 400},
+        {"PATCH", agentPath, R"({"name": "nuevo", "h": -3})", 400},
         {"POST", agentPath + QStringLiteral("/order"), R"({"text": 5})", 400},
         {"POST", agentPath + QStringLiteral("/model"), "{}", 400},
         {"POST", agentPath + QStringLiteral("/account"), R"({"account_id": "nope"})", 404},

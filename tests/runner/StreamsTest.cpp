@@ -209,6 +209,80 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     EXPECT_EQ(typist.texts.size(), 2);
 }
 
+// The watcher takes the first binary frame after a size frame as the replay: a terminal that
+// has printed nothing yet still sends one, empty, or its first output would be taken for it.
+TEST(TerminalStream, ASilentTerminalStillSendsTheReplayFirst)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString id = harness.call("POST", QStringLiteral("api/agents"),
+                                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                                                {QStringLiteral("cli"), QStringLiteral("custom")},
+                                                {QStringLiteral("command"), QStringLiteral("cat")},
+                                                {QStringLiteral("project_id"), project}})
+                           .json()[QLatin1String("id")].toString();
+    Terminal *terminal = harness.runner().terminal(id);
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(terminal->recent().isEmpty());
+
+    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(watcher.waitConnected());
+    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() == 1; }));
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("hola\r"));
+    ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("hola"); }));
+    ASSERT_GE(watcher.binaries.size(), 2);
+    EXPECT_TRUE(watcher.binaries[0].isEmpty()) << watcher.binaries[0].constData();
+}
+
+TEST(TerminalStream, ASizeFrameWithoutAreaIsIgnored)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    Terminal *terminal = harness.runner().terminal(id);
+    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(watcher.waitConnected());
+    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() == 1; }));
+
+    for (const char *frame : {R"({"cols":0,"rows":30})", R"({"cols":90,"rows":0})", R"({"cols":-4,"rows":-2})"})
+        watcher.socket.sendTextMessage(QString::fromLatin1(frame));
+    // A good frame after them: its answer is the only one.
+    watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":91,"rows":31})"));
+    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() >= 2; }));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(watcher.texts.size(), 2) << watcher.texts.join(u' ').toStdString();
+    EXPECT_EQ(sizeFrame(watcher.texts.last()), (QJsonObject{{QStringLiteral("cols"), 91}, {QStringLiteral("rows"), 31}}));
+    EXPECT_EQ(terminal->size(), QSize(91, 31));
+}
+
+// A watcher that goes away, closing or vanishing, leaves nothing behind on the terminal.
+TEST(TerminalStream, AGoneWatcherIsReleased)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    Terminal *terminal = harness.runner().terminal(id);
+    const auto channels = [&] { return terminal->findChildren<TermChannel *>().size(); };
+    for (const bool vanishes : {false, true}) {
+        SCOPED_TRACE(vanishes ? "vanishes" : "closes");
+        Watcher staying(harness.url(QStringLiteral("ws/term/") + id));
+        {
+            Watcher leaving(harness.url(QStringLiteral("ws/term/") + id));
+            ASSERT_TRUE(staying.waitConnected());
+            ASSERT_TRUE(leaving.waitConnected());
+            ASSERT_TRUE(waitUntil([&] { return channels() == 2; }));
+            if (vanishes)
+                leaving.socket.abort();
+            else
+                leaving.socket.close();
+        }
+        EXPECT_TRUE(waitUntil([&] { return channels() == 1; }));
+        EXPECT_EQ(terminal->findChildren<QWebSocket *>().size(), 1);
+
+        // Output goes on to the watcher that stayed.
+        staying.socket.sendBinaryMessage(QByteArrayLiteral("echo still-$((4*4))\r"));
+        EXPECT_TRUE(waitUntil([&] { return staying.allOutput().contains("still-16"); }));
+    }
+}
+
 TEST(TerminalStream, UnknownTerminalIsClosed)
 {
     RunnerHarness harness;
@@ -307,14 +381,20 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
     EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("working"); }));
     EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
 
-    // The event stream carried each change.
-    QStringList seen;
-    for (const QString &text : std::as_const(events.texts)) {
-        for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
-            if (agent[QLatin1String("id")].toString() == program && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
-                seen << agent[QLatin1String("status")].toString();
-    }
-    EXPECT_TRUE(seen.join(u' ').endsWith(QLatin1String("working ready working ready"))) << seen.join(u' ').toStdString();
+    // The event stream carried each change; its messages are coalesced, so the last one may
+    // still be on its way.
+    const auto seen = [&] {
+        QStringList statuses;
+        for (const QString &text : std::as_const(events.texts)) {
+            for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
+                if (agent[QLatin1String("id")].toString() == program
+                    && statuses.value(statuses.size() - 1) != agent[QLatin1String("status")].toString())
+                    statuses << agent[QLatin1String("status")].toString();
+        }
+        return statuses.join(u' ');
+    };
+    EXPECT_TRUE(waitUntil([&] { return seen().endsWith(QLatin1String("working ready working ready")); }))
+        << seen().toStdString();
 
     // A shell keeps "running" however much it prints.
     harness.call("POST", QStringLiteral("api/agents/") + shell + QStringLiteral("/order"),

@@ -112,7 +112,7 @@ TEST_F(WaitingTest, SummaryCountsWaitingWorkingOrVisibleAgents)
     }
 }
 
-TEST_F(WaitingTest, BecomingActiveMarksTheSelectedCardSeenOnlyOnTheBoard)
+TEST_F(WaitingTest, BecomingActiveMarksTheSelectedCardSeenOnlyWhileItIsOnScreen)
 {
     const QString id = QStringLiteral("E");
     store->setCanvas(&canvas, &canvas);
@@ -128,11 +128,18 @@ TEST_F(WaitingTest, BecomingActiveMarksTheSelectedCardSeenOnlyOnTheBoard)
     EXPECT_TRUE(store->unseen().contains(id));
     EXPECT_EQ(canvas.calls.count(QStringLiteral("markers")), 1);
 
+    // On the board, but scrolled off.
     store->setPage(Page::board);
+    canvas.onScreen.clear();
+    store->becameActive();
+    EXPECT_TRUE(store->unseen().contains(id));
+    EXPECT_EQ(canvas.calls.count(QStringLiteral("markers")), 2);
+
+    canvas.onScreen = {id};
     store->becameActive();
     EXPECT_FALSE(store->unseen().contains(id));
     EXPECT_EQ(notices.cleared.last(), id);
-    EXPECT_EQ(canvas.calls.count(QStringLiteral("markers")), 2);
+    EXPECT_EQ(canvas.calls.count(QStringLiteral("markers")), 3);
 }
 
 TEST_F(WaitingTest, OpeningFromANotification)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -47,6 +48,11 @@ QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcom
 // Runs `task` to its end in a nested event loop and returns its value or rethrows its error
 // (QCoro::waitFor loses a task's exception and then never returns). Throws
 // std::runtime_error when the task has not ended within `timeout`.
+//
+// What the task handed to deleteLater() is deleted before this returns. A task that ends
+// inside a signal (a reply's finished()) can only let go of the sender that way, and the
+// nested loop quits before it deletes anything: left to the next loop, the reply of a
+// test's last request would outlive the test and the fake runner that answered it.
 template <typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
@@ -56,6 +62,7 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
         QTimer::singleShot(timeout, &outcome->loop, &QEventLoop::quit);
         outcome->loop.exec();
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!outcome->done)
         throw std::runtime_error("the task did not end in time");
     if (outcome->error)
