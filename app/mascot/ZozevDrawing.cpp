@@ -1,6 +1,7 @@
 #include "mascot/ZozevDrawing.h"
 
 #include "ui/Painting.h"
+#include "ui/Theme.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
@@ -358,7 +359,13 @@ void ZozevDrawing::drawScreen(QPainter &painter, bool detail) const
 void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail) const
 {
     const ZozevFace shown = face();
-    const QColor color = shown.tone.value_or(ledColor());
+    QColor color = shown.tone.value_or(ledColor());
+    // Eyes alone have no screen behind them: on a light ground the LEDs darken
+    // towards the glass and lose their glow, or they would fade into the page.
+    if (level == ZozevLevel::eyes && !onDark) {
+        color = mixed(color, QColor(23, 32, 51), 0.45);
+        glow = 0;
+    }
     painter.save();
     if (shown.dim)
         painter.setOpacity(painter.opacity() * 0.45);
@@ -395,18 +402,20 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail) const
             bar[k] = ((n - k) % 16 + 16) % 16 < 8;
     }
 
-    const qreal scale = std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12());
-    Glows &glows = Glows::shared();
-    const Glows::Sprite eyeGlow = glows.get(int(shown.kind), eye, color, scale);
-    const Glows::Sprite segmentGlow = glows.get(segmentKey, shapes().barSegments[0], color, scale);
-    painter.save();
-    painter.setOpacity(painter.opacity() * glow);
-    for (const double x : eyeX)
-        painter.drawImage(eyeGlow.area.translated(x, eyeY), eyeGlow.image);
-    for (int k = 0; k < 8; ++k)
-        if (bar[k])
-            painter.drawImage(segmentGlow.area.translated(13 * k, 0), segmentGlow.image);
-    painter.restore();
+    if (glow > 0) {
+        const qreal scale = std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12());
+        Glows &glows = Glows::shared();
+        const Glows::Sprite eyeGlow = glows.get(int(shown.kind), eye, color, scale);
+        const Glows::Sprite segmentGlow = glows.get(segmentKey, shapes().barSegments[0], color, scale);
+        painter.save();
+        painter.setOpacity(painter.opacity() * glow);
+        for (const double x : eyeX)
+            painter.drawImage(eyeGlow.area.translated(x, eyeY), eyeGlow.image);
+        for (int k = 0; k < 8; ++k)
+            if (bar[k])
+                painter.drawImage(segmentGlow.area.translated(13 * k, 0), segmentGlow.image);
+        painter.restore();
+    }
 
     QPainterPath lit;
     for (const double x : eyeX)
