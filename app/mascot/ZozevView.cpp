@@ -28,7 +28,8 @@ ZozevView::ZozevView(qreal size, ZozevMood mood, ZozevLook look, QWidget *parent
     , m_size(size)
     , m_mood(mood)
     , m_look(std::move(look))
-    , m_life(std::make_unique<ZozevLife>(zozevSeconds(ZozevClock::shared().date()), QRandomGenerator::global()->generate()))
+    // Born now, not at the clock's last tick, which may be long past while it rested.
+    , m_life(std::make_unique<ZozevLife>(now(), QRandomGenerator::global()->generate()))
     , m_ticking(new Ticking(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
