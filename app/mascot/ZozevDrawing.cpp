@@ -208,6 +208,12 @@ private:
     QHash<quint64, Sprite> m_sprites;
 };
 
+// An LED colour drawn straight on a light page, darkened towards the glass so it stays legible.
+QColor onLight(const QColor &color)
+{
+    return mixed(color, QColor(23, 32, 51), 0.45);
+}
+
 // Keys of the shapes that glow: one per face, then the bar's segment.
 constexpr int segmentKey = 16;
 
@@ -465,7 +471,7 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF
     // Eyes alone have no screen behind them: on a light ground the LEDs darken
     // towards the glass and lose their glow, or they would fade into the page.
     if (level == ZozevLevel::eyes && !onDark) {
-        color = mixed(color, QColor(23, 32, 51), 0.45);
+        color = onLight(color);
         glow = 0;
     }
     painter.save();
@@ -529,7 +535,8 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF
 
 void ZozevDrawing::drawZs(QPainter &painter) const
 {
-    const QColor color = ledColor();
+    // The Z's float over the page, not the screen: darker on a light one.
+    const QColor color = onDark ? ledColor() : onLight(ledColor());
     QPen pen(color, 4, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     const auto z = [&](const ZozevPose::Z &zed, const QPolygonF &line) {

@@ -99,7 +99,7 @@ TEST_P(ZozevPictures, ActsCaughtMidWay)
     };
     caught(ZozevMood::needs, 0.8 + 0.15, QStringLiteral("act-stamp"));
     caught(ZozevMood::working, 20 + 0.24, QStringLiteral("act-march"), QColor(0xC79BFF));
-    caught(ZozevMood::stopped, 40 + 1.0, QStringLiteral("act-doze"));
+    caught(ZozevMood::stopped, 2.8 * 14 + 1.0, QStringLiteral("act-doze")); // both Z's in the air
     caught(ZozevMood::ready, 60.26, QStringLiteral("act-hop"), std::nullopt, 60);
 }
 
