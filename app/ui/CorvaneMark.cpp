@@ -1,28 +1,14 @@
 #include "ui/CorvaneMark.h"
 
+#include "ui/AccentState.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+
 #include <QPainter>
 
 namespace corvane {
 
 namespace {
-
-// A rectangle with its own radius at each corner: top left, top right,
-// bottom right, bottom left.
-QPainterPath unevenRect(const QRectF &r, qreal tl, qreal tr, qreal br, qreal bl)
-{
-    QPainterPath path;
-    path.moveTo(r.left() + tl, r.top());
-    path.lineTo(r.right() - tr, r.top());
-    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
-    path.lineTo(r.right(), r.bottom() - br);
-    path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
-    path.lineTo(r.left() + bl, r.bottom());
-    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
-    path.lineTo(r.left(), r.top() + tl);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
-    path.closeSubpath();
-    return path;
-}
 
 QRectF grid(qreal u, qreal x0, qreal y0, qreal x1, qreal y1)
 {
@@ -34,7 +20,7 @@ QRectF grid(qreal u, qreal x0, qreal y0, qreal x1, qreal y1)
 QPainterPath CorvaneMark::head(qreal size)
 {
     const qreal u = size / 100;
-    QPainterPath path = unevenRect(grid(u, 5, 9, 95, 55), 24 * u, 24 * u, 7 * u, 7 * u);
+    QPainterPath path = Painting::uneven(grid(u, 5, 9, 95, 55), 24 * u, 24 * u, 7 * u, 7 * u);
     path.addRoundedRect(grid(u, 34.5, 22, 43, 40), 4.25 * u, 4.25 * u);
     path.addRoundedRect(grid(u, 57, 22, 65.5, 40), 4.25 * u, 4.25 * u);
     path.setFillRule(Qt::OddEvenFill);
@@ -44,13 +30,13 @@ QPainterPath CorvaneMark::head(qreal size)
 QPainterPath CorvaneMark::leftFoot(qreal size)
 {
     const qreal u = size / 100;
-    return unevenRect(grid(u, 5, 65, 44.5, 93), 5 * u, 5 * u, 5 * u, 15 * u);
+    return Painting::uneven(grid(u, 5, 65, 44.5, 93), 5 * u, 5 * u, 5 * u, 15 * u);
 }
 
 QPainterPath CorvaneMark::rightFoot(qreal size)
 {
     const qreal u = size / 100;
-    return unevenRect(grid(u, 55.5, 65, 95, 93), 5 * u, 5 * u, 15 * u, 5 * u);
+    return Painting::uneven(grid(u, 55.5, 65, 95, 93), 5 * u, 5 * u, 15 * u, 5 * u);
 }
 
 void CorvaneMark::paint(QPainter &painter, const QPointF &origin, qreal size, const QColor &tile, const QColor &lit)
@@ -70,6 +56,11 @@ CorvaneMark::CorvaneMark(qreal size, QColor tile, QColor lit, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+CorvaneMark::CorvaneMark(qreal size, QWidget *parent) : QWidget(parent), m_size(size)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
 QSize CorvaneMark::sizeHint() const
 {
     return QSize(qCeil(m_size), qCeil(m_size));
@@ -78,7 +69,10 @@ QSize CorvaneMark::sizeHint() const
 void CorvaneMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QPointF(0, 0), m_size, m_tile, m_lit);
+    m_tracking.paint([&] {
+        paint(painter, QPointF(0, 0), m_size, m_tile.value_or(Theme::markBody.resolve(this)),
+              m_lit.value_or(tones(AccentState::shared().accent()).c500));
+    });
 }
 
 QImage markTemplateImage(qreal size, bool awake)

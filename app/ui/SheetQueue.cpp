@@ -53,6 +53,7 @@ SheetQueue::SheetQueue(Store &store)
     setSource(flagged<WelcomeRequest>(store, store.welcome, &Store::setWelcome));
     setSource(inStore(store, store.routineDraft, &Store::setRoutineDraft));
     setSource(flagged<ShortcutsRequest>(store, store.shortcuts, &Store::setShortcuts));
+    setSource(inStore(store, store.profileEditor, &Store::setProfileEditor));
 }
 
 std::optional<SheetRequest> SheetQueue::next() const

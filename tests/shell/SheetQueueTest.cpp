@@ -27,6 +27,7 @@ TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachA
     EXPECT_FALSE(queue.next());
 
     // Raised in reverse, so the order comes from the queue rather than from arrival.
+    store->editProfile(QStringLiteral("a1"));
     store->setShortcuts(true);
     queue.raise(LayoutGuideRequest{});
     store->setRoutineDraft(RoutineRequest{});
@@ -58,6 +59,7 @@ TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachA
     EXPECT_FALSE(store->welcome.peek());
     EXPECT_FALSE(store->routineDraft.peek());
     EXPECT_FALSE(store->shortcuts.peek());
+    EXPECT_FALSE(store->profileEditor.peek());
 }
 
 TEST_F(SheetQueueTest, ARaisedRequestGoesWhereItsKindIsHeldAndWakesWhoeverReadsTheQueue)

@@ -6,6 +6,7 @@
 #include "CardBoard.h"
 
 #include "link/Engine.h"
+#include "mascot/ZozevEditor.h"
 #include "platform/Defaults.h"
 #include "shell/ActivityView.h"
 #include "shell/AppDelegate.h"
@@ -285,6 +286,17 @@ TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)
     EXPECT_FALSE(store->login.peek());
 }
 
+TEST_F(ShellWindowTest, EditingAProfileOpensItsSheetAndClosingItWithdrawsTheRequest)
+{
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    store->apply(snapshotOf({agent("a1", Status::ready)}));
+    store->editProfile(QStringLiteral("a1"));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ZozevEditor *>(window->sheet()) != nullptr; }));
+    window->sheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !store->profileEditor.peek() && !window->sheet(); }));
+}
+
 TEST_F(ShellWindowTest, TrayMenuListsWhoWaitsAndOpensTheWindowOnAnAgent)
 {
     const auto app = startApp();
@@ -308,6 +320,10 @@ TEST_F(ShellWindowTest, TrayMenuListsWhoWaitsAndOpensTheWindowOnAnAgent)
                                     QStringLiteral("a2: Trabajando"), QStringLiteral("—"),
                                     QStringLiteral("Abrir Corvane"), QStringLiteral("Salir")}))
         << texts().join(u'|').toStdString();
+    // Agent rows show the agent's mascot; the commands show nothing.
+    EXPECT_FALSE(menu.actions()[2]->icon().isNull());
+    EXPECT_FALSE(menu.actions()[4]->icon().isNull());
+    EXPECT_TRUE(menu.actions()[6]->icon().isNull());
 
     app->mainWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
