@@ -335,7 +335,9 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
 {
-    syncPen();
+    // Text and controls never read libvterm's pen: the screen prints and erases in its own.
+    if (bytes.find('\x1b') != std::string_view::npos)
+        syncPen();
     syncCursor();
     vterm_input_write(m_vt, bytes.data(), bytes.size());
 }
@@ -481,21 +483,34 @@ size_t TermEngine::putCharacters(std::string_view run)
     if (!at)
         return 0;
     const int limit = m_screen.cols() - 2;
+    // Characters of width 1 go into the row together, ASCII among them.
+    m_narrow.clear();
+    const auto putNarrow = [&] {
+        m_screen.putText({at->row, at->col - int(m_narrow.size())}, m_narrow);
+        m_narrow.clear();
+    };
     size_t taken = 0;
     size_t lastLength = 0;
     int lastWidth = 0;
-    while (taken < run.size() && static_cast<unsigned char>(run[taken]) >= 0x80) {
-        const auto [c, length] = decodeUtf8(run.substr(taken));
-        const int width = length ? knownWidth(c) : 0;
+    while (taken < run.size() && at->col < limit) {
+        const auto lead = static_cast<unsigned char>(run[taken]);
+        const auto [c, length] = lead < 0x80 ? std::pair{char32_t(lead), size_t(1)} : decodeUtf8(run.substr(taken));
+        const int width = lead < 0x80 ? 1 : length ? knownWidth(c) : 0;
         if (width == 0 || at->col + width > limit)
             break;
-        const uint32_t chars[] = {uint32_t(c), 0};
-        m_screen.putGlyph(*at, chars, width);
+        if (width == 1) {
+            m_narrow.push_back(c);
+        } else {
+            putNarrow();
+            const uint32_t chars[] = {uint32_t(c), 0};
+            m_screen.putGlyph(*at, chars, width);
+        }
         at->col += width;
         taken += length;
         lastLength = length;
         lastWidth = width;
     }
+    putNarrow();
     if (taken)
         moved(*at, run.substr(taken - lastLength, lastLength), lastWidth);
     return taken;
@@ -589,8 +604,7 @@ void TermEngine::handle(const TermCsi &csi)
         break;
     case 'K':
     case 'X':
-        write(csi.bytes);
-        endPendingWrap();
+        eraseInLine(csi);
         break;
     case 'J':
         write(csi.bytes);
@@ -814,6 +828,32 @@ void TermEngine::keepCursorOnScreen()
     if (pos.row < rows && pos.col < cols)
         return;
     write("\x1b[" + std::to_string(std::min(pos.row, rows - 1) + 1) + ';' + std::to_string(std::min(pos.col, cols - 1) + 1) + 'H');
+}
+
+void TermEngine::eraseInLine(const TermCsi &csi)
+{
+    // Away from the last two columns no wrap is pending, and erasing is all libvterm would do:
+    // the screen erases without it, as libvterm would have, so text may stay untold.
+    const std::optional<TermPos> at = fastCursor();
+    if (!fastPathOpen() || !at || at->col >= m_screen.cols() - 2) {
+        write(csi.bytes);
+        endPendingWrap();
+        return;
+    }
+    const int cols = m_screen.cols();
+    int from = at->col;
+    int to = cols;
+    if (csi.final == 'X') {
+        to = std::min(at->col + std::max(csi.param(0, 1), 1), cols);
+    } else {
+        switch (csi.param(0, 0)) {
+        case 0: break;
+        case 1: from = 0; to = at->col + 1; break;
+        case 2: from = 0; break;
+        default: return;
+        }
+    }
+    m_screen.erase(at->row, at->row + 1, from, to);
 }
 
 void TermEngine::endPendingWrap()

@@ -233,7 +233,27 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
         m_passFrom = std::max(m_passFrom, resume);
         return resume;
     };
+    // Parameters are digits and separators, nearly always: those take a loop of their own.
+    const char *const paramsEnd = std::min(end, esc + kMaxSequence + 1);
     for (;; ++q) {
+        if (phase != Intermediates) {
+            for (; q < paramsEnd; ++q) {
+                const char c = *q;
+                if (c >= '0' && c <= '9') {
+                    value = std::min((value == TermCsi::kMissing ? 0 : value) * 10 + (c - '0'), TermCsi::kMaxValue);
+                } else if (c == ';' || c == ':') {
+                    if (separators < TermCsi::kMaxParams) {
+                        csi.params[size_t(separators)] = value;
+                        csi.more[size_t(separators)] = c == ':';
+                    }
+                    ++separators;
+                    value = TermCsi::kMissing;
+                } else {
+                    break;
+                }
+                phase = Params;
+            }
+        }
         if (size_t(q - esc) > kMaxSequence) {
             flush(esc, sink);
             m_state = State::SkipSequence;
@@ -255,30 +275,13 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
             return drop(q + 1); // libvterm gives up on the sequence and swallows the byte
         if (isFinal(c))
             break;
-        if (phase == Leader) {
-            if (c >= 0x3C && c <= 0x3F) {
-                if (!csi.leader)
-                    csi.leader = char(c);
-                continue;
-            }
-            phase = Params;
+        if (phase == Leader && c >= 0x3C && c <= 0x3F) {
+            if (!csi.leader)
+                csi.leader = char(c);
+            continue;
         }
-        if (phase == Params) {
-            if (c >= '0' && c <= '9') {
-                value = std::min((value == TermCsi::kMissing ? 0 : value) * 10 + (c - '0'), TermCsi::kMaxValue);
-                continue;
-            }
-            if (c == ';' || c == ':') {
-                if (separators < TermCsi::kMaxParams) {
-                    csi.params[size_t(separators)] = value;
-                    csi.more[size_t(separators)] = c == ':';
-                }
-                ++separators;
-                value = TermCsi::kMissing;
-                continue;
-            }
-            phase = Intermediates;
-        }
+        // Past the parameters, which the loop above took.
+        phase = Intermediates;
         if (!isIntermediate(c))
             return drop(q + 1); // a parameter byte after an intermediate: libvterm drops both
         csi.intermediate = char(c);
@@ -288,6 +291,7 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
     if (separators >= TermCsi::kMaxParams)
         return drop(after);
     csi.params[size_t(separators)] = value;
+    csi.more[size_t(separators)] = false;
     csi.count = separators + 1;
     csi.final = *q;
     csi.bytes = std::string_view(esc, size_t(after - esc));
