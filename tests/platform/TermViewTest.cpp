@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <set>
+
 using namespace corvane::platform;
 
 namespace {
@@ -508,6 +512,8 @@ struct FakeClient : TermClock::Client {
     QStringList *log = nullptr;
     std::function<void()> onFrame;
     int frames = 0;
+    // What each frame hands to the window.
+    qint64 pixels = 0;
 
     bool drainUntil(const QDeadlineTimer &deadline) override
     {
@@ -524,6 +530,7 @@ struct FakeClient : TermClock::Client {
     qint64 frame(qint64) override
     {
         ++frames;
+        TermClock::shared().drew(pixels);
         if (onFrame)
             onFrame();
         return TermClock::kNever;
@@ -560,5 +567,49 @@ TEST(TermClock, DrainsBacklogsInTurnUnderItsBudgetAndSurvivesClientsGoingAway)
     runFor(60);
     EXPECT_EQ(a.frames, 1);
     EXPECT_FALSE(doomed);
+    EXPECT_FALSE(clock.isRunning());
+}
+
+TEST(TermClock, AFrameEndsAtItsPixelsAndTheViewsLeftFollowInTurn)
+{
+    TermClock &clock = TermClock::shared();
+    // Two of these fill a frame; each is shown again as soon as it is woken.
+    std::array<FakeClient, 6> clients;
+    std::vector<std::pair<qint64, int>> shown; // clock time, client
+    for (int i = 0; i < int(clients.size()); ++i) {
+        clients[size_t(i)].pixels = TermClock::kFramePixels / 2 + 1;
+        clients[size_t(i)].onFrame = [&, i] {
+            shown.emplace_back(clock.now(), i);
+            if (shown.size() < 12)
+                clock.wake(&clients[size_t(i)]);
+        };
+        clock.wake(&clients[size_t(i)]);
+    }
+    for (int i = 0; i < 100 && shown.size() < 12; ++i)
+        runFor(10);
+    ASSERT_EQ(shown.size(), 12u);
+    // Frames are a display frame apart, so the views shown in one share its time.
+    std::map<qint64, int> perFrame;
+    for (const auto &[at, client] : shown)
+        ++perFrame[at];
+    for (const auto &[at, views] : perFrame)
+        EXPECT_LE(views, 2) << at;
+    // In turn: every view once before any of them twice.
+    std::set<int> first;
+    for (size_t k = 0; k < 6; ++k)
+        first.insert(shown[k].second);
+    EXPECT_EQ(first.size(), 6u);
+    runFor(60);
+
+    // A view larger than a frame's pixels is still shown at every frame.
+    FakeClient huge;
+    huge.pixels = 3 * TermClock::kFramePixels;
+    huge.onFrame = [&] {
+        if (huge.frames < 3)
+            clock.wake(&huge);
+    };
+    clock.wake(&huge);
+    runFor(150);
+    EXPECT_EQ(huge.frames, 3);
     EXPECT_FALSE(clock.isRunning());
 }
