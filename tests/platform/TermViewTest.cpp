@@ -421,6 +421,29 @@ TEST(TermView, LargeOutputWaitsForTheClockInOrderWithGridChanges)
     EXPECT_EQ(record.sent.size(), 1);
 }
 
+TEST(TermView, ARunOfLinesOrBlocksDrawnAtOnceLooksLikeItsCells)
+{
+    const QSize cell(9, 19);
+    constexpr int count = 5;
+    for (char32_t ch = 0x2500; ch <= 0x259F; ++ch) {
+        if (!TermBoxDrawing::stretches(ch))
+            continue;
+        QImage apart(count * cell.width(), cell.height(), QImage::Format_RGB32);
+        apart.fill(Qt::black);
+        QImage together = apart;
+        QPainter one(&apart);
+        for (int i = 0; i < count; ++i)
+            TermBoxDrawing::draw(one, ch, QRect(QPoint(i * cell.width(), 0), cell), Qt::white);
+        one.end();
+        QPainter all(&together);
+        TermBoxDrawing::drawRun(all, ch, QRect(QPoint(0, 0), cell), count, Qt::white);
+        all.end();
+        EXPECT_TRUE(apart == together) << std::hex << uint32_t(ch);
+    }
+    EXPECT_FALSE(TermBoxDrawing::stretches(U'│'));
+    EXPECT_FALSE(TermBoxDrawing::stretches(U'▌'));
+}
+
 TEST(TermView, LinesAndBlocksReachTheirCellsEdges)
 {
     // Which edges of the cell each character's lines reach: left, right, top, bottom.
