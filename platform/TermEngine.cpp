@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -119,8 +120,12 @@ size_t asciiPrefix(std::string_view bytes)
     size_t n = 0;
     for (uint64_t word; n + 8 <= bytes.size(); n += 8) {
         std::memcpy(&word, bytes.data() + n, 8);
-        if (word & 0x8080808080808080u)
+        if (const uint64_t high = word & 0x8080808080808080u) {
+            // The first byte is the lowest one where the word is little-endian.
+            if constexpr (std::endian::native == std::endian::little)
+                return n + size_t(std::countr_zero(high)) / 8;
             break;
+        }
     }
     while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80)
         ++n;

@@ -1,6 +1,8 @@
 #include "platform/TermScanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace corvane::platform {
@@ -30,6 +32,21 @@ bool isText(char c)
 bool isIntermediate(unsigned char c)
 {
     return c >= 0x20 && c <= 0x2F;
+}
+
+// The first byte from `from` on that is not text, or `end`: eight at a time where it can.
+const char *textEnd(const char *from, const char *end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        for (uint64_t word; end - from >= 8; from += 8) {
+            std::memcpy(&word, from, 8);
+            // The high bit of each byte below 0x20, and of no other byte up to the first one.
+            constexpr uint64_t ones = 0x0101010101010101u;
+            if (const uint64_t below = (word - 0x20 * ones) & ~word & 0x80 * ones)
+                return from + std::countr_zero(below) / 8;
+        }
+    }
+    return std::find_if_not(from, end, isText);
 }
 
 // Where a UTF-8 character cut short by the end of the data starts, or `end`.
@@ -121,7 +138,7 @@ void TermScanner::ground(const char *p, const char *end, const char *dataEnd, Si
             }
             ++run;
         }
-        p = std::find_if_not(run, end, isText);
+        p = textEnd(run, end);
         // A UTF-8 character cut by the end of the data waits for the rest of it.
         const char *runEnd = p == dataEnd ? cutCharacter(run, p) : p;
         if (runEnd > run) {
