@@ -273,8 +273,15 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
         // Cells of the run's look and width 1 four at a time, with one branch: the bulk of
         // most lines, box drawing included.
         while (col + 4 <= n && allPlain(cells + col, plain)) {
-            for (size_t k = 0; k < 4; ++k)
-                chars = putChar(chars, cells[col + k].ch);
+            const TermCell *four = cells + col;
+            if ((four[0].ch | four[1].ch | four[2].ch | four[3].ch) < 0x80) {
+                for (size_t k = 0; k < 4; ++k)
+                    chars[k] = uint8_t(four[k].ch);
+                chars += 4;
+            } else {
+                for (size_t k = 0; k < 4; ++k)
+                    chars = putChar(chars, four[k].ch);
+            }
             col += 4;
         }
         if (col == n)
