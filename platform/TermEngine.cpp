@@ -132,6 +132,13 @@ size_t asciiPrefix(std::string_view bytes)
     return n;
 }
 
+// The length of a UTF-8 character by its first byte, once it is known to be one.
+size_t utf8Length(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+}
+
 // Text libvterm reads without ever being left inside a character.
 bool isUtf8(std::string_view bytes)
 {
@@ -393,17 +400,25 @@ bool TermEngine::text(std::string_view run)
     }
     bool checked = false;
     while (!run.empty()) {
-        // Characters libvterm prints on their own, up to one it may join to the one before.
+        // Characters libvterm prints on their own, up to one it may join to the one before;
+        // those beyond ASCII are decoded once, here, for putting them as well.
+        m_decoded.clear();
         size_t known = 0;
         size_t lastLength = 0;
         while (known < run.size()) {
             const std::string_view rest = run.substr(known);
-            const size_t ascii = asciiPrefix(rest);
-            const size_t length = ascii ? ascii : knownLength(rest);
-            if (length == 0)
+            if (static_cast<unsigned char>(rest[0]) < 0x80) {
+                known += asciiPrefix(rest);
+                lastLength = 1;
+                continue;
+            }
+            const auto [c, length] = decodeUtf8(rest);
+            const int width = length ? knownWidth(c) : 0;
+            if (width == 0)
                 break;
+            m_decoded.push_back({c, width});
             known += length;
-            lastLength = ascii ? 1 : length;
+            lastLength = length;
         }
         // Text that is not UTF-8 goes to libvterm whole, as it comes.
         if (!checked && known < run.size()) {
@@ -434,6 +449,7 @@ bool TermEngine::text(std::string_view run)
 
 void TermEngine::putStraight(std::string_view text)
 {
+    m_nextDecoded = 0;
     while (!text.empty()) {
         if (const size_t ascii = asciiPrefix(text)) {
             putAscii(text.substr(0, ascii));
@@ -443,7 +459,8 @@ void TermEngine::putStraight(std::string_view text)
         size_t put = putCharacters(text);
         if (put == 0) {
             // No room left before the margin: libvterm prints it and wraps.
-            put = decodeUtf8(text).second;
+            put = utf8Length(text[0]);
+            ++m_nextDecoded;
             write(text.substr(0, put));
         }
         text.remove_prefix(put);
@@ -499,10 +516,12 @@ size_t TermEngine::putCharacters(std::string_view run)
     int lastWidth = 0;
     while (taken < run.size() && at->col < limit) {
         const auto lead = static_cast<unsigned char>(run[taken]);
-        const auto [c, length] = lead < 0x80 ? std::pair{char32_t(lead), size_t(1)} : decodeUtf8(run.substr(taken));
-        const int width = lead < 0x80 ? 1 : length ? knownWidth(c) : 0;
-        if (width == 0 || at->col + width > limit)
+        const auto [c, width] = lead < 0x80 ? Decoded{lead, 1} : m_decoded[m_nextDecoded];
+        const size_t length = utf8Length(run[taken]);
+        if (at->col + width > limit)
             break;
+        if (lead >= 0x80)
+            ++m_nextDecoded;
         if (width == 1) {
             m_narrow.push_back(c);
         } else {

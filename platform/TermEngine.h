@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <vterm_keycodes.h>
 
@@ -137,6 +138,14 @@ private:
     bool m_reprinting = false;
     // Characters of width 1 on their way into one row.
     std::u32string m_narrow;
+    // The characters beyond ASCII of the text on its way straight into the screen, decoded,
+    // and the next one to put.
+    struct Decoded {
+        char32_t ch;
+        int width;
+    };
+    std::vector<Decoded> m_decoded;
+    size_t m_nextDecoded = 0;
     // libvterm printed a character of some width since its reset: it can repeat it.
     bool m_repeatable = false;
     // While set, output is gathered into m_batch and sent in one write at the end.
