@@ -635,9 +635,10 @@ void TermScreen::putRun(TermPos pos, const Char *text, size_t size)
         TermCell cell = m_pen;
         cell.width = 1;
         cell.link = currentLink;
+        // The cell is made once; each column takes it with its own character.
         for (int col = pos.col; col < end; ++col) {
+            cell.ch = charAt(col);
             cells[col] = cell;
-            cells[col].ch = charAt(col);
         }
     } else {
         // Halves of wide characters and combining marks: the careful way.
