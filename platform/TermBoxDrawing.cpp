@@ -80,10 +80,11 @@ std::pair<int, int> spanOf(int c, int t)
 
 class LineDrawer {
 public:
-    LineDrawer(QPainter &painter, const QRect &cell, const QColor &color)
+    // Lines across `cells` cells at once where the character only runs across.
+    LineDrawer(QPainter &painter, const QRect &cell, const QColor &color, int cells = 1)
         : m_painter(painter), m_cell(cell), m_color(color),
           m_light(std::max(1, int(std::lround(cell.width() / 8.0)))), m_heavy(2 * m_light), m_gap(m_light),
-          m_x{cell.left(), cell.width(), cell.left() + cell.width() / 2},
+          m_x{cell.left(), cells * cell.width(), cell.left() + cell.width() / 2},
           m_y{cell.top(), cell.height(), cell.top() + cell.height() / 2}
     {
     }
@@ -285,6 +286,16 @@ void draw(QPainter &painter, char32_t ch, const QRect &cell, const QColor &color
         drawer.diagonals(ch);
     else
         drawer.lines(code);
+}
+
+void drawRun(QPainter &painter, char32_t ch, const QRect &cell, int count, const QColor &color)
+{
+    if (!stretches(ch) || cell.isEmpty())
+        return;
+    if (ch >= 0x2580)
+        drawBlock(painter, ch, QRect(cell.topLeft(), QSize(count * cell.width(), cell.height())), color);
+    else
+        LineDrawer(painter, cell, color, count).lines(kLines[ch - 0x2500]);
 }
 
 } // namespace corvane::platform::TermBoxDrawing

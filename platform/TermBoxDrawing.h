@@ -14,8 +14,17 @@ constexpr bool covers(char32_t ch)
     return ch >= 0x2500 && ch <= 0x259F;
 }
 
+// Whether cells of the character side by side draw one rectangle across them all: the lines
+// that only run across, and the blocks as wide as the cell.
+constexpr bool stretches(char32_t ch)
+{
+    return ch == 0x2500 || ch == 0x2501 || ch == 0x2550 || (ch >= 0x2580 && ch <= 0x2588) || (ch >= 0x2591 && ch <= 0x2594);
+}
+
 // Draws one of them over the whole of `cell`, its lines reaching the cell's edges at the same
 // places in every cell, so that neighbours join whatever the font.
 void draw(QPainter &painter, char32_t ch, const QRect &cell, const QColor &color);
+// Draws `count` of a character that stretches in the cells from `cell` on, at once.
+void drawRun(QPainter &painter, char32_t ch, const QRect &cell, int count, const QColor &color);
 
 } // namespace corvane::platform::TermBoxDrawing

@@ -106,21 +106,33 @@ void TermClock::tick()
     const qint64 at = now();
     if (at - m_lastFrame >= frameInterval()) {
         std::vector<Client *> due;
-        for (const Entry &entry : m_entries)
+        const size_t count = m_entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            const Entry &entry = m_entries[(m_nextFrame + i) % count];
             if (entry.awake || entry.due <= at)
                 due.push_back(entry.client);
+        }
         if (!due.empty())
             m_lastFrame = at;
+        m_drawnInFrame = 0;
         for (Client *client : due) {
             // A client may be destroyed by what another one's frame set off.
             if (!holds(client))
                 continue;
             Entry &entry = entryOf(client);
+            if (m_drawnInFrame >= kFramePixels) {
+                // Shown at the next frame, first.
+                entry.awake = true;
+                continue;
+            }
             entry.awake = false;
             entry.due = kNever;
             const qint64 next = client->frame(at);
-            if (holds(client))
-                entryOf(client).due = next;
+            if (!holds(client))
+                continue;
+            Entry &served = entryOf(client);
+            served.due = next;
+            m_nextFrame = size_t(&served - m_entries.data()) + 1;
         }
     }
     schedule();

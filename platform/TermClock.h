@@ -20,14 +20,19 @@ public:
     static constexpr qint64 kNever = std::numeric_limits<qint64>::max();
     // Parsing time the views may spend between two chances for other events to run.
     static constexpr int kBudgetMs = 4;
+    // Pixels the views may hand to the window in one display frame, drawn or moved. Past it the
+    // views left wait for the next frames, in turn: fifty busy views each redrawn at every frame
+    // ask the display server for more than it shows in a frame, and the GUI thread waits on it.
+    static constexpr qint64 kFramePixels = 2'000'000;
 
     class Client {
     public:
         virtual ~Client();
         // Parses waiting output until the deadline; true while some is left.
         virtual bool drainUntil(const QDeadlineTimer &deadline) = 0;
-        // A display frame: hands what changed to the window. Returns the clock time at which the
-        // client next needs a frame of its own accord (a cursor blink), or kNever.
+        // A display frame: hands what changed to the window, telling the clock how much through
+        // drew(). Returns the clock time at which the client next needs a frame of its own
+        // accord (a cursor blink), or kNever.
         virtual qint64 frame(qint64 now) = 0;
     };
 
@@ -47,6 +52,8 @@ public:
     // the budget within the current frame.
     bool mayParseNow();
     void spent(qint64 nanoseconds);
+    // A client's frame handed this many pixels to the window.
+    void drew(qint64 pixels) { m_drawnInFrame += pixels; }
 
     // Whether a client still working off a backlog may show its progress in this frame: one
     // of them per frame, so that many backlogs (a board opening) never redraw all at once.
@@ -75,6 +82,9 @@ private:
     std::vector<Entry> m_entries;
     // Where the next drain starts, so that every view's backlog moves on in turn.
     size_t m_nextDrain = 0;
+    // Where the next frame starts, so that views past the frame's pixels are shown in turn.
+    size_t m_nextFrame = 0;
+    qint64 m_drawnInFrame = 0;
     qint64 m_lastFrame = -kNever / 2;
     qint64 m_backlogPaintFrame = -1;
     qint64 m_windowStart = 0;

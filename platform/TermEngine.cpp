@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -119,12 +120,23 @@ size_t asciiPrefix(std::string_view bytes)
     size_t n = 0;
     for (uint64_t word; n + 8 <= bytes.size(); n += 8) {
         std::memcpy(&word, bytes.data() + n, 8);
-        if (word & 0x8080808080808080u)
+        if (const uint64_t high = word & 0x8080808080808080u) {
+            // The first byte is the lowest one where the word is little-endian.
+            if constexpr (std::endian::native == std::endian::little)
+                return n + size_t(std::countr_zero(high)) / 8;
             break;
+        }
     }
     while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80)
         ++n;
     return n;
+}
+
+// The length of a UTF-8 character by its first byte, once it is known to be one.
+size_t utf8Length(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
 }
 
 // Text libvterm reads without ever being left inside a character.
@@ -335,7 +347,9 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
 {
-    syncPen();
+    // Text and controls never read libvterm's pen: the screen prints and erases in its own.
+    if (bytes.find('\x1b') != std::string_view::npos)
+        syncPen();
     syncCursor();
     vterm_input_write(m_vt, bytes.data(), bytes.size());
 }
@@ -386,17 +400,25 @@ bool TermEngine::text(std::string_view run)
     }
     bool checked = false;
     while (!run.empty()) {
-        // Characters libvterm prints on their own, up to one it may join to the one before.
+        // Characters libvterm prints on their own, up to one it may join to the one before;
+        // those beyond ASCII are decoded once, here, for putting them as well.
+        m_decoded.clear();
         size_t known = 0;
         size_t lastLength = 0;
         while (known < run.size()) {
             const std::string_view rest = run.substr(known);
-            const size_t ascii = asciiPrefix(rest);
-            const size_t length = ascii ? ascii : knownLength(rest);
-            if (length == 0)
+            if (static_cast<unsigned char>(rest[0]) < 0x80) {
+                known += asciiPrefix(rest);
+                lastLength = 1;
+                continue;
+            }
+            const auto [c, length] = decodeUtf8(rest);
+            const int width = length ? knownWidth(c) : 0;
+            if (width == 0)
                 break;
+            m_decoded.push_back({c, width});
             known += length;
-            lastLength = ascii ? 1 : length;
+            lastLength = length;
         }
         // Text that is not UTF-8 goes to libvterm whole, as it comes.
         if (!checked && known < run.size()) {
@@ -427,6 +449,7 @@ bool TermEngine::text(std::string_view run)
 
 void TermEngine::putStraight(std::string_view text)
 {
+    m_nextDecoded = 0;
     while (!text.empty()) {
         if (const size_t ascii = asciiPrefix(text)) {
             putAscii(text.substr(0, ascii));
@@ -436,7 +459,8 @@ void TermEngine::putStraight(std::string_view text)
         size_t put = putCharacters(text);
         if (put == 0) {
             // No room left before the margin: libvterm prints it and wraps.
-            put = decodeUtf8(text).second;
+            put = utf8Length(text[0]);
+            ++m_nextDecoded;
             write(text.substr(0, put));
         }
         text.remove_prefix(put);
@@ -481,21 +505,36 @@ size_t TermEngine::putCharacters(std::string_view run)
     if (!at)
         return 0;
     const int limit = m_screen.cols() - 2;
+    // Characters of width 1 go into the row together, ASCII among them.
+    m_narrow.clear();
+    const auto putNarrow = [&] {
+        m_screen.putText({at->row, at->col - int(m_narrow.size())}, m_narrow);
+        m_narrow.clear();
+    };
     size_t taken = 0;
     size_t lastLength = 0;
     int lastWidth = 0;
-    while (taken < run.size() && static_cast<unsigned char>(run[taken]) >= 0x80) {
-        const auto [c, length] = decodeUtf8(run.substr(taken));
-        const int width = length ? knownWidth(c) : 0;
-        if (width == 0 || at->col + width > limit)
+    while (taken < run.size() && at->col < limit) {
+        const auto lead = static_cast<unsigned char>(run[taken]);
+        const auto [c, width] = lead < 0x80 ? Decoded{lead, 1} : m_decoded[m_nextDecoded];
+        const size_t length = utf8Length(run[taken]);
+        if (at->col + width > limit)
             break;
-        const uint32_t chars[] = {uint32_t(c), 0};
-        m_screen.putGlyph(*at, chars, width);
+        if (lead >= 0x80)
+            ++m_nextDecoded;
+        if (width == 1) {
+            m_narrow.push_back(c);
+        } else {
+            putNarrow();
+            const uint32_t chars[] = {uint32_t(c), 0};
+            m_screen.putGlyph(*at, chars, width);
+        }
         at->col += width;
         taken += length;
         lastLength = length;
         lastWidth = width;
     }
+    putNarrow();
     if (taken)
         moved(*at, run.substr(taken - lastLength, lastLength), lastWidth);
     return taken;
@@ -589,8 +628,7 @@ void TermEngine::handle(const TermCsi &csi)
         break;
     case 'K':
     case 'X':
-        write(csi.bytes);
-        endPendingWrap();
+        eraseInLine(csi);
         break;
     case 'J':
         write(csi.bytes);
@@ -814,6 +852,32 @@ void TermEngine::keepCursorOnScreen()
     if (pos.row < rows && pos.col < cols)
         return;
     write("\x1b[" + std::to_string(std::min(pos.row, rows - 1) + 1) + ';' + std::to_string(std::min(pos.col, cols - 1) + 1) + 'H');
+}
+
+void TermEngine::eraseInLine(const TermCsi &csi)
+{
+    // Away from the last two columns no wrap is pending, and erasing is all libvterm would do:
+    // the screen erases without it, as libvterm would have, so text may stay untold.
+    const std::optional<TermPos> at = fastCursor();
+    if (!fastPathOpen() || !at || at->col >= m_screen.cols() - 2) {
+        write(csi.bytes);
+        endPendingWrap();
+        return;
+    }
+    const int cols = m_screen.cols();
+    int from = at->col;
+    int to = cols;
+    if (csi.final == 'X') {
+        to = std::min(at->col + std::max(csi.param(0, 1), 1), cols);
+    } else {
+        switch (csi.param(0, 0)) {
+        case 0: break;
+        case 1: from = 0; to = at->col + 1; break;
+        case 2: from = 0; break;
+        default: return;
+        }
+    }
+    m_screen.erase(at->row, at->row + 1, from, to);
 }
 
 void TermEngine::endPendingWrap()

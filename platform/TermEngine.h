@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <vterm_keycodes.h>
 
@@ -83,8 +84,8 @@ private:
     // Text of characters libvterm prints on their own, straight into the screen while it fits.
     void putStraight(std::string_view text);
     void putAscii(std::string_view ascii);
-    // Puts the UTF-8 characters of known width at the start of `run` into the screen while they
-    // fit before the last two columns; returns the bytes taken.
+    // Puts the characters of known width at the start of `run` (ASCII or UTF-8) into the screen
+    // while they fit before the last two columns; returns the bytes taken.
     size_t putCharacters(std::string_view run);
     // Text written straight into the screen ended with `last` (UTF-8) of `width` columns.
     void moved(TermPos cursor, std::string_view last, int width);
@@ -95,11 +96,13 @@ private:
     // their complete forms. False, with the pen as it was, for anything else.
     bool applyRendition(const TermCsi &csi);
     // libvterm reads its own pen when it saves the cursor or answers a query: it is told of
-    // ours before it reads anything.
+    // ours before any escape reaches it.
     void syncPen();
     void setPrivateModes(const TermCsi &csi);
     void keepCursorOnScreen();
     void endPendingWrap();
+    // Erasing in the line (EL) or characters (ECH).
+    void eraseInLine(const TermCsi &csi);
     void send(const QByteArray &bytes);
     // Gathers the output of `produce` and sends it in one write.
     template<typename Produce> void sendOnce(Produce produce);
@@ -133,6 +136,16 @@ private:
     uint8_t m_lastTextSize = 0;
     uint8_t m_lastTextWidth = 1;
     bool m_reprinting = false;
+    // Characters of width 1 on their way into one row.
+    std::u32string m_narrow;
+    // The characters beyond ASCII of the text on its way straight into the screen, decoded,
+    // and the next one to put.
+    struct Decoded {
+        char32_t ch;
+        int width;
+    };
+    std::vector<Decoded> m_decoded;
+    size_t m_nextDecoded = 0;
     // libvterm printed a character of some width since its reset: it can repeat it.
     bool m_repeatable = false;
     // While set, output is gathered into m_batch and sent in one write at the end.

@@ -230,10 +230,19 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             if (cell.width == 0 || (cell.attrs & TermAttr::Concealed))
                 continue;
             const QRgb fg = colorsOf(cell).first;
-            addCell(painter, batches, row, col, top, fg);
+            // A line or block repeated along the row (a rule, a progress bar) is drawn at once.
+            int run = 1;
+            if (TermBoxDrawing::stretches(cell.ch) && !(cell.attrs & TermAttr::Combined))
+                while (col + run < width && row.cells[col + run].ch == cell.ch && row.cells[col + run].width == 1
+                       && row.cells[col + run].attrs == cell.attrs && row.cells[col + run].sameLook(cell))
+                    ++run;
+            if (run > 1)
+                TermBoxDrawing::drawRun(painter, cell.ch, QRect(col * cw, top, cw, ch), run, QColor(fg));
+            else
+                addCell(painter, batches, row, col, top, fg);
             if (cell.attrs & (TermAttr::Underline | TermAttr::DoubleUnderline | TermAttr::Strike)) {
                 const QColor color(fg);
-                const int w = cell.width * cw;
+                const int w = (run > 1 ? run : cell.width) * cw;
                 if (cell.attrs & (TermAttr::Underline | TermAttr::DoubleUnderline))
                     painter.fillRect(QRect(col * cw, top + ch - 2, w, 1), color);
                 if (cell.attrs & TermAttr::DoubleUnderline)
@@ -241,6 +250,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
                 if (cell.attrs & TermAttr::Strike)
                     painter.fillRect(QRect(col * cw, top + ch / 2, w, 1), color);
             }
+            col += run - 1;
         }
     }
     drawBatches(painter, batches);

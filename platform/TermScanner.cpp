@@ -1,6 +1,8 @@
 #include "platform/TermScanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace corvane::platform {
@@ -30,6 +32,21 @@ bool isText(char c)
 bool isIntermediate(unsigned char c)
 {
     return c >= 0x20 && c <= 0x2F;
+}
+
+// The first byte from `from` on that is not text, or `end`: eight at a time where it can.
+const char *textEnd(const char *from, const char *end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        for (uint64_t word; end - from >= 8; from += 8) {
+            std::memcpy(&word, from, 8);
+            // The high bit of each byte below 0x20, and of no other byte up to the first one.
+            constexpr uint64_t ones = 0x0101010101010101u;
+            if (const uint64_t below = (word - 0x20 * ones) & ~word & 0x80 * ones)
+                return from + std::countr_zero(below) / 8;
+        }
+    }
+    return std::find_if_not(from, end, isText);
 }
 
 // Where a UTF-8 character cut short by the end of the data starts, or `end`.
@@ -121,7 +138,7 @@ void TermScanner::ground(const char *p, const char *end, const char *dataEnd, Si
             }
             ++run;
         }
-        p = std::find_if_not(run, end, isText);
+        p = textEnd(run, end);
         // A UTF-8 character cut by the end of the data waits for the rest of it.
         const char *runEnd = p == dataEnd ? cutCharacter(run, p) : p;
         if (runEnd > run) {
@@ -233,7 +250,27 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
         m_passFrom = std::max(m_passFrom, resume);
         return resume;
     };
+    // Parameters are digits and separators, nearly always: those take a loop of their own.
+    const char *const paramsEnd = std::min(end, esc + kMaxSequence + 1);
     for (;; ++q) {
+        if (phase != Intermediates) {
+            for (; q < paramsEnd; ++q) {
+                const char c = *q;
+                if (c >= '0' && c <= '9') {
+                    value = std::min((value == TermCsi::kMissing ? 0 : value) * 10 + (c - '0'), TermCsi::kMaxValue);
+                } else if (c == ';' || c == ':') {
+                    if (separators < TermCsi::kMaxParams) {
+                        csi.params[size_t(separators)] = value;
+                        csi.more[size_t(separators)] = c == ':';
+                    }
+                    ++separators;
+                    value = TermCsi::kMissing;
+                } else {
+                    break;
+                }
+                phase = Params;
+            }
+        }
         if (size_t(q - esc) > kMaxSequence) {
             flush(esc, sink);
             m_state = State::SkipSequence;
@@ -255,30 +292,13 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
             return drop(q + 1); // libvterm gives up on the sequence and swallows the byte
         if (isFinal(c))
             break;
-        if (phase == Leader) {
-            if (c >= 0x3C && c <= 0x3F) {
-                if (!csi.leader)
-                    csi.leader = char(c);
-                continue;
-            }
-            phase = Params;
+        if (phase == Leader && c >= 0x3C && c <= 0x3F) {
+            if (!csi.leader)
+                csi.leader = char(c);
+            continue;
         }
-        if (phase == Params) {
-            if (c >= '0' && c <= '9') {
-                value = std::min((value == TermCsi::kMissing ? 0 : value) * 10 + (c - '0'), TermCsi::kMaxValue);
-                continue;
-            }
-            if (c == ';' || c == ':') {
-                if (separators < TermCsi::kMaxParams) {
-                    csi.params[size_t(separators)] = value;
-                    csi.more[size_t(separators)] = c == ':';
-                }
-                ++separators;
-                value = TermCsi::kMissing;
-                continue;
-            }
-            phase = Intermediates;
-        }
+        // Past the parameters, which the loop above took.
+        phase = Intermediates;
         if (!isIntermediate(c))
             return drop(q + 1); // a parameter byte after an intermediate: libvterm drops both
         csi.intermediate = char(c);
@@ -288,6 +308,7 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
     if (separators >= TermCsi::kMaxParams)
         return drop(after);
     csi.params[size_t(separators)] = value;
+    csi.more[size_t(separators)] = false;
     csi.count = separators + 1;
     csi.final = *q;
     csi.bytes = std::string_view(esc, size_t(after - esc));

@@ -18,9 +18,11 @@ struct TermCsi {
     char intermediate = 0;  // the last byte in 0x20-0x2F before the final, or 0
     char final = 0;
     int count = 0;          // parameters, missing ones included: "1;;3" has 3
-    std::array<int, kMaxParams> params{}; // kMissing where empty, capped at kMaxValue
+    // The first `count` of these hold something; the rest is left unset, since clearing them
+    // for every sequence costs more than reading one.
+    std::array<int, kMaxParams> params; // kMissing where empty, capped at kMaxValue
     // The parameter is followed by ':' rather than ';': its sub-parameters come next.
-    std::array<bool, kMaxParams> more{};
+    std::array<bool, kMaxParams> more;
 
     static constexpr int kMaxValue = 65535;
     int param(int i, int fallback) const { return i < count && params[i] != kMissing ? params[i] : fallback; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace corvane::platform {
 
@@ -46,8 +47,8 @@ CellWords bitsBesides(char32_t ch, unsigned width)
 }
 
 const CellWords kLookBits = bitsBesides(char32_t(0xFFFFFFFF), 3);
-// Bits other than those of an ASCII character: what a plain cell shares with its run.
-const CellWords kPlainBits = bitsBesides(0x7F, 0);
+// Bits other than the character's: a cell of width 1 shares them with its run.
+const CellWords kPlainBits = bitsBesides(char32_t(0xFFFFFFFF), 0);
 
 bool sameBits(CellWords a, CellWords b, CellWords mask)
 {
@@ -59,7 +60,7 @@ bool sameRun(const TermCell &a, const TermCell &b)
     return sameBits(wordsOf(a), wordsOf(b), kLookBits);
 }
 
-// A cell of the run's look holding ASCII of width 1, the common case, matches this in one compare.
+// A cell of the run's look and width 1, the common case, matches this in one compare.
 CellWords plainCellOf(const TermCell &look)
 {
     TermCell cell = look;
@@ -89,6 +90,16 @@ uint8_t *putNumber(uint8_t *out, uint32_t value)
     }
     *out++ = uint8_t(value);
     return out;
+}
+
+// A character as a number, ASCII taking the short way.
+uint8_t *putChar(uint8_t *out, char32_t ch)
+{
+    if (ch < 0x80) [[likely]] {
+        *out = uint8_t(ch);
+        return out + 1;
+    }
+    return putNumber(out, uint32_t(ch));
 }
 
 uint32_t takeNumber(const uint8_t *&in)
@@ -259,18 +270,25 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
     size_t lastOdd = 0;
     CellWords plain = n > 0 ? plainCellOf(cells[0]) : CellWords{};
     for (size_t col = 0; col < n; ++col) {
-        // Plain cells four at a time, with one branch: the bulk of most lines.
+        // Cells of the run's look and width 1 four at a time, with one branch: the bulk of
+        // most lines, box drawing included.
         while (col + 4 <= n && allPlain(cells + col, plain)) {
-            for (size_t k = 0; k < 4; ++k)
-                chars[k] = uint8_t(cells[col + k].ch);
-            chars += 4;
+            const TermCell *four = cells + col;
+            if ((four[0].ch | four[1].ch | four[2].ch | four[3].ch) < 0x80) {
+                for (size_t k = 0; k < 4; ++k)
+                    chars[k] = uint8_t(four[k].ch);
+                chars += 4;
+            } else {
+                for (size_t k = 0; k < 4; ++k)
+                    chars = putChar(chars, four[k].ch);
+            }
             col += 4;
         }
         if (col == n)
             break;
         const TermCell &cell = cells[col];
         if (sameBits(wordsOf(cell), plain, kPlainBits)) {
-            *chars++ = uint8_t(cell.ch);
+            chars = putChar(chars, cell.ch);
             continue;
         }
         if (!sameRun(cell, cells[runFrom])) {
@@ -279,10 +297,7 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
             runFrom = col;
             plain = plainCellOf(cell);
         }
-        if (cell.ch < 0x80)
-            *chars++ = uint8_t(cell.ch);
-        else
-            chars = putNumber(chars, uint32_t(cell.ch));
+        chars = putChar(chars, cell.ch);
         if (cell.width != 1) [[unlikely]] {
             widths = putNumber(widths, uint32_t(col - lastOdd + 1));
             *widths++ = uint8_t(cell.width);
@@ -593,14 +608,26 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
 
 void TermScreen::putText(TermPos pos, std::string_view ascii)
 {
-    if (unsigned(pos.row) >= unsigned(rows()) || ascii.empty())
+    putRun(pos, ascii.data(), ascii.size());
+}
+
+void TermScreen::putText(TermPos pos, std::u32string_view chars)
+{
+    putRun(pos, chars.data(), chars.size());
+}
+
+template<typename Char>
+void TermScreen::putRun(TermPos pos, const Char *text, size_t size)
+{
+    if (unsigned(pos.row) >= unsigned(rows()) || size == 0)
         return;
     TermRow &row = rowAt(pos.row);
-    const int end = std::min(pos.col + int(ascii.size()), int(row.cells.size()));
+    const int end = int(std::min(size_t(pos.col) + size, row.cells.size()));
     if (pos.col < 0 || pos.col >= end)
         return;
     TermCell *cells = row.cells.data();
-    const char *text = ascii.data() - pos.col;
+    text -= pos.col;
+    const auto charAt = [&](int col) { return char32_t(std::make_unsigned_t<Char>(text[col])); };
     const bool plain = std::all_of(cells + pos.col, cells + end, [](const TermCell &cell) {
         return cell.width == 1 && !(cell.attrs & TermAttr::Combined);
     });
@@ -608,14 +635,15 @@ void TermScreen::putText(TermPos pos, std::string_view ascii)
         TermCell cell = m_pen;
         cell.width = 1;
         cell.link = currentLink;
+        // The cell is made once; each column takes it with its own character.
         for (int col = pos.col; col < end; ++col) {
+            cell.ch = charAt(col);
             cells[col] = cell;
-            cells[col].ch = char32_t(static_cast<unsigned char>(text[col]));
         }
     } else {
         // Halves of wide characters and combining marks: the careful way.
         for (int col = pos.col; col < end; ++col) {
-            const uint32_t chars[2] = {static_cast<unsigned char>(text[col]), 0};
+            const uint32_t chars[2] = {charAt(col), 0};
             putGlyphSlow(row, {pos.row, col}, chars, 1);
         }
     }

@@ -226,6 +226,8 @@ public:
     // Printable ASCII in the pen from `pos` on, all of it within the row: the way around the
     // state layer's callback for every character.
     void putText(TermPos pos, std::string_view ascii);
+    // The same for characters of width 1 without marks, whatever their script.
+    void putText(TermPos pos, std::u32string_view chars);
     void erase(int startRow, int endRow, int startCol, int endCol);
     // False when the rectangle is not whole rows: the caller then moves and erases cells instead.
     bool scrollRect(int startRow, int endRow, int startCol, int endCol, int downward, int rightward);
@@ -275,6 +277,7 @@ private:
     void damageRows(int from, int to);
     void damageAll() { damageRows(0, rows()); }
     void putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width);
+    template<typename Char> void putRun(TermPos pos, const Char *text, size_t size);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
     int64_t lineNumber(int row) const { return firstLine() + m_active->scrollbackLines() + row; }

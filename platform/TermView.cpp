@@ -447,7 +447,9 @@ qint64 TermView::frame(qint64 now)
     } else if (shift != 0) {
         // The lines on view moved: what is already drawn moves with them, and only rows whose
         // text is not the one that moved there are drawn again.
-        scroll(0, int(-shift) * cell.height(), QRect(kPadding, kPadding, columns() * cell.width(), count * cell.height()));
+        const QRect grid(kPadding, kPadding, columns() * cell.width(), count * cell.height());
+        scroll(0, int(-shift) * cell.height(), grid);
+        TermClock::shared().drew(qint64(grid.width()) * grid.height());
         std::vector<size_t> fingerprints(static_cast<size_t>(count));
         for (int row = 0; row < count; ++row) {
             fingerprints[size_t(row)] = rowFingerprint(row);
@@ -479,6 +481,10 @@ qint64 TermView::frame(qint64 now)
     if (!region.isEmpty()) {
         m_paintPending = true;
         update(region);
+        qint64 pixels = 0;
+        for (const QRect &part : region)
+            pixels += qint64(part.width()) * part.height();
+        TermClock::shared().drew(pixels);
     }
 
     const TermScreen &s = screenModel();

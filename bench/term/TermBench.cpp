@@ -110,8 +110,22 @@ void BM_PaintFullScreen(benchmark::State &state)
     }
 }
 
+// What opening a card costs before any output: a view made, given its font and grid.
+void BM_CreateView(benchmark::State &state)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(10);
+    for (auto _ : state) {
+        TermView view;
+        view.setTerminalFont(font);
+        view.resizeGrid(100, 30);
+        benchmark::DoNotOptimize(view.cellSize());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_CreateView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FeedPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FeedPlainLinesLibvtermAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FeedMixed)->Unit(benchmark::kMillisecond)->Iterations(3);

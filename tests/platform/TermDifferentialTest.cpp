@@ -90,7 +90,7 @@ private:
         static const char *const text[] = {"hello ", "x", "0123456789", "é", "e\xcc\x81", "漢字", "─│╭", "\t", "\r\n",
                                            "\n", "\r", "\b", "a long line of words that goes on past the margin ",
                                            "ñ\xcc\x83─", "✓ añadir → función…"};
-        switch (pick(m_extra ? 25 : 20)) {
+        switch (pick(m_extra ? 26 : 20)) {
         case 0: case 1: case 2: case 3: case 4: out += text[pick(15)]; break;
         case 5: // a cursor move; erasing right after it never meets a pending wrap
             out += "\x1b[" + num(1 + pick(14)) + ';' + num(1 + pick(44)) + 'H';
@@ -126,6 +126,8 @@ private:
         case 21: out += pick(2) ? "\x1b[4h" : "\x1b[4l"; break;
         case 22: out += QByteArray("\x1b(0\x1b(B\x0e\x0f\x1b)0\x1bN").mid(3 * pick(4), 3); break;
         case 23: out += pick(2) ? "\xe2\x9c" : "\x9c\xc3"; break; // not UTF-8
+        // Erasing where text left the cursor, perhaps at the pending wrap.
+        case 24: out += "\x1b[" + num(pick(4)) + "KX"[pick(2)]; break;
         default: out += "\x1b[?69h\x1b[" + num(1 + pick(10)) + ';' + num(12 + pick(30)) + "s" + (pick(2) ? "\x1b[?69l" : ""); break;
         }
     }
