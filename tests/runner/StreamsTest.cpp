@@ -299,27 +299,35 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
                                 .json()[QLatin1String("id")].toString();
     const QString shell = harness.addShellAgent(project);
     const auto status = [&](const QString &id) { return harness.agent(id)[QLatin1String("status")].toString(); };
+    // The statuses the event stream carried for the program, each change once. A working
+    // spell lasts only the (short) quiet spell of the tests: the stream, which publishes
+    // every change, is where it is sure to be seen on a slow machine, and the stream trails
+    // the runner's own state, so the test waits on what the stream shows.
+    const auto streamed = [&] {
+        QStringList seen;
+        for (const QString &text : std::as_const(events.texts)) {
+            for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
+                if (agent[QLatin1String("id")].toString() == program && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
+                    seen << agent[QLatin1String("status")].toString();
+        }
+        return seen.join(u' ');
+    };
 
     // A program that has started and printed nothing settles into ready.
-    ASSERT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
+    ASSERT_TRUE(waitUntil([&] { return streamed().endsWith(QLatin1String("working ready")); })) << streamed().toStdString();
+    EXPECT_EQ(status(program), QStringLiteral("ready"));
     harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/order"),
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("hola")}});
-    EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("working"); }));
-    EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
-
-    // The event stream carried each change.
-    QStringList seen;
-    for (const QString &text : std::as_const(events.texts)) {
-        for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
-            if (agent[QLatin1String("id")].toString() == program && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
-                seen << agent[QLatin1String("status")].toString();
-    }
-    EXPECT_TRUE(seen.join(u' ').endsWith(QLatin1String("working ready working ready"))) << seen.join(u' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return streamed().endsWith(QLatin1String("working ready working ready")); }))
+        << streamed().toStdString();
+    EXPECT_EQ(status(program), QStringLiteral("ready"));
 
     // A shell keeps "running" however much it prints.
+    Watcher shellOutput(harness.url(QStringLiteral("ws/term/") + shell));
+    ASSERT_TRUE(shellOutput.waitConnected());
     harness.call("POST", QStringLiteral("api/agents/") + shell + QStringLiteral("/order"),
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("seq 1000")}});
-    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(waitUntil([&] { return shellOutput.allOutput().contains("\n1000"); }));
     EXPECT_EQ(status(shell), QStringLiteral("running"));
 
     // A stopped program's last quiet spell does not bring it back.
