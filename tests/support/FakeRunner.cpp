@@ -1,7 +1,5 @@
 #include "support/FakeRunner.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
@@ -53,17 +51,6 @@ QString replyKey(const QByteArray &method, const QString &path)
 using Status = QHttpServerResponder::StatusCode;
 
 } // namespace
-
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 bool RecordedRequest::hasHeader(const QByteArray &name) const
 {
