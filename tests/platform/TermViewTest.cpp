@@ -1,6 +1,7 @@
 #include "platform/TermView.h"
 
 #include "platform/TermBoxDrawing.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -314,18 +315,19 @@ TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
     QApplication::processEvents();
     paints = 0;
 
+    // Many more chunks than frames, over several frames. The bound on paints follows the time
+    // this took, which a loaded machine stretches.
     QElapsedTimer clock;
     clock.start();
     int chunks = 0;
-    while (clock.elapsed() < 100) {
+    while (clock.elapsed() < 100 || chunks <= 100) {
         view->feed("some output\r\n");
         ++chunks;
         QApplication::processEvents();
     }
     runFor(50);
-    EXPECT_GT(chunks, 100);
     EXPECT_GE(paints, 1);
-    EXPECT_LE(paints, 150 / 16 + 2);
+    EXPECT_LE(paints, clock.elapsed() / 16 + 2) << chunks << " chunks";
 
     // Idle: no view owns a timer; the shared clock wakes only for a focused view's blinking
     // cursor, and rests once nothing blinks.
@@ -490,12 +492,17 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
         view->feed(out);
         runFor(i % 3 == 0 ? 5 : 25);
     }
-    runFor(60);
-    const QImage onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // The view parses in slices, one per frame, and paints at the frame after: on a loaded
+    // machine both take longer than a fixed pause.
+    ASSERT_TRUE(drained(*view));
+    QImage onScreen;
     QImage full(view->size(), QImage::Format_RGB32);
-    view->render(&full);
-    ASSERT_EQ(onScreen.size(), full.size());
-    EXPECT_TRUE(onScreen == full);
+    const auto matches = [&] {
+        onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        view->render(&full);
+        return onScreen == full;
+    };
+    EXPECT_TRUE(corvane::test::waitUntil(matches));
     save(onScreen, QStringLiteral("term-scrolled.png"));
 }
 

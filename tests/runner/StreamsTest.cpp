@@ -195,8 +195,9 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     EXPECT_EQ(onlooker.texts.size(), textsBefore);
 
     // An interrupt ends what runs in the foreground, so the next order is answered.
-    typist.socket.sendBinaryMessage(QByteArrayLiteral("sleep 20\r"));
-    waitUntil([] { return false; }, 200);
+    // The sleep outlasts the wait for the answer, so only an interrupt lets it come.
+    typist.socket.sendBinaryMessage(QByteArrayLiteral("echo going-$((1+1)); sleep 60\r"));
+    ASSERT_TRUE(waitUntil([&] { return typist.allOutput().contains("going-2"); }));
     EXPECT_EQ(harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/interrupt")).status, 200);
     harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("echo back-$((3+4))")}});
