@@ -1,3 +1,4 @@
+#include "platform/Appearance.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,10 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
+    // The shared look never asks the desktop's settings portal: the bus is shared by every test
+    // of a run, and another test's stand-in portal would change it mid-test. The portal is tested
+    // through instances of its own.
+    corvane::platform::Appearance::setSharedFollowsPortal(false);
     const int result = RUN_ALL_TESTS();
     runQueuedWork();
     finishPendingReplies(app);
