@@ -195,8 +195,9 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     EXPECT_EQ(onlooker.texts.size(), textsBefore);
 
     // An interrupt ends what runs in the foreground, so the next order is answered.
-    // The sleep outlasts the wait for the answer, so only an interrupt lets it come.
-    typist.socket.sendBinaryMessage(QByteArrayLiteral("echo going-$((1+1)); sleep 60\r"));
+    // The program speaks once it leads the foreground, and its sleep outlasts the wait for
+    // the answer, so only an interrupt lets the answer come.
+    typist.socket.sendBinaryMessage(QByteArrayLiteral("sh -c 'echo going-$((1+1)); exec sleep 60'\r"));
     ASSERT_TRUE(waitUntil([&] { return typist.allOutput().contains("going-2"); }));
     EXPECT_EQ(harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/interrupt")).status, 200);
     harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
