@@ -56,6 +56,9 @@ protected:
         view.configure(13);
         connection.attach();
         ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 1; }));
+        // The runner holds the socket before the view's end has read the handshake's answer:
+        // a round trip makes sure that end is open too, so what the view sends gets out.
+        output({});
     }
     void TearDown() override
     {

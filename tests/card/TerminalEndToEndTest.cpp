@@ -94,9 +94,9 @@ TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
     connection.attach();
 
     // Input typed before the stream is open is dropped, so wait for the shell's prompt.
-    ASSERT_TRUE(waitUntil([&] { return !allText(view).isEmpty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return !allText(view).isEmpty(); }));
     view.sendText(QStringLiteral("echo marker-$((6*7))\r"));
-    ASSERT_TRUE(waitUntil([&] { return shows(view, "marker-42"); }, std::chrono::seconds(10)))
+    ASSERT_TRUE(waitUntil([&] { return shows(view, "marker-42"); }))
         << allText(view).toStdString();
     // The runner took the size of the view's frame.
     ASSERT_TRUE(waitUntil([&] { return view.columns() < 120; }));
@@ -104,17 +104,16 @@ TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
     // Something only this view knows about must go when the new stream repaints the screen.
     view.feed("\r\nshown-before-the-drop");
     proxy.dropAll();
-    ASSERT_TRUE(waitUntil([&] { return proxy.connections() == 2 && !shows(view, "shown-before-the-drop"); },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return proxy.connections() == 2 && !shows(view, "shown-before-the-drop"); }));
     EXPECT_TRUE(waitUntil([&] { return shows(view, "marker-42"); }));
     EXPECT_TRUE(connection.isLooping());
 
     view.sendText(QStringLiteral("echo again-$((2+3))\r"));
-    EXPECT_TRUE(waitUntil([&] { return shows(view, "again-5"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil([&] { return shows(view, "again-5"); }));
 
     // A still image of the shell for a person to look at.
     view.sendText(QStringLiteral("printf '\\033[1;31mred\\033[0m \\033[42mgreen\\033[0m ñandú 漢字 done\\n'\r"));
-    EXPECT_TRUE(waitUntil([&] { return shows(view, "ñandú 漢字 done"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil([&] { return shows(view, "ñandú 漢字 done"); }));
     QImage image(view.columns() * view.cellSize().width(), view.rows() * view.cellSize().height(),
                  QImage::Format_RGB32);
     QPainter painter(&image);

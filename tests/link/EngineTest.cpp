@@ -134,7 +134,7 @@ TEST_F(EngineTest, RunnerThatExitsAtOnceFailsWithoutWaitingOutTheProbes)
     QObject::connect(&engine, &Engine::runnerEnded, [&] { reported = true; });
 
     try {
-        runTask(engine.start(), 5s);
+        runTask(engine.start());
         FAIL() << "a runner that exits must fail the start";
     } catch (const RunnerError &error) {
         EXPECT_EQ(error.message(), "Corvane no pudo arrancar. Revisa ~/.local/state/corvane/runner.log.");

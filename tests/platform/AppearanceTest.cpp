@@ -1,16 +1,16 @@
 #include "platform/Appearance.h"
+#include "support/Wait.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QHash>
 
 #include <gtest/gtest.h>
 
 using corvane::platform::Appearance;
+using corvane::test::waitUntil;
 
 namespace {
 
@@ -56,15 +56,6 @@ public slots:
     }
 };
 
-bool waitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
-}
-
 class AppearancePortal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,14 +89,14 @@ TEST_F(AppearancePortal, ReadsTheDesktopAndFollowsItsChanges)
     Appearance appearance(true);
     int changes = 0;
     QObject::connect(&appearance, &Appearance::changed, [&] { ++changes; });
-    ASSERT_TRUE(waitFor([&] { return appearance.prefersDark() && appearance.titleBarDoubleClick().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return appearance.prefersDark() && appearance.titleBarDoubleClick().has_value(); }));
     EXPECT_FALSE(appearance.reducesMotion());
     EXPECT_EQ(appearance.titleBarDoubleClick(), QStringLiteral("minimize"));
 
     portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), false);
-    EXPECT_TRUE(waitFor([&] { return appearance.reducesMotion(); }));
+    EXPECT_TRUE(waitUntil([&] { return appearance.reducesMotion(); }));
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant::fromValue(2u));
-    EXPECT_TRUE(waitFor([&] { return !appearance.prefersDark(); }));
+    EXPECT_TRUE(waitUntil([&] { return !appearance.prefersDark(); }));
     EXPECT_GE(changes, 3);
 }
 
@@ -114,7 +105,7 @@ TEST_F(AppearancePortal, OlderPortalsAnswerThroughRead)
     portal.oldVersion = true;
     portal.values.insert(QStringLiteral("org.freedesktop.appearance color-scheme"), QVariant::fromValue(1u));
     Appearance appearance(true);
-    EXPECT_TRUE(waitFor([&] { return appearance.prefersDark(); }));
+    EXPECT_TRUE(waitUntil([&] { return appearance.prefersDark(); }));
 }
 
 TEST(AppearanceWithoutPortal, StaysLightWithMotionOn)

@@ -3,32 +3,24 @@
 #include "platform/Keychain.h"
 #include "platform/Notifications.h"
 #include "support/TestEnvironment.h"
+#include "support/Wait.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QCoreApplication>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 using namespace corvane::platform;
+using corvane::test::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 #define REQUIRE_SESSION_BUS()                                                                                     \
     if (!QDBusConnection::sessionBus().isConnected())                                                            \
@@ -115,7 +107,7 @@ TEST(LauncherBadge, AnnouncesTheCountAndHidesItAtNone)
     REQUIRE_SESSION_BUS();
     QDBusConnection bus = QDBusConnection::sessionBus();
     LauncherListener listener;
-    // Only this process's announcements: other tests on the bus show badges of their own.
+    // Only this process's own announcements: the bus is shared with the other tests of the run.
     ASSERT_TRUE(bus.connect(bus.baseService(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
                             QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
     LauncherBadge badge;

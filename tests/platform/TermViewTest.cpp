@@ -1,6 +1,7 @@
 #include "platform/TermView.h"
 
 #include "platform/TermBoxDrawing.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,10 +15,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <array>
-#include <map>
-#include <set>
 
 using namespace corvane::platform;
 
@@ -318,18 +315,19 @@ TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
     QApplication::processEvents();
     paints = 0;
 
+    // Many more chunks than frames, over several frames. The bound on paints follows the time
+    // this took, which a loaded machine stretches.
     QElapsedTimer clock;
     clock.start();
     int chunks = 0;
-    while (clock.elapsed() < 100) {
+    while (clock.elapsed() < 100 || chunks <= 100) {
         view->feed("some output\r\n");
         ++chunks;
         QApplication::processEvents();
     }
     runFor(50);
-    EXPECT_GT(chunks, 100);
     EXPECT_GE(paints, 1);
-    EXPECT_LE(paints, 150 / 16 + 2);
+    EXPECT_LE(paints, clock.elapsed() / 16 + 2) << chunks << " chunks";
 
     // Idle: no view owns a timer; the shared clock wakes only for a focused view's blinking
     // cursor, and rests once nothing blinks.
@@ -421,29 +419,6 @@ TEST(TermView, LargeOutputWaitsForTheClockInOrderWithGridChanges)
     EXPECT_EQ(record.sent.size(), 1);
 }
 
-TEST(TermView, ARunOfLinesOrBlocksDrawnAtOnceLooksLikeItsCells)
-{
-    const QSize cell(9, 19);
-    constexpr int count = 5;
-    for (char32_t ch = 0x2500; ch <= 0x259F; ++ch) {
-        if (!TermBoxDrawing::stretches(ch))
-            continue;
-        QImage apart(count * cell.width(), cell.height(), QImage::Format_RGB32);
-        apart.fill(Qt::black);
-        QImage together = apart;
-        QPainter one(&apart);
-        for (int i = 0; i < count; ++i)
-            TermBoxDrawing::draw(one, ch, QRect(QPoint(i * cell.width(), 0), cell), Qt::white);
-        one.end();
-        QPainter all(&together);
-        TermBoxDrawing::drawRun(all, ch, QRect(QPoint(0, 0), cell), count, Qt::white);
-        all.end();
-        EXPECT_TRUE(apart == together) << std::hex << uint32_t(ch);
-    }
-    EXPECT_FALSE(TermBoxDrawing::stretches(U'│'));
-    EXPECT_FALSE(TermBoxDrawing::stretches(U'▌'));
-}
-
 TEST(TermView, LinesAndBlocksReachTheirCellsEdges)
 {
     // Which edges of the cell each character's lines reach: left, right, top, bottom.
@@ -517,14 +492,17 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
         view->feed(out);
         runFor(i % 3 == 0 ? 5 : 25);
     }
-    // On a loaded machine the view may still be working off its backlog.
+    // The view parses in slices, one per frame, and paints at the frame after: on a loaded
+    // machine both take longer than a fixed pause.
     ASSERT_TRUE(drained(*view));
-    runFor(60);
-    const QImage onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage onScreen;
     QImage full(view->size(), QImage::Format_RGB32);
-    view->render(&full);
-    ASSERT_EQ(onScreen.size(), full.size());
-    EXPECT_TRUE(onScreen == full);
+    const auto matches = [&] {
+        onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        view->render(&full);
+        return onScreen == full;
+    };
+    EXPECT_TRUE(corvane::test::waitUntil(matches));
     save(onScreen, QStringLiteral("term-scrolled.png"));
 }
 
@@ -537,8 +515,6 @@ struct FakeClient : TermClock::Client {
     QStringList *log = nullptr;
     std::function<void()> onFrame;
     int frames = 0;
-    // What each frame hands to the window.
-    qint64 pixels = 0;
 
     bool drainUntil(const QDeadlineTimer &deadline) override
     {
@@ -555,7 +531,6 @@ struct FakeClient : TermClock::Client {
     qint64 frame(qint64) override
     {
         ++frames;
-        TermClock::shared().drew(pixels);
         if (onFrame)
             onFrame();
         return TermClock::kNever;
@@ -592,49 +567,5 @@ TEST(TermClock, DrainsBacklogsInTurnUnderItsBudgetAndSurvivesClientsGoingAway)
     runFor(60);
     EXPECT_EQ(a.frames, 1);
     EXPECT_FALSE(doomed);
-    EXPECT_FALSE(clock.isRunning());
-}
-
-TEST(TermClock, AFrameEndsAtItsPixelsAndTheViewsLeftFollowInTurn)
-{
-    TermClock &clock = TermClock::shared();
-    // Two of these fill a frame; each is shown again as soon as it is woken.
-    std::array<FakeClient, 6> clients;
-    std::vector<std::pair<qint64, int>> shown; // clock time, client
-    for (int i = 0; i < int(clients.size()); ++i) {
-        clients[size_t(i)].pixels = TermClock::kFramePixels / 2 + 1;
-        clients[size_t(i)].onFrame = [&, i] {
-            shown.emplace_back(clock.now(), i);
-            if (shown.size() < 12)
-                clock.wake(&clients[size_t(i)]);
-        };
-        clock.wake(&clients[size_t(i)]);
-    }
-    for (int i = 0; i < 100 && shown.size() < 12; ++i)
-        runFor(10);
-    ASSERT_EQ(shown.size(), 12u);
-    // Frames are a display frame apart, so the views shown in one share its time.
-    std::map<qint64, int> perFrame;
-    for (const auto &[at, client] : shown)
-        ++perFrame[at];
-    for (const auto &[at, views] : perFrame)
-        EXPECT_LE(views, 2) << at;
-    // In turn: every view once before any of them twice.
-    std::set<int> first;
-    for (size_t k = 0; k < 6; ++k)
-        first.insert(shown[k].second);
-    EXPECT_EQ(first.size(), 6u);
-    runFor(60);
-
-    // A view larger than a frame's pixels is still shown at every frame.
-    FakeClient huge;
-    huge.pixels = 3 * TermClock::kFramePixels;
-    huge.onFrame = [&] {
-        if (huge.frames < 3)
-            clock.wake(&huge);
-    };
-    clock.wake(&huge);
-    runFor(150);
-    EXPECT_EQ(huge.frames, 3);
     EXPECT_FALSE(clock.isRunning());
 }

@@ -37,7 +37,7 @@ public:
     }
 
     // Everything answered until `done` holds for it or the connection ends.
-    QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs = 5000)
+    QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs = 20000)
     {
         waitUntil([&] {
             received += socket.readAll();
@@ -182,7 +182,7 @@ TEST(RunnerBodies, TerminalInputIsNoRequestBody)
         typist.socket.sendBinaryMessage(line);
     waitUntil([&] { return typist.socket.bytesToWrite() == 0; });
     typist.socket.sendBinaryMessage(QByteArrayLiteral("\x04stty echo; echo done-$((2*3))\r"));
-    EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("done-6"); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("done-6"); }));
     EXPECT_FALSE(typist.disconnected);
 }
 

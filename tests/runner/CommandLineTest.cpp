@@ -69,7 +69,7 @@ TEST(CommandLine, QuotedCommandRunsAsACliAgent)
     ASSERT_TRUE(watcher.waitConnected());
     // Two ticks a second apart: the loop runs in bash, not once in a shell that quit.
     static const QRegularExpression tick(QStringLiteral("tick-\\d+"));
-    EXPECT_TRUE(waitUntil([&] { return QString::fromUtf8(watcher.allOutput()).count(tick) >= 2; }, 8000))
+    EXPECT_TRUE(waitUntil([&] { return QString::fromUtf8(watcher.allOutput()).count(tick) >= 2; }))
         << watcher.allOutput().constData();
 
     // A command that cannot be split is refused when the agent is made.

@@ -53,7 +53,7 @@ TEST(RunnerProgram, ServesWithAPrivateTokenAndEndsWithItsInput)
     reply->deleteLater();
 
     runner.closeWriteChannel();
-    EXPECT_TRUE(runner.waitForFinished(5000));
+    EXPECT_TRUE(runner.waitForFinished(20000));
     log += QString::fromUtf8(runner.readAll());
     EXPECT_FALSE(log.contains(QString::fromUtf8(token))) << "the token is never logged";
 }
@@ -62,7 +62,7 @@ TEST(RunnerProgram, RefusesABadCommandLine)
 {
     QProcess runner;
     runner.start(QStringLiteral(CORVANE_RUNNER_BINARY), {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("x")});
-    ASSERT_TRUE(runner.waitForFinished(5000));
+    ASSERT_TRUE(runner.waitForFinished(20000));
     EXPECT_NE(runner.exitCode(), 0);
 }
 
@@ -111,7 +111,7 @@ TEST(RunnerProgram, AcknowledgedChangesSurviveKill9)
     for (int i = 0; i < agents.size(); ++i)
         call("PATCH", QStringLiteral("api/agents/") + agents[i], {{QStringLiteral("x"), i * 10}});
     ::kill(pid_t(runner.processId()), SIGKILL);
-    ASSERT_TRUE(runner.waitForFinished(5000));
+    ASSERT_TRUE(runner.waitForFinished(20000));
 
     RunnerHarness after(home.path());
     EXPECT_EQ(after.state()[QLatin1String("agents")].toArray().size(), agents.size());

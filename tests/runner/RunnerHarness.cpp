@@ -3,13 +3,10 @@
 #include "runner/AgentRegistry.h"
 #include "runner/ProjectRegistry.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QProcess>
@@ -18,15 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace corvane::runner::test {
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 QJsonObject RunnerHarness::Response::json() const
 {

@@ -2,6 +2,7 @@
 
 #include "runner/Runner.h"
 #include "runner/Server.h"
+#include "support/Wait.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -67,8 +68,12 @@ private:
     QNetworkAccessManager m_network;
 };
 
-// Spins the event loop until `done` holds or the time is up; returns `done()`.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+// The tests' common wait, with the deadline in milliseconds.
+using corvane::test::waitUntil;
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    return corvane::test::waitUntil(done, std::chrono::milliseconds(timeoutMs));
+}
 
 // A WebSocket client that records what it receives.
 class Watcher {

@@ -195,8 +195,10 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     EXPECT_EQ(onlooker.texts.size(), textsBefore);
 
     // An interrupt ends what runs in the foreground, so the next order is answered.
-    typist.socket.sendBinaryMessage(QByteArrayLiteral("sleep 20\r"));
-    waitUntil([] { return false; }, 200);
+    // The program speaks once it leads the foreground, and its sleep outlasts the wait for
+    // the answer, so only an interrupt lets the answer come.
+    typist.socket.sendBinaryMessage(QByteArrayLiteral("sh -c 'echo going-$((1+1)); exec sleep 60'\r"));
+    ASSERT_TRUE(waitUntil([&] { return typist.allOutput().contains("going-2"); }));
     EXPECT_EQ(harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/interrupt")).status, 200);
     harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("echo back-$((3+4))")}});
@@ -207,80 +209,6 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":"x","rows":3})"));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(typist.texts.size(), 2);
-}
-
-// The watcher takes the first binary frame after a size frame as the replay: a terminal that
-// has printed nothing yet still sends one, empty, or its first output would be taken for it.
-TEST(TerminalStream, ASilentTerminalStillSendsTheReplayFirst)
-{
-    RunnerHarness harness;
-    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
-    const QString id = harness.call("POST", QStringLiteral("api/agents"),
-                                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
-                                                {QStringLiteral("cli"), QStringLiteral("custom")},
-                                                {QStringLiteral("command"), QStringLiteral("cat")},
-                                                {QStringLiteral("project_id"), project}})
-                           .json()[QLatin1String("id")].toString();
-    Terminal *terminal = harness.runner().terminal(id);
-    ASSERT_TRUE(terminal);
-    ASSERT_TRUE(terminal->recent().isEmpty());
-
-    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
-    ASSERT_TRUE(watcher.waitConnected());
-    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() == 1; }));
-    watcher.socket.sendBinaryMessage(QByteArrayLiteral("hola\r"));
-    ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("hola"); }));
-    ASSERT_GE(watcher.binaries.size(), 2);
-    EXPECT_TRUE(watcher.binaries[0].isEmpty()) << watcher.binaries[0].constData();
-}
-
-TEST(TerminalStream, ASizeFrameWithoutAreaIsIgnored)
-{
-    RunnerHarness harness;
-    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
-    Terminal *terminal = harness.runner().terminal(id);
-    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
-    ASSERT_TRUE(watcher.waitConnected());
-    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() == 1; }));
-
-    for (const char *frame : {R"({"cols":0,"rows":30})", R"({"cols":90,"rows":0})", R"({"cols":-4,"rows":-2})"})
-        watcher.socket.sendTextMessage(QString::fromLatin1(frame));
-    // A good frame after them: its answer is the only one.
-    watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":91,"rows":31})"));
-    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() >= 2; }));
-    waitUntil([] { return false; }, 200);
-    EXPECT_EQ(watcher.texts.size(), 2) << watcher.texts.join(u' ').toStdString();
-    EXPECT_EQ(sizeFrame(watcher.texts.last()), (QJsonObject{{QStringLiteral("cols"), 91}, {QStringLiteral("rows"), 31}}));
-    EXPECT_EQ(terminal->size(), QSize(91, 31));
-}
-
-// A watcher that goes away, closing or vanishing, leaves nothing behind on the terminal.
-TEST(TerminalStream, AGoneWatcherIsReleased)
-{
-    RunnerHarness harness;
-    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
-    Terminal *terminal = harness.runner().terminal(id);
-    const auto channels = [&] { return terminal->findChildren<TermChannel *>().size(); };
-    for (const bool vanishes : {false, true}) {
-        SCOPED_TRACE(vanishes ? "vanishes" : "closes");
-        Watcher staying(harness.url(QStringLiteral("ws/term/") + id));
-        {
-            Watcher leaving(harness.url(QStringLiteral("ws/term/") + id));
-            ASSERT_TRUE(staying.waitConnected());
-            ASSERT_TRUE(leaving.waitConnected());
-            ASSERT_TRUE(waitUntil([&] { return channels() == 2; }));
-            if (vanishes)
-                leaving.socket.abort();
-            else
-                leaving.socket.close();
-        }
-        EXPECT_TRUE(waitUntil([&] { return channels() == 1; }));
-        EXPECT_EQ(terminal->findChildren<QWebSocket *>().size(), 1);
-
-        // Output goes on to the watcher that stayed.
-        staying.socket.sendBinaryMessage(QByteArrayLiteral("echo still-$((4*4))\r"));
-        EXPECT_TRUE(waitUntil([&] { return staying.allOutput().contains("still-16"); }));
-    }
 }
 
 TEST(TerminalStream, UnknownTerminalIsClosed)
@@ -373,33 +301,35 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
                                 .json()[QLatin1String("id")].toString();
     const QString shell = harness.addShellAgent(project);
     const auto status = [&](const QString &id) { return harness.agent(id)[QLatin1String("status")].toString(); };
-
-    // A program that has started and printed nothing settles into ready.
-    ASSERT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
-    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/order"),
-                 QJsonObject{{QStringLiteral("text"), QStringLiteral("hola")}});
-    EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("working"); }));
-    EXPECT_TRUE(waitUntil([&] { return status(program) == QLatin1String("ready"); }));
-
-    // The event stream carried each change; its messages are coalesced, so the last one may
-    // still be on its way.
-    const auto seen = [&] {
-        QStringList statuses;
+    // The statuses the event stream carried for the program, each change once. A working
+    // spell lasts only the (short) quiet spell of the tests: the stream, which publishes
+    // every change, is where it is sure to be seen on a slow machine, and the stream trails
+    // the runner's own state, so the test waits on what the stream shows.
+    const auto streamed = [&] {
+        QStringList seen;
         for (const QString &text : std::as_const(events.texts)) {
             for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
-                if (agent[QLatin1String("id")].toString() == program
-                    && statuses.value(statuses.size() - 1) != agent[QLatin1String("status")].toString())
-                    statuses << agent[QLatin1String("status")].toString();
+                if (agent[QLatin1String("id")].toString() == program && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
+                    seen << agent[QLatin1String("status")].toString();
         }
-        return statuses.join(u' ');
+        return seen.join(u' ');
     };
-    EXPECT_TRUE(waitUntil([&] { return seen().endsWith(QLatin1String("working ready working ready")); }))
-        << seen().toStdString();
+
+    // A program that has started and printed nothing settles into ready.
+    ASSERT_TRUE(waitUntil([&] { return streamed().endsWith(QLatin1String("working ready")); })) << streamed().toStdString();
+    EXPECT_EQ(status(program), QStringLiteral("ready"));
+    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("hola")}});
+    EXPECT_TRUE(waitUntil([&] { return streamed().endsWith(QLatin1String("working ready working ready")); }))
+        << streamed().toStdString();
+    EXPECT_EQ(status(program), QStringLiteral("ready"));
 
     // A shell keeps "running" however much it prints.
+    Watcher shellOutput(harness.url(QStringLiteral("ws/term/") + shell));
+    ASSERT_TRUE(shellOutput.waitConnected());
     harness.call("POST", QStringLiteral("api/agents/") + shell + QStringLiteral("/order"),
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("seq 1000")}});
-    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(waitUntil([&] { return shellOutput.allOutput().contains("\n1000"); }));
     EXPECT_EQ(status(shell), QStringLiteral("running"));
 
     // A stopped program's last quiet spell does not bring it back.

@@ -144,7 +144,7 @@ TEST_F(InboxViewsTest, ALongCommandWrapsInsteadOfRunningOutOfSight)
     EXPECT_TRUE(waitUntil([&] {
         return code->geometry().bottom() <= block->rect().bottom()
             && block->mapTo(card, block->rect().bottomLeft()).y() <= card->rect().bottom();
-    }, std::chrono::seconds(2)));
+    }));
     EXPECT_GE(code->height(), int(code->document()->size().height()));
     shot(page.get(), false, QStringLiteral("inbox-long-command"));
 }

@@ -125,7 +125,7 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
     // A folder dropped on the window becomes a project of this computer's runner.
     QTemporaryDir project;
     EXPECT_TRUE(window->dropFolders({QUrl::fromLocalFile(project.path())}));
-    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }));
     EXPECT_EQ(store->snapshot.peek().projects[0].path, project.path());
 
     // Single-instance windows: opening "main" again brings back the same one.

@@ -59,7 +59,7 @@ TEST_F(ConfirmTest, AQuestionLeftOpenWhenTheStoreGoesAwayIsNo)
 {
     auto asking = ask();
     store.reset();
-    EXPECT_FALSE(runTask(std::move(asking), std::chrono::seconds(2)));
+    EXPECT_FALSE(runTask(std::move(asking)));
 }
 
 TEST_F(ConfirmTest, WithoutRoomForASheetAnAlertAsksWithTheTextsAlone)

@@ -212,7 +212,7 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     connectTo(runner);
     EXPECT_EQ(QCoro::waitFor(store->localAgentsActive()), 0); // read from the local runner
     store->use(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
     EXPECT_EQ(store->endpoint.peek(), local) << "the running local runner is reused";
 
     // A runner that ends while a remote board is shown starts again when it is next used.
@@ -247,7 +247,7 @@ TEST_F(ConnectionTest, ALocalRunnerThatEndsUnaskedStartsAgainThreeTimesAMinute)
     }
 
     store->services().engine->process()->kill();
-    ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }));
     EXPECT_EQ(store->phase.peek().message(), Engine::launchFailureText());
     waitUntil([] { return false; }, 300ms);
     EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::failed) << "nothing reconnects behind the failure";

@@ -2,8 +2,6 @@
 
 #include "runner/HttpMethod.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
@@ -39,17 +37,6 @@ QString replyKey(const QByteArray &method, const QString &path)
 using Status = QHttpServerResponder::StatusCode;
 
 } // namespace
-
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 bool RecordedRequest::hasHeader(const QByteArray &name) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Endpoint.h"
+#include "support/Wait.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -17,10 +18,6 @@
 class QWebSocket;
 
 namespace corvane::test {
-
-// Runs the event loop until `condition` holds or `timeout` passes; returns whether it held.
-bool waitUntil(const std::function<bool()> &condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // A request as the fake runner received it (WebSocket handshakes included, as "GET").
 struct RecordedRequest {

@@ -1,3 +1,4 @@
+#include "platform/Appearance.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,15 @@ using TestApplication = QCoreApplication;
 
 namespace {
 
+// A test may end while work it queued has not run yet, such as the step by which a new D-Bus
+// connection starts delivering messages: it would be dropped with the application and leave
+// what it holds behind. Run it, and what it hands to deleteLater(), now.
+void runQueuedWork()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A test may end while a request it started is still on its way. Its coroutine waits for the
 // reply's end, which never comes once the network manager is destroyed with the application:
 // end every such reply now, so each waiting coroutine runs out and frees itself.
@@ -29,8 +39,7 @@ void finishPendingReplies(QCoreApplication &app)
             break;
         for (QNetworkReply *reply : replies)
             reply->abort();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runQueuedWork();
     }
     // The network manager's own thread lets go of what it kept for those requests when the
     // manager stops it, which must happen before the process's leak check.
@@ -56,7 +65,12 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
+    // The shared look never asks the desktop's settings portal: the bus is shared by every test
+    // of a run, and another test's stand-in portal would change it mid-test. The portal is tested
+    // through instances of its own.
+    corvane::platform::Appearance::setSharedFollowsPortal(false);
     const int result = RUN_ALL_TESTS();
+    runQueuedWork();
     finishPendingReplies(app);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
+#include "support/Wait.h"
 #include "ui/GhostButton.h"
 #include "ui/PillSwitch.h"
 #include "ui/SelectionRing.h"
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -153,14 +153,7 @@ TEST_F(CardControls, SelectionRingShowsLeavesAndCancelsItsFade)
     EXPECT_FALSE(ring.animating()) << "the cancelled fade does not hide it later";
 
     ring.show(false);
-    QEventLoop loop;
-    QObject::connect(&ring, &SelectionRing::changed, &loop, [&] {
-        if (ring.isHidden())
-            loop.quit();
-    });
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_TRUE(ring.isHidden());
+    EXPECT_TRUE(test::waitUntil([&] { return ring.isHidden(); }));
     EXPECT_EQ(ring.opacity(), 1.0) << "a ring that left keeps its normal look for the next show";
     EXPECT_EQ(ring.lineWidth(), 2.0);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
+#include "support/Wait.h"
 #include "ui/AccentOrbs.h"
 #include "ui/AccentState.h"
 #include "ui/OptionCards.h"
@@ -22,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -366,10 +366,8 @@ TEST(PillButtonPress, ShrinksAndDarkensSoftPillsUnlessMotionIsReduced)
         QMouseEvent press(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&button, &press);
-        QEventLoop loop;
-        QTimer::singleShot(400, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_NEAR(button.pressProgress(), 1.0, 1e-6);
+        EXPECT_TRUE(test::waitUntil([&] { return qFuzzyCompare(button.pressProgress(), 1.0); }))
+            << button.pressProgress();
         const QImage image = shot(&button, false, reduced ? QStringLiteral("pill-soft-pressed-reduced")
                                                           : QStringLiteral("pill-soft-pressed"));
         // The fill turns to the pressed grey either way; the pill shrinks only with motion on.

@@ -1,6 +1,5 @@
 #include "Render.h"
 
-#include "platform/Appearance.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -12,14 +11,6 @@
 #include <cstdlib>
 
 namespace corvane::test {
-
-namespace {
-// These tests set the desktop's answers themselves.
-const bool offTheBus = [] {
-    platform::Appearance::setSharedFollowsPortal(false);
-    return true;
-}();
-} // namespace
 
 QImage shot(QWidget *widget, bool dark, const QString &name)
 {
