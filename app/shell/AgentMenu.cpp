@@ -1,6 +1,6 @@
 #include "shell/AgentMenu.h"
 
-#include "shell/BoardLayout.h"
+#include "store/BoardLayout.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
 
