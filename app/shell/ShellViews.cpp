@@ -1,5 +1,6 @@
 #include "shell/ShellViews.h"
 
+#include "board/BoardCanvas.h"
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
@@ -60,7 +61,7 @@ ShellViews ShellViews::built()
 {
     ShellViews views;
     views.sidebar = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
-    views.canvas = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
+    views.canvas = [](Store &store, QWidget *parent) { return new BoardCanvas(store, parent); };
     views.emptyBoard = [](Store &store, QWidget *parent) { return new EmptyState(store, parent); };
     views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };
     views.activity = [](Store &store, QWidget *parent) { return new ActivityView(store, parent); };
