@@ -180,8 +180,8 @@ TEST(NewCardFrame, InZonesSitsBesideItsProjectsCards)
     const QRectF other(29000, 30000, 720, 456);
     const CardPlacement::Board board{QSizeF(900, 600), QRectF(30000, 30000, 900, 600), {mine, other}, {mine}};
     const QRectF frame = CardPlacement::newCardFrame(board);
-    // Right of it and below it are equally near its centre: the earlier candidate wins.
-    EXPECT_EQ(frame.topLeft(), QPointF(mine.right() + 24, mine.top()));
+    // Below it is nearer the project's centre than right of it.
+    EXPECT_EQ(frame.topLeft(), QPointF(mine.left(), mine.bottom() + 24));
 }
 
 TEST(NewCardFrame, WithoutAViewTakesTheFirstFreeSlot)
@@ -203,7 +203,7 @@ TEST(NewCardFrame, AFullBoardFallsBackToTheOrigin)
 TEST(EdgeMarks, ACardFarToTheRightIsMarkedOnTheRightBorderPointingRight)
 {
     const QRectF area = EdgeMark::area(QSizeF(1000, 700), 0);
-    EXPECT_EQ(area, QRectF(22, 22, 956, 592));
+    EXPECT_EQ(area, QRectF(22, 22, 956, 614));
     const QRectF card(5000, area.center().y() - 100, 400, 200);
     const auto mark = EdgeMark::towards(card, area);
     ASSERT_TRUE(mark);
