@@ -57,7 +57,7 @@ public:
     double magnification() const override { return m_zoom; }
     void zoom(double magnification) override;
     void actualSize(const std::optional<QString> &agentID) override;
-    void resize(const QStringList &agentIDs, boardkit::CardSize::Preset preset) override;
+    void resizeCards(const QStringList &agentIDs, boardkit::CardSize::Preset preset) override;
     void resizeAll(boardkit::CardSize::Preset preset) override;
     void cardsMoved() override;
     QWidget *document() const override;

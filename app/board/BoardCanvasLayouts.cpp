@@ -162,7 +162,7 @@ void BoardCanvas::storeFrame(const QString &agentID, const QRectF &documentFrame
     m_store.place(agentID, QRectF(stored.minX(), stored.minY(), stored.width(), stored.height()));
 }
 
-void BoardCanvas::resize(const QStringList &agentIDs, boardkit::CardSize::Preset preset)
+void BoardCanvas::resizeCards(const QStringList &agentIDs, boardkit::CardSize::Preset preset)
 {
     const boardkit::Size size = boardkit::CardSize::size(preset);
     QList<NodeView *> resized;
@@ -198,7 +198,7 @@ void BoardCanvas::resizeAll(boardkit::CardSize::Preset preset)
     QStringList ids;
     for (const Agent &agent : m_store.visibleAgents())
         ids.append(agent.id);
-    resize(ids, preset);
+    resizeCards(ids, preset);
 }
 
 QList<QRectF> BoardCanvas::shownLayoutFrames() const

@@ -61,7 +61,7 @@ public:
     // Flies to the agent's shown card at zoom 1, else zooms the whole view to 1.
     virtual void actualSize(const std::optional<QString> &agentID) = 0;
     // Gives the listed agents' cards the preset's size (shells keep theirs) and lays the board out again.
-    virtual void resize(const QStringList &agentIDs, boardkit::CardSize::Preset preset) = 0;
+    virtual void resizeCards(const QStringList &agentIDs, boardkit::CardSize::Preset preset) = 0;
     // The same for every visible agent's card.
     virtual void resizeAll(boardkit::CardSize::Preset preset) = 0;
 

@@ -28,7 +28,7 @@ public:
     double magnification() const override { return 1.0; }
     void zoom(double) override {}
     void actualSize(const std::optional<QString> &) override {}
-    void resize(const QStringList &, boardkit::CardSize::Preset) override {}
+    void resizeCards(const QStringList &, boardkit::CardSize::Preset) override {}
     void resizeAll(boardkit::CardSize::Preset) override {}
     void cardsMoved() override {}
     QWidget *document() const override { return nullptr; }
