@@ -1,5 +1,6 @@
 #include "board/ZoneLayer.h"
 
+#include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
@@ -16,14 +17,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ZoneLayer", text);
-}
-
-QFont font(double size, QFont::Weight weight)
-{
-    QFont f;
-    f.setPointSizeF(size);
-    f.setWeight(weight);
-    return f;
 }
 
 constexpr double kHeight = 42;
@@ -44,9 +37,9 @@ struct LabelParts {
         : name(zone.project.name), agents(ZoneLayer::agentsText(zone.agents)),
           waiting(ZoneLayer::waitingText(zone.waiting)), fresh(ZoneLayer::freshText(zone.fresh))
     {
-        nameWidth = QFontMetricsF(font(16, QFont::DemiBold)).horizontalAdvance(name);
-        agentsWidth = QFontMetricsF(font(13, QFont::Medium)).horizontalAdvance(agents) + 20;
-        const QFontMetricsF semibold(font(13, QFont::DemiBold));
+        nameWidth = QFontMetricsF(Painting::font(16, QFont::DemiBold)).horizontalAdvance(name);
+        agentsWidth = QFontMetricsF(Painting::font(13, QFont::Medium)).horizontalAdvance(agents) + 20;
+        const QFontMetricsF semibold(Painting::font(13, QFont::DemiBold));
         waitingWidth = waiting.isEmpty() ? 0 : semibold.horizontalAdvance(waiting) + 20;
         freshWidth = fresh.isEmpty() ? 0 : semibold.horizontalAdvance(fresh) + 7 + 6 + 20;
     }
@@ -136,7 +129,7 @@ void ZoneLayer::paint(QPainter &painter, const QRectF &exposed, const QWidget *l
         ProjectBadge::paint(painter, QRectF(x, midY - 12, 24, 24), zone.project, logos);
         x += 24 + 8;
 
-        painter.setFont(font(16, QFont::DemiBold));
+        painter.setFont(Painting::font(16, QFont::DemiBold));
         painter.setPen(look->palette().color(QPalette::WindowText));
         painter.drawText(QRectF(x, label.top(), parts.nameWidth + 1, kHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          parts.name);
@@ -144,12 +137,12 @@ void ZoneLayer::paint(QPainter &painter, const QRectF &exposed, const QWidget *l
 
         const QRectF agents(x, midY - kPill / 2, parts.agentsWidth, kPill);
         pill(painter, agents, BUI::soft.resolve(look));
-        painter.setFont(font(13, QFont::Medium));
+        painter.setFont(Painting::font(13, QFont::Medium));
         painter.setPen(BUI::text2.resolve(look));
         painter.drawText(agents, Qt::AlignCenter, parts.agents);
         x += parts.agentsWidth + 8;
 
-        painter.setFont(font(13, QFont::DemiBold));
+        painter.setFont(Painting::font(13, QFont::DemiBold));
         if (parts.waitingWidth > 0) {
             const QColor lucero = Theme::lucero.resolve(look);
             const QRectF waiting(x, midY - kPill / 2, parts.waitingWidth, kPill);
