@@ -23,6 +23,9 @@ QPainterPath capsule(const QRectF &rect);
 // badges fill their shape.
 QLinearGradient softGradient(const QRectF &rect, const QColor &color);
 QPainterPath rounded(const QRectF &rect, qreal radius);
+// A rectangle with its own circular radius at each corner: top left, top
+// right, bottom right, bottom left.
+QPainterPath uneven(const QRectF &rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
 
 // A border of `width` drawn inside the edge of a rounded rectangle (a radius
 // beyond half the short side gives a capsule).
