@@ -1,0 +1,69 @@
+#pragma once
+
+#include "card/CardSite.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+namespace corvane::CardGeometry {
+
+// Cards rest on a grid of this step.
+inline constexpr double kGrid = 24;
+// No card is smaller, while it is dragged nor once it rests.
+inline constexpr QSizeF kMinimumSize{320, 200};
+// A card showing a file beside its conversation is at least this large.
+inline constexpr QSizeF kSheetSize{960, 640};
+
+// The runner keeps card frames relative to this point of the board.
+inline constexpr double kBoardOrigin = 30000;
+// A board frame as the runner stores it.
+inline QRectF runnerFrame(const QRectF &board)
+{
+    return board.translated(-kBoardOrigin, -kBoardOrigin);
+}
+
+// Where a drag of `translation` (window points, downward positive) puts a card that started at
+// `grabbed`, on a board magnified by `magnification`.
+QRectF dragged(const QRectF &grabbed, QSizeF translation, double magnification);
+// The size a resize drag gives, never below the minimum.
+QRectF resized(const QRectF &grabbed, QSizeF translation, double magnification);
+
+// Where a card comes to rest after a drag or resize: origin and size on the grid, a resized
+// agent card (not a shell) on the nearest size preset, and never below the minimum, which is
+// applied after the rounding (the grid holds no multiple at the minimum itself).
+QRectF resting(const QRectF &frame, bool resized, bool shell);
+
+// The size a card grows to when its page shows a file; none when it is wide enough already.
+std::optional<QSizeF> sheetSize(QSizeF present);
+
+// The in-place rename field: over the name, at least 120 wide, as wide as the header leaves.
+QRectF renameField(const HeaderFrames &header, double cardWidth);
+
+// What a single click on the header does.
+enum class HeaderClick {
+    nothing,
+    focusParent,
+    // On the chevron beside the name: at once.
+    switcherNow,
+    // On the name: once no second click followed, since a double click renames.
+    switcherLater,
+};
+
+struct HeaderClickState {
+    bool zoomedOut = false;
+    bool renaming = false;
+    bool shell = false;
+    bool conversations = false; // the agent has conversations to switch between
+    bool hasParent = false;
+    // The switcher is open, or closed less than 0.4 s ago (the click that closed it).
+    bool switcherBusy = false;
+};
+
+HeaderClick headerClick(QPointF point, const HeaderFrames &header, const HeaderClickState &state);
+// A double click at `point` renames (else it toggles focus).
+bool doubleClickRenames(QPointF point, const HeaderFrames &header, bool zoomedOut, bool shell);
+
+} // namespace corvane::CardGeometry
