@@ -15,6 +15,10 @@ namespace {
 
 // The red fill under the pointer of a destructive entry.
 const QColor destructiveFill(0xDC, 0x26, 0x26);
+// Where the Fusion menu draws an entry's icon and title.
+constexpr int kIconX = 7;
+constexpr int kIconSide = 16;
+constexpr int kTextX = 28;
 
 // A menu row that draws a destructive command in red. QMenu gives plain entries one text
 // colour, so the row paints itself and triggers its action on release.
@@ -27,7 +31,7 @@ public:
         setAttribute(Qt::WA_Hover);
         setAccessibleName(m_title);
         const int textWidth = fontMetrics().horizontalAdvance(m_title);
-        setMinimumSize(textWidth + 30 + 16 + 5, 24);
+        setMinimumSize(kTextX + textWidth + 2 * kTextX, 24);
     }
 
 protected:
@@ -39,17 +43,13 @@ protected:
         const QColor ink = lit ? QColor(Qt::white) : Theme::danger.resolve(this);
         if (lit)
             painter.fillPath(Painting::rounded(QRectF(rect()).adjusted(5, 0, -5, 0), 7), destructiveFill);
-        int textX = 15;
+        // The symbol and the title line up with the plain entries of the menu's style.
         if (m_symbol) {
-            const QPixmap icon = Icons::pixmap(*m_symbol, 13, ink, devicePixelRatioF());
-            if (!icon.isNull()) {
-                const qreal side = icon.width() / icon.devicePixelRatio();
-                painter.drawPixmap(QPointF(qRound((16 - side) / 2) + 15, qRound((height() - side) / 2)), icon);
-            }
-            textX = 36;
+            const QPixmap icon = Icons::pixmap(*m_symbol, kIconSide, ink, devicePixelRatioF());
+            painter.drawPixmap(QPointF(kIconX, qRound((height() - kIconSide) / 2.0)), icon);
         }
         painter.setPen(ink);
-        painter.drawText(QRect(textX, 0, width() - textX, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+        painter.drawText(QRect(kTextX, 0, width() - kTextX, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
     }
 
     void enterEvent(QEnterEvent *) override { update(); }

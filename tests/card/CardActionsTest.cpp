@@ -2,6 +2,7 @@
 // fake runner that records the requests.
 
 #include "../store/StoreFixture.h"
+#include "../ui/Render.h"
 
 #include "card/CardActions.h"
 #include "card/CardDetail.h"
@@ -12,12 +13,15 @@
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
 #include "support/FakeRunner.h"
+#include "ui/Theme.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QStyleHints>
 #include <QToolButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -336,6 +340,22 @@ TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)
     find(items, "Color")->entries.front().run();
     QTest::qWait(100);
     EXPECT_TRUE(runner.requests().isEmpty());
+}
+
+TEST_F(CardActionsTest, MenuPictures)
+{
+    Agent agent = test::agent(QStringLiteral("a1"), Status::working);
+    agent.worktree = Agent::Worktree{QStringLiteral("/w/copy"), QStringLiteral("feature/x")};
+    give(agent);
+    const QPalette before = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        // Menus are windows of their own and take the application's palette.
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        QWidget anchor;
+        std::unique_ptr<QMenu> menu(agentMenu(actions.menuItems(), &anchor));
+        shot(menu.get(), dark, QStringLiteral("agent-menu"));
+    }
+    QApplication::setPalette(before);
 }
 
 // ---- Quick keys ----
