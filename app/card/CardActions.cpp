@@ -1,7 +1,7 @@
 #include "card/CardActions.h"
 
 #include "card/AgentRules.h"
-#include "card/CardGeometry.h"
+#include "card/CardGestures.h"
 #include "card/CardSite.h"
 #include "card/CorvaneTerminal.h"
 #include "card/QuickKeys.h"
@@ -109,7 +109,7 @@ void CardActions::headerClicked(QPointF point)
     const bool switcherBusy = m_switcherShown
         || (m_switcherClosedAt.isValid()
             && m_switcherClosedAt.msecsTo(QDateTime::currentDateTime()) < kSwitcherQuietMs);
-    const CardGeometry::HeaderClickState state{
+    const CardGestures::HeaderClickState state{
         .zoomedOut = m_card.zoomedOut(),
         .renaming = m_nameField != nullptr,
         .shell = agent.kind == Agent::Kind::shell,
@@ -117,16 +117,16 @@ void CardActions::headerClicked(QPointF point)
         .hasParent = agent.parentId.has_value(),
         .switcherBusy = switcherBusy,
     };
-    switch (CardGeometry::headerClick(point, m_card.headerFrames(), state)) {
-    case CardGeometry::HeaderClick::nothing:
+    switch (CardGestures::headerClick(point, m_card.headerFrames(), state)) {
+    case CardGestures::HeaderClick::nothing:
         break;
-    case CardGeometry::HeaderClick::focusParent:
+    case CardGestures::HeaderClick::focusParent:
         m_store.focus(*agent.parentId);
         break;
-    case CardGeometry::HeaderClick::switcherNow:
+    case CardGestures::HeaderClick::switcherNow:
         showConversations(false);
         break;
-    case CardGeometry::HeaderClick::switcherLater:
+    case CardGestures::HeaderClick::switcherLater:
         m_pendingSwitcher.setInterval(doubleClickInterval());
         m_pendingSwitcher.start();
         break;
@@ -137,7 +137,7 @@ void CardActions::headerDouble(QPointF point)
 {
     m_pendingSwitcher.stop();
     const bool shell = m_card.agent().kind == Agent::Kind::shell;
-    if (CardGeometry::doubleClickRenames(point, m_card.headerFrames(), m_card.zoomedOut(), shell))
+    if (CardGestures::doubleClickRenames(point, m_card.headerFrames(), m_card.zoomedOut(), shell))
         beginRename();
     else
         toggleFocus();
@@ -151,7 +151,7 @@ void CardActions::dragged(QSizeF translation)
         return;
     const QRectF grabbed = m_grabbed.value_or(m_card.frame());
     m_grabbed = grabbed;
-    m_card.setFrame(CardGeometry::dragged(grabbed, translation, magnification()));
+    m_card.setFrame(CardGestures::dragged(grabbed, translation, magnification()));
 }
 
 void CardActions::resized(QSizeF translation)
@@ -161,7 +161,7 @@ void CardActions::resized(QSizeF translation)
     const QRectF grabbed = m_grabbed.value_or(m_card.frame());
     m_grabbed = grabbed;
     m_resizing = true;
-    m_card.setFrame(CardGeometry::resized(grabbed, translation, magnification()));
+    m_card.setFrame(CardGestures::resized(grabbed, translation, magnification()));
 }
 
 void CardActions::commit()
@@ -171,7 +171,7 @@ void CardActions::commit()
     const bool wasResize = std::exchange(m_resizing, false);
     m_grabbed.reset();
     const bool shell = m_card.agent().kind == Agent::Kind::shell;
-    m_card.settle(CardGeometry::resting(m_card.frame(), wasResize, shell), true, false);
+    m_card.settle(CardGestures::resting(m_card.frame(), wasResize, shell), true, false);
     if (wasResize)
         later(240 + 20, [this] {
             if (CanvasHost *board = m_store.canvas())
@@ -198,7 +198,7 @@ void CardActions::beginRename()
     ground.setAlphaF(0.9);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }")
                              .arg(ground.name(QColor::HexArgb)));
-    field->setGeometry(CardGeometry::renameField(m_card.headerFrames(), m_card.frame().width()).toRect());
+    field->setGeometry(CardGestures::renameField(m_card.headerFrames(), m_card.frame().width()).toRect());
     field->installEventFilter(this);
     m_nameField = field;
     m_card.setRenaming(true);
@@ -481,7 +481,7 @@ void CardActions::fileSheet(bool open)
     const QSizeF present = presentSize();
     int wait = 0;
     if (open) {
-        const std::optional<QSizeF> grown = CardGeometry::sheetSize(present);
+        const std::optional<QSizeF> grown = CardGestures::sheetSize(present);
         if (m_card.home() || m_sizeBeforeSheet || !grown)
             return;
         m_sizeBeforeSheet = present;
@@ -498,7 +498,7 @@ void CardActions::fileSheet(bool open)
                 // board, not the expanded frame.
                 const QRectF back(home->topLeft(), *m_sizeBeforeSheet);
                 m_card.setHome(back);
-                m_store.place(m_card.agent().id, CardGeometry::runnerFrame(back));
+                m_store.place(m_card.agent().id, CardGestures::runnerFrame(back));
             } else {
                 m_card.settle(QRectF(presentOrigin(), *m_sizeBeforeSheet), true, false);
             }

@@ -1,16 +1,15 @@
-// The card's pure rules: quick keys, far actions, what an agent's commands may do, and where a
+// The card's pure rules: quick keys, what an agent's commands may do, and where a
 // card rests after a drag, a resize or a file sheet.
 
 #include "card/AgentRules.h"
-#include "card/CardGeometry.h"
-#include "card/FarAction.h"
+#include "card/CardGestures.h"
 #include "card/QuickKeys.h"
 #include "link/Agent.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
-namespace geo = corvane::CardGeometry;
+namespace geo = corvane::CardGestures;
 
 namespace {
 
@@ -63,38 +62,6 @@ TEST(QuickKeysTest, FiveKeysWithTheirExactBytes)
     EXPECT_EQ(codex, claude);
 }
 
-TEST(FarActionTest, OffersByKindStatusAndFreshness)
-{
-    using K = Agent::Kind;
-    using F = FarAction;
-    struct Row {
-        K kind;
-        Status status;
-        bool fresh;
-        QList<FarAction> offered;
-    };
-    const Row rows[] = {
-        {K::shell, Status::needsYou, true, {}},
-        {K::shell, Status::error, false, {}},
-        {K::claude, Status::needsYou, false, {F::answer, F::open}},
-        {K::cli, Status::needsYou, true, {F::answer, F::open}},
-        {K::codex, Status::error, false, {F::retry, F::open}},
-        {K::claude, Status::ready, true, {F::peek, F::open}},
-        {K::claude, Status::ready, false, {}},
-        {K::claude, Status::working, true, {}},
-        {K::claude, Status::stopped, true, {}},
-        {K::claude, Status::unknown, false, {}},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(int(row.status));
-        EXPECT_EQ(farActionsOf(agentOf(row.kind, row.status), row.fresh), row.offered);
-    }
-    EXPECT_EQ(farActionTitle(F::peek), QStringLiteral("Vista rápida"));
-    EXPECT_EQ(farActionTitle(F::answer), QStringLiteral("Contestar"));
-    EXPECT_EQ(farActionTitle(F::retry), QStringLiteral("Reintentar"));
-    EXPECT_EQ(farActionTitle(F::open), QStringLiteral("Abrir"));
-}
-
 TEST(AgentRulesTest, CommandsByKindAndStatus)
 {
     using K = Agent::Kind;
@@ -125,7 +92,7 @@ TEST(AgentRulesTest, CommandsByKindAndStatus)
     EXPECT_EQ(AgentRules::scheduleOrder(agentOf(K::claude, Status::ready)).agentID, QStringLiteral("a1"));
 }
 
-TEST(CardGeometryTest, RestingFrames)
+TEST(CardGesturesTest, RestingFrames)
 {
     struct Row {
         QRectF frame;
@@ -150,7 +117,7 @@ TEST(CardGeometryTest, RestingFrames)
     }
 }
 
-TEST(CardGeometryTest, DragsAndResizesFollowTheZoom)
+TEST(CardGesturesTest, DragsAndResizesFollowTheZoom)
 {
     const QRectF grabbed(100, 100, 480, 320);
     EXPECT_EQ(geo::dragged(grabbed, {50, -20}, 0.5), QRectF(200, 60, 480, 320));
@@ -160,7 +127,7 @@ TEST(CardGeometryTest, DragsAndResizesFollowTheZoom)
     EXPECT_EQ(geo::runnerFrame(QRectF(30096, 30048, 504, 336)), QRectF(96, 48, 504, 336));
 }
 
-TEST(CardGeometryTest, FileSheetSizes)
+TEST(CardGesturesTest, FileSheetSizes)
 {
     EXPECT_EQ(geo::sheetSize({720, 456}), QSizeF(960, 640));
     EXPECT_EQ(geo::sheetSize({480, 700}), QSizeF(960, 700));
@@ -168,7 +135,7 @@ TEST(CardGeometryTest, FileSheetSizes)
     EXPECT_EQ(geo::sheetSize({1200, 800}), std::nullopt);
 }
 
-TEST(CardGeometryTest, RenameField)
+TEST(CardGesturesTest, RenameField)
 {
     HeaderFrames header;
     header.name = QRectF(60, 14, 100, 18);
@@ -180,7 +147,7 @@ TEST(CardGeometryTest, RenameField)
     EXPECT_EQ(geo::renameField(header, 300), QRectF(56, 12, 120, 22));
 }
 
-TEST(CardGeometryTest, HeaderClicks)
+TEST(CardGesturesTest, HeaderClicks)
 {
     HeaderFrames header;
     header.name = QRectF(60, 14, 100, 18);

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace corvane::CardGeometry {
+namespace corvane::CardGestures {
 
 // Cards rest on a grid of this step.
 inline constexpr double kGrid = 24;
@@ -66,4 +66,4 @@ HeaderClick headerClick(QPointF point, const HeaderFrames &header, const HeaderC
 // A double click at `point` renames (else it toggles focus).
 bool doubleClickRenames(QPointF point, const HeaderFrames &header, bool zoomedOut, bool shell);
 
-} // namespace corvane::CardGeometry
+} // namespace corvane::CardGestures

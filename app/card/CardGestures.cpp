@@ -1,11 +1,11 @@
-#include "card/CardGeometry.h"
+#include "card/CardGestures.h"
 
 #include "CardSize.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace corvane::CardGeometry {
+namespace corvane::CardGestures {
 
 namespace {
 
@@ -78,4 +78,4 @@ bool doubleClickRenames(QPointF point, const HeaderFrames &header, bool zoomedOu
     return !zoomedOut && !shell && header.name.adjusted(-6, -8, 6, 8).contains(point);
 }
 
-} // namespace corvane::CardGeometry
+} // namespace corvane::CardGestures
