@@ -1,5 +1,7 @@
 #include "card/CardGestures.h"
 
+#include "card/CardGeometry.h"
+
 #include "CardSize.h"
 
 #include <algorithm>
@@ -9,15 +11,10 @@ namespace corvane::CardGestures {
 
 namespace {
 
-// Halves round away from zero.
-double onGrid(double value)
-{
-    return std::round(value / kGrid) * kGrid;
-}
-
 QSizeF atLeastMinimum(QSizeF size)
 {
-    return {std::max(size.width(), kMinimumSize.width()), std::max(size.height(), kMinimumSize.height())};
+    return {std::max(size.width(), CardGeometry::kMinimum.width()),
+            std::max(size.height(), CardGeometry::kMinimum.height())};
 }
 
 } // namespace
@@ -36,12 +33,12 @@ QRectF resized(const QRectF &grabbed, QSizeF translation, double magnification)
 
 QRectF resting(const QRectF &frame, bool resized, bool shell)
 {
-    QSizeF size(onGrid(frame.width()), onGrid(frame.height()));
+    QRectF settled = CardGeometry::settledFrame(frame);
     if (resized && !shell) {
         const boardkit::Size preset = boardkit::CardSize::nearest({frame.width(), frame.height()});
-        size = QSizeF(preset.width, preset.height);
+        settled.setSize(QSizeF(preset.width, preset.height));
     }
-    return {QPointF(onGrid(frame.x()), onGrid(frame.y())), atLeastMinimum(size)};
+    return settled;
 }
 
 std::optional<QSizeF> sheetSize(QSizeF present)

@@ -8,12 +8,9 @@
 
 #include <optional>
 
+// How the card follows the pointer: drags, resizes, header clicks, renaming and file sheets.
 namespace corvane::CardGestures {
 
-// Cards rest on a grid of this step.
-inline constexpr double kGrid = 24;
-// No card is smaller, while it is dragged nor once it rests.
-inline constexpr QSizeF kMinimumSize{320, 200};
 // A card showing a file beside its conversation is at least this large.
 inline constexpr QSizeF kSheetSize{960, 640};
 
@@ -28,12 +25,11 @@ inline QRectF runnerFrame(const QRectF &board)
 // Where a drag of `translation` (window points, downward positive) puts a card that started at
 // `grabbed`, on a board magnified by `magnification`.
 QRectF dragged(const QRectF &grabbed, QSizeF translation, double magnification);
-// The size a resize drag gives, never below the minimum.
+// The size a resize drag gives, never below the card minimum.
 QRectF resized(const QRectF &grabbed, QSizeF translation, double magnification);
 
-// Where a card comes to rest after a drag or resize: origin and size on the grid, a resized
-// agent card (not a shell) on the nearest size preset, and never below the minimum, which is
-// applied after the rounding (the grid holds no multiple at the minimum itself).
+// Where a card comes to rest after a drag or resize: the settled frame on the grid, except that
+// a resized agent card (not a shell) takes the nearest size preset.
 QRectF resting(const QRectF &frame, bool resized, bool shell);
 
 // The size a card grows to when its page shows a file; none when it is wide enough already.

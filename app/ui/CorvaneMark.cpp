@@ -1,28 +1,12 @@
 #include "ui/CorvaneMark.h"
 
+#include "ui/Painting.h"
+
 #include <QPainter>
 
 namespace corvane {
 
 namespace {
-
-// A rectangle with its own radius at each corner: top left, top right,
-// bottom right, bottom left.
-QPainterPath unevenRect(const QRectF &r, qreal tl, qreal tr, qreal br, qreal bl)
-{
-    QPainterPath path;
-    path.moveTo(r.left() + tl, r.top());
-    path.lineTo(r.right() - tr, r.top());
-    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
-    path.lineTo(r.right(), r.bottom() - br);
-    path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
-    path.lineTo(r.left() + bl, r.bottom());
-    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
-    path.lineTo(r.left(), r.top() + tl);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
-    path.closeSubpath();
-    return path;
-}
 
 QRectF grid(qreal u, qreal x0, qreal y0, qreal x1, qreal y1)
 {
@@ -34,7 +18,7 @@ QRectF grid(qreal u, qreal x0, qreal y0, qreal x1, qreal y1)
 QPainterPath CorvaneMark::head(qreal size)
 {
     const qreal u = size / 100;
-    QPainterPath path = unevenRect(grid(u, 5, 9, 95, 55), 24 * u, 24 * u, 7 * u, 7 * u);
+    QPainterPath path = Painting::uneven(grid(u, 5, 9, 95, 55), 24 * u, 24 * u, 7 * u, 7 * u);
     path.addRoundedRect(grid(u, 34.5, 22, 43, 40), 4.25 * u, 4.25 * u);
     path.addRoundedRect(grid(u, 57, 22, 65.5, 40), 4.25 * u, 4.25 * u);
     path.setFillRule(Qt::OddEvenFill);
@@ -44,13 +28,13 @@ QPainterPath CorvaneMark::head(qreal size)
 QPainterPath CorvaneMark::leftFoot(qreal size)
 {
     const qreal u = size / 100;
-    return unevenRect(grid(u, 5, 65, 44.5, 93), 5 * u, 5 * u, 5 * u, 15 * u);
+    return Painting::uneven(grid(u, 5, 65, 44.5, 93), 5 * u, 5 * u, 5 * u, 15 * u);
 }
 
 QPainterPath CorvaneMark::rightFoot(qreal size)
 {
     const qreal u = size / 100;
-    return unevenRect(grid(u, 55.5, 65, 95, 93), 5 * u, 5 * u, 15 * u, 5 * u);
+    return Painting::uneven(grid(u, 55.5, 65, 95, 93), 5 * u, 5 * u, 15 * u, 5 * u);
 }
 
 void CorvaneMark::paint(QPainter &painter, const QPointF &origin, qreal size, const QColor &tile, const QColor &lit)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -18,7 +19,13 @@ namespace Painting {
 QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal);
 
 QPainterPath capsule(const QRectF &rect);
+// A colour's own soft gradient over `rect`, a little lighter at the top: how
+// badges fill their shape.
+QLinearGradient softGradient(const QRectF &rect, const QColor &color);
 QPainterPath rounded(const QRectF &rect, qreal radius);
+// A rectangle with its own circular radius at each corner: top left, top
+// right, bottom right, bottom left.
+QPainterPath uneven(const QRectF &rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
 
 // A border of `width` drawn inside the edge of a rounded rectangle (a radius
 // beyond half the short side gives a capsule).

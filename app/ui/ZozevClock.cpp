@@ -89,6 +89,16 @@ void ZozevClock::setSeen(bool seen)
     reschedule();
 }
 
+int ZozevClock::counter(ZozevPace pace) const
+{
+    switch (pace) {
+    case ZozevPace::slow: return slow();
+    case ZozevPace::steady: return steady();
+    case ZozevPace::smooth: return smooth();
+    }
+    return 0;
+}
+
 int ZozevClock::timerInterval() const
 {
     return m_timer ? m_timer->interval() : 0;

@@ -32,6 +32,8 @@ public:
     int smooth() const { return m_smooth.get(); }
     int steady() const { return m_steady.get(); }
     int slow() const { return m_slow.get(); }
+    // The counter of `pace`, observed: a tracked painter that reads it repaints at that rate.
+    int counter(ZozevPace pace) const;
     // The time of the last tick (not observed).
     QDateTime date() const { return m_date; }
 

@@ -1,186 +1,307 @@
-// The card's pure rules: quick keys, what an agent's commands may do, and where a
-// card rests after a drag, a resize or a file sheet.
+// The card's rules that need no widget: far buttons, lighting, geometry, the far summary's
+// texts and the model's branch and notifications.
 
-#include "card/AgentRules.h"
-#include "card/CardGestures.h"
-#include "card/QuickKeys.h"
-#include "link/Agent.h"
+#include "card/CardGeometry.h"
+#include "card/CardLook.h"
+#include "card/FarAction.h"
+#include "card/NodeModel.h"
+#include "card/StatusSummary.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
-namespace geo = corvane::CardGestures;
 
 namespace {
 
-Agent agentOf(Agent::Kind kind, Status status)
+Agent agent(Agent::Kind kind, Status status)
 {
-    Agent agent;
-    agent.id = QStringLiteral("a1");
-    agent.kind = kind;
-    agent.status = status;
-    return agent;
+    Agent made;
+    made.id = QStringLiteral("a1");
+    made.name = QStringLiteral("Uno");
+    made.kind = kind;
+    made.status = status;
+    made.cwd = QStringLiteral("/home/ana/src/web");
+    made.w = 720;
+    made.h = 456;
+    return made;
 }
 
 } // namespace
 
-TEST(QuickKeysTest, FiveKeysWithTheirExactBytes)
+TEST(FarActions, FollowKindStatusAndFreshness)
 {
-    const QList<QuickKey> claude = quickKeys(false);
-    ASSERT_EQ(claude.size(), 5);
-    struct Row {
-        const char *title;
-        QByteArray bytes;
-        bool code;
-        bool enter;
-        const char *help;
-    };
-    const Row rows[] = {
-        {"Esc · Interrumpir", "\x1b", false, false, "Manda Esc: interrumpe el turno"},
-        {"/compact", "/compact", true, true, "Resume la conversación para liberar contexto"},
-        {"/clear", "/clear", true, true, "Empieza una conversación nueva"},
-        {"/resume", "/resume", true, true, "Elige una conversación anterior para retomarla"},
-        {"Último mensaje", "\x1b[A", false, false, "Manda ↑: trae tu último mensaje para editarlo"},
-    };
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(claude[i].title, QString::fromUtf8(rows[i].title));
-        EXPECT_EQ(claude[i].text.toUtf8(), rows[i].bytes);
-        EXPECT_EQ(claude[i].code, rows[i].code);
-        EXPECT_EQ(claude[i].enter, rows[i].enter);
-        EXPECT_EQ(claude[i].help, QString::fromUtf8(rows[i].help));
-    }
-    EXPECT_EQ(claude[0].symbol, QStringLiteral("stop.circle"));
-    EXPECT_EQ(claude[4].symbol, QStringLiteral("arrow.up"));
-    EXPECT_EQ(claude[4].text, upArrowText);
-
-    // Codex differs only in the third key.
-    QList<QuickKey> codex = quickKeys(true);
-    EXPECT_EQ(codex[2].title, QStringLiteral("/new"));
-    EXPECT_EQ(codex[2].text, QStringLiteral("/new"));
-    codex[2] = claude[2];
-    EXPECT_EQ(codex, claude);
-}
-
-TEST(AgentRulesTest, CommandsByKindAndStatus)
-{
-    using K = Agent::Kind;
-    struct Row {
-        K kind;
+    using enum FarAction;
+    struct Case {
+        Agent::Kind kind;
         Status status;
-        bool conversations, startConversation, interrupt, stop, restart;
+        bool fresh;
+        QList<FarAction> offered;
     };
-    const Row rows[] = {
-        {K::claude, Status::working, true, true, true, true, false},
-        {K::codex, Status::needsYou, true, true, true, true, false},
-        {K::claude, Status::ready, true, true, false, true, false},
-        {K::claude, Status::stopped, true, false, false, false, true},
-        {K::cli, Status::starting, false, false, true, true, false},
-        {K::shell, Status::running, false, false, false, true, false},
-        {K::shell, Status::working, false, false, false, true, false},
-        {K::shell, Status::exited, false, false, false, false, true},
+    const Case cases[] = {
+        {Agent::Kind::claude, Status::needsYou, false, {answer, open}},
+        {Agent::Kind::claude, Status::needsYou, true, {answer, open}},
+        {Agent::Kind::codex, Status::error, true, {retry, open}},
+        {Agent::Kind::cli, Status::ready, true, {peek, open}},
+        {Agent::Kind::claude, Status::ready, false, {}},
+        {Agent::Kind::claude, Status::working, true, {}},
+        {Agent::Kind::shell, Status::needsYou, true, {}},
+        {Agent::Kind::shell, Status::error, false, {}},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(int(row.kind) * 100 + int(row.status));
-        const Agent agent = agentOf(row.kind, row.status);
-        EXPECT_EQ(AgentRules::hasConversations(agent), row.conversations);
-        EXPECT_EQ(AgentRules::canStartConversation(agent), row.startConversation);
-        EXPECT_EQ(AgentRules::canInterrupt(agent), row.interrupt);
-        EXPECT_EQ(AgentRules::canStop(agent), row.stop);
-        EXPECT_EQ(AgentRules::canRestart(agent), row.restart);
+    for (const Case &c : cases)
+        EXPECT_EQ(farActionsOf(agent(c.kind, c.status), c.fresh), c.offered) << label(c.status).toStdString();
+    EXPECT_EQ(title(answer), QStringLiteral("Contestar"));
+    EXPECT_EQ(title(peek), QStringLiteral("Vista rápida"));
+    EXPECT_EQ(title(retry), QStringLiteral("Reintentar"));
+    EXPECT_EQ(title(open), QStringLiteral("Abrir"));
+}
+
+TEST(CardLook, WaitingBeatsFreshBeatsSelection)
+{
+    using Ring = CardLight::Ring;
+    using Glow = CardLight::Glow;
+    struct Case {
+        Status status;
+        bool fresh, selected;
+        CardLight light;
+    };
+    const Case cases[] = {
+        {Status::needsYou, true, true, {Ring::waiting, Glow::waiting, 22, 0.55, 46}},
+        {Status::needsYou, false, false, {Ring::waiting, Glow::waiting, 22, 0.55, 46}},
+        {Status::ready, true, true, {Ring::fresh, Glow::fresh, 22, 0.32, 46}},
+        // A fresh result of a failed turn is lit like any other card.
+        {Status::error, true, true, {Ring::selection, Glow::shadow, 8, 0.22, 30}},
+        {Status::error, true, false, {Ring::none, Glow::shadow, 8, 0.14, 22}},
+        {Status::working, false, true, {Ring::selection, Glow::shadow, 8, 0.22, 30}},
+        {Status::working, false, false, {Ring::none, Glow::shadow, 8, 0.14, 22}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CardLight::of(c.status, c.fresh, c.selected), c.light) << label(c.status).toStdString();
+}
+
+TEST(CardGeometry, FarModeHasHysteresisAndTinyCountsScreenPoints)
+{
+    struct Case {
+        double zoom;
+        bool wasFar, far;
+    };
+    const Case cases[] = {{0.59, false, true}, {0.6, false, false}, {0.62, false, false}, {0.62, true, true},
+                          {0.639, true, true}, {0.64, true, false}, {1.0, true, false}, {0.2, false, true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(CardGeometry::farShown(c.zoom, c.wasFar), c.far) << c.zoom << " " << c.wasFar;
+    EXPECT_TRUE(CardGeometry::tiny(399, 0.5));
+    EXPECT_FALSE(CardGeometry::tiny(400, 0.5));
+}
+
+TEST(CardGeometry, SummaryScaleFitsTheDesignAndStopsAtOneFifth)
+{
+    EXPECT_DOUBLE_EQ(CardGeometry::summaryScale({720, 456}, false), 1);
+    EXPECT_DOUBLE_EQ(CardGeometry::summaryScale({360, 456}, false), 0.5);
+    EXPECT_DOUBLE_EQ(CardGeometry::summaryScale({143, 456}, false), 0.2);
+    EXPECT_DOUBLE_EQ(CardGeometry::summaryScale({720, 91}, false), 0.2);
+    EXPECT_DOUBLE_EQ(CardGeometry::summaryScale({360, 80}, true), 1);
+}
+
+TEST(CardGeometry, FarButtonsSitBottomRightTwelveApart)
+{
+    // Full size: the last button 30 from the right, both 30 from the bottom.
+    EXPECT_EQ(CardGeometry::farButton({720, 456}, 1, 2), QRectF(494, 374, 196, 52));
+    EXPECT_EQ(CardGeometry::farButton({720, 456}, 0, 2), QRectF(286, 374, 196, 52));
+    EXPECT_EQ(CardGeometry::farButton({720, 456}, 0, 1), QRectF(494, 374, 196, 52));
+    // Half size: scaled, then made whole points outward.
+    EXPECT_EQ(CardGeometry::farButton({360, 228}, 1, 2), QRectF(247, 187, 98, 26));
+    EXPECT_EQ(CardGeometry::farButton({361, 229}, 1, 2), QRectF(247, 187, 99, 27));
+}
+
+TEST(CardGeometry, DrawerTakesPartOfTheBodyAndLeavesRoomAbove)
+{
+    const std::pair<double, double> cases[] = {{300, 150}, {250, 110}, {600, 252}, {140, 0}, {100, 0}, {290, 150}};
+    for (const auto &[body, drawer] : cases)
+        EXPECT_EQ(CardGeometry::drawerHeight(body), drawer) << body;
+}
+
+TEST(CardGeometry, SettledFrameIsOnTheGridAndNeverBelowTheMinimum)
+{
+    struct Case {
+        QRectF dragged, settled;
+    };
+    const Case cases[] = {
+        {{11, 13, 730, 450}, {0, 24, 720, 456}},
+        {{-13, 37, 500, 300}, {-24, 48, 504, 312}},
+        // The minimum is applied after rounding: 320 × 200 rounds to 312 × 192, below it.
+        {{0, 0, 320, 200}, {0, 0, 320, 200}},
+        {{0, 0, 330, 203}, {0, 0, 336, 200}},
+        // Halves go away from zero.
+        {{12, -12, 348, 348}, {24, -24, 360, 360}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CardGeometry::settledFrame(c.dragged), c.settled);
+}
+
+TEST(StatusSummary, PillSaysReviewedOnlyForASeenReadyResult)
+{
+    Agent ready = agent(Agent::Kind::claude, Status::ready);
+    ready.lastMessage = QStringLiteral("Hecho.");
+    struct Case {
+        Agent shown;
+        bool fresh;
+        QString label;
+        StatusSummary::Pill::Mark mark;
+        bool freshDot;
+        StatusSummary::Tone tone;
+    };
+    using Mark = StatusSummary::Pill::Mark;
+    using Tone = StatusSummary::Tone;
+    Agent silent = ready;
+    silent.lastMessage.reset();
+    const Case cases[] = {
+        {ready, false, QStringLiteral("Revisado"), Mark::checkmark, false, Tone::secondary},
+        {ready, true, QStringLiteral("Listo"), Mark::dot, true, Tone::ready},
+        {silent, false, QStringLiteral("Listo"), Mark::dot, false, Tone::ready},
+        {agent(Agent::Kind::claude, Status::needsYou), true, QStringLiteral("Te espera"), Mark::hand, false, Tone::waiting},
+        {agent(Agent::Kind::codex, Status::error), true, QStringLiteral("Error"), Mark::dot, false, Tone::danger},
+        {agent(Agent::Kind::cli, Status::working), false, QStringLiteral("Trabajando"), Mark::dot, false, Tone::accent},
+        {agent(Agent::Kind::shell, Status::running), false, QStringLiteral("Terminal"), Mark::dot, false, Tone::secondary},
+    };
+    for (const Case &c : cases) {
+        const StatusSummary::Pill pill = StatusSummary::pill(c.shown, c.fresh, std::nullopt);
+        EXPECT_EQ(pill.label, c.label);
+        EXPECT_EQ(pill.mark, c.mark) << c.label.toStdString();
+        EXPECT_EQ(pill.freshDot, c.freshDot) << c.label.toStdString();
+        EXPECT_EQ(StatusSummary::pillTone(c.shown, c.fresh), c.tone) << c.label.toStdString();
     }
-    EXPECT_EQ(AgentRules::scheduleOrder(agentOf(K::claude, Status::ready)).agentID, QStringLiteral("a1"));
+    EXPECT_EQ(StatusSummary::pill(ready, false, 125).turn, QStringLiteral("· 2 min"));
+    EXPECT_EQ(StatusSummary::pill(agent(Agent::Kind::claude, Status::working), false, 125).turn, QString());
 }
 
-TEST(CardGesturesTest, RestingFrames)
+TEST(StatusSummary, MessageTakesTheFirstCaseThatApplies)
 {
-    struct Row {
-        QRectF frame;
-        bool resized;
-        bool shell;
-        QRectF rests;
+    using Kind = StatusSummary::Message::Kind;
+    Agent asking = agent(Agent::Kind::shell, Status::needsYou);
+    Question question;
+    question.id = QStringLiteral("q1");
+    question.toolName = QStringLiteral("Bash");
+    asking.permissions = QList<Question>{question};
+    Agent stepping = agent(Agent::Kind::claude, Status::working);
+    stepping.step = Agent::Step{QStringLiteral("edit"), QStringLiteral("main.cpp")};
+    Agent failed = agent(Agent::Kind::codex, Status::error);
+    Agent said = agent(Agent::Kind::claude, Status::ready);
+    said.lastMessage = QStringLiteral("Listo el **cambio**.");
+
+    const QString home = QStringLiteral("/home/ana");
+    EXPECT_EQ(StatusSummary::message(asking, home).kind, Kind::question);
+    EXPECT_EQ(StatusSummary::message(stepping, home).kind, Kind::step);
+    EXPECT_EQ(StatusSummary::message(stepping, home).text, stepping.step->phrase());
+    EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::cli, Status::starting), home).text, QStringLiteral("Pensando…"));
+    const StatusSummary::Message folder = StatusSummary::message(agent(Agent::Kind::shell, Status::running), home);
+    EXPECT_EQ(folder.kind, Kind::folder);
+    EXPECT_EQ(folder.text, QStringLiteral("~/src/web"));
+    EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::shell, Status::running), QStringLiteral("/home/an")).text,
+              QStringLiteral("/home/ana/src/web"));
+    EXPECT_EQ(StatusSummary::message(failed, home).text, QStringLiteral("El turno se cortó."));
+    EXPECT_EQ(StatusSummary::message(said, home).kind, Kind::said);
+    EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::claude, Status::stopped), home).kind, Kind::none);
+}
+
+TEST(StatusSummary, FootShowsContextFromItsThresholdRounded)
+{
+    using Tint = StatusSummary::Fact::Tint;
+    struct Case {
+        double share;
+        bool compact;
+        QString text;
+        Tint tint;
     };
-    const Row rows[] = {
-        // A drag lands on the grid.
-        {{101, 50, 500, 330}, false, false, {96, 48, 504, 336}},
-        {{-13, -12, 720, 456}, false, false, {-24, -24, 720, 456}},
-        // A resized agent takes the nearest preset; a shell keeps its grid size.
-        {{0, 0, 800, 500}, true, false, {0, 0, 720, 456}},
-        {{0, 0, 800, 500}, true, true, {0, 0, 792, 504}},
-        // The minimum holds after rounding: 320 × 200 would round to 312 × 192.
-        {{0, 0, 320, 200}, true, true, {0, 0, 320, 200}},
-        {{0, 0, 320, 200}, false, false, {0, 0, 320, 200}},
+    const Case cases[] = {
+        {59.6, false, {}, Tint::none},
+        {60, false, QStringLiteral("Contexto 60 %"), Tint::none},
+        {69.9, true, {}, Tint::none},
+        {70, true, QStringLiteral("Contexto 70 %"), Tint::amber},
+        {89.6, false, QStringLiteral("Contexto 90 %"), Tint::amber},
+        {90, false, QStringLiteral("Contexto 90 %"), Tint::danger},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.frame.width());
-        EXPECT_EQ(geo::resting(row.frame, row.resized, row.shell), row.rests);
+    for (const Case &c : cases) {
+        Agent shown = agent(Agent::Kind::claude, Status::ready);
+        shown.contextPct = c.share;
+        const QList<StatusSummary::Fact> facts = StatusSummary::foot(shown, std::nullopt, false, c.compact, {});
+        if (c.text.isEmpty()) {
+            EXPECT_TRUE(facts.isEmpty()) << c.share;
+            continue;
+        }
+        ASSERT_EQ(facts.size(), 1) << c.share;
+        EXPECT_EQ(facts[0].text, c.text);
+        EXPECT_EQ(facts[0].tint, c.tint) << c.share;
     }
 }
 
-TEST(CardGesturesTest, DragsAndResizesFollowTheZoom)
+TEST(StatusSummary, FootLeavesProjectAndModelOutWhenCompactOrZoned)
 {
-    const QRectF grabbed(100, 100, 480, 320);
-    EXPECT_EQ(geo::dragged(grabbed, {50, -20}, 0.5), QRectF(200, 60, 480, 320));
-    EXPECT_EQ(geo::resized(grabbed, {100, 40}, 2), QRectF(100, 100, 530, 340));
-    // No drag makes a card smaller than the minimum.
-    EXPECT_EQ(geo::resized(grabbed, {-1000, -1000}, 1), QRectF(100, 100, 320, 200));
-    EXPECT_EQ(geo::runnerFrame(QRectF(30096, 30048, 504, 336)), QRectF(96, 48, 504, 336));
+    using Kind = StatusSummary::Fact::Kind;
+    Agent shown = agent(Agent::Kind::claude, Status::ready);
+    shown.artifactUrl = QStringLiteral("https://example.org/a");
+    shown.pullRequest = PullRequest{.number = 42};
+    shown.modelLabel = QStringLiteral("Opus");
+    const QString web = QStringLiteral("Web");
+    const QList<StatusSummary::Fact> all = StatusSummary::foot(shown, web, false, false, {});
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[0].text, QStringLiteral("Artifact"));
+    EXPECT_EQ(all[1].text, QStringLiteral("PR #42"));
+    EXPECT_EQ(all[2], (StatusSummary::Fact{Kind::project, web}));
+    EXPECT_EQ(all[3], (StatusSummary::Fact{Kind::model, QStringLiteral("Opus")}));
+    EXPECT_EQ(StatusSummary::foot(shown, web, true, false, {}).size(), 3);
+    EXPECT_EQ(StatusSummary::foot(shown, web, false, true, {}).size(), 2);
+
+    Agent tool = agent(Agent::Kind::cli, Status::working);
+    EXPECT_EQ(StatusSummary::foot(tool, std::nullopt, false, false, QStringLiteral("Aider")),
+              (QList<StatusSummary::Fact>{{Kind::model, QStringLiteral("Aider")}}));
 }
 
-TEST(CardGesturesTest, FileSheetSizes)
+TEST(NodeModel, BranchComesFromTheCopyTheFolderOrTheProject)
 {
-    EXPECT_EQ(geo::sheetSize({720, 456}), QSizeF(960, 640));
-    EXPECT_EQ(geo::sheetSize({480, 700}), QSizeF(960, 700));
-    EXPECT_EQ(geo::sheetSize({960, 456}), std::nullopt);
-    EXPECT_EQ(geo::sheetSize({1200, 800}), std::nullopt);
-}
+    Project project;
+    project.repo = RepoStatus{.branch = QStringLiteral("main")};
+    project.folders = QList<Folder>{{QStringLiteral("api"), RepoStatus{.branch = QStringLiteral("api-dev")}}};
+    Agent copy = agent(Agent::Kind::claude, Status::ready);
+    copy.worktree = Agent::Worktree{QStringLiteral("/w/copy"), QStringLiteral("tarea")};
+    Agent inFolder = agent(Agent::Kind::claude, Status::ready);
+    inFolder.folder = QStringLiteral("api");
+    Agent unlisted = inFolder;
+    unlisted.folder = QStringLiteral("docs");
+    Agent plain = agent(Agent::Kind::claude, Status::ready);
 
-TEST(CardGesturesTest, RenameField)
-{
-    HeaderFrames header;
-    header.name = QRectF(60, 14, 100, 18);
-    header.reserved = 200;
-    // Wide card: the name's width + 60, at least 200.
-    EXPECT_EQ(geo::renameField(header, 720), QRectF(56, 12, 200, 22));
-    // Narrow card: what the header leaves, at least 120.
-    EXPECT_EQ(geo::renameField(header, 400), QRectF(56, 12, 124, 22));
-    EXPECT_EQ(geo::renameField(header, 300), QRectF(56, 12, 120, 22));
-}
-
-TEST(CardGesturesTest, HeaderClicks)
-{
-    HeaderFrames header;
-    header.name = QRectF(60, 14, 100, 18);
-    header.title = QRectF(60, 14, 120, 18); // name and chevron
-    header.parent = QRectF(60, 32, 80, 10);
-    header.parentName = QStringLiteral("Padre");
-    // zoomed out, renaming, shell, conversations, parent, switcher busy
-    const geo::HeaderClickState deep{false, false, false, true, true, false};
-    using C = geo::HeaderClick;
-    struct Row {
-        QPointF point;
-        geo::HeaderClickState state;
-        C click;
+    struct Case {
+        Agent shown;
+        std::optional<Project> project;
+        std::optional<QString> branch;
     };
-    const Row rows[] = {
-        {{100, 20}, deep, C::switcherLater},
-        {{170, 20}, deep, C::switcherNow},
-        {{100, 38}, deep, C::focusParent},
-        {{300, 20}, deep, C::nothing},
-        {{100, 20}, {false, false, false, true, false, true}, C::nothing},
-        {{100, 20}, {true, false, false, true, false, false}, C::nothing},
-        {{100, 20}, {false, true, false, true, false, false}, C::nothing},
-        {{100, 20}, {false, false, true, false, false, false}, C::nothing},
-        // A command-line agent has no conversations, but its parent link works.
-        {{100, 20}, {false, false, false, false, true, false}, C::nothing},
-        {{100, 38}, {false, false, false, false, true, false}, C::focusParent},
+    const Case cases[] = {
+        {copy, std::nullopt, QStringLiteral("tarea")},
+        {inFolder, project, QStringLiteral("api-dev")},
+        {unlisted, project, std::nullopt},
+        {inFolder, std::nullopt, std::nullopt},
+        {plain, project, QStringLiteral("main")},
+        {plain, Project{}, std::nullopt},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.point.x() * 1000 + row.point.y());
-        EXPECT_EQ(geo::headerClick(row.point, header, row.state), row.click);
+    for (const Case &c : cases) {
+        NodeModel model(c.shown);
+        model.setProject(c.project);
+        EXPECT_EQ(model.branch(), c.branch) << c.shown.folder.value_or(QString()).toStdString();
     }
-    EXPECT_TRUE(geo::doubleClickRenames({100, 20}, header, false, false));
-    EXPECT_FALSE(geo::doubleClickRenames({100, 20}, header, false, true));
-    EXPECT_FALSE(geo::doubleClickRenames({100, 20}, header, true, false));
-    EXPECT_FALSE(geo::doubleClickRenames({300, 20}, header, false, false));
+}
+
+TEST(NodeModel, TellsReadersOnlyOfRealChanges)
+{
+    Agent shown = agent(Agent::Kind::claude, Status::ready);
+    NodeModel model(shown);
+    EXPECT_EQ(model.face(), CardFace::terminal);
+    EXPECT_FALSE(model.account().has_value());
+    EXPECT_FALSE(model.parentName().has_value());
+
+    int told = 0;
+    TrackingHandle reading = track([&] { (void)model.agent(); (void)model.fresh(); }, [&] { ++told; });
+    model.setAgent(shown);
+    model.setFresh(false);
+    EXPECT_EQ(told, 0);
+    shown.contextPct = 12;
+    model.setAgent(shown);
+    EXPECT_EQ(told, 1);
 }

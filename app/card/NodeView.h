@@ -1,0 +1,193 @@
+#pragma once
+
+#include "card/NodeModel.h"
+#include "link/Endpoint.h"
+#include "store/CanvasHost.h"
+#include "store/CardFace.h"
+
+#include <QEasingCurve>
+#include <QPointer>
+#include <QRectF>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class CardHalo;
+class CorvaneTerminal;
+class GhostButton;
+class PillSwitch;
+class Store;
+class TerminalConnection;
+
+// One agent's card on the board. The board places the widget at the card's zoomed frame
+// (`frame()` in document coordinates, `setZoom` for the scale) and the card paints its body,
+// header and far summary through a scaled painter; its terminal face keeps its columns and
+// rows at every zoom. Ring and glow are drawn by a sibling widget just under the card, so
+// they may reach outside it without taking the neighbours' clicks.
+//
+// The runner's snapshot owns the card's frame except while the card is grabbed (settling,
+// dragged, resized) or expanded (snapshots then move only `home`).
+class NodeView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Board coordinates are the runner's frames shifted by this on both axes.
+    static constexpr double kOrigin = 30000;
+    static constexpr double kHeaderHeight = 46;
+    // A shell card at most this high rests: it shows its folder instead of its terminal.
+    static constexpr double kRestingHeight = 112;
+    // After a settle, snapshots leave the frame alone this long.
+    static constexpr int kGrabHoldMs = 400;
+
+    NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent = nullptr);
+    ~NodeView() override;
+
+    const QString &id() const { return m_id; }
+    NodeModel &model() { return m_model; }
+    const NodeModel &model() const { return m_model; }
+    Store &store() const { return m_store; }
+    CanvasHost &host() const { return m_host; }
+    const Endpoint &endpoint() const { return m_endpoint; }
+    CorvaneTerminal *terminal() const { return m_terminal; }
+    TerminalConnection &connection() const { return *m_connection; }
+
+    // ---- Snapshots ----
+    // Applies one snapshot: `selected` is the Store's selection, `fontSize` the terminal
+    // font setting, `fresh` whether the agent has an unseen result.
+    void update(const Agent &agent, const std::optional<Account> &account, const std::optional<Project> &project,
+                bool selected, double fontSize, bool fresh);
+
+    // ---- Frame (document coordinates) ----
+    QRectF frame() const { return m_frame; }
+    // Sets the frame at once, without telling the runner.
+    void setFrame(const QRectF &frame);
+    // The frame to return to while expanded; none otherwise. The board clears it before it
+    // collapses the card with `move` to it.
+    const std::optional<QRectF> &home() const { return m_home; }
+    void setHome(std::optional<QRectF> home) { m_home = std::move(home); }
+    bool isExpanded() const { return m_home.has_value(); }
+    // Where the running move goes; none when none runs.
+    const std::optional<QRectF> &settleTarget() const { return m_settleTarget; }
+    // The frame the board arranges by: home while expanded, else the move's target, else the frame.
+    QRectF layoutFrame() const;
+    bool isGrabbed() const { return m_grabbed.has_value(); }
+
+    // Runner frame (x, y, w, h) ↔ document frame.
+    static QRectF documentFrame(const Agent &agent);
+    static QRectF runnerFrame(const QRectF &document);
+
+    // ---- Motion ----
+    void arrive();
+    // Fades out and closes; closes at once when the card is in no window.
+    void leave();
+    // Releases the streams and removes the card from the board.
+    void close();
+    // Grows the card to `target` (focus); from `start` when given.
+    void expand(const QRectF &target, const std::optional<QRectF> &start);
+    // Moves and resizes; the latest move wins.
+    void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
+    // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
+    void settle(const QRectF &target, bool animated, bool slow);
+    // Enlarges a resting shell to a normal card.
+    void wake(bool animated);
+
+    // ---- Selection and keyboard ----
+    // Marks the agent seen and selects it.
+    void activate();
+    // Gives the keyboard to the body (the terminal, or the visual face) when the card may take it.
+    void focusBody();
+
+    // ---- Faces ----
+    CardFace face() const { return m_face; }
+    void showFace(CardFace face);
+    bool isLive() const { return m_live; }
+
+    // ---- Zoom and presentation (the board's camera) ----
+    // The painting scale: widget pixels per document point.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // The far presentation below the far zoom; `tiny` when the card is very small on screen.
+    void setZoomedOut(bool far, bool tiny);
+    bool isZoomedOut() const { return m_zoomedOut; }
+    // Dims the card under the board-coloured veil while another card has the focus.
+    void dim(bool dimmed, bool animated);
+    bool isDimmed() const { return m_veilTarget > 0; }
+
+    // ---- Stacking (set by the board when it orders the cards) ----
+    int stackOrder() const { return m_stackOrder; }
+    void setStackOrder(int order) { m_stackOrder = order; }
+    bool onTop() const { return m_onTop; }
+    void setOnTop(bool onTop) { m_onTop = onTop; }
+
+    // ---- Layout ----
+    void layoutControls();
+    void layoutBody();
+    bool showsQuickKeys() const;
+    bool goingToRest() const;
+
+    // ---- Look ----
+    // Terminal cards are painted dark; conversation cards follow the card-look setting.
+    bool terminalLook() const;
+    void refreshLook();
+
+signals:
+    // The document frame changed (also at every step of a move): the board places the widget again.
+    void frameChanged();
+    // A move ended (or jumped): the board redraws links, zones and edge markers.
+    void moveEnded();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void applyFrame(const QRectF &frame);
+    void placeChildren();
+    void showBody();
+    void attachLiveness();
+    bool resting() const;
+    QRect toWidget(const QRectF &cardRect) const;
+
+    QString m_id;
+    NodeModel m_model;
+    Store &m_store;
+    CanvasHost &m_host;
+    Endpoint m_endpoint;
+    CorvaneTerminal *m_terminal = nullptr;
+    std::unique_ptr<TerminalConnection> m_connection;
+    QWidget *m_visual = nullptr;
+    GhostButton *m_moreButton = nullptr;
+    GhostButton *m_searchButton = nullptr;
+    GhostButton *m_filesButton = nullptr;
+    PillSwitch *m_faceSwitch = nullptr;
+    QPointer<CardHalo> m_halo;
+
+    QRectF m_frame;
+    double m_zoom = 1.0;
+    CardFace m_face = CardFace::terminal;
+    bool m_zoomedOut = false;
+    bool m_live = false;
+    double m_fontSize = 0;
+    bool m_updatedOnce = false;
+    bool m_flashPending = false;
+    std::optional<QRectF> m_grabbed;
+    std::optional<QRectF> m_home;
+    std::optional<QRectF> m_settleTarget;
+    std::optional<QSizeF> m_bodySizeDuringMove;
+    int m_stackOrder = 0;
+    bool m_onTop = false;
+    qreal m_veil = 0;
+    qreal m_veilTarget = 0;
+    QVariantAnimation m_move;
+    QVariantAnimation m_fade;
+    QVariantAnimation m_veilFade;
+};
+
+} // namespace corvane
