@@ -4,6 +4,7 @@
 #include "card/CardGestures.h"
 #include "card/CardSite.h"
 #include "card/CorvaneTerminal.h"
+#include "card/NodeView.h"
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
 #include "link/Guarded.h"
@@ -498,7 +499,7 @@ void CardActions::fileSheet(bool open)
                 // board, not the expanded frame.
                 const QRectF back(home->topLeft(), *m_sizeBeforeSheet);
                 m_card.setHome(back);
-                m_store.place(m_card.agent().id, CardGestures::runnerFrame(back));
+                m_store.place(m_card.agent().id, NodeView::runnerFrame(back));
             } else {
                 m_card.settle(QRectF(presentOrigin(), *m_sizeBeforeSheet), true, false);
             }

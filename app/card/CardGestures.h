@@ -14,14 +14,6 @@ namespace corvane::CardGestures {
 // A card showing a file beside its conversation is at least this large.
 inline constexpr QSizeF kSheetSize{960, 640};
 
-// The runner keeps card frames relative to this point of the board.
-inline constexpr double kBoardOrigin = 30000;
-// A board frame as the runner stores it.
-inline QRectF runnerFrame(const QRectF &board)
-{
-    return board.translated(-kBoardOrigin, -kBoardOrigin);
-}
-
 // Where a drag of `translation` (window points, downward positive) puts a card that started at
 // `grabbed`, on a board magnified by `magnification`.
 QRectF dragged(const QRectF &grabbed, QSizeF translation, double magnification);

@@ -124,7 +124,6 @@ TEST(CardGesturesTest, DragsAndResizesFollowTheZoom)
     EXPECT_EQ(geo::resized(grabbed, {100, 40}, 2), QRectF(100, 100, 530, 340));
     // No drag makes a card smaller than the minimum.
     EXPECT_EQ(geo::resized(grabbed, {-1000, -1000}, 1), QRectF(100, 100, 320, 200));
-    EXPECT_EQ(geo::runnerFrame(QRectF(30096, 30048, 504, 336)), QRectF(96, 48, 504, 336));
 }
 
 TEST(CardGesturesTest, FileSheetSizes)
