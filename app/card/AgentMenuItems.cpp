@@ -57,7 +57,7 @@ AgentMenuItem entry(QString title, const char *symbol, std::function<void()> run
 
 std::vector<AgentMenuItem> CardActions::menuItems() const
 {
-    const Agent &agent = m_card.agent();
+    const Agent &agent = this->agent();
     const QString id = agent.id;
     const bool deep = AgentRules::hasConversations(agent);
     const bool shell = agent.kind == Agent::Kind::shell;
@@ -70,7 +70,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
         };
     };
     const auto onStoreAgent = [onSelf](auto command) {
-        return onSelf([command](CardActions &card) { command(card.m_store, card.m_card.agent()); });
+        return onSelf([command](CardActions &card) { command(card.m_store, card.agent()); });
     };
 
     std::vector<AgentMenuItem> items;
@@ -78,7 +78,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
         AgentMenuItem fresh = entry(tr("Nueva conversación"), "square.and.pencil",
                                     onSelf([](CardActions &card) { card.onCard([&card] { card.newConversation(); }); }));
         fresh.shortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N);
-        fresh.enabled = m_card.live();
+        fresh.enabled = m_card.isLive();
         items.push_back(std::move(fresh));
 
         AgentMenuItem conversations = entry(tr("Conversaciones…"), "clock.arrow.circlepath",
@@ -124,7 +124,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
 
     if (!shell) {
         AgentMenuItem peek = entry(tr("Vista rápida"), "eye", onSelf([](CardActions &card) {
-                                       card.m_store.onBoard([&card] { card.m_store.setPeekID(card.m_card.agent().id); });
+                                       card.m_store.onBoard([&card] { card.m_store.setPeekID(card.agent().id); });
                                    }));
         peek.help = tr("Su última respuesta sobre el tablero. También con la barra espaciadora");
         items.push_back(std::move(peek));
@@ -162,7 +162,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
         AgentMenuItem pin = entry(tr("Mantener el equipo despierto hasta que termine"), "sun.max",
                                   onSelf([](CardActions &card) {
                                       if (KeepAwake *awake = card.m_store.awake())
-                                          awake->togglePin(card.m_card.agent().id);
+                                          awake->togglePin(card.agent().id);
                                   }));
         // A check stands in for the symbol.
         if (pinned)
@@ -199,14 +199,14 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
 
 std::vector<AgentMenuItem> CardActions::colorItems() const
 {
-    const std::optional<QString> color = m_card.agent().color;
+    const std::optional<QString> color = agent().color;
     const QPointer self(const_cast<CardActions *>(this));
     std::vector<AgentMenuItem> items;
     for (const AgentColor &choice : agentColors) {
         const QString hex = QString::fromLatin1(choice.hex);
         AgentMenuItem item = AgentMenuItem::command(tr(choice.name), std::nullopt, [self, hex] {
             if (self)
-                self->m_store.setColor(self->m_card.agent(), hex);
+                self->m_store.setColor(self->agent(), hex);
         });
         item.checked = color && color->toUpper() == hex;
         items.push_back(std::move(item));
@@ -227,7 +227,7 @@ std::vector<AgentMenuItem> CardActions::sizeItems() const
                 if (!self)
                     return;
                 if (CanvasHost *board = self->m_store.canvas())
-                    board->resize({self->m_card.agent().id}, preset);
+                    board->resize({self->agent().id}, preset);
             });
         item.checked = present == preset;
         items.push_back(std::move(item));
@@ -238,7 +238,7 @@ std::vector<AgentMenuItem> CardActions::sizeItems() const
 std::vector<AgentMenuItem> CardActions::detailItems() const
 {
     platform::Defaults &defaults = m_store.defaults();
-    const QString id = m_card.agent().id;
+    const QString id = agent().id;
     const std::optional<QString> own = CardDetail::of(defaults, id);
     const QPointer self(const_cast<CardActions *>(this));
     const auto level = [&](QString title, std::optional<QString> value) {
@@ -248,7 +248,7 @@ std::vector<AgentMenuItem> CardActions::detailItems() const
             platform::Defaults &defaults = self->m_store.defaults();
             // The general level is stored as none, so the card follows the setting.
             const bool general = value && *value == CardDetail::general(defaults);
-            CardDetail::set(defaults, self->m_card.agent().id, general ? std::nullopt : value);
+            CardDetail::set(defaults, self->agent().id, general ? std::nullopt : value);
         });
         item.checked = own == value;
         return item;

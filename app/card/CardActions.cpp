@@ -3,6 +3,7 @@
 #include "card/AgentRules.h"
 #include "card/CardGestures.h"
 #include "card/CardSite.h"
+#include "card/NodeModel.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "card/QuickKeys.h"
@@ -51,10 +52,21 @@ CardActions::CardActions(Store &store, CardSite &card, QObject *parent)
     connect(&m_pendingSwitcher, &QTimer::timeout, this, [this] { showConversations(false); });
     // The shield stays up for the double-click interval, so a second click lands on it.
     m_holdingShield.setSingleShot(true);
-    connect(&m_holdingShield, &QTimer::timeout, this, [this] { m_card.setShieldShown(!m_card.selected()); });
+    connect(&m_holdingShield, &QTimer::timeout, this, [this] { m_card.setShieldShown(!m_card.model().selected()); });
 }
 
 CardActions::~CardActions() = default;
+
+const Agent &CardActions::agent() const
+{
+    return m_card.model().agent();
+}
+
+CardGestures::HeaderFrames CardActions::headerFrames() const
+{
+    const NodeModel &model = m_card.model();
+    return {model.nameFrame(), model.titleFrame(), model.parentFrame(), model.parentName(), model.reserved()};
+}
 
 QLineEdit *CardActions::nameField() const
 {
@@ -82,7 +94,7 @@ double CardActions::magnification() const
 
 void CardActions::pressedShield()
 {
-    if (!m_card.selected()) {
+    if (!m_card.model().selected()) {
         m_holdingShield.setInterval(doubleClickInterval());
         m_holdingShield.start();
     }
@@ -92,7 +104,7 @@ void CardActions::pressedShield()
 void CardActions::shieldDouble()
 {
     m_holdingShield.stop();
-    m_card.setShieldShown(!m_card.selected());
+    m_card.setShieldShown(!m_card.model().selected());
     toggleFocus();
 }
 
@@ -101,24 +113,24 @@ void CardActions::toggleFocus()
     if (m_card.home())
         m_store.leaveFocus();
     else
-        m_store.focus(m_card.agent().id);
+        m_store.focus(agent().id);
 }
 
 void CardActions::headerClicked(QPointF point)
 {
-    const Agent &agent = m_card.agent();
+    const Agent &agent = this->agent();
     const bool switcherBusy = m_switcherShown
         || (m_switcherClosedAt.isValid()
             && m_switcherClosedAt.msecsTo(QDateTime::currentDateTime()) < kSwitcherQuietMs);
     const CardGestures::HeaderClickState state{
-        .zoomedOut = m_card.zoomedOut(),
+        .zoomedOut = m_card.isZoomedOut(),
         .renaming = m_nameField != nullptr,
         .shell = agent.kind == Agent::Kind::shell,
         .conversations = AgentRules::hasConversations(agent),
         .hasParent = agent.parentId.has_value(),
         .switcherBusy = switcherBusy,
     };
-    switch (CardGestures::headerClick(point, m_card.headerFrames(), state)) {
+    switch (CardGestures::headerClick(point, headerFrames(), state)) {
     case CardGestures::HeaderClick::nothing:
         break;
     case CardGestures::HeaderClick::focusParent:
@@ -137,8 +149,8 @@ void CardActions::headerClicked(QPointF point)
 void CardActions::headerDouble(QPointF point)
 {
     m_pendingSwitcher.stop();
-    const bool shell = m_card.agent().kind == Agent::Kind::shell;
-    if (CardGestures::doubleClickRenames(point, m_card.headerFrames(), m_card.zoomedOut(), shell))
+    const bool shell = agent().kind == Agent::Kind::shell;
+    if (CardGestures::doubleClickRenames(point, headerFrames(), m_card.isZoomedOut(), shell))
         beginRename();
     else
         toggleFocus();
@@ -171,7 +183,7 @@ void CardActions::commit()
         return;
     const bool wasResize = std::exchange(m_resizing, false);
     m_grabbed.reset();
-    const bool shell = m_card.agent().kind == Agent::Kind::shell;
+    const bool shell = agent().kind == Agent::Kind::shell;
     m_card.settle(CardGestures::resting(m_card.frame(), wasResize, shell), true, false);
     if (wasResize)
         later(240 + 20, [this] {
@@ -187,7 +199,7 @@ void CardActions::beginRename()
     if (m_nameField)
         return;
     m_card.activate();
-    auto *field = new QLineEdit(m_card.agent().name, m_card.surface());
+    auto *field = new QLineEdit(agent().name, m_card.surface());
     field->setObjectName(QStringLiteral("renameField"));
     QFont font = field->font();
     font.setPixelSize(14);
@@ -199,10 +211,10 @@ void CardActions::beginRename()
     ground.setAlphaF(0.9);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }")
                              .arg(ground.name(QColor::HexArgb)));
-    field->setGeometry(CardGestures::renameField(m_card.headerFrames(), m_card.frame().width()).toRect());
+    field->setGeometry(CardGestures::renameField(headerFrames(), m_card.frame().width()).toRect());
     field->installEventFilter(this);
     m_nameField = field;
-    m_card.setRenaming(true);
+    m_card.model().setRenaming(true);
     field->show();
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();
@@ -214,12 +226,12 @@ void CardActions::endRename(bool keep)
     QLineEdit *field = std::exchange(m_nameField, nullptr);
     if (!field)
         return;
-    m_card.setRenaming(false);
+    m_card.model().setRenaming(false);
     const QString text = field->text().trimmed();
     field->removeEventFilter(this);
     field->hide();
     field->deleteLater();
-    const Agent &agent = m_card.agent();
+    const Agent &agent = this->agent();
     if (keep && text != agent.name) {
         if (text.isEmpty())
             m_store.autoName(agent);
@@ -254,7 +266,7 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
 void CardActions::faceChosen(int segment)
 {
     const CardFace face = segment == 0 ? CardFace::visual : CardFace::terminal;
-    m_store.setFace(face, m_card.agent().id);
+    m_store.setFace(face, agent().id);
     m_card.showFace(face);
     m_card.activate();
     m_card.focusBody();
@@ -263,7 +275,7 @@ void CardActions::faceChosen(int segment)
 void CardActions::type(const QuickKey &key)
 {
     m_card.activate();
-    if (!m_card.live() || m_card.face() != CardFace::terminal)
+    if (!m_card.isLive() || m_card.face() != CardFace::terminal)
         return;
     CorvaneTerminal *terminal = m_card.terminal();
     // The terminal's own up-arrow key follows the cursor-key mode the program asked for.
@@ -316,7 +328,7 @@ void CardActions::accountPressed(QWidget *target)
 
 std::vector<AgentMenuItem> CardActions::accountMenuItems() const
 {
-    const Agent &agent = m_card.agent();
+    const Agent &agent = this->agent();
     AgentMenuItem heading = AgentMenuItem::command(tr("Cuenta"), std::nullopt, {});
     heading.enabled = false;
     std::vector<AgentMenuItem> items{heading};
@@ -333,7 +345,7 @@ std::vector<AgentMenuItem> CardActions::accountMenuItems() const
         AgentMenuItem item = AgentMenuItem::command(
             pending ? account.label + tr(" · al terminar el turno") : account.label, std::nullopt, [self, account] {
                 if (self)
-                    self->m_store.switchAccount(self->m_card.agent(), account);
+                    self->m_store.switchAccount(self->agent(), account);
             });
         // Only Claude agents switch accounts, and only to another signed-in one.
         item.enabled = agent.kind == Agent::Kind::claude && signedIn && !current && !pending;
@@ -347,9 +359,9 @@ std::vector<AgentMenuItem> CardActions::accountMenuItems() const
 
 void CardActions::onCard(std::function<void()> command)
 {
-    const QString id = m_card.agent().id;
+    const QString id = agent().id;
     const CanvasHost *board = m_store.canvas();
-    if (m_store.page.peek() == Page::board && !m_card.zoomedOut() && board && board->isOnScreen(id)) {
+    if (m_store.page.peek() == Page::board && !m_card.isZoomedOut() && board && board->isOnScreen(id)) {
         command();
         return;
     }
@@ -359,24 +371,24 @@ void CardActions::onCard(std::function<void()> command)
 
 void CardActions::newConversation()
 {
-    const Agent &agent = m_card.agent();
-    if (!AgentRules::hasConversations(agent) || !m_card.live())
+    const Agent &agent = this->agent();
+    if (!AgentRules::hasConversations(agent) || !m_card.isLive())
         return;
     m_card.activate();
     if (!m_card.performOnPage(QStringLiteral("new")))
-        m_store.newConversation(m_card.agent());
+        m_store.newConversation(agent);
 }
 
 void CardActions::showConversations(bool arrived)
 {
-    if (!AgentRules::hasConversations(m_card.agent()))
+    if (!AgentRules::hasConversations(agent()))
         return;
-    if (!arrived && (m_card.zoomedOut() || !m_card.headerSeen())) {
-        m_store.focus(m_card.agent().id);
+    if (!arrived && (m_card.isZoomedOut() || !m_card.headerSeen())) {
+        m_store.focus(agent().id);
         later(kFlightDelayMs, [this] { showConversations(true); });
         return;
     }
-    if (m_card.zoomedOut())
+    if (m_card.isZoomedOut())
         return;
     m_card.activate();
     emit switcherWanted(!m_switcherShown);
@@ -391,7 +403,7 @@ void CardActions::setSwitcherShown(bool shown)
 
 void CardActions::openFile()
 {
-    if (!AgentRules::hasConversations(m_card.agent())) {
+    if (!AgentRules::hasConversations(agent())) {
         m_store.services().desktop->beep();
         return;
     }
@@ -404,7 +416,7 @@ void CardActions::openFile()
 
 void CardActions::resumeConversation(const QString &sessionID)
 {
-    const Agent &agent = m_card.agent();
+    const Agent &agent = this->agent();
     if (agent.sessionId == sessionID)
         return;
     m_store.attempt([agentID = agent.id, sessionID](Endpoint runner) {
@@ -418,7 +430,7 @@ void CardActions::toggleShell()
 {
     m_shellOpen = !m_shellOpen;
     if (m_shellOpen && !m_drawer) {
-        auto *drawer = new ShellDrawer(platform::Paths::shown(m_card.agent().cwd), m_card.surface());
+        auto *drawer = new ShellDrawer(platform::Paths::shown(agent().cwd), m_card.surface());
         drawer->setObjectName(QStringLiteral("shellDrawer"));
         const QPointer self(this);
         drawer->onClose = [self] {
@@ -430,7 +442,7 @@ void CardActions::toggleShell()
         openShellSession();
     }
     if (m_drawer)
-        m_drawer->setVisible(m_shellOpen && !m_card.zoomedOut());
+        m_drawer->setVisible(m_shellOpen && !m_card.isZoomedOut());
     m_card.activate();
     m_card.layoutBody();
     if (m_shellOpen && m_drawer)
@@ -443,7 +455,7 @@ QCoro::Task<> CardActions::openShellSession()
 {
     const Endpoint runner = m_card.endpoint();
     try {
-        const std::optional<QString> session = co_await guarded(this, api::openShell(runner, m_card.agent().id));
+        const std::optional<QString> session = co_await guarded(this, api::openShell(runner, agent().id));
         // A reply without a session leaves the drawer empty.
         if (session && m_drawer)
             m_drawer->attach(runner, *session);
@@ -499,7 +511,7 @@ void CardActions::fileSheet(bool open)
                 // board, not the expanded frame.
                 const QRectF back(home->topLeft(), *m_sizeBeforeSheet);
                 m_card.setHome(back);
-                m_store.place(m_card.agent().id, NodeView::runnerFrame(back));
+                m_store.place(agent().id, NodeView::runnerFrame(back));
             } else {
                 m_card.settle(QRectF(presentOrigin(), *m_sizeBeforeSheet), true, false);
             }
@@ -513,7 +525,7 @@ void CardActions::fileSheet(bool open)
         if (!board)
             return;
         board->tidyUp({});
-        const QString id = m_card.agent().id;
+        const QString id = agent().id;
         if (m_store.focusedAgentID.peek() == id)
             board->fly(id, std::nullopt, false);
     });
@@ -523,7 +535,7 @@ void CardActions::fileSheet(bool open)
 
 void CardActions::farPressed(FarAction action)
 {
-    const Agent &agent = m_card.agent();
+    const Agent &agent = this->agent();
     switch (action) {
     case FarAction::peek:
     case FarAction::answer:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/AgentMenu.h"
+#include "card/CardGestures.h"
 #include "card/FarAction.h"
 #include "store/CanvasHost.h"
 
@@ -24,6 +25,7 @@ namespace corvane {
 class CardSite;
 class ShellDrawer;
 class Store;
+struct Agent;
 struct QuickKey;
 
 // What an agent's card does when the user acts on it: presses, clicks, double clicks and drags
@@ -114,6 +116,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The agent as the card holds it now.
+    const Agent &agent() const;
+    CardGestures::HeaderFrames headerFrames() const;
     // Runs `command` on the card at once when it is in view on the board, else flies there first.
     void onCard(std::function<void()> command);
     // Runs `step` after `ms` on the main loop, unless this object is gone by then.

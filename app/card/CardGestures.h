@@ -1,15 +1,25 @@
 #pragma once
 
-#include "card/CardSite.h"
-
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <optional>
 
 // How the card follows the pointer: drags, resizes, header clicks, renaming and file sheets.
 namespace corvane::CardGestures {
+
+// Where the header draws its parts, measured from the card's top-left corner.
+struct HeaderFrames {
+    QRectF name;
+    QRectF title;
+    QRectF parent;
+    // The parent agent's name, when the header shows one.
+    std::optional<QString> parentName;
+    // Header width taken by the card's controls at the right.
+    qreal reserved = 0;
+};
 
 // A card showing a file beside its conversation is at least this large.
 inline constexpr QSizeF kSheetSize{960, 640};

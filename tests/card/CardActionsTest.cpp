@@ -7,6 +7,7 @@
 #include "card/CardActions.h"
 #include "card/CardDetail.h"
 #include "card/CardSite.h"
+#include "card/NodeModel.h"
 #include "card/CorvaneTerminal.h"
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
@@ -39,20 +40,27 @@ public:
         surfaceWidget.resize(720, 456);
         shieldWidget = new QWidget(&surfaceWidget);
         term = new CorvaneTerminal(QSize(640, 400), &surfaceWidget);
-        avatar = new QWidget(&surfaceWidget);
-        header.name = QRectF(60, 14, 100, 18);
-        header.title = QRectF(60, 14, 120, 18);
+        nodeModel.setSelected(true);
+        nodeModel.setNameFrame(QRectF(60, 14, 100, 18));
+        nodeModel.setTitleFrame(QRectF(60, 14, 120, 18));
     }
 
-    Agent agentValue = test::agent(QStringLiteral("a1"), Status::working);
+    // Changes the agent the card holds, as a snapshot would.
+    template <typename Change>
+    void changeAgent(Change change)
+    {
+        Agent agent = nodeModel.agent();
+        change(agent);
+        nodeModel.setAgent(agent);
+    }
+
+    NodeModel nodeModel{test::agent(QStringLiteral("a1"), Status::working)};
     Endpoint runner;
-    bool isLive = true;
+    bool live = true;
     CardFace faceValue = CardFace::terminal;
     bool far = false;
-    bool isSelected = true;
     bool seen = true;
     bool hasPage = false;
-    HeaderFrames header;
     QRectF frameValue{30000, 30000, 720, 456};
     std::optional<QRectF> homeValue;
     std::optional<QRectF> target;
@@ -60,20 +68,18 @@ public:
     QWidget surfaceWidget;
     QWidget *shieldWidget;
     CorvaneTerminal *term;
-    QWidget *avatar;
 
-    const Agent &agent() const override { return agentValue; }
+    NodeModel &model() override { return nodeModel; }
+    const NodeModel &model() const override { return nodeModel; }
     const Endpoint &endpoint() const override { return runner; }
-    bool live() const override { return isLive; }
+    bool isLive() const override { return live; }
     CardFace face() const override { return faceValue; }
-    bool zoomedOut() const override { return far; }
-    bool selected() const override { return isSelected; }
-    HeaderFrames headerFrames() const override { return header; }
+    bool isZoomedOut() const override { return far; }
     bool headerSeen() const override { return seen; }
     QRectF frame() const override { return frameValue; }
-    std::optional<QRectF> home() const override { return homeValue; }
-    void setHome(const QRectF &home) override { homeValue = home; }
-    std::optional<QRectF> settleTarget() const override { return target; }
+    const std::optional<QRectF> &home() const override { return homeValue; }
+    void setHome(std::optional<QRectF> home) override { homeValue = home; }
+    const std::optional<QRectF> &settleTarget() const override { return target; }
     void setFrame(const QRectF &frame) override { frameValue = frame; }
     void settle(const QRectF &frame, bool animated, bool slow) override
     {
@@ -94,7 +100,6 @@ public:
         calls << (face == CardFace::visual ? QStringLiteral("show visual") : QStringLiteral("show terminal"));
     }
     void setShieldShown(bool shown) override { calls << (shown ? QStringLiteral("shield") : QStringLiteral("no shield")); }
-    void setRenaming(bool renaming) override { calls << (renaming ? QStringLiteral("renaming") : QStringLiteral("named")); }
     void layoutBody() override { calls << QStringLiteral("layout"); }
     bool performOnPage(const QString &action) override
     {
@@ -105,7 +110,6 @@ public:
     QWidget *surface() const override { return const_cast<QWidget *>(&surfaceWidget); }
     QWidget *shield() const override { return shieldWidget; }
     CorvaneTerminal *terminal() const override { return term; }
-    QWidget *avatarTarget() const override { return avatar; }
 };
 
 QStringList titles(const std::vector<AgentMenuItem> &items)
@@ -148,7 +152,7 @@ protected:
 
     void give(const Agent &agent)
     {
-        card.agentValue = agent;
+        card.nodeModel.setAgent(agent);
         store->apply(snapshotOf({agent}));
     }
 
@@ -169,12 +173,12 @@ protected:
 TEST_F(CardActionsTest, ShellMenuHasOnlyTheCommandsOfAShell)
 {
     give(agent(QStringLiteral("a1"), Status::running));
-    card.agentValue.kind = Agent::Kind::shell;
+    card.changeAgent([&](Agent &a) { a.kind = Agent::Kind::shell; });
     EXPECT_EQ(titles(actions.menuItems()),
               QStringList({"Renombrar…", "Color", "-", "Llenar la ventana", "-", "Detener agente", "Archivar", "-",
                            "Eliminar…"}));
     card.homeValue = QRectF(30000, 30000, 360, 80);
-    card.agentValue.status = Status::exited;
+    card.changeAgent([&](Agent &a) { a.status = Status::exited; });
     EXPECT_EQ(titles(actions.menuItems()),
               QStringList({"Renombrar…", "Color", "-", "Volver a su tamaño", "-", "Reiniciar", "Archivar", "-",
                            "Eliminar…"}));
@@ -210,8 +214,8 @@ TEST_F(CardActionsTest, ConversationAgentMenu)
     card.faceValue = CardFace::visual;
     EXPECT_NE(find(actions.menuItems(), "Detalle"), nullptr);
 
-    card.isLive = false;
-    card.agentValue.status = Status::stopped;
+    card.live = false;
+    card.changeAgent([&](Agent &a) { a.status = Status::stopped; });
     items = actions.menuItems();
     EXPECT_FALSE(find(items, "Nueva conversación")->enabled);
     EXPECT_NE(find(items, "Reiniciar"), nullptr);
@@ -293,12 +297,12 @@ TEST_F(CardActionsTest, PullRequestEntries)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.request ? row.request->url.toStdString() : "none");
-        card.agentValue.pullRequest = row.request;
+        card.changeAgent([&](Agent &a) { a.pullRequest = row.request; });
         const auto items = actions.menuItems();
         EXPECT_EQ(find(items, "Ver PR #12") != nullptr, row.view);
         EXPECT_EQ(find(items, "Subir rama y abrir PR") != nullptr, row.publish);
     }
-    card.agentValue.pullRequest = pr("open", "https://example.org/pr/12");
+    card.changeAgent([&](Agent &a) { a.pullRequest = pr("open", "https://example.org/pr/12"); });
     find(actions.menuItems(), "Ver PR #12")->run();
     EXPECT_EQ(desktop->opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/pr/12"))});
 }
@@ -388,9 +392,9 @@ TEST_F(CardActionsTest, QuickKeysTypeTheirBytes)
 
     // Dropped while the agent is not running or the page is shown; the card is selected anyway.
     card.calls.clear();
-    card.isLive = false;
+    card.live = false;
     actions.type(keys[0]);
-    card.isLive = true;
+    card.live = true;
     card.faceValue = CardFace::visual;
     actions.type(keys[0]);
     QTest::qWait(50);
@@ -514,7 +518,7 @@ TEST_F(CardActionsTest, FarButtons)
     ASSERT_EQ(orders.size(), 1);
     EXPECT_EQ(orders[0].json().value(QStringLiteral("text")).toString(), QStringLiteral("Sigue donde te quedaste."));
 
-    card.agentValue.status = Status::error;
+    card.changeAgent([&](Agent &a) { a.status = Status::error; });
     actions.farPressed(FarAction::retry);
     EXPECT_EQ(waitFor("POST", QStringLiteral("api/agents/a1/restart")).size(), 1);
 
@@ -543,7 +547,7 @@ TEST_F(CardActionsTest, ConversationsOfATerminalFacedCard)
     // Opening a file switches to the conversation face; a terminal agent only beeps.
     actions.openFile();
     EXPECT_EQ(card.faceValue, CardFace::visual);
-    card.agentValue.kind = Agent::Kind::cli;
+    card.changeAgent([&](Agent &a) { a.kind = Agent::Kind::cli; });
     actions.openFile();
     EXPECT_EQ(desktop->beeps, 1);
 }
@@ -593,7 +597,7 @@ TEST_F(CardActionsTest, AccountMenuListsTheAccountsOfTheAgentsKind)
                          account("c3", Account::Provider::claude, true), account("c4", Account::Provider::claude, false),
                          account("x1", Account::Provider::codex, true), account("x2", Account::Provider::codex, true)};
     store->apply(snapshot);
-    card.agentValue = claude;
+    card.nodeModel.setAgent(claude);
 
     auto items = actions.accountMenuItems();
     EXPECT_EQ(titles(items), QStringList({"Cuenta", "C1", "C2 · al terminar el turno", "C3", "C4"}));
@@ -604,13 +608,13 @@ TEST_F(CardActionsTest, AccountMenuListsTheAccountsOfTheAgentsKind)
             enabled << item.title;
     EXPECT_EQ(enabled, QStringList({"C3"}));
 
-    card.agentValue.kind = Agent::Kind::codex;
+    card.changeAgent([&](Agent &a) { a.kind = Agent::Kind::codex; });
     items = actions.accountMenuItems();
     EXPECT_EQ(titles(items), QStringList({"Cuenta", "X1", "X2"}));
     for (const AgentMenuItem &item : items)
         EXPECT_FALSE(item.enabled);
 
-    card.agentValue.kind = Agent::Kind::shell;
+    card.changeAgent([&](Agent &a) { a.kind = Agent::Kind::shell; });
     EXPECT_EQ(titles(actions.accountMenuItems()), QStringList({"Cuenta"}));
 }
 

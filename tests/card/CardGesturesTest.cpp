@@ -136,7 +136,7 @@ TEST(CardGesturesTest, FileSheetSizes)
 
 TEST(CardGesturesTest, RenameField)
 {
-    HeaderFrames header;
+    geo::HeaderFrames header;
     header.name = QRectF(60, 14, 100, 18);
     header.reserved = 200;
     // Wide card: the name's width + 60, at least 200.
@@ -148,7 +148,7 @@ TEST(CardGesturesTest, RenameField)
 
 TEST(CardGesturesTest, HeaderClicks)
 {
-    HeaderFrames header;
+    geo::HeaderFrames header;
     header.name = QRectF(60, 14, 100, 18);
     header.title = QRectF(60, 14, 120, 18); // name and chevron
     header.parent = QRectF(60, 32, 80, 10);
