@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -62,6 +63,8 @@ public:
     virtual void actualSize(const std::optional<QString> & /*agentID*/) {}
     // Gives every visible agent's card the preset's size and lays the board out again.
     virtual void resizeAll(boardkit::CardSize::Preset /*preset*/) {}
+    // Gives these agents' cards the preset's size and tidies the board around them.
+    virtual void resize(const QStringList & /*agentIDs*/, boardkit::CardSize::Preset /*preset*/) {}
 };
 
 // What the agent menu asks of one card.
