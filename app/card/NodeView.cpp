@@ -1,16 +1,28 @@
 #include "card/NodeView.h"
 
+#include "card/CardHalo.h"
+#include "card/CardGeometry.h"
+#include "card/CardLook.h"
 #include "card/CorvaneTerminal.h"
+#include "card/NodeSummary.h"
 #include "card/TerminalConnection.h"
+#include "platform/Defaults.h"
 #include "store/Store.h"
+#include "ui/AccentState.h"
 #include "ui/GhostButton.h"
 #include "ui/Motion.h"
+#include "ui/Painting.h"
 #include "ui/PillSwitch.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
 #include <QPainter>
-#include <QTimer>
+#include <QPropertyAnimation>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -33,6 +45,63 @@ QEasingCurve expandCurve()
 
 } // namespace
 
+// The board-coloured veil over the whole card (its terminal too) while another card has the
+// focus. It lets every click through.
+class CardVeil : public QWidget {
+public:
+    explicit CardVeil(QWidget *card) : QWidget(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        m_fade.setEasingCurve(Motion::easeOut());
+        QObject::connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_opacity = value.toReal();
+            setVisible(m_opacity > 0);
+            update();
+        });
+    }
+
+    qreal opacity() const { return m_opacity; }
+    void setRadius(qreal radius) { m_radius = radius; }
+    void setColor(const QColor &color) { m_color = color; }
+
+    void fadeTo(qreal target, bool animated)
+    {
+        m_fade.stop();
+        if (animated && !Motion::reduced()) {
+            m_fade.setStartValue(m_opacity);
+            m_fade.setEndValue(target);
+            m_fade.setDuration(Motion::arriveMs);
+            m_fade.start();
+            setVisible(true);
+            raise();
+            return;
+        }
+        m_opacity = target;
+        setVisible(target > 0);
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(m_opacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(rect(), m_radius, m_radius);
+    }
+
+private:
+    qreal m_opacity = 0;
+    qreal m_radius = Radius::card;
+    QColor m_color = Theme::boardGround.dark;
+    QVariantAnimation m_fade;
+};
+
 NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent)
     : QWidget(parent),
       m_id(agent.id),
@@ -44,7 +113,9 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
       m_face(store.face(agent)),
       m_live(corvane::isLive(agent.status))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    resize(m_frame.size().toSize());
     m_terminal = new CorvaneTerminal(QSize(640, 400), this);
     m_connection = std::make_unique<TerminalConnection>(m_endpoint, agent.id, m_terminal);
     const bool restingShell = agent.kind == Agent::Kind::shell && m_frame.height() <= kRestingHeight;
@@ -67,16 +138,15 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
         activate();
         focusBody();
     });
+    m_veilView = new CardVeil(this);
 
-    for (QVariantAnimation *animation : {&m_move, &m_fade, &m_veilFade})
-        animation->setParent(nullptr);
     connect(&m_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         applyFrame(value.toRectF());
     });
-    connect(&m_veilFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_veil = value.toReal();
-        QWidget::update();
-    });
+    m_clock.setSingleShot(true);
+    connect(&m_clock, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // Any preference may change the card's look (the card-look setting among them).
+    connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this] { refreshLook(); });
 
     m_connection->shouldStay = [card = QPointer<NodeView>(this)] {
         return card && corvane::isLive(card->m_model.agent().status);
@@ -88,12 +158,14 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
         m_connection->attach();
     showFace(m_face);
     layoutControls();
+    followParent();
 }
 
 NodeView::~NodeView()
 {
     if (m_connection)
         m_connection->close();
+    delete m_halo;
 }
 
 // ---- Snapshots ----
@@ -143,7 +215,8 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
         focusBody();
     } else if (!selected && wasSelected) {
         QWidget *focused = QApplication::focusWidget();
-        if (focused && (focused == m_terminal || (m_visual && m_visual->isAncestorOf(focused)) || focused == m_visual)) {
+        const bool inBody = focused && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
+        if (inBody) {
             if (QWidget *board = m_host.view())
                 board->setFocus(Qt::OtherFocusReason);
         }
@@ -158,9 +231,11 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
     }
 
     refreshLook();
-    if (m_flashPending)
+    if (m_flashPending) {
         m_flashPending = false;
-    QWidget::update();
+        if (m_halo)
+            m_halo->flash();
+    }
 }
 
 // ---- Frame ----
@@ -198,7 +273,8 @@ void NodeView::applyFrame(const QRectF &frame)
     m_frame = frame;
     if (resized) {
         layoutControls();
-        layoutBody();
+        showBody();
+        QWidget::update();
     }
     emit frameChanged();
 }
@@ -207,25 +283,49 @@ void NodeView::applyFrame(const QRectF &frame)
 
 void NodeView::arrive()
 {
-    // The board fades the card in; the card itself needs nothing more than to be shown.
     QWidget::show();
+    if (!window())
+        return;
+    // The card fades in; its children fade with it through one opacity effect, dropped at the end.
+    auto *effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0);
+    setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(Motion::reduced() ? Motion::quickMs : Motion::arriveMs);
+    fade->setEasingCurve(Motion::easeOut());
+    connect(fade, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void NodeView::leave()
 {
-    if (!window() || !parentWidget()) {
+    if (!window() || !parentWidget() || !isVisible()) {
         close();
         return;
     }
-    close();
+    auto *effect = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setDuration(Motion::quickMs);
+    fade->setEasingCurve(Motion::leave());
+    if (m_halo)
+        m_halo->hide();
+    connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void NodeView::close()
 {
     m_connection->close();
     m_move.stop();
+    m_clock.stop();
     hide();
-    setParent(nullptr);
+    if (m_halo)
+        m_halo->hide();
     deleteLater();
 }
 
@@ -238,6 +338,7 @@ void NodeView::expand(const QRectF &target, const std::optional<QRectF> &start)
     QEasingCurve curve = Motion::easeOut();
     if (start) {
         m_settleTarget.reset();
+        m_move.stop();
         applyFrame(*start);
         duration = 500;
         curve = expandCurve();
@@ -250,8 +351,10 @@ void NodeView::move(const QRectF &target, int durationMs, const QEasingCurve &cu
 {
     m_settleTarget = target;
     m_move.stop();
+    disconnect(&m_move, &QVariantAnimation::finished, this, nullptr);
     if (durationMs > 0 && !Motion::reduced()) {
         if (target.size() != m_frame.size()) {
+            // The body is laid out once at the larger size instead of at every step.
             const QSizeF before = m_bodySizeDuringMove.value_or(m_frame.size());
             m_bodySizeDuringMove = QSizeF(std::max(before.width(), target.width()),
                                           std::max(before.height(), target.height()));
@@ -261,7 +364,6 @@ void NodeView::move(const QRectF &target, int durationMs, const QEasingCurve &cu
         m_move.setEndValue(target);
         m_move.setDuration(durationMs);
         m_move.setEasingCurve(curve);
-        disconnect(&m_move, &QVariantAnimation::finished, this, nullptr);
         connect(&m_move, &QVariantAnimation::finished, this, [this, target] {
             if (m_settleTarget != target)
                 return;
@@ -285,6 +387,7 @@ void NodeView::settle(const QRectF &target, bool animated, bool slow)
     m_grabbed = target;
     move(target, animated ? (slow ? 500 : Motion::arriveMs) : 0, Motion::easeOut());
     m_store.place(m_id, runnerFrame(target));
+    // Until then, snapshots that still report the old frame do not pull the card back.
     QTimer::singleShot(kGrabHoldMs, this, [this] { m_grabbed.reset(); });
 }
 
@@ -325,19 +428,19 @@ void NodeView::focusBody()
 
 void NodeView::showFace(CardFace face)
 {
-    const bool animated = face != m_face && window() && isVisible();
+    const bool animated = face != m_face && isVisible();
     m_face = face;
     m_faceSwitch->select(face == CardFace::visual ? 0 : 1, animated);
     if (face == CardFace::visual && !m_visual) {
-        // The conversation face is not built yet: a plain placeholder takes its place.
+        // The conversation face is not built yet: the body stays plain in its place.
         m_visual = new QWidget(this);
         m_visual->setFocusPolicy(Qt::StrongFocus);
+        m_visual->stackUnder(m_moreButton);
     }
-    showBody();
     m_model.setFace(face);
+    showBody();
     refreshLook();
     layoutControls();
-    placeChildren();
 }
 
 // ---- Zoom and presentation ----
@@ -348,13 +451,13 @@ void NodeView::setZoom(double zoom)
         return;
     m_zoom = zoom;
     placeChildren();
+    followGeometry();
     QWidget::update();
 }
 
 void NodeView::setZoomedOut(bool far, bool tiny)
 {
-    if (tiny != m_model.tiny())
-        m_model.setTiny(tiny);
+    m_model.setTiny(tiny);
     if (far == m_zoomedOut)
         return;
     m_zoomedOut = far;
@@ -363,7 +466,6 @@ void NodeView::setZoomedOut(bool far, bool tiny)
     m_moreButton->setVisible(!far);
     m_searchButton->setVisible(!far);
     m_filesButton->setVisible(!far && deep);
-    m_faceSwitch->setVisible(!far && deep && !m_model.narrow());
     showFace(m_face);
     QWidget::update();
 }
@@ -374,17 +476,18 @@ void NodeView::dim(bool dimmed, bool animated)
     if (target == m_veilTarget)
         return;
     m_veilTarget = target;
-    m_veilFade.stop();
-    if (animated && !Motion::reduced()) {
-        m_veilFade.setStartValue(m_veil);
-        m_veilFade.setEndValue(target);
-        m_veilFade.setDuration(Motion::arriveMs);
-        m_veilFade.setEasingCurve(Motion::easeOut());
-        m_veilFade.start();
-    } else {
-        m_veil = target;
+    m_veilView->fadeTo(target, animated);
+    if (m_halo)
+        m_halo->setRingOpacity(dimmed ? 0.35 : 1);
+}
+
+void NodeView::setZonesDrawn(bool zones)
+{
+    if (zones == m_zones)
+        return;
+    m_zones = zones;
+    if (m_zoomedOut)
         QWidget::update();
-    }
 }
 
 // ---- Layout ----
@@ -407,15 +510,15 @@ bool NodeView::showsQuickKeys() const
 void NodeView::layoutControls()
 {
     const double w = m_frame.width();
-    m_model.setNarrow(w < 560);
+    const bool deep = isDeep(m_model.agent().kind);
     double x = w - 9 - 28 - 2 - 28 - 2;
-    if (isDeep(m_model.agent().kind))
-        x -= 28 + 6;
-    else
-        x -= 4;
-    if (isDeep(m_model.agent().kind) && w >= 560)
+    x -= deep ? 28 + 6 : 4;
+    m_filesButton->setVisible(deep && !m_zoomedOut);
+    m_model.setNarrow(w < CardGeometry::kNarrowWidth);
+    const bool switchShown = deep && w >= CardGeometry::kNarrowWidth && !m_zoomedOut;
+    if (deep && w >= CardGeometry::kNarrowWidth)
         x -= m_faceSwitch->sizeHint().width() + 8;
-    m_faceSwitch->setVisible(isDeep(m_model.agent().kind) && w >= 560 && !m_zoomedOut);
+    m_faceSwitch->setVisible(switchShown);
     m_model.setReserved(std::trunc(w - x));
     placeChildren();
 }
@@ -423,6 +526,7 @@ void NodeView::layoutControls()
 void NodeView::layoutBody()
 {
     placeChildren();
+    showBody();
 }
 
 void NodeView::showBody()
@@ -448,7 +552,7 @@ void NodeView::placeChildren()
     if (!resting() && !goingToRest())
         m_terminal->setGeometry(toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, body.height() - 56))));
     if (m_visual)
-        m_visual->setGeometry(toWidget(QRectF(0, kHeaderHeight, body.width(), body.height() - kHeaderHeight)));
+        m_visual->setGeometry(toWidget(QRectF(0, kHeaderHeight, body.width(), std::max(0.0, body.height() - kHeaderHeight))));
     double x = w - 9 - 28;
     m_moreButton->setGeometry(toWidget(QRectF(x, 9, 28, 28)));
     x -= 2 + 28;
@@ -461,6 +565,8 @@ void NodeView::placeChildren()
         const double switchWidth = m_faceSwitch->sizeHint().width();
         m_faceSwitch->setGeometry(toWidget(QRectF(x - switchWidth, 10, switchWidth, 26)));
     }
+    m_veilView->setGeometry(rect());
+    m_veilView->setRadius(Radius::card * m_zoom);
 }
 
 // ---- Look ----
@@ -470,9 +576,74 @@ bool NodeView::terminalLook() const
     return m_face == CardFace::terminal || !isDeep(m_model.agent().kind);
 }
 
+bool NodeView::paintsDark() const
+{
+    if (terminalLook())
+        return true;
+    if (const std::optional<TileLook::Appearance> look = TileLook::appearance())
+        return *look == TileLook::Appearance::dark;
+    return isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+}
+
 void NodeView::refreshLook()
 {
+    const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    m_veilView->setColor(Theme::boardGround.resolve(boardDark));
     QWidget::update();
+    if (!m_halo)
+        return;
+    const Agent &agent = m_model.agent();
+    const CardLight light = CardLight::of(agent.status, m_model.fresh(), m_model.selected());
+    QColor ring;
+    switch (light.ring) {
+    case CardLight::Ring::none: break;
+    case CardLight::Ring::selection: ring = Theme::ring(); break;
+    case CardLight::Ring::fresh: ring = Theme::freshRing.resolve(boardDark); break;
+    case CardLight::Ring::waiting: ring = Theme::luceroRing.resolve(boardDark); break;
+    }
+    m_halo->ring(m_zoomedOut ? QColor() : ring);
+    QColor glow = Qt::black;
+    if (light.glow == CardLight::Glow::fresh)
+        glow = Theme::haloFresh.resolve(boardDark);
+    else if (light.glow == CardLight::Glow::waiting)
+        glow = Theme::haloNeedsYou.resolve(boardDark);
+    m_halo->light(glow, light, isVisible());
+}
+
+// ---- Board placement ----
+
+void NodeView::followParent()
+{
+    QWidget *board = parentWidget();
+    if (!board) {
+        if (m_halo)
+            m_halo->hide();
+        return;
+    }
+    if (!m_halo)
+        m_halo = new CardHalo(this);
+    else if (m_halo->parentWidget() != board)
+        m_halo->setParent(board);
+    followGeometry();
+    m_halo->setVisible(isVisible());
+    refreshLook();
+}
+
+void NodeView::followGeometry()
+{
+    if (m_halo && m_halo->parentWidget() == parentWidget())
+        m_halo->follow(geometry(), m_zoom);
+}
+
+void NodeView::scheduleClock()
+{
+    const Status status = m_model.agent().status;
+    // Only a running clock needs redrawing on its own; other times change with the next snapshot.
+    if (m_zoomedOut && (status == Status::working || status == Status::starting)
+        && m_store.statusSince().contains(m_id) && !m_model.resting() && !m_model.tiny())
+        m_clock.start(1000);
+    else
+        m_clock.stop();
 }
 
 // ---- Events ----
@@ -481,30 +652,91 @@ void NodeView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(m_zoom, m_zoom);
     const QRectF bounds(QPointF(0, 0), m_frame.size());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1c, 0x1d, 0x21));
-    painter.drawRoundedRect(bounds, 20, 20);
-    if (m_veil > 0) {
-        painter.setOpacity(m_veil);
-        painter.setBrush(QColor(0x10, 0x10, 0x12));
-        painter.drawRoundedRect(bounds, 20, 20);
-    }
+    painter.setClipPath(Painting::rounded(bounds, Radius::card));
+    m_tracking.paint([&] {
+        const bool dark = paintsDark();
+        const AdaptiveColor &ground = terminalLook() ? Theme::terminal : Theme::tile;
+        painter.fillRect(bounds, ground.resolve(dark));
+        if (m_model.far()) {
+            NodeSummary::Context context;
+            context.dark = dark;
+            const AccentTones tones = corvane::tones(AccentState::shared().accent());
+            context.accentInk = tones.ink.resolve(dark);
+            context.accentButton = tones.button;
+            context.since = m_store.statusSince().contains(m_id) ? std::optional(m_store.statusSince().value(m_id))
+                                                                 : std::nullopt;
+            context.turnTook = m_store.turnTook().contains(m_id) ? std::optional(m_store.turnTook().value(m_id))
+                                                                 : std::nullopt;
+            context.now = QDateTime::currentDateTime();
+            context.zones = m_zones;
+            context.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+            context.homePath = QDir::homePath();
+            context.logos = &m_store.logos.get();
+            NodeSummary::paint(painter, m_model, m_frame.size(), context);
+            m_tips.clear();
+        } else {
+            NodeHeader::Look look;
+            look.dark = dark;
+            look.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+            look.logos = &m_store.logos.get();
+            m_tips = NodeHeader::paint(painter, m_model, m_frame.width(), look);
+        }
+    });
+    painter.setClipping(false);
+    // The body's border: a hairline on terminal cards, the tile's line on the others.
+    painter.setPen(QPen((terminalLook() ? Theme::hairline : Theme::tileLine).resolve(paintsDark()), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), Radius::card - 0.5, Radius::card - 0.5);
+    scheduleClock();
 }
 
 void NodeView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeChildren();
+    followGeometry();
 }
 
-void NodeView::changeEvent(QEvent *event)
+void NodeView::moveEvent(QMoveEvent *event)
 {
-    QWidget::changeEvent(event);
+    QWidget::moveEvent(event);
+    followGeometry();
 }
 
 bool NodeView::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::ParentChange: followParent(); break;
+    case QEvent::ZOrderChange: followGeometry(); break;
+    case QEvent::Show:
+        // A hidden widget gets its move and resize events only now.
+        followGeometry();
+        if (m_halo)
+            m_halo->show();
+        break;
+    case QEvent::Hide:
+        if (m_halo)
+            m_halo->hide();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange: refreshLook(); break;
+    case QEvent::ToolTip: {
+        const QPointF at = static_cast<QHelpEvent *>(event)->pos() / m_zoom;
+        for (const NodeHeader::Tip &tip : std::as_const(m_tips)) {
+            if (tip.area.contains(at)) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip.text, this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    default: break;
+    }
     return QWidget::event(event);
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 #include "link/Endpoint.h"
 #include "store/CanvasHost.h"
 #include "store/CardFace.h"
+#include "ui/PaintTracking.h"
 
 #include <QEasingCurve>
 #include <QPointer>
 #include <QRectF>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -18,6 +21,7 @@
 namespace corvane {
 
 class CardHalo;
+class CardVeil;
 class CorvaneTerminal;
 class GhostButton;
 class PillSwitch;
@@ -133,7 +137,15 @@ public:
     // ---- Look ----
     // Terminal cards are painted dark; conversation cards follow the card-look setting.
     bool terminalLook() const;
+    // Whether the card paints itself dark: terminal cards always, others after the card-look
+    // setting or else the window.
+    bool paintsDark() const;
+    // Ring and glow after the agent's state.
     void refreshLook();
+    // The light beside the card (ring and glow); null until the card is on a board.
+    CardHalo *halo() const { return m_halo; }
+    // What the summary's foot needs of the board: whether the layout draws project zones.
+    void setZonesDrawn(bool zones);
 
 signals:
     // The document frame changed (also at every step of a move): the board places the widget again.
@@ -144,11 +156,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void applyFrame(const QRectF &frame);
+    void followParent();
+    void followGeometry();
+    void scheduleClock();
     void placeChildren();
     void showBody();
     void attachLiveness();
@@ -168,6 +183,11 @@ private:
     GhostButton *m_filesButton = nullptr;
     PillSwitch *m_faceSwitch = nullptr;
     QPointer<CardHalo> m_halo;
+    CardVeil *m_veilView = nullptr;
+    PaintTracking m_tracking{this};
+    QList<NodeHeader::Tip> m_tips;
+    QTimer m_clock;
+    bool m_zones = false;
 
     QRectF m_frame;
     double m_zoom = 1.0;
@@ -183,11 +203,8 @@ private:
     std::optional<QSizeF> m_bodySizeDuringMove;
     int m_stackOrder = 0;
     bool m_onTop = false;
-    qreal m_veil = 0;
     qreal m_veilTarget = 0;
     QVariantAnimation m_move;
-    QVariantAnimation m_fade;
-    QVariantAnimation m_veilFade;
 };
 
 } // namespace corvane

@@ -184,6 +184,7 @@ public:
     // The notices and keep-awake services plug in here; without them nothing is notified or kept awake.
     void setNotices(AgentNotices *notices) { m_notices = notices; }
     void setAwake(KeepAwake *awake) { m_awake = awake; }
+    KeepAwake *awake() const { return m_awake; }
 
     platform::Defaults &defaults() const { return *m_services.defaults; }
     const StoreServices &services() const { return m_services; }

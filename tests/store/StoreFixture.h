@@ -139,8 +139,9 @@ public:
     QStringList calls;
     std::optional<Camera> remembered;
     QRectF nextFrame{40, 60, 640, 400};
+    QWidget *board = nullptr;
 
-    QWidget *view() const override { return nullptr; }
+    QWidget *view() const override { return board; }
     bool isOnScreen(const QString &id) const override { return onScreen.contains(id); }
     bool canFly(const QString &id) const override { return shown.contains(id); }
     bool shows(const QString &id) const override { return shown.contains(id); }
