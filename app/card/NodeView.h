@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/CardHalo.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 #include "link/Endpoint.h"
