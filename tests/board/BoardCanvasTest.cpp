@@ -229,5 +229,34 @@ TEST_F(BoardCanvasTest, ANewCardGoesToAFreeSpotInTheView)
     EXPECT_EQ(std::fmod(frame.width(), 24.0), 0);
 }
 
+TEST_F(BoardCanvasTest, ABigBoardIsMadeAFewCardsAFrameAndFittedOnceAllStand)
+{
+    QJsonArray agents;
+    for (int i = 0; i < 20; ++i)
+        agents.append(agentJson(QStringLiteral("n%1").arg(i), "p1", "claude", "ready", (i % 5) * 744, (i / 5) * 480));
+    runner.pushSnapshot(stateOf(agents));
+    ASSERT_TRUE(waitUntil([&] { return !board->nodes().isEmpty(); }));
+    EXPECT_LT(board->nodes().size(), 20);
+    EXPECT_GT(board->pendingCards(), 0);
+    EXPECT_FALSE(board->fitted()) << "no fit before every card stands";
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 20 && board->pendingCards() == 0; }));
+    EXPECT_TRUE(board->fitted());
+    for (const NodeView *card : board->nodes())
+        EXPECT_TRUE(board->isOnScreen(card->id())) << card->id().toStdString();
+}
+
+TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)
+{
+    push(threeAgents());
+    FakeRunner other;
+    store->use(addServer(other.base().toString(), other.token(), QStringLiteral("Otro")));
+    ASSERT_TRUE(waitUntil([&] { return other.eventClientCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().isEmpty(); }));
+    other.pushSnapshot(stateOf(QJsonArray{agentJson("z1", "p1", "claude", "ready", 5000, 5000)}));
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 1; }));
+    EXPECT_TRUE(board->fitted());
+    EXPECT_TRUE(board->isOnScreen("z1")) << "the new runner's cards are fitted at once";
+}
+
 } // namespace
 } // namespace corvane::test
