@@ -1,7 +1,6 @@
 #include "board/BoardDocument.h"
 
 #include "board/BoardCanvas.h"
-#include "board/CameraRules.h"
 #include "store/Store.h"
 #include "ui/Theme.h"
 
@@ -89,7 +88,7 @@ void BoardDocument::paintEvent(QPaintEvent *event)
     painter.translate(-m_origin);
     const QRectF exposed(m_origin + QPointF(event->rect().topLeft()) / m_zoom, QSizeF(event->rect().size()) / m_zoom);
     painter.setOpacity(m_faded ? 0.35 : 1);
-    m_zones.paint(painter, exposed, this, m_canvas.m_store.logos.get());
+    m_zones.paint(painter, exposed, this, m_canvas.store().logos.get());
     painter.setOpacity(m_faded ? 0.2 : 1);
     painter.setRenderHint(QPainter::Antialiasing);
     m_links.paint(painter, exposed);
@@ -111,19 +110,16 @@ void BoardDocument::mouseMoveEvent(QMouseEvent *event)
         m_panned = true;
         setCursor(Qt::ClosedHandCursor);
     }
-    m_canvas.m_showingAll = false;
-    if (m_canvas.expandedID())
-        m_canvas.dropFocus();
     const QPointF delta = event->position() - m_lastPointer;
     m_lastPointer = event->position();
-    m_canvas.setCamera(m_canvas.cameraOrigin() - delta / m_canvas.magnification(), m_canvas.magnification());
+    m_canvas.panBy(delta);
 }
 
 void BoardDocument::mouseReleaseEvent(QMouseEvent *)
 {
     unsetCursor();
     if (!m_panned)
-        m_canvas.m_store.setSelectedAgentID(std::nullopt);
+        m_canvas.store().setSelectedAgentID(std::nullopt);
 }
 
 void BoardDocument::wheelEvent(QWheelEvent *event)
@@ -136,14 +132,10 @@ void BoardDocument::wheelEvent(QWheelEvent *event)
     m_canvas.userMoved();
     // A wheel notch is 120 eighths of a degree; a notch stands for ten points of scrolling.
     const QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 12.0 : QPointF(event->pixelDelta());
-    const double zoom = m_canvas.magnification();
-    if (zooming) {
-        const QPointF anchor = m_canvas.documentPoint(event->position());
-        const double next = std::clamp(zoom * (1 + delta.y() * 0.01), CameraRules::minZoom, CameraRules::maxZoom);
-        m_canvas.setCamera(anchor - event->position() / next, next);
-    } else {
-        m_canvas.setCamera(m_canvas.cameraOrigin() - delta / zoom, zoom);
-    }
+    if (zooming)
+        m_canvas.zoomAt(event->position(), m_canvas.magnification() * (1 + delta.y() * 0.01));
+    else
+        m_canvas.setCamera(m_canvas.cameraOrigin() - delta / m_canvas.magnification(), m_canvas.magnification());
     event->accept();
 }
 
@@ -153,10 +145,7 @@ bool BoardDocument::event(QEvent *event)
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
             m_canvas.userMoved();
-            const QPointF anchor = m_canvas.documentPoint(gesture->position());
-            const double next = std::clamp(m_canvas.magnification() * (1 + gesture->value()), CameraRules::minZoom,
-                                           CameraRules::maxZoom);
-            m_canvas.setCamera(anchor - gesture->position() / next, next);
+            m_canvas.zoomAt(gesture->position(), m_canvas.magnification() * (1 + gesture->value()));
             return true;
         }
     }

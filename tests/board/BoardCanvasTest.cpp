@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -227,6 +229,37 @@ TEST_F(BoardCanvasTest, ANewCardGoesToAFreeSpotInTheView)
     for (const NodeView *card : board->nodes())
         EXPECT_FALSE(document.intersects(card->frame())) << card->id().toStdString();
     EXPECT_EQ(std::fmod(frame.width(), 24.0), 0);
+}
+
+TEST_F(BoardCanvasTest, TheEmptyBoardPansWhenDraggedAndDeselectsWhenClicked)
+{
+    push(threeAgents());
+    QWidget *document = board->document();
+    const QPoint empty(5, board->height() - 5);
+    ASSERT_EQ(document->childAt(empty), nullptr);
+
+    store->setSelectedAgentID("a1");
+    const QPointF origin = board->cameraOrigin();
+    QTest::mousePress(document, Qt::LeftButton, {}, empty);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(empty) + QPointF(-50, -20), document->mapToGlobal(QPointF(empty) + QPointF(-50, -20)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(document, &drag);
+    QTest::mouseRelease(document, Qt::LeftButton, {}, empty + QPoint(-50, -20));
+    EXPECT_EQ(board->cameraOrigin(), origin + QPointF(50, 20) / board->magnification()) << "the board follows the pointer";
+    EXPECT_EQ(store->selectedAgentID(), std::optional<QString>("a1")) << "a drag keeps the selection";
+    EXPECT_FALSE(board->showingAll());
+
+    QTest::mouseClick(document, Qt::LeftButton, {}, empty);
+    EXPECT_FALSE(store->selectedAgentID()) << "a click clears it";
+
+    // Ctrl and the wheel zoom about the pointer: ten points of scrolling make 10 % more.
+    const double zoom = board->magnification();
+    const QPointF under = board->documentPoint(QPointF(empty));
+    QWheelEvent wheel(QPointF(empty), document->mapToGlobal(QPointF(empty)), QPoint(0, 10), QPoint(0, 0), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(document, &wheel);
+    EXPECT_NEAR(board->magnification(), std::min(zoom * 1.1, 1.5), 1e-9);
+    EXPECT_NEAR(board->documentPoint(QPointF(empty)).x(), under.x(), 1e-6);
 }
 
 TEST_F(BoardCanvasTest, ABigBoardIsMadeAFewCardsAFrameAndFittedOnceAllStand)
