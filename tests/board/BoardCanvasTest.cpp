@@ -187,6 +187,18 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     EXPECT_FALSE(board->node("a2")->isDimmed());
 }
 
+TEST_F(BoardCanvasTest, AFocusedCardFillsTheViewAgainOnceTheWindowStopsResizing)
+{
+    push(threeAgents());
+    store->focus("a1");
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716));
+    board->resize(1000, 700);
+    board->resize(900, 640);
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716)) << "not while the size still changes";
+    ASSERT_TRUE(waitUntil([&] { return board->node("a1")->frame().size() == QSizeF(860, 556); }));
+    EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
+}
+
 TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
 {
     push(threeAgents());
