@@ -4,6 +4,7 @@
 #include "store/Store.h"
 #include "ui/Theme.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
@@ -19,20 +20,28 @@ void DotGrid::paint(QPainter &painter, const QRectF &area, QPointF origin, doubl
     if (scale < minimumScale)
         return;
     const double s = spacing * scale;
-    // Each row is one dashed line of zero-length dashes with round caps: one stroke per row.
     const double px = std::fmod(scale * origin.x(), s);
     const double py = std::fmod(scale * origin.y(), s);
-    QPen pen(color, 1.5, Qt::CustomDashLine, Qt::RoundCap);
-    pen.setDashPattern({0.001, s / 1.5});
-    pen.setDashOffset(px / 1.5);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(pen);
-    for (double y = -py; y < area.bottom() + 1; y += s) {
-        if (y > area.top() - 1)
-            painter.drawLine(QPointF(0, y), QPointF(area.right() + 1, y));
+    // One row of dots is drawn once into a strip, which then stands at every row: the dots
+    // keep their sub-pixel places across, and a whole view costs one small picture and one
+    // copy per row.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const double width = area.right() + 2;
+    QImage row(QSize(int(std::ceil(width * ratio)), int(std::ceil(4 * ratio))), QImage::Format_ARGB32_Premultiplied);
+    row.setDevicePixelRatio(ratio);
+    row.fill(Qt::transparent);
+    {
+        QPainter dots(&row);
+        dots.setRenderHint(QPainter::Antialiasing);
+        dots.setPen(Qt::NoPen);
+        dots.setBrush(color);
+        for (double x = -px; x < width; x += s)
+            dots.drawEllipse(QPointF(x, 2), 0.75, 0.75);
     }
-    painter.restore();
+    for (double y = -py; y < area.bottom() + 1; y += s) {
+        if (y > area.top() - 2)
+            painter.drawImage(QPointF(0, std::round((y - 2) * ratio) / ratio), row);
+    }
 }
 
 BoardDocument::BoardDocument(BoardCanvas &canvas, QWidget *parent) : QWidget(parent), m_canvas(canvas)
