@@ -53,6 +53,20 @@ QEasingCurve expandCurve()
     return curve;
 }
 
+// Cuts a part to the card's rounded shape where it reaches a corner; a part clear of the
+// corners keeps no mask.
+void clipToShape(QWidget *part, const QPainterPath &shape)
+{
+    const QRectF area(part->geometry());
+    if (shape.contains(area)) {
+        if (!part->mask().isEmpty())
+            part->clearMask();
+        return;
+    }
+    const QRegion cut(shape.translated(-area.topLeft()).toFillPolygon().toPolygon());
+    part->setMask(cut);
+}
+
 } // namespace
 
 // The board-coloured veil over the whole card (its terminal too) while another card has the
@@ -722,6 +736,13 @@ void NodeView::placeChildren()
     }
     m_veilView->setGeometry(rect());
     m_veilView->setRadius(Radius::card * m_zoom);
+    // The body's parts reach into the rounded corners: they are cut to the card's shape.
+    const QPainterPath shape = Painting::rounded(QRectF(rect()), Radius::card * m_zoom);
+    for (QWidget *part : {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_overlay),
+                          static_cast<QWidget *>(m_rest), m_visual, static_cast<QWidget *>(m_actions->drawer())}) {
+        if (part)
+            clipToShape(part, shape);
+    }
     layoutFarActions();
 }
 
@@ -743,6 +764,13 @@ bool NodeView::paintsDark() const
 
 void NodeView::refreshLook()
 {
+    // The card's parts (buttons, switch, chips, overlay) take the card's own appearance.
+    const bool dark = paintsDark();
+    if (!m_paletteSet || dark != m_paletteDark) {
+        m_paletteSet = true;
+        m_paletteDark = dark;
+        setPalette(dark ? darkPalette() : lightPalette());
+    }
     const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
     m_veilView->setColor(Theme::boardGround.resolve(boardDark));
     QWidget::update();

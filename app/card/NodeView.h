@@ -224,6 +224,8 @@ private:
     bool m_zones = false;
     // The left edge of the header's controls, in card points.
     double m_controlsLeft = 0;
+    bool m_paletteSet = false;
+    bool m_paletteDark = false;
 
     QRectF m_frame;
     double m_zoom = 1.0;
