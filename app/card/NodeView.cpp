@@ -529,6 +529,7 @@ void NodeView::setZoom(double zoom)
     if (zoom == m_zoom || !(zoom > 0))
         return;
     m_zoom = zoom;
+    m_terminal->setZoom(zoom);
     placeChildren();
     followGeometry();
     QWidget::update();

@@ -181,6 +181,27 @@ TEST_F(NodeViewTest, FarPresentationHidesTheTerminalAndItsPainting)
     EXPECT_TRUE(view->connection().acceptsInput());
 }
 
+TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
+{
+    Board board(true);
+    board.resize(1600, 1000);
+    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working), &board);
+    board.place(view, QPointF(30000, 30000), 1);
+    board.show();
+    QApplication::processEvents();
+    const int cols = view->terminal()->columns();
+    const int rows = view->terminal()->rows();
+    ASSERT_GT(cols, 40);
+    for (const double zoom : {0.6, 0.73, 1.0, 1.37, 1.5, 0.61}) {
+        board.place(view, QPointF(30000, 30000), zoom);
+        QApplication::processEvents();
+        view->terminal()->flush();
+        EXPECT_EQ(view->terminal()->columns(), cols) << zoom;
+        EXPECT_EQ(view->terminal()->rows(), rows) << zoom;
+        EXPECT_NEAR(view->terminal()->width(), (720 - 12) * zoom, 2) << zoom;
+    }
+}
+
 TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
 {
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
