@@ -227,7 +227,7 @@ std::vector<AgentMenuItem> CardActions::sizeItems() const
                 if (!self)
                     return;
                 if (CanvasHost *board = self->m_store.canvas())
-                    board->resize({self->agent().id}, preset);
+                    board->resizeCards({self->agent().id}, preset);
             });
         item.checked = present == preset;
         items.push_back(std::move(item));

@@ -1,7 +1,7 @@
 #include "shell/AgentMenu.h"
 
 #include "card/AgentRules.h"
-#include "shell/BoardLayout.h"
+#include "store/BoardLayout.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
 

@@ -1,7 +1,7 @@
 #include "shell/MainToolbar.h"
 
 #include "platform/Defaults.h"
-#include "shell/BoardLayout.h"
+#include "store/BoardLayout.h"
 #include "shell/CorvaneApp.h"
 #include "shell/Support.h"
 #include "store/Store.h"

@@ -162,6 +162,8 @@ public:
     bool wantsMainWindow() const { return m_wantsMainWindow; }
     // An agent to focus once its card is shown.
     const std::optional<QString> &pendingFocus() const { return m_pendingFocus; }
+    // The board takes the pending focus once the agent's card exists.
+    void clearPendingFocus() { m_pendingFocus.reset(); }
 
     const QSet<QString> &unseen() const { return m_unseen.get(); }
 

@@ -9,6 +9,7 @@
 #include "store/Desktop.h"
 #include "store/KeepAwake.h"
 #include "store/Store.h"
+#include "support/StubCanvas.h"
 
 #include <QHash>
 #include <QObject>
@@ -131,7 +132,7 @@ public:
 };
 
 // A board that records what the Store asks of it.
-class FakeCanvas final : public QObject, public CanvasHost {
+class FakeCanvas final : public StubCanvas {
 public:
     QSet<QString> onScreen;
     QSet<QString> shown;

@@ -1,0 +1,233 @@
+// The canvas host on a remote stand-in runner: the card sync, focus, layouts
+// and their frame requests, far mode, the keyboard monitor and edge markers.
+// Pictures land in the build's screens/board folder.
+#include "../store/StoreFixture.h"
+
+#include "board/BoardCanvas.h"
+#include "board/BoardDocument.h"
+#include "board/EdgeMarkers.h"
+#include "card/NodeView.h"
+#include "platform/Defaults.h"
+#include "store/BoardLayout.h"
+#include "support/FakeRunner.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+namespace {
+
+QJsonObject agentJson(const QString &id, const QString &project, const QString &kind, const QString &status, double x,
+                      double y, double w = 720, double h = 456)
+{
+    return QJsonObject{{"id", id},         {"name", id}, {"kind", kind}, {"project_id", project}, {"cwd", "/w"},
+                       {"status", status}, {"x", x},     {"y", y},       {"w", w},                {"h", h}};
+}
+
+QJsonObject projectJson(const QString &id, const QString &name)
+{
+    return QJsonObject{{"id", id}, {"name", name}, {"path", "/src/" + name.toLower()}, {"is_git", false}};
+}
+
+QJsonObject stateOf(const QJsonArray &agents)
+{
+    return QJsonObject{{"projects", QJsonArray{projectJson("p1", "Tienda"), projectJson("p2", "Api")}},
+                       {"accounts", QJsonArray{}},
+                       {"agents", agents}};
+}
+
+QJsonArray threeAgents()
+{
+    return QJsonArray{agentJson("a1", "p1", "claude", "working", 0, 0),
+                      agentJson("a2", "p1", "shell", "running", 800, 0),
+                      agentJson("a3", "p2", "codex", "ready", 0, 600)};
+}
+
+class BoardCanvasTest : public StoreTest {
+protected:
+    BoardCanvasTest()
+    {
+        // Camera moves and card moves jump, so every step is over when a call returns.
+        defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+        store->use(addServer(runner.base().toString(), runner.token()));
+        EXPECT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+        board = std::make_unique<BoardCanvas>(*store);
+        board->resize(1200, 800);
+        board->show();
+    }
+
+    void push(const QJsonArray &agents)
+    {
+        runner.pushSnapshot(stateOf(agents));
+        const int count = int(agents.size());
+        ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == count && board->nodes().size() == count; }));
+        settle();
+    }
+
+    // Lets the queued steps of the sync (arrangements, fits, redraws) run.
+    static void settle() { waitUntil([] { return false; }, 120ms); }
+
+    int patches(const QString &id) const { return int(runner.requestsTo("PATCH", "api/agents/" + id).size()); }
+
+    void screen(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        EXPECT_TRUE(board->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+    }
+
+    FakeRunner runner;
+    std::unique_ptr<BoardCanvas> board;
+};
+
+TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
+{
+    push(threeAgents());
+    ASSERT_EQ(store->canvas(), board.get());
+    EXPECT_EQ(board->node("a2")->frame(), QRectF(30800, 30000, 720, 456));
+    EXPECT_TRUE(board->fitted());
+    EXPECT_TRUE(board->showingAll());
+    for (const QString &id : {"a1", "a2", "a3"})
+        EXPECT_TRUE(board->isOnScreen(id)) << id.toStdString();
+
+    // A filter hides cards without removing them.
+    store->setSidebarSelection(SidebarItem::project("p2"));
+    settle();
+    EXPECT_TRUE(board->node("a1")->isHidden());
+    EXPECT_FALSE(board->shows("a1"));
+    EXPECT_TRUE(board->shows("a3"));
+    store->setSidebarSelection(SidebarItem::all());
+    settle();
+
+    // An agent that leaves takes its card with it.
+    push(QJsonArray{threeAgents()[0], threeAgents()[2]});
+    EXPECT_FALSE(board->node("a2"));
+    screen(QStringLiteral("board-free"));
+}
+
+TEST_F(BoardCanvasTest, ArrangingSendsAFrameOnlyForCardsThatMove)
+{
+    push(threeAgents());
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("status"));
+    ASSERT_TRUE(waitUntil([&] { return patches("a1") + patches("a2") + patches("a3") > 0; }));
+    settle();
+    // The runner now reports where the cards went.
+    QJsonArray moved;
+    for (const QString &id : {"a1", "a2", "a3"}) {
+        const QJsonObject sent = runner.requestsTo("PATCH", "api/agents/" + id).value(0).json();
+        QJsonObject agent = threeAgents()[id.back().digitValue() - 1].toObject();
+        if (!sent.isEmpty())
+            for (const QString &key : {"x", "y", "w", "h"})
+                agent.insert(key, sent.value(key));
+        moved.append(agent);
+    }
+    waitUntil([] { return false; }, 450ms); // the cards' hold after settling ends
+    push(moved);
+    runner.clearRequests();
+
+    board->arrange();
+    settle();
+    EXPECT_EQ(patches("a1") + patches("a2") + patches("a3"), 0) << "nothing moved, nothing is sent";
+    EXPECT_EQ(board->layoutShown(), BoardLayout::status);
+}
+
+TEST_F(BoardCanvasTest, ZonesSurroundEachProjectsCardsInTheZonesLayout)
+{
+    push(threeAgents());
+    EXPECT_TRUE(qobject_cast<BoardDocument *>(board->document())->zones().zones().isEmpty());
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<BoardDocument *>(board->document())->zones().zones().size() == 2; }));
+    const ProjectZone zone = qobject_cast<BoardDocument *>(board->document())->zones().zones().first();
+    EXPECT_EQ(zone.project.name, QStringLiteral("Tienda"));
+    EXPECT_EQ(zone.agents, 1); // the shell does not count
+    settle();
+    board->fit(false);
+    screen(QStringLiteral("board-zones"));
+}
+
+TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
+{
+    push(threeAgents());
+    board->zoom(0.3);
+    EXPECT_DOUBLE_EQ(board->magnification(), 0.3);
+    EXPECT_TRUE(board->farShown());
+    EXPECT_TRUE(board->node("a1")->isZoomedOut());
+    EXPECT_DOUBLE_EQ(store->zoom.peek(), 0.3);
+    screen(QStringLiteral("board-far"));
+    board->zoom(0.62);
+    EXPECT_TRUE(board->farShown()) << "between 0.6 and 0.64 the mode stays";
+    board->zoom(3);
+    EXPECT_DOUBLE_EQ(board->magnification(), 1.5);
+    EXPECT_FALSE(board->farShown());
+    EXPECT_FALSE(board->node("a1")->isZoomedOut());
+}
+
+TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
+{
+    push(threeAgents());
+    const QRectF home = board->node("a1")->frame();
+    store->focus("a1");
+    EXPECT_EQ(store->focusedAgentID.peek(), std::optional<QString>("a1"));
+    EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
+    EXPECT_EQ(board->node("a1")->home(), home);
+    EXPECT_TRUE(board->node("a2")->isDimmed());
+    EXPECT_TRUE(board->returnCamera());
+    EXPECT_DOUBLE_EQ(board->magnification(), 1);
+    screen(QStringLiteral("board-focus"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(board->document(), &escape);
+    EXPECT_FALSE(store->focusedAgentID.peek());
+    EXPECT_FALSE(board->node("a1")->home());
+    EXPECT_FALSE(board->node("a2")->isDimmed());
+}
+
+TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
+{
+    push(threeAgents());
+    const auto space = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(board->document(), &press);
+    };
+    store->setSelectedAgentID("a2");
+    space();
+    EXPECT_FALSE(store->peekID()) << "a shell has no peek";
+    store->setSelectedAgentID("a1");
+    space();
+    EXPECT_EQ(store->peekID(), std::optional<QString>("a1"));
+    space();
+    EXPECT_FALSE(store->peekID()) << "space closes it again";
+}
+
+TEST_F(BoardCanvasTest, AWaitingAgentOutOfSightGetsAnEdgeMarker)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("far", "p2", "claude", "needs_you", 20000, 0));
+    push(agents);
+    store->focus("a1");
+    store->leaveFocus();
+    board->fly("a1", 1.0, false);
+    settle();
+    ASSERT_FALSE(board->isOnScreen("far"));
+    const auto &marks = board->markers().shown();
+    ASSERT_TRUE(marks.contains("far"));
+    EXPECT_EQ(marks.value("far")->toolTip(), QStringLiteral("far te espera"));
+    EXPECT_NEAR(marks.value("far")->angle(), 0, 0.01) << "it points right, towards the card";
+    screen(QStringLiteral("board-marker"));
+}
+
+TEST_F(BoardCanvasTest, ANewCardGoesToAFreeSpotInTheView)
+{
+    push(threeAgents());
+    const QRectF frame = board->newCardFrame(std::nullopt);
+    const QRectF document = frame.translated(30000, 30000);
+    for (const NodeView *card : board->nodes())
+        EXPECT_FALSE(document.intersects(card->frame())) << card->id().toStdString();
+    EXPECT_EQ(std::fmod(frame.width(), 24.0), 0);
+}
+
+} // namespace
+} // namespace corvane::test
