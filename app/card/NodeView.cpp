@@ -1,5 +1,6 @@
 #include "card/NodeView.h"
 
+#include "BoardSpace.h"
 #include "card/CardActions.h"
 #include "card/CardGeometry.h"
 #include "card/CardHalo.h"
@@ -293,7 +294,7 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
         QWidget *focused = QApplication::focusWidget();
         const bool inBody = focused && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
         if (inBody) {
-            if (QWidget *board = m_host.view())
+            if (QWidget *board = m_host.document())
                 board->setFocus(Qt::OtherFocusReason);
         }
     }
@@ -320,7 +321,9 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
 
 QRectF NodeView::documentFrame(const Agent &agent)
 {
-    return {agent.x + kOrigin, agent.y + kOrigin, agent.w, agent.h};
+    // The runner's numbers are not trusted: the frame is clamped to the board.
+    const boardkit::Rect frame = boardkit::BoardSpace::documentFrame(agent.x, agent.y, agent.w, agent.h);
+    return {frame.minX(), frame.minY(), frame.width(), frame.height()};
 }
 
 QRectF NodeView::runnerFrame(const QRectF &document)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardSpace.h"
 #include "card/CardHalo.h"
 #include "card/CardSite.h"
 #include "card/FarAction.h"
@@ -53,7 +54,7 @@ class NodeView : public QWidget, public CardSite {
 
 public:
     // Board coordinates are the runner's frames shifted by this on both axes.
-    static constexpr double kOrigin = 30000;
+    static constexpr double kOrigin = boardkit::BoardSpace::origin;
     static constexpr double kHeaderHeight = 46;
     // A shell card at most this high rests: it shows its folder instead of its terminal.
     static constexpr double kRestingHeight = 112;
@@ -71,7 +72,7 @@ public:
     const Endpoint &endpoint() const override { return m_endpoint; }
     CorvaneTerminal *terminal() const override { return m_terminal; }
     // What the card does when the user acts on it; also the Store's commands for this card.
-    CardActions &actions() const { return *m_actions; }
+    CardActions *actions() const { return m_actions; }
     TerminalConnection &connection() const { return *m_connection; }
 
     // ---- Snapshots ----

@@ -101,6 +101,17 @@ TEST_F(NodeViewTest, AShellCardIsATerminalWithoutConversationControls)
     EXPECT_FALSE(stopped->connection().isLooping());
 }
 
+TEST_F(NodeViewTest, ARunnerFrameIsKeptOnTheBoard)
+{
+    Agent broken = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    broken.x = std::numeric_limits<double>::quiet_NaN();
+    broken.w = -5;
+    broken.h = 1e12;
+    const QRectF frame = card(broken)->frame();
+    EXPECT_TRUE(QRectF(0, 0, 60000, 60000).contains(frame)) << frame.x() << " " << frame.width() << " " << frame.height();
+    EXPECT_GT(frame.width(), 0);
+}
+
 TEST_F(NodeViewTest, ARestingShellKeepsANormalTerminalSizeAndHidesIt)
 {
     NodeView *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running, {360, 80}));
