@@ -9,6 +9,7 @@
 #include "card/CorvaneTerminal.h"
 #include "card/DragStrip.h"
 #include "card/NodeSummary.h"
+#include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
 #include "card/QuickKeys.h"
 #include "card/RestingShell.h"
@@ -239,6 +240,7 @@ NodeView::~NodeView()
     if (m_connection)
         m_connection->close();
     delete m_halo;
+    delete m_peek;
 }
 
 // ---- Snapshots ----
@@ -310,6 +312,8 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
 
     layoutFarActions();
     refreshLook();
+    if (m_peek)
+        m_peek->refresh();
     if (m_flashPending) {
         m_flashPending = false;
         if (m_halo)
@@ -395,6 +399,8 @@ void NodeView::leave()
     fade->setEasingCurve(Motion::leave());
     if (m_halo)
         m_halo->hide();
+    if (m_peek)
+        m_peek->hide();
     connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -406,8 +412,6 @@ void NodeView::close()
     m_move.stop();
     m_clock.stop();
     hide();
-    if (m_halo)
-        m_halo->hide();
     deleteLater();
 }
 
@@ -550,6 +554,8 @@ void NodeView::setZoomedOut(bool far, bool tiny)
     m_searchButton->setVisible(!far);
     m_filesButton->setVisible(!far && deep);
     showFace(m_face);
+    if (m_peek)
+        m_peek->refresh();
     QWidget::update();
 }
 
@@ -562,6 +568,8 @@ void NodeView::dim(bool dimmed, bool animated)
     m_veilView->fadeTo(target, animated);
     if (m_halo)
         m_halo->setRingOpacity(dimmed ? 0.35 : 1);
+    if (m_peek)
+        m_peek->setDimmed(dimmed);
 }
 
 void NodeView::setZonesDrawn(bool zones)
@@ -806,21 +814,35 @@ void NodeView::followParent()
     if (!board) {
         if (m_halo)
             m_halo->hide();
+        if (m_peek)
+            m_peek->hide();
         return;
     }
     if (!m_halo)
         m_halo = new CardHalo(this);
     else if (m_halo->parentWidget() != board)
         m_halo->setParent(board);
+    if (!m_peek)
+        m_peek = new PeekingMascot(m_model, m_store, this);
+    else if (m_peek->parentWidget() != board)
+        m_peek->setParent(board);
     followGeometry();
     m_halo->setVisible(isVisible());
+    m_peek->refresh();
     refreshLook();
+}
+
+PeekingMascot *NodeView::peek() const
+{
+    return m_peek;
 }
 
 void NodeView::followGeometry()
 {
     if (m_halo && m_halo->parentWidget() == parentWidget())
         m_halo->follow(geometry(), m_zoom);
+    if (m_peek && m_peek->parentWidget() == parentWidget())
+        m_peek->follow(geometry(), m_zoom);
 }
 
 void NodeView::scheduleClock()
@@ -904,10 +926,14 @@ bool NodeView::event(QEvent *event)
         followGeometry();
         if (m_halo)
             m_halo->show();
+        if (m_peek)
+            m_peek->refresh();
         break;
     case QEvent::Hide:
         if (m_halo)
             m_halo->hide();
+        if (m_peek)
+            m_peek->hide();
         break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange: refreshLook(); break;

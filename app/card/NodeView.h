@@ -32,6 +32,7 @@ class ClickTarget;
 class CorvaneTerminal;
 class DragStrip;
 class GhostButton;
+class PeekingMascot;
 class PillSwitch;
 class QuickChip;
 class RestingShell;
@@ -167,6 +168,8 @@ public:
     void refreshLook();
     // The light beside the card (ring and glow); null until the card is on a board.
     CardHalo *halo() const { return m_halo; }
+    // The mascot peeking over the card's top edge; null until the card is on a board.
+    PeekingMascot *peek() const;
     // What the summary's foot needs of the board: whether the layout draws project zones.
     void setZonesDrawn(bool zones);
 
@@ -218,6 +221,7 @@ private:
     QList<QuickChip *> m_quickChips;
     CardActions *m_actions = nullptr;
     QPointer<CardHalo> m_halo;
+    QPointer<PeekingMascot> m_peek;
     CardVeil *m_veilView = nullptr;
     PaintTracking m_tracking{this};
     QList<NodeHeader::Tip> m_tips;

@@ -6,6 +6,7 @@
 #include "card/CardHalo.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
+#include "card/PeekingMascot.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
 #include "ui/GhostButton.h"
@@ -235,6 +236,53 @@ TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
     EXPECT_EQ(halo->glowColor(), Theme::haloNeedsYou.resolve(true));
     view->setZoomedOut(true, false);
     EXPECT_FALSE(halo->ringShown());
+}
+
+TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
+{
+    Board board(false);
+    board.resize(900, 700);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::working);
+    NodeView *view = card(shown, &board);
+    Agent shellAgent = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::working);
+    NodeView *shell = card(shellAgent, &board);
+    board.place(view, QPointF(29900, 29900), 1);
+    board.show();
+    update(view, shown);
+    update(shell, shellAgent);
+    PeekingMascot *peek = view->peek();
+    ASSERT_NE(peek, nullptr);
+    EXPECT_TRUE(peek->isVisible());
+    EXPECT_EQ(peek->geometry(), QRect(view->geometry().right() + 1 - 150, view->geometry().top() - 52, 76, 72));
+    EXPECT_FALSE(shell->peek()->isVisible());
+
+    update(view, shown, true);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 0.35);
+    view->setZoomedOut(true, false);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 0);
+    view->setZoomedOut(false, false);
+
+    store->setPage(Page::inbox);
+    QTest::qWait(20);
+    EXPECT_FALSE(peek->isVisible());
+    store->setPage(Page::board);
+    QTest::qWait(20);
+    EXPECT_TRUE(peek->isVisible());
+
+    shown.status = Status::ready;
+    update(view, shown);
+    EXPECT_TRUE(peek->cheering());
+    EXPECT_TRUE(peek->isVisible());
+    QTest::qWait(PeekingMascot::kCheerMs + 100);
+    EXPECT_FALSE(peek->isVisible());
+
+    shown.status = Status::needsYou;
+    update(view, shown);
+    EXPECT_TRUE(peek->isVisible());
+    shown.status = Status::ready;
+    update(view, shown);
+    EXPECT_FALSE(peek->cheering());
+    EXPECT_FALSE(peek->isVisible());
 }
 
 TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
