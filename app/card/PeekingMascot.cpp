@@ -26,8 +26,7 @@ PeekingMascot::PeekingMascot(const NodeModel &model, const Store &store, QWidget
       m_store(store),
       m_card(card),
       m_mascot(new ZozevView(70, ZozevMood::working, ZozevLook::of(model.agent()), this)),
-      m_fade(new QGraphicsOpacityEffect(this)),
-      m_page(std::make_unique<UpdateTracker>())
+      m_fade(new QGraphicsOpacityEffect(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -39,15 +38,24 @@ PeekingMascot::PeekingMascot(const NodeModel &model, const Store &store, QWidget
     m_cheer.setSingleShot(true);
     m_cheer.setInterval(kCheerMs);
     connect(&m_cheer, &QTimer::timeout, this, &PeekingMascot::refresh);
-    // The mascot peeks only on the board page.
-    m_page->setUpdate([this] {
-        (void)m_store.page.get();
-        refresh();
-    });
-    m_page->track();
+    followPage();
 }
 
 PeekingMascot::~PeekingMascot() = default;
+
+void PeekingMascot::followPage()
+{
+    // The mascot peeks only on the board page.
+    m_page = track([this] { (void)m_store.page.get(); },
+                   [self = QPointer<PeekingMascot>(this)] {
+                       QMetaObject::invokeMethod(self, [self] {
+                           if (!self)
+                               return;
+                           self->refresh();
+                           self->followPage();
+                       }, Qt::QueuedConnection);
+                   });
+}
 
 qreal PeekingMascot::opacity() const
 {

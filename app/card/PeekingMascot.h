@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/Observation.h"
 #include "link/Status.h"
 
 #include <QPointer>
@@ -15,7 +16,6 @@ namespace corvane {
 
 class NodeModel;
 class Store;
-class UpdateTracker;
 class ZozevView;
 
 // The agent's mascot peeking over the top edge of its card while the agent is busy or waits
@@ -43,12 +43,14 @@ public:
     qreal opacity() const;
 
 private:
+    void followPage();
+
     const NodeModel &m_model;
     const Store &m_store;
     QPointer<QWidget> m_card;
     ZozevView *m_mascot;
     QGraphicsOpacityEffect *m_fade;
-    std::unique_ptr<UpdateTracker> m_page;
+    TrackingHandle m_page;
     QTimer m_cheer;
     std::optional<Status> m_lastStatus;
     bool m_shown = false;
