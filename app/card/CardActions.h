@@ -97,6 +97,8 @@ public:
     std::vector<AgentMenuItem> menuItems() const;
 
     bool shellOpen() const { return m_shellOpen; }
+    // A press on the shield keeps it up for one double-click interval.
+    bool holdingShield() const { return m_holdingShield.isActive(); }
     ShellDrawer *drawer() const;
     // The card leaves the board: its shell's stream ends for good.
     void close();

@@ -1,10 +1,22 @@
 #include "card/NodeView.h"
 
-#include "card/CardHalo.h"
+#include "BoardSpace.h"
+#include "card/CardActions.h"
 #include "card/CardGeometry.h"
+#include "card/CardHalo.h"
 #include "card/CardLook.h"
+#include "card/ClickTarget.h"
 #include "card/CorvaneTerminal.h"
+#include "card/DragStrip.h"
 #include "card/NodeSummary.h"
+#include "card/PeekingMascot.h"
+#include "card/QuickChip.h"
+#include "card/QuickKeys.h"
+#include "card/RestingShell.h"
+#include "card/ResumeOverlay.h"
+#include "card/ShellDrawer.h"
+#include "card/Shield.h"
+#include "card/StatusSummary.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
@@ -41,6 +53,20 @@ QEasingCurve expandCurve()
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.25, 1), QPointF(1, 1));
     return curve;
+}
+
+// Cuts a part to the card's rounded shape where it reaches a corner; a part clear of the
+// corners keeps no mask.
+void clipToShape(QWidget *part, const QPainterPath &shape)
+{
+    const QRectF area(part->geometry());
+    if (shape.contains(area)) {
+        if (!part->mask().isEmpty())
+            part->clearMask();
+        return;
+    }
+    const QRegion cut(shape.translated(-area.topLeft()).toFillPolygon().toPolygon());
+    part->setMask(cut);
 }
 
 } // namespace
@@ -124,20 +150,14 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
                                          : QRect(10, 50, int(m_frame.width() - 12), int(m_frame.height() - 56)));
 
     const bool deep = isDeep(agent.kind);
-    m_moreButton = new GhostButton(QStringLiteral("ellipsis"), tr("Más acciones"), 28, this);
-    m_searchButton = new GhostButton(QStringLiteral("magnifyingglass"), tr("Buscar una acción o un agente (Ctrl+K)"), 28, this);
-    m_filesButton = new GhostButton(QStringLiteral("doc.text"), tr("Abrir un archivo de su carpeta (Ctrl+P)"), 28, this);
+    m_moreButton = new GhostButton(QStringLiteral("ellipsis"), tr("Más acciones"), 15, this);
+    m_searchButton = new GhostButton(QStringLiteral("magnifyingglass"), tr("Buscar una acción o un agente (Ctrl+K)"), 15, this);
+    m_filesButton = new GhostButton(QStringLiteral("doc.text"), tr("Abrir un archivo de su carpeta (Ctrl+P)"), 15, this);
     m_faceSwitch = new PillSwitch({tr("Visual"), tr("Terminal")}, this);
     m_faceSwitch->setAccessibleName(tr("Vista de la tarjeta"));
     m_filesButton->setVisible(deep);
     m_faceSwitch->setVisible(deep);
-    connect(m_faceSwitch, &PillSwitch::userChanged, this, [this](int index) {
-        const CardFace chosen = index == 1 ? CardFace::terminal : CardFace::visual;
-        m_store.setFace(chosen, m_id);
-        showFace(chosen);
-        activate();
-        focusBody();
-    });
+    buildControls();
     m_veilView = new CardVeil(this);
 
     connect(&m_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -156,9 +176,63 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
     };
     if (m_live)
         m_connection->attach();
+    m_overlay->describe(agent, StatusSummary::cause(agent));
     showFace(m_face);
     layoutControls();
     followParent();
+}
+
+void NodeView::buildControls()
+{
+    const Agent &agent = m_model.agent();
+    m_actions = new CardActions(m_store, *this, this);
+
+    m_shield = new Shield(this);
+    m_shield->onPress = [this] { m_actions->pressedShield(); };
+    m_shield->onDouble = [this] { m_actions->shieldDouble(); };
+    m_shield->onDragIn = [this] { activate(); };
+
+    m_overlay = new ResumeOverlay(this);
+    m_overlay->setVisible(!m_live);
+    m_overlay->onResume = [this] { m_store.resume(m_model.agent()); };
+    m_rest = new RestingShell(this);
+    m_rest->hide();
+    m_rest->onPress = [this] { wake(true); };
+
+    // The header's strip takes presses, clicks, double clicks and drags; points go to the
+    // actions in card points.
+    m_strip = new DragStrip(this);
+    m_strip->onPress = [this] { activate(); };
+    m_strip->onClickAt = [this](QPointF at) { m_actions->headerClicked(at / m_zoom); };
+    m_strip->onDoubleAt = [this](QPointF at) { m_actions->headerDouble(at / m_zoom); };
+    m_strip->onDrag = [this](QSizeF by) { m_actions->dragged(by); };
+    m_strip->onRelease = [this] { m_actions->commit(); };
+
+    for (ClickTarget *&target : m_farTargets) {
+        target = new ClickTarget(QString(), this);
+        target->hide();
+    }
+    m_faceTarget = new ClickTarget(tr("Personalizar su Zozev"), this);
+    m_faceTarget->setVisible(agent.kind != Agent::Kind::shell);
+    m_faceTarget->onPress = [this](ClickTarget *) { m_actions->editFace(); };
+
+    connect(m_moreButton, &QAbstractButton::clicked, this, [this] { m_actions->morePressed(m_moreButton); });
+    connect(m_searchButton, &QAbstractButton::clicked, this, [this] { m_actions->searchPressed(); });
+    connect(m_filesButton, &QAbstractButton::clicked, this, [this] { m_actions->filesPressed(); });
+    connect(m_faceSwitch, &PillSwitch::userChanged, this, [this](int index) { m_actions->faceChosen(index); });
+
+    if (isDeep(agent.kind)) {
+        for (const QuickKey &key : quickKeys(agent.kind == Agent::Kind::codex)) {
+            auto *chip = new QuickChip(key.title, key.symbol, key.code, key.help, this);
+            chip->hide();
+            chip->onPress = [this, key] { m_actions->type(key); };
+            m_quickChips.append(chip);
+        }
+    }
+
+    m_grip = new ResizeGrip(this);
+    m_grip->onDrag = [this](QSizeF by) { m_actions->resized(by); };
+    m_grip->onRelease = [this] { m_actions->commit(); };
 }
 
 NodeView::~NodeView()
@@ -166,6 +240,7 @@ NodeView::~NodeView()
     if (m_connection)
         m_connection->close();
     delete m_halo;
+    delete m_peek;
 }
 
 // ---- Snapshots ----
@@ -211,13 +286,17 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
 
     const bool wasSelected = m_model.selected();
     m_model.setSelected(selected);
+    if (selected && !m_actions->holdingShield())
+        m_shield->hide();
+    else if (!selected)
+        m_shield->show();
     if (selected && !wasSelected) {
         focusBody();
     } else if (!selected && wasSelected) {
         QWidget *focused = QApplication::focusWidget();
         const bool inBody = focused && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
         if (inBody) {
-            if (QWidget *board = m_host.view())
+            if (QWidget *board = m_host.document())
                 board->setFocus(Qt::OtherFocusReason);
         }
     }
@@ -225,12 +304,16 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
     const bool live = corvane::isLive(agent.status);
     if (live != m_live) {
         m_live = live;
+        m_overlay->describe(agent, StatusSummary::cause(agent));
         showFace(m_face);
         if (live)
             m_connection->attach();
     }
 
+    layoutFarActions();
     refreshLook();
+    if (m_peek)
+        m_peek->refresh();
     if (m_flashPending) {
         m_flashPending = false;
         if (m_halo)
@@ -242,7 +325,9 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
 
 QRectF NodeView::documentFrame(const Agent &agent)
 {
-    return {agent.x + kOrigin, agent.y + kOrigin, agent.w, agent.h};
+    // The runner's numbers are not trusted: the frame is clamped to the board.
+    const boardkit::Rect frame = boardkit::BoardSpace::documentFrame(agent.x, agent.y, agent.w, agent.h);
+    return {frame.minX(), frame.minY(), frame.width(), frame.height()};
 }
 
 QRectF NodeView::runnerFrame(const QRectF &document)
@@ -314,18 +399,19 @@ void NodeView::leave()
     fade->setEasingCurve(Motion::leave());
     if (m_halo)
         m_halo->hide();
+    if (m_peek)
+        m_peek->hide();
     connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void NodeView::close()
 {
+    m_actions->close();
     m_connection->close();
     m_move.stop();
     m_clock.stop();
     hide();
-    if (m_halo)
-        m_halo->hide();
     deleteLater();
 }
 
@@ -450,6 +536,7 @@ void NodeView::setZoom(double zoom)
     if (zoom == m_zoom || !(zoom > 0))
         return;
     m_zoom = zoom;
+    m_terminal->setZoom(zoom);
     placeChildren();
     followGeometry();
     QWidget::update();
@@ -467,6 +554,8 @@ void NodeView::setZoomedOut(bool far, bool tiny)
     m_searchButton->setVisible(!far);
     m_filesButton->setVisible(!far && deep);
     showFace(m_face);
+    if (m_peek)
+        m_peek->refresh();
     QWidget::update();
 }
 
@@ -479,6 +568,8 @@ void NodeView::dim(bool dimmed, bool animated)
     m_veilView->fadeTo(target, animated);
     if (m_halo)
         m_halo->setRingOpacity(dimmed ? 0.35 : 1);
+    if (m_peek)
+        m_peek->setDimmed(dimmed);
 }
 
 void NodeView::setZonesDrawn(bool zones)
@@ -504,7 +595,31 @@ bool NodeView::goingToRest() const
 
 bool NodeView::showsQuickKeys() const
 {
-    return false;
+    return !m_quickChips.isEmpty() && m_face == CardFace::terminal && m_live && !m_zoomedOut;
+}
+
+void NodeView::setHome(std::optional<QRectF> home)
+{
+    m_home = std::move(home);
+    layoutControls();
+}
+
+bool NodeView::headerSeen() const
+{
+    if (m_zoomedOut || !isVisible())
+        return false;
+    const QRect seen = visibleRegion().boundingRect();
+    return !seen.isEmpty() && seen.top() <= 0 && seen.height() >= kHeaderHeight * m_zoom;
+}
+
+void NodeView::setShieldShown(bool shown)
+{
+    m_shield->setVisible(shown);
+}
+
+QWidget *NodeView::shield() const
+{
+    return m_shield;
 }
 
 void NodeView::layoutControls()
@@ -515,11 +630,13 @@ void NodeView::layoutControls()
     x -= deep ? 28 + 6 : 4;
     m_filesButton->setVisible(deep && !m_zoomedOut);
     m_model.setNarrow(w < CardGeometry::kNarrowWidth);
+    m_grip->setVisible(!m_home);
     const bool switchShown = deep && w >= CardGeometry::kNarrowWidth && !m_zoomedOut;
     if (deep && w >= CardGeometry::kNarrowWidth)
         x -= m_faceSwitch->sizeHint().width() + 8;
     m_faceSwitch->setVisible(switchShown);
     m_model.setReserved(std::trunc(w - x));
+    m_controlsLeft = x;
     placeChildren();
 }
 
@@ -527,6 +644,28 @@ void NodeView::layoutBody()
 {
     placeChildren();
     showBody();
+}
+
+void NodeView::layoutFarActions()
+{
+    m_farActions = m_zoomedOut && !m_model.tiny() && !m_model.resting()
+                     ? farActionsOf(m_model.agent(), m_model.fresh())
+                     : QList<FarAction>{};
+    const int count = int(m_farActions.size());
+    for (int index = 0; index < int(m_farTargets.size()); ++index) {
+        ClickTarget *target = m_farTargets[index];
+        if (index >= count) {
+            target->hide();
+            continue;
+        }
+        const FarAction action = m_farActions[index];
+        target->setGeometry(toWidget(CardGeometry::farButton(m_frame.size(), index, count)));
+        target->setToolTip(title(action));
+        target->setAccessibleName(title(action));
+        target->onPress = [this, action](ClickTarget *) { m_actions->farPressed(action); };
+        target->show();
+        target->raise();
+    }
 }
 
 void NodeView::showBody()
@@ -537,7 +676,21 @@ void NodeView::showBody()
     const bool terminalShown = m_face == CardFace::terminal && !m_zoomedOut && !rest;
     m_terminal->setVisible(terminalShown);
     m_terminal->setShown(terminalShown);
+    if (ShellDrawer *drawer = m_actions->drawer())
+        drawer->setVisible(m_actions->shellOpen() && !m_zoomedOut);
+    m_overlay->setVisible(!m_live && m_face == CardFace::terminal && !m_zoomedOut && !rest);
+    if (rest)
+        m_rest->showFolder(m_model.agent().cwd);
+    m_rest->setVisible(rest && !m_zoomedOut);
     m_model.setResting(rest);
+    const bool chips = showsQuickKeys();
+    for (QuickChip *chip : std::as_const(m_quickChips)) {
+        if (!chips)
+            chip->hide();
+    }
+    m_shield->setVisible(!m_model.selected() && !m_zoomedOut);
+    m_strip->raise();
+    m_grip->raise();
 }
 
 QRect NodeView::toWidget(const QRectF &cardRect) const
@@ -548,25 +701,61 @@ QRect NodeView::toWidget(const QRectF &cardRect) const
 void NodeView::placeChildren()
 {
     const QSizeF body = m_bodySizeDuringMove.value_or(m_frame.size());
-    const double w = m_frame.width();
+    const QSizeF size = m_frame.size();
+    const double w = size.width();
+    const double below = std::max(0.0, body.height() - kHeaderHeight);
+    const double drawer = m_actions->shellOpen() && !m_zoomedOut ? CardGeometry::drawerHeight(below) : 0;
+    const QRectF bodyRect(0, kHeaderHeight, body.width(), below - drawer);
+    const double chipRow = showsQuickKeys() ? 42 : 0;
+
     if (!resting() && !goingToRest())
-        m_terminal->setGeometry(toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, body.height() - 56))));
+        m_terminal->setGeometry(toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, bodyRect.height() - 10 - chipRow))));
     if (m_visual)
-        m_visual->setGeometry(toWidget(QRectF(0, kHeaderHeight, body.width(), std::max(0.0, body.height() - kHeaderHeight))));
-    double x = w - 9 - 28;
-    m_moreButton->setGeometry(toWidget(QRectF(x, 9, 28, 28)));
-    x -= 2 + 28;
-    m_searchButton->setGeometry(toWidget(QRectF(x, 9, 28, 28)));
-    x -= 2;
+        m_visual->setGeometry(toWidget(bodyRect));
+    m_overlay->setGeometry(toWidget(bodyRect));
+    m_rest->setGeometry(toWidget(bodyRect));
+    if (ShellDrawer *shell = m_actions->drawer())
+        shell->setGeometry(toWidget(QRectF(0, bodyRect.bottom(), body.width(), drawer)));
+    m_shield->setGeometry(toWidget(QRectF(0, kHeaderHeight, w, std::max(0.0, size.height() - kHeaderHeight))));
+    m_grip->setGeometry(toWidget(QRectF(w - 22, size.height() - 22, 22, 22)));
+    m_strip->setGeometry(m_zoomedOut ? rect() : toWidget(QRectF(0, 0, std::max(m_controlsLeft - 2, 0.0), kHeaderHeight)));
+    m_faceTarget->setGeometry(toWidget(QRectF(8, 6, 36, 34)));
+    m_faceTarget->setVisible(!m_zoomedOut && m_model.agent().kind != Agent::Kind::shell);
+    m_faceTarget->raise();
+
+    // The quick keys, left to right, as many as fit.
+    double x = 10;
+    const bool chips = showsQuickKeys();
+    for (QuickChip *chip : std::as_const(m_quickChips)) {
+        const double chipWidth = chip->sizeHint().width();
+        const bool fits = x + chipWidth <= size.width() - 26;
+        chip->setGeometry(toWidget(QRectF(x, bodyRect.bottom() - 38, chipWidth, QuickChip::kHeight)));
+        chip->setVisible(chips && fits);
+        x += chipWidth + 6;
+    }
+
+    double right = w - 9 - 28;
+    m_moreButton->setGeometry(toWidget(QRectF(right, 9, 28, 28)));
+    right -= 2 + 28;
+    m_searchButton->setGeometry(toWidget(QRectF(right, 9, 28, 28)));
+    right -= 2;
     if (isDeep(m_model.agent().kind)) {
-        x -= 28;
-        m_filesButton->setGeometry(toWidget(QRectF(x, 9, 28, 28)));
-        x -= 6;
+        right -= 28;
+        m_filesButton->setGeometry(toWidget(QRectF(right, 9, 28, 28)));
+        right -= 6;
         const double switchWidth = m_faceSwitch->sizeHint().width();
-        m_faceSwitch->setGeometry(toWidget(QRectF(x - switchWidth, 10, switchWidth, 26)));
+        m_faceSwitch->setGeometry(toWidget(QRectF(right - switchWidth, 10, switchWidth, 26)));
     }
     m_veilView->setGeometry(rect());
     m_veilView->setRadius(Radius::card * m_zoom);
+    // The body's parts reach into the rounded corners: they are cut to the card's shape.
+    const QPainterPath shape = Painting::rounded(QRectF(rect()), Radius::card * m_zoom);
+    for (QWidget *part : {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_overlay),
+                          static_cast<QWidget *>(m_rest), m_visual, static_cast<QWidget *>(m_actions->drawer())}) {
+        if (part)
+            clipToShape(part, shape);
+    }
+    layoutFarActions();
 }
 
 // ---- Look ----
@@ -587,6 +776,13 @@ bool NodeView::paintsDark() const
 
 void NodeView::refreshLook()
 {
+    // The card's parts (buttons, switch, chips, overlay) take the card's own appearance.
+    const bool dark = paintsDark();
+    if (!m_paletteSet || dark != m_paletteDark) {
+        m_paletteSet = true;
+        m_paletteDark = dark;
+        setPalette(dark ? darkPalette() : lightPalette());
+    }
     const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
     m_veilView->setColor(Theme::boardGround.resolve(boardDark));
     QWidget::update();
@@ -618,21 +814,35 @@ void NodeView::followParent()
     if (!board) {
         if (m_halo)
             m_halo->hide();
+        if (m_peek)
+            m_peek->hide();
         return;
     }
     if (!m_halo)
         m_halo = new CardHalo(this);
     else if (m_halo->parentWidget() != board)
         m_halo->setParent(board);
+    if (!m_peek)
+        m_peek = new PeekingMascot(m_model, m_store, this);
+    else if (m_peek->parentWidget() != board)
+        m_peek->setParent(board);
     followGeometry();
     m_halo->setVisible(isVisible());
+    m_peek->refresh();
     refreshLook();
+}
+
+PeekingMascot *NodeView::peek() const
+{
+    return m_peek;
 }
 
 void NodeView::followGeometry()
 {
     if (m_halo && m_halo->parentWidget() == parentWidget())
         m_halo->follow(geometry(), m_zoom);
+    if (m_peek && m_peek->parentWidget() == parentWidget())
+        m_peek->follow(geometry(), m_zoom);
 }
 
 void NodeView::scheduleClock()
@@ -716,10 +926,14 @@ bool NodeView::event(QEvent *event)
         followGeometry();
         if (m_halo)
             m_halo->show();
+        if (m_peek)
+            m_peek->refresh();
         break;
     case QEvent::Hide:
         if (m_halo)
             m_halo->hide();
+        if (m_peek)
+            m_peek->hide();
         break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange: refreshLook(); break;

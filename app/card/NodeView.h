@@ -1,6 +1,9 @@
 #pragma once
 
+#include "BoardSpace.h"
 #include "card/CardHalo.h"
+#include "card/CardSite.h"
+#include "card/FarAction.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 #include "link/Endpoint.h"
@@ -15,17 +18,27 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace corvane {
 
+class CardActions;
 class CardHalo;
 class CardVeil;
+class ClickTarget;
 class CorvaneTerminal;
+class DragStrip;
 class GhostButton;
+class PeekingMascot;
 class PillSwitch;
+class QuickChip;
+class RestingShell;
+class ResizeGrip;
+class ResumeOverlay;
+class Shield;
 class Store;
 class TerminalConnection;
 
@@ -37,12 +50,12 @@ class TerminalConnection;
 //
 // The runner's snapshot owns the card's frame except while the card is grabbed (settling,
 // dragged, resized) or expanded (snapshots then move only `home`).
-class NodeView : public QWidget {
+class NodeView : public QWidget, public CardSite {
     Q_OBJECT
 
 public:
     // Board coordinates are the runner's frames shifted by this on both axes.
-    static constexpr double kOrigin = 30000;
+    static constexpr double kOrigin = boardkit::BoardSpace::origin;
     static constexpr double kHeaderHeight = 46;
     // A shell card at most this high rests: it shows its folder instead of its terminal.
     static constexpr double kRestingHeight = 112;
@@ -53,12 +66,14 @@ public:
     ~NodeView() override;
 
     const QString &id() const { return m_id; }
-    NodeModel &model() { return m_model; }
-    const NodeModel &model() const { return m_model; }
+    NodeModel &model() override { return m_model; }
+    const NodeModel &model() const override { return m_model; }
     Store &store() const { return m_store; }
     CanvasHost &host() const { return m_host; }
-    const Endpoint &endpoint() const { return m_endpoint; }
-    CorvaneTerminal *terminal() const { return m_terminal; }
+    const Endpoint &endpoint() const override { return m_endpoint; }
+    CorvaneTerminal *terminal() const override { return m_terminal; }
+    // What the card does when the user acts on it; also the Store's commands for this card.
+    CardActions *actions() const { return m_actions; }
     TerminalConnection &connection() const { return *m_connection; }
 
     // ---- Snapshots ----
@@ -68,16 +83,16 @@ public:
                 bool selected, double fontSize, bool fresh);
 
     // ---- Frame (document coordinates) ----
-    QRectF frame() const { return m_frame; }
+    QRectF frame() const override { return m_frame; }
     // Sets the frame at once, without telling the runner.
-    void setFrame(const QRectF &frame);
+    void setFrame(const QRectF &frame) override;
     // The frame to return to while expanded; none otherwise. The board clears it before it
     // collapses the card with `move` to it.
-    const std::optional<QRectF> &home() const { return m_home; }
-    void setHome(std::optional<QRectF> home) { m_home = std::move(home); }
+    const std::optional<QRectF> &home() const override { return m_home; }
+    void setHome(std::optional<QRectF> home) override;
     bool isExpanded() const { return m_home.has_value(); }
     // Where the running move goes; none when none runs.
-    const std::optional<QRectF> &settleTarget() const { return m_settleTarget; }
+    const std::optional<QRectF> &settleTarget() const override { return m_settleTarget; }
     // The frame the board arranges by: home while expanded, else the move's target, else the frame.
     QRectF layoutFrame() const;
     bool isGrabbed() const { return m_grabbed.has_value(); }
@@ -97,20 +112,20 @@ public:
     // Moves and resizes; the latest move wins.
     void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
     // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
-    void settle(const QRectF &target, bool animated, bool slow);
+    void settle(const QRectF &target, bool animated, bool slow) override;
     // Enlarges a resting shell to a normal card.
     void wake(bool animated);
 
     // ---- Selection and keyboard ----
     // Marks the agent seen and selects it.
-    void activate();
+    void activate() override;
     // Gives the keyboard to the body (the terminal, or the visual face) when the card may take it.
-    void focusBody();
+    void focusBody() override;
 
     // ---- Faces ----
-    CardFace face() const { return m_face; }
-    void showFace(CardFace face);
-    bool isLive() const { return m_live; }
+    CardFace face() const override { return m_face; }
+    void showFace(CardFace face) override;
+    bool isLive() const override { return m_live; }
 
     // ---- Zoom and presentation (the board's camera) ----
     // The painting scale: widget pixels per document point.
@@ -118,7 +133,7 @@ public:
     void setZoom(double zoom);
     // The far presentation below the far zoom; `tiny` when the card is very small on screen.
     void setZoomedOut(bool far, bool tiny);
-    bool isZoomedOut() const { return m_zoomedOut; }
+    bool isZoomedOut() const override { return m_zoomedOut; }
     // Dims the card under the board-coloured veil while another card has the focus.
     void dim(bool dimmed, bool animated);
     bool isDimmed() const { return m_veilTarget > 0; }
@@ -131,9 +146,17 @@ public:
 
     // ---- Layout ----
     void layoutControls();
-    void layoutBody();
+    void layoutBody() override;
     bool showsQuickKeys() const;
     bool goingToRest() const;
+
+    // ---- What the card's actions reach ----
+    bool headerSeen() const override;
+    void setShieldShown(bool shown) override;
+    // The conversation face is not built yet: nothing performs page actions.
+    bool performOnPage(const QString &) override { return false; }
+    QWidget *surface() const override { return const_cast<NodeView *>(this); }
+    QWidget *shield() const override;
 
     // ---- Look ----
     // Terminal cards are painted dark; conversation cards follow the card-look setting.
@@ -145,6 +168,8 @@ public:
     void refreshLook();
     // The light beside the card (ring and glow); null until the card is on a board.
     CardHalo *halo() const { return m_halo; }
+    // The mascot peeking over the card's top edge; null until the card is on a board.
+    PeekingMascot *peek() const;
     // What the summary's foot needs of the board: whether the layout draws project zones.
     void setZonesDrawn(bool zones);
 
@@ -165,6 +190,8 @@ private:
     void followParent();
     void followGeometry();
     void scheduleClock();
+    void buildControls();
+    void layoutFarActions();
     void placeChildren();
     void showBody();
     void attachLiveness();
@@ -183,12 +210,27 @@ private:
     GhostButton *m_searchButton = nullptr;
     GhostButton *m_filesButton = nullptr;
     PillSwitch *m_faceSwitch = nullptr;
+    Shield *m_shield = nullptr;
+    DragStrip *m_strip = nullptr;
+    ResizeGrip *m_grip = nullptr;
+    ClickTarget *m_faceTarget = nullptr;
+    std::array<ClickTarget *, 2> m_farTargets{};
+    QList<FarAction> m_farActions;
+    ResumeOverlay *m_overlay = nullptr;
+    RestingShell *m_rest = nullptr;
+    QList<QuickChip *> m_quickChips;
+    CardActions *m_actions = nullptr;
     QPointer<CardHalo> m_halo;
+    QPointer<PeekingMascot> m_peek;
     CardVeil *m_veilView = nullptr;
     PaintTracking m_tracking{this};
     QList<NodeHeader::Tip> m_tips;
     QTimer m_clock;
     bool m_zones = false;
+    // The left edge of the header's controls, in card points.
+    double m_controlsLeft = 0;
+    bool m_paletteSet = false;
+    bool m_paletteDark = false;
 
     QRectF m_frame;
     double m_zoom = 1.0;

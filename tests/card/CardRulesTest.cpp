@@ -6,6 +6,8 @@
 #include "card/FarAction.h"
 #include "card/NodeModel.h"
 #include "card/StatusSummary.h"
+#include "card/VisualPrefs.h"
+#include "platform/Defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -304,4 +306,39 @@ TEST(NodeModel, TellsReadersOnlyOfRealChanges)
     shown.contextPct = 12;
     model.setAgent(shown);
     EXPECT_EQ(told, 1);
+}
+
+TEST(CardFace, NamesGoBothWays)
+{
+    for (const CardFace face : {CardFace::visual, CardFace::terminal})
+        EXPECT_EQ(cardFaceFromRaw(rawValue(face)), face);
+    EXPECT_EQ(cardFaceFromRaw(u"Terminal"), std::nullopt);
+    EXPECT_EQ(cardFaceFromRaw(u""), std::nullopt);
+}
+
+TEST(VisualPrefs, DefaultsAndStoredValues)
+{
+    platform::Defaults &defaults = platform::Defaults::shared();
+    for (const char *key : {"visualDetail", "visualTextSize", "visualCloseGroups", "sendKey", "accent"})
+        defaults.remove(QString::fromLatin1(key));
+    const QMap<QString, QString> empty = VisualPrefs::current(defaults);
+    const QMap<QString, QString> expected{
+        {"detail", "steps"},     {"density", "comfortable"}, {"send", "enter"},        {"dictationLang", ""},
+        {"afterDictation", "leave"}, {"accent", "blue"},      {"commands", "hover"},   {"closeGroups", "yes"},
+        {"motion", "calm"},      {"size", "15"},
+    };
+    EXPECT_EQ(empty, expected);
+
+    defaults.setNumber(QStringLiteral("visualTextSize"), 13.5);
+    EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("13.5"));
+    defaults.setNumber(QStringLiteral("visualTextSize"), 16);
+    EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("16"));
+    defaults.setBoolean(QStringLiteral("visualCloseGroups"), false);
+    EXPECT_EQ(VisualPrefs::current(defaults).value("closeGroups"), QStringLiteral("no"));
+    defaults.setString(QStringLiteral("sendKey"), QStringLiteral("cmdEnter"));
+    EXPECT_EQ(VisualPrefs::current(defaults).value("send"), QStringLiteral("cmdEnter"));
+
+    EXPECT_EQ(VisualPrefs::language({QStringLiteral("en-GB"), QStringLiteral("es")}), QStringLiteral("en"));
+    EXPECT_EQ(VisualPrefs::language({QStringLiteral("fr-FR")}), QStringLiteral("es"));
+    EXPECT_EQ(VisualPrefs::language({}), QStringLiteral("es"));
 }

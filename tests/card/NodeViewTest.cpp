@@ -6,6 +6,7 @@
 #include "card/CardHalo.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
+#include "card/PeekingMascot.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
 #include "ui/GhostButton.h"
@@ -101,6 +102,17 @@ TEST_F(NodeViewTest, AShellCardIsATerminalWithoutConversationControls)
     EXPECT_FALSE(stopped->connection().isLooping());
 }
 
+TEST_F(NodeViewTest, ARunnerFrameIsKeptOnTheBoard)
+{
+    Agent broken = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    broken.x = std::numeric_limits<double>::quiet_NaN();
+    broken.w = -5;
+    broken.h = 1e12;
+    const QRectF frame = card(broken)->frame();
+    EXPECT_TRUE(QRectF(0, 0, 60000, 60000).contains(frame)) << frame.x() << " " << frame.width() << " " << frame.height();
+    EXPECT_GT(frame.width(), 0);
+}
+
 TEST_F(NodeViewTest, ARestingShellKeepsANormalTerminalSizeAndHidesIt)
 {
     NodeView *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running, {360, 80}));
@@ -181,6 +193,27 @@ TEST_F(NodeViewTest, FarPresentationHidesTheTerminalAndItsPainting)
     EXPECT_TRUE(view->connection().acceptsInput());
 }
 
+TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
+{
+    Board board(true);
+    board.resize(1600, 1000);
+    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working), &board);
+    board.place(view, QPointF(30000, 30000), 1);
+    board.show();
+    QApplication::processEvents();
+    const int cols = view->terminal()->columns();
+    const int rows = view->terminal()->rows();
+    ASSERT_GT(cols, 40);
+    for (const double zoom : {0.6, 0.73, 1.0, 1.37, 1.5, 0.61}) {
+        board.place(view, QPointF(30000, 30000), zoom);
+        QApplication::processEvents();
+        view->terminal()->flush();
+        EXPECT_EQ(view->terminal()->columns(), cols) << zoom;
+        EXPECT_EQ(view->terminal()->rows(), rows) << zoom;
+        EXPECT_NEAR(view->terminal()->width(), (720 - 12) * zoom, 2) << zoom;
+    }
+}
+
 TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
 {
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
@@ -203,6 +236,53 @@ TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
     EXPECT_EQ(halo->glowColor(), Theme::haloNeedsYou.resolve(true));
     view->setZoomedOut(true, false);
     EXPECT_FALSE(halo->ringShown());
+}
+
+TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
+{
+    Board board(false);
+    board.resize(900, 700);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::working);
+    NodeView *view = card(shown, &board);
+    Agent shellAgent = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::working);
+    NodeView *shell = card(shellAgent, &board);
+    board.place(view, QPointF(29900, 29900), 1);
+    board.show();
+    update(view, shown);
+    update(shell, shellAgent);
+    PeekingMascot *peek = view->peek();
+    ASSERT_NE(peek, nullptr);
+    EXPECT_TRUE(peek->isVisible());
+    EXPECT_EQ(peek->geometry(), QRect(view->geometry().right() + 1 - 150, view->geometry().top() - 52, 76, 72));
+    EXPECT_FALSE(shell->peek()->isVisible());
+
+    update(view, shown, true);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 0.35);
+    view->setZoomedOut(true, false);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 0);
+    view->setZoomedOut(false, false);
+
+    store->setPage(Page::inbox);
+    QTest::qWait(20);
+    EXPECT_FALSE(peek->isVisible());
+    store->setPage(Page::board);
+    QTest::qWait(20);
+    EXPECT_TRUE(peek->isVisible());
+
+    shown.status = Status::ready;
+    update(view, shown);
+    EXPECT_TRUE(peek->cheering());
+    EXPECT_TRUE(peek->isVisible());
+    QTest::qWait(PeekingMascot::kCheerMs + 100);
+    EXPECT_FALSE(peek->isVisible());
+
+    shown.status = Status::needsYou;
+    update(view, shown);
+    EXPECT_TRUE(peek->isVisible());
+    shown.status = Status::ready;
+    update(view, shown);
+    EXPECT_FALSE(peek->cheering());
+    EXPECT_FALSE(peek->isVisible());
 }
 
 TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)

@@ -142,6 +142,7 @@ public:
     QWidget *board = nullptr;
 
     QWidget *view() const override { return board; }
+    QWidget *document() const override { return board; }
     bool isOnScreen(const QString &id) const override { return onScreen.contains(id); }
     bool canFly(const QString &id) const override { return shown.contains(id); }
     bool shows(const QString &id) const override { return shown.contains(id); }
