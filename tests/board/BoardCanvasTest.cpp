@@ -110,6 +110,18 @@ TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
     screen(QStringLiteral("board-free"));
 }
 
+TEST_F(BoardCanvasTest, AFrameFromTheRunnerIsKeptOnTheBoard)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("wild", "p1", "claude", "ready", 1e12, -1e12, -300, 1e15));
+    push(agents);
+    const QRectF frame = board->node("wild")->frame();
+    EXPECT_EQ(frame, QRectF(59280, 0, 720, 60000)) << "inside the document, at sizes it can show";
+    EXPECT_TRUE(board->card("wild")) << "its commands are reachable";
+    board->fit(false);
+    EXPECT_GE(board->magnification(), 0.2);
+}
+
 TEST_F(BoardCanvasTest, ArrangingSendsAFrameOnlyForCardsThatMove)
 {
     push(threeAgents());
