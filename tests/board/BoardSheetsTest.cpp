@@ -140,8 +140,7 @@ TEST_F(BoardSheetsTest, TabsCountEachProjectsAgentsAndChooseTheFilter)
 
     all[1]->click();
     EXPECT_EQ(store->projectFilter.peek(), std::optional<QString>("p1"));
-    waitUntil([] { return false; }, std::chrono::milliseconds(20));
-    EXPECT_TRUE(tabs.tabs()[1]->chosen());
+    EXPECT_TRUE(waitUntil([&] { return tabs.tabs()[1]->chosen(); }));
     tabs.tabs()[0]->click();
     EXPECT_FALSE(store->projectFilter.peek());
     EXPECT_EQ(tabs.addButton()->toolTip(), QStringLiteral("Agregar proyecto (Ctrl+O)"));
