@@ -226,6 +226,13 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
     EXPECT_EQ(store->peekID(), std::optional<QString>("a1"));
     space();
     EXPECT_FALSE(store->peekID()) << "space closes it again";
+
+    QKeyEvent withCtrl(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+    QApplication::sendEvent(board->document(), &withCtrl);
+    EXPECT_FALSE(store->peekID()) << "a modifier leaves the space alone";
+    store->setOverview(true);
+    space();
+    EXPECT_FALSE(store->peekID()) << "not while the overview is open";
 }
 
 TEST_F(BoardCanvasTest, AWaitingAgentOutOfSightGetsAnEdgeMarker)
