@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -29,6 +30,14 @@ constexpr int kFrameMs = 16;
 
 
 const QString kFocusDims = QStringLiteral("focusDims");
+
+// The first entry of `list` with the id, if any.
+template <typename T>
+std::optional<T> withID(const QList<T> &list, const QString &id)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const T &entry) { return entry.id == id; });
+    return found == list.end() ? std::nullopt : std::optional<T>(*found);
+}
 
 } // namespace
 
@@ -109,20 +118,9 @@ void BoardCanvas::sync()
             created = true;
         }
         card->setVisible(visible.contains(agent.id));
-        std::optional<Account> account;
-        if (agent.accountId)
-            for (const Account &candidate : snapshot.accounts)
-                if (candidate.id == *agent.accountId) {
-                    account = candidate;
-                    break;
-                }
-        std::optional<Project> project;
-        for (const Project &candidate : snapshot.projects)
-            if (candidate.id == agent.projectId) {
-                project = candidate;
-                break;
-            }
-        card->update(agent, account, project, selected == agent.id, fontSize, unseen.contains(agent.id));
+        const std::optional<Account> account = agent.accountId ? withID(snapshot.accounts, *agent.accountId) : std::nullopt;
+        card->update(agent, account, withID(snapshot.projects, agent.projectId), selected == agent.id, fontSize,
+                     unseen.contains(agent.id));
         placeCard(card);
     }
     if (m_pendingCards > 0) {
