@@ -10,7 +10,6 @@
 #include "store/Store.h"
 #include "ui/Motion.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,7 +17,6 @@
 #include <QTextEdit>
 
 #include <algorithm>
-#include <cmath>
 
 namespace corvane {
 
