@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
@@ -205,10 +207,38 @@ void ProjectTabs::refresh()
         const auto [count, waiting] = counts(id);
         m_tabs[i]->setCounts(filter == id, count, waiting);
     }
+    fadeWhenOverflowing();
     // The chosen tab is brought into view.
     for (ProjectTab *tab : std::as_const(m_tabs))
         if (tab->chosen())
             ensureWidgetVisible(tab, width() / 2, 0);
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+void ProjectTabs::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    fadeWhenOverflowing();
+}
+
+void ProjectTabs::fadeWhenOverflowing()
+{
+    const double width = viewport()->width();
+    m_overflows = m_row && m_row->sizeHint().width() > width + 1;
+    if (!m_overflows || width <= 36) {
+        viewport()->setGraphicsEffect(nullptr);
+        return;
+    }
+    QLinearGradient fade(0, 0, width, 0);
+    fade.setColorAt(0, Qt::black);
+    fade.setColorAt(1 - 36 / width, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    auto *effect = new QGraphicsOpacityEffect(viewport());
+    effect->setOpacityMask(fade);
+    viewport()->setGraphicsEffect(effect);
 }
 
 } // namespace corvane

@@ -53,15 +53,22 @@ public:
 
     QList<ProjectTab *> tabs() const { return m_tabs; }
     QAbstractButton *addButton() const { return m_add; }
+    // The tabs are more than a point wider than the strip: its last 36 points fade out.
+    bool overflows() const { return m_overflows; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
+    void fadeWhenOverflowing();
 
     Store &m_store;
     QWidget *m_row = nullptr;
     QList<ProjectTab *> m_tabs;
     QAbstractButton *m_add = nullptr;
     QList<Project> m_shownProjects;
+    bool m_overflows = false;
     UpdateTracker m_tracker;
 };
 

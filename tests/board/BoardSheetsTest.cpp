@@ -127,6 +127,7 @@ TEST_F(BoardSheetsTest, TabsCountEachProjectsAgentsAndChooseTheFilter)
     narrowTo("p2");
     ProjectTabs tabs(*store);
     tabs.resize(700, tabs.height());
+    tabs.show();
     const QList<ProjectTab *> all = tabs.tabs();
     ASSERT_EQ(all.size(), 3);
     EXPECT_FALSE(all[0]->chosen());
@@ -144,6 +145,13 @@ TEST_F(BoardSheetsTest, TabsCountEachProjectsAgentsAndChooseTheFilter)
     tabs.tabs()[0]->click();
     EXPECT_FALSE(store->projectFilter.peek());
     EXPECT_EQ(tabs.addButton()->toolTip(), QStringLiteral("Agregar proyecto (Ctrl+O)"));
+
+    // Only a strip too narrow for its tabs fades out at its end.
+    EXPECT_FALSE(tabs.overflows());
+    tabs.resize(160, tabs.height());
+    EXPECT_TRUE(tabs.overflows());
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    tabs.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/project-tabs-narrow.png"));
 }
 
 } // namespace
