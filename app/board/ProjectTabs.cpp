@@ -7,6 +7,7 @@
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
+#include "ui/Motion.h"
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
@@ -155,6 +156,8 @@ ProjectTabs::ProjectTabs(Store &store, QWidget *parent) : QScrollArea(parent), m
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
     setFixedHeight(int(kHeight) + 8);
+    m_scroll.setTargetObject(horizontalScrollBar());
+    m_scroll.setPropertyName("value");
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
 }
@@ -208,10 +211,27 @@ void ProjectTabs::refresh()
         m_tabs[i]->setCounts(filter == id, count, waiting);
     }
     fadeWhenOverflowing();
-    // The chosen tab is brought into view.
-    for (ProjectTab *tab : std::as_const(m_tabs))
-        if (tab->chosen())
-            ensureWidgetVisible(tab, width() / 2, 0);
+    if (filter != m_shownFilter) {
+        m_shownFilter = filter;
+        centreChosen();
+    }
+}
+
+void ProjectTabs::centreChosen()
+{
+    const auto chosen = std::find_if(m_tabs.begin(), m_tabs.end(), [](const ProjectTab *tab) { return tab->chosen(); });
+    if (chosen == m_tabs.end())
+        return;
+    QScrollBar *bar = horizontalScrollBar();
+    const int target = std::clamp((*chosen)->geometry().center().x() - viewport()->width() / 2, bar->minimum(),
+                                  bar->maximum());
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::arriveMs);
+    m_scroll.stop();
+    m_scroll.setStartValue(bar->value());
+    m_scroll.setEndValue(target);
+    m_scroll.setDuration(timing.ms);
+    m_scroll.setEasingCurve(timing.curve);
+    m_scroll.start();
 }
 
 } // namespace corvane

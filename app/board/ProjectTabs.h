@@ -4,6 +4,7 @@
 #include "link/Project.h"
 
 #include <QAbstractButton>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 
 #include <functional>
@@ -62,6 +63,8 @@ protected:
 private:
     void refresh();
     void fadeWhenOverflowing();
+    // Scrolls, animated, until the chosen tab stands in the middle of the strip.
+    void centreChosen();
 
     Store &m_store;
     QWidget *m_row = nullptr;
@@ -69,6 +72,8 @@ private:
     QAbstractButton *m_add = nullptr;
     QList<Project> m_shownProjects;
     bool m_overflows = false;
+    std::optional<std::optional<QString>> m_shownFilter; // the filter the strip last centred
+    QPropertyAnimation m_scroll;
     UpdateTracker m_tracker;
 };
 

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace corvane::test {
@@ -152,6 +153,9 @@ TEST_F(BoardSheetsTest, TabsCountEachProjectsAgentsAndChooseTheFilter)
     EXPECT_TRUE(tabs.overflows());
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     tabs.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/project-tabs-narrow.png"));
+    // A filter set elsewhere scrolls its tab to the middle.
+    store->setProjectFilter(QStringLiteral("p2"));
+    EXPECT_TRUE(waitUntil([&] { return tabs.horizontalScrollBar()->value() > 0; }));
 }
 
 } // namespace
