@@ -170,8 +170,6 @@ public:
     CardHalo *halo() const { return m_halo; }
     // The mascot peeking over the card's top edge; null until the card is on a board.
     PeekingMascot *peek() const;
-    // What the summary's foot needs of the board: whether the layout draws project zones.
-    void setZonesDrawn(bool zones);
 
 signals:
     // The document frame changed (also at every step of a move): the board places the widget again.
@@ -226,7 +224,6 @@ private:
     PaintTracking m_tracking{this};
     QList<NodeHeader::Tip> m_tips;
     QTimer m_clock;
-    bool m_zones = false;
     // The left edge of the header's controls, in card points.
     double m_controlsLeft = 0;
     bool m_paletteSet = false;
