@@ -330,6 +330,9 @@ TEST_F(NodeViewTest, Pictures)
                     asked.toolName = QStringLiteral("Bash");
                     shown.permissions = QList<Question>{asked};
                 }
+                // One conversation card shows its (plain) visual face, which follows the card look.
+                if (index == 3)
+                    store->setFace(CardFace::visual, shown.id);
                 NodeView *view = card(shown, &board);
                 view->setZoomedOut(zoom < 0.6, false);
                 update(view, shown, index == 0, status == Status::ready);
