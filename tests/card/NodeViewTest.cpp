@@ -225,7 +225,7 @@ TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
     board.show();
     CardHalo *halo = view->halo();
     ASSERT_NE(halo, nullptr);
-    EXPECT_EQ(halo->geometry(), view->geometry().adjusted(-72, -72, 72, 72));
+    EXPECT_EQ(halo->geometry(), view->geometry().adjusted(-80, -80, 80, 80));
     update(view, shown, false);
     EXPECT_FALSE(halo->ringShown());
     EXPECT_DOUBLE_EQ(halo->glowOpacity(), 0.14);
