@@ -3,6 +3,7 @@
 
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
+#include "card/CardActions.h"
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
 #include "platform/TermView.h"
@@ -444,7 +445,8 @@ bool BoardCanvas::typing()
 
 CardCommands *BoardCanvas::card(const QString &agentID) const
 {
-    return dynamic_cast<CardCommands *>(m_nodes.value(agentID));
+    const NodeView *node = m_nodes.value(agentID);
+    return node ? node->actions() : nullptr;
 }
 
 QWidget *BoardCanvas::document() const

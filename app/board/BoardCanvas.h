@@ -85,6 +85,11 @@ public:
     void expand(const QString &agentID, const std::optional<QRectF> &start);
     // Stops the camera, drops the focus and forgets that all cards are shown: the user took over.
     void userMoved();
+    // The user drags the board by `delta` screen points: it follows the pointer.
+    void panBy(QPointF delta);
+    // The user zooms to `zoom` (clamped) about a point of the view, which stays put.
+    void zoomAt(QPointF viewPoint, double zoom);
+    Store &store() const { return m_store; }
     // The document point under a point of the view.
     QPointF documentPoint(QPointF viewPoint) const { return m_origin + viewPoint / m_zoom; }
     // A card's frame on screen (view coordinates) for a document frame.
@@ -98,8 +103,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class BoardDocument;
-
     // The parts of the sync.
     void changeRunner(const std::optional<Endpoint> &endpoint);
     void removeGone(const QList<Agent> &agents, bool &removed);

@@ -37,6 +37,21 @@ void BoardCanvas::viewMoved()
     refreshMarkers();
 }
 
+void BoardCanvas::panBy(QPointF delta)
+{
+    m_showingAll = false;
+    if (m_expandedID)
+        dropFocus();
+    setCamera(m_origin - delta / m_zoom, m_zoom);
+}
+
+void BoardCanvas::zoomAt(QPointF viewPoint, double zoom)
+{
+    const QPointF anchor = documentPoint(viewPoint);
+    const double z = std::clamp(zoom, CameraRules::minZoom, CameraRules::maxZoom);
+    setCamera(anchor - viewPoint / z, z);
+}
+
 void BoardCanvas::fit(bool animated)
 {
     dropFocus();

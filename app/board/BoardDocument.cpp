@@ -1,10 +1,10 @@
 #include "board/BoardDocument.h"
 
 #include "board/BoardCanvas.h"
-#include "board/CameraRules.h"
 #include "store/Store.h"
 #include "ui/Theme.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
@@ -20,20 +20,28 @@ void DotGrid::paint(QPainter &painter, const QRectF &area, QPointF origin, doubl
     if (scale < minimumScale)
         return;
     const double s = spacing * scale;
-    // Each row is one dashed line of zero-length dashes with round caps: one stroke per row.
     const double px = std::fmod(scale * origin.x(), s);
     const double py = std::fmod(scale * origin.y(), s);
-    QPen pen(color, 1.5, Qt::CustomDashLine, Qt::RoundCap);
-    pen.setDashPattern({0.001, s / 1.5});
-    pen.setDashOffset(px / 1.5);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(pen);
-    for (double y = -py; y < area.bottom() + 1; y += s) {
-        if (y > area.top() - 1)
-            painter.drawLine(QPointF(0, y), QPointF(area.right() + 1, y));
+    // One row of dots is drawn once into a strip, which then stands at every row: the dots
+    // keep their sub-pixel places across, and a whole view costs one small picture and one
+    // copy per row.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const double width = area.right() + 2;
+    QImage row(QSize(int(std::ceil(width * ratio)), int(std::ceil(4 * ratio))), QImage::Format_ARGB32_Premultiplied);
+    row.setDevicePixelRatio(ratio);
+    row.fill(Qt::transparent);
+    {
+        QPainter dots(&row);
+        dots.setRenderHint(QPainter::Antialiasing);
+        dots.setPen(Qt::NoPen);
+        dots.setBrush(color);
+        for (double x = -px; x < width; x += s)
+            dots.drawEllipse(QPointF(x, 2), 0.75, 0.75);
     }
-    painter.restore();
+    for (double y = -py; y < area.bottom() + 1; y += s) {
+        if (y > area.top() - 2)
+            painter.drawImage(QPointF(0, std::round((y - 2) * ratio) / ratio), row);
+    }
 }
 
 BoardDocument::BoardDocument(BoardCanvas &canvas, QWidget *parent) : QWidget(parent), m_canvas(canvas)
@@ -89,7 +97,7 @@ void BoardDocument::paintEvent(QPaintEvent *event)
     painter.translate(-m_origin);
     const QRectF exposed(m_origin + QPointF(event->rect().topLeft()) / m_zoom, QSizeF(event->rect().size()) / m_zoom);
     painter.setOpacity(m_faded ? 0.35 : 1);
-    m_zones.paint(painter, exposed, this, m_canvas.m_store.logos.get());
+    m_zones.paint(painter, exposed, this, m_canvas.store().logos.get());
     painter.setOpacity(m_faded ? 0.2 : 1);
     painter.setRenderHint(QPainter::Antialiasing);
     m_links.paint(painter, exposed);
@@ -111,19 +119,16 @@ void BoardDocument::mouseMoveEvent(QMouseEvent *event)
         m_panned = true;
         setCursor(Qt::ClosedHandCursor);
     }
-    m_canvas.m_showingAll = false;
-    if (m_canvas.expandedID())
-        m_canvas.dropFocus();
     const QPointF delta = event->position() - m_lastPointer;
     m_lastPointer = event->position();
-    m_canvas.setCamera(m_canvas.cameraOrigin() - delta / m_canvas.magnification(), m_canvas.magnification());
+    m_canvas.panBy(delta);
 }
 
 void BoardDocument::mouseReleaseEvent(QMouseEvent *)
 {
     unsetCursor();
     if (!m_panned)
-        m_canvas.m_store.setSelectedAgentID(std::nullopt);
+        m_canvas.store().setSelectedAgentID(std::nullopt);
 }
 
 void BoardDocument::wheelEvent(QWheelEvent *event)
@@ -136,14 +141,10 @@ void BoardDocument::wheelEvent(QWheelEvent *event)
     m_canvas.userMoved();
     // A wheel notch is 120 eighths of a degree; a notch stands for ten points of scrolling.
     const QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 12.0 : QPointF(event->pixelDelta());
-    const double zoom = m_canvas.magnification();
-    if (zooming) {
-        const QPointF anchor = m_canvas.documentPoint(event->position());
-        const double next = std::clamp(zoom * (1 + delta.y() * 0.01), CameraRules::minZoom, CameraRules::maxZoom);
-        m_canvas.setCamera(anchor - event->position() / next, next);
-    } else {
-        m_canvas.setCamera(m_canvas.cameraOrigin() - delta / zoom, zoom);
-    }
+    if (zooming)
+        m_canvas.zoomAt(event->position(), m_canvas.magnification() * (1 + delta.y() * 0.01));
+    else
+        m_canvas.setCamera(m_canvas.cameraOrigin() - delta / m_canvas.magnification(), m_canvas.magnification());
     event->accept();
 }
 
@@ -153,10 +154,7 @@ bool BoardDocument::event(QEvent *event)
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
             m_canvas.userMoved();
-            const QPointF anchor = m_canvas.documentPoint(gesture->position());
-            const double next = std::clamp(m_canvas.magnification() * (1 + gesture->value()), CameraRules::minZoom,
-                                           CameraRules::maxZoom);
-            m_canvas.setCamera(anchor - gesture->position() / next, next);
+            m_canvas.zoomAt(gesture->position(), m_canvas.magnification() * (1 + gesture->value()));
             return true;
         }
     }

@@ -13,6 +13,8 @@ class BoardCanvas;
 
 // The dot grid under the board: dots on the document points whose x and y are
 // multiples of 24, 1.5 screen points wide at every zoom, left out below 0.4.
+// (Drawn as dashed lines of round dots, a full view cost the raster engine some
+// 50 ms a frame; a strip of dots copied to every row costs a few.)
 namespace DotGrid {
 inline constexpr double spacing = 24;
 inline constexpr double minimumScale = 0.4;

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -158,7 +159,7 @@ int main(int argc, char **argv)
     runFor(300);
 
     // Thirty terminals print fifty lines a second each.
-    const std::string output = agentStyleOutput(4000, 100);
+    const std::string output = bench::agentStyleOutput(4000, 100);
     std::vector<QByteArray> lines;
     for (size_t from = 0; from < output.size();) {
         size_t end = output.find("\r\n", from);
@@ -181,6 +182,7 @@ int main(int argc, char **argv)
     runFor(500);
 
     std::vector<double> frames;
+    std::vector<double> moves;
     const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
     for (int round = 0; round < rounds; ++round) {
         for (int frame = 0; frame < kFrames; ++frame) {
@@ -190,6 +192,7 @@ int main(int argc, char **argv)
             QElapsedTimer clock;
             clock.start();
             canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
+            moves.push_back(clock.nsecsElapsed() / 1e6);
             window.repaint();
             frames.push_back(clock.nsecsElapsed() / 1e6);
             runFor(16);
@@ -199,6 +202,8 @@ int main(int argc, char **argv)
                 terminals.size(), kFrames, rounds);
     std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
                 percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
+    std::printf("    of which moving the camera and the cards: median %.2f ms, p90 %.2f ms\n", percentile(moves, 0.5),
+                percentile(moves, 0.9));
 
     // Still: no output, nothing moving, reduced motion on.
     printing.stop();

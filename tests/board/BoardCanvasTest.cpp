@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -108,6 +110,18 @@ TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
     screen(QStringLiteral("board-free"));
 }
 
+TEST_F(BoardCanvasTest, AFrameFromTheRunnerIsKeptOnTheBoard)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("wild", "p1", "claude", "ready", 1e12, -1e12, -300, 1e15));
+    push(agents);
+    const QRectF frame = board->node("wild")->frame();
+    EXPECT_EQ(frame, QRectF(59280, 0, 720, 60000)) << "inside the document, at sizes it can show";
+    EXPECT_TRUE(board->card("wild")) << "its commands are reachable";
+    board->fit(false);
+    EXPECT_GE(board->magnification(), 0.2);
+}
+
 TEST_F(BoardCanvasTest, ArrangingSendsAFrameOnlyForCardsThatMove)
 {
     push(threeAgents());
@@ -185,6 +199,18 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     EXPECT_FALSE(board->node("a2")->isDimmed());
 }
 
+TEST_F(BoardCanvasTest, AFocusedCardFillsTheViewAgainOnceTheWindowStopsResizing)
+{
+    push(threeAgents());
+    store->focus("a1");
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716));
+    board->resize(1000, 700);
+    board->resize(900, 640);
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716)) << "not while the size still changes";
+    ASSERT_TRUE(waitUntil([&] { return board->node("a1")->frame().size() == QSizeF(860, 556); }));
+    EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
+}
+
 TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
 {
     push(threeAgents());
@@ -227,6 +253,66 @@ TEST_F(BoardCanvasTest, ANewCardGoesToAFreeSpotInTheView)
     for (const NodeView *card : board->nodes())
         EXPECT_FALSE(document.intersects(card->frame())) << card->id().toStdString();
     EXPECT_EQ(std::fmod(frame.width(), 24.0), 0);
+}
+
+TEST_F(BoardCanvasTest, TheEmptyBoardPansWhenDraggedAndDeselectsWhenClicked)
+{
+    push(threeAgents());
+    QWidget *document = board->document();
+    const QPoint empty(5, board->height() - 5);
+    ASSERT_EQ(document->childAt(empty), nullptr);
+
+    store->setSelectedAgentID("a1");
+    const QPointF origin = board->cameraOrigin();
+    QTest::mousePress(document, Qt::LeftButton, {}, empty);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(empty) + QPointF(-50, -20), document->mapToGlobal(QPointF(empty) + QPointF(-50, -20)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(document, &drag);
+    QTest::mouseRelease(document, Qt::LeftButton, {}, empty + QPoint(-50, -20));
+    EXPECT_EQ(board->cameraOrigin(), origin + QPointF(50, 20) / board->magnification()) << "the board follows the pointer";
+    EXPECT_EQ(store->selectedAgentID(), std::optional<QString>("a1")) << "a drag keeps the selection";
+    EXPECT_FALSE(board->showingAll());
+
+    QTest::mouseClick(document, Qt::LeftButton, {}, empty);
+    EXPECT_FALSE(store->selectedAgentID()) << "a click clears it";
+
+    // Ctrl and the wheel zoom about the pointer: ten points of scrolling make 10 % more.
+    const double zoom = board->magnification();
+    const QPointF under = board->documentPoint(QPointF(empty));
+    QWheelEvent wheel(QPointF(empty), document->mapToGlobal(QPointF(empty)), QPoint(0, 10), QPoint(0, 0), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(document, &wheel);
+    EXPECT_NEAR(board->magnification(), std::min(zoom * 1.1, 1.5), 1e-9);
+    EXPECT_NEAR(board->documentPoint(QPointF(empty)).x(), under.x(), 1e-6);
+}
+
+TEST_F(BoardCanvasTest, ABigBoardIsMadeAFewCardsAFrameAndFittedOnceAllStand)
+{
+    QJsonArray agents;
+    for (int i = 0; i < 20; ++i)
+        agents.append(agentJson(QStringLiteral("n%1").arg(i), "p1", "claude", "ready", (i % 5) * 744, (i / 5) * 480));
+    runner.pushSnapshot(stateOf(agents));
+    ASSERT_TRUE(waitUntil([&] { return !board->nodes().isEmpty(); }));
+    EXPECT_LT(board->nodes().size(), 20);
+    EXPECT_GT(board->pendingCards(), 0);
+    EXPECT_FALSE(board->fitted()) << "no fit before every card stands";
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 20 && board->pendingCards() == 0; }));
+    EXPECT_TRUE(board->fitted());
+    for (const NodeView *card : board->nodes())
+        EXPECT_TRUE(board->isOnScreen(card->id())) << card->id().toStdString();
+}
+
+TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)
+{
+    push(threeAgents());
+    FakeRunner other;
+    store->use(addServer(other.base().toString(), other.token(), QStringLiteral("Otro")));
+    ASSERT_TRUE(waitUntil([&] { return other.eventClientCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().isEmpty(); }));
+    other.pushSnapshot(stateOf(QJsonArray{agentJson("z1", "p1", "claude", "ready", 5000, 5000)}));
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 1; }));
+    EXPECT_TRUE(board->fitted());
+    EXPECT_TRUE(board->isOnScreen("z1")) << "the new runner's cards are fitted at once";
 }
 
 } // namespace

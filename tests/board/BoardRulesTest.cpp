@@ -6,6 +6,7 @@
 #include "board/CameraSpring.h"
 #include "board/CardPlacement.h"
 #include "board/EdgeMarkers.h"
+#include "board/LinkLayer.h"
 #include "board/ProjectZones.h"
 #include "board/ZoneLayer.h"
 
@@ -281,6 +282,34 @@ TEST(Links, OnlyColoursThatReadAsHex)
     const auto colors = BoardLinks::colors({a, b, agent("C")});
     EXPECT_EQ(colors.size(), 1);
     EXPECT_EQ(colors.value("A"), QColor(0x4A, 0x6C, 0xF0));
+}
+
+TEST(LinkLayer, DrawsInOnlyLinksThatAppearOnABoardAlreadyShown)
+{
+    LinkLayer layer;
+    const QHash<QString, QRectF> frames{{"A", QRectF(0, 0, 400, 300)},
+                                        {"B", QRectF(500, 0, 400, 300)},
+                                        {"C", QRectF(1000, 0, 400, 300)}};
+    layer.show({{"A", "B", true}}, frames, {{"B", QColor(Qt::red)}}, true);
+    ASSERT_EQ(layer.drawn().size(), 1);
+    EXPECT_FALSE(layer.drawn()[0].drawingIn) << "the first links with cards are drawn at once";
+    EXPECT_EQ(layer.drawn()[0].startColor, QColor(Qt::red)) << "a started link wears the child's colour";
+    EXPECT_EQ(layer.drawn()[0].start, QPointF(400, 80));
+    EXPECT_EQ(layer.drawn()[0].end, QPointF(500, 80));
+
+    layer.show({{"A", "B", true}, {"B", "C", false}}, frames, {}, true);
+    EXPECT_FALSE(layer.drawn()[0].drawingIn);
+    EXPECT_TRUE(layer.drawn()[1].drawingIn) << "a new link draws itself in";
+    EXPECT_EQ(layer.drawn()[1].endColor, QColor(0x0A, 0x84, 0xFF)) << "no colour: the system blue";
+
+    // Cards too close for a route: the link stays known, hidden, and shows again without drawing in.
+    QHash<QString, QRectF> close = frames;
+    close["B"] = QRectF(405, 0, 400, 300);
+    layer.show({{"A", "B", true}}, close, {}, true);
+    EXPECT_TRUE(layer.drawn()[0].hidden);
+    layer.show({{"A", "B", true}}, frames, {}, true);
+    EXPECT_FALSE(layer.drawn()[0].hidden);
+    EXPECT_FALSE(layer.drawn()[0].drawingIn);
 }
 
 // ---- Status lanes ----
