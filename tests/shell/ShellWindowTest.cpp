@@ -7,6 +7,7 @@
 
 #include "link/Engine.h"
 #include "platform/Defaults.h"
+#include "platform/Translations.h"
 #include "shell/ActivityView.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
@@ -16,6 +17,7 @@
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "ui/ConfirmSheet.h"
+#include "ui/Keys.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
 #include "shell/RootView.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -268,6 +271,16 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     hide->trigger();
     ASSERT_TRUE(waitUntil([&] { return split->sizes().value(0) > 0; }));
     saveScreen(window, QStringLiteral("main-sidebar-back"));
+    // The menu for a person to read its shortcuts, spelled as the tooltips spell them.
+    platform::installSpanishQtTexts();
+    EXPECT_EQ(withShortcut(QStringLiteral("Ordenar ahora"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)),
+              QStringLiteral("Ordenar ahora (Ctrl+Mayús+L)"));
+    QMenu *viewMenu = qobject_cast<QMenu *>(hide->parent());
+    ASSERT_TRUE(viewMenu);
+    viewMenu->popup(window->mapToGlobal(QPoint(180, 20)));
+    ASSERT_TRUE(waitUntil([&] { return viewMenu->isVisible(); }));
+    saveScreen(viewMenu, QStringLiteral("menu-view"));
+    viewMenu->hide();
 
     QWidget *banner = window->findChild<QWidget *>(QStringLiteral("connectionLost"));
     ASSERT_TRUE(banner);
