@@ -107,7 +107,8 @@ void MainToolbar::rebuild()
         search->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         search->setIcon(symbol(this, QStringLiteral("magnifyingglass")));
         search->setText(tr("Buscar o dar una orden"));
-        search->setToolTip(withShortcut(tr("Ir a un agente, crear uno o darle una orden"), QKeySequence(Qt::CTRL | Qt::Key_K)));
+        search->setToolTip(
+            withShortcut(tr("Ir a un agente, crear uno o darle una orden"), QKeySequence(Qt::CTRL | Qt::Key_K)));
         search->setMinimumWidth(210);
         QPalette quiet = search->palette();
         quiet.setColor(QPalette::ButtonText, quiet.color(QPalette::PlaceholderText));
@@ -123,7 +124,8 @@ void MainToolbar::rebuild()
                 [this] { m_store.setNewAgent(terminalRequest()); });
         addLayoutMenu(items);
         QAction *overview = addAction(symbol(this, QStringLiteral("square.grid.3x2")), label(tr("Ver todo")));
-        overview->setToolTip(withShortcut(tr("Todos los agentes de un vistazo"), QKeySequence(Qt::CTRL | Qt::Key_0)));
+        overview->setToolTip(
+            withShortcut(tr("Todos los agentes de un vistazo"), QKeySequence(Qt::CTRL | Qt::Key_0)));
         overview->setEnabled(items.overview);
         connect(overview, &QAction::triggered, this, [this] { m_store.toggleOverview(); });
     }

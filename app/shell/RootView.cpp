@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -46,7 +47,9 @@ protected:
 
 // Rounds the corners of whatever shows in the detail column, board or page, and outlines
 // it. Widgets cannot clip their children to a smooth curve, so this lies on top, paints
-// the frame colour outside the rounded edge and lets the pointer through.
+// the frame colour outside the rounded edge and lets the pointer through. It covers only
+// the corners and the edges, so content repainting elsewhere (a live terminal) never
+// repaints it.
 class FrameCorners : public QWidget {
 public:
     explicit FrameCorners(QWidget *content)
@@ -83,6 +86,14 @@ private:
     void follow()
     {
         setGeometry(m_content->geometry());
+        const int w = width(), h = height(), r = Radius::card;
+        QRegion covered;
+        for (const QRect &corner : {QRect(0, 0, r, r), QRect(w - r, 0, r, r), QRect(0, h - r, r, r),
+                                    QRect(w - r, h - r, r, r)})
+            covered += corner;
+        for (const QRect &edge : {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+            covered += edge;
+        setMask(covered);
         raise();
     }
 
