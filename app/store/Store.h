@@ -136,6 +136,12 @@ public:
     void setServerID(std::optional<QUuid> serverID) { m_serverID.set(std::move(serverID)); }
     void setEndpoint(std::optional<Endpoint> endpoint) { m_endpoint.set(std::move(endpoint)); }
     void setSidebar(SidebarVisibility sidebar) { m_sidebar.set(std::move(sidebar)); }
+    // Brings a collapsed sidebar back, else collapses it.
+    void toggleSidebar()
+    {
+        setSidebar(sidebar.peek() == SidebarVisibility::detailOnly ? SidebarVisibility::all
+                                                                    : SidebarVisibility::detailOnly);
+    }
     void setRemoteFolder(bool remoteFolder) { m_remoteFolder.set(std::move(remoteFolder)); }
     void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
     void setShortcuts(bool shortcuts) { m_shortcuts.set(std::move(shortcuts)); }
