@@ -120,8 +120,7 @@ void CardActions::headerClicked(QPointF point)
 {
     const Agent &agent = this->agent();
     const bool switcherBusy = m_switcherShown
-        || (m_switcherClosedAt.isValid()
-            && m_switcherClosedAt.msecsTo(QDateTime::currentDateTime()) < kSwitcherQuietMs);
+        || (m_sinceSwitcherClosed.isValid() && m_sinceSwitcherClosed.elapsed() < kSwitcherQuietMs);
     const CardGestures::HeaderClickState state{
         .zoomedOut = m_card.isZoomedOut(),
         .renaming = m_nameField != nullptr,
@@ -397,7 +396,7 @@ void CardActions::showConversations(bool arrived)
 void CardActions::setSwitcherShown(bool shown)
 {
     if (m_switcherShown && !shown)
-        m_switcherClosedAt = QDateTime::currentDateTime();
+        m_sinceSwitcherClosed.start();
     m_switcherShown = shown;
 }
 

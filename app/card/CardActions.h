@@ -5,7 +5,7 @@
 #include "card/FarAction.h"
 #include "store/CanvasHost.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -139,7 +139,7 @@ private:
     QTimer m_pendingSwitcher;
     QTimer m_holdingShield;
     bool m_switcherShown = false;
-    QDateTime m_switcherClosedAt;
+    QElapsedTimer m_sinceSwitcherClosed;
     bool m_shellOpen = false;
     QPointer<ShellDrawer> m_drawer;
     std::optional<QSizeF> m_sizeBeforeSheet;
