@@ -184,8 +184,9 @@ void CardActions::commit()
     m_grabbed.reset();
     const bool shell = agent().kind == Agent::Kind::shell;
     m_card.settle(CardGestures::resting(m_card.frame(), wasResize, shell), true, false);
+    // After a resize the board tidies up around the card once it has settled.
     if (wasResize)
-        later(240 + 20, [this] {
+        later(kSettleMs + 20, [this] {
             if (CanvasHost *board = m_store.canvas())
                 board->tidyUp({});
         });
@@ -210,7 +211,7 @@ void CardActions::beginRename()
     ground.setAlphaF(0.9);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }")
                              .arg(ground.name(QColor::HexArgb)));
-    field->setGeometry(CardGestures::renameField(headerFrames(), m_card.frame().width()).toRect());
+    field->setGeometry(m_card.toWidget(CardGestures::renameField(headerFrames(), m_card.frame().width())));
     field->installEventFilter(this);
     m_nameField = field;
     m_card.model().setRenaming(true);

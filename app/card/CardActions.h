@@ -40,6 +40,8 @@ public:
     static constexpr int kEnterDelayMs = 120;
     // A command run on a card that is not in view waits this long for the camera's flight.
     static constexpr int kFlightDelayMs = 600;
+    // How long a card takes to settle where it rests.
+    static constexpr int kSettleMs = 240;
     // A click this soon after the switcher closed was the click that closed it.
     static constexpr int kSwitcherQuietMs = 400;
 

@@ -109,6 +109,7 @@ public:
     }
     QWidget *surface() const override { return const_cast<QWidget *>(&surfaceWidget); }
     QWidget *shield() const override { return shieldWidget; }
+    QRect toWidget(const QRectF &cardRect) const override { return cardRect.toRect(); }
     CorvaneTerminal *terminal() const override { return term; }
 };
 
