@@ -1,6 +1,7 @@
 #include "mascot/ZozevDrawing.h"
 
 #include "ui/Painting.h"
+#include "ui/Theme.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
@@ -209,6 +210,87 @@ private:
 // Keys of the shapes that glow: one per face, then the bar's segment.
 constexpr int segmentKey = 16;
 
+// The fixed parts, each painted once per scale: a frame only places, turns and
+// fades these pictures, which costs far less than filling the shapes again.
+enum class Piece : quint8 { shadow, leftLeg, rightLeg, leftHand, rightHand, goldHand, headFull, headPlain, chipBase,
+                            glass, segment, eye };
+
+class Sprites {
+public:
+    struct Sprite {
+        QImage image;
+        QRectF area; // where it lies, in drawing units
+    };
+
+    static Sprites &shared()
+    {
+        static Sprites instance;
+        return instance;
+    }
+
+    // What tells two pictures apart: the piece and its variant (a face, a level
+    // of detail), the colour and glow of lit pieces, and the scale.
+    struct Key {
+        Piece piece;
+        int variant = 0;
+        QColor color = Qt::transparent;
+        double glow = 0;
+    };
+
+    // The picture of `area`, painted by `paint` in drawing units, at `scale` device pixels per unit.
+    template <typename Paint>
+    Sprite get(const Key &what, QPointF scale, QRectF area, Paint paint)
+    {
+        const auto step = [](qreal s) { return quint64(std::clamp(qRound(s * 256), 1, 0xFFF)); };
+        const quint64 key = quint64(what.piece) << 58 | quint64(what.variant & 0x7) << 55
+            | quint64(qRound(what.glow * 100) & 0x7F) << 48 | quint64(what.color.rgb() & 0xFFFFFF) << 24
+            | step(scale.x()) << 12 | step(scale.y());
+        if (const auto it = m_sprites.constFind(key); it != m_sprites.cend())
+            return *it;
+        if (m_sprites.size() > 1024)
+            m_sprites.clear();
+        // Room for antialiasing, however small the scale.
+        const qreal padX = std::max(2.0, 2 / scale.x()), padY = std::max(2.0, 2 / scale.y());
+        area.adjust(-padX, -padY, padX, padY);
+        const QSize pixels(qCeil(area.width() * scale.x()), qCeil(area.height() * scale.y()));
+        QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(scale.x(), scale.y());
+        painter.translate(-area.topLeft());
+        paint(painter);
+        painter.end();
+        const Sprite sprite{std::move(image), QRectF(area.topLeft(), QSizeF(pixels.width() / scale.x(),
+                                                                              pixels.height() / scale.y()))};
+        m_sprites.insert(key, sprite);
+        return sprite;
+    }
+
+private:
+    QHash<quint64, Sprite> m_sprites;
+};
+
+void draw(QPainter &painter, const Sprites::Sprite &sprite)
+{
+    painter.drawImage(sprite.area, sprite.image);
+}
+
+// Device pixels per drawing unit of a painter's current mapping.
+QPointF scaleOf(const QPainter &painter)
+{
+    const QTransform t = painter.deviceTransform();
+    return {std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())};
+}
+
+const QPen &edge()
+{
+    // Graphite parts keep an edge of light, so they stand out from a dark ground.
+    static const QPen pen(white(0.18), 2);
+    return pen;
+}
+
 } // namespace
 
 QRectF ZozevDrawing::box(ZozevLevel level)
@@ -256,21 +338,24 @@ void ZozevDrawing::draw(QPainter &painter, const QSizeF &size) const
 {
     const QRectF area = box(level);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(size.width() / area.width(), size.height() / area.height());
     painter.translate(-area.topLeft());
+    const QPointF scale = scaleOf(painter);
     switch (level) {
     case ZozevLevel::full:
     case ZozevLevel::bust: drawBody(painter); break;
     case ZozevLevel::chip: {
         const Shapes &s = shapes();
-        painter.fillPath(s.chipTile.path, s.chipTile.brush);
-        painter.strokePath(s.chipTile.path, QPen(white(0.2), 3));
-        drawScreen(painter, false);
+        ::corvane::draw(painter, Sprites::shared().get({Piece::chipBase}, scale, s.chipTile.path.boundingRect(),
+                                                       [&s](QPainter &p) {
+                                                           p.fillPath(s.chipTile.path, s.chipTile.brush);
+                                                           p.strokePath(s.chipTile.path, QPen(white(0.2), 3));
+                                                       }));
+        drawScreen(painter, false, scale);
         break;
     }
-    case ZozevLevel::eyes: drawLeds(painter, 0.7, false); break;
+    case ZozevLevel::eyes: drawLeds(painter, 0.7, false, scale); break;
     }
     painter.restore();
 }
@@ -280,15 +365,37 @@ void ZozevDrawing::drawBody(QPainter &painter) const
     const Shapes &s = shapes();
     const ZozevPose &p = pose;
     const bool full = level == ZozevLevel::full;
+    // Pictures are made at the scale of the level's mapping, not of a hop's stretch.
+    const QPointF scale = scaleOf(painter);
+    Sprites &sprites = Sprites::shared();
+    const auto part = [&](Piece piece, const Part &shape, const std::optional<QBrush> &brush, bool edged) {
+        return sprites.get({piece}, scale, shape.path.boundingRect(), [&](QPainter &into) {
+            into.fillPath(shape.path, brush.value_or(shape.brush));
+            if (edged)
+                into.strokePath(shape.path, edge());
+        });
+    };
+    const auto place = [&](const Sprites::Sprite &sprite, const QTransform &move) {
+        painter.save();
+        painter.setTransform(move, true);
+        ::corvane::draw(painter, sprite);
+        painter.restore();
+    };
+
     if (full) {
         // The shadow stays on the ground, smaller and fainter at the top of a hop.
         const double k = p.bodyY / -30;
-        const double w = 176 * (1 - 0.2 * k);
         painter.save();
         painter.setOpacity(painter.opacity() * 0.18 * (1 - 0.4 * k));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(QRectF(120 - w / 2, 223, w, 14));
+        painter.translate(120, 0);
+        painter.scale(1 - 0.2 * k, 1);
+        painter.translate(-120, 0);
+        const QRectF ground(32, 223, 176, 14);
+        ::corvane::draw(painter, sprites.get({Piece::shadow}, scale, ground, [&](QPainter &into) {
+                            into.setPen(Qt::NoPen);
+                            into.setBrush(Qt::black);
+                            into.drawEllipse(ground);
+                        }));
         painter.restore();
     }
     painter.save();
@@ -297,43 +404,37 @@ void ZozevDrawing::drawBody(QPainter &painter) const
     painter.scale(p.stretchX, p.stretchY);
     painter.translate(-120, -222);
 
-    // Graphite parts keep an edge of light, so they stand out from a dark ground.
-    const QPen edge(white(0.18), 2);
-    const auto fill = [&](const Part &shape, const QTransform &move, const std::optional<QBrush> &brush = {},
-                          bool edged = true) {
-        painter.save();
-        painter.setTransform(move, true);
-        painter.fillPath(shape.path, brush.value_or(shape.brush));
-        if (edged)
-            painter.strokePath(shape.path, edge);
-        painter.restore();
-    };
     if (full) {
-        fill(s.leftLeg, QTransform::fromTranslate(0, p.legLY));
+        place(part(Piece::leftLeg, s.leftLeg, std::nullopt, true), QTransform::fromTranslate(0, p.legLY));
         QTransform rightLeg;
         rightLeg.translate(164, 216 + p.legRY).rotate(p.legRTurn).translate(-164, -216);
-        fill(s.rightLeg, rightLeg, std::nullopt, false);
+        place(part(Piece::rightLeg, s.rightLeg, std::nullopt, false), rightLeg);
     }
-    fill(s.leftHand, QTransform::fromTranslate(0, p.handLY));
+    place(part(Piece::leftHand, s.leftHand, std::nullopt, true), QTransform::fromTranslate(0, p.handLY));
     QTransform rightHand;
     rightHand.translate(237 + p.handRX, 122 + p.handRY).rotate(p.handRTurn).translate(-237, -122);
     const bool goldHand = !full && mood == ZozevMood::needs;
-    fill(s.rightHand, rightHand, goldHand ? std::optional<QBrush>(gold) : std::nullopt, !goldHand);
+    place(goldHand ? part(Piece::goldHand, s.rightHand, QBrush(gold), false)
+                   : part(Piece::rightHand, s.rightHand, std::nullopt, true),
+          rightHand);
 
     painter.save();
     painter.translate(120, 81 + p.headY);
     painter.rotate(p.headTurn);
     painter.translate(-120, -81);
-    painter.fillPath(s.head.path, s.head.brush);
-    painter.strokePath(s.head.path, QPen(white(0.18), 2.5));
-    if (full) {
-        QPen highlight(white(0.3), 3, Qt::SolidLine, Qt::RoundCap);
-        highlight.setMiterLimit(10);
-        painter.setPen(highlight);
-        painter.drawLine(QPointF(86, 31), QPointF(154, 31));
-    }
-    painter.fillPath(s.recess, QColor::fromRgbF(0, 0, 0, 0.35f));
-    drawScreen(painter, full);
+    ::corvane::draw(painter, sprites.get({full ? Piece::headFull : Piece::headPlain}, scale,
+                                         s.head.path.boundingRect(), [&](QPainter &into) {
+                                             into.fillPath(s.head.path, s.head.brush);
+                                             into.strokePath(s.head.path, QPen(white(0.18), 2.5));
+                                             if (full) {
+                                                 QPen highlight(white(0.3), 3, Qt::SolidLine, Qt::RoundCap);
+                                                 highlight.setMiterLimit(10);
+                                                 into.setPen(highlight);
+                                                 into.drawLine(QPointF(86, 31), QPointF(154, 31));
+                                             }
+                                             into.fillPath(s.recess, QColor::fromRgbF(0, 0, 0, 0.35f));
+                                         }));
+    drawScreen(painter, full, scale);
     painter.restore();
 
     if (full)
@@ -341,24 +442,35 @@ void ZozevDrawing::drawBody(QPainter &painter) const
     painter.restore();
 }
 
-void ZozevDrawing::drawScreen(QPainter &painter, bool detail) const
+void ZozevDrawing::drawScreen(QPainter &painter, bool detail, QPointF scale) const
 {
     const Shapes &s = shapes();
-    painter.save();
-    painter.fillPath(s.screen.path, s.screen.brush);
-    painter.setClipPath(s.screen.path, Qt::IntersectClip);
-    if (detail)
-        painter.fillPath(s.scanLines, white(0.05));
-    drawLeds(painter, 0.85, detail);
-    painter.fillPath(s.glare, white(0.06));
-    painter.strokePath(s.rim, QPen(white(0.12), 1));
-    painter.restore();
+    Sprites &sprites = Sprites::shared();
+    const QRectF area = s.screen.path.boundingRect();
+    // The glass with its scan lines, the LEDs, then the glare and rim over them.
+    ::corvane::draw(painter, sprites.get({Piece::glass, detail ? 1 : 0}, scale, area, [&](QPainter &into) {
+                        into.fillPath(s.screen.path, s.screen.brush);
+                        if (detail)
+                            into.fillPath(s.scanLines, white(0.05));
+                    }));
+    drawLeds(painter, 0.85, detail, scale);
+    ::corvane::draw(painter, sprites.get({Piece::glass, 2}, scale, area, [&](QPainter &into) {
+                        into.setClipPath(s.screen.path);
+                        into.fillPath(s.glare, white(0.06));
+                        into.strokePath(s.rim, QPen(white(0.12), 1));
+                    }));
 }
 
-void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail) const
+void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF scale) const
 {
     const ZozevFace shown = face();
-    const QColor color = shown.tone.value_or(ledColor());
+    QColor color = shown.tone.value_or(ledColor());
+    // Eyes alone have no screen behind them: on a light ground the LEDs darken
+    // towards the glass and lose their glow, or they would fade into the page.
+    if (level == ZozevLevel::eyes && !onDark) {
+        color = mixed(color, QColor(23, 32, 51), 0.45);
+        glow = 0;
+    }
     painter.save();
     if (shown.dim)
         painter.setOpacity(painter.opacity() * 0.45);
@@ -385,36 +497,36 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail) const
             paths[int(kind)] = eyePath(*cells);
         return paths;
     }();
-    const QPainterPath &eye = eyes[int(shown.kind)];
+
+    // A lit shape with its glow under it: the blurred copy (made at a nearby
+    // scale, it is soft anyway) at the glow's strength, then the sharp shape.
+    const auto lit = [&](Piece piece, int variant, int glowKey, const QPainterPath &shape) {
+        return Sprites::shared().get({piece, variant, color, glow}, scale,
+                                     shape.boundingRect().adjusted(-3 * glowRadius, -3 * glowRadius,
+                                                                   3 * glowRadius, 3 * glowRadius),
+                                     [&](QPainter &into) {
+                                         if (glow > 0) {
+                                             const Glows::Sprite soft =
+                                                 Glows::shared().get(glowKey, shape, color, std::max(scale.x(), scale.y()));
+                                             into.setOpacity(glow);
+                                             into.drawImage(soft.area, soft.image);
+                                             into.setOpacity(1);
+                                         }
+                                         into.fillPath(shape, color);
+                                     });
+    };
+    const Sprites::Sprite eye = lit(Piece::eye, int(shown.kind), int(shown.kind), eyes[int(shown.kind)]);
+    for (const double x : eyeX)
+        ::corvane::draw(painter, {eye.image, eye.area.translated(x, eyeY)});
 
     // The bar fills from the left one segment every 0.12 s, then empties from the left.
-    std::array<bool, 8> bar{};
     if (detail && !shown.tone && mood == ZozevMood::working && pose.happy < 0.5) {
+        const Sprites::Sprite segment = lit(Piece::segment, 0, segmentKey, shapes().barSegments[0]);
         const int n = int(qint64(std::floor(time / 0.12)) % 16 + 16) % 16;
         for (int k = 0; k < 8; ++k)
-            bar[k] = ((n - k) % 16 + 16) % 16 < 8;
+            if (((n - k) % 16 + 16) % 16 < 8)
+                ::corvane::draw(painter, {segment.image, segment.area.translated(13 * k, 0)});
     }
-
-    const qreal scale = std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12());
-    Glows &glows = Glows::shared();
-    const Glows::Sprite eyeGlow = glows.get(int(shown.kind), eye, color, scale);
-    const Glows::Sprite segmentGlow = glows.get(segmentKey, shapes().barSegments[0], color, scale);
-    painter.save();
-    painter.setOpacity(painter.opacity() * glow);
-    for (const double x : eyeX)
-        painter.drawImage(eyeGlow.area.translated(x, eyeY), eyeGlow.image);
-    for (int k = 0; k < 8; ++k)
-        if (bar[k])
-            painter.drawImage(segmentGlow.area.translated(13 * k, 0), segmentGlow.image);
-    painter.restore();
-
-    QPainterPath lit;
-    for (const double x : eyeX)
-        lit.addPath(eye.translated(x, eyeY));
-    for (int k = 0; k < 8; ++k)
-        if (bar[k])
-            lit.addPath(shapes().barSegments[k]);
-    painter.fillPath(lit, color);
     painter.restore();
 }
 
@@ -427,6 +539,7 @@ void ZozevDrawing::drawZs(QPainter &painter) const
         if (zed.opacity <= 0)
             return;
         painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(painter.opacity() * zed.opacity);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);

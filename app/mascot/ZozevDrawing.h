@@ -57,8 +57,9 @@ struct ZozevDrawing {
     void drawBody(QPainter &painter) const;
 
 private:
-    void drawScreen(QPainter &painter, bool detail) const;
-    void drawLeds(QPainter &painter, double glow, bool detail) const;
+    // `scale` is the device pixels per drawing unit of the level's mapping.
+    void drawScreen(QPainter &painter, bool detail, QPointF scale) const;
+    void drawLeds(QPainter &painter, double glow, bool detail, QPointF scale) const;
     void drawZs(QPainter &painter) const;
     QColor ledColor() const;
 };

@@ -1,5 +1,6 @@
 #include "shell/ShellViews.h"
 
+#include "mascot/ZozevEditor.h"
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
@@ -79,6 +80,9 @@ ShellViews ShellViews::built()
     views.sheets.set(standInFor<WelcomeRequest>(tr("Importar proyectos")));
     views.sheets.set(standInFor<LayoutGuideRequest>(tr("¿Cómo quieres ver tus proyectos?")));
     views.sheets.set(standInFor<ShortcutsRequest>(tr("Atajos de teclado")));
+    views.sheets.set<ProfileRequest>([](Store &store, const ProfileRequest &request, QWidget *parent) {
+        return new ZozevEditor(store, request.agentID, parent);
+    });
     return views;
 }
 

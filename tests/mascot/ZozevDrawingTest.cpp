@@ -1,0 +1,109 @@
+#include "Render.h"
+
+#include "mascot/ZozevAvatar.h"
+#include "mascot/ZozevDrawing.h"
+#include "mascot/ZozevView.h"
+#include "ui/Theme.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::at;
+using corvane::test::near;
+using corvane::test::shot;
+
+namespace {
+
+const ZozevMood moods[] = {ZozevMood::working, ZozevMood::needs, ZozevMood::ready, ZozevMood::stopped};
+const ZozevLevel levels[] = {ZozevLevel::full, ZozevLevel::bust, ZozevLevel::chip, ZozevLevel::eyes};
+
+const char *name(ZozevMood mood)
+{
+    switch (mood) {
+    case ZozevMood::working: return "working";
+    case ZozevMood::needs: return "needs";
+    case ZozevMood::ready: return "ready";
+    case ZozevMood::stopped: return "stopped";
+    }
+    return "";
+}
+
+// A drawing painted alone on the page colour, at 2 pixels per point.
+QImage paint(const ZozevDrawing &drawing, const QSizeF &size, bool dark, const QString &file = {})
+{
+    QImage image((size * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(BUI::window.resolve(dark));
+    QPainter painter(&image);
+    drawing.draw(painter, size);
+    painter.end();
+    if (!file.isEmpty()) {
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        image.save(QStringLiteral(CORVANE_SCREENS_DIR "/") + file + (dark ? u"-dark.png"_qs : u"-light.png"_qs));
+    }
+    return image;
+}
+
+ZozevDrawing frame(ZozevMood mood, ZozevLevel level = ZozevLevel::full, std::optional<QColor> led = {})
+{
+    ZozevDrawing drawing = ZozevAvatar::drawing({led}, level, mood, 0.2, false);
+    return drawing;
+}
+
+class ZozevPictures : public ::testing::TestWithParam<bool> {
+protected:
+    bool dark() const { return GetParam(); }
+};
+
+// Every mood at every level, a living mascot beside them, and a few acts caught mid-way.
+TEST_P(ZozevPictures, EveryMoodAndLevel)
+{
+    QWidget sheet;
+    auto *grid = new QGridLayout(&sheet);
+    grid->setSpacing(18);
+    for (int row = 0; row < 4; ++row) {
+        const ZozevMood mood = moods[row];
+        auto *label = new QLabel(QString::fromLatin1(name(mood)));
+        grid->addWidget(label, row, 0);
+        grid->addWidget(new ZozevView(120, mood, {}), row, 1);
+        int column = 2;
+        for (const ZozevLevel level : levels)
+            grid->addWidget(new ZozevAvatar({}, level == ZozevLevel::eyes ? 40 : 96, level, mood), row, column++,
+                            Qt::AlignCenter);
+        grid->addWidget(new ZozevAvatar({QColor(0xF0A6C8)}, 28, ZozevLevel::chip, mood), row, column++);
+        grid->addWidget(new ZozevAvatar({QColor(0x5FE0B5)}, 14, ZozevLevel::eyes, mood), row, column++);
+    }
+    shot(&sheet, dark(), QStringLiteral("moods-and-levels"));
+}
+
+TEST_P(ZozevPictures, ActsCaughtMidWay)
+{
+    const auto caught = [&](ZozevMood mood, double t, const QString &file, std::optional<QColor> led = {},
+                            std::optional<double> poked = {}) {
+        ZozevLife life(0, 1);
+        life.pose(0, mood, false, false);
+        if (poked)
+            life.poke(*poked);
+        ZozevDrawing drawing;
+        drawing.pose = life.pose(t, mood, false, false);
+        drawing.mood = mood;
+        drawing.led = led;
+        drawing.time = t;
+        drawing.onDark = dark();
+        return paint(drawing, ZozevDrawing::frame(ZozevLevel::full, 150), dark(), file);
+    };
+    caught(ZozevMood::needs, 0.8 + 0.15, QStringLiteral("act-stamp"));
+    caught(ZozevMood::working, 20 + 0.24, QStringLiteral("act-march"), QColor(0xC79BFF));
+    caught(ZozevMood::stopped, 40 + 1.0, QStringLiteral("act-doze"));
+    caught(ZozevMood::ready, 60.26, QStringLiteral("act-hop"), std::nullopt, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ZozevPictures, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "dark" : "light"; });
+
+} // namespace
