@@ -316,7 +316,7 @@ void CardActions::freshPressed()
 void CardActions::editFace()
 {
     m_card.activate();
-    emit profileWanted();
+    m_store.editProfile(agent().id);
 }
 
 void CardActions::accountPressed(QWidget *target)

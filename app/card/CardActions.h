@@ -76,7 +76,7 @@ public:
     void filesPressed() { openFile(); }
     void historyPressed();
     void freshPressed();
-    // The mascot editor, anchored at the avatar target.
+    // The agent's profile and mascot editor.
     void editFace();
     // The accounts this agent can run under, shown 4 points below `target`.
     void accountPressed(QWidget *target);
@@ -111,8 +111,6 @@ signals:
     // The switcher itself calls `resumeConversation`, `newConversation` or shows the
     // conversations page, and reports through `setSwitcherShown`.
     void switcherWanted(bool open);
-    // The mascot editor is wanted, anchored at the card's avatar target.
-    void profileWanted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
