@@ -246,15 +246,25 @@ QWidget *ZozevEditor::roleCard()
                                           "toques la base de producción»."));
     m_instructions->setFont(Painting::font(TextSize::body));
     m_instructions->setTabChangesFocus(true);
+    m_instructions->setFrameShape(QFrame::NoFrame);
+    QPalette clear = m_instructions->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_instructions->setPalette(clear);
     // Grows with its text from three lines to eight, then scrolls.
     const auto fit = [edit = m_instructions] {
-        const int line = edit->fontMetrics().lineSpacing();
-        const int lines = std::clamp(int(edit->document()->size().height()), 3, 8);
-        edit->setFixedHeight(lines * line + 2 * int(edit->document()->documentMargin()) + 2 * edit->frameWidth());
+        const int wanted = int(edit->document()->size().height());
+        const int lines = std::clamp(wanted, 3, 8);
+        edit->setVerticalScrollBarPolicy(wanted > 8 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        edit->setFixedHeight(lines * edit->fontMetrics().lineSpacing() + 2 * int(edit->document()->documentMargin())
+                             + edit->fontMetrics().descent());
     };
     connect(m_instructions->document(), &QTextDocument::contentsChanged, m_instructions, fit);
     fit();
-    instructions->addWidget(m_instructions);
+    auto *well = new SoftPanel(Radius::control, 0.07);
+    auto *wellLayout = new QVBoxLayout(well);
+    wellLayout->setContentsMargins(Space::mdPlus - 4, Space::mdPlus - 4, Space::mdPlus - 4, Space::mdPlus - 4);
+    wellLayout->addWidget(m_instructions);
+    instructions->addWidget(well);
     m_note = new ToneLabel(QString(), TextSize::micro, QFont::Normal, BUI::text2);
     m_note->setWordWrap(true);
     instructions->addWidget(m_note);
