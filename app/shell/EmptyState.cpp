@@ -1,9 +1,8 @@
 #include "shell/EmptyState.h"
 
+#include "mascot/ZozevView.h"
 #include "shell/FirstSteps.h"
 #include "store/Store.h"
-#include "ui/Accent.h"
-#include "ui/CorvaneMark.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -144,10 +143,7 @@ void EmptyState::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(Space::section, Space::section, Space::section, Space::section);
     column->setSpacing(Space::xxlPlus);
-    // The mascot in its mood stands here once it exists; the brand mark meanwhile.
-    const qreal size = mascotSize(phase, snapshot);
-    column->addWidget(new CorvaneMark(size, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(new ZozevView(mascotSize(phase, snapshot), mood(phase, snapshot)), 0, Qt::AlignHCenter);
 
     switch (m_shows) {
     case Shows::connecting:
