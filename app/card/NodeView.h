@@ -157,6 +157,8 @@ public:
     bool performOnPage(const QString &) override { return false; }
     QWidget *surface() const override { return const_cast<NodeView *>(this); }
     QWidget *shield() const override;
+    // A rectangle in card points as the widget's own pixels at the present zoom.
+    QRect toWidget(const QRectF &cardRect) const override;
 
     // ---- Look ----
     // Terminal cards are painted dark; conversation cards follow the card-look setting.
@@ -194,7 +196,6 @@ private:
     void showBody();
     void attachLiveness();
     bool resting() const;
-    QRect toWidget(const QRectF &cardRect) const;
 
     QString m_id;
     NodeModel m_model;
