@@ -120,8 +120,7 @@ void CardActions::headerClicked(QPointF point)
 {
     const Agent &agent = this->agent();
     const bool switcherBusy = m_switcherShown
-        || (m_switcherClosedAt.isValid()
-            && m_switcherClosedAt.msecsTo(QDateTime::currentDateTime()) < kSwitcherQuietMs);
+        || (m_sinceSwitcherClosed.isValid() && m_sinceSwitcherClosed.elapsed() < kSwitcherQuietMs);
     const CardGestures::HeaderClickState state{
         .zoomedOut = m_card.isZoomedOut(),
         .renaming = m_nameField != nullptr,
@@ -185,8 +184,9 @@ void CardActions::commit()
     m_grabbed.reset();
     const bool shell = agent().kind == Agent::Kind::shell;
     m_card.settle(CardGestures::resting(m_card.frame(), wasResize, shell), true, false);
+    // After a resize the board tidies up around the card once it has settled.
     if (wasResize)
-        later(240 + 20, [this] {
+        later(kSettleMs + 20, [this] {
             if (CanvasHost *board = m_store.canvas())
                 board->tidyUp({});
         });
@@ -211,7 +211,7 @@ void CardActions::beginRename()
     ground.setAlphaF(0.9);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }")
                              .arg(ground.name(QColor::HexArgb)));
-    field->setGeometry(CardGestures::renameField(headerFrames(), m_card.frame().width()).toRect());
+    field->setGeometry(m_card.toWidget(CardGestures::renameField(headerFrames(), m_card.frame().width())));
     field->installEventFilter(this);
     m_nameField = field;
     m_card.model().setRenaming(true);
@@ -316,7 +316,7 @@ void CardActions::freshPressed()
 void CardActions::editFace()
 {
     m_card.activate();
-    emit profileWanted();
+    m_store.editProfile(agent().id);
 }
 
 void CardActions::accountPressed(QWidget *target)
@@ -397,7 +397,7 @@ void CardActions::showConversations(bool arrived)
 void CardActions::setSwitcherShown(bool shown)
 {
     if (m_switcherShown && !shown)
-        m_switcherClosedAt = QDateTime::currentDateTime();
+        m_sinceSwitcherClosed.start();
     m_switcherShown = shown;
 }
 

@@ -5,7 +5,7 @@
 #include "card/FarAction.h"
 #include "store/CanvasHost.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -40,6 +40,8 @@ public:
     static constexpr int kEnterDelayMs = 120;
     // A command run on a card that is not in view waits this long for the camera's flight.
     static constexpr int kFlightDelayMs = 600;
+    // How long a card takes to settle where it rests.
+    static constexpr int kSettleMs = 240;
     // A click this soon after the switcher closed was the click that closed it.
     static constexpr int kSwitcherQuietMs = 400;
 
@@ -74,7 +76,7 @@ public:
     void filesPressed() { openFile(); }
     void historyPressed();
     void freshPressed();
-    // The mascot editor, anchored at the avatar target.
+    // The agent's profile and mascot editor.
     void editFace();
     // The accounts this agent can run under, shown 4 points below `target`.
     void accountPressed(QWidget *target);
@@ -111,8 +113,6 @@ signals:
     // The switcher itself calls `resumeConversation`, `newConversation` or shows the
     // conversations page, and reports through `setSwitcherShown`.
     void switcherWanted(bool open);
-    // The mascot editor is wanted, anchored at the card's avatar target.
-    void profileWanted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -141,7 +141,7 @@ private:
     QTimer m_pendingSwitcher;
     QTimer m_holdingShield;
     bool m_switcherShown = false;
-    QDateTime m_switcherClosedAt;
+    QElapsedTimer m_sinceSwitcherClosed;
     bool m_shellOpen = false;
     QPointer<ShellDrawer> m_drawer;
     std::optional<QSizeF> m_sizeBeforeSheet;

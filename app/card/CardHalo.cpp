@@ -119,6 +119,55 @@ void CardHalo::follow(const QRect &cardGeometry, double zoom)
         stackUnder(m_card);
 }
 
+// A blurred rounded rectangle drawn as eight gradient fills: four edges fading out over
+// `blur`, four corners fading radially. Plain fills without path antialiasing, so a board of
+// fifty cards can repaint its glows at every frame of a zoom.
+void CardHalo::paintGlow(QPainter &painter, const QRectF &shape, double blur, double opacity) const
+{
+    QColor full = m_color;
+    full.setAlphaF(std::clamp(full.alphaF() * opacity, 0.0, 1.0));
+    QColor half = full;
+    half.setAlphaF(full.alphaF() * 0.3);
+    QColor none = full;
+    none.setAlphaF(0);
+    const double corner = Radius::card;
+    // How far the solid part reaches under the card: past the corner and the glow's offset, so
+    // no unlit seam shows between the card and its glow.
+    const double inner = corner + std::abs(m_offset) + 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    auto edge = [&](const QRectF &area, QPointF from, QPointF to) {
+        QLinearGradient fade(from, to);
+        fade.setColorAt(0, full);
+        fade.setColorAt(0.45, half);
+        fade.setColorAt(1, none);
+        painter.fillRect(area, fade);
+    };
+    const double left = shape.left(), top = shape.top(), right = shape.right(), bottom = shape.bottom();
+    const double middleWidth = std::max(0.0, shape.width() - 2 * corner);
+    const double middleHeight = std::max(0.0, shape.height() - 2 * corner);
+    edge(QRectF(left + corner, top - blur, middleWidth, blur + inner), QPointF(0, top), QPointF(0, top - blur));
+    edge(QRectF(left + corner, bottom - inner, middleWidth, blur + inner), QPointF(0, bottom), QPointF(0, bottom + blur));
+    edge(QRectF(left - blur, top + corner, blur + inner, middleHeight), QPointF(left, 0), QPointF(left - blur, 0));
+    edge(QRectF(right - inner, top + corner, blur + inner, middleHeight), QPointF(right, 0), QPointF(right + blur, 0));
+    const double reach = corner + blur;
+    const double solid = corner / reach;
+    auto cornerGlow = [&](QPointF centre, QRectF area) {
+        QRadialGradient fade(centre, reach);
+        fade.setColorAt(0, full);
+        fade.setColorAt(solid, full);
+        fade.setColorAt(solid + (1 - solid) * 0.45, half);
+        fade.setColorAt(1, none);
+        painter.fillRect(area, fade);
+    };
+    cornerGlow(QPointF(left + corner, top + corner), QRectF(left - blur, top - blur, reach, reach));
+    cornerGlow(QPointF(right - corner, top + corner), QRectF(right - corner, top - blur, reach, reach));
+    cornerGlow(QPointF(left + corner, bottom - corner), QRectF(left - blur, bottom - corner, reach, reach));
+    cornerGlow(QPointF(right - corner, bottom - corner), QRectF(right - corner, bottom - corner, reach, reach));
+    painter.restore();
+}
+
 void CardHalo::paintEvent(QPaintEvent *)
 {
     if (!m_card)
@@ -129,23 +178,10 @@ void CardHalo::paintEvent(QPaintEvent *)
     painter.scale(m_zoom, m_zoom);
     const QRectF card(QPointF(0, 0), QSizeF(m_card->width() / m_zoom, m_card->height() / m_zoom));
 
-    // The glow: a soft shadow made of widening rounded rings, each fainter than the last.
     const double opacity = m_opacity + (0.8 - m_opacity) * m_flare;
     const double radius = m_radius + (56 - m_radius) * m_flare;
-    if (opacity > 0 && radius > 0) {
-        constexpr int kSteps = 8;
-        painter.setPen(Qt::NoPen);
-        const QRectF under = card.translated(0, m_offset);
-        for (int step = kSteps; step >= 1; --step) {
-            const double spread = radius * step / kSteps;
-            QColor shade = m_color;
-            // A Gaussian-like fall-off: most of the light sits near the card's edge.
-            shade.setAlphaF(std::clamp(opacity * 2.2 / kSteps * (1 - double(step - 1) / kSteps), 0.0, 1.0));
-            painter.setBrush(shade);
-            const QRectF grown = under.adjusted(-spread * 0.5, -spread * 0.5, spread * 0.5, spread * 0.5);
-            painter.drawRoundedRect(grown, Radius::card + spread * 0.5, Radius::card + spread * 0.5);
-        }
-    }
+    if (opacity > 0 && radius > 0)
+        paintGlow(painter, card.translated(0, m_offset), radius, opacity);
 
     if (!m_ring.isHidden() && m_ringColor.isValid()) {
         QColor color = m_ringColor;

@@ -8,6 +8,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class QPainter;
+
 namespace corvane {
 
 // The light around one card: the glow under it and the ring 4 points outside it. It lives
@@ -18,7 +20,7 @@ class CardHalo : public QWidget {
 
 public:
     // How far the light reaches outside the card, in card points.
-    static constexpr double kReach = 72;
+    static constexpr double kReach = 80;
 
     explicit CardHalo(QWidget *card);
 
@@ -43,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintGlow(QPainter &painter, const QRectF &shape, double blur, double opacity) const;
+
     QPointer<QWidget> m_card;
     double m_zoom = 1;
     bool m_lit = false;

@@ -2,6 +2,7 @@
 
 #include "store/CardFace.h"
 
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -60,6 +61,9 @@ public:
     // The card's parts that actions place things in or next to: the widget that holds the
     // body (the rename field and the shell drawer go in it) and the shield over the body.
     virtual QWidget *surface() const = 0;
+    // Where a rectangle in card points lies in the surface's widget coordinates (the card may be
+    // painted zoomed).
+    virtual QRect toWidget(const QRectF &cardRect) const = 0;
     virtual QWidget *shield() const = 0;
     virtual CorvaneTerminal *terminal() const = 0;
 };

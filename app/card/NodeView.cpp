@@ -19,6 +19,7 @@
 #include "card/StatusSummary.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
+#include "store/BoardLayout.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
 #include "ui/GhostButton.h"
@@ -572,15 +573,6 @@ void NodeView::dim(bool dimmed, bool animated)
         m_peek->setDimmed(dimmed);
 }
 
-void NodeView::setZonesDrawn(bool zones)
-{
-    if (zones == m_zones)
-        return;
-    m_zones = zones;
-    if (m_zoomedOut)
-        QWidget::update();
-}
-
 // ---- Layout ----
 
 bool NodeView::resting() const
@@ -881,7 +873,8 @@ void NodeView::paintEvent(QPaintEvent *)
             context.turnTook = m_store.turnTook().contains(m_id) ? std::optional(m_store.turnTook().value(m_id))
                                                                  : std::nullopt;
             context.now = QDateTime::currentDateTime();
-            context.zones = m_zones;
+            // With zones the board already says which project a card belongs to.
+            context.zones = BoardLayouts::drawsZones(BoardLayouts::current(m_store.defaults()));
             context.cliName = m_model.agent().cliName(m_store.snapshot.peek());
             context.homePath = QDir::homePath();
             context.logos = &m_store.logos.get();

@@ -157,6 +157,8 @@ public:
     bool performOnPage(const QString &) override { return false; }
     QWidget *surface() const override { return const_cast<NodeView *>(this); }
     QWidget *shield() const override;
+    // A rectangle in card points as the widget's own pixels at the present zoom.
+    QRect toWidget(const QRectF &cardRect) const override;
 
     // ---- Look ----
     // Terminal cards are painted dark; conversation cards follow the card-look setting.
@@ -170,8 +172,6 @@ public:
     CardHalo *halo() const { return m_halo; }
     // The mascot peeking over the card's top edge; null until the card is on a board.
     PeekingMascot *peek() const;
-    // What the summary's foot needs of the board: whether the layout draws project zones.
-    void setZonesDrawn(bool zones);
 
 signals:
     // The document frame changed (also at every step of a move): the board places the widget again.
@@ -196,7 +196,6 @@ private:
     void showBody();
     void attachLiveness();
     bool resting() const;
-    QRect toWidget(const QRectF &cardRect) const;
 
     QString m_id;
     NodeModel m_model;
@@ -226,7 +225,6 @@ private:
     PaintTracking m_tracking{this};
     QList<NodeHeader::Tip> m_tips;
     QTimer m_clock;
-    bool m_zones = false;
     // The left edge of the header's controls, in card points.
     double m_controlsLeft = 0;
     bool m_paletteSet = false;

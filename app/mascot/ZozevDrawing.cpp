@@ -145,15 +145,16 @@ QPainterPath eyePath(std::span<const QPointF> cells)
     return path;
 }
 
+// A picture of part of the drawing, and where it lies in drawing units.
+struct Sprite {
+    QImage image;
+    QRectF area;
+};
+
 // Blurred copies of LED shapes, made once per shape, colour and scale step:
 // blurring is far too slow to do for every frame.
 class Glows {
 public:
-    struct Sprite {
-        QImage image;
-        QRectF area; // where it lies, in drawing units around the shape's origin
-    };
-
     static Glows &shared()
     {
         static Glows instance;
@@ -217,11 +218,6 @@ enum class Piece : quint8 { shadow, leftLeg, rightLeg, leftHand, rightHand, gold
 
 class Sprites {
 public:
-    struct Sprite {
-        QImage image;
-        QRectF area; // where it lies, in drawing units
-    };
-
     static Sprites &shared()
     {
         static Sprites instance;
@@ -272,7 +268,7 @@ private:
     QHash<quint64, Sprite> m_sprites;
 };
 
-void draw(QPainter &painter, const Sprites::Sprite &sprite)
+void blit(QPainter &painter, const Sprite &sprite)
 {
     painter.drawImage(sprite.area, sprite.image);
 }
@@ -347,7 +343,7 @@ void ZozevDrawing::draw(QPainter &painter, const QSizeF &size) const
     case ZozevLevel::bust: drawBody(painter); break;
     case ZozevLevel::chip: {
         const Shapes &s = shapes();
-        ::corvane::draw(painter, Sprites::shared().get({Piece::chipBase}, scale, s.chipTile.path.boundingRect(),
+        blit(painter, Sprites::shared().get({Piece::chipBase}, scale, s.chipTile.path.boundingRect(),
                                                        [&s](QPainter &p) {
                                                            p.fillPath(s.chipTile.path, s.chipTile.brush);
                                                            p.strokePath(s.chipTile.path, QPen(white(0.2), 3));
@@ -375,10 +371,10 @@ void ZozevDrawing::drawBody(QPainter &painter) const
                 into.strokePath(shape.path, edge());
         });
     };
-    const auto place = [&](const Sprites::Sprite &sprite, const QTransform &move) {
+    const auto place = [&](const Sprite &sprite, const QTransform &move) {
         painter.save();
         painter.setTransform(move, true);
-        ::corvane::draw(painter, sprite);
+        blit(painter, sprite);
         painter.restore();
     };
 
@@ -391,7 +387,7 @@ void ZozevDrawing::drawBody(QPainter &painter) const
         painter.scale(1 - 0.2 * k, 1);
         painter.translate(-120, 0);
         const QRectF ground(32, 223, 176, 14);
-        ::corvane::draw(painter, sprites.get({Piece::shadow}, scale, ground, [&](QPainter &into) {
+        blit(painter, sprites.get({Piece::shadow}, scale, ground, [&](QPainter &into) {
                             into.setPen(Qt::NoPen);
                             into.setBrush(Qt::black);
                             into.drawEllipse(ground);
@@ -399,6 +395,7 @@ void ZozevDrawing::drawBody(QPainter &painter) const
         painter.restore();
     }
     painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Squash and stretch about the point between the feet, and rise with the hop.
     painter.translate(120, 222 + p.bodyY);
     painter.scale(p.stretchX, p.stretchY);
@@ -422,7 +419,7 @@ void ZozevDrawing::drawBody(QPainter &painter) const
     painter.translate(120, 81 + p.headY);
     painter.rotate(p.headTurn);
     painter.translate(-120, -81);
-    ::corvane::draw(painter, sprites.get({full ? Piece::headFull : Piece::headPlain}, scale,
+    blit(painter, sprites.get({full ? Piece::headFull : Piece::headPlain}, scale,
                                          s.head.path.boundingRect(), [&](QPainter &into) {
                                              into.fillPath(s.head.path, s.head.brush);
                                              into.strokePath(s.head.path, QPen(white(0.18), 2.5));
@@ -448,13 +445,13 @@ void ZozevDrawing::drawScreen(QPainter &painter, bool detail, QPointF scale) con
     Sprites &sprites = Sprites::shared();
     const QRectF area = s.screen.path.boundingRect();
     // The glass with its scan lines, the LEDs, then the glare and rim over them.
-    ::corvane::draw(painter, sprites.get({Piece::glass, detail ? 1 : 0}, scale, area, [&](QPainter &into) {
+    blit(painter, sprites.get({Piece::glass, detail ? 1 : 0}, scale, area, [&](QPainter &into) {
                         into.fillPath(s.screen.path, s.screen.brush);
                         if (detail)
                             into.fillPath(s.scanLines, white(0.05));
                     }));
     drawLeds(painter, 0.85, detail, scale);
-    ::corvane::draw(painter, sprites.get({Piece::glass, 2}, scale, area, [&](QPainter &into) {
+    blit(painter, sprites.get({Piece::glass, 2}, scale, area, [&](QPainter &into) {
                         into.setClipPath(s.screen.path);
                         into.fillPath(s.glare, white(0.06));
                         into.strokePath(s.rim, QPen(white(0.12), 1));
@@ -506,7 +503,7 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF
                                                                    3 * glowRadius, 3 * glowRadius),
                                      [&](QPainter &into) {
                                          if (glow > 0) {
-                                             const Glows::Sprite soft =
+                                             const Sprite soft =
                                                  Glows::shared().get(glowKey, shape, color, std::max(scale.x(), scale.y()));
                                              into.setOpacity(glow);
                                              into.drawImage(soft.area, soft.image);
@@ -515,17 +512,17 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF
                                          into.fillPath(shape, color);
                                      });
     };
-    const Sprites::Sprite eye = lit(Piece::eye, int(shown.kind), int(shown.kind), eyes[int(shown.kind)]);
+    const Sprite eye = lit(Piece::eye, int(shown.kind), int(shown.kind), eyes[int(shown.kind)]);
     for (const double x : eyeX)
-        ::corvane::draw(painter, {eye.image, eye.area.translated(x, eyeY)});
+        blit(painter, {eye.image, eye.area.translated(x, eyeY)});
 
     // The bar fills from the left one segment every 0.12 s, then empties from the left.
     if (detail && !shown.tone && mood == ZozevMood::working && pose.happy < 0.5) {
-        const Sprites::Sprite segment = lit(Piece::segment, 0, segmentKey, shapes().barSegments[0]);
+        const Sprite segment = lit(Piece::segment, 0, segmentKey, shapes().barSegments[0]);
         const int n = int(qint64(std::floor(time / 0.12)) % 16 + 16) % 16;
         for (int k = 0; k < 8; ++k)
             if (((n - k) % 16 + 16) % 16 < 8)
-                ::corvane::draw(painter, {segment.image, segment.area.translated(13 * k, 0)});
+                blit(painter, {segment.image, segment.area.translated(13 * k, 0)});
     }
     painter.restore();
 }

@@ -247,7 +247,8 @@ void ZozevLife::gaze(ZozevPose &pose, double at, std::optional<QPointF> pointer)
             strength = std::min(1.0, d / 220);
         target = QPointF(strength * pointer->x() / d * 11, strength * pointer->y() / d * 6);
     }
-    const double k = std::min(1.0, 9 * (at - m_seen));
+    // A frame older than the last one (a clock that rested) does not move the gaze.
+    const double k = std::clamp(9 * (at - m_seen), 0.0, 1.0);
     m_seen = at;
     m_gaze += (target - m_gaze) * k;
     pose.faceX = m_gaze.x();

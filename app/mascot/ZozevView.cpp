@@ -21,6 +21,20 @@ double now()
     return zozevSeconds(QDateTime::currentDateTimeUtc());
 }
 
+// The pointer's position, asked once per tick of the clock for all mascots:
+// on X11 every ask is a round trip to the display server.
+QPoint pointerNow()
+{
+    static int asked = -1;
+    static QPoint position;
+    const int tick = ZozevClock::shared().ticks();
+    if (tick != asked) {
+        asked = tick;
+        position = QCursor::pos();
+    }
+    return position;
+}
+
 } // namespace
 
 ZozevView::ZozevView(qreal size, ZozevMood mood, ZozevLook look, QWidget *parent)
@@ -28,7 +42,8 @@ ZozevView::ZozevView(qreal size, ZozevMood mood, ZozevLook look, QWidget *parent
     , m_size(size)
     , m_mood(mood)
     , m_look(std::move(look))
-    , m_life(std::make_unique<ZozevLife>(zozevSeconds(ZozevClock::shared().date()), QRandomGenerator::global()->generate()))
+    // Born now, not at the clock's last tick, which may be long past while it rested.
+    , m_life(std::make_unique<ZozevLife>(now(), QRandomGenerator::global()->generate()))
     , m_ticking(new Ticking(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -132,7 +147,7 @@ void ZozevView::paintEvent(QPaintEvent *)
 
         std::optional<QPointF> pointer;
         if (QApplication::activeWindow())
-            pointer = QPointF(mapFromGlobal(QCursor::pos())) - QPointF(width() / 2.0, 0.4 * height());
+            pointer = QPointF(mapFromGlobal(pointerNow())) - QPointF(width() / 2.0, 0.4 * height());
         const bool still = shown.paused || shown.reducedMotion;
         ZozevDrawing drawing;
         drawing.pose = m_life->pose(at, m_mood, m_quiet, still, pointer);

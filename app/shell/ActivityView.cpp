@@ -1,8 +1,7 @@
 #include "shell/ActivityView.h"
 
+#include "mascot/ZozevView.h"
 #include "store/Store.h"
-#include "ui/Accent.h"
-#include "ui/CorvaneMark.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -218,9 +217,7 @@ QWidget *ActivityView::problem(const QString &title, const QString &message, std
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
     column->setSpacing(Space::lg);
-    // The mascot, stopped, stands here once it exists; the brand mark meanwhile.
-    column->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(new ZozevView(96, ZozevMood::stopped), 0, Qt::AlignHCenter);
     auto *heading = new ToneLabel(title, TextSize::title, QFont::DemiBold);
     heading->setTextFormat(Qt::PlainText);
     column->addWidget(heading, 0, Qt::AlignHCenter);
@@ -244,9 +241,7 @@ QWidget *ActivityView::connecting()
     auto *box = new QWidget;
     auto *outer = new QVBoxLayout(box);
     outer->addStretch(1);
-    // The mascot, working, stands here once it exists; the brand mark meanwhile.
-    outer->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,
-                     Qt::AlignHCenter);
+    outer->addWidget(new ZozevView(96, ZozevMood::working), 0, Qt::AlignHCenter);
     outer->addSpacing(Space::lg);
     outer->addWidget(new ToneLabel(tr("Conectando…"), TextSize::body, QFont::Normal, BUI::text2), 0,
                      Qt::AlignHCenter);

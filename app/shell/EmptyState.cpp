@@ -1,9 +1,8 @@
 #include "shell/EmptyState.h"
 
+#include "mascot/ZozevView.h"
 #include "shell/FirstSteps.h"
 #include "store/Store.h"
-#include "ui/Accent.h"
-#include "ui/CorvaneMark.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -13,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -46,22 +47,30 @@ protected:
     }
 };
 
-ToneLabel *secondary(const QString &text)
+// The column's width for text: the panel's widest less its margins.
+constexpr int panelWidth = 480;
+constexpr int textWidth = panelWidth - 2 * Space::section;
+
+// A centred label that wraps only what does not fit the column. Qt sizes a short
+// wrapping text to a quarter of a long line, breaking it in two with room to spare;
+// asking for the text's own width keeps it whole.
+ToneLabel *wrapping(ToneLabel *label)
 {
-    auto *label = new ToneLabel(text, TextSize::body, QFont::Normal, BUI::text2);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(label->text()) + 1, textWidth));
     return label;
+}
+
+ToneLabel *secondary(const QString &text)
+{
+    return wrapping(new ToneLabel(text, TextSize::body, QFont::Normal, BUI::text2));
 }
 
 ToneLabel *title(const QString &text)
 {
-    auto *label = new ToneLabel(text, TextSize::titleLarge, QFont::DemiBold);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return wrapping(new ToneLabel(text, TextSize::titleLarge, QFont::DemiBold));
 }
 
 // A title over a centred body, both shown as given.
@@ -130,14 +139,11 @@ void EmptyState::rebuild()
     m_key = std::move(key);
 
     auto *content = new QWidget;
-    content->setMaximumWidth(480);
+    content->setMaximumWidth(panelWidth);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(Space::section, Space::section, Space::section, Space::section);
     column->setSpacing(Space::xxlPlus);
-    // The mascot in its mood stands here once it exists; the brand mark meanwhile.
-    const qreal size = mascotSize(phase, snapshot);
-    column->addWidget(new CorvaneMark(size, Theme::tile.resolve(this), tones(currentAccent()).c500), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(new ZozevView(mascotSize(phase, snapshot), mood(phase, snapshot)), 0, Qt::AlignHCenter);
 
     switch (m_shows) {
     case Shows::connecting:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Snapshot.h"
+#include "mascot/ZozevMood.h"
 #include "store/Phase.h"
 #include "link/Observation.h"
 
@@ -19,12 +20,12 @@ class EmptyState : public QWidget {
     Q_OBJECT
 public:
     enum class Shows { connecting, reconnecting, failed, missingTool, launch, firstRun };
-    // The mascot's mood in each state.
-    enum class Mood { working, needs, ready, stopped };
+    using Mood = ZozevMood;
 
     explicit EmptyState(Store &store, QWidget *parent = nullptr);
 
     static Shows choose(const Phase &phase, const Snapshot &snapshot);
+    // The mascot's mood in each state.
     static Mood mood(const Phase &phase, const Snapshot &snapshot);
     // The first run: ready, the agent tool present and no project yet.
     static bool firstRun(const Phase &phase, const Snapshot &snapshot);

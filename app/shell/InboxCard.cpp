@@ -1,10 +1,10 @@
 #include "shell/InboxCard.h"
 
+#include "mascot/ZozevAvatar.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
-#include "ui/ProviderLogo.h"
 #include "ui/QuietButton.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
@@ -142,8 +142,7 @@ QWidget *InboxCard::header()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Space::mdPlus);
-    // The agent's mascot face stands here once the card faces exist; its kind mark meanwhile.
-    layout->addWidget(new KindMark(m_agent.kind, 28));
+    layout->addWidget(new ZozevAvatar(ZozevLook::of(m_agent), 28, ZozevLevel::chip, moodFor(m_agent.status)));
 
     auto *names = new QVBoxLayout;
     names->setSpacing(Space::nudge);

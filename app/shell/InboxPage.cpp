@@ -1,9 +1,8 @@
 #include "shell/InboxPage.h"
 
+#include "mascot/ZozevView.h"
 #include "shell/InboxCard.h"
 #include "store/Store.h"
-#include "ui/Accent.h"
-#include "ui/CorvaneMark.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/QuietButton.h"
@@ -111,9 +110,7 @@ void InboxPage::addAllClear(QVBoxLayout *into)
     auto *clear = new QVBoxLayout;
     clear->setContentsMargins(0, Space::hero, 0, 0);
     clear->setSpacing(Space::lg);
-    // The mascot stands here once it exists; the brand mark meanwhile.
-    const AccentTones accent = tones(currentAccent());
-    clear->addWidget(new CorvaneMark(96, Theme::tile.resolve(this), accent.c500), 0, Qt::AlignHCenter);
+    clear->addWidget(new ZozevView(96, ZozevMood::ready), 0, Qt::AlignHCenter);
     clear->addWidget(new ToneLabel(tr("Todo en orden"), TextSize::body, QFont::Medium, BUI::text2), 0,
                      Qt::AlignHCenter);
     into->addLayout(clear);

@@ -1,9 +1,11 @@
 #include "shell/MenuBarContent.h"
 
 #include "NoticeText.h"
+#include "mascot/ZozevAvatar.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
 #include "store/Store.h"
+#include "ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -81,7 +83,9 @@ void MenuBarContent::rebuild()
     // Agent text is plain: "&" would otherwise mark a mnemonic.
     const auto plain = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
     const auto row = [this, &plain](const Agent &agent, const QString &text) {
-        addAction(plain(text), this, [this, id = agent.id] { m_store.openFromNotification(id); });
+        QAction *action = addAction(plain(text), this, [this, id = agent.id] { m_store.openFromNotification(id); });
+        action->setIcon(QPixmap::fromImage(ZozevAvatar::image(ZozevLook::of(agent), 16, ZozevLevel::chip,
+                                                              moodFor(agent.status), isDark(this), devicePixelRatioF())));
     };
 
     addAction(m_store.summary())->setEnabled(false);

@@ -44,6 +44,7 @@ SheetQueue::SheetQueue(Store &store, FirstRunOffers &offers)
     std::get<SheetSource<RoutineRequest>>(m_sources) = held(store, store.routineDraft, &Store::setRoutineDraft);
     std::get<SheetSource<LayoutGuideRequest>>(m_sources) = flagged<LayoutGuideRequest>(m_layoutGuide);
     std::get<SheetSource<ShortcutsRequest>>(m_sources) = flagged<ShortcutsRequest>(store, store.shortcuts, &Store::setShortcuts);
+    std::get<SheetSource<ProfileRequest>>(m_sources) = held(store, store.profileEditor, &Store::setProfileEditor);
 }
 
 std::optional<SheetRequest> SheetQueue::next() const

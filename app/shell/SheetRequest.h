@@ -2,6 +2,7 @@
 
 #include "store/LoginRequest.h"
 #include "store/NewAgentRequest.h"
+#include "store/ProfileRequest.h"
 #include "store/RoutineRequest.h"
 #include "link/ConfirmRequest.h"
 
@@ -21,7 +22,7 @@ struct ShortcutsRequest {};
 // the order of precedence when several wait: the first one shows first.
 using SheetRequest = std::variant<NewAgentRequest, ConfirmRequest, LoginRequest, RemoteFolderRequest,
                                   AccessIntroRequest, WelcomeRequest, RoutineRequest, LayoutGuideRequest,
-                                  ShortcutsRequest>;
+                                  ShortcutsRequest, ProfileRequest>;
 
 // A tuple of one `Each<Request>` per kind of sheet request, in the order of precedence.
 template <template <typename> class Each, typename Requests = SheetRequest>

@@ -3,6 +3,7 @@
 #include "board/BoardView.h"
 #include "board/LayoutGuideSheet.h"
 #include "board/ShortcutsSheet.h"
+#include "mascot/ZozevEditor.h"
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
@@ -84,6 +85,9 @@ ShellViews ShellViews::built()
         [](Store &store, const LayoutGuideRequest &, QWidget *parent) { return new LayoutGuideSheet(store, parent); });
     views.sheets.set<ShortcutsRequest>(
         [](Store &, const ShortcutsRequest &, QWidget *parent) { return new ShortcutsSheet(parent); });
+    views.sheets.set<ProfileRequest>([](Store &store, const ProfileRequest &request, QWidget *parent) {
+        return new ZozevEditor(store, request.agentID, parent);
+    });
     return views;
 }
 

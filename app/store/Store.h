@@ -10,6 +10,7 @@
 #include "store/NewAgentRequest.h"
 #include "store/Page.h"
 #include "store/Phase.h"
+#include "store/ProfileRequest.h"
 #include "store/RestartLimit.h"
 #include "store/RoutineRequest.h"
 #include "store/Server.h"
@@ -117,6 +118,7 @@ public:
     const Observed<bool> &shortcuts = m_shortcuts;
     const Observed<QList<Agent>> &archived = m_board.archived();
     const Observed<std::optional<RoutineRequest>> &routineDraft = m_routineDraft;
+    const Observed<std::optional<ProfileRequest>> &profileEditor = m_profileEditor;
 
     void setPhase(Phase phase) { m_phase.set(std::move(phase)); }
     void setProjectFilter(std::optional<QString> projectFilter) { m_projectFilter.set(std::move(projectFilter)); }
@@ -136,10 +138,19 @@ public:
     void setServerID(std::optional<QUuid> serverID) { m_serverID.set(std::move(serverID)); }
     void setEndpoint(std::optional<Endpoint> endpoint) { m_endpoint.set(std::move(endpoint)); }
     void setSidebar(SidebarVisibility sidebar) { m_sidebar.set(std::move(sidebar)); }
+    // Brings a collapsed sidebar back, else collapses it.
+    void toggleSidebar()
+    {
+        setSidebar(sidebar.peek() == SidebarVisibility::detailOnly ? SidebarVisibility::all
+                                                                    : SidebarVisibility::detailOnly);
+    }
     void setRemoteFolder(bool remoteFolder) { m_remoteFolder.set(std::move(remoteFolder)); }
     void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
     void setShortcuts(bool shortcuts) { m_shortcuts.set(std::move(shortcuts)); }
     void setRoutineDraft(std::optional<RoutineRequest> routineDraft) { m_routineDraft.set(std::move(routineDraft)); }
+    void setProfileEditor(std::optional<ProfileRequest> request) { m_profileEditor.set(std::move(request)); }
+    // Opens the sheet that edits the agent's colour, name, role, instructions and run settings.
+    void editProfile(const QString &agentID) { setProfileEditor(ProfileRequest{agentID}); }
 
     // Until when a card or the inbox must not take the keyboard focus: the sidebar keeps it
     // while the user moves through it.
@@ -346,6 +357,7 @@ private:
     Observed<bool> m_welcome{false};
     Observed<bool> m_shortcuts{false};
     Observed<std::optional<RoutineRequest>> m_routineDraft;
+    Observed<std::optional<ProfileRequest>> m_profileEditor;
     QDateTime m_keyboardHeld = QDateTime::fromMSecsSinceEpoch(0);
     std::optional<QRectF> m_openingTile;
     QStringList m_sidebarOrder;

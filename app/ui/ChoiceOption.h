@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 #include <vector>
 
 namespace corvane {
@@ -12,6 +14,10 @@ namespace corvane {
 struct ChoiceOption {
     QVariant value;
     QString label;
+    // Menus only: a separator goes before this option, headed by this text when it has one.
+    std::optional<QString> section = std::nullopt;
+
+    bool operator==(const ChoiceOption &) const = default;
 };
 
 // The first option whose value equals `selection`, or -1.

@@ -1,6 +1,8 @@
 #include "ui/CorvaneMark.h"
 
+#include "ui/AccentState.h"
 #include "ui/Painting.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 
@@ -54,6 +56,11 @@ CorvaneMark::CorvaneMark(qreal size, QColor tile, QColor lit, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+CorvaneMark::CorvaneMark(qreal size, QWidget *parent) : QWidget(parent), m_size(size)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
 QSize CorvaneMark::sizeHint() const
 {
     return QSize(qCeil(m_size), qCeil(m_size));
@@ -62,7 +69,10 @@ QSize CorvaneMark::sizeHint() const
 void CorvaneMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QPointF(0, 0), m_size, m_tile, m_lit);
+    m_tracking.paint([&] {
+        paint(painter, QPointF(0, 0), m_size, m_tile.value_or(Theme::markBody.resolve(this)),
+              m_lit.value_or(tones(AccentState::shared().accent()).c500));
+    });
 }
 
 QImage markTemplateImage(qreal size, bool awake)

@@ -5,6 +5,10 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include "ui/PaintTracking.h"
+
+#include <optional>
+
 class QPainter;
 
 namespace corvane {
@@ -15,6 +19,9 @@ class CorvaneMark : public QWidget {
     Q_OBJECT
 public:
     CorvaneMark(qreal size, QColor tile, QColor lit, QWidget *parent = nullptr);
+    // In the look's own contrasting body colour (Theme::markBody) with the accent's foot,
+    // both followed as the look and the accent change.
+    explicit CorvaneMark(qreal size, QWidget *parent = nullptr);
 
     // The head with its eyes cut out (even-odd), for a mark of side `size`.
     static QPainterPath head(qreal size);
@@ -29,8 +36,9 @@ protected:
 
 private:
     qreal m_size;
-    QColor m_tile;
-    QColor m_lit;
+    std::optional<QColor> m_tile; // none: the look's own
+    std::optional<QColor> m_lit;  // none: the accent's
+    PaintTracking m_tracking{this};
 };
 
 // The mark as a black template image for the tray, `size` high, at scale 2.

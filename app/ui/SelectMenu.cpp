@@ -29,6 +29,8 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
     auto *menu = new QMenu(this);
     m_group->setExclusive(true);
     for (std::size_t i = 0; i < m_options.size(); ++i) {
+        if (m_options[i].section)
+            menu->addSection(*m_options[i].section);
         QAction *action = menu->addAction(m_options[i].label);
         action->setCheckable(true);
         m_group->addAction(action);

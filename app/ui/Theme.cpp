@@ -77,6 +77,8 @@ const AdaptiveColor frame = pair(0xEEF0F4, 0x07080C);
 const AdaptiveColor dot{black(0.10f), white(0.06f)};
 const AdaptiveColor tile = pair(0xF7F7F7, 0x171717);
 const AdaptiveColor tileLine{black(0.07f), white(0.09f)};
+// The mascot's graphite on a light page, a pale grey on a dark one: the brand mark stands out in both.
+const AdaptiveColor markBody = pair(0x272B34, 0xD9DCE3);
 const AdaptiveColor haloNeedsYou = pair(0xFFC24B, 0xFFC24B);
 const AdaptiveColor terminal = pair(0x0A0A0A, 0x0A0A0A);
 const AdaptiveColor terminalInk = pair(0xE9EBF0, 0xE9EBF0);

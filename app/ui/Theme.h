@@ -34,7 +34,7 @@ extern const AdaptiveColor window, sheet, well, rail, group, soft, softHover, ra
 // The colours of the board, the cards, the status marks and the terminal.
 namespace Theme {
 extern const AdaptiveColor luceroInk, lucero, luceroRing, goldFill, amber, ready, fresh, freshRing, freshDot,
-    haloFresh, freshFill, freshInk, danger, boardGround, board, frame, dot, tile, tileLine, haloNeedsYou, terminal,
+    haloFresh, freshFill, freshInk, danger, boardGround, board, frame, dot, tile, tileLine, markBody, haloNeedsYou, terminal,
     terminalInk, hairline;
 // The selection ring of the selected card: the current accent's c500, read
 // through the observed accent so a painter that reads it follows changes.

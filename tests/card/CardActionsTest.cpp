@@ -109,6 +109,7 @@ public:
     }
     QWidget *surface() const override { return const_cast<QWidget *>(&surfaceWidget); }
     QWidget *shield() const override { return shieldWidget; }
+    QRect toWidget(const QRectF &cardRect) const override { return cardRect.toRect(); }
     CorvaneTerminal *terminal() const override { return term; }
 };
 
@@ -328,10 +329,23 @@ TEST_F(CardActionsTest, CommandsRunOnTheAgentAsItIsWhenTheyRun)
     const auto items = actions.menuItems();
     find(items, "Interrumpir")->run();
     EXPECT_EQ(waitFor("POST", QStringLiteral("api/agents/a1/interrupt")).size(), 1);
+    // On screen, a command on the card runs at once.
+    canvas.onScreen.insert(QStringLiteral("a1"));
+    find(items, "Personalizar Zozev…")->run();
+    EXPECT_EQ(store->profileEditor.peek().value().agentID, QStringLiteral("a1"));
     find(items, "Archivar")->run();
     const auto patches = waitFor("PATCH", QStringLiteral("api/agents/a1"));
     ASSERT_EQ(patches.size(), 1);
     EXPECT_TRUE(patches[0].json().value(QStringLiteral("archived")).toBool());
+}
+
+TEST_F(CardActionsTest, CommandOnACardOffScreenWaitsForTheFlight)
+{
+    give(agent(QStringLiteral("a1"), Status::working));
+    find(actions.menuItems(), "Abrir archivo…")->run();
+    EXPECT_EQ(card.faceValue, CardFace::terminal);
+    EXPECT_TRUE(canvas.calls.contains(QStringLiteral("fly a1 focus")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.faceValue == CardFace::visual; }, 2000));
 }
 
 TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)

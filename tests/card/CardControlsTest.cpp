@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,41 @@ TEST(ShellDrawerTest, KeepsItsFirstConnection)
     drawer.attach(nowhere, QStringLiteral("s2"));
     EXPECT_EQ(drawer.connection(), first);
     drawer.endSession();
+}
+
+TEST(AgentMenuTest, RendersEntriesAndRunsTheDestructiveOne)
+{
+    QStringList ran;
+    const auto command = [&](const char *title, const char *symbol) {
+        return AgentMenuItem::command(QString::fromUtf8(title), QString::fromLatin1(symbol),
+                                      [&ran, title] { ran << QString::fromUtf8(title); });
+    };
+    AgentMenuItem off = command("Conversaciones…", "clock.arrow.circlepath");
+    off.enabled = false;
+    AgentMenuItem remove = command("Eliminar…", "trash");
+    remove.destructive = true;
+    AgentMenuItem blue = command("Azul & Cian", "");
+    blue.checked = true;
+    const std::vector<AgentMenuItem> items{off, AgentMenuItem::separator(),
+                                           AgentMenuItem::submenu(QStringLiteral("Color"), std::nullopt, {blue}), remove};
+    QWidget anchor;
+    std::unique_ptr<QMenu> menu(agentMenu(items, &anchor));
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isSeparator());
+    // Runner text keeps its ampersand instead of making it a mnemonic.
+    const QAction *colour = actions[2]->menu()->actions().first();
+    EXPECT_EQ(colour->text(), QStringLiteral("Azul && Cian"));
+    EXPECT_TRUE(colour->isChecked());
+
+    // The destructive row runs its command when released over it.
+    menu->popup(QPoint(0, 0));
+    QWidget *row = static_cast<QWidgetAction *>(actions[3])->requestWidget(menu.get());
+    ASSERT_NE(row, nullptr);
+    row->resize(200, 24);
+    mouse(row, QEvent::MouseButtonRelease, {20, 12}, Qt::NoButton);
+    EXPECT_EQ(ran, QStringList({"Eliminar…"}));
 }
 
 TEST(CardControlsPictures, ChipsDrawerOverlayAndMenu)

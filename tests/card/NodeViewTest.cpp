@@ -225,7 +225,7 @@ TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
     board.show();
     CardHalo *halo = view->halo();
     ASSERT_NE(halo, nullptr);
-    EXPECT_EQ(halo->geometry(), view->geometry().adjusted(-72, -72, 72, 72));
+    EXPECT_EQ(halo->geometry(), view->geometry().adjusted(-80, -80, 80, 80));
     update(view, shown, false);
     EXPECT_FALSE(halo->ringShown());
     EXPECT_DOUBLE_EQ(halo->glowOpacity(), 0.14);
@@ -330,6 +330,9 @@ TEST_F(NodeViewTest, Pictures)
                     asked.toolName = QStringLiteral("Bash");
                     shown.permissions = QList<Question>{asked};
                 }
+                // One conversation card shows its (plain) visual face, which follows the card look.
+                if (index == 3)
+                    store->setFace(CardFace::visual, shown.id);
                 NodeView *view = card(shown, &board);
                 view->setZoomedOut(zoom < 0.6, false);
                 update(view, shown, index == 0, status == Status::ready);

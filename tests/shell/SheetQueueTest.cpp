@@ -25,6 +25,7 @@ TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachA
     EXPECT_FALSE(queue.next());
 
     // Raised in reverse, so the order comes from the queue rather than from arrival.
+    store->editProfile(QStringLiteral("a1"));
     store->setShortcuts(true);
     queue.askForLayoutGuide();
     store->setRoutineDraft(RoutineRequest{});
@@ -56,6 +57,7 @@ TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachA
     EXPECT_FALSE(store->welcome.peek());
     EXPECT_FALSE(store->routineDraft.peek());
     EXPECT_FALSE(store->shortcuts.peek());
+    EXPECT_FALSE(store->profileEditor.peek());
 }
 
 TEST_F(SheetQueueTest, EachKindIsBuiltByItsOwnFactoryAndAKindWithoutOneBuildsNothing)

@@ -1,0 +1,208 @@
+#include "Render.h"
+
+#include "mascot/ZozevAvatar.h"
+#include "mascot/ZozevDrawing.h"
+#include "mascot/ZozevView.h"
+#include "platform/Appearance.h"
+#include "ui/CorvaneMark.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::at;
+using corvane::test::near;
+using corvane::test::shot;
+
+namespace {
+
+int luminance(const QColor &color)
+{
+    return qGray(color.rgb());
+}
+
+void click(QWidget *widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+class ZozevViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Appearance::shared().apply(false, false); }
+    void TearDown() override { platform::Appearance::shared().apply(false, false); }
+};
+
+TEST_F(ZozevViewTest, FramesFollowTheirLevel)
+{
+    EXPECT_EQ(ZozevDrawing::frame(ZozevLevel::full, 96), QSizeF(96, 89.6));
+    EXPECT_EQ(ZozevDrawing::frame(ZozevLevel::bust, 40), QSizeF(40, 20));
+    EXPECT_EQ(ZozevDrawing::frame(ZozevLevel::chip, 28), QSizeF(28, 28));
+    EXPECT_EQ(ZozevDrawing::frame(ZozevLevel::eyes, 20), QSizeF(32, 20));
+    EXPECT_EQ(ZozevAvatar({}, 20, ZozevLevel::eyes, ZozevMood::ready).sizeHint(), QSize(32, 20));
+}
+
+TEST_F(ZozevViewTest, AShownMascotAsksForFramesUnlessPausedOrMotionIsReduced)
+{
+    QWidget window;
+    auto *mascot = new ZozevView(96, ZozevMood::needs, {}, &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mascot->pace(), window.isActiveWindow() ? ZozevPace::smooth : ZozevPace::steady);
+
+    mascot->setPaused(true);
+    EXPECT_EQ(mascot->pace(), std::nullopt);
+    // A click on a paused mascot changes nothing visible: it stays still.
+    click(mascot);
+    EXPECT_EQ(mascot->pace(), std::nullopt);
+    mascot->setPaused(false);
+
+    platform::Appearance::shared().apply(false, true);
+    mascot->setMood(ZozevMood::working);
+    EXPECT_EQ(mascot->pace(), std::nullopt);
+    window.hide();
+    EXPECT_FALSE(ZozevClock::shared().running().has_value());
+}
+
+TEST_F(ZozevViewTest, WithReducedMotionAClickDoesNotHop)
+{
+    platform::Appearance::shared().apply(false, true);
+    ZozevView mascot(96, ZozevMood::ready);
+    mascot.resize(mascot.sizeHint());
+    click(&mascot);
+    QImage image(mascot.size(), QImage::Format_ARGB32_Premultiplied);
+    mascot.render(&image);
+    const ZozevPose &pose = mascot.life().last();
+    EXPECT_EQ(pose.bodyY, 0);
+    EXPECT_EQ(pose.headY, 0) << "the still base pose of its mood";
+}
+
+TEST_F(ZozevViewTest, AvatarPaces)
+{
+    struct Row {
+        ZozevMood mood;
+        bool reduced, active;
+        std::optional<ZozevPace> pace;
+    };
+    const Row table[] = {
+        {ZozevMood::working, false, true, ZozevPace::steady}, {ZozevMood::needs, false, true, ZozevPace::steady},
+        {ZozevMood::ready, false, true, ZozevPace::slow},     {ZozevMood::stopped, false, true, std::nullopt},
+        {ZozevMood::working, false, false, ZozevPace::slow},  {ZozevMood::needs, true, true, std::nullopt},
+    };
+    for (const Row &row : table)
+        EXPECT_EQ(ZozevAvatar::paceFor(row.mood, row.reduced, row.active), row.pace) << int(row.mood);
+}
+
+TEST_F(ZozevViewTest, AvatarsBlinkTogetherAndReducedMotionFreezesThem)
+{
+    const auto open = [](double time, bool reduced) {
+        return ZozevAvatar::drawing({}, ZozevLevel::chip, ZozevMood::working, time, reduced).pose.eyesOpen;
+    };
+    EXPECT_NEAR(open(4.4 * 100 + 0.07, false), 0.12, 1e-6);
+    EXPECT_EQ(open(4.4 * 100 + 0.2, false), 1);
+    EXPECT_EQ(open(4.4 * 100 + 0.07, true), 1);
+    EXPECT_EQ(ZozevAvatar::drawing({}, ZozevLevel::chip, ZozevMood::working, 12.3, true).time, 0);
+}
+
+TEST(ZozevFace, IsChosenFromThePoseThenTheMood)
+{
+    using Kind = ZozevFace::Kind;
+    struct Row {
+        ZozevMood mood;
+        double asleep, happy, gold;
+        Kind kind;
+    };
+    const Row table[] = {
+        {ZozevMood::working, 0, 0, 0, Kind::working}, {ZozevMood::ready, 0, 1, 0, Kind::happy},
+        {ZozevMood::stopped, 1, 0, 0, Kind::sleeping}, {ZozevMood::needs, 0, 0, 0, Kind::asks},
+        {ZozevMood::stopped, 0, 0, 0, Kind::awake},
+        // Blending from needs to working: the plus sign stays until gold falls to 0.5.
+        {ZozevMood::working, 0, 0, 0.6, Kind::asks}, {ZozevMood::working, 0, 0, 0.5, Kind::working},
+    };
+    for (const Row &row : table) {
+        ZozevDrawing drawing;
+        drawing.mood = row.mood;
+        drawing.pose.asleep = row.asleep;
+        drawing.pose.happy = row.happy;
+        drawing.pose.gold = row.gold;
+        const ZozevFace face = drawing.face();
+        EXPECT_EQ(face.kind, row.kind);
+        EXPECT_EQ(face.tone.has_value(), row.kind == Kind::asks);
+        EXPECT_EQ(face.dim, row.kind == Kind::sleeping);
+    }
+}
+
+// The eyes level painted alone, 112 × 60 units at 1 pixel each: LED cells sit on whole units.
+QImage eyes(ZozevMood mood, std::optional<QColor> led, double eyesOpen = 1)
+{
+    ZozevDrawing drawing = ZozevAvatar::drawing({led}, ZozevLevel::eyes, mood, 0, true);
+    drawing.pose.eyesOpen = eyesOpen;
+    QImage image(112, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    drawing.draw(painter, QSizeF(112, 60));
+    return image;
+}
+
+TEST(ZozevLeds, ColoursAndClosedEyes)
+{
+    // Eye centres at (97 − 64, 82 − 52) = (33, 30); a cell of the tall bar sits just above.
+    EXPECT_TRUE(near(eyes(ZozevMood::stopped, std::nullopt).pixelColor(33 + 5, 30), QColor(0, 0, 0), 30))
+        << "stopped: a low bar, nothing at the centre";
+    const QColor cyan = eyes(ZozevMood::working, std::nullopt).pixelColor(33 - 5, 30 + 5);
+    EXPECT_TRUE(near(cyan, ZozevDrawing::cyan, 12)) << cyan.name().toStdString();
+    const QColor red = eyes(ZozevMood::working, QColor(255, 0, 0)).pixelColor(33 - 5, 30 + 5);
+    EXPECT_TRUE(near(red, QColor(255, 0, 0), 12)) << red.name().toStdString();
+    // The asking face is gold whatever the agent's colour (pulsing from 100 % at time 0).
+    const QColor asks = eyes(ZozevMood::needs, QColor(255, 0, 0)).pixelColor(33 + 4, 30 + 4);
+    EXPECT_TRUE(near(asks, ZozevDrawing::gold, 12)) << asks.name().toStdString();
+    // Shut eyes keep 12 % of their height: never invisible.
+    const QImage shut = eyes(ZozevMood::ready, std::nullopt, 0);
+    int lit = 0;
+    for (int x = 0; x < shut.width(); ++x)
+        lit += luminance(shut.pixelColor(x, 30)) > 60;
+    EXPECT_GT(lit, 10);
+}
+
+class Contrast : public ::testing::TestWithParam<bool> {
+protected:
+    bool dark() const { return GetParam(); }
+};
+
+// The mascot and the brand mark stand out from the page in both looks.
+TEST_P(Contrast, MascotAndBrandMarkStandOutFromThePage)
+{
+    const int page = luminance(BUI::window.resolve(dark()));
+    ZozevAvatar mascot({}, 150, ZozevLevel::full, ZozevMood::ready);
+    const QImage image = shot(&mascot, dark(), QStringLiteral("contrast-mascot"));
+    // The left leg (x 40…112, y 150…216 units; 0.5 pt per unit) and its lit edge.
+    const int leg = luminance(at(image, (76 + 30) * 0.5, (200 + 30) * 0.5));
+    const int edge = luminance(at(image, (40 + 30) * 0.5 + 0.25, (180 + 30) * 0.5));
+    EXPECT_GT(std::max(std::abs(leg - page), std::abs(edge - page)), 40) << leg << " " << edge << " " << page;
+
+    CorvaneMark mark(100);
+    const QImage brand = shot(&mark, dark(), QStringLiteral("contrast-brand-mark"));
+    EXPECT_GT(std::abs(luminance(at(brand, 20, 30)) - page), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, Contrast, ::testing::Bool(), [](const auto &info) { return info.param ? "dark" : "light"; });
+
+TEST(ZozevTray, RowPicturesAreSmallChips)
+{
+    const QImage chip = ZozevAvatar::image({}, 16, ZozevLevel::chip, ZozevMood::needs, false, 2);
+    EXPECT_EQ(chip.size(), QSize(32, 32));
+    EXPECT_GT(chip.pixelColor(16, 14).alpha(), 200) << "the head tile fills the middle";
+    EXPECT_EQ(chip.pixelColor(0, 31).alpha(), 0);
+}
+
+} // namespace
