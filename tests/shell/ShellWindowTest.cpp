@@ -228,7 +228,10 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     FakeRunner runner;
     const QUuid server = addServer(runner.base().toString(), runner.token());
     store->setServerID(server);
-    const auto app = startApp();
+    // The board itself drops the waiting notice of a card in sight; these layers are looked at without it.
+    ShellViews views = ShellViews::built();
+    views.canvas = [](Store &, QWidget *parent) { return new QWidget(parent); };
+    const auto app = startApp(std::move(views));
     RootView *window = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
     runner.pushSnapshot(waitingState(true));
