@@ -485,6 +485,31 @@ bool NoticeText::retries(Cause cause)
     return cause == Cause::overloaded || cause == Cause::network || cause == Cause::outputLimit;
 }
 
+std::optional<std::string> NoticeText::words(Cause cause, std::string_view provider)
+{
+    switch (cause) {
+    case Cause::overloaded:
+        return "Los servidores de " + std::string(provider) + " están saturados. Reinténtalo en un momento.";
+    case Cause::rateLimit:
+        return "La cuenta llegó a su límite de uso.";
+    case Cause::auth:
+        return "Hay que volver a iniciar sesión en la cuenta.";
+    case Cause::billing:
+        return "La cuenta tiene un problema de facturación.";
+    case Cause::network:
+        return "Se cortó la conexión a internet.";
+    case Cause::outputLimit:
+        return "La respuesta pasó del largo máximo.";
+    case Cause::contextFull:
+        return "La conversación ya no cabe. Empieza una nueva o compáctala.";
+    case Cause::crashed:
+        return "La sesión se cerró. Puedes reanudarla donde iba.";
+    case Cause::other:
+        break;
+    }
+    return std::nullopt;
+}
+
 NoticeText::Ask NoticeText::ask(const std::string &tool, const std::optional<std::string> &path,
                                 const std::optional<std::string> &url)
 {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace boardkit {
 
@@ -43,6 +44,9 @@ struct NoticeText {
     static Cause cause(const std::optional<std::string> &error);
     // Whether a failure of this cause is worth trying again unchanged.
     static bool retries(Cause cause);
+    // The sentence that tells the user what a failure of this cause means; none for `other`.
+    // `provider` names whose servers the agent talks to ("Claude", "OpenAI").
+    static std::optional<std::string> words(Cause cause, std::string_view provider);
     static Ask ask(const std::string &tool, const std::optional<std::string> &path,
                    const std::optional<std::string> &url);
     // The last component of each ", "-separated path: "x, y", or "x, y…" for three or more.

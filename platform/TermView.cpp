@@ -182,15 +182,44 @@ void TermView::fitToFrame()
         enqueue(Step::Kind::Fit, {});
 }
 
+namespace {
+
+// A zoomed view's own rectangles, in the view's pixels and back; both cover every pixel touched.
+QRect scaled(const QRect &rect, double factor)
+{
+    return QRectF(QPointF(rect.topLeft()) * factor, QSizeF(rect.size()) * factor).toAlignedRect();
+}
+
+QRegion scaled(const QRegion &region, double factor)
+{
+    if (factor == 1)
+        return region;
+    QRegion result;
+    for (const QRect &rect : region)
+        result += scaled(rect, factor);
+    return result;
+}
+
+} // namespace
+
 void TermView::fitNow()
 {
     const QSize cell = cellSize();
-    const int cols = (width() - 2 * kPadding) / cell.width();
-    const int rows = (height() - 2 * kPadding) / cell.height();
+    // A hair over the exact quotient, so a zoomed size rounded to whole pixels keeps its grid.
+    const int cols = int((width() / m_zoom + 0.01 - 2 * kPadding) / cell.width());
+    const int rows = int((height() / m_zoom + 0.01 - 2 * kPadding) / cell.height());
     if (cols < 1 || rows < 1 || (cols == columns() && rows == this->rows()))
         return;
     m_engine.resize(rows, cols);
     emit sizeChanged(cols, rows);
+}
+
+void TermView::setZoom(double zoom)
+{
+    if (zoom == m_zoom || !(zoom > 0))
+        return;
+    m_zoom = zoom;
+    repaintAll();
 }
 
 void TermView::setShown(bool shown)
@@ -440,16 +469,21 @@ qint64 TermView::frame(qint64 now)
     };
     if (m_stale || m_paintPending || screen.reverseScreen() != m_frameReverse || int(m_frameRows.size()) != count
         || std::abs(shift) >= count) {
-        region = rect();
+        region = scaled(rect(), 1 / m_zoom);
         m_frameRows.resize(size_t(count));
         for (int row = 0; row < count; ++row)
             m_frameRows[size_t(row)] = rowFingerprint(row);
     } else if (shift != 0) {
         // The lines on view moved: what is already drawn moves with them, and only rows whose
         // text is not the one that moved there are drawn again.
-        const QRect grid(kPadding, kPadding, columns() * cell.width(), count * cell.height());
-        scroll(0, int(-shift) * cell.height(), grid);
-        TermClock::shared().drew(qint64(grid.width()) * grid.height());
+        const QRect lines(kPadding, kPadding, columns() * cell.width(), count * cell.height());
+        // Zoomed, a line is no whole number of pixels high: the moved lines are drawn again.
+        if (m_zoom == 1) {
+            scroll(0, int(-shift) * cell.height(), lines);
+            TermClock::shared().drew(qint64(lines.width()) * lines.height());
+        } else {
+            region += lines;
+        }
         std::vector<size_t> fingerprints(static_cast<size_t>(count));
         for (int row = 0; row < count; ++row) {
             fingerprints[size_t(row)] = rowFingerprint(row);
@@ -480,9 +514,10 @@ qint64 TermView::frame(qint64 now)
     m_frameCursor = cursor;
     if (!region.isEmpty()) {
         m_paintPending = true;
-        update(region);
+        const QRegion shown = scaled(region, m_zoom);
+        update(shown);
         qint64 pixels = 0;
-        for (const QRect &part : region)
+        for (const QRect &part : shown)
             pixels += qint64(part.width()) * part.height();
         TermClock::shared().drew(pixels);
     }
@@ -520,8 +555,10 @@ void TermView::paintEvent(QPaintEvent *event)
     const QSize cell = cellSize();
     const QRect grid(kPadding, kPadding, columns() * cell.width(), rows() * cell.height());
     QPainter painter(this);
+    painter.scale(m_zoom, m_zoom);
+    const QRegion asked = scaled(event->region(), 1 / m_zoom);
     const QColor background(TermPainter::backgroundOf(screenModel(), termPalette()));
-    for (const QRect &margin : event->region() - grid)
+    for (const QRect &margin : asked - grid)
         painter.fillRect(margin, background);
 
     TermPainter::Frame frame;
@@ -529,7 +566,7 @@ void TermView::paintEvent(QPaintEvent *event)
     frame.selection = m_selection;
     frame.cursor = m_frameCursor;
     frame.spans.assign(size_t(rows()), {0, 0});
-    for (const QRect &part : event->region() & grid) {
+    for (const QRect &part : asked & grid) {
         const int firstRow = (part.top() - kPadding) / cell.height();
         const int lastRow = std::min(rows() - 1, (part.bottom() - kPadding) / cell.height());
         const int firstCol = (part.left() - kPadding) / cell.width();
@@ -593,6 +630,7 @@ void TermView::inputMethodEvent(QInputMethodEvent *event)
 TermView::Cell TermView::cellAt(QPointF position) const
 {
     const QSize cell = cellSize();
+    position /= m_zoom;
     return {std::clamp(int((position.y() - kPadding) / cell.height()), 0, rows() - 1),
             std::clamp(int((position.x() - kPadding) / cell.width()), 0, columns() - 1)};
 }

@@ -57,6 +57,11 @@ public:
     // shown keeps its screen current but paints nothing.
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
+    // Draws the grid scaled by `zoom` (a zoomed board): the grid fits the view's size divided by
+    // the zoom, so zooming keeps the program's columns and rows, and text is drawn at the zoomed
+    // size rather than stretched. Set it before the view takes its zoomed size.
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
     int columns() const { return m_engine.screen().cols(); }
     int rows() const { return m_engine.screen().rows(); }
 
@@ -160,6 +165,7 @@ private:
     // Set while a replay is parsed: what the terminal would say is kept to itself.
     bool m_replaying = false;
     bool m_shown = true;
+    double m_zoom = 1;
     // Nothing of what is on screen can be trusted: the next frame draws everything.
     bool m_stale = true;
     // The cursor as the last frame placed it; paints draw it there, so that each frame that moves

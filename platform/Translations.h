@@ -3,7 +3,8 @@
 namespace corvane::platform {
 
 // Corvane speaks Spanish whatever the desktop's language: Qt's own texts (standard
-// dialog buttons, context menus of text fields) are loaded in Spanish too.
+// dialog buttons, context menus of text fields) are loaded in Spanish too, and shortcuts
+// read "Ctrl+Mayús+N" wherever Qt spells them (menus, and our tooltips through it).
 // Returns false when the translation files are missing; Qt's texts then stay English.
 bool installSpanishQtTexts();
 

@@ -64,6 +64,11 @@ bool isDeep(Agent::Kind kind)
     return kind == Agent::Kind::claude || kind == Agent::Kind::codex;
 }
 
+QString providerName(Agent::Kind kind)
+{
+    return kind == Agent::Kind::codex ? QStringLiteral("OpenAI") : QStringLiteral("Claude");
+}
+
 std::optional<QString> newConversationCommand(Agent::Kind kind)
 {
     switch (kind) {

@@ -99,6 +99,10 @@ struct Agent {
 // Conversation agents (Claude, Codex) as opposed to terminals (shell, other tools).
 bool isDeep(Agent::Kind kind);
 
+// Whose servers the agent talks to, as failure sentences name them: "OpenAI" for Codex,
+// "Claude" for every other kind.
+QString providerName(Agent::Kind kind);
+
 // The command that starts a new conversation in a conversation agent: each tool has its own.
 // None for terminals.
 std::optional<QString> newConversationCommand(Agent::Kind kind);

@@ -103,4 +103,13 @@ QString Folder::title(const QString &path)
     return pieces.isEmpty() ? path : pieces.last();
 }
 
+std::optional<QString> Project::logoKey() const
+{
+    if (image)
+        return id + QStringLiteral("/image/") + *image;
+    if (logo)
+        return id + QLatin1Char('/') + *logo;
+    return std::nullopt;
+}
+
 } // namespace corvane

@@ -74,6 +74,11 @@ struct Project {
     std::optional<QString> logo;
     std::optional<QString> image;
 
+    // The key of the project's current picture in the Store's logo cache: the user's own
+    // image first, else the logo the runner found. A new picture gets a new key, so it is
+    // fetched afresh.
+    std::optional<QString> logoKey() const;
+
     bool operator==(const Project &) const = default;
 };
 

@@ -200,6 +200,19 @@ QCoro::Task<std::optional<QString>> createAgent(Endpoint runner, QJsonObject bod
     co_return textOf(reply, QStringLiteral("id"));
 }
 
+QCoro::Task<> resumeConversation(Endpoint runner, QString agentID, QString sessionID)
+{
+    return send(std::move(runner), post, agentPath(agentID, QStringLiteral("/session")),
+                Body{{QStringLiteral("id"), sessionID}});
+}
+
+QCoro::Task<std::optional<QString>> openShell(Endpoint runner, QString agentID)
+{
+    const QString path = agentPath(agentID, QStringLiteral("/shell"));
+    const QJsonObject reply = co_await runner.call(post, path);
+    co_return textOf(reply, QStringLiteral("session"));
+}
+
 QCoro::Task<> addProject(Endpoint runner, QString path)
 {
     return send(std::move(runner), post, QStringLiteral("api/projects"), Body{{QStringLiteral("path"), path}});

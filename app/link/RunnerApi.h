@@ -44,6 +44,11 @@ QCoro::Task<std::optional<QString>> deleteAgent(Endpoint runner, QString agentID
 QCoro::Task<std::optional<QString>> publishBranch(Endpoint runner, QString agentID);
 // The new agent's id.
 QCoro::Task<std::optional<QString>> createAgent(Endpoint runner, QJsonObject body);
+// Makes the agent go on with one of its past conversations.
+QCoro::Task<> resumeConversation(Endpoint runner, QString agentID, QString sessionID);
+// Opens a plain shell in the agent's folder: the terminal session to attach to, when the runner
+// named one.
+QCoro::Task<std::optional<QString>> openShell(Endpoint runner, QString agentID);
 
 // ---- Projects ----
 QCoro::Task<> addProject(Endpoint runner, QString path);

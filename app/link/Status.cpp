@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -64,6 +65,25 @@ QString label(Status status)
     case Status::needsYou: return QCoreApplication::translate("Status", "Te espera");
     }
     return {};
+}
+
+QString elapsed(Status status, const QDateTime &since, const QDateTime &now)
+{
+    // Whole seconds, cut toward zero; a clock that runs ahead of `now` shows none.
+    const qint64 seconds = since.msecsTo(now) / 1000;
+    const qint64 n = std::max<qint64>(seconds, 0);
+    if (status == Status::starting || status == Status::working) {
+        if (n < 3600)
+            return QString::asprintf("%lld:%02lld", n / 60, n % 60);
+        return QString::asprintf("%lld:%02lld:%02lld", n / 3600, n / 60 % 60, n % 60);
+    }
+    if (seconds < 60)
+        return QCoreApplication::translate("Status", "ahora");
+    if (seconds < 3600)
+        return QCoreApplication::translate("Status", "hace %1 min").arg(n / 60);
+    if (seconds < 86400)
+        return QCoreApplication::translate("Status", "hace %1 h").arg(n / 3600);
+    return QCoreApplication::translate("Status", "hace %1 d").arg(n / 86400);
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "shell/AgentMenu.h"
 
-#include "shell/BoardLayout.h"
+#include "card/AgentRules.h"
+#include "store/BoardLayout.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
 
@@ -32,11 +33,6 @@ CardCommands *selectedCard(const Store &store)
     return id && canvas ? canvas->card(*id) : nullptr;
 }
 
-bool interruptible(Status status)
-{
-    return status == Status::starting || status == Status::working || status == Status::needsYou;
-}
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("AgentMenu", text);
@@ -55,20 +51,20 @@ bool canRun(const Store &store, AgentCommand command)
     case AgentCommand::scheduleTask:
         return !store.snapshot.peek().projects.isEmpty();
     case AgentCommand::interrupt:
-        return agent && agent->kind != Agent::Kind::shell && interruptible(agent->status);
+        return agent && AgentRules::canInterrupt(*agent);
     case AgentCommand::stop:
-        return agent && isLive(agent->status);
+        return agent && AgentRules::canStop(*agent);
     case AgentCommand::restart:
-        return agent && !isLive(agent->status);
+        return agent && AgentRules::canRestart(*agent);
     case AgentCommand::newConversation:
-        return selectedCard(store) && agent && isDeep(agent->kind) && isLive(agent->status);
+        return selectedCard(store) && agent && AgentRules::canStartConversation(*agent);
     case AgentCommand::conversations:
     case AgentCommand::openFile:
-        return selectedCard(store) && agent && isDeep(agent->kind);
+        return selectedCard(store) && agent && AgentRules::hasConversations(*agent);
     case AgentCommand::shellHere:
         return selectedCard(store) != nullptr;
     case AgentCommand::scheduleOrder:
-        return agent && isDeep(agent->kind);
+        return agent && AgentRules::hasConversations(*agent);
     }
     return false;
 }
@@ -109,12 +105,9 @@ void run(Store &store, AgentCommand command)
     case AgentCommand::shellHere:
         selectedCard(store)->toggleShell();
         break;
-    case AgentCommand::scheduleOrder: {
-        RoutineRequest request;
-        request.agentID = agent->id;
-        store.setRoutineDraft(request);
+    case AgentCommand::scheduleOrder:
+        store.setRoutineDraft(AgentRules::scheduleOrder(*agent));
         break;
-    }
     case AgentCommand::previous:
         store.step(-1);
         break;

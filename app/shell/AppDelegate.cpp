@@ -3,7 +3,7 @@
 #include "link/Engine.h"
 #include "link/Guarded.h"
 #include "platform/Defaults.h"
-#include "shell/BoardLayout.h"
+#include "store/BoardLayout.h"
 #include "shell/CorvaneApp.h"
 #include "shell/LaunchServices.h"
 #include "store/Store.h"

@@ -4,6 +4,7 @@
 #include "ui/GlassSurface.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
+#include "ui/Keys.h"
 #include "ui/Painting.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
@@ -149,9 +150,10 @@ BoardPill::BoardPill(Store &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
 {
-    setFixedHeight(pillHeight);
+    const QMargins shadow = GlassSurface::shadowRoom;
+    setFixedHeight(pillHeight + shadow.top() + shadow.bottom());
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(Space::xs, 0, Space::xs, 0);
+    layout->setContentsMargins(shadow + QMargins(Space::xs, 0, Space::xs, 0));
     m_tracker.setUpdate([this] { rebuild(); });
 }
 
@@ -184,7 +186,12 @@ void BoardPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    GlassSurface::paint(painter, Painting::capsule(rect()), isDark(this));
+    GlassSurface::paint(painter, Painting::capsule(capsule()), isDark(this));
+}
+
+QRectF BoardPill::capsule() const
+{
+    return QRectF(rect()).marginsRemoved(GlassSurface::shadowRoom.toMarginsF());
 }
 
 FocusPill::FocusPill(Store &store, QWidget *parent)
@@ -230,13 +237,13 @@ void FocusPill::fill(QHBoxLayout *row)
         return;
     row->addWidget(new Divider);
     auto *previous = new BoardPillButton(tr("Agente anterior"), QStringLiteral("chevron.up"));
-    previous->setToolTip(tr("Agente anterior (Ctrl+[)"));
+    previous->setToolTip(withShortcut(tr("Agente anterior"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)));
     connect(previous, &QAbstractButton::clicked, this, [this] { m_store.step(-1); });
     row->addWidget(previous);
     auto *text = new ToneLabel(positionText(*place), TextSize::small, QFont::Medium, BUI::text2);
     row->addWidget(text);
     auto *next = new BoardPillButton(tr("Agente siguiente"), QStringLiteral("chevron.down"));
-    next->setToolTip(tr("Agente siguiente (Ctrl+])"));
+    next->setToolTip(withShortcut(tr("Agente siguiente"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight)));
     connect(next, &QAbstractButton::clicked, this, [this] { m_store.step(1); });
     row->addWidget(next);
 }
@@ -268,17 +275,17 @@ void ZoomPill::fill(QHBoxLayout *row)
         };
     };
     auto *out = new BoardPillButton(tr("Alejar"), QStringLiteral("minus"));
-    out->setToolTip(tr("Alejar (Ctrl+\u2212)"));
+    out->setToolTip(withShortcut(tr("Alejar"), QKeySequence(Qt::CTRL | Qt::Key_Minus)));
     connect(out, &QAbstractButton::clicked, this,
             onCanvas([](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 0.8); }));
     auto *actual = new BoardPillButton(percentText(m_store.zoom()), {});
     actual->setFont(Painting::font(TextSize::small, QFont::Medium));
     actual->setFixedWidth(44);
-    actual->setToolTip(tr("Tamaño real (Ctrl+1)"));
+    actual->setToolTip(withShortcut(tr("Tamaño real"), QKeySequence(Qt::CTRL | Qt::Key_1)));
     connect(actual, &QAbstractButton::clicked, this,
             onCanvas([this](CanvasHost &canvas) { canvas.actualSize(m_store.selectedAgentID()); }));
     auto *in = new BoardPillButton(tr("Acercar"), QStringLiteral("plus"));
-    in->setToolTip(tr("Acercar (Ctrl++)"));
+    in->setToolTip(withShortcut(tr("Acercar"), QKeySequence(Qt::CTRL | Qt::Key_Plus)));
     connect(in, &QAbstractButton::clicked, this,
             onCanvas([](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 1.25); }));
     row->addWidget(out);
@@ -313,7 +320,7 @@ void WaitingPill::fill(QHBoxLayout *row)
     auto *name = new ToneLabel(who, TextSize::body, QFont::DemiBold);
     name->setTextFormat(Qt::PlainText);
     auto *go = new BoardPillButton(tr("%1 te espera").arg(who), {});
-    go->setToolTip(tr("Ir a %1 (Ctrl+Alt+E)").arg(m_agent.shownName()));
+    go->setToolTip(withShortcut(tr("Ir a %1").arg(m_agent.shownName()), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)));
     // The agent's mascot face stands first once the card faces exist; its kind mark meanwhile.
     go->setLabel(labelRow(Space::md, Space::md,
                           {new KindMark(m_agent.kind, 20), name, new ToneLabel(tr("te espera"), TextSize::body),
@@ -335,7 +342,7 @@ void WaitingPill::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     QColor ring = Theme::luceroRing.resolve(this);
     ring.setAlphaF(0.7);
-    Painting::strokeInside(painter, rect(), height() / 2.0, ring, 1.5);
+    Painting::strokeInside(painter, capsule(), capsule().height() / 2, ring, 1.5);
 }
 
 } // namespace corvane

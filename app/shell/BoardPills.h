@@ -45,6 +45,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The capsule inside the widget, which keeps room around it for its shadow.
+    QRectF capsule() const;
     // What the row shows, read from the Store; the row is rebuilt only when it changes.
     virtual QString key() const = 0;
     virtual void fill(QHBoxLayout *row) = 0;

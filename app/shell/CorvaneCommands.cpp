@@ -63,6 +63,11 @@ void fillFileMenu(QMenu *menu, Store &store)
 
 void fillViewMenu(QMenu *menu, Store &store)
 {
+    QAction *sidebar = menu->addAction(QString(), sidebarShortcut(), menu, [&store] { store.toggleSidebar(); });
+    auto *naming = new UpdateTracker(sidebar);
+    naming->setUpdate([sidebar, &store] { sidebar->setText(sidebarCommandName(store)); });
+    naming->track();
+    menu->addSeparator();
     // Both "+" and "=" zoom in, since "+" needs Shift on most keyboards.
     QAction *zoomIn = menu->addAction(tr("Acercar"), menu, [&store] {
         onCanvas(store, [](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 1.25); });
@@ -172,6 +177,17 @@ QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &pri
         result.append(keys);
     }
     return result;
+}
+
+QString sidebarCommandName(const Store &store)
+{
+    return store.sidebar.get() == SidebarVisibility::detailOnly ? tr("Mostrar barra lateral")
+                                                                 : tr("Ocultar barra lateral");
+}
+
+QKeySequence sidebarShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S);
 }
 
 void openDocument(const QString &name)

@@ -21,6 +21,11 @@ void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app);
 // that. Gives each command's keys, the primary first, in the order given.
 QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &primaries);
 
+// The show/hide-sidebar command, in the View menu and the toolbar: its name for the
+// sidebar as it is now (a read that tracking follows), and its keys.
+QString sidebarCommandName(const Store &store);
+QKeySequence sidebarShortcut();
+
 // Opens a plain-text document shipped with the application, or the maker's site without it.
 void openDocument(const QString &name);
 

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 
 const char *const EmptyState::installCommand = "curl -fsSL https://claude.ai/install.sh | bash";
@@ -45,22 +47,30 @@ protected:
     }
 };
 
-ToneLabel *secondary(const QString &text)
+// The column's width for text: the panel's widest less its margins.
+constexpr int panelWidth = 480;
+constexpr int textWidth = panelWidth - 2 * Space::section;
+
+// A centred label that wraps only what does not fit the column. Qt sizes a short
+// wrapping text to a quarter of a long line, breaking it in two with room to spare;
+// asking for the text's own width keeps it whole.
+ToneLabel *wrapping(ToneLabel *label)
 {
-    auto *label = new ToneLabel(text, TextSize::body, QFont::Normal, BUI::text2);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(label->text()) + 1, textWidth));
     return label;
+}
+
+ToneLabel *secondary(const QString &text)
+{
+    return wrapping(new ToneLabel(text, TextSize::body, QFont::Normal, BUI::text2));
 }
 
 ToneLabel *title(const QString &text)
 {
-    auto *label = new ToneLabel(text, TextSize::titleLarge, QFont::DemiBold);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return wrapping(new ToneLabel(text, TextSize::titleLarge, QFont::DemiBold));
 }
 
 // A title over a centred body, both shown as given.
@@ -129,7 +139,7 @@ void EmptyState::rebuild()
     m_key = std::move(key);
 
     auto *content = new QWidget;
-    content->setMaximumWidth(480);
+    content->setMaximumWidth(panelWidth);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(Space::section, Space::section, Space::section, Space::section);
     column->setSpacing(Space::xxlPlus);

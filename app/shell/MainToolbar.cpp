@@ -1,11 +1,13 @@
 #include "shell/MainToolbar.h"
 
 #include "platform/Defaults.h"
-#include "shell/BoardLayout.h"
+#include "store/BoardLayout.h"
 #include "shell/CorvaneApp.h"
+#include "shell/CorvaneCommands.h"
 #include "shell/Support.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
+#include "ui/Keys.h"
 #include "ui/PillButton.h"
 
 #include <QCoreApplication>
@@ -92,13 +94,21 @@ void MainToolbar::rebuild()
             item->deleteLater();
     m_built.clear();
     const ToolbarItems items = toolbarItems(m_store);
+    // Always there, so a collapsed sidebar comes back without finding its edge.
+    QAction *sidebar = addAction(symbol(this, QStringLiteral("sidebar.left")), sidebarCommandName(m_store));
+    sidebar->setObjectName(QStringLiteral("sidebarToggle"));
+    sidebar->setToolTip(withShortcut(sidebarCommandName(m_store), sidebarShortcut()));
+    connect(sidebar, &QAction::triggered, this, [this] { m_store.toggleSidebar(); });
+    if (auto *button = qobject_cast<QToolButton *>(widgetForAction(sidebar)))
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (items.search) {
         auto *search = new QToolButton(this);
         m_built.append(search);
         search->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         search->setIcon(symbol(this, QStringLiteral("magnifyingglass")));
         search->setText(tr("Buscar o dar una orden"));
-        search->setToolTip(tr("Ir a un agente, crear uno o darle una orden (Ctrl+K)"));
+        search->setToolTip(
+            withShortcut(tr("Ir a un agente, crear uno o darle una orden"), QKeySequence(Qt::CTRL | Qt::Key_K)));
         search->setMinimumWidth(210);
         QPalette quiet = search->palette();
         quiet.setColor(QPalette::ButtonText, quiet.color(QPalette::PlaceholderText));
@@ -109,12 +119,13 @@ void MainToolbar::rebuild()
     }
     if (items.boardTools) {
         QAction *terminal = addAction(symbol(this, QStringLiteral("apple.terminal")), tr("Nueva terminal"));
-        terminal->setToolTip(tr("Nueva terminal (Ctrl+Shift+N)"));
+        terminal->setToolTip(withShortcut(tr("Nueva terminal"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)));
         connect(terminal, &QAction::triggered, this,
                 [this] { m_store.setNewAgent(terminalRequest()); });
         addLayoutMenu(items);
         QAction *overview = addAction(symbol(this, QStringLiteral("square.grid.3x2")), label(tr("Ver todo")));
-        overview->setToolTip(tr("Todos los agentes de un vistazo (Ctrl+0)"));
+        overview->setToolTip(
+            withShortcut(tr("Todos los agentes de un vistazo"), QKeySequence(Qt::CTRL | Qt::Key_0)));
         overview->setEnabled(items.overview);
         connect(overview, &QAction::triggered, this, [this] { m_store.toggleOverview(); });
     }
@@ -123,7 +134,7 @@ void MainToolbar::rebuild()
         addSeparator();
         auto *add = new PillButton(tr("Nuevo agente"), PillButton::Kind::primary, false, this);
         m_built.append(add);
-        add->setToolTip(tr("Nuevo agente (Ctrl+N)"));
+        add->setToolTip(withShortcut(tr("Nuevo agente"), QKeySequence(Qt::CTRL | Qt::Key_N)));
         connect(add, &QPushButton::clicked, this, [this] { m_store.setNewAgent(NewAgentRequest{}); });
         addWidget(add);
     }
@@ -143,8 +154,10 @@ void MainToolbar::addLayoutMenu(const ToolbarItems &items)
         connect(row, &QAction::triggered, this, [this, layout] { BoardLayouts::store(m_store.defaults(), layout); });
     }
     menu->addSeparator();
+    // The keys after a tab stand in the menu's shortcut column, as the menu bar shows them.
+    const QKeySequence arrangeKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
     QAction *arrange = menu->addAction(symbol(this, QStringLiteral("square.grid.3x3.square")),
-                                       tr("Ordenar ahora (Ctrl+Shift+L)"));
+                                       tr("Ordenar ahora") + u'\t' + arrangeKeys.toString(QKeySequence::NativeText));
     arrange->setToolTip(current == BoardLayout::free ? tr("Las tarjetas en cuadrícula, sin huecos")
                                                      : tr("Volver a acomodar y ver todo"));
     arrange->setEnabled(items.arrange);

@@ -30,8 +30,9 @@ inline bool isCompactBar(int detailWidth)
     return detailWidth < compactBarWidth;
 }
 
-// The main window's toolbar: board tools while connected on the board page,
-// the appearance choice always, and the sidebar's two buttons while it is collapsed.
+// The main window's toolbar: the sidebar toggle and the appearance choice
+// always, board tools while connected on the board page, and the sidebar's two
+// buttons while it is collapsed.
 class MainToolbar : public QToolBar {
     Q_OBJECT
 public:

@@ -8,8 +8,10 @@
 #include "shell/ShellLog.h"
 #include "shell/WindowTitle.h"
 #include "store/Store.h"
+#include "ui/BoardBackground.h"
 #include "ui/GlassSurface.h"
 #include "ui/Icons.h"
+#include "ui/Painting.h"
 #include "ui/SheetQueue.h"
 #include "ui/Theme.h"
 
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,25 +37,68 @@ namespace corvane {
 
 namespace {
 
-// The detail column's ground: the frame colour around a rounded, outlined board.
+// The detail column's ground: the frame colour around the board and the pages.
 class DetailFrame : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::frame.resolve(this)); }
+};
+
+// Rounds the corners of whatever shows in the detail column, board or page, and outlines
+// it. Widgets cannot clip their children to a smooth curve, so this lies on top, paints
+// the frame colour outside the rounded edge and lets the pointer through. It covers only
+// the corners and the edges, so content repainting elsewhere (a live terminal) never
+// repaints it.
+class FrameCorners : public QWidget {
+public:
+    explicit FrameCorners(QWidget *content)
+        : QWidget(content->parentWidget())
+        , m_content(content)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        content->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            follow();
+        return false;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Theme::frame.resolve(this));
-        if (QWidget *inner = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            QColor line = palette().color(QPalette::WindowText);
-            line.setAlphaF(0.08);
-            painter.setPen(QPen(line, 1));
-            const QRectF outline = QRectF(inner->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5);
-            painter.drawRoundedRect(outline, Radius::card, Radius::card);
-        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(rect());
+        outside = outside.subtracted(Painting::rounded(rect(), Radius::card));
+        painter.fillPath(outside, Theme::frame.resolve(this));
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.08);
+        Painting::strokeInside(painter, rect(), Radius::card, line, 1);
     }
+
+private:
+    void follow()
+    {
+        setGeometry(m_content->geometry());
+        const int w = width(), h = height(), r = Radius::card;
+        QRegion covered;
+        for (const QRect &corner : {QRect(0, 0, r, r), QRect(w - r, 0, r, r), QRect(0, h - r, r, r),
+                                    QRect(w - r, h - r, r, r)})
+            covered += corner;
+        for (const QRect &edge : {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+            covered += edge;
+        setMask(covered);
+        raise();
+    }
+
+    QWidget *m_content;
 };
 
 // "Se perdió la conexión. Reintentando…" on a glass capsule, 12 pt below the board's top.
@@ -107,6 +153,15 @@ private:
     QLabel *m_symbol = nullptr;
 };
 
+// Around a pill on the board's `side` at the bottom: 16 pt to the board's edges, less the
+// pill's own room for its shadow.
+QMargins pillInset(Qt::Alignment side)
+{
+    const QMargins shadow = GlassSurface::shadowRoom;
+    return {side & Qt::AlignLeft ? Space::xl - shadow.left() : 0, 0,
+            side & Qt::AlignRight ? Space::xl - shadow.right() : 0, Space::xl - shadow.bottom()};
+}
+
 } // namespace
 
 BoardLayers boardLayers(const Store &store)
@@ -159,6 +214,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     m_stack = new QStackedWidget(m_detail);
     m_stack->addWidget(buildBoard());
     detailLayout->addWidget(m_stack);
+    new FrameCorners(m_stack);
     m_split->addWidget(m_detail);
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({262, 1098});
@@ -208,6 +264,7 @@ QWidget *RootView::buildBoard()
     m_board = new QWidget(m_stack);
     auto *layers = new QGridLayout(m_board);
     layers->setContentsMargins(0, 0, 0, 0);
+    layers->addWidget(new BoardBackground(m_board), 0, 0);
     layers->addWidget(m_views.canvas(m_store, m_board), 0, 0);
     m_emptyBoard = m_views.emptyBoard(m_store, m_board);
     layers->addWidget(m_emptyBoard, 0, 0, Qt::AlignCenter);
@@ -215,18 +272,19 @@ QWidget *RootView::buildBoard()
     layers->addWidget(m_banner, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
 
     // The pills along the bottom, 16 pt in: focus on the left, zoom on the right. Each
-    // sits in a box just its size, so the board around them keeps its pointer.
-    const auto pillBox = [this, layers](QWidget *pill, QMargins margins, Qt::Alignment alignment) {
+    // sits in a box just its size, so the board around them keeps its pointer; the pill's
+    // room for its shadow is part of those 16 pt.
+    const auto pillBox = [this, layers](QWidget *pill, Qt::Alignment side) {
         auto *box = new QWidget(m_board);
         auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(margins);
+        layout->setContentsMargins(pillInset(side));
         pill->setParent(box);
         layout->addWidget(pill);
-        layers->addWidget(box, 0, 0, alignment);
+        layers->addWidget(box, 0, 0, side | Qt::AlignBottom);
         return box;
     };
-    m_focusPill = pillBox(new FocusPill(m_store), {Space::xl, 0, 0, Space::xl}, Qt::AlignBottom | Qt::AlignLeft);
-    m_zoomPill = pillBox(new ZoomPill(m_store), {0, 0, Space::xl, Space::xl}, Qt::AlignBottom | Qt::AlignRight);
+    m_focusPill = pillBox(new FocusPill(m_store), Qt::AlignLeft);
+    m_zoomPill = pillBox(new ZoomPill(m_store), Qt::AlignRight);
     return m_board;
 }
 
@@ -291,7 +349,7 @@ void RootView::placeWaitingPill(const Agent *agent)
     // Centred over the pill row, 16 pt above the board's bottom edge.
     m_waitingPill = new QWidget(m_board);
     auto *box = new QVBoxLayout(m_waitingPill);
-    box->setContentsMargins(0, 0, 0, Space::xl);
+    box->setContentsMargins(pillInset(Qt::AlignHCenter));
     box->addWidget(new WaitingPill(m_store, *agent, m_waitingPill));
     static_cast<QGridLayout *>(m_board->layout())->addWidget(m_waitingPill, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     m_waitingPill->show();

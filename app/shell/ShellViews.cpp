@@ -1,5 +1,8 @@
 #include "shell/ShellViews.h"
 
+#include "board/BoardView.h"
+#include "board/LayoutGuideSheet.h"
+#include "board/ShortcutsSheet.h"
 #include "mascot/ZozevEditor.h"
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
@@ -61,7 +64,7 @@ ShellViews ShellViews::built()
 {
     ShellViews views;
     views.sidebar = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
-    views.canvas = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
+    views.canvas = [](Store &store, QWidget *parent) { return new BoardView(store, parent); };
     views.emptyBoard = [](Store &store, QWidget *parent) { return new EmptyState(store, parent); };
     views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };
     views.activity = [](Store &store, QWidget *parent) { return new ActivityView(store, parent); };
@@ -78,8 +81,10 @@ ShellViews ShellViews::built()
     views.sheets.set(standInFor<RemoteFolderRequest>(tr("Agregar proyecto")));
     views.sheets.set(standInFor<AccessIntroRequest>(tr("Permisos")));
     views.sheets.set(standInFor<WelcomeRequest>(tr("Importar proyectos")));
-    views.sheets.set(standInFor<LayoutGuideRequest>(tr("¿Cómo quieres ver tus proyectos?")));
-    views.sheets.set(standInFor<ShortcutsRequest>(tr("Atajos de teclado")));
+    views.sheets.set<LayoutGuideRequest>(
+        [](Store &store, const LayoutGuideRequest &, QWidget *parent) { return new LayoutGuideSheet(store, parent); });
+    views.sheets.set<ShortcutsRequest>(
+        [](Store &, const ShortcutsRequest &, QWidget *parent) { return new ShortcutsSheet(parent); });
     views.sheets.set<ProfileRequest>([](Store &store, const ProfileRequest &request, QWidget *parent) {
         return new ZozevEditor(store, request.agentID, parent);
     });

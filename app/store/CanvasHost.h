@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -53,15 +54,21 @@ public:
     // The card of an agent, or null.
     virtual CardCommands *card(const QString &agentID) const = 0;
 
-    // The zoom commands of the menus. Until a board implements them they do nothing.
     // The current magnification of the board's view.
-    virtual double magnification() const { return 1.0; }
+    virtual double magnification() const = 0;
     // Clamps to the view's range, keeps the visible centre and animates there.
-    virtual void zoom(double /*magnification*/) {}
+    virtual void zoom(double magnification) = 0;
     // Flies to the agent's shown card at zoom 1, else zooms the whole view to 1.
-    virtual void actualSize(const std::optional<QString> & /*agentID*/) {}
-    // Gives every visible agent's card the preset's size and lays the board out again.
-    virtual void resizeAll(boardkit::CardSize::Preset /*preset*/) {}
+    virtual void actualSize(const std::optional<QString> &agentID) = 0;
+    // Gives the listed agents' cards the preset's size (shells keep theirs) and lays the board out again.
+    virtual void resizeCards(const QStringList &agentIDs, boardkit::CardSize::Preset preset) = 0;
+    // The same for every visible agent's card.
+    virtual void resizeAll(boardkit::CardSize::Preset preset) = 0;
+
+    // A card moved, or its move ended: the links, zones and edge markers follow.
+    virtual void cardsMoved() = 0;
+    // The board's surface, which takes the keyboard when a card lets it go; may be null.
+    virtual QWidget *document() const = 0;
 };
 
 // What the agent menu asks of one card.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace corvane {
 
 // Keep-awake, re-evaluated after every changed snapshot.
@@ -8,6 +10,11 @@ public:
     virtual ~KeepAwake() = default;
 
     virtual void refresh() = 0;
+
+    // Keeps the machine awake until the agent's turn ends, whatever the mode; a second call
+    // lets go. Until keep-awake offers pinning, nothing is pinned.
+    virtual void togglePin(const QString & /*agentID*/) {}
+    virtual bool pinned(const QString & /*agentID*/) const { return false; }
 };
 
 } // namespace corvane

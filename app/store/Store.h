@@ -112,6 +112,12 @@ public:
     void setServerID(std::optional<QUuid> serverID) { m_connection.setServerID(std::move(serverID)); }
     void setEndpoint(std::optional<Endpoint> endpoint) { m_connection.setEndpoint(std::move(endpoint)); }
     void setSidebar(SidebarVisibility sidebar) { m_navigation.setSidebar(std::move(sidebar)); }
+    // Brings a collapsed sidebar back, else collapses it.
+    void toggleSidebar()
+    {
+        setSidebar(sidebar.peek() == SidebarVisibility::detailOnly ? SidebarVisibility::all
+                                                                    : SidebarVisibility::detailOnly);
+    }
     void setRemoteFolder(bool remoteFolder) { m_remoteFolder.set(std::move(remoteFolder)); }
     void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
     void setShortcuts(bool shortcuts) { m_shortcuts.set(std::move(shortcuts)); }
@@ -141,6 +147,8 @@ public:
     bool wantsMainWindow() const { return m_attention.wantsMainWindow(); }
     // An agent to focus once its card is shown.
     const std::optional<QString> &pendingFocus() const { return m_navigation.pendingFocus(); }
+    // The board takes the pending focus once the agent's card exists.
+    void clearPendingFocus() { m_navigation.setPendingFocus(std::nullopt); }
 
     const QSet<QString> &unseen() const { return m_attention.unseen().get(); }
 
@@ -161,6 +169,7 @@ public:
     // The notices and keep-awake services plug in here; without them nothing is notified or kept awake.
     void setNotices(AgentNotices *notices) { m_notices = notices; }
     void setAwake(KeepAwake *awake) { m_awake = awake; }
+    KeepAwake *awake() const { return m_awake; }
 
     platform::Defaults &defaults() const { return *m_services.defaults; }
     const StoreServices &services() const { return m_services; }

@@ -139,11 +139,8 @@ CardFace Store::face(const Agent &agent) const
 {
     if (agent.kind == Agent::Kind::shell || agent.kind == Agent::Kind::cli)
         return CardFace::terminal;
-    const QString chosen = storedFaces(defaults()).value(agent.id).toString();
-    if (chosen == QLatin1String("visual"))
-        return CardFace::visual;
-    if (chosen == QLatin1String("terminal"))
-        return CardFace::terminal;
+    if (const std::optional<CardFace> chosen = cardFaceFromRaw(storedFaces(defaults()).value(agent.id).toString()))
+        return *chosen;
     return defaults().string(QStringLiteral("defaultFace")) == QLatin1String("terminal") ? CardFace::terminal
                                                                                          : CardFace::visual;
 }
@@ -151,7 +148,7 @@ CardFace Store::face(const Agent &agent) const
 void Store::setFace(CardFace face, const QString &agentID)
 {
     QJsonObject faces = storedFaces(defaults());
-    faces.insert(agentID, face == CardFace::terminal ? QStringLiteral("terminal") : QStringLiteral("visual"));
+    faces.insert(agentID, rawValue(face));
     defaults().setJson(cardFacesKey, faces);
 }
 
@@ -164,7 +161,7 @@ void Store::keepTerminalForExistingCards(const QList<Agent> &agents)
     QJsonObject faces = storedFaces(defaults());
     for (const Agent &agent : agents) {
         if (!faces.contains(agent.id))
-            faces.insert(agent.id, QStringLiteral("terminal"));
+            faces.insert(agent.id, rawValue(CardFace::terminal));
     }
     defaults().setJson(cardFacesKey, faces);
 }

@@ -1,6 +1,8 @@
 // Which agents the board shows, the sidebar's selection, focus and Escape.
 #include "store/Store.h"
 
+#include "store/BoardLayout.h"
+
 #include "platform/Defaults.h"
 #include "platform/FolderChooser.h"
 
@@ -12,7 +14,7 @@ namespace {
 
 bool tabsLayout(const platform::Defaults &defaults)
 {
-    return defaults.string(QStringLiteral("boardLayout")) == QLatin1String("tabs");
+    return BoardLayouts::current(defaults) == BoardLayout::tabs;
 }
 
 } // namespace

@@ -13,20 +13,6 @@
 
 namespace corvane {
 
-namespace {
-
-// The cache key of a project's logo: its own picture first, else the runner's find.
-std::optional<QString> logoKey(const Project &project)
-{
-    if (project.image)
-        return project.id + QStringLiteral("/image/") + *project.image;
-    if (project.logo)
-        return project.id + QLatin1Char('/') + *project.logo;
-    return std::nullopt;
-}
-
-} // namespace
-
 void Store::addProject(const QString &path)
 {
     send(api::addProject, path);
@@ -71,7 +57,7 @@ QCoro::Task<> Store::removeProject(Project project)
 
 QCoro::Task<> Store::loadLogo(Project project)
 {
-    const std::optional<QString> key = logoKey(project);
+    const std::optional<QString> key = project.logoKey();
     if (!key || logos.peek().contains(*key))
         co_return;
     const std::optional<Endpoint> runner = endpoint.peek();

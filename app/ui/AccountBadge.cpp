@@ -3,7 +3,6 @@
 #include "ui/HexColor.h"
 #include "ui/Painting.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 namespace corvane {
@@ -35,12 +34,8 @@ void AccountBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size));
-    // The colour's own soft gradient: a little lighter at the top.
-    QLinearGradient fill(circle.topLeft(), circle.bottomLeft());
-    fill.setColorAt(0, m_color.lighter(115));
-    fill.setColorAt(1, m_color);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
+    painter.setBrush(Painting::softGradient(circle, m_color));
     painter.drawEllipse(circle);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.18), 0.5));

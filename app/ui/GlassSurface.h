@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPainterPath>
 
 class QPainter;
@@ -11,6 +12,10 @@ namespace corvane {
 // hairline inside the shape's edge.
 namespace GlassSurface {
 void paint(QPainter &painter, const QPainterPath &shape, bool dark);
-}
+
+// How far the shadow reaches beyond the shape on each side: a widget keeps this
+// much room around the surface it paints, or its edges cut the shadow off.
+inline constexpr QMargins shadowRoom{8, 5, 8, 11};
+} // namespace GlassSurface
 
 } // namespace corvane

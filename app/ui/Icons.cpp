@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace corvane::Icons {
@@ -26,13 +27,23 @@ bool has(const QString &symbol)
 
 QPixmap pixmap(const QString &symbol, qreal pointSize, const QColor &color, qreal devicePixelRatio)
 {
+    const int side = qCeil(pointSize * devicePixelRatio);
+    // Views draw their symbols on every paint; reading the drawing each time would cost
+    // far more than the painting.
+    const QString key = QStringLiteral("corvane.icon:%1:%2:%3:%4")
+                            .arg(symbol)
+                            .arg(side)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(devicePixelRatio);
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
     if (!has(symbol))
         return {};
     QSvgRenderer renderer(resourcePath(symbol));
     if (!renderer.isValid())
         return {};
-    const int side = qCeil(pointSize * devicePixelRatio);
-    QPixmap result(side, side);
+    result = QPixmap(side, side);
     result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -42,6 +53,7 @@ QPixmap pixmap(const QString &symbol, qreal pointSize, const QColor &color, qrea
     painter.fillRect(result.rect(), color);
     painter.end();
     result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

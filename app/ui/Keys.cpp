@@ -97,4 +97,9 @@ const QCursor &resizeCornerCursor()
     return cursor;
 }
 
+QString withShortcut(const QString &label, const QKeySequence &keys)
+{
+    return QStringLiteral("%1 (%2)").arg(label, keys.toString(QKeySequence::NativeText));
+}
+
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -60,6 +61,10 @@ private:
 
 // Escape runs `action` while `view` is shown (closing a panel or a sheet).
 void closesOnEscape(QWidget *view, std::function<void()> action);
+
+// A tooltip naming a command and its keys, "Nueva terminal (Ctrl+Mayús+N)": the keys
+// spelled as the menus spell them.
+QString withShortcut(const QString &label, const QKeySequence &keys);
 
 // The cursor over a card's resize grip, the same object every time.
 const QCursor &resizeCornerCursor();

@@ -25,6 +25,14 @@ QPainterPath capsule(const QRectF &rect)
     return rounded(rect, std::min(rect.width(), rect.height()) / 2);
 }
 
+QLinearGradient softGradient(const QRectF &rect, const QColor &color)
+{
+    QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
+    fill.setColorAt(0, color.lighter(115));
+    fill.setColorAt(1, color);
+    return fill;
+}
+
 QPainterPath rounded(const QRectF &rect, qreal radius)
 {
     QPainterPath path;

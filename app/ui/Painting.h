@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -18,6 +19,9 @@ namespace Painting {
 QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal);
 
 QPainterPath capsule(const QRectF &rect);
+// A colour's own soft gradient over `rect`, a little lighter at the top: how
+// badges fill their shape.
+QLinearGradient softGradient(const QRectF &rect, const QColor &color);
 QPainterPath rounded(const QRectF &rect, qreal radius);
 // A rectangle with its own circular radius at each corner: top left, top
 // right, bottom right, bottom left.

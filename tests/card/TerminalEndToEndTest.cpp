@@ -1,10 +1,13 @@
 // A card's terminal against the stand-in runner: a real shell in a pseudo-terminal, reached
 // through a loopback proxy that can cut the connection the way a network failure would.
 #include "card/CorvaneTerminal.h"
+#include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
+#include "link/RunnerApi.h"
 
 #include "RunnerHarness.h"
 #include "support/FakeRunner.h"
+#include "support/RunTask.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -124,4 +127,29 @@ TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
 
     connection.close();
     TerminalConnection::setReconnectDelayForTesting(TerminalConnection::kReconnectDelay);
+}
+
+TEST(TerminalEndToEnd, ShellDrawerRunsAShellInTheAgentsFolder)
+{
+    RunnerHarness harness;
+    const QString repository = harness.makeRepository(QStringLiteral("repo"));
+    const QString agent = harness.addShellAgent(harness.addProject(repository));
+    const Endpoint endpoint(QUrl(harness.url({})), QString::fromLatin1(RunnerHarness::testToken));
+
+    const std::optional<QString> session = corvane::test::runTask(api::openShell(endpoint, agent));
+    ASSERT_TRUE(session.has_value());
+    EXPECT_NE(*session, agent);
+
+    QWidget card;
+    auto *drawer = new ShellDrawer(QStringLiteral("~/repo"), &card);
+    drawer->resize(640, 240);
+    card.show();
+    drawer->attach(endpoint, *session);
+    CorvaneTerminal &view = *drawer->terminal();
+    ASSERT_TRUE(waitUntil([&] { return !allText(view).isEmpty(); }, std::chrono::seconds(10)));
+    view.sendText(QStringLiteral("echo \"[$PWD]\"\r"));
+    EXPECT_TRUE(waitUntil([&] { return shows(view, QLatin1Char('[') + repository + QLatin1Char(']')); },
+                          std::chrono::seconds(10)))
+        << allText(view).toStdString();
+    drawer->endSession();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace boardkit {
@@ -241,6 +242,26 @@ TEST(NoticeTextCause, OnlyPassingFailuresAreRetried)
         EXPECT_TRUE(NoticeText::retries(cause)) << static_cast<int>(cause);
     for (Cause cause : {Cause::rateLimit, Cause::auth, Cause::billing, Cause::contextFull, Cause::crashed, Cause::other})
         EXPECT_FALSE(NoticeText::retries(cause)) << static_cast<int>(cause);
+}
+
+TEST(NoticeTextCause, WordsSayWhatEachFailureMeans)
+{
+    const std::vector<std::tuple<Cause, std::string_view, std::optional<std::string>>> cases{
+        {Cause::overloaded, "OpenAI", "Los servidores de OpenAI están saturados. Reinténtalo en un momento."},
+        {Cause::overloaded, "Claude", "Los servidores de Claude están saturados. Reinténtalo en un momento."},
+        {Cause::rateLimit, "Claude", "La cuenta llegó a su límite de uso."},
+        {Cause::auth, "Claude", "Hay que volver a iniciar sesión en la cuenta."},
+        {Cause::billing, "OpenAI", "La cuenta tiene un problema de facturación."},
+        {Cause::network, "Claude", "Se cortó la conexión a internet."},
+        {Cause::outputLimit, "Claude", "La respuesta pasó del largo máximo."},
+        {Cause::contextFull, "Claude", "La conversación ya no cabe. Empieza una nueva o compáctala."},
+        {Cause::crashed, "OpenAI", "La sesión se cerró. Puedes reanudarla donde iba."},
+        {Cause::other, "Claude", std::nullopt},
+    };
+    for (const auto &[cause, provider, words] : cases) {
+        SCOPED_TRACE(static_cast<int>(cause));
+        EXPECT_EQ(NoticeText::words(cause, provider), words);
+    }
 }
 
 TEST(NoticeTextAsk, ToolNamesMapToWhatTheyAskFor)

@@ -33,6 +33,33 @@ TEST(Status, WireStringsLabelsAndLiveness)
     }
 }
 
+TEST(Status, ElapsedIsAClockWhileBusyElseAnAge)
+{
+    struct Row {
+        Status status;
+        qint64 seconds;
+        const char *label;
+    };
+    const Row rows[] = {
+        {Status::ready, 0, "ahora"},          {Status::ready, 59, "ahora"},
+        {Status::ready, -5, "ahora"},         {Status::ready, 60, "hace 1 min"},
+        {Status::ready, 3599, "hace 59 min"}, {Status::ready, 3600, "hace 1 h"},
+        {Status::ready, 86399, "hace 23 h"},  {Status::needsYou, 86400, "hace 1 d"},
+        {Status::exited, 200000, "hace 2 d"}, {Status::working, 0, "0:00"},
+        {Status::working, 59, "0:59"},        {Status::working, 3599, "59:59"},
+        {Status::starting, 3600, "1:00:00"},  {Status::working, 3725, "1:02:05"},
+        {Status::working, -5, "0:00"},        {Status::working, 360000, "100:00:00"},
+    };
+    const QDateTime since(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    for (const Row &row : rows)
+        EXPECT_EQ(elapsed(row.status, since, since.addSecs(row.seconds)), QString::fromUtf8(row.label))
+            << label(row.status).toStdString() << ' ' << row.seconds;
+    // Part of a second never counts: 59.9 s is still under a minute, -0.9 s is none.
+    EXPECT_EQ(elapsed(Status::ready, since, since.addMSecs(59'900)), QStringLiteral("ahora"));
+    EXPECT_EQ(elapsed(Status::working, since, since.addMSecs(61'900)), QStringLiteral("1:01"));
+    EXPECT_EQ(elapsed(Status::working, since, since.addMSecs(-900)), QStringLiteral("0:00"));
+}
+
 TEST(AgentLabels, StateLabelWaitsForTheLimitOnlyWhenReady)
 {
     Agent agent;

@@ -47,6 +47,28 @@ TEST(Folders, DepthAncestorsAndTitle)
     }
 }
 
+TEST(LogoKey, TheUsersImageWinsOverTheFoundLogo)
+{
+    struct Row {
+        std::optional<QString> image;
+        std::optional<QString> logo;
+        std::optional<QString> key;
+    };
+    const Row rows[] = {
+        {"a.png", "icon.png", "p1/image/a.png"},
+        {std::nullopt, "icon.png", "p1/icon.png"},
+        {"a.png", std::nullopt, "p1/image/a.png"},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        Project project;
+        project.id = QStringLiteral("p1");
+        project.image = row.image;
+        project.logo = row.logo;
+        EXPECT_EQ(project.logoKey(), row.key) << row.image.value_or("-").toStdString();
+    }
+}
+
 TEST(RepoPage, FollowsTheHostedName)
 {
     RepoStatus repo;

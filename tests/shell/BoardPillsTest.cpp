@@ -4,8 +4,12 @@
 #include "../ui/Render.h"
 #include "support/FakeRunner.h"
 #include "support/StubCanvas.h"
+#include "ui/GlassSurface.h"
 
 #include <QAbstractButton>
+#include <QImage>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,25 @@ TEST_F(BoardPillsTest, ZoomButtonsDriveTheCanvasAndTheTextFollowsTheStore)
     button(pill, QStringLiteral("76 %"))->click();
     EXPECT_EQ(board.actual, (QList<std::optional<QString>>{QStringLiteral("a")}));
     shot(&pill, false, QStringLiteral("zoom-pill"));
+}
+
+TEST_F(BoardPillsTest, PillKeepsRoomForItsWholeShadow)
+{
+    ZoomPill pill(*store);
+    pill.adjustSize();
+    QImage image(pill.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    pill.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The shadow fades out inside the widget: its edges stay clear, so nothing cuts it
+    // into a box; just below the capsule it shows.
+    int edge = 0;
+    for (int x = 0; x < image.width(); ++x)
+        edge = std::max({edge, qAlpha(image.pixel(x, 0)), qAlpha(image.pixel(x, image.height() - 1))});
+    for (int y = 0; y < image.height(); ++y)
+        edge = std::max({edge, qAlpha(image.pixel(0, y)), qAlpha(image.pixel(image.width() - 1, y))});
+    EXPECT_LE(edge, 8);
+    const int below = image.height() - GlassSurface::shadowRoom.bottom() + 2;
+    EXPECT_GT(qAlpha(image.pixel(image.width() / 2, below)), 8);
 }
 
 TEST_F(BoardPillsTest, FocusPillStepsOnlyWithTwoVisibleAgents)

@@ -151,6 +151,19 @@ TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
     EXPECT_FALSE(store->newAgent.peek()->projectID);
 }
 
+TEST_F(EmptyStateTest, AShortTextStaysOnOneLine)
+{
+    // Wider than the mascot above it, so only the label's own width keeps it whole.
+    store->setPhase(Phase::connecting());
+    EmptyState view(*store);
+    auto *connecting = findText<QLabel>(view, QStringLiteral("Conectando con Este equipo…"));
+    ASSERT_TRUE(connecting);
+    view.show();
+    const int oneLine = connecting->fontMetrics().horizontalAdvance(connecting->text());
+    EXPECT_TRUE(waitUntil([&] { return connecting->width() >= oneLine; })) << connecting->width() << " < " << oneLine;
+    shot(&view, false, QStringLiteral("empty-connecting"));
+}
+
 TEST_F(EmptyStateTest, MissingToolRechecksAndMovesOnWhenTheToolAppears)
 {
     store->setEndpoint(runner.endpoint());

@@ -7,7 +7,7 @@
 #include "platform/Defaults.h"
 #include "shell/AgentMenu.h"
 #include "shell/AppDelegate.h"
-#include "shell/BoardLayout.h"
+#include "store/BoardLayout.h"
 #include "shell/CorvaneApp.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/MainToolbar.h"

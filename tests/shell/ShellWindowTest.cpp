@@ -8,6 +8,7 @@
 #include "link/Engine.h"
 #include "mascot/ZozevEditor.h"
 #include "platform/Defaults.h"
+#include "platform/Translations.h"
 #include "shell/ActivityView.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
@@ -17,7 +18,9 @@
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "ui/ConfirmSheet.h"
+#include "ui/Keys.h"
 #include "ui/PillButton.h"
+#include "ui/Theme.h"
 #include "shell/RootView.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
@@ -27,9 +30,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -176,6 +181,21 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
     ASSERT_TRUE(inbox);
     ASSERT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->allowButton(); }));
     saveScreen(window, QStringLiteral("inbox"));
+    // The page is rounded like the board: its corners show the frame around it.
+    {
+        const QImage detail = window->detail()->grab().toImage();
+        const QRect page = inbox->geometry().translated(inbox->parentWidget()->mapTo(window->detail(), QPoint()));
+        const QColor frame = Theme::frame.resolve(window->detail());
+        const qreal ratio = detail.devicePixelRatio();
+        for (const QPoint corner : {page.topLeft(), page.topRight(), page.bottomLeft(), page.bottomRight()}) {
+            const QPoint inward(corner.x() == page.left() ? 1 : -1, corner.y() == page.top() ? 1 : -1);
+            const QColor seen = detail.pixelColor((corner + inward) * ratio);
+            EXPECT_LE(std::abs(seen.red() - frame.red()) + std::abs(seen.green() - frame.green())
+                          + std::abs(seen.blue() - frame.blue()),
+                      12)
+                << corner.x() << "," << corner.y() << " " << seen.name().toStdString();
+        }
+    }
 
     // A refused answer shows the runner's message in the window's one alert.
     runner.reply("POST", QStringLiteral("api/agents/a1/permission"), FakeReply::error(409, QStringLiteral("Ya no espera")));
@@ -209,7 +229,10 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     FakeRunner runner;
     const QUuid server = addServer(runner.base().toString(), runner.token());
     store->setServerID(server);
-    const auto app = startApp();
+    // The board itself drops the waiting notice of a card in sight; these layers are looked at without it.
+    ShellViews views = ShellViews::built();
+    views.canvas = [](Store &, QWidget *parent) { return new QWidget(parent); };
+    const auto app = startApp(std::move(views));
     RootView *window = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
     runner.pushSnapshot(waitingState(true));
@@ -232,7 +255,36 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     newAgent->click();
     ASSERT_TRUE(store->newAgent.peek());
     EXPECT_EQ(store->newAgent.peek()->kind, Agent::Kind::claude);
-    store->setSidebar(SidebarVisibility::all);
+
+    // The toolbar's toggle brings the sidebar back, and the View menu's item hides it again.
+    auto *split = window->findChild<QSplitter *>();
+    QAction *toggle = window->toolbar()->findChild<QAction *>(QStringLiteral("sidebarToggle"));
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Mostrar barra lateral (Ctrl+Alt+S)"));
+    toggle->trigger();
+    EXPECT_EQ(store->sidebar.peek(), SidebarVisibility::all);
+    ASSERT_TRUE(waitUntil([&] { return split->sizes().value(0) > 0; }));
+    QAction *hide = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (hide = menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Ocultar barra lateral")));
+    }));
+    EXPECT_EQ(hide->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    hide->trigger();
+    ASSERT_TRUE(waitUntil([&] { return split->sizes().value(0) == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return hide->text() == QStringLiteral("Mostrar barra lateral"); }));
+    hide->trigger();
+    ASSERT_TRUE(waitUntil([&] { return split->sizes().value(0) > 0; }));
+    saveScreen(window, QStringLiteral("main-sidebar-back"));
+    // The menu for a person to read its shortcuts, spelled as the tooltips spell them.
+    platform::installSpanishQtTexts();
+    EXPECT_EQ(withShortcut(QStringLiteral("Ordenar ahora"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)),
+              QStringLiteral("Ordenar ahora (Ctrl+Mayús+L)"));
+    QMenu *viewMenu = qobject_cast<QMenu *>(hide->parent());
+    ASSERT_TRUE(viewMenu);
+    viewMenu->popup(window->mapToGlobal(QPoint(180, 20)));
+    ASSERT_TRUE(waitUntil([&] { return viewMenu->isVisible(); }));
+    saveScreen(viewMenu, QStringLiteral("menu-view"));
+    viewMenu->hide();
 
     QWidget *banner = window->findChild<QWidget *>(QStringLiteral("connectionLost"));
     ASSERT_TRUE(banner);

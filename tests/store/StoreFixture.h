@@ -9,6 +9,7 @@
 #include "store/Desktop.h"
 #include "store/KeepAwake.h"
 #include "store/Store.h"
+#include "support/StubCanvas.h"
 
 #include <QHash>
 #include <QObject>
@@ -131,15 +132,17 @@ public:
 };
 
 // A board that records what the Store asks of it.
-class FakeCanvas final : public QObject, public CanvasHost {
+class FakeCanvas final : public StubCanvas {
 public:
     QSet<QString> onScreen;
     QSet<QString> shown;
     QStringList calls;
     std::optional<Camera> remembered;
     QRectF nextFrame{40, 60, 640, 400};
+    QWidget *board = nullptr;
 
-    QWidget *view() const override { return nullptr; }
+    QWidget *view() const override { return board; }
+    QWidget *document() const override { return board; }
     bool isOnScreen(const QString &id) const override { return onScreen.contains(id); }
     bool canFly(const QString &id) const override { return shown.contains(id); }
     bool shows(const QString &id) const override { return shown.contains(id); }

@@ -25,6 +25,13 @@ public:
     void go(const Camera &) override {}
     QRectF newCardFrame(const std::optional<QString> &) const override { return {}; }
     CardCommands *card(const QString &) const override { return nullptr; }
+    double magnification() const override { return 1.0; }
+    void zoom(double) override {}
+    void actualSize(const std::optional<QString> &) override {}
+    void resizeCards(const QStringList &, boardkit::CardSize::Preset) override {}
+    void resizeAll(boardkit::CardSize::Preset) override {}
+    void cardsMoved() override {}
+    QWidget *document() const override { return nullptr; }
 };
 
 } // namespace corvane::test

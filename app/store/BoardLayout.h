@@ -22,6 +22,8 @@ QString rawValue(BoardLayout layout);
 // The layout of a stored raw value; free when missing or unknown.
 BoardLayout fromRaw(const QString &raw);
 QString name(BoardLayout layout);
+// Zones and columns draw each project's area behind its cards and keep a new card by its project's.
+bool drawsZones(BoardLayout layout);
 // The toolbar menu's description line and the symbol of each layout.
 QString about(BoardLayout layout);
 QString symbol(BoardLayout layout);

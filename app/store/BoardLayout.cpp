@@ -1,4 +1,4 @@
-#include "shell/BoardLayout.h"
+#include "store/BoardLayout.h"
 
 #include "platform/Defaults.h"
 
@@ -57,6 +57,11 @@ QString BoardLayouts::name(BoardLayout layout)
         return tr("Pestañas por proyecto");
     }
     return {};
+}
+
+bool BoardLayouts::drawsZones(BoardLayout layout)
+{
+    return layout == BoardLayout::zones || layout == BoardLayout::columns;
 }
 
 QString BoardLayouts::about(BoardLayout layout)

@@ -1,0 +1,453 @@
+// The canvas host: the card sync, focus, stacking, the keyboard monitor and re-framing.
+#include "board/BoardCanvas.h"
+
+#include "board/BoardDocument.h"
+#include "board/EdgeMarkers.h"
+#include "card/CardActions.h"
+#include "card/NodeView.h"
+#include "platform/Defaults.h"
+#include "platform/TermView.h"
+#include "store/Store.h"
+#include "ui/Motion.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+// New cards are made a few at a time, one batch per frame, so a big board opens without a stall.
+constexpr int kCardsPerFrame = 6;
+constexpr int kFrameMs = 16;
+
+
+const QString kFocusDims = QStringLiteral("focusDims");
+
+// The first entry of `list` with the id, if any.
+template <typename T>
+std::optional<T> withID(const QList<T> &list, const QString &id)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const T &entry) { return entry.id == id; });
+    return found == list.end() ? std::nullopt : std::optional<T>(*found);
+}
+
+} // namespace
+
+BoardCanvas::BoardCanvas(Store &store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_layoutShown(BoardLayouts::current(store.defaults()))
+{
+    setFocusPolicy(Qt::NoFocus);
+    m_document = new BoardDocument(*this, this);
+    m_markers = new EdgeMarkers(this);
+    m_markers->onPick = [this](const QString &id) { m_store.focus(id); };
+
+    m_reframe.setSingleShot(true);
+    m_reframe.setInterval(200);
+    connect(&m_reframe, &QTimer::timeout, this, [this] {
+        if (m_expandedID)
+            expand(*m_expandedID, std::nullopt);
+        else if (const auto focused = m_store.focusedAgentID.peek())
+            fly(*focused, std::nullopt, false);
+        else if (m_showingAll)
+            fit(true);
+    });
+
+    qApp->installEventFilter(this);
+    connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
+        if (key == QLatin1String("boardLayout") || key == QLatin1String("terminalFontSize"))
+            sync();
+    });
+    m_inputs.setUpdate([this] { sync(); });
+    store.setCanvas(this, this);
+    m_inputs.track();
+}
+
+BoardCanvas::~BoardCanvas()
+{
+    qApp->removeEventFilter(this);
+    m_camera.stop();
+}
+
+// ---- The sync ----
+
+void BoardCanvas::sync()
+{
+    const std::optional<Endpoint> endpoint = m_store.endpoint.get();
+    changeRunner(endpoint);
+    if (!endpoint)
+        return;
+
+    const Snapshot &snapshot = m_store.snapshot.get();
+    const QList<Agent> &agents = snapshot.agents;
+    QSet<QString> visible;
+    for (const Agent &agent : m_store.visibleAgents())
+        visible.insert(agent.id);
+    const std::optional<QString> selected = m_store.selectedAgentID();
+    const QSet<QString> &unseen = m_store.unseen();
+    const double fontSize = m_store.defaults().number(QStringLiteral("terminalFontSize"), 13);
+    const BoardLayout layout = BoardLayouts::current(m_store.defaults());
+
+    if (const auto focused = m_store.focusedAgentID.peek(); focused && !(focused == selected && visible.contains(*focused)))
+        dropFocus();
+
+    bool removed = false;
+    removeGone(agents, removed);
+
+    QSet<QString> landing;
+    bool created = false;
+    int made = 0;
+    m_pendingCards = 0;
+    for (const Agent &agent : agents) {
+        NodeView *card = m_nodes.value(agent.id);
+        if (!card) {
+            if (made == kCardsPerFrame) {
+                ++m_pendingCards;
+                continue;
+            }
+            ++made;
+            card = createCard(agent);
+            landing.insert(agent.id);
+            created = true;
+        }
+        card->setVisible(visible.contains(agent.id));
+        const std::optional<Account> account = agent.accountId ? withID(snapshot.accounts, *agent.accountId) : std::nullopt;
+        card->update(agent, account, withID(snapshot.projects, agent.projectId), selected == agent.id, fontSize,
+                     unseen.contains(agent.id));
+        placeCard(card);
+    }
+    if (m_pendingCards > 0) {
+        // The rest come with the next frames; the board is laid out and fitted once they all stand.
+        QTimer::singleShot(kFrameMs, this, [this] { sync(); });
+    }
+
+    m_links = BoardLinks::of(agents);
+    m_colors = BoardLinks::colors(agents);
+
+    const bool complete = m_pendingCards == 0;
+    if (layout == m_layoutShown) {
+        if (complete && !landing.isEmpty())
+            tidyUp(landing);
+        else if (removed)
+            QTimer::singleShot(80, this, [this] { tidyUp({}); });
+    } else {
+        m_layoutShown = layout;
+        if (layout != BoardLayout::free)
+            QTimer::singleShot(0, this, [this] { arrange(); });
+    }
+
+    redraw();
+
+    if (m_pendingFit) {
+        m_pendingFit = false;
+        QTimer::singleShot(0, this, [this] { fit(true); });
+    }
+
+    const std::optional<QString> pending = m_store.pendingFocus();
+    const bool focusCounts = pending && m_nodes.contains(*pending);
+    bool skipFocus = false;
+    if (complete && !agents.isEmpty() && !m_fitted && width() > 0) {
+        m_fitted = true;
+        fit(false);
+    } else if (complete && m_fitted && !focusCounts && created) {
+        fit(true);
+        skipFocus = true;
+    }
+    if (!skipFocus && m_fitted && focusCounts) {
+        m_store.clearPendingFocus();
+        QTimer::singleShot(0, this, [this, id = *pending] { m_store.focus(id); });
+    }
+
+    if (selected)
+        if (NodeView *card = m_nodes.value(*selected))
+            bringToFront(card);
+}
+
+void BoardCanvas::changeRunner(const std::optional<Endpoint> &endpoint)
+{
+    if (endpoint == m_currentEndpoint)
+        return;
+    for (NodeView *card : std::as_const(m_nodes))
+        card->close();
+    m_nodes.clear();
+    m_expandedID.reset();
+    m_currentEndpoint = endpoint;
+    m_fitted = false;
+    redraw();
+}
+
+void BoardCanvas::removeGone(const QList<Agent> &agents, bool &removed)
+{
+    QSet<QString> ids;
+    for (const Agent &agent : agents)
+        ids.insert(agent.id);
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (m_expandedID == it.key())
+            m_expandedID.reset();
+        NodeView *card = it.value();
+        it = m_nodes.erase(it);
+        card->leave();
+        removed = true;
+    }
+}
+
+NodeView *BoardCanvas::createCard(const Agent &agent)
+{
+    auto *card = new NodeView(agent, *m_currentEndpoint, m_store, *this, m_document);
+    m_nodes.insert(agent.id, card);
+    card->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
+    placeCard(card);
+    card->raise();
+    card->show();
+    connect(card, &NodeView::frameChanged, this, [this, card] {
+        placeCard(card);
+        cardsMoved();
+    });
+    connect(card, &NodeView::moveEnded, this, &BoardCanvas::cardsMoved);
+    if (m_fitted)
+        card->arrive();
+    return card;
+}
+
+// ---- Drawing the layers among the cards ----
+
+void BoardCanvas::cardsMoved()
+{
+    // Moves come at every animation step of every card: one redraw per event-loop turn.
+    if (m_redrawQueued)
+        return;
+    m_redrawQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_redrawQueued = false;
+        redraw();
+    });
+}
+
+void BoardCanvas::redraw()
+{
+    QHash<QString, QRectF> frames;
+    for (auto it = m_nodes.constBegin(); it != m_nodes.constEnd(); ++it)
+        if (!it.value()->isHidden())
+            frames.insert(it.key(), it.value()->home().value_or(it.value()->frame()));
+    m_document->showLinks(m_links, frames, m_colors);
+    m_document->showZones(BoardLayouts::drawsZones(m_layoutShown)
+                              ? ProjectZone::of(m_store.snapshot.peek(), frames, m_store.unseen())
+                              : QList<ProjectZone>());
+    refreshMarkers();
+}
+
+QRectF BoardCanvas::onScreen(const QRectF &documentFrame) const
+{
+    return QRectF((documentFrame.topLeft() - m_origin) * m_zoom, documentFrame.size() * m_zoom);
+}
+
+void BoardCanvas::placeCard(NodeView *card) const
+{
+    const QRectF frame = onScreen(card->frame());
+    // Both edges rounded, so neighbouring cards keep their gap at every zoom.
+    const QPoint topLeft(qRound(frame.left()), qRound(frame.top()));
+    const QPoint bottomRight(qRound(frame.right()), qRound(frame.bottom()));
+    card->setGeometry(QRect(topLeft, bottomRight - QPoint(1, 1)));
+    card->setZoom(m_zoom);
+}
+
+void BoardCanvas::placeCards()
+{
+    for (NodeView *card : std::as_const(m_nodes))
+        placeCard(card);
+}
+
+// ---- Focus ----
+
+void BoardCanvas::expand(const QString &agentID, const std::optional<QRectF> &start)
+{
+    NodeView *card = m_nodes.value(agentID);
+    if (!card || card->isHidden() || width() <= 0)
+        return;
+    m_showingAll = false;
+    if (!m_store.focusedAgentID.peek())
+        m_returnCamera = Camera{m_origin, m_zoom};
+    if (m_expandedID && *m_expandedID != agentID)
+        if (NodeView *other = m_nodes.value(*m_expandedID); other && other->home()) {
+            const QRectF home = *other->home();
+            other->setHome(std::nullopt);
+            other->layoutControls();
+            other->move(home, Motion::arriveMs, Motion::easeOut());
+        }
+    m_expandedID = agentID;
+    light(agentID);
+    bringToFront(card);
+
+    const QRectF area = CameraRules::focusArea(size(), CameraRules::titleBarOverlap);
+    const CameraRules::Focus focus = CameraRules::focusing(card->layoutFrame(), area);
+    if (start && window() && !Motion::reduced()) {
+        m_camera.stop();
+        setCamera(focus.origin, 1);
+        const QPointF topLeft = mapFrom(window(), start->topLeft().toPoint());
+        card->expand(focus.expanded, QRectF(documentPoint(topLeft), start->size()));
+    } else {
+        card->expand(focus.expanded, std::nullopt);
+        m_camera.go({focus.origin, 1});
+    }
+    refreshMarkers();
+}
+
+void BoardCanvas::dropFocus()
+{
+    if (m_expandedID) {
+        NodeView *card = m_nodes.value(*m_expandedID);
+        m_expandedID.reset();
+        if (card && card->home()) {
+            const QRectF home = *card->home();
+            card->setHome(std::nullopt);
+            card->layoutControls();
+            card->move(home, Motion::arriveMs, Motion::easeOut());
+        }
+    }
+    if (m_store.focusedAgentID.peek()) {
+        m_returnCamera.reset();
+        light(std::nullopt);
+    }
+}
+
+void BoardCanvas::light(const std::optional<QString> &agentID)
+{
+    m_store.setFocusedAgentID(agentID);
+    const bool dims = m_store.defaults().boolean(kFocusDims, true);
+    for (auto it = m_nodes.constBegin(); it != m_nodes.constEnd(); ++it)
+        it.value()->dim(agentID && it.key() != *agentID && dims, true);
+    m_document->fade(agentID && dims);
+}
+
+void BoardCanvas::bringToFront(NodeView *card)
+{
+    if (card->stackOrder() > m_stackOrder || card->onTop())
+        return;
+    card->setStackOrder(++m_stackOrder);
+    for (NodeView *other : std::as_const(m_nodes))
+        other->setOnTop(other == card);
+    // Widgets stack in creation order until raised: raising the card puts it above every other.
+    card->raise();
+    for (QObject *child : children())
+        if (auto *mark = qobject_cast<EdgeMarkButton *>(child))
+            mark->raise();
+}
+
+void BoardCanvas::userMoved()
+{
+    m_camera.stop();
+    m_showingAll = false;
+    dropFocus();
+}
+
+// ---- Size changes ----
+
+void BoardCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_document->setGeometry(rect());
+    if (!m_fitted && width() > 0) {
+        // Until the first fit the camera waits at the board's origin, less the fit margins.
+        setCamera(QPointF(29960, 29928), 1);
+        // A snapshot that came while the board had no width gets its first fit now.
+        if (!m_nodes.isEmpty())
+            QTimer::singleShot(0, this, [this] { sync(); });
+    }
+    if (size() != m_lastSize) {
+        const bool hadSize = !m_lastSize.isEmpty();
+        m_lastSize = size();
+        if (hadSize)
+            reframeSoon();
+    }
+    refreshMarkers();
+}
+
+void BoardCanvas::reframeSoon()
+{
+    if (!m_store.focusedAgentID.peek() && !m_showingAll)
+        return;
+    m_reframe.start();
+}
+
+// ---- The keyboard monitor ----
+
+bool BoardCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == window() && keyPressed(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool BoardCanvas::keyPressed(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (event->key() == Qt::Key_Space && held == Qt::NoModifier && m_store.page.peek() == Page::board
+        && !m_store.overview.peek() && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget()) {
+        if (m_store.peekID() && !inTextField()) {
+            m_store.setPeekID(std::nullopt);
+            return true;
+        }
+        if (const auto selected = m_store.selectedAgentID()) {
+            // A shell has no peek: its menu never offers one, and the space is the shell's.
+            const std::optional<Agent> &agent = m_store.agent(*selected);
+            const bool shell = agent && agent->kind == Agent::Kind::shell;
+            const NodeView *card = m_nodes.value(*selected);
+            if (!shell && ((card && card->isZoomedOut()) || !typing())) {
+                m_store.setPeekID(selected);
+                return true;
+            }
+        }
+    }
+    if (event->key() == Qt::Key_Escape && !typing()
+        && (m_store.page.peek() != Page::board || m_store.focusedAgentID.peek() || m_store.overview.peek()
+            || m_store.peekID())) {
+        m_store.escape();
+        return true;
+    }
+    return false;
+}
+
+bool BoardCanvas::inTextField()
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return qobject_cast<const QLineEdit *>(focused) || qobject_cast<const QTextEdit *>(focused)
+        || qobject_cast<const QPlainTextEdit *>(focused);
+}
+
+bool BoardCanvas::typing()
+{
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return false;
+    if (inTextField() || qobject_cast<const platform::TermView *>(focused))
+        return true;
+    for (const QWidget *view = focused; view; view = view->parentWidget())
+        if (view->inherits("QWebEngineView"))
+            return true;
+    return false;
+}
+
+// ---- Cards ----
+
+CardCommands *BoardCanvas::card(const QString &agentID) const
+{
+    const NodeView *node = m_nodes.value(agentID);
+    return node ? node->actions() : nullptr;
+}
+
+QWidget *BoardCanvas::document() const
+{
+    return m_document;
+}
+
+} // namespace corvane

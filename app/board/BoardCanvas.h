@@ -1,0 +1,164 @@
+#pragma once
+
+#include "board/BoardCamera.h"
+#include "BoardArranger.h"
+#include "board/BoardLinks.h"
+#include "board/CameraRules.h"
+#include "link/Endpoint.h"
+#include "link/Observation.h"
+#include "store/BoardLayout.h"
+#include "store/CanvasHost.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class BoardDocument;
+class EdgeMarkers;
+class NodeView;
+class Store;
+
+// The board of the main window: every agent of the Store's snapshot as a card
+// on a very large document that pans and zooms. It keeps one card per agent
+// (hidden while the board's filter leaves it out), lays the cards out, moves
+// the camera, focuses one card at a time, marks waiting agents out of sight,
+// and answers the Store's board commands. Cards are child widgets of the
+// document placed at their zoomed frames; the camera is an origin (the
+// document point at the top-left corner) and a zoom.
+class BoardCanvas : public QWidget, public CanvasHost, public CameraView {
+    Q_OBJECT
+public:
+    explicit BoardCanvas(Store &store, QWidget *parent = nullptr);
+    ~BoardCanvas() override;
+
+    // ---- CanvasHost ----
+    QWidget *view() const override { return const_cast<BoardCanvas *>(this); }
+    bool isOnScreen(const QString &agentID) const override;
+    bool canFly(const QString &agentID) const override;
+    bool shows(const QString &agentID) const override;
+    void refreshMarkers() override;
+    void fit(bool animated) override;
+    void fitWhenShown() override;
+    void arrange() override;
+    void tidyUp(const QSet<QString> &landing) override;
+    void fly(const QString &agentID, std::optional<double> zoom, bool focus) override;
+    void dropFocus() override;
+    std::optional<Camera> returnCamera() const override { return m_returnCamera; }
+    void go(const Camera &camera) override { m_camera.go(camera); }
+    QRectF newCardFrame(const std::optional<QString> &projectID) const override;
+    CardCommands *card(const QString &agentID) const override;
+    double magnification() const override { return m_zoom; }
+    void zoom(double magnification) override;
+    void actualSize(const std::optional<QString> &agentID) override;
+    void resizeCards(const QStringList &agentIDs, boardkit::CardSize::Preset preset) override;
+    void resizeAll(boardkit::CardSize::Preset preset) override;
+    void cardsMoved() override;
+    QWidget *document() const override;
+
+    // ---- CameraView ----
+    QPointF cameraOrigin() const override { return m_origin; }
+    QSizeF viewSize() const override { return size(); }
+    QWidget *tickerView() const override { return const_cast<BoardCanvas *>(this); }
+    // Moves the view at once; every change of camera passes here.
+    void setCamera(QPointF origin, double zoom) override;
+
+    // ---- The board as the tests and the window see it ----
+    // Brings the cards in line with the Store; runs by itself whenever what it read changes.
+    void sync();
+    BoardCamera &camera() { return m_camera; }
+    const QHash<QString, NodeView *> &nodes() const { return m_nodes; }
+    NodeView *node(const QString &agentID) const { return m_nodes.value(agentID); }
+    bool farShown() const { return m_farShown; }
+    bool showingAll() const { return m_showingAll; }
+    bool fitted() const { return m_fitted; }
+    BoardLayout layoutShown() const { return m_layoutShown; }
+    const std::optional<QString> &expandedID() const { return m_expandedID; }
+    const EdgeMarkers &markers() const { return *m_markers; }
+    // Grows a card to fill the view (focus); from `start` (window coordinates) when given.
+    void expand(const QString &agentID, const std::optional<QRectF> &start);
+    // Stops the camera, drops the focus and forgets that all cards are shown: the user took over.
+    void userMoved();
+    // The user drags the board by `delta` screen points: it follows the pointer.
+    void panBy(QPointF delta);
+    // The user zooms to `zoom` (clamped) about a point of the view, which stays put.
+    void zoomAt(QPointF viewPoint, double zoom);
+    Store &store() const { return m_store; }
+    // The document point under a point of the view.
+    QPointF documentPoint(QPointF viewPoint) const { return m_origin + viewPoint / m_zoom; }
+    // A card's frame on screen (view coordinates) for a document frame.
+    QRectF onScreen(const QRectF &documentFrame) const;
+    // How many cards still wait to be created (they are made a few per frame).
+    int pendingCards() const { return m_pendingCards; }
+
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The parts of the sync.
+    void changeRunner(const std::optional<Endpoint> &endpoint);
+    void removeGone(const QList<Agent> &agents, bool &removed);
+    NodeView *createCard(const Agent &agent);
+    void redraw();
+    void placeCard(NodeView *card) const;
+    void placeCards();
+    void viewMoved();
+
+    // Focus and stacking.
+    void light(const std::optional<QString> &agentID);
+    void bringToFront(NodeView *card);
+    void reframeSoon();
+
+    // The keyboard monitor.
+    bool keyPressed(QKeyEvent *event);
+    // A text field or text editor has the keyboard.
+    static bool inTextField();
+    // The user types: into a text field, a terminal or a web page.
+    static bool typing();
+
+    // Layouts.
+    QList<boardkit::BoardCard> cards(const QSet<QString> &keep) const;
+    std::vector<std::string> projectOrder() const;
+    void arrangeByProject(QSet<QString> keep, const QSet<QString> &landing, bool refit);
+    void arrangeByStatus(QSet<QString> keep, const QSet<QString> &landing, bool refit);
+    void arrangeInColumns(const QSet<QString> &keep, bool refit);
+    void arrangeInGrid(const QSet<QString> &landing, bool refit);
+    void apply(const std::vector<boardkit::BoardArranger::Placement> &placements, const QSet<QString> &landing,
+               bool refit);
+    void storeFrame(const QString &agentID, const QRectF &documentFrame);
+    QList<QRectF> shownLayoutFrames() const;
+
+    Store &m_store;
+    BoardDocument *m_document = nullptr;
+    EdgeMarkers *m_markers = nullptr;
+    BoardCamera m_camera{*this};
+    BoardLayout m_layoutShown;
+    QHash<QString, NodeView *> m_nodes;
+    QList<BoardLink> m_links;
+    QHash<QString, QColor> m_colors;
+    bool m_farShown = false;
+    bool m_fitted = false;
+    bool m_showingAll = false;
+    bool m_pendingFit = false;
+    QSize m_lastSize;
+    QTimer m_reframe;
+    int m_stackOrder = 0;
+    std::optional<Endpoint> m_currentEndpoint;
+    std::optional<Camera> m_returnCamera;
+    std::optional<QString> m_expandedID;
+    QPointF m_origin;
+    double m_zoom = 1.0;
+    int m_pendingCards = 0;
+    bool m_redrawQueued = false;
+    UpdateTracker m_inputs;
+};
+
+} // namespace corvane

@@ -1,0 +1,171 @@
+// The canvas host's camera operations: moving at once, fitting, flying and zooming.
+#include "board/BoardCanvas.h"
+
+#include "board/BoardDocument.h"
+#include "board/EdgeMarkers.h"
+#include "card/NodeView.h"
+#include "store/Store.h"
+
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace corvane {
+
+
+void BoardCanvas::setCamera(QPointF origin, double zoom)
+{
+    const double z = std::abs(zoom - m_zoom) > 0.0001 ? std::clamp(zoom, CameraRules::minZoom, CameraRules::maxZoom)
+                                                      : m_zoom;
+    if (origin == m_origin && z == m_zoom)
+        return;
+    m_origin = origin;
+    m_zoom = z;
+    viewMoved();
+}
+
+void BoardCanvas::viewMoved()
+{
+    m_document->setCamera(m_origin, m_zoom);
+    if (std::abs(m_store.zoom.peek() - m_zoom) > 0.001)
+        m_store.setZoom(m_zoom);
+    m_farShown = CameraRules::farShown(m_farShown, m_zoom);
+    for (NodeView *card : std::as_const(m_nodes)) {
+        card->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
+        placeCard(card);
+    }
+    refreshMarkers();
+}
+
+void BoardCanvas::panBy(QPointF delta)
+{
+    m_showingAll = false;
+    if (m_expandedID)
+        dropFocus();
+    setCamera(m_origin - delta / m_zoom, m_zoom);
+}
+
+void BoardCanvas::zoomAt(QPointF viewPoint, double zoom)
+{
+    const QPointF anchor = documentPoint(viewPoint);
+    const double z = std::clamp(zoom, CameraRules::minZoom, CameraRules::maxZoom);
+    setCamera(anchor - viewPoint / z, z);
+}
+
+void BoardCanvas::fit(bool animated)
+{
+    dropFocus();
+    const QList<QRectF> frames = shownLayoutFrames();
+    if (frames.isEmpty())
+        return;
+    QRectF bounds;
+    for (const QRectF &frame : frames)
+        bounds = bounds.isNull() ? frame : bounds.united(frame);
+    const CameraRules::Spot spot = CameraRules::fitting(bounds, size(), CameraRules::titleBarOverlap);
+    if (animated) {
+        m_camera.go(spot);
+    } else {
+        m_camera.stop();
+        setCamera(spot.origin, spot.zoom);
+    }
+    m_showingAll = true;
+}
+
+void BoardCanvas::fitWhenShown()
+{
+    m_pendingFit = true;
+    QTimer::singleShot(150, this, [this] {
+        if (!m_pendingFit)
+            return;
+        m_pendingFit = false;
+        fit(true);
+    });
+}
+
+void BoardCanvas::fly(const QString &agentID, std::optional<double> zoom, bool focus)
+{
+    NodeView *card = m_nodes.value(agentID);
+    if (!card)
+        return;
+    if (focus || m_expandedID == agentID) {
+        expand(agentID, focus ? m_store.openingTile() : std::nullopt);
+        m_store.setOpeningTile(std::nullopt);
+        return;
+    }
+    m_showingAll = false;
+    m_camera.go(CameraRules::flying(card->frame(), size(), CameraRules::titleBarOverlap,
+                                    BoardLayouts::drawsZones(m_layoutShown), zoom));
+}
+
+void BoardCanvas::zoom(double magnification)
+{
+    m_showingAll = false;
+    const QPointF centre = documentPoint(QPointF(width(), height()) / 2);
+    m_camera.go(CameraRules::zoomingAbout(centre, size(), magnification));
+}
+
+void BoardCanvas::actualSize(const std::optional<QString> &agentID)
+{
+    if (agentID && shows(*agentID))
+        fly(*agentID, 1.0, false);
+    else
+        zoom(1);
+}
+
+bool BoardCanvas::shows(const QString &agentID) const
+{
+    const NodeView *card = m_nodes.value(agentID);
+    return card && !card->isHidden();
+}
+
+bool BoardCanvas::canFly(const QString &agentID) const
+{
+    return m_nodes.contains(agentID) && window() && window()->isVisible() && width() > 0;
+}
+
+// ---- Edge markers and the on-screen test ----
+
+bool BoardCanvas::isOnScreen(const QString &agentID) const
+{
+    const NodeView *card = m_nodes.value(agentID);
+    if (!card || card->isHidden() || !window())
+        return false;
+    const QRectF visible(0, CameraRules::titleBarOverlap, width(), height() - CameraRules::titleBarOverlap);
+    return EdgeMark::visibleShare(onScreen(card->frame()), visible) >= 0.3;
+}
+
+void BoardCanvas::refreshMarkers()
+{
+    if (m_store.page.peek() != Page::board || width() <= 0 || m_expandedID) {
+        m_markers->show({});
+        return;
+    }
+    if (const auto notice = m_store.waitingNotice.peek();
+        notice && QGuiApplication::applicationState() == Qt::ApplicationActive && isOnScreen(*notice)) {
+        QTimer::singleShot(0, this, [this, id = *notice] {
+            if (m_store.waitingNotice.peek() == id)
+                m_store.setWaitingNotice(std::nullopt);
+        });
+    }
+    const QRectF area = EdgeMark::area(size(), CameraRules::titleBarOverlap);
+    if (area.isEmpty()) {
+        m_markers->show({});
+        return;
+    }
+    QList<EdgeMark> marks;
+    for (const Agent &agent : m_store.snapshot.peek().agents) {
+        if (agent.status != Status::needsYou)
+            continue;
+        const NodeView *card = m_nodes.value(agent.id);
+        if (!card || card->isHidden() || isOnScreen(agent.id))
+            continue;
+        if (std::optional<EdgeMark> mark = EdgeMark::towards(onScreen(card->frame()), area)) {
+            mark->id = agent.id;
+            mark->name = agent.shownName();
+            marks.append(*mark);
+        }
+    }
+    m_markers->show(marks);
+}
+
+} // namespace corvane

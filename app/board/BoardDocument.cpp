@@ -1,0 +1,164 @@
+#include "board/BoardDocument.h"
+
+#include "board/BoardCanvas.h"
+#include "store/Store.h"
+#include "ui/Theme.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace corvane {
+
+void DotGrid::paint(QPainter &painter, const QRectF &area, QPointF origin, double scale, const QColor &color)
+{
+    if (scale < minimumScale)
+        return;
+    const double s = spacing * scale;
+    const double px = std::fmod(scale * origin.x(), s);
+    const double py = std::fmod(scale * origin.y(), s);
+    // One row of dots is drawn once into a strip, which then stands at every row: the dots
+    // keep their sub-pixel places across, and a whole view costs one small picture and one
+    // copy per row.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const double width = area.right() + 2;
+    QImage row(QSize(int(std::ceil(width * ratio)), int(std::ceil(4 * ratio))), QImage::Format_ARGB32_Premultiplied);
+    row.setDevicePixelRatio(ratio);
+    row.fill(Qt::transparent);
+    {
+        QPainter dots(&row);
+        dots.setRenderHint(QPainter::Antialiasing);
+        dots.setPen(Qt::NoPen);
+        dots.setBrush(color);
+        for (double x = -px; x < width; x += s)
+            dots.drawEllipse(QPointF(x, 2), 0.75, 0.75);
+    }
+    for (double y = -py; y < area.bottom() + 1; y += s) {
+        if (y > area.top() - 2)
+            painter.drawImage(QPointF(0, std::round((y - 2) * ratio) / ratio), row);
+    }
+}
+
+BoardDocument::BoardDocument(BoardCanvas &canvas, QWidget *parent) : QWidget(parent), m_canvas(canvas)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    m_drawIn.setInterval(16);
+    connect(&m_drawIn, &QTimer::timeout, this, [this] {
+        update();
+        if (!m_links.drawingIn())
+            m_drawIn.stop();
+    });
+}
+
+void BoardDocument::setCamera(QPointF origin, double zoom)
+{
+    m_origin = origin;
+    m_zoom = zoom;
+    update();
+}
+
+void BoardDocument::showLinks(const QList<BoardLink> &links, const QHash<QString, QRectF> &frames,
+                              const QHash<QString, QColor> &colors)
+{
+    m_links.show(links, frames, colors, true);
+    if (m_links.drawingIn() && !m_drawIn.isActive())
+        m_drawIn.start();
+    update();
+}
+
+void BoardDocument::showZones(QList<ProjectZone> zones)
+{
+    if (zones == m_zones.zones())
+        return;
+    m_zones.show(std::move(zones));
+    update();
+}
+
+void BoardDocument::fade(bool faded)
+{
+    if (m_faded == faded)
+        return;
+    m_faded = faded;
+    update();
+}
+
+void BoardDocument::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    DotGrid::paint(painter, event->rect(), m_origin, m_zoom, Theme::dot.resolve(this));
+
+    painter.scale(m_zoom, m_zoom);
+    painter.translate(-m_origin);
+    const QRectF exposed(m_origin + QPointF(event->rect().topLeft()) / m_zoom, QSizeF(event->rect().size()) / m_zoom);
+    painter.setOpacity(m_faded ? 0.35 : 1);
+    m_zones.paint(painter, exposed, this, m_canvas.store().logos.get());
+    painter.setOpacity(m_faded ? 0.2 : 1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_links.paint(painter, exposed);
+}
+
+void BoardDocument::mousePressEvent(QMouseEvent *event)
+{
+    m_panned = false;
+    m_lastPointer = event->position();
+    m_canvas.camera().stop();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void BoardDocument::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if (!m_panned) {
+        m_panned = true;
+        setCursor(Qt::ClosedHandCursor);
+    }
+    const QPointF delta = event->position() - m_lastPointer;
+    m_lastPointer = event->position();
+    m_canvas.panBy(delta);
+}
+
+void BoardDocument::mouseReleaseEvent(QMouseEvent *)
+{
+    unsetCursor();
+    if (!m_panned)
+        m_canvas.store().setSelectedAgentID(std::nullopt);
+}
+
+void BoardDocument::wheelEvent(QWheelEvent *event)
+{
+    const bool zooming = event->modifiers() & Qt::ControlModifier;
+    if (!zooming && m_canvas.expandedID()) {
+        event->accept();
+        return;
+    }
+    m_canvas.userMoved();
+    // A wheel notch is 120 eighths of a degree; a notch stands for ten points of scrolling.
+    const QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 12.0 : QPointF(event->pixelDelta());
+    if (zooming)
+        m_canvas.zoomAt(event->position(), m_canvas.magnification() * (1 + delta.y() * 0.01));
+    else
+        m_canvas.setCamera(m_canvas.cameraOrigin() - delta / m_canvas.magnification(), m_canvas.magnification());
+    event->accept();
+}
+
+bool BoardDocument::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            m_canvas.userMoved();
+            m_canvas.zoomAt(gesture->position(), m_canvas.magnification() * (1 + gesture->value()));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+} // namespace corvane

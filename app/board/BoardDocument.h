@@ -1,0 +1,63 @@
+#pragma once
+
+#include "board/LinkLayer.h"
+#include "board/ZoneLayer.h"
+
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+
+namespace corvane {
+
+class BoardCanvas;
+
+// The dot grid under the board: dots on the document points whose x and y are
+// multiples of 24, 1.5 screen points wide at every zoom, left out below 0.4.
+// (Drawn as dashed lines of round dots, a full view cost the raster engine some
+// 50 ms a frame; a strip of dots copied to every row costs a few.)
+namespace DotGrid {
+inline constexpr double spacing = 24;
+inline constexpr double minimumScale = 0.4;
+void paint(QPainter &painter, const QRectF &area, QPointF origin, double scale, const QColor &color);
+} // namespace DotGrid
+
+// The board's surface, filling the canvas: it paints the dot grid, the project
+// zones and the links between cards, holds the cards as its children, pans
+// when dragged, zooms with Ctrl and the wheel or a pinch, and clears the
+// selection when clicked.
+class BoardDocument : public QWidget {
+    Q_OBJECT
+public:
+    BoardDocument(BoardCanvas &canvas, QWidget *parent);
+
+    void setCamera(QPointF origin, double zoom);
+    void showLinks(const QList<BoardLink> &links, const QHash<QString, QRectF> &frames,
+                   const QHash<QString, QColor> &colors);
+    void showZones(QList<ProjectZone> zones);
+    // Fades the links and zones while one card has the focus.
+    void fade(bool faded);
+
+    const LinkLayer &links() const { return m_links; }
+    const ZoneLayer &zones() const { return m_zones; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    BoardCanvas &m_canvas;
+    LinkLayer m_links;
+    ZoneLayer m_zones;
+    QPointF m_origin;
+    double m_zoom = 1;
+    bool m_faded = false;
+    bool m_panned = false;
+    QPointF m_lastPointer;
+    QTimer m_drawIn; // repaints while a new link draws itself in
+};
+
+} // namespace corvane

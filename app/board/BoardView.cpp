@@ -1,0 +1,53 @@
+#include "board/BoardView.h"
+
+#include "board/BoardCanvas.h"
+#include "board/HiddenNotice.h"
+#include "board/ProjectTabs.h"
+#include "platform/Defaults.h"
+#include "store/BoardLayout.h"
+#include "store/Store.h"
+
+namespace corvane {
+
+BoardView::BoardView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    m_canvas = new BoardCanvas(store, this);
+    m_tabs = new ProjectTabs(store, this);
+    m_notice = new HiddenNotice(store, this);
+    connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
+        if (key == QLatin1String("boardLayout"))
+            refresh();
+    });
+    m_tracker.setUpdate([this] { refresh(); });
+    m_tracker.track();
+}
+
+void BoardView::refresh()
+{
+    const bool ready = m_store.phase.get() == Phase::ready() && m_store.page.get() == Page::board;
+    const bool tabs = ready && BoardLayouts::current(m_store.defaults()) == BoardLayout::tabs;
+    const bool narrowed = ready && !tabs && !m_store.focusedAgentID.get() && m_store.projectFilter.get()
+        && m_store.visibleAgents().size() < m_store.snapshot.get().agents.size();
+    m_tabs->setVisible(tabs);
+    m_notice->setVisible(narrowed);
+    place();
+}
+
+void BoardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_canvas->setGeometry(rect());
+    place();
+}
+
+void BoardView::place()
+{
+    // The strip stands 14 points below the board's top edge; the notice 14 points too, centred.
+    m_tabs->setGeometry(0, 14, width(), m_tabs->height());
+    m_tabs->raise();
+    const QSize notice = m_notice->sizeHint();
+    m_notice->setGeometry((width() - notice.width()) / 2, 14, notice.width(), m_notice->height());
+    m_notice->raise();
+}
+
+} // namespace corvane

@@ -1,0 +1,126 @@
+#include "board/HiddenNotice.h"
+
+#include "store/SidebarItem.h"
+#include "store/Store.h"
+#include "ui/GlassSurface.h"
+#include "ui/HandCursor.h"
+#include "ui/Icons.h"
+#include "ui/Theme.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HiddenNotice", text);
+}
+
+// "Mostrar todos" on a soft capsule.
+class ShowAllButton : public QPushButton {
+public:
+    explicit ShowAllButton(QWidget *parent) : QPushButton(tr("Mostrar todos"), parent)
+    {
+        setFlat(true);
+        setToolTip(tr("Ver todas las tarjetas del tablero"));
+        QFont f = font();
+        f.setPointSizeF(13);
+        f.setWeight(QFont::Medium);
+        setFont(f);
+        setFixedHeight(24);
+        setFixedWidth(fontMetrics().horizontalAdvance(text()) + 20);
+        HandCursor::install(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(BUI::soft.resolve(this));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+QString HiddenNotice::path(const Store &store)
+{
+    QStringList parts;
+    const Snapshot &snapshot = store.snapshot.get();
+    if (const auto project = store.projectFilter.get())
+        for (const Project &candidate : snapshot.projects)
+            if (candidate.id == *project)
+                parts.append(candidate.name);
+    if (const auto folder = store.folderFilter.get())
+        parts.append(Folder::title(*folder));
+    return parts.join(QStringLiteral(" › "));
+}
+
+QString HiddenNotice::countText(int shown, int total)
+{
+    return tr("%1 de %2 tarjetas").arg(shown).arg(total);
+}
+
+HiddenNotice::HiddenNotice(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    // 34 points of capsule and room below it for the surface's shadow.
+    setFixedHeight(40);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 1, 6, 5);
+    row->setSpacing(10);
+    auto *eye = new QLabel(this);
+    eye->setPixmap(Icons::pixmap(QStringLiteral("eye.slash"), 12, BUI::text2.resolve(this)));
+    row->addWidget(eye);
+    m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::RichText);
+    QFont f = m_text->font();
+    f.setPointSizeF(13);
+    m_text->setFont(f);
+    row->addWidget(m_text);
+    m_showAll = new ShowAllButton(this);
+    connect(m_showAll, &QAbstractButton::clicked, this, [this] { m_store.setSidebarSelection(SidebarItem::all()); });
+    row->addWidget(m_showAll);
+    m_tracker.setUpdate([this] { refresh(); });
+    m_tracker.track();
+}
+
+QString HiddenNotice::text() const
+{
+    return tr("Mostrando ") + path(m_store) + QStringLiteral(" · ")
+        + countText(int(m_store.visibleAgents().size()), int(m_store.snapshot.get().agents.size()));
+}
+
+void HiddenNotice::refresh()
+{
+    // Names come from the runner: escaped, since the line mixes weights.
+    const QString secondary = BUI::text2.resolve(this).name();
+    m_text->setText(tr("Mostrando ") + QStringLiteral("<b>") + path(m_store).toHtmlEscaped() + QStringLiteral("</b>")
+                    + QStringLiteral("<span style=\"color:%1\"> · %2</span>")
+                          .arg(secondary,
+                               countText(int(m_store.visibleAgents().size()), int(m_store.snapshot.get().agents.size()))
+                                   .toHtmlEscaped()));
+    adjustSize();
+}
+
+void HiddenNotice::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    const QRectF shape = QRectF(rect()).adjusted(1, 0, -1, -6);
+    capsule.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+    GlassSurface::paint(painter, capsule, isDark(this));
+}
+
+} // namespace corvane

@@ -1,0 +1,141 @@
+#include "board/ShortcutsSheet.h"
+
+#include "ui/Keys.h"
+#include "ui/Painting.h"
+#include "ui/PillButton.h"
+#include "ui/SheetScaffold.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ShortcutsSheet", text);
+}
+
+// A keys text on a soft rounded chip, 22 pt high whatever its length.
+class KeysChip : public ToneLabel {
+public:
+    KeysChip(const QString &keys, QWidget *parent) : ToneLabel(keys, TextSize::small, QFont::DemiBold, std::nullopt, parent)
+    {
+        setContentsMargins(Space::sm, 0, Space::sm, 0);
+        setFixedHeight(22);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Painting::rounded(rect(), Radius::sm), BUI::soft.resolve(this));
+        painter.end();
+        ToneLabel::paintEvent(event);
+    }
+};
+
+// A 1 pt line at half opacity under every row.
+class RowDivider : public QWidget {
+public:
+    explicit RowDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor line = BUI::line.resolve(this);
+        line.setAlphaF(line.alphaF() * 0.5);
+        QPainter(this).fillRect(rect(), line);
+    }
+};
+
+QWidget *column(const ShortcutsSheet::Group &group, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(new ToneLabel(group.title, TextSize::small, QFont::DemiBold, BUI::text2, box));
+    stack->addSpacing(Space::sm);
+    for (const ShortcutsSheet::Row &row : group.rows) {
+        auto *line = new QWidget(box);
+        line->setFixedHeight(32);
+        auto *items = new QHBoxLayout(line);
+        items->setContentsMargins(0, 0, 0, 0);
+        items->addWidget(new ToneLabel(row.label, TextSize::body, QFont::Normal, BUI::text2, line));
+        items->addStretch(1);
+        items->addSpacing(Space::lg);
+        items->addWidget(new KeysChip(row.keys, line));
+        stack->addWidget(line);
+        stack->addWidget(new RowDivider(box));
+    }
+    stack->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+QList<ShortcutsSheet::Group> ShortcutsSheet::groups()
+{
+    // Two spaces part the two shortcuts of one row.
+    return {{tr("Tablero"),
+             {{tr("Buscar o dar una orden"), QStringLiteral("Ctrl+K")},
+              {tr("Nuevo agente"), QStringLiteral("Ctrl+N")},
+              {tr("Nueva terminal"), QStringLiteral("Ctrl+Mayús+N")},
+              {tr("Agregar proyecto"), QStringLiteral("Ctrl+O")},
+              {tr("Ver todo"), QStringLiteral("Ctrl+0")},
+              {tr("Encuadrar el tablero"), QStringLiteral("Ctrl+Alt+0")},
+              {tr("Tamaño real"), QStringLiteral("Ctrl+1")},
+              {tr("Acercar · Alejar"), QStringLiteral("Ctrl++  Ctrl+−")},
+              {tr("Ordenar ahora"), QStringLiteral("Ctrl+Mayús+L")},
+              {tr("Te esperan"), QStringLiteral("Ctrl+Mayús+E")},
+              {tr("Siguiente pendiente"), QStringLiteral("Ctrl+Alt+E")}}},
+            {tr("Agente elegido"),
+             {{tr("Vista rápida"), tr("espacio")},
+              {tr("Nueva conversación"), QStringLiteral("Ctrl+Alt+N")},
+              {tr("Conversaciones"), QStringLiteral("Ctrl+Y")},
+              {tr("Abrir archivo"), QStringLiteral("Ctrl+P")},
+              {tr("Terminal en su carpeta"), QStringLiteral("Ctrl+J")},
+              {tr("Interrumpir el turno"), QStringLiteral("Ctrl+.")},
+              {tr("Reiniciar"), QStringLiteral("Ctrl+R")},
+              {tr("Llenar la ventana"), tr("doble clic en su barra")},
+              {tr("Agente anterior · siguiente"), QStringLiteral("Ctrl+[  Ctrl+]")},
+              {tr("Volver a todos"), QStringLiteral("esc")}}}};
+}
+
+ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Atajos de teclado"));
+    setWindowModality(Qt::WindowModal);
+
+    auto *content = new QWidget;
+    auto *columns = new QHBoxLayout(content);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(Space::xxxl);
+    for (const Group &group : groups())
+        columns->addWidget(column(group, content), 1, Qt::AlignTop);
+
+    auto *buttons = new QWidget;
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *done = new PillButton(tr("Listo"), PillButton::Kind::primary, false, buttons);
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(done);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SheetScaffold({.title = tr("Atajos de teclado"), .width = 640, .scrolls = true,
+                                         .content = content, .buttons = buttons},
+                                        this));
+    closesOnEscape(this, [this] { reject(); });
+}
+
+} // namespace corvane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+namespace corvane {
+
+// "Atajos de teclado": the keyboard shortcuts of the board and of the chosen
+// agent, in two columns. It only lists them; the menus and the board serve them.
+class ShortcutsSheet : public QDialog {
+    Q_OBJECT
+public:
+    struct Row {
+        QString label;
+        QString keys;
+    };
+    struct Group {
+        QString title;
+        QList<Row> rows;
+    };
+
+    // The whole table, in the application's language.
+    static QList<Group> groups();
+
+    explicit ShortcutsSheet(QWidget *parent = nullptr);
+};
+
+} // namespace corvane

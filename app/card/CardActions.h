@@ -1,0 +1,151 @@
+#pragma once
+
+#include "card/AgentMenu.h"
+#include "card/CardGestures.h"
+#include "card/FarAction.h"
+#include "store/CanvasHost.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QWidget;
+
+namespace corvane {
+
+class CardSite;
+class ShellDrawer;
+class Store;
+struct Agent;
+struct QuickKey;
+
+// What an agent's card does when the user acts on it: presses, clicks, double clicks and drags
+// on its header, shield and resize grip; renaming in place; the account menu and the agent
+// menu; the face switch and the quick keys; the header buttons; conversations and files; the
+// shell drawer; the far buttons. The card owns it and wires its controls to these methods.
+// Runner requests go through the Store; every delayed step holds this object weakly.
+class CardActions : public QObject, public CardCommands {
+    Q_OBJECT
+public:
+    // How long a quick key's text waits for its carriage return.
+    static constexpr int kEnterDelayMs = 120;
+    // A command run on a card that is not in view waits this long for the camera's flight.
+    static constexpr int kFlightDelayMs = 600;
+    // How long a card takes to settle where it rests.
+    static constexpr int kSettleMs = 240;
+    // A click this soon after the switcher closed was the click that closed it.
+    static constexpr int kSwitcherQuietMs = 400;
+
+    CardActions(Store &store, CardSite &card, QObject *parent = nullptr);
+    ~CardActions() override;
+
+    // ---- The shield over the body and the header strip ----
+    void pressedShield();
+    void shieldDouble();
+    // Points are in the header's coordinates, from the card's top-left corner.
+    void headerClicked(QPointF point);
+    void headerDouble(QPointF point);
+    // Fills the window, or returns to the board when the card fills it.
+    void toggleFocus();
+
+    // ---- Moving and resizing ----
+    void dragged(QSizeF translation);
+    void resized(QSizeF translation);
+    // The drag or resize ended: the card rests on the grid.
+    void commit();
+
+    // ---- Renaming in place ----
+    void beginRename();
+    void endRename(bool keep);
+    QLineEdit *nameField() const;
+
+    // ---- Face, quick keys and header buttons ----
+    void faceChosen(int segment);
+    void type(const QuickKey &key);
+    void morePressed(QWidget *button);
+    void searchPressed();
+    void filesPressed() { openFile(); }
+    void historyPressed();
+    void freshPressed();
+    // The agent's profile and mascot editor.
+    void editFace();
+    // The accounts this agent can run under, shown 4 points below `target`.
+    void accountPressed(QWidget *target);
+    std::vector<AgentMenuItem> accountMenuItems() const;
+
+    // ---- Commands the app's menus, the palette and the agent menu call ----
+    void newConversation() override;
+    void showConversations(bool arrived) override;
+    void openFile() override;
+    void toggleShell() override;
+    void resumeConversation(const QString &sessionID);
+
+    // The conversation page shows a file beside the conversation, or stopped showing it.
+    void fileSheet(bool open);
+
+    // ---- The far buttons of a zoomed-out card ----
+    void farPressed(FarAction action);
+
+    // ---- The agent menu, built afresh from the agent's present state ----
+    std::vector<AgentMenuItem> menuItems() const;
+
+    bool shellOpen() const { return m_shellOpen; }
+    // A press on the shield keeps it up for one double-click interval.
+    bool holdingShield() const { return m_holdingShield.isActive(); }
+    ShellDrawer *drawer() const;
+    // The card leaves the board: its shell's stream ends for good.
+    void close();
+
+    // The switcher is open (set by whoever shows it) and when it last closed.
+    void setSwitcherShown(bool shown);
+
+signals:
+    // The conversation switcher is wanted under the card's title (open true), or wanted closed.
+    // The switcher itself calls `resumeConversation`, `newConversation` or shows the
+    // conversations page, and reports through `setSwitcherShown`.
+    void switcherWanted(bool open);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The agent as the card holds it now.
+    const Agent &agent() const;
+    CardGestures::HeaderFrames headerFrames() const;
+    // Runs `command` on the card at once when it is in view on the board, else flies there first.
+    void onCard(std::function<void()> command);
+    // Runs `step` after `ms` on the main loop, unless this object is gone by then.
+    void later(int ms, std::function<void()> step);
+    QSizeF presentSize() const;
+    QPointF presentOrigin() const;
+    double magnification() const;
+    QCoro::Task<> openShellSession();
+    std::vector<AgentMenuItem> colorItems() const;
+    std::vector<AgentMenuItem> sizeItems() const;
+    std::vector<AgentMenuItem> detailItems() const;
+
+    Store &m_store;
+    CardSite &m_card;
+    std::optional<QRectF> m_grabbed;
+    bool m_resizing = false;
+    QPointer<QLineEdit> m_nameField;
+    QTimer m_pendingSwitcher;
+    QTimer m_holdingShield;
+    bool m_switcherShown = false;
+    QElapsedTimer m_sinceSwitcherClosed;
+    bool m_shellOpen = false;
+    QPointer<ShellDrawer> m_drawer;
+    std::optional<QSizeF> m_sizeBeforeSheet;
+    std::optional<QSizeF> m_sizeForSheet;
+};
+
+} // namespace corvane

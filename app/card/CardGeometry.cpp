@@ -1,0 +1,55 @@
+#include "card/CardGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::CardGeometry {
+
+namespace {
+
+double onGrid(double value)
+{
+    return std::round(value / kGrid) * kGrid;
+}
+
+} // namespace
+
+bool farShown(double magnification, bool wasFar)
+{
+    return magnification < (wasFar ? 0.64 : 0.6);
+}
+
+bool tiny(double layoutWidth, double magnification)
+{
+    return layoutWidth * magnification < 200;
+}
+
+double summaryScale(QSizeF card, bool resting)
+{
+    if (resting)
+        return 1;
+    return std::max(0.2, std::min(card.width() / kDesign.width(), card.height() / kDesign.height()));
+}
+
+QRectF farButton(QSizeF card, int index, int count)
+{
+    const double k = summaryScale(card, false);
+    const int fromRight = count - 1 - index;
+    const QRectF exact(card.width() - k * (30 + (fromRight + 1) * kFarButtonWidth + fromRight * 12),
+                       card.height() - k * (30 + kFarButtonHeight), k * kFarButtonWidth, k * kFarButtonHeight);
+    // The smallest whole-point rectangle that holds it.
+    return QRectF(exact.toAlignedRect());
+}
+
+double drawerHeight(double bodyHeight)
+{
+    return std::trunc(std::max(0.0, std::min(std::max(0.42 * bodyHeight, 150.0), bodyHeight - 140)));
+}
+
+QRectF settledFrame(const QRectF &frame)
+{
+    return {onGrid(frame.x()), onGrid(frame.y()), std::max(kMinimum.width(), onGrid(frame.width())),
+            std::max(kMinimum.height(), onGrid(frame.height()))};
+}
+
+} // namespace corvane::CardGeometry

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+
+namespace corvane {
+
+// The card's measures that do not need a widget: where its far buttons and drawer go, how its
+// zoomed-out presentation is scaled, and the frame a drag or resize settles on.
+namespace CardGeometry {
+
+inline constexpr double kHeader = 46;
+// The far presentation is designed on a normal card and scaled to the real one.
+inline constexpr QSizeF kDesign{720, 456};
+inline constexpr double kFarButtonWidth = 196;
+inline constexpr double kFarButtonHeight = 52;
+// A card is narrow (no face switch, a shorter header) below this width.
+inline constexpr double kNarrowWidth = 560;
+// The board's grid and the smallest card a resize may leave.
+inline constexpr double kGrid = 24;
+inline constexpr QSizeF kMinimum{320, 200};
+
+// The far mode of the board's camera, with hysteresis: it starts below 0.6 and ends only at 0.64.
+bool farShown(double magnification, bool wasFar);
+// A card narrower than 200 screen points shows the smallest far presentation.
+bool tiny(double layoutWidth, double magnification);
+
+// Design points to card points: min(W / 720, H / 456), never below 0.2; 1 for a resting shell.
+double summaryScale(QSizeF card, bool resting);
+// The far button `index` of `count` (the last one rightmost), 30 from the right and bottom
+// edges of the design space and 12 apart, scaled to the card and made integral.
+QRectF farButton(QSizeF card, int index, int count);
+
+// The shell drawer's height in a body `bodyHeight` high: 42 % of it, at least 150, leaving
+// at least 140 above it; 0 when it does not fit.
+double drawerHeight(double bodyHeight);
+
+// Where a dragged or resized card settles: origin and size rounded to the 24-point grid
+// (halves away from zero), and the size then kept at least at the minimum, so that rounding
+// never leaves a card smaller than a resize may make it.
+QRectF settledFrame(const QRectF &frame);
+
+} // namespace CardGeometry
+
+} // namespace corvane

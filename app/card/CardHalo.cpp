@@ -1,0 +1,195 @@
+#include "card/CardHalo.h"
+
+#include "ui/Motion.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+double between(double from, double to, double t)
+{
+    return from + (to - from) * t;
+}
+
+// The flare's shape over its 0.9 s: up to its peak by 30 %, back down by the end.
+double flareAt(double t)
+{
+    return t < 0.3 ? t / 0.3 : 1 - (t - 0.3) / 0.7;
+}
+
+} // namespace
+
+CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullptr), m_card(card)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    connect(&m_change, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double t = value.toReal();
+        m_color = mixed(m_fromColor, m_toColor, t);
+        m_offset = between(m_fromOffset, m_toOffset, t);
+        m_opacity = between(m_fromOpacity, m_toOpacity, t);
+        m_radius = between(m_fromRadius, m_toRadius, t);
+        update();
+    });
+    m_change.setStartValue(0.0);
+    m_change.setEndValue(1.0);
+    m_flash.setStartValue(0.0);
+    m_flash.setEndValue(1.0);
+    m_flash.setDuration(900);
+    m_flash.setEasingCurve(Motion::easeOut());
+    connect(&m_flash, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_flare = flareAt(value.toReal());
+        update();
+    });
+    connect(&m_flash, &QVariantAnimation::finished, this, [this] {
+        m_flare = 0;
+        update();
+    });
+    connect(&m_ring, &SelectionRing::changed, this, qOverload<>(&QWidget::update));
+}
+
+void CardHalo::light(const QColor &color, const CardLight &light, bool animated)
+{
+    if (m_lit && color == m_toColor && light.offset == m_toOffset && light.opacity == m_toOpacity
+        && light.radius == m_toRadius)
+        return;
+    m_toColor = color;
+    m_toOffset = light.offset;
+    m_toOpacity = light.opacity;
+    m_toRadius = light.radius;
+    m_change.stop();
+    if (m_lit && animated && !Motion::reduced()) {
+        m_fromColor = m_color;
+        m_fromOffset = m_offset;
+        m_fromOpacity = m_opacity;
+        m_fromRadius = m_radius;
+        const bool brighter = light.opacity > m_opacity;
+        m_change.setDuration(brighter ? Motion::arriveMs : Motion::leaveMs);
+        m_change.setEasingCurve(brighter ? Motion::easeOut() : Motion::leave());
+        m_change.start();
+    } else {
+        m_color = color;
+        m_offset = light.offset;
+        m_opacity = light.opacity;
+        m_radius = light.radius;
+        update();
+    }
+    m_lit = true;
+}
+
+void CardHalo::ring(const QColor &color)
+{
+    if (color.isValid())
+        m_ringColor = color;
+    m_ring.show(color.isValid());
+    update();
+}
+
+void CardHalo::setRingOpacity(qreal opacity)
+{
+    if (opacity == m_ringOpacity)
+        return;
+    m_ringOpacity = opacity;
+    update();
+}
+
+void CardHalo::flash()
+{
+    if (Motion::reduced())
+        return;
+    m_flash.stop();
+    m_flash.start();
+}
+
+void CardHalo::follow(const QRect &cardGeometry, double zoom)
+{
+    m_zoom = zoom;
+    const int reach = int(std::ceil(kReach * zoom));
+    const QRect wanted = cardGeometry.adjusted(-reach, -reach, reach, reach);
+    if (geometry() != wanted)
+        setGeometry(wanted);
+    if (m_card)
+        stackUnder(m_card);
+}
+
+// A blurred rounded rectangle drawn as eight gradient fills: four edges fading out over
+// `blur`, four corners fading radially. Plain fills without path antialiasing, so a board of
+// fifty cards can repaint its glows at every frame of a zoom.
+void CardHalo::paintGlow(QPainter &painter, const QRectF &shape, double blur, double opacity) const
+{
+    QColor full = m_color;
+    full.setAlphaF(std::clamp(full.alphaF() * opacity, 0.0, 1.0));
+    QColor half = full;
+    half.setAlphaF(full.alphaF() * 0.3);
+    QColor none = full;
+    none.setAlphaF(0);
+    const double corner = Radius::card;
+    // How far the solid part reaches under the card: past the corner and the glow's offset, so
+    // no unlit seam shows between the card and its glow.
+    const double inner = corner + std::abs(m_offset) + 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    auto edge = [&](const QRectF &area, QPointF from, QPointF to) {
+        QLinearGradient fade(from, to);
+        fade.setColorAt(0, full);
+        fade.setColorAt(0.45, half);
+        fade.setColorAt(1, none);
+        painter.fillRect(area, fade);
+    };
+    const double left = shape.left(), top = shape.top(), right = shape.right(), bottom = shape.bottom();
+    const double middleWidth = std::max(0.0, shape.width() - 2 * corner);
+    const double middleHeight = std::max(0.0, shape.height() - 2 * corner);
+    edge(QRectF(left + corner, top - blur, middleWidth, blur + inner), QPointF(0, top), QPointF(0, top - blur));
+    edge(QRectF(left + corner, bottom - inner, middleWidth, blur + inner), QPointF(0, bottom), QPointF(0, bottom + blur));
+    edge(QRectF(left - blur, top + corner, blur + inner, middleHeight), QPointF(left, 0), QPointF(left - blur, 0));
+    edge(QRectF(right - inner, top + corner, blur + inner, middleHeight), QPointF(right, 0), QPointF(right + blur, 0));
+    const double reach = corner + blur;
+    const double solid = corner / reach;
+    auto cornerGlow = [&](QPointF centre, QRectF area) {
+        QRadialGradient fade(centre, reach);
+        fade.setColorAt(0, full);
+        fade.setColorAt(solid, full);
+        fade.setColorAt(solid + (1 - solid) * 0.45, half);
+        fade.setColorAt(1, none);
+        painter.fillRect(area, fade);
+    };
+    cornerGlow(QPointF(left + corner, top + corner), QRectF(left - blur, top - blur, reach, reach));
+    cornerGlow(QPointF(right - corner, top + corner), QRectF(right - corner, top - blur, reach, reach));
+    cornerGlow(QPointF(left + corner, bottom - corner), QRectF(left - blur, bottom - corner, reach, reach));
+    cornerGlow(QPointF(right - corner, bottom - corner), QRectF(right - corner, bottom - corner, reach, reach));
+    painter.restore();
+}
+
+void CardHalo::paintEvent(QPaintEvent *)
+{
+    if (!m_card)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(std::ceil(kReach * m_zoom), std::ceil(kReach * m_zoom));
+    painter.scale(m_zoom, m_zoom);
+    const QRectF card(QPointF(0, 0), QSizeF(m_card->width() / m_zoom, m_card->height() / m_zoom));
+
+    const double opacity = m_opacity + (0.8 - m_opacity) * m_flare;
+    const double radius = m_radius + (56 - m_radius) * m_flare;
+    if (opacity > 0 && radius > 0)
+        paintGlow(painter, card.translated(0, m_offset), radius, opacity);
+
+    if (!m_ring.isHidden() && m_ringColor.isValid()) {
+        QColor color = m_ringColor;
+        color.setAlphaF(color.alphaF() * m_ring.opacity() * m_ringOpacity);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(color, m_ring.lineWidth()));
+        painter.drawRoundedRect(card.adjusted(-4, -4, 4, 4), 24, 24);
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,22 @@
+#include "card/ClickTarget.h"
+
+#include <QMouseEvent>
+
+namespace corvane {
+
+ClickTarget::ClickTarget(const QString &label, QWidget *parent) : QWidget(parent)
+{
+    setToolTip(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    resize(0, 0);
+}
+
+void ClickTarget::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (onPress)
+        onPress(this);
+}
+
+} // namespace corvane

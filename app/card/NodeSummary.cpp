@@ -1,0 +1,326 @@
+#include "card/NodeSummary.h"
+
+#include "card/CardGeometry.h"
+#include "card/FarAction.h"
+#include "card/NodeModel.h"
+#include "card/StatusSummary.h"
+#include "mascot/AgentFace.h"
+#include "ui/Icons.h"
+#include "ui/Painting.h"
+#include "ui/ProjectBadge.h"
+#include "ui/Theme.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+using StatusSummary::Tone;
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+struct Palette {
+    QColor primary;
+    QColor secondary;
+};
+
+QColor toneColor(Tone tone, const NodeSummary::Context &context, const Palette &palette)
+{
+    switch (tone) {
+    case Tone::accent: return context.accentInk;
+    case Tone::ready: return Theme::ready.resolve(context.dark);
+    case Tone::danger: return Theme::danger.resolve(context.dark);
+    case Tone::waiting: return Theme::lucero.resolve(context.dark);
+    case Tone::secondary: return palette.secondary;
+    }
+    return palette.secondary;
+}
+
+void symbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &color)
+{
+    const qreal ratio = std::max<qreal>(2, painter.deviceTransform().m11() * 2);
+    painter.drawPixmap(box, Icons::pixmap(name, box.height(), color, ratio), QRectF());
+}
+
+// Wraps `text` into at most `lines` lines of `width`, the last one elided; gives the height used.
+double paragraph(QPainter &painter, const QRectF &area, const QString &text, const QFont &font, const QColor &color,
+                 int lines, Qt::TextElideMode elide = Qt::ElideRight)
+{
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    const int fit = std::max(1, std::min(lines, int(area.height() / metrics.lineSpacing())));
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    double y = area.y();
+    for (int line = 0; line < fit; ++line) {
+        QTextLine row = layout.createLine();
+        if (!row.isValid())
+            break;
+        row.setLineWidth(area.width());
+        const bool last = line == fit - 1;
+        const QString rest = text.mid(row.textStart());
+        const QString shown = last ? metrics.elidedText(rest.simplified(), elide, area.width())
+                                   : text.mid(row.textStart(), row.textLength());
+        painter.drawText(QPointF(area.x(), y + metrics.ascent()), shown.trimmed());
+        y += metrics.lineSpacing();
+        if (last)
+            break;
+    }
+    layout.endLayout();
+    return y - area.y();
+}
+
+void face(QPainter &painter, const Agent &agent, const QRectF &box, const Palette &palette)
+{
+    if (agent.kind == Agent::Kind::shell) {
+        const qreal side = 0.55 * box.width();
+        symbol(painter, QStringLiteral("apple.terminal"),
+               QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), palette.secondary);
+        return;
+    }
+    AgentFace::paint(painter, box, agent, ZozevLevel::full, false);
+}
+
+void capsule(QPainter &painter, const QRectF &rect, const QColor &fill)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(Painting::capsule(rect));
+}
+
+double width(const QString &text, const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+} // namespace
+
+int NodeSummary::refreshMs(const NodeModel &model, bool sinceKnown)
+{
+    return model.agent().status == Status::working && sinceKnown ? 1000 : 30000;
+}
+
+void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, const Context &context)
+{
+    const Agent &agent = model.agent();
+    const bool fresh = StatusSummary::isFresh(agent, model.fresh());
+    const bool reviewed = StatusSummary::reviewed(agent, model.fresh());
+    const Palette palette{context.dark ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1D, 0x1D, 0x1F),
+                          context.dark ? QColor(0xF2, 0xF2, 0xF4, 150) : QColor(0x1D, 0x1D, 0x1F, 150)};
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(QPointF(0, 0), card);
+    const bool terminalGround = model.face() == CardFace::terminal || agent.kind == Agent::Kind::shell;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush((terminalGround ? Theme::terminal : Theme::tile).resolve(context.dark));
+    painter.drawRect(bounds);
+
+    if (!model.far()) {
+        painter.restore();
+        return;
+    }
+
+    const double s = CardGeometry::summaryScale(card, model.resting());
+    painter.save();
+    painter.scale(s, s);
+    const QSizeF space(card.width() / s, card.height() / s);
+    const QColor status = toneColor(StatusSummary::tone(agent.status), context, palette);
+
+    if (model.resting()) {
+        const QRectF row(14, 14, space.width() - 28, space.height() - 28);
+        face(painter, agent, QRectF(row.x(), row.center().y() - 20, 40, 40), palette);
+        paragraph(painter, QRectF(row.x() + 54, row.center().y() - 22, row.width() - 54, 44), agent.shownName(),
+                  Painting::font(34, QFont::DemiBold), palette.primary, 1);
+    } else if (model.tiny()) {
+        const QRectF area(40, 40, space.width() - 80, space.height() - 80);
+        const QFont font = Painting::font(64, QFont::DemiBold);
+        face(painter, agent, QRectF(area.x(), area.y(), 96, 96), palette);
+        const double used =
+            paragraph(painter, QRectF(area.x() + 118, area.y(), area.width() - 118, 2 * QFontMetricsF(font).lineSpacing()),
+                      agent.shownName(), font, palette.primary, 2);
+        const double below = area.y() + std::max(96.0, used) + 22;
+        capsule(painter, QRectF(area.x(), below, 180, 16),
+                agent.status == Status::ready ? Theme::ready.resolve(context.dark) : status);
+    } else {
+        const QRectF area(30, 30, space.width() - 60, space.height() - 60);
+        // Title row.
+        face(painter, agent, QRectF(area.x(), area.y(), 64, 64), palette);
+        const QFont nameFont = Painting::font(40, QFont::DemiBold);
+        const double nameHeight =
+            paragraph(painter, QRectF(area.x() + 82, area.y(), area.width() - 82, 2 * QFontMetricsF(nameFont).lineSpacing()),
+                      agent.shownName(), nameFont, reviewed ? palette.secondary : palette.primary, 2);
+        double y = area.y() + std::max(64.0, nameHeight) + 18;
+
+        // Pill row.
+        const StatusSummary::Pill pill = StatusSummary::pill(agent, model.fresh(), context.turnTook);
+        const QColor pillColor = toneColor(StatusSummary::pillTone(agent, model.fresh()), context, palette);
+        const QFont labelFont = Painting::font(26, QFont::DemiBold);
+        const QFont timeFont = Painting::font(24, QFont::Medium);
+        QString times = pill.turn;
+        if (context.since) {
+            const QString since = elapsed(agent.status, *context.since, context.now);
+            times = times.isEmpty() ? since : times + QLatin1Char(' ') + since;
+        }
+        const double markWidth = pill.mark == StatusSummary::Pill::Mark::dot ? 12 : 20;
+        double pillWidth = 18 + markWidth + 10 + width(pill.label, labelFont) + 18;
+        if (!times.isEmpty())
+            pillWidth += 10 + width(times, timeFont);
+        double x = area.x();
+        const QRectF pillArea(x, y, pillWidth, 46);
+        capsule(painter, pillArea, reviewed ? withAlpha(palette.primary, 0.07) : withAlpha(pillColor, 0.14));
+        double cx = x + 18;
+        const double mid = pillArea.center().y();
+        if (pill.mark == StatusSummary::Pill::Mark::checkmark)
+            symbol(painter, QStringLiteral("checkmark"), QRectF(cx, mid - 10, 20, 20), pillColor);
+        else if (pill.mark == StatusSummary::Pill::Mark::hand)
+            symbol(painter, QStringLiteral("hand.raised.fill"), QRectF(cx, mid - 10, 20, 20), pillColor);
+        else
+            capsule(painter, QRectF(cx, mid - 6, 12, 12), pill.freshDot ? Theme::freshDot.resolve(context.dark) : pillColor);
+        cx += markWidth + 10;
+        painter.setFont(labelFont);
+        painter.setPen(pillColor);
+        painter.drawText(QRectF(cx, pillArea.y(), width(pill.label, labelFont) + 2, 46), Qt::AlignVCenter, pill.label);
+        cx += width(pill.label, labelFont) + 10;
+        if (!times.isEmpty()) {
+            painter.setFont(timeFont);
+            painter.setPen(withAlpha(pillColor, 0.75));
+            painter.drawText(QRectF(cx, pillArea.y(), width(times, timeFont) + 2, 46), Qt::AlignVCenter, times);
+        }
+        x = pillArea.right() + 12;
+        if (fresh) {
+            const QFont badgeFont = Painting::font(20, QFont::Bold);
+            const QString badge = QCoreApplication::translate("NodeSummary", "NUEVO");
+            const QRectF badgeArea(x, mid - 19, 14 + width(badge, badgeFont) + 14, 38);
+            capsule(painter, badgeArea, Theme::freshFill.resolve(context.dark));
+            QFont tracked = badgeFont;
+            tracked.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+            painter.setFont(tracked);
+            painter.setPen(Theme::freshInk.resolve(context.dark));
+            painter.drawText(badgeArea, Qt::AlignCenter, badge);
+            x = badgeArea.right() + 12;
+        }
+        if (agent.role) {
+            const QFont roleFont = Painting::font(22, QFont::Medium);
+            const QRectF roleArea(x, mid - 20, std::min(16 + width(*agent.role, roleFont) + 16, area.right() - x), 40);
+            if (roleArea.width() > 40) {
+                capsule(painter, roleArea, withAlpha(palette.primary, 0.07));
+                paragraph(painter, roleArea.adjusted(16, 5, -16, 0), *agent.role, roleFont, palette.secondary, 1);
+            }
+        }
+        y = pillArea.bottom() + 18;
+
+        // Foot row and far buttons, from the bottom.
+        const QList<FarAction> actions = farActionsOf(agent, model.fresh());
+        const double footTop = area.bottom() - (actions.isEmpty() ? 38 : 52);
+        double fx = area.x();
+        const double buttonsLeft = actions.isEmpty() ? area.right()
+                                                      : area.right() - actions.size() * 196 - (actions.size() - 1) * 12;
+        painter.save();
+        painter.setClipRect(QRectF(area.x(), footTop - 1, buttonsLeft - 12 - area.x(), 54));
+        const double footMid = area.bottom() - (actions.isEmpty() ? 19 : 26);
+        const std::optional<QString> projectName =
+            model.project() ? std::optional(model.project()->name) : std::nullopt;
+        for (const StatusSummary::Fact &fact :
+             StatusSummary::foot(agent, projectName, context.zones, !actions.isEmpty(), context.cliName)) {
+            const bool tinted = fact.tint != StatusSummary::Fact::Tint::none;
+            const QFont font = Painting::font(21, fact.kind == StatusSummary::Fact::Kind::artifact || tinted
+                                                      ? QFont::DemiBold
+                                                      : QFont::Medium);
+            const QColor ink = fact.kind == StatusSummary::Fact::Kind::artifact ? palette.primary
+                             : fact.tint == StatusSummary::Fact::Tint::danger    ? Theme::danger.resolve(context.dark)
+                             : fact.tint == StatusSummary::Fact::Tint::amber     ? Theme::amber.resolve(context.dark)
+                                                                                 : palette.secondary;
+            double lead = 0;
+            if (fact.kind == StatusSummary::Fact::Kind::artifact || fact.kind == StatusSummary::Fact::Kind::project)
+                lead = 24 + 8;
+            const QRectF chip(fx, footMid - 19, 14 + lead + width(fact.text, font) + 14, 38);
+            if (fact.kind == StatusSummary::Fact::Kind::artifact) {
+                Painting::strokeInside(painter, chip, 19, withAlpha(palette.primary, 0.14), 2);
+                symbol(painter, QStringLiteral("arrow.up.right.square"), QRectF(chip.x() + 14, footMid - 11, 22, 22), ink);
+            } else {
+                capsule(painter, chip, withAlpha(palette.primary, 0.07));
+            }
+            if (fact.kind == StatusSummary::Fact::Kind::project && model.project()) {
+                const QHash<QString, QImage> none;
+                ProjectBadge::paint(painter, QRectF(chip.x() + 14, footMid - 12, 24, 24), *model.project(),
+                                    context.logos ? *context.logos : none);
+            }
+            painter.setFont(font);
+            painter.setPen(ink);
+            painter.drawText(chip.adjusted(14 + lead, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft, fact.text);
+            fx = chip.right() + 10;
+        }
+        painter.restore();
+
+        for (int i = 0; i < actions.size(); ++i) {
+            const QRectF button(buttonsLeft + i * (196 + 12), area.bottom() - 52, 196, 52);
+            const bool open = actions[i] == FarAction::open;
+            const QColor ink = open ? QColor(Qt::white) : palette.primary;
+            if (open) {
+                capsule(painter, button, context.accentButton);
+            } else {
+                capsule(painter, button, withAlpha(palette.primary, 0.07));
+                Painting::strokeInside(painter, button, 26, withAlpha(palette.primary, 0.14), 2);
+            }
+            const QFont font = Painting::font(22, QFont::DemiBold);
+            const QString name = title(actions[i]);
+            const double content = 19 + 10 + width(name, font);
+            const double left = button.center().x() - content / 2;
+            symbol(painter, symbol(actions[i]), QRectF(left, button.center().y() - 9.5, 19, 19), ink);
+            painter.setFont(font);
+            painter.setPen(ink);
+            painter.drawText(QRectF(left + 29, button.y(), width(name, font) + 2, 52), Qt::AlignVCenter, name);
+        }
+
+        // Message area: what is left between the pill row and the foot.
+        const StatusSummary::Message message = StatusSummary::message(agent, context.homePath);
+        const QRectF messageArea(area.x(), y, area.width(), std::max(0.0, footTop - 18 - y));
+        if (message.kind != StatusSummary::Message::Kind::none && messageArea.height() > 0) {
+            using Kind = StatusSummary::Message::Kind;
+            QFont font = Painting::font(message.kind == Kind::question || message.kind == Kind::step
+                                                || message.kind == Kind::thinking
+                                            ? 28
+                                            : 26,
+                                        message.kind == Kind::question || message.kind == Kind::step
+                                                || message.kind == Kind::thinking
+                                            ? QFont::Medium
+                                            : QFont::Normal);
+            QColor ink = withAlpha(palette.primary, reviewed ? 0.6 : 0.78);
+            Qt::TextElideMode elide = Qt::ElideRight;
+            switch (message.kind) {
+            case Kind::question: ink = Theme::lucero.resolve(context.dark); break;
+            case Kind::step: ink = withAlpha(palette.primary, 0.9); break;
+            case Kind::thinking: ink = palette.secondary; break;
+            case Kind::folder:
+                font.setFamily(QStringLiteral("monospace"));
+                font.setStyleHint(QFont::Monospace);
+                ink = palette.secondary;
+                elide = Qt::ElideMiddle;
+                break;
+            default: break;
+            }
+            paragraph(painter, messageArea, message.text, font, ink, message.lines, elide);
+        }
+    }
+    painter.restore();
+
+    // The fresh ring, in card points.
+    if (fresh) {
+        Painting::strokeInside(painter, bounds, Radius::card, Theme::freshDot.resolve(context.dark), 7);
+    }
+    painter.restore();
+}
+
+} // namespace corvane

@@ -1,0 +1,950 @@
+#include "card/NodeView.h"
+
+#include "BoardSpace.h"
+#include "card/CardActions.h"
+#include "card/CardGeometry.h"
+#include "card/CardHalo.h"
+#include "card/CardLook.h"
+#include "card/ClickTarget.h"
+#include "card/CorvaneTerminal.h"
+#include "card/DragStrip.h"
+#include "card/NodeSummary.h"
+#include "card/PeekingMascot.h"
+#include "card/QuickChip.h"
+#include "card/QuickKeys.h"
+#include "card/RestingShell.h"
+#include "card/ResumeOverlay.h"
+#include "card/ShellDrawer.h"
+#include "card/Shield.h"
+#include "card/StatusSummary.h"
+#include "card/TerminalConnection.h"
+#include "platform/Defaults.h"
+#include "store/BoardLayout.h"
+#include "store/Store.h"
+#include "ui/AccentState.h"
+#include "ui/GhostButton.h"
+#include "ui/Motion.h"
+#include "ui/Painting.h"
+#include "ui/PillSwitch.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+bool differs(const QRectF &a, const QRectF &b)
+{
+    return std::abs(a.x() - b.x()) > 0.5 || std::abs(a.y() - b.y()) > 0.5 || std::abs(a.width() - b.width()) > 0.5
+        || std::abs(a.height() - b.height()) > 0.5;
+}
+
+QEasingCurve expandCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.25, 1), QPointF(1, 1));
+    return curve;
+}
+
+// Cuts a part to the card's rounded shape where it reaches a corner; a part clear of the
+// corners keeps no mask.
+void clipToShape(QWidget *part, const QPainterPath &shape)
+{
+    const QRectF area(part->geometry());
+    if (shape.contains(area)) {
+        if (!part->mask().isEmpty())
+            part->clearMask();
+        return;
+    }
+    const QRegion cut(shape.translated(-area.topLeft()).toFillPolygon().toPolygon());
+    part->setMask(cut);
+}
+
+} // namespace
+
+// The board-coloured veil over the whole card (its terminal too) while another card has the
+// focus. It lets every click through.
+class CardVeil : public QWidget {
+public:
+    explicit CardVeil(QWidget *card) : QWidget(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        m_fade.setEasingCurve(Motion::easeOut());
+        QObject::connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_opacity = value.toReal();
+            setVisible(m_opacity > 0);
+            update();
+        });
+    }
+
+    qreal opacity() const { return m_opacity; }
+    void setRadius(qreal radius) { m_radius = radius; }
+    void setColor(const QColor &color) { m_color = color; }
+
+    void fadeTo(qreal target, bool animated)
+    {
+        m_fade.stop();
+        if (animated && !Motion::reduced()) {
+            m_fade.setStartValue(m_opacity);
+            m_fade.setEndValue(target);
+            m_fade.setDuration(Motion::arriveMs);
+            m_fade.start();
+            setVisible(true);
+            raise();
+            return;
+        }
+        m_opacity = target;
+        setVisible(target > 0);
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(m_opacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(rect(), m_radius, m_radius);
+    }
+
+private:
+    qreal m_opacity = 0;
+    qreal m_radius = Radius::card;
+    QColor m_color = Theme::boardGround.dark;
+    QVariantAnimation m_fade;
+};
+
+NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent)
+    : QWidget(parent),
+      m_id(agent.id),
+      m_model(agent),
+      m_store(store),
+      m_host(host),
+      m_endpoint(std::move(endpoint)),
+      m_frame(documentFrame(agent)),
+      m_face(store.face(agent)),
+      m_live(corvane::isLive(agent.status))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    resize(m_frame.size().toSize());
+    m_terminal = new CorvaneTerminal(QSize(640, 400), this);
+    m_connection = std::make_unique<TerminalConnection>(m_endpoint, agent.id, m_terminal);
+    const bool restingShell = agent.kind == Agent::Kind::shell && m_frame.height() <= kRestingHeight;
+    // A resting shell's stream still gets a normal size before the card wakes.
+    m_terminal->setGeometry(restingShell ? QRect(10, 50, 708, 400)
+                                         : QRect(10, 50, int(m_frame.width() - 12), int(m_frame.height() - 56)));
+
+    const bool deep = isDeep(agent.kind);
+    m_moreButton = new GhostButton(QStringLiteral("ellipsis"), tr("Más acciones"), 15, this);
+    m_searchButton = new GhostButton(QStringLiteral("magnifyingglass"), tr("Buscar una acción o un agente (Ctrl+K)"), 15, this);
+    m_filesButton = new GhostButton(QStringLiteral("doc.text"), tr("Abrir un archivo de su carpeta (Ctrl+P)"), 15, this);
+    m_faceSwitch = new PillSwitch({tr("Visual"), tr("Terminal")}, this);
+    m_faceSwitch->setAccessibleName(tr("Vista de la tarjeta"));
+    m_filesButton->setVisible(deep);
+    m_faceSwitch->setVisible(deep);
+    buildControls();
+    m_veilView = new CardVeil(this);
+
+    connect(&m_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        applyFrame(value.toRectF());
+    });
+    m_clock.setSingleShot(true);
+    connect(&m_clock, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // Any preference may change the card's look (the card-look setting among them).
+    connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this] { refreshLook(); });
+
+    m_connection->shouldStay = [card = QPointer<NodeView>(this)] {
+        return card && corvane::isLive(card->m_model.agent().status);
+    };
+    m_connection->acceptsInput = [card = QPointer<NodeView>(this)] {
+        return card && card->m_face == CardFace::terminal && !card->m_zoomedOut;
+    };
+    if (m_live)
+        m_connection->attach();
+    m_overlay->describe(agent, StatusSummary::cause(agent));
+    showFace(m_face);
+    layoutControls();
+    followParent();
+}
+
+void NodeView::buildControls()
+{
+    const Agent &agent = m_model.agent();
+    m_actions = new CardActions(m_store, *this, this);
+
+    m_shield = new Shield(this);
+    m_shield->onPress = [this] { m_actions->pressedShield(); };
+    m_shield->onDouble = [this] { m_actions->shieldDouble(); };
+    m_shield->onDragIn = [this] { activate(); };
+
+    m_overlay = new ResumeOverlay(this);
+    m_overlay->setVisible(!m_live);
+    m_overlay->onResume = [this] { m_store.resume(m_model.agent()); };
+    m_rest = new RestingShell(this);
+    m_rest->hide();
+    m_rest->onPress = [this] { wake(true); };
+
+    // The header's strip takes presses, clicks, double clicks and drags; points go to the
+    // actions in card points.
+    m_strip = new DragStrip(this);
+    m_strip->onPress = [this] { activate(); };
+    m_strip->onClickAt = [this](QPointF at) { m_actions->headerClicked(at / m_zoom); };
+    m_strip->onDoubleAt = [this](QPointF at) { m_actions->headerDouble(at / m_zoom); };
+    m_strip->onDrag = [this](QSizeF by) { m_actions->dragged(by); };
+    m_strip->onRelease = [this] { m_actions->commit(); };
+
+    for (ClickTarget *&target : m_farTargets) {
+        target = new ClickTarget(QString(), this);
+        target->hide();
+    }
+    m_faceTarget = new ClickTarget(tr("Personalizar su Zozev"), this);
+    m_faceTarget->setVisible(agent.kind != Agent::Kind::shell);
+    m_faceTarget->onPress = [this](ClickTarget *) { m_actions->editFace(); };
+
+    connect(m_moreButton, &QAbstractButton::clicked, this, [this] { m_actions->morePressed(m_moreButton); });
+    connect(m_searchButton, &QAbstractButton::clicked, this, [this] { m_actions->searchPressed(); });
+    connect(m_filesButton, &QAbstractButton::clicked, this, [this] { m_actions->filesPressed(); });
+    connect(m_faceSwitch, &PillSwitch::userChanged, this, [this](int index) { m_actions->faceChosen(index); });
+
+    if (isDeep(agent.kind)) {
+        for (const QuickKey &key : quickKeys(agent.kind == Agent::Kind::codex)) {
+            auto *chip = new QuickChip(key.title, key.symbol, key.code, key.help, this);
+            chip->hide();
+            chip->onPress = [this, key] { m_actions->type(key); };
+            m_quickChips.append(chip);
+        }
+    }
+
+    m_grip = new ResizeGrip(this);
+    m_grip->onDrag = [this](QSizeF by) { m_actions->resized(by); };
+    m_grip->onRelease = [this] { m_actions->commit(); };
+}
+
+NodeView::~NodeView()
+{
+    if (m_connection)
+        m_connection->close();
+    delete m_halo;
+    delete m_peek;
+}
+
+// ---- Snapshots ----
+
+void NodeView::update(const Agent &agent, const std::optional<Account> &account, const std::optional<Project> &project,
+                      bool selected, double fontSize, bool fresh)
+{
+    m_model.setAgent(agent);
+    if (fresh != m_model.fresh()) {
+        m_model.setFresh(fresh);
+        if (fresh && m_updatedOnce)
+            m_flashPending = true;
+    }
+    m_updatedOnce = true;
+    m_model.setProject(project);
+
+    std::optional<QString> parentName;
+    if (agent.parentId) {
+        for (const Agent &other : m_store.snapshot.peek().agents) {
+            if (other.id == *agent.parentId) {
+                parentName = other.shownName();
+                break;
+            }
+        }
+    }
+    m_model.setParentName(std::move(parentName));
+    m_model.setAccount(account);
+
+    if (fontSize != m_fontSize) {
+        m_fontSize = fontSize;
+        m_terminal->configure(fontSize);
+    }
+
+    if (!m_grabbed) {
+        const QRectF target = documentFrame(agent);
+        if (m_home) {
+            if (differs(target, *m_home))
+                m_home = target;
+        } else if (differs(target, m_frame)) {
+            setFrame(target);
+        }
+    }
+
+    const bool wasSelected = m_model.selected();
+    m_model.setSelected(selected);
+    if (selected && !m_actions->holdingShield())
+        m_shield->hide();
+    else if (!selected)
+        m_shield->show();
+    if (selected && !wasSelected) {
+        focusBody();
+    } else if (!selected && wasSelected) {
+        QWidget *focused = QApplication::focusWidget();
+        const bool inBody = focused && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
+        if (inBody) {
+            if (QWidget *board = m_host.document())
+                board->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    const bool live = corvane::isLive(agent.status);
+    if (live != m_live) {
+        m_live = live;
+        m_overlay->describe(agent, StatusSummary::cause(agent));
+        showFace(m_face);
+        if (live)
+            m_connection->attach();
+    }
+
+    layoutFarActions();
+    refreshLook();
+    if (m_peek)
+        m_peek->refresh();
+    if (m_flashPending) {
+        m_flashPending = false;
+        if (m_halo)
+            m_halo->flash();
+    }
+}
+
+// ---- Frame ----
+
+QRectF NodeView::documentFrame(const Agent &agent)
+{
+    // The runner's numbers are not trusted: the frame is clamped to the board.
+    const boardkit::Rect frame = boardkit::BoardSpace::documentFrame(agent.x, agent.y, agent.w, agent.h);
+    return {frame.minX(), frame.minY(), frame.width(), frame.height()};
+}
+
+QRectF NodeView::runnerFrame(const QRectF &document)
+{
+    return document.translated(-kOrigin, -kOrigin);
+}
+
+QRectF NodeView::layoutFrame() const
+{
+    if (m_home)
+        return *m_home;
+    return m_settleTarget.value_or(m_frame);
+}
+
+void NodeView::setFrame(const QRectF &frame)
+{
+    m_move.stop();
+    m_settleTarget.reset();
+    m_bodySizeDuringMove.reset();
+    applyFrame(frame);
+}
+
+void NodeView::applyFrame(const QRectF &frame)
+{
+    if (frame == m_frame)
+        return;
+    const bool resized = frame.size() != m_frame.size();
+    m_frame = frame;
+    if (resized) {
+        layoutControls();
+        showBody();
+        QWidget::update();
+    }
+    emit frameChanged();
+}
+
+// ---- Motion ----
+
+void NodeView::arrive()
+{
+    QWidget::show();
+    if (!window())
+        return;
+    // The card fades in; its children fade with it through one opacity effect, dropped at the end.
+    auto *effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0);
+    setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(Motion::reduced() ? Motion::quickMs : Motion::arriveMs);
+    fade->setEasingCurve(Motion::easeOut());
+    connect(fade, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void NodeView::leave()
+{
+    if (!window() || !parentWidget() || !isVisible()) {
+        close();
+        return;
+    }
+    auto *effect = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setDuration(Motion::quickMs);
+    fade->setEasingCurve(Motion::leave());
+    if (m_halo)
+        m_halo->hide();
+    if (m_peek)
+        m_peek->hide();
+    connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void NodeView::close()
+{
+    m_actions->close();
+    m_connection->close();
+    m_move.stop();
+    m_clock.stop();
+    hide();
+    deleteLater();
+}
+
+void NodeView::expand(const QRectF &target, const std::optional<QRectF> &start)
+{
+    if (!m_home)
+        m_home = m_settleTarget.value_or(m_frame);
+    m_grabbed.reset();
+    int duration = 420;
+    QEasingCurve curve = Motion::easeOut();
+    if (start) {
+        m_settleTarget.reset();
+        m_move.stop();
+        applyFrame(*start);
+        duration = 500;
+        curve = expandCurve();
+    }
+    layoutControls();
+    move(target, duration, curve);
+}
+
+void NodeView::move(const QRectF &target, int durationMs, const QEasingCurve &curve)
+{
+    m_settleTarget = target;
+    m_move.stop();
+    disconnect(&m_move, &QVariantAnimation::finished, this, nullptr);
+    if (durationMs > 0 && !Motion::reduced()) {
+        if (target.size() != m_frame.size()) {
+            // The body is laid out once at the larger size instead of at every step.
+            const QSizeF before = m_bodySizeDuringMove.value_or(m_frame.size());
+            m_bodySizeDuringMove = QSizeF(std::max(before.width(), target.width()),
+                                          std::max(before.height(), target.height()));
+            layoutBody();
+        }
+        m_move.setStartValue(m_frame);
+        m_move.setEndValue(target);
+        m_move.setDuration(durationMs);
+        m_move.setEasingCurve(curve);
+        connect(&m_move, &QVariantAnimation::finished, this, [this, target] {
+            if (m_settleTarget != target)
+                return;
+            m_settleTarget.reset();
+            m_bodySizeDuringMove.reset();
+            layoutBody();
+            emit moveEnded();
+        });
+        m_move.start();
+        return;
+    }
+    m_bodySizeDuringMove.reset();
+    applyFrame(target);
+    m_settleTarget.reset();
+    layoutBody();
+    emit moveEnded();
+}
+
+void NodeView::settle(const QRectF &target, bool animated, bool slow)
+{
+    m_grabbed = target;
+    move(target, animated ? (slow ? 500 : Motion::arriveMs) : 0, Motion::easeOut());
+    m_store.place(m_id, runnerFrame(target));
+    // Until then, snapshots that still report the old frame do not pull the card back.
+    QTimer::singleShot(kGrabHoldMs, this, [this] { m_grabbed.reset(); });
+}
+
+void NodeView::wake(bool animated)
+{
+    if (m_model.agent().kind != Agent::Kind::shell || m_frame.height() > kRestingHeight || m_home)
+        return;
+    activate();
+    settle(QRectF(m_frame.topLeft(), QSizeF(720, 456)), animated, false);
+    QTimer::singleShot(300, this, [this] { focusBody(); });
+}
+
+// ---- Selection and keyboard ----
+
+void NodeView::activate()
+{
+    m_store.markSeen(m_id);
+    if (m_store.selectedAgentID() != m_id)
+        m_store.setSelectedAgentID(m_id);
+}
+
+void NodeView::focusBody()
+{
+    if (!m_model.selected())
+        return;
+    if (m_store.keyboardHeld() > QDateTime::currentDateTime())
+        return;
+    if (m_face == CardFace::terminal) {
+        if (!m_live || resting())
+            return;
+        m_terminal->setFocus(Qt::OtherFocusReason);
+    } else if (m_visual) {
+        m_visual->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ---- Faces ----
+
+void NodeView::showFace(CardFace face)
+{
+    const bool animated = face != m_face && isVisible();
+    m_face = face;
+    m_faceSwitch->select(face == CardFace::visual ? 0 : 1, animated);
+    if (face == CardFace::visual && !m_visual) {
+        // The conversation face is not built yet: the body stays plain in its place.
+        m_visual = new QWidget(this);
+        m_visual->setFocusPolicy(Qt::StrongFocus);
+        m_visual->stackUnder(m_moreButton);
+    }
+    m_model.setFace(face);
+    showBody();
+    refreshLook();
+    layoutControls();
+}
+
+// ---- Zoom and presentation ----
+
+void NodeView::setZoom(double zoom)
+{
+    if (zoom == m_zoom || !(zoom > 0))
+        return;
+    m_zoom = zoom;
+    m_terminal->setZoom(zoom);
+    placeChildren();
+    followGeometry();
+    QWidget::update();
+}
+
+void NodeView::setZoomedOut(bool far, bool tiny)
+{
+    m_model.setTiny(tiny);
+    if (far == m_zoomedOut)
+        return;
+    m_zoomedOut = far;
+    m_model.setFar(far);
+    const bool deep = isDeep(m_model.agent().kind);
+    m_moreButton->setVisible(!far);
+    m_searchButton->setVisible(!far);
+    m_filesButton->setVisible(!far && deep);
+    showFace(m_face);
+    if (m_peek)
+        m_peek->refresh();
+    QWidget::update();
+}
+
+void NodeView::dim(bool dimmed, bool animated)
+{
+    const qreal target = dimmed ? 0.62 : 0;
+    if (target == m_veilTarget)
+        return;
+    m_veilTarget = target;
+    m_veilView->fadeTo(target, animated);
+    if (m_halo)
+        m_halo->setRingOpacity(dimmed ? 0.35 : 1);
+    if (m_peek)
+        m_peek->setDimmed(dimmed);
+}
+
+// ---- Layout ----
+
+bool NodeView::resting() const
+{
+    return m_model.agent().kind == Agent::Kind::shell && m_frame.height() <= kRestingHeight;
+}
+
+bool NodeView::goingToRest() const
+{
+    return m_settleTarget && m_settleTarget->height() <= kRestingHeight && m_model.agent().kind == Agent::Kind::shell;
+}
+
+bool NodeView::showsQuickKeys() const
+{
+    return !m_quickChips.isEmpty() && m_face == CardFace::terminal && m_live && !m_zoomedOut;
+}
+
+void NodeView::setHome(std::optional<QRectF> home)
+{
+    m_home = std::move(home);
+    layoutControls();
+}
+
+bool NodeView::headerSeen() const
+{
+    if (m_zoomedOut || !isVisible())
+        return false;
+    const QRect seen = visibleRegion().boundingRect();
+    return !seen.isEmpty() && seen.top() <= 0 && seen.height() >= kHeaderHeight * m_zoom;
+}
+
+void NodeView::setShieldShown(bool shown)
+{
+    m_shield->setVisible(shown);
+}
+
+QWidget *NodeView::shield() const
+{
+    return m_shield;
+}
+
+void NodeView::layoutControls()
+{
+    const double w = m_frame.width();
+    const bool deep = isDeep(m_model.agent().kind);
+    double x = w - 9 - 28 - 2 - 28 - 2;
+    x -= deep ? 28 + 6 : 4;
+    m_filesButton->setVisible(deep && !m_zoomedOut);
+    m_model.setNarrow(w < CardGeometry::kNarrowWidth);
+    m_grip->setVisible(!m_home);
+    const bool switchShown = deep && w >= CardGeometry::kNarrowWidth && !m_zoomedOut;
+    if (deep && w >= CardGeometry::kNarrowWidth)
+        x -= m_faceSwitch->sizeHint().width() + 8;
+    m_faceSwitch->setVisible(switchShown);
+    m_model.setReserved(std::trunc(w - x));
+    m_controlsLeft = x;
+    placeChildren();
+}
+
+void NodeView::layoutBody()
+{
+    placeChildren();
+    showBody();
+}
+
+void NodeView::layoutFarActions()
+{
+    m_farActions = m_zoomedOut && !m_model.tiny() && !m_model.resting()
+                     ? farActionsOf(m_model.agent(), m_model.fresh())
+                     : QList<FarAction>{};
+    const int count = int(m_farActions.size());
+    for (int index = 0; index < int(m_farTargets.size()); ++index) {
+        ClickTarget *target = m_farTargets[index];
+        if (index >= count) {
+            target->hide();
+            continue;
+        }
+        const FarAction action = m_farActions[index];
+        target->setGeometry(toWidget(CardGeometry::farButton(m_frame.size(), index, count)));
+        target->setToolTip(title(action));
+        target->setAccessibleName(title(action));
+        target->onPress = [this, action](ClickTarget *) { m_actions->farPressed(action); };
+        target->show();
+        target->raise();
+    }
+}
+
+void NodeView::showBody()
+{
+    const bool rest = resting();
+    if (m_visual)
+        m_visual->setVisible(m_face == CardFace::visual && !m_zoomedOut);
+    const bool terminalShown = m_face == CardFace::terminal && !m_zoomedOut && !rest;
+    m_terminal->setVisible(terminalShown);
+    m_terminal->setShown(terminalShown);
+    if (ShellDrawer *drawer = m_actions->drawer())
+        drawer->setVisible(m_actions->shellOpen() && !m_zoomedOut);
+    m_overlay->setVisible(!m_live && m_face == CardFace::terminal && !m_zoomedOut && !rest);
+    if (rest)
+        m_rest->showFolder(m_model.agent().cwd);
+    m_rest->setVisible(rest && !m_zoomedOut);
+    m_model.setResting(rest);
+    const bool chips = showsQuickKeys();
+    for (QuickChip *chip : std::as_const(m_quickChips)) {
+        if (!chips)
+            chip->hide();
+    }
+    m_shield->setVisible(!m_model.selected() && !m_zoomedOut);
+    m_strip->raise();
+    m_grip->raise();
+}
+
+QRect NodeView::toWidget(const QRectF &cardRect) const
+{
+    return QRectF(cardRect.topLeft() * m_zoom, cardRect.size() * m_zoom).toAlignedRect();
+}
+
+void NodeView::placeChildren()
+{
+    const QSizeF body = m_bodySizeDuringMove.value_or(m_frame.size());
+    const QSizeF size = m_frame.size();
+    const double w = size.width();
+    const double below = std::max(0.0, body.height() - kHeaderHeight);
+    const double drawer = m_actions->shellOpen() && !m_zoomedOut ? CardGeometry::drawerHeight(below) : 0;
+    const QRectF bodyRect(0, kHeaderHeight, body.width(), below - drawer);
+    const double chipRow = showsQuickKeys() ? 42 : 0;
+
+    if (!resting() && !goingToRest())
+        m_terminal->setGeometry(toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, bodyRect.height() - 10 - chipRow))));
+    if (m_visual)
+        m_visual->setGeometry(toWidget(bodyRect));
+    m_overlay->setGeometry(toWidget(bodyRect));
+    m_rest->setGeometry(toWidget(bodyRect));
+    if (ShellDrawer *shell = m_actions->drawer())
+        shell->setGeometry(toWidget(QRectF(0, bodyRect.bottom(), body.width(), drawer)));
+    m_shield->setGeometry(toWidget(QRectF(0, kHeaderHeight, w, std::max(0.0, size.height() - kHeaderHeight))));
+    m_grip->setGeometry(toWidget(QRectF(w - 22, size.height() - 22, 22, 22)));
+    m_strip->setGeometry(m_zoomedOut ? rect() : toWidget(QRectF(0, 0, std::max(m_controlsLeft - 2, 0.0), kHeaderHeight)));
+    m_faceTarget->setGeometry(toWidget(QRectF(8, 6, 36, 34)));
+    m_faceTarget->setVisible(!m_zoomedOut && m_model.agent().kind != Agent::Kind::shell);
+    m_faceTarget->raise();
+
+    // The quick keys, left to right, as many as fit.
+    double x = 10;
+    const bool chips = showsQuickKeys();
+    for (QuickChip *chip : std::as_const(m_quickChips)) {
+        const double chipWidth = chip->sizeHint().width();
+        const bool fits = x + chipWidth <= size.width() - 26;
+        chip->setGeometry(toWidget(QRectF(x, bodyRect.bottom() - 38, chipWidth, QuickChip::kHeight)));
+        chip->setVisible(chips && fits);
+        x += chipWidth + 6;
+    }
+
+    double right = w - 9 - 28;
+    m_moreButton->setGeometry(toWidget(QRectF(right, 9, 28, 28)));
+    right -= 2 + 28;
+    m_searchButton->setGeometry(toWidget(QRectF(right, 9, 28, 28)));
+    right -= 2;
+    if (isDeep(m_model.agent().kind)) {
+        right -= 28;
+        m_filesButton->setGeometry(toWidget(QRectF(right, 9, 28, 28)));
+        right -= 6;
+        const double switchWidth = m_faceSwitch->sizeHint().width();
+        m_faceSwitch->setGeometry(toWidget(QRectF(right - switchWidth, 10, switchWidth, 26)));
+    }
+    m_veilView->setGeometry(rect());
+    m_veilView->setRadius(Radius::card * m_zoom);
+    // The body's parts reach into the rounded corners: they are cut to the card's shape.
+    const QPainterPath shape = Painting::rounded(QRectF(rect()), Radius::card * m_zoom);
+    for (QWidget *part : {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_overlay),
+                          static_cast<QWidget *>(m_rest), m_visual, static_cast<QWidget *>(m_actions->drawer())}) {
+        if (part)
+            clipToShape(part, shape);
+    }
+    layoutFarActions();
+}
+
+// ---- Look ----
+
+bool NodeView::terminalLook() const
+{
+    return m_face == CardFace::terminal || !isDeep(m_model.agent().kind);
+}
+
+bool NodeView::paintsDark() const
+{
+    if (terminalLook())
+        return true;
+    if (const std::optional<TileLook::Appearance> look = TileLook::appearance())
+        return *look == TileLook::Appearance::dark;
+    return isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+}
+
+void NodeView::refreshLook()
+{
+    // The card's parts (buttons, switch, chips, overlay) take the card's own appearance.
+    const bool dark = paintsDark();
+    if (!m_paletteSet || dark != m_paletteDark) {
+        m_paletteSet = true;
+        m_paletteDark = dark;
+        setPalette(dark ? darkPalette() : lightPalette());
+    }
+    const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    m_veilView->setColor(Theme::boardGround.resolve(boardDark));
+    QWidget::update();
+    if (!m_halo)
+        return;
+    const Agent &agent = m_model.agent();
+    const CardLight light = CardLight::of(agent.status, m_model.fresh(), m_model.selected());
+    QColor ring;
+    switch (light.ring) {
+    case CardLight::Ring::none: break;
+    case CardLight::Ring::selection: ring = Theme::ring(); break;
+    case CardLight::Ring::fresh: ring = Theme::freshRing.resolve(boardDark); break;
+    case CardLight::Ring::waiting: ring = Theme::luceroRing.resolve(boardDark); break;
+    }
+    m_halo->ring(m_zoomedOut ? QColor() : ring);
+    QColor glow = Qt::black;
+    if (light.glow == CardLight::Glow::fresh)
+        glow = Theme::haloFresh.resolve(boardDark);
+    else if (light.glow == CardLight::Glow::waiting)
+        glow = Theme::haloNeedsYou.resolve(boardDark);
+    m_halo->light(glow, light, isVisible());
+}
+
+// ---- Board placement ----
+
+void NodeView::followParent()
+{
+    QWidget *board = parentWidget();
+    if (!board) {
+        if (m_halo)
+            m_halo->hide();
+        if (m_peek)
+            m_peek->hide();
+        return;
+    }
+    if (!m_halo)
+        m_halo = new CardHalo(this);
+    else if (m_halo->parentWidget() != board)
+        m_halo->setParent(board);
+    if (!m_peek)
+        m_peek = new PeekingMascot(m_model, m_store, this);
+    else if (m_peek->parentWidget() != board)
+        m_peek->setParent(board);
+    followGeometry();
+    m_halo->setVisible(isVisible());
+    m_peek->refresh();
+    refreshLook();
+}
+
+PeekingMascot *NodeView::peek() const
+{
+    return m_peek;
+}
+
+void NodeView::followGeometry()
+{
+    if (m_halo && m_halo->parentWidget() == parentWidget())
+        m_halo->follow(geometry(), m_zoom);
+    if (m_peek && m_peek->parentWidget() == parentWidget())
+        m_peek->follow(geometry(), m_zoom);
+}
+
+void NodeView::scheduleClock()
+{
+    const Status status = m_model.agent().status;
+    // Only a running clock needs redrawing on its own; other times change with the next snapshot.
+    if (m_zoomedOut && (status == Status::working || status == Status::starting)
+        && m_store.statusSince().contains(m_id) && !m_model.resting() && !m_model.tiny())
+        m_clock.start(1000);
+    else
+        m_clock.stop();
+}
+
+// ---- Events ----
+
+void NodeView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(m_zoom, m_zoom);
+    const QRectF bounds(QPointF(0, 0), m_frame.size());
+    painter.setClipPath(Painting::rounded(bounds, Radius::card));
+    m_tracking.paint([&] {
+        const bool dark = paintsDark();
+        const AdaptiveColor &ground = terminalLook() ? Theme::terminal : Theme::tile;
+        painter.fillRect(bounds, ground.resolve(dark));
+        if (m_model.far()) {
+            NodeSummary::Context context;
+            context.dark = dark;
+            const AccentTones tones = corvane::tones(AccentState::shared().accent());
+            context.accentInk = tones.ink.resolve(dark);
+            context.accentButton = tones.button;
+            context.since = m_store.statusSince().contains(m_id) ? std::optional(m_store.statusSince().value(m_id))
+                                                                 : std::nullopt;
+            context.turnTook = m_store.turnTook().contains(m_id) ? std::optional(m_store.turnTook().value(m_id))
+                                                                 : std::nullopt;
+            context.now = QDateTime::currentDateTime();
+            // With zones the board already says which project a card belongs to.
+            context.zones = BoardLayouts::drawsZones(BoardLayouts::current(m_store.defaults()));
+            context.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+            context.homePath = QDir::homePath();
+            context.logos = &m_store.logos.get();
+            NodeSummary::paint(painter, m_model, m_frame.size(), context);
+            m_tips.clear();
+        } else {
+            NodeHeader::Look look;
+            look.dark = dark;
+            look.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+            look.logos = &m_store.logos.get();
+            m_tips = NodeHeader::paint(painter, m_model, m_frame.width(), look);
+        }
+    });
+    painter.setClipping(false);
+    // The body's border: a hairline on terminal cards, the tile's line on the others.
+    painter.setPen(QPen((terminalLook() ? Theme::hairline : Theme::tileLine).resolve(paintsDark()), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), Radius::card - 0.5, Radius::card - 0.5);
+    scheduleClock();
+}
+
+void NodeView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+    followGeometry();
+}
+
+void NodeView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    followGeometry();
+}
+
+bool NodeView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange: followParent(); break;
+    case QEvent::ZOrderChange: followGeometry(); break;
+    case QEvent::Show:
+        // A hidden widget gets its move and resize events only now.
+        followGeometry();
+        if (m_halo)
+            m_halo->show();
+        if (m_peek)
+            m_peek->refresh();
+        break;
+    case QEvent::Hide:
+        if (m_halo)
+            m_halo->hide();
+        if (m_peek)
+            m_peek->hide();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange: refreshLook(); break;
+    case QEvent::ToolTip: {
+        const QPointF at = static_cast<QHelpEvent *>(event)->pos() / m_zoom;
+        for (const NodeHeader::Tip &tip : std::as_const(m_tips)) {
+            if (tip.area.contains(at)) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip.text, this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    default: break;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace corvane

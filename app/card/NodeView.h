@@ -1,0 +1,251 @@
+#pragma once
+
+#include "BoardSpace.h"
+#include "card/CardHalo.h"
+#include "card/CardSite.h"
+#include "card/FarAction.h"
+#include "card/NodeHeader.h"
+#include "card/NodeModel.h"
+#include "link/Endpoint.h"
+#include "store/CanvasHost.h"
+#include "store/CardFace.h"
+#include "ui/PaintTracking.h"
+
+#include <QEasingCurve>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class CardActions;
+class CardHalo;
+class CardVeil;
+class ClickTarget;
+class CorvaneTerminal;
+class DragStrip;
+class GhostButton;
+class PeekingMascot;
+class PillSwitch;
+class QuickChip;
+class RestingShell;
+class ResizeGrip;
+class ResumeOverlay;
+class Shield;
+class Store;
+class TerminalConnection;
+
+// One agent's card on the board. The board places the widget at the card's zoomed frame
+// (`frame()` in document coordinates, `setZoom` for the scale) and the card paints its body,
+// header and far summary through a scaled painter; its terminal face keeps its columns and
+// rows at every zoom. Ring and glow are drawn by a sibling widget just under the card, so
+// they may reach outside it without taking the neighbours' clicks.
+//
+// The runner's snapshot owns the card's frame except while the card is grabbed (settling,
+// dragged, resized) or expanded (snapshots then move only `home`).
+class NodeView : public QWidget, public CardSite {
+    Q_OBJECT
+
+public:
+    // Board coordinates are the runner's frames shifted by this on both axes.
+    static constexpr double kOrigin = boardkit::BoardSpace::origin;
+    static constexpr double kHeaderHeight = 46;
+    // A shell card at most this high rests: it shows its folder instead of its terminal.
+    static constexpr double kRestingHeight = 112;
+    // After a settle, snapshots leave the frame alone this long.
+    static constexpr int kGrabHoldMs = 400;
+
+    NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent = nullptr);
+    ~NodeView() override;
+
+    const QString &id() const { return m_id; }
+    NodeModel &model() override { return m_model; }
+    const NodeModel &model() const override { return m_model; }
+    Store &store() const { return m_store; }
+    CanvasHost &host() const { return m_host; }
+    const Endpoint &endpoint() const override { return m_endpoint; }
+    CorvaneTerminal *terminal() const override { return m_terminal; }
+    // What the card does when the user acts on it; also the Store's commands for this card.
+    CardActions *actions() const { return m_actions; }
+    TerminalConnection &connection() const { return *m_connection; }
+
+    // ---- Snapshots ----
+    // Applies one snapshot: `selected` is the Store's selection, `fontSize` the terminal
+    // font setting, `fresh` whether the agent has an unseen result.
+    void update(const Agent &agent, const std::optional<Account> &account, const std::optional<Project> &project,
+                bool selected, double fontSize, bool fresh);
+
+    // ---- Frame (document coordinates) ----
+    QRectF frame() const override { return m_frame; }
+    // Sets the frame at once, without telling the runner.
+    void setFrame(const QRectF &frame) override;
+    // The frame to return to while expanded; none otherwise. The board clears it before it
+    // collapses the card with `move` to it.
+    const std::optional<QRectF> &home() const override { return m_home; }
+    void setHome(std::optional<QRectF> home) override;
+    bool isExpanded() const { return m_home.has_value(); }
+    // Where the running move goes; none when none runs.
+    const std::optional<QRectF> &settleTarget() const override { return m_settleTarget; }
+    // The frame the board arranges by: home while expanded, else the move's target, else the frame.
+    QRectF layoutFrame() const;
+    bool isGrabbed() const { return m_grabbed.has_value(); }
+
+    // Runner frame (x, y, w, h) ↔ document frame.
+    static QRectF documentFrame(const Agent &agent);
+    static QRectF runnerFrame(const QRectF &document);
+
+    // ---- Motion ----
+    void arrive();
+    // Fades out and closes; closes at once when the card is in no window.
+    void leave();
+    // Releases the streams and removes the card from the board.
+    void close();
+    // Grows the card to `target` (focus); from `start` when given.
+    void expand(const QRectF &target, const std::optional<QRectF> &start);
+    // Moves and resizes; the latest move wins.
+    void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
+    // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
+    void settle(const QRectF &target, bool animated, bool slow) override;
+    // Enlarges a resting shell to a normal card.
+    void wake(bool animated);
+
+    // ---- Selection and keyboard ----
+    // Marks the agent seen and selects it.
+    void activate() override;
+    // Gives the keyboard to the body (the terminal, or the visual face) when the card may take it.
+    void focusBody() override;
+
+    // ---- Faces ----
+    CardFace face() const override { return m_face; }
+    void showFace(CardFace face) override;
+    bool isLive() const override { return m_live; }
+
+    // ---- Zoom and presentation (the board's camera) ----
+    // The painting scale: widget pixels per document point.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // The far presentation below the far zoom; `tiny` when the card is very small on screen.
+    void setZoomedOut(bool far, bool tiny);
+    bool isZoomedOut() const override { return m_zoomedOut; }
+    // Dims the card under the board-coloured veil while another card has the focus.
+    void dim(bool dimmed, bool animated);
+    bool isDimmed() const { return m_veilTarget > 0; }
+
+    // ---- Stacking (set by the board when it orders the cards) ----
+    int stackOrder() const { return m_stackOrder; }
+    void setStackOrder(int order) { m_stackOrder = order; }
+    bool onTop() const { return m_onTop; }
+    void setOnTop(bool onTop) { m_onTop = onTop; }
+
+    // ---- Layout ----
+    void layoutControls();
+    void layoutBody() override;
+    bool showsQuickKeys() const;
+    bool goingToRest() const;
+
+    // ---- What the card's actions reach ----
+    bool headerSeen() const override;
+    void setShieldShown(bool shown) override;
+    // The conversation face is not built yet: nothing performs page actions.
+    bool performOnPage(const QString &) override { return false; }
+    QWidget *surface() const override { return const_cast<NodeView *>(this); }
+    QWidget *shield() const override;
+    // A rectangle in card points as the widget's own pixels at the present zoom.
+    QRect toWidget(const QRectF &cardRect) const override;
+
+    // ---- Look ----
+    // Terminal cards are painted dark; conversation cards follow the card-look setting.
+    bool terminalLook() const;
+    // Whether the card paints itself dark: terminal cards always, others after the card-look
+    // setting or else the window.
+    bool paintsDark() const;
+    // Ring and glow after the agent's state.
+    void refreshLook();
+    // The light beside the card (ring and glow); null until the card is on a board.
+    CardHalo *halo() const { return m_halo; }
+    // The mascot peeking over the card's top edge; null until the card is on a board.
+    PeekingMascot *peek() const;
+
+signals:
+    // The document frame changed (also at every step of a move): the board places the widget again.
+    void frameChanged();
+    // A move ended (or jumped): the board redraws links, zones and edge markers.
+    void moveEnded();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void applyFrame(const QRectF &frame);
+    void followParent();
+    void followGeometry();
+    void scheduleClock();
+    void buildControls();
+    void layoutFarActions();
+    void placeChildren();
+    void showBody();
+    void attachLiveness();
+    bool resting() const;
+
+    QString m_id;
+    NodeModel m_model;
+    Store &m_store;
+    CanvasHost &m_host;
+    Endpoint m_endpoint;
+    CorvaneTerminal *m_terminal = nullptr;
+    std::unique_ptr<TerminalConnection> m_connection;
+    QWidget *m_visual = nullptr;
+    GhostButton *m_moreButton = nullptr;
+    GhostButton *m_searchButton = nullptr;
+    GhostButton *m_filesButton = nullptr;
+    PillSwitch *m_faceSwitch = nullptr;
+    Shield *m_shield = nullptr;
+    DragStrip *m_strip = nullptr;
+    ResizeGrip *m_grip = nullptr;
+    ClickTarget *m_faceTarget = nullptr;
+    std::array<ClickTarget *, 2> m_farTargets{};
+    QList<FarAction> m_farActions;
+    ResumeOverlay *m_overlay = nullptr;
+    RestingShell *m_rest = nullptr;
+    QList<QuickChip *> m_quickChips;
+    CardActions *m_actions = nullptr;
+    QPointer<CardHalo> m_halo;
+    QPointer<PeekingMascot> m_peek;
+    CardVeil *m_veilView = nullptr;
+    PaintTracking m_tracking{this};
+    QList<NodeHeader::Tip> m_tips;
+    QTimer m_clock;
+    // The left edge of the header's controls, in card points.
+    double m_controlsLeft = 0;
+    bool m_paletteSet = false;
+    bool m_paletteDark = false;
+
+    QRectF m_frame;
+    double m_zoom = 1.0;
+    CardFace m_face = CardFace::terminal;
+    bool m_zoomedOut = false;
+    bool m_live = false;
+    double m_fontSize = 0;
+    bool m_updatedOnce = false;
+    bool m_flashPending = false;
+    std::optional<QRectF> m_grabbed;
+    std::optional<QRectF> m_home;
+    std::optional<QRectF> m_settleTarget;
+    std::optional<QSizeF> m_bodySizeDuringMove;
+    int m_stackOrder = 0;
+    bool m_onTop = false;
+    qreal m_veilTarget = 0;
+    QVariantAnimation m_move;
+};
+
+} // namespace corvane

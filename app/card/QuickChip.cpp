@@ -1,0 +1,107 @@
+#include "card/QuickChip.h"
+
+#include "ui/Icons.h"
+#include "ui/Painting.h"
+#include "ui/Surface.h"
+#include "ui/Theme.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleHints>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr int kPadding = 10;
+constexpr int kIconSide = 13;
+constexpr int kIconRoom = 17; // the icon and its gap before the label
+
+QFont chipFont(bool code)
+{
+    if (!code)
+        return Painting::font(13, QFont::Medium);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    mono.setWeight(QFont::Medium);
+    return mono;
+}
+
+} // namespace
+
+QuickChip::QuickChip(const QString &title, const std::optional<QString> &symbol, bool code, const QString &help,
+                     QWidget *parent)
+    : HoverButton(parent), m_symbol(symbol)
+{
+    setText(title);
+    setFont(chipFont(code));
+    setToolTip(help);
+    setAccessibleName(title);
+    setAccessibleDescription(help);
+    setCursor(Qt::PointingHandCursor);
+    const bool tabReachesAll = QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls;
+    setFocusPolicy(tabReachesAll ? Qt::TabFocus : Qt::NoFocus);
+    resize(sizeHint());
+}
+
+int QuickChip::labelWidth() const
+{
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+}
+
+QSize QuickChip::sizeHint() const
+{
+    return {labelWidth() + (m_symbol ? kIconRoom : 0) + 2 * kPadding, kHeight};
+}
+
+void QuickChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = isDark(this);
+    const QColor ink = hovering() ? palette().color(QPalette::WindowText) : BUI::text2.resolve(dark);
+    const QRectF body = rect();
+    painter.fillPath(Painting::capsule(body), (hovering() ? Surface::hover : Surface::sunk).resolve(dark));
+    int x = kPadding;
+    if (m_symbol) {
+        const QPixmap icon = Icons::pixmap(*m_symbol, kIconSide, ink, devicePixelRatioF());
+        painter.drawPixmap(QPointF(x, (height() - kIconSide) / 2.0), icon);
+        x += kIconRoom;
+    }
+    painter.setPen(ink);
+    painter.setFont(font());
+    const int textHeight = QFontMetrics(font()).height();
+    painter.drawText(QRect(x, qRound((height() - textHeight) / 2.0), labelWidth(), textHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus())
+        Painting::focusRing(painter, body, height() / 2.0);
+}
+
+void QuickChip::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (onPress)
+        onPress();
+}
+
+void QuickChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void QuickChip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        if (onPress)
+            onPress();
+        return;
+    }
+    HoverButton::keyPressEvent(event);
+}
+
+} // namespace corvane

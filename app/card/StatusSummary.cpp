@@ -1,0 +1,131 @@
+#include "card/StatusSummary.h"
+
+#include "NoticeText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cmath>
+
+namespace corvane::StatusSummary {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("StatusSummary", text);
+}
+
+QString withTilde(const QString &path, const QString &home)
+{
+    if (home.isEmpty() || home == QLatin1String("/"))
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+} // namespace
+
+bool isFresh(const Agent &agent, bool freshFlag)
+{
+    return freshFlag && agent.status != Status::needsYou && agent.status != Status::error;
+}
+
+bool reviewed(const Agent &agent, bool freshFlag)
+{
+    return agent.status == Status::ready && !isFresh(agent, freshFlag) && agent.lastMessage.has_value();
+}
+
+Tone tone(Status status)
+{
+    switch (status) {
+    case Status::starting:
+    case Status::working: return Tone::accent;
+    case Status::ready: return Tone::ready;
+    case Status::error: return Tone::danger;
+    case Status::needsYou: return Tone::waiting;
+    case Status::exited:
+    case Status::stopped:
+    case Status::running:
+    case Status::unknown: return Tone::secondary;
+    }
+    return Tone::secondary;
+}
+
+Tone pillTone(const Agent &agent, bool freshFlag)
+{
+    return reviewed(agent, freshFlag) ? Tone::secondary : tone(agent.status);
+}
+
+Pill pill(const Agent &agent, bool freshFlag, std::optional<double> turnTook)
+{
+    Pill pill;
+    if (reviewed(agent, freshFlag)) {
+        pill.mark = Pill::Mark::checkmark;
+        pill.label = tr("Revisado");
+    } else {
+        pill.mark = agent.status == Status::needsYou ? Pill::Mark::hand : Pill::Mark::dot;
+        pill.freshDot = isFresh(agent, freshFlag);
+        pill.label = label(agent.status);
+    }
+    if (agent.status == Status::ready && turnTook)
+        pill.turn = QStringLiteral("· ") + QString::fromStdString(boardkit::NoticeText::duration(*turnTook));
+    return pill;
+}
+
+QString cause(const Agent &agent)
+{
+    if (const std::optional<QString> said = agent.said(220))
+        return *said;
+    return tr("El turno se cortó.");
+}
+
+Message message(const Agent &agent, const QString &homePath)
+{
+    if (agent.permissions && !agent.permissions->isEmpty())
+        return {Message::Kind::question, agent.permissions->first().summary(), 3};
+    if (agent.status == Status::starting || agent.status == Status::working) {
+        if (agent.step)
+            return {Message::Kind::step, agent.step->phrase(), 2};
+        return {Message::Kind::thinking, tr("Pensando…"), 2};
+    }
+    if (agent.kind == Agent::Kind::shell)
+        return {Message::Kind::folder, withTilde(agent.cwd, homePath), 1};
+    if (agent.status == Status::error)
+        return {Message::Kind::cause, cause(agent), 3};
+    if (const std::optional<QString> said = agent.said(220))
+        return {Message::Kind::said, *said, 3};
+    return {};
+}
+
+QList<Fact> foot(const Agent &agent, const std::optional<QString> &projectName, bool zones, bool compact,
+                 const QString &cliName)
+{
+    QList<Fact> facts;
+    if (agent.artifactUrl)
+        facts.append({Fact::Kind::artifact, tr("Artifact")});
+    if (agent.pullRequest)
+        facts.append({Fact::Kind::pullRequest, QStringLiteral("PR #%1").arg(agent.pullRequest->number)});
+    if (projectName && !zones && !compact)
+        facts.append({Fact::Kind::project, *projectName});
+    if (agent.contextPct && std::isfinite(*agent.contextPct)) {
+        // The thresholds read the exact share; the text shows it rounded.
+        const double share = *agent.contextPct;
+        if (share >= (compact ? 70 : 60)) {
+            const Fact::Tint tint = share >= 90 ? Fact::Tint::danger : share >= 70 ? Fact::Tint::amber : Fact::Tint::none;
+            facts.append({Fact::Kind::context, tr("Contexto %1 %").arg(qint64(std::round(share))), tint});
+        }
+    }
+    if (!compact) {
+        if (agent.modelLabel)
+            facts.append({Fact::Kind::model, *agent.modelLabel});
+        else if (agent.kind == Agent::Kind::cli)
+            facts.append({Fact::Kind::model, cliName});
+    }
+    return facts;
+}
+
+} // namespace corvane::StatusSummary

@@ -1,0 +1,223 @@
+// A board of fifty cards, thirty of them terminals receiving agent-style output,
+// in a real window: the GUI thread's frame times while the camera zooms from
+// 1.0 to 0.3 and back over sixty frames, and then, with nothing moving, no
+// output and reduced motion on, every timer that still fires.
+//
+// A timed tool, not a Google Benchmark: it measures frames of a live window.
+// Run it under Xvfb in a Release build:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/board_zoom_bench [rounds]
+// Each frame is timed from the camera change to the end of the synchronous
+// repaint of the window; between frames the event loop runs for 16 ms, so the
+// terminals take their output as they would on screen.
+#include "AgentStyleOutput.h"
+
+#include "board/BoardCanvas.h"
+#include "card/CorvaneTerminal.h"
+#include "card/NodeView.h"
+#include "platform/Defaults.h"
+#include "platform/DockBadge.h"
+#include "platform/Notifications.h"
+#include "store/Desktop.h"
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace corvane;
+
+namespace {
+
+constexpr int kCards = 50;
+constexpr int kTerminals = 30;
+constexpr int kFrames = 60;
+
+class QuietBadge final : public platform::Badge {
+public:
+    std::optional<QString> label() const override { return std::nullopt; }
+    void setLabel(const std::optional<QString> &) override {}
+};
+
+class QuietNotifications final : public platform::UserNotifications {
+public:
+    void post(const platform::Notification &) override {}
+    void withdraw(const QString &) override {}
+};
+
+class QuietDesktop final : public Desktop {
+public:
+    bool isActive() const override { return true; }
+    void activate() override {}
+    void beep() override {}
+    void openUrl(const QUrl &) override {}
+    bool canShowSheet(const CanvasHost *) const override { return false; }
+    QCoro::Task<bool> alert(QString, QString, QString, bool) override { co_return false; }
+    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }
+    void registerUndo(const QString &, std::function<void()>) override {}
+};
+
+// Every timer event the application delivers, by the class of its receiver.
+class TimerCounter : public QObject {
+public:
+    std::map<std::string, int> fired;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            const QObject *owner = watched->parent() && watched->inherits("QTimer") ? watched->parent() : watched;
+            ++fired[std::string(owner->metaObject()->className()) + (watched != owner ? " (QTimer)" : "")];
+        }
+        return false;
+    }
+};
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Snapshot board()
+{
+    Snapshot snapshot;
+    for (int p = 0; p < 5; ++p) {
+        Project project;
+        project.id = QStringLiteral("p%1").arg(p);
+        project.name = QStringLiteral("Proyecto %1").arg(p);
+        project.path = QStringLiteral("/src/proyecto-%1").arg(p);
+        snapshot.projects.append(project);
+    }
+    for (int i = 0; i < kCards; ++i) {
+        Agent agent;
+        agent.id = QStringLiteral("agent-%1").arg(i, 2, 10, QLatin1Char('0'));
+        agent.name = QStringLiteral("Agente %1").arg(i);
+        agent.kind = i < kTerminals ? Agent::Kind::cli : Agent::Kind::claude;
+        agent.projectId = QStringLiteral("p%1").arg(i % 5);
+        agent.cwd = QStringLiteral("/src");
+        agent.status = i < kTerminals ? Status::working : Status::ready;
+        agent.x = (i % 10) * 744;
+        agent.y = (i / 10) * 480;
+        agent.w = 720;
+        agent.h = 456;
+        snapshot.agents.append(agent);
+    }
+    return snapshot;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(std::ceil(p * values.size())) - 1);
+    return values[at];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+
+    QTemporaryDir home;
+    platform::Defaults::shared().useFile(home.filePath(QStringLiteral("Corvane.ini")));
+    StoreServices services;
+    services.defaults = &platform::Defaults::shared();
+    services.notifications = std::make_shared<QuietNotifications>();
+    services.badge = std::make_shared<QuietBadge>();
+    services.desktop = std::make_shared<QuietDesktop>();
+    Store store(std::move(services));
+
+    // A runner that takes the cards' terminal connections and never answers: they wait, quietly.
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost);
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            socket->setParent(&silent);
+    });
+    store.setEndpoint(Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())),
+                               QStringLiteral("token")));
+
+    QWidget window;
+    window.resize(1600, 1000);
+    auto *canvas = new BoardCanvas(store, &window);
+    canvas->setGeometry(window.rect());
+    window.show();
+    store.apply(board());
+    while (canvas->nodes().size() < kCards || canvas->pendingCards() > 0)
+        runFor(16);
+    canvas->fit(false);
+    runFor(300);
+
+    // Thirty terminals print fifty lines a second each.
+    const std::string output = bench::agentStyleOutput(4000, 100);
+    std::vector<QByteArray> lines;
+    for (size_t from = 0; from < output.size();) {
+        size_t end = output.find("\r\n", from);
+        end = end == std::string::npos ? output.size() : end + 2;
+        lines.emplace_back(output.data() + from, qsizetype(end - from));
+        from = end;
+    }
+    std::vector<CorvaneTerminal *> terminals;
+    for (NodeView *card : canvas->nodes())
+        if (terminals.size() < size_t(kTerminals) && card->model().agent().kind == Agent::Kind::cli)
+            terminals.push_back(card->terminal());
+    size_t next = 0;
+    QTimer printing;
+    printing.setInterval(20);
+    QObject::connect(&printing, &QTimer::timeout, [&] {
+        for (CorvaneTerminal *terminal : terminals)
+            terminal->feed(lines[next++ % lines.size()]);
+    });
+    printing.start();
+    runFor(500);
+
+    std::vector<double> frames;
+    std::vector<double> moves;
+    const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
+    for (int round = 0; round < rounds; ++round) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            // 1.0 → 0.3 over the first thirty frames, back to 1.0 over the last thirty, evenly in log scale.
+            const double t = frame < kFrames / 2 ? double(frame + 1) / (kFrames / 2) : double(kFrames - frame - 1) / (kFrames / 2);
+            const double zoom = std::exp(std::log(0.3) * t);
+            QElapsedTimer clock;
+            clock.start();
+            canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
+            moves.push_back(clock.nsecsElapsed() / 1e6);
+            window.repaint();
+            frames.push_back(clock.nsecsElapsed() / 1e6);
+            runFor(16);
+        }
+    }
+    std::printf("board zoom 1.0 → 0.3 → 1.0, %d cards, %zu terminals printing, %d frames × %d rounds\n", kCards,
+                terminals.size(), kFrames, rounds);
+    std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
+                percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
+    std::printf("    of which moving the camera and the cards: median %.2f ms, p90 %.2f ms\n", percentile(moves, 0.5),
+                percentile(moves, 0.9));
+
+    // Still: no output, nothing moving, reduced motion on.
+    printing.stop();
+    platform::Defaults::shared().setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    runFor(1500);
+    TimerCounter counter;
+    app.installEventFilter(&counter);
+    runFor(3000);
+    app.removeEventFilter(&counter);
+    int total = 0;
+    for (const auto &[owner, count] : counter.fired)
+        total += count;
+    std::printf("  still board, reduced motion, 3 s: %d timer events\n", total);
+    for (const auto &[owner, count] : counter.fired)
+        std::printf("    %s: %d\n", owner.c_str(), count);
+    return 0;
+}

@@ -1,0 +1,326 @@
+// The canvas host on a remote stand-in runner: the card sync, focus, layouts
+// and their frame requests, far mode, the keyboard monitor and edge markers.
+// Pictures land in the build's screens/board folder.
+#include "../store/StoreFixture.h"
+
+#include "board/BoardCanvas.h"
+#include "board/BoardDocument.h"
+#include "board/EdgeMarkers.h"
+#include "card/NodeView.h"
+#include "platform/Defaults.h"
+#include "store/BoardLayout.h"
+#include "support/FakeRunner.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+namespace {
+
+QJsonObject agentJson(const QString &id, const QString &project, const QString &kind, const QString &status, double x,
+                      double y, double w = 720, double h = 456)
+{
+    return QJsonObject{{"id", id},         {"name", id}, {"kind", kind}, {"project_id", project}, {"cwd", "/w"},
+                       {"status", status}, {"x", x},     {"y", y},       {"w", w},                {"h", h}};
+}
+
+QJsonObject projectJson(const QString &id, const QString &name)
+{
+    return QJsonObject{{"id", id}, {"name", name}, {"path", "/src/" + name.toLower()}, {"is_git", false}};
+}
+
+QJsonObject stateOf(const QJsonArray &agents)
+{
+    return QJsonObject{{"projects", QJsonArray{projectJson("p1", "Tienda"), projectJson("p2", "Api")}},
+                       {"accounts", QJsonArray{}},
+                       {"agents", agents}};
+}
+
+QJsonArray threeAgents()
+{
+    return QJsonArray{agentJson("a1", "p1", "claude", "working", 0, 0),
+                      agentJson("a2", "p1", "shell", "running", 800, 0),
+                      agentJson("a3", "p2", "codex", "ready", 0, 600)};
+}
+
+class BoardCanvasTest : public StoreTest {
+protected:
+    BoardCanvasTest()
+    {
+        // Camera moves and card moves jump, so every step is over when a call returns.
+        defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+        store->use(addServer(runner.base().toString(), runner.token()));
+        EXPECT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+        board = std::make_unique<BoardCanvas>(*store);
+        board->resize(1200, 800);
+        board->show();
+    }
+
+    void push(const QJsonArray &agents)
+    {
+        runner.pushSnapshot(stateOf(agents));
+        const int count = int(agents.size());
+        ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == count && board->nodes().size() == count; }));
+        settle();
+    }
+
+    // Lets the queued steps of the sync (arrangements, fits, redraws) run.
+    static void settle() { waitUntil([] { return false; }, 120ms); }
+
+    int patches(const QString &id) const { return int(runner.requestsTo("PATCH", "api/agents/" + id).size()); }
+
+    void screen(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        EXPECT_TRUE(board->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+    }
+
+    FakeRunner runner;
+    std::unique_ptr<BoardCanvas> board;
+};
+
+TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
+{
+    push(threeAgents());
+    ASSERT_EQ(store->canvas(), board.get());
+    EXPECT_EQ(board->node("a2")->frame(), QRectF(30800, 30000, 720, 456));
+    EXPECT_TRUE(board->fitted());
+    EXPECT_TRUE(board->showingAll());
+    for (const QString &id : {"a1", "a2", "a3"})
+        EXPECT_TRUE(board->isOnScreen(id)) << id.toStdString();
+
+    // A filter hides cards without removing them.
+    store->setSidebarSelection(SidebarItem::project("p2"));
+    settle();
+    EXPECT_TRUE(board->node("a1")->isHidden());
+    EXPECT_FALSE(board->shows("a1"));
+    EXPECT_TRUE(board->shows("a3"));
+    store->setSidebarSelection(SidebarItem::all());
+    settle();
+
+    // An agent that leaves takes its card with it.
+    push(QJsonArray{threeAgents()[0], threeAgents()[2]});
+    EXPECT_FALSE(board->node("a2"));
+    screen(QStringLiteral("board-free"));
+}
+
+TEST_F(BoardCanvasTest, AFrameFromTheRunnerIsKeptOnTheBoard)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("wild", "p1", "claude", "ready", 1e12, -1e12, -300, 1e15));
+    push(agents);
+    const QRectF frame = board->node("wild")->frame();
+    EXPECT_EQ(frame, QRectF(59280, 0, 720, 60000)) << "inside the document, at sizes it can show";
+    EXPECT_TRUE(board->card("wild")) << "its commands are reachable";
+    board->fit(false);
+    EXPECT_GE(board->magnification(), 0.2);
+}
+
+TEST_F(BoardCanvasTest, ArrangingSendsAFrameOnlyForCardsThatMove)
+{
+    push(threeAgents());
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("status"));
+    ASSERT_TRUE(waitUntil([&] { return patches("a1") + patches("a2") + patches("a3") > 0; }));
+    settle();
+    // The runner now reports where the cards went.
+    QJsonArray moved;
+    for (const QString &id : {"a1", "a2", "a3"}) {
+        const QJsonObject sent = runner.requestsTo("PATCH", "api/agents/" + id).value(0).json();
+        QJsonObject agent = threeAgents()[id.back().digitValue() - 1].toObject();
+        if (!sent.isEmpty())
+            for (const QString &key : {"x", "y", "w", "h"})
+                agent.insert(key, sent.value(key));
+        moved.append(agent);
+    }
+    waitUntil([] { return false; }, 450ms); // the cards' hold after settling ends
+    push(moved);
+    runner.clearRequests();
+
+    board->arrange();
+    settle();
+    EXPECT_EQ(patches("a1") + patches("a2") + patches("a3"), 0) << "nothing moved, nothing is sent";
+    EXPECT_EQ(board->layoutShown(), BoardLayout::status);
+}
+
+TEST_F(BoardCanvasTest, ZonesSurroundEachProjectsCardsInTheZonesLayout)
+{
+    push(threeAgents());
+    EXPECT_TRUE(qobject_cast<BoardDocument *>(board->document())->zones().zones().isEmpty());
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<BoardDocument *>(board->document())->zones().zones().size() == 2; }));
+    const ProjectZone zone = qobject_cast<BoardDocument *>(board->document())->zones().zones().first();
+    EXPECT_EQ(zone.project.name, QStringLiteral("Tienda"));
+    EXPECT_EQ(zone.agents, 1); // the shell does not count
+    settle();
+    board->fit(false);
+    screen(QStringLiteral("board-zones"));
+}
+
+TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
+{
+    push(threeAgents());
+    board->zoom(0.3);
+    EXPECT_DOUBLE_EQ(board->magnification(), 0.3);
+    EXPECT_TRUE(board->farShown());
+    EXPECT_TRUE(board->node("a1")->isZoomedOut());
+    EXPECT_DOUBLE_EQ(store->zoom.peek(), 0.3);
+    screen(QStringLiteral("board-far"));
+    board->zoom(0.62);
+    EXPECT_TRUE(board->farShown()) << "between 0.6 and 0.64 the mode stays";
+    board->zoom(3);
+    EXPECT_DOUBLE_EQ(board->magnification(), 1.5);
+    EXPECT_FALSE(board->farShown());
+    EXPECT_FALSE(board->node("a1")->isZoomedOut());
+}
+
+TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
+{
+    push(threeAgents());
+    const QRectF home = board->node("a1")->frame();
+    store->focus("a1");
+    EXPECT_EQ(store->focusedAgentID.peek(), std::optional<QString>("a1"));
+    EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
+    EXPECT_EQ(board->node("a1")->home(), home);
+    EXPECT_TRUE(board->node("a2")->isDimmed());
+    EXPECT_TRUE(board->returnCamera());
+    EXPECT_DOUBLE_EQ(board->magnification(), 1);
+    screen(QStringLiteral("board-focus"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(board->document(), &escape);
+    EXPECT_FALSE(store->focusedAgentID.peek());
+    EXPECT_FALSE(board->node("a1")->home());
+    EXPECT_FALSE(board->node("a2")->isDimmed());
+}
+
+TEST_F(BoardCanvasTest, AFocusedCardFillsTheViewAgainOnceTheWindowStopsResizing)
+{
+    push(threeAgents());
+    store->focus("a1");
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716));
+    board->resize(1000, 700);
+    board->resize(900, 640);
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716)) << "not while the size still changes";
+    ASSERT_TRUE(waitUntil([&] { return board->node("a1")->frame().size() == QSizeF(860, 556); }));
+    EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
+}
+
+TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
+{
+    push(threeAgents());
+    const auto space = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(board->document(), &press);
+    };
+    store->setSelectedAgentID("a2");
+    space();
+    EXPECT_FALSE(store->peekID()) << "a shell has no peek";
+    store->setSelectedAgentID("a1");
+    space();
+    EXPECT_EQ(store->peekID(), std::optional<QString>("a1"));
+    space();
+    EXPECT_FALSE(store->peekID()) << "space closes it again";
+
+    QKeyEvent withCtrl(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+    QApplication::sendEvent(board->document(), &withCtrl);
+    EXPECT_FALSE(store->peekID()) << "a modifier leaves the space alone";
+    store->setOverview(true);
+    space();
+    EXPECT_FALSE(store->peekID()) << "not while the overview is open";
+}
+
+TEST_F(BoardCanvasTest, AWaitingAgentOutOfSightGetsAnEdgeMarker)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("far", "p2", "claude", "needs_you", 20000, 0));
+    push(agents);
+    store->focus("a1");
+    store->leaveFocus();
+    board->fly("a1", 1.0, false);
+    settle();
+    ASSERT_FALSE(board->isOnScreen("far"));
+    const auto &marks = board->markers().shown();
+    ASSERT_TRUE(marks.contains("far"));
+    EXPECT_EQ(marks.value("far")->toolTip(), QStringLiteral("far te espera"));
+    EXPECT_NEAR(marks.value("far")->angle(), 0, 0.01) << "it points right, towards the card";
+    screen(QStringLiteral("board-marker"));
+}
+
+TEST_F(BoardCanvasTest, ANewCardGoesToAFreeSpotInTheView)
+{
+    push(threeAgents());
+    const QRectF frame = board->newCardFrame(std::nullopt);
+    const QRectF document = frame.translated(30000, 30000);
+    for (const NodeView *card : board->nodes())
+        EXPECT_FALSE(document.intersects(card->frame())) << card->id().toStdString();
+    EXPECT_EQ(std::fmod(frame.width(), 24.0), 0);
+}
+
+TEST_F(BoardCanvasTest, TheEmptyBoardPansWhenDraggedAndDeselectsWhenClicked)
+{
+    push(threeAgents());
+    QWidget *document = board->document();
+    const QPoint empty(5, board->height() - 5);
+    ASSERT_EQ(document->childAt(empty), nullptr);
+
+    store->setSelectedAgentID("a1");
+    const QPointF origin = board->cameraOrigin();
+    QTest::mousePress(document, Qt::LeftButton, {}, empty);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(empty) + QPointF(-50, -20), document->mapToGlobal(QPointF(empty) + QPointF(-50, -20)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(document, &drag);
+    QTest::mouseRelease(document, Qt::LeftButton, {}, empty + QPoint(-50, -20));
+    EXPECT_EQ(board->cameraOrigin(), origin + QPointF(50, 20) / board->magnification()) << "the board follows the pointer";
+    EXPECT_EQ(store->selectedAgentID(), std::optional<QString>("a1")) << "a drag keeps the selection";
+    EXPECT_FALSE(board->showingAll());
+
+    QTest::mouseClick(document, Qt::LeftButton, {}, empty);
+    EXPECT_FALSE(store->selectedAgentID()) << "a click clears it";
+
+    // Ctrl and the wheel zoom about the pointer: ten points of scrolling make 10 % more.
+    const double zoom = board->magnification();
+    const QPointF under = board->documentPoint(QPointF(empty));
+    QWheelEvent wheel(QPointF(empty), document->mapToGlobal(QPointF(empty)), QPoint(0, 10), QPoint(0, 0), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(document, &wheel);
+    EXPECT_NEAR(board->magnification(), std::min(zoom * 1.1, 1.5), 1e-9);
+    EXPECT_NEAR(board->documentPoint(QPointF(empty)).x(), under.x(), 1e-6);
+}
+
+TEST_F(BoardCanvasTest, ABigBoardIsMadeAFewCardsAFrameAndFittedOnceAllStand)
+{
+    QJsonArray agents;
+    for (int i = 0; i < 20; ++i)
+        agents.append(agentJson(QStringLiteral("n%1").arg(i), "p1", "claude", "ready", (i % 5) * 744, (i / 5) * 480));
+    runner.pushSnapshot(stateOf(agents));
+    ASSERT_TRUE(waitUntil([&] { return !board->nodes().isEmpty(); }));
+    EXPECT_LT(board->nodes().size(), 20);
+    EXPECT_GT(board->pendingCards(), 0);
+    EXPECT_FALSE(board->fitted()) << "no fit before every card stands";
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 20 && board->pendingCards() == 0; }));
+    EXPECT_TRUE(board->fitted());
+    for (const NodeView *card : board->nodes())
+        EXPECT_TRUE(board->isOnScreen(card->id())) << card->id().toStdString();
+}
+
+TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)
+{
+    push(threeAgents());
+    FakeRunner other;
+    store->use(addServer(other.base().toString(), other.token(), QStringLiteral("Otro")));
+    ASSERT_TRUE(waitUntil([&] { return other.eventClientCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().isEmpty(); }));
+    other.pushSnapshot(stateOf(QJsonArray{agentJson("z1", "p1", "claude", "ready", 5000, 5000)}));
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 1; }));
+    EXPECT_TRUE(board->fitted());
+    EXPECT_TRUE(board->isOnScreen("z1")) << "the new runner's cards are fitted at once";
+}
+
+} // namespace
+} // namespace corvane::test

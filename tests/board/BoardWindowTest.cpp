@@ -1,0 +1,208 @@
+// The board in the real window against the stand-in runner, started the way
+// the application starts its own: a shell and two programs that print without
+// pause, in one project's zone; typing into the shell, far mode, fit, flight,
+// every layout, and a moved card that survives a restart. Pictures land in the
+// build's screens/board folder.
+#include "../store/StoreFixture.h"
+
+#include "board/BoardCanvas.h"
+#include "board/BoardDocument.h"
+#include "card/CorvaneTerminal.h"
+#include "card/NodeView.h"
+#include "platform/Defaults.h"
+#include "shell/AppDelegate.h"
+#include "shell/CorvaneApp.h"
+#include "shell/RootView.h"
+#include "store/BoardLayout.h"
+#include "support/FakeRunner.h"
+#include "support/ScopedEnv.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+namespace {
+
+QString screenText(const CorvaneTerminal &view)
+{
+    const auto &screen = view.screenModel();
+    QStringList lines;
+    for (int line = 0; line < screen.buffer().lineCount(); ++line)
+        lines << QString::fromStdU16String(screen.lineText(line));
+    return lines.join(u'\n');
+}
+
+std::string text(const QRectF &r)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+class BoardWindowTest : public StoreTest {
+protected:
+    BoardWindowTest()
+    {
+        // The first-run sheets are not what this test looks at.
+        for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
+            defaults.setBoolean(QString::fromLatin1(key), true);
+        BoardLayouts::store(defaults, BoardLayout::zones);
+    }
+
+    std::unique_ptr<CorvaneApp> startApp()
+    {
+        auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
+        app->delegate().setAsk([](const QuitQuestion &) { return true; });
+        app->delegate().setQuit([] {});
+        app->start();
+        window = app->mainWindow();
+        window->resize(1400, 900);
+        EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 30s))
+            << store->phase.peek().message().toStdString();
+        return app;
+    }
+
+    BoardCanvas *board() const { return dynamic_cast<BoardCanvas *>(store->canvas()); }
+
+    void screen(const QString &name)
+    {
+        waitUntil([] { return false; }, 300ms);
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        EXPECT_TRUE(window->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+    }
+
+    // Waits until the camera has stopped.
+    bool still() const
+    {
+        return waitUntil([&] { return !board()->camera().moving(); }, 5s);
+    }
+
+    void create(const QJsonObject &body) { QCoro::waitFor(store->create(body)); }
+
+    ScopedEnv runner{"CORVANE_RUNNER", QStringLiteral(CORVANE_LOCAL_RUNNER)};
+    ScopedEnv shell{"SHELL", QStringLiteral("/bin/sh")};
+    RootView *window = nullptr;
+};
+
+TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
+{
+    QTemporaryDir folder;
+    auto app = startApp();
+    ASSERT_TRUE(board());
+    store->addProject(folder.path());
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
+    const QString project = store->snapshot.peek().projects.first().id;
+
+    const QString ticking = QStringLiteral("sh -c 'while true; do echo tic $$; sleep 0.2; done'");
+    // One after the other, as a person creates them: each new card finds its place beside the others.
+    const QList<QJsonObject> bodies{
+        {{"kind", "shell"}, {"project_id", project}, {"name", "Terminal"}},
+        {{"kind", "cli"}, {"project_id", project}, {"cli", "custom"}, {"command", ticking}, {"name", "Reloj"}},
+        {{"kind", "cli"}, {"project_id", project}, {"cli", "custom"}, {"command", ticking}, {"name", "Metrónomo"}}};
+    for (const QJsonObject &body : bodies) {
+        const qsizetype before = board()->nodes().size();
+        create(body);
+        ASSERT_TRUE(waitUntil([&] { return board()->nodes().size() == before + 1; }, 20s));
+    }
+    QString shellID;
+    for (const Agent &agent : store->snapshot.peek().agents)
+        if (agent.kind == Agent::Kind::shell)
+            shellID = agent.id;
+
+    // A new agent's card takes the focus; leave it to see the board.
+    store->escape();
+    ASSERT_FALSE(store->focusedAgentID.peek());
+
+    // All three stand in their project's zone.
+    const auto *document = qobject_cast<BoardDocument *>(board()->document());
+    ASSERT_TRUE(waitUntil([&] { return document->zones().zones().size() == 1; }, 10s));
+    ASSERT_TRUE(still());
+    waitUntil([] { return false; }, 600ms);
+    const QRectF zone = document->zones().zones().first().frame;
+    for (const NodeView *card : board()->nodes()) {
+        EXPECT_TRUE(zone.contains(card->frame())) << text(card->frame()) << " in " << text(zone);
+        EXPECT_FALSE(card->isHidden());
+    }
+    // The busy programs' output reaches their cards.
+    for (const NodeView *card : board()->nodes())
+        if (card->id() != shellID)
+            EXPECT_TRUE(waitUntil([&] { return screenText(*card->terminal()).contains(u"tic"); }, 10s));
+    screen(QStringLiteral("window-zones"));
+
+    // Typing into the focused shell card reaches the shell, whose echo shows.
+    store->focus(shellID);
+    ASSERT_TRUE(still());
+    NodeView *shellCard = board()->node(shellID);
+    ASSERT_TRUE(waitUntil([&] { return !screenText(*shellCard->terminal()).trimmed().isEmpty(); }, 10s));
+    QTest::keyClicks(shellCard->terminal(), QStringLiteral("echo hola-$((6*7))"));
+    QTest::keyClick(shellCard->terminal(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return screenText(*shellCard->terminal()).contains(u"hola-42"); }, 10s))
+        << screenText(*shellCard->terminal()).toStdString();
+    screen(QStringLiteral("window-focus"));
+    store->escape();
+    EXPECT_FALSE(store->focusedAgentID.peek());
+
+    // Far mode and back.
+    board()->zoom(0.3);
+    ASSERT_TRUE(still());
+    EXPECT_TRUE(board()->farShown());
+    for (const NodeView *card : board()->nodes())
+        EXPECT_TRUE(card->isZoomedOut());
+    screen(QStringLiteral("window-far"));
+    board()->zoom(1);
+    ASSERT_TRUE(still());
+    EXPECT_FALSE(board()->farShown());
+
+    // Fit and flight.
+    board()->fit(true);
+    ASSERT_TRUE(still());
+    EXPECT_TRUE(board()->showingAll());
+    for (const NodeView *card : board()->nodes())
+        EXPECT_TRUE(board()->isOnScreen(card->id()));
+    board()->fly(shellID, std::nullopt, false);
+    ASSERT_TRUE(still());
+    EXPECT_TRUE(board()->isOnScreen(shellID));
+    EXPECT_FALSE(board()->showingAll());
+
+    // Every layout lays the three cards out without overlap.
+    for (const BoardLayout layout : {BoardLayout::columns, BoardLayout::status, BoardLayout::tabs, BoardLayout::zones}) {
+        BoardLayouts::store(defaults, layout);
+        waitUntil([] { return false; }, 500ms);
+        ASSERT_TRUE(still());
+        EXPECT_EQ(board()->layoutShown(), layout);
+        const QList<NodeView *> cards = board()->nodes().values();
+        for (int i = 0; i < cards.size(); ++i)
+            for (int j = i + 1; j < cards.size(); ++j)
+                EXPECT_FALSE(cards[i]->frame().intersects(cards[j]->frame())) << text(cards[i]->frame()) << text(cards[j]->frame())
+                    << BoardLayouts::rawValue(layout).toStdString() << ": " << cards[i]->id().toStdString()
+                    << " and " << cards[j]->id().toStdString();
+        screen(QStringLiteral("window-") + BoardLayouts::rawValue(layout));
+    }
+
+    // A moved card tells the runner, and the runner keeps it for the next start.
+    BoardLayouts::store(defaults, BoardLayout::free);
+    waitUntil([] { return false; }, 300ms);
+    const QRectF moved = board()->node(shellID)->frame().translated(240, 96);
+    board()->node(shellID)->settle(moved, false, false);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Agent> &agent = store->agent(shellID);
+        return agent && agent->x + 30000 == moved.x() && agent->y + 30000 == moved.y();
+    }, 10s));
+
+    app->delegate().terminate();
+    app.reset();
+    restart();
+    app = startApp();
+    ASSERT_TRUE(waitUntil([&] { return board() && board()->node(shellID); }, 20s));
+    EXPECT_EQ(board()->node(shellID)->frame(), moved);
+    screen(QStringLiteral("window-restarted"));
+    app->delegate().terminate();
+}
+
+} // namespace
+} // namespace corvane::test

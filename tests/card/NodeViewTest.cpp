@@ -1,0 +1,361 @@
+// The card widget on a small stand-in board: what it shows for each face, zoom and agent,
+// how snapshots move it, and pictures of it for a person to look at.
+
+#include "../store/StoreFixture.h"
+
+#include "card/CardHalo.h"
+#include "card/CorvaneTerminal.h"
+#include "card/NodeView.h"
+#include "card/PeekingMascot.h"
+#include "card/TerminalConnection.h"
+#include "platform/Defaults.h"
+#include "ui/GhostButton.h"
+#include "ui/PillSwitch.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// The board the cards sit on: a plain widget in the board's colour, placing each card at its
+// frame around a document point and zoom, as the canvas does.
+class Board : public QWidget {
+public:
+    explicit Board(bool dark)
+    {
+        setPalette(dark ? darkPalette() : lightPalette());
+        setAutoFillBackground(true);
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window, Theme::board.resolve(dark));
+        setPalette(ground);
+    }
+
+    void place(NodeView *card, QPointF origin, double zoom)
+    {
+        card->setZoom(zoom);
+        const QRectF frame = card->frame();
+        card->setGeometry(QRectF((frame.topLeft() - origin) * zoom, frame.size() * zoom).toAlignedRect());
+    }
+};
+
+Agent cardAgent(const QString &id, Agent::Kind kind, Status status, QSizeF size = {720, 456})
+{
+    Agent made = agent(id, status);
+    made.name = id;
+    made.kind = kind;
+    made.w = size.width();
+    made.h = size.height();
+    return made;
+}
+
+class NodeViewTest : public StoreTest {
+protected:
+    NodeViewTest() { defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal")); }
+
+    NodeView *card(const Agent &shown, QWidget *parent = nullptr)
+    {
+        auto *made = new NodeView(shown, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")), *store,
+                                  canvas, parent);
+        m_cards.emplace_back(made);
+        return made;
+    }
+
+    void update(NodeView *view, const Agent &shown, bool selected = false, bool fresh = false)
+    {
+        view->update(shown, std::nullopt, project(QStringLiteral("p1")), selected, 13, fresh);
+    }
+
+    ~NodeViewTest() override
+    {
+        for (const QPointer<NodeView> &made : m_cards)
+            delete made.data();
+    }
+
+private:
+    std::vector<QPointer<NodeView>> m_cards;
+};
+
+} // namespace
+
+TEST_F(NodeViewTest, AShellCardIsATerminalWithoutConversationControls)
+{
+    NodeView *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running));
+    EXPECT_EQ(shell->frame(), QRectF(30000, 30000, 720, 456));
+    EXPECT_EQ(shell->face(), CardFace::terminal);
+    EXPECT_FALSE(shell->findChildren<PillSwitch *>().first()->isVisibleTo(shell));
+    const QList<GhostButton *> buttons = shell->findChildren<GhostButton *>();
+    const auto shown = std::count_if(buttons.begin(), buttons.end(), [&](GhostButton *b) { return b->isVisibleTo(shell); });
+    EXPECT_EQ(shown, 2);
+    // The header keeps 73 points for the buttons of other kinds.
+    EXPECT_EQ(shell->model().reserved(), 73);
+    EXPECT_TRUE(shell->connection().isLooping());
+
+    NodeView *stopped = card(cardAgent(QStringLiteral("s2"), Agent::Kind::shell, Status::stopped));
+    EXPECT_FALSE(stopped->connection().isLooping());
+}
+
+TEST_F(NodeViewTest, ARunnerFrameIsKeptOnTheBoard)
+{
+    Agent broken = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    broken.x = std::numeric_limits<double>::quiet_NaN();
+    broken.w = -5;
+    broken.h = 1e12;
+    const QRectF frame = card(broken)->frame();
+    EXPECT_TRUE(QRectF(0, 0, 60000, 60000).contains(frame)) << frame.x() << " " << frame.width() << " " << frame.height();
+    EXPECT_GT(frame.width(), 0);
+}
+
+TEST_F(NodeViewTest, ARestingShellKeepsANormalTerminalSizeAndHidesIt)
+{
+    NodeView *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running, {360, 80}));
+    EXPECT_EQ(shell->terminal()->geometry(), QRect(10, 50, 708, 400));
+    EXPECT_TRUE(shell->model().resting());
+    EXPECT_FALSE(shell->terminal()->isVisibleTo(shell));
+}
+
+TEST_F(NodeViewTest, TheFaceSwitchNeedsAWideCard)
+{
+    for (const auto &[width, narrow] : {std::pair{559.0, true}, std::pair{560.0, false}}) {
+        NodeView *deep = card(cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {width, 456}));
+        PillSwitch *faces = deep->findChildren<PillSwitch *>().first();
+        EXPECT_EQ(deep->model().narrow(), narrow) << width;
+        EXPECT_EQ(faces->isVisibleTo(deep), !narrow) << width;
+        const double reserved = narrow ? 103 : 111 + faces->sizeHint().width();
+        EXPECT_EQ(deep->model().reserved(), reserved) << width;
+    }
+}
+
+TEST_F(NodeViewTest, SnapshotsMoveTheCardOnlyBeyondHalfAPointAndNotWhileItSettles)
+{
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    NodeView *view = card(shown);
+    shown.x = 0.4;
+    update(view, shown);
+    EXPECT_EQ(view->frame().x(), 30000);
+    shown.x = 0.6;
+    update(view, shown);
+    EXPECT_EQ(view->frame().x(), 30000.6);
+
+    view->settle(QRectF(30048, 30024, 720, 456), false, false);
+    update(view, shown);
+    EXPECT_EQ(view->frame().topLeft(), QPointF(30048, 30024));
+    QTest::qWait(NodeView::kGrabHoldMs + 60);
+    update(view, shown);
+    EXPECT_EQ(view->frame().x(), 30000.6);
+}
+
+TEST_F(NodeViewTest, AnExpandedCardTakesNewFramesAsItsHome)
+{
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    NodeView *view = card(shown);
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    view->expand(QRectF(29000, 29000, 1600, 1000), std::nullopt);
+    EXPECT_EQ(view->frame(), QRectF(29000, 29000, 1600, 1000));
+    shown.y = 300;
+    update(view, shown);
+    EXPECT_EQ(view->frame(), QRectF(29000, 29000, 1600, 1000));
+    EXPECT_EQ(view->home(), QRectF(30000, 30300, 720, 456));
+    EXPECT_EQ(view->layoutFrame(), QRectF(30000, 30300, 720, 456));
+}
+
+TEST_F(NodeViewTest, TheLatestMoveWins)
+{
+    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working));
+    int ended = 0;
+    QObject::connect(view, &NodeView::moveEnded, [&] { ++ended; });
+    view->move(QRectF(30100, 30000, 720, 456), 200, QEasingCurve::Linear);
+    view->move(QRectF(30200, 30000, 720, 456), 60, QEasingCurve::Linear);
+    EXPECT_EQ(view->settleTarget(), QRectF(30200, 30000, 720, 456));
+    QTest::qWait(300);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(view->frame(), QRectF(30200, 30000, 720, 456));
+    EXPECT_FALSE(view->settleTarget().has_value());
+}
+
+TEST_F(NodeViewTest, FarPresentationHidesTheTerminalAndItsPainting)
+{
+    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::needsYou));
+    view->setZoomedOut(true, false);
+    EXPECT_TRUE(view->model().far());
+    EXPECT_FALSE(view->terminal()->isVisibleTo(view));
+    EXPECT_FALSE(view->terminal()->isShown());
+    EXPECT_FALSE(view->connection().acceptsInput());
+    view->setZoomedOut(false, false);
+    EXPECT_TRUE(view->terminal()->isShown());
+    EXPECT_TRUE(view->connection().acceptsInput());
+}
+
+TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
+{
+    Board board(true);
+    board.resize(1600, 1000);
+    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working), &board);
+    board.place(view, QPointF(30000, 30000), 1);
+    board.show();
+    QApplication::processEvents();
+    const int cols = view->terminal()->columns();
+    const int rows = view->terminal()->rows();
+    ASSERT_GT(cols, 40);
+    for (const double zoom : {0.6, 0.73, 1.0, 1.37, 1.5, 0.61}) {
+        board.place(view, QPointF(30000, 30000), zoom);
+        QApplication::processEvents();
+        view->terminal()->flush();
+        EXPECT_EQ(view->terminal()->columns(), cols) << zoom;
+        EXPECT_EQ(view->terminal()->rows(), rows) << zoom;
+        EXPECT_NEAR(view->terminal()->width(), (720 - 12) * zoom, 2) << zoom;
+    }
+}
+
+TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
+{
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    Board board(true);
+    board.resize(900, 700);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::ready);
+    NodeView *view = card(shown, &board);
+    board.place(view, QPointF(29900, 29900), 1);
+    board.show();
+    CardHalo *halo = view->halo();
+    ASSERT_NE(halo, nullptr);
+    EXPECT_EQ(halo->geometry(), view->geometry().adjusted(-80, -80, 80, 80));
+    update(view, shown, false);
+    EXPECT_FALSE(halo->ringShown());
+    EXPECT_DOUBLE_EQ(halo->glowOpacity(), 0.14);
+    update(view, shown, true);
+    EXPECT_TRUE(halo->ringShown());
+    shown.status = Status::needsYou;
+    update(view, shown, false);
+    EXPECT_EQ(halo->glowColor(), Theme::haloNeedsYou.resolve(true));
+    view->setZoomedOut(true, false);
+    EXPECT_FALSE(halo->ringShown());
+}
+
+TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
+{
+    Board board(false);
+    board.resize(900, 700);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::working);
+    NodeView *view = card(shown, &board);
+    Agent shellAgent = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::working);
+    NodeView *shell = card(shellAgent, &board);
+    board.place(view, QPointF(29900, 29900), 1);
+    board.show();
+    update(view, shown);
+    update(shell, shellAgent);
+    PeekingMascot *peek = view->peek();
+    ASSERT_NE(peek, nullptr);
+    EXPECT_TRUE(peek->isVisible());
+    EXPECT_EQ(peek->geometry(), QRect(view->geometry().right() + 1 - 150, view->geometry().top() - 52, 76, 72));
+    EXPECT_FALSE(shell->peek()->isVisible());
+
+    update(view, shown, true);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 0.35);
+    view->setZoomedOut(true, false);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 0);
+    view->setZoomedOut(false, false);
+
+    store->setPage(Page::inbox);
+    QTest::qWait(20);
+    EXPECT_FALSE(peek->isVisible());
+    store->setPage(Page::board);
+    QTest::qWait(20);
+    EXPECT_TRUE(peek->isVisible());
+
+    shown.status = Status::ready;
+    update(view, shown);
+    EXPECT_TRUE(peek->cheering());
+    EXPECT_TRUE(peek->isVisible());
+    QTest::qWait(PeekingMascot::kCheerMs + 100);
+    EXPECT_FALSE(peek->isVisible());
+
+    shown.status = Status::needsYou;
+    update(view, shown);
+    EXPECT_TRUE(peek->isVisible());
+    shown.status = Status::ready;
+    update(view, shown);
+    EXPECT_FALSE(peek->cheering());
+    EXPECT_FALSE(peek->isVisible());
+}
+
+TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
+{
+    Board board(true);
+    board.setFocusPolicy(Qt::StrongFocus);
+    canvas.board = &board;
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    NodeView *view = card(shown, &board);
+    board.place(view, QPointF(30000, 30000), 1);
+    board.show();
+    QApplication::setActiveWindow(&board);
+    update(view, shown, true);
+    view->terminal()->setFocus();
+    ASSERT_TRUE(view->terminal()->hasFocus());
+    update(view, shown, false);
+    EXPECT_TRUE(board.hasFocus());
+    canvas.board = nullptr;
+}
+
+// Pictures of cards near and far, in both appearances and every status, for a person to check.
+TEST_F(NodeViewTest, Pictures)
+{
+    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/card");
+    QDir().mkpath(folder);
+    const Status statuses[] = {Status::working, Status::needsYou, Status::ready, Status::error, Status::stopped};
+    for (const bool dark : {false, true}) {
+        defaults.setString(QStringLiteral("tileLook"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        for (const double zoom : {1.0, 0.5}) {
+            Board board(dark);
+            board.resize(zoom == 1.0 ? 1640 : 900, zoom == 1.0 ? 1600 : 820);
+            int index = 0;
+            for (const Status status : statuses) {
+                const Agent::Kind kind = index % 2 ? Agent::Kind::claude : Agent::Kind::cli;
+                Agent shown = cardAgent(QStringLiteral("agente-%1").arg(index), kind, status);
+                shown.name = QStringLiteral("Revisar pagos %1").arg(index + 1);
+                shown.x = (index % 2) * 760;
+                shown.y = (index / 2) * 500;
+                shown.lastMessage = QStringLiteral("Cambié el cálculo de impuestos y agregué pruebas para los casos límite.");
+                shown.contextPct = 20.0 * index + 5;
+                shown.modelLabel = QStringLiteral("Opus");
+                if (status == Status::needsYou) {
+                    Question asked;
+                    asked.id = QStringLiteral("q");
+                    asked.toolName = QStringLiteral("Bash");
+                    shown.permissions = QList<Question>{asked};
+                }
+                // One conversation card shows its (plain) visual face, which follows the card look.
+                if (index == 3)
+                    store->setFace(CardFace::visual, shown.id);
+                NodeView *view = card(shown, &board);
+                view->setZoomedOut(zoom < 0.6, false);
+                update(view, shown, index == 0, status == Status::ready);
+                board.place(view, QPointF(29960, 29960), zoom);
+                view->show();
+                ++index;
+            }
+            Agent shell = cardAgent(QStringLiteral("terminal"), Agent::Kind::shell, Status::running, {360, 80});
+            shell.x = 760;
+            shell.y = 1000;
+            shell.cwd = QDir::homePath() + QStringLiteral("/src/web");
+            NodeView *resting = card(shell, &board);
+            resting->setZoomedOut(zoom < 0.6, false);
+            update(resting, shell);
+            board.place(resting, QPointF(29960, 29960), zoom);
+            resting->show();
+            board.show();
+            QApplication::processEvents();
+            const QImage picture = board.grab().toImage();
+            const QString name = QStringLiteral("%1/cards-%2-%3.png")
+                                     .arg(folder, zoom < 0.6 ? QStringLiteral("far") : QStringLiteral("near"),
+                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            EXPECT_TRUE(picture.save(name)) << name.toStdString();
+        }
+    }
+}
