@@ -78,6 +78,13 @@ Pill pill(const Agent &agent, bool freshFlag, std::optional<double> turnTook)
 
 QString cause(const Agent &agent)
 {
+    // What the runner says went wrong, else what the agent last said, read for a known cause.
+    const std::optional<QString> report = agent.detail ? agent.detail : agent.lastMessage;
+    const boardkit::NoticeText::Cause found =
+        boardkit::NoticeText::cause(report ? std::optional(report->toStdString()) : std::nullopt);
+    if (const std::optional<std::string> words =
+            boardkit::NoticeText::words(found, providerName(agent.kind).toStdString()))
+        return QString::fromStdString(*words);
     if (const std::optional<QString> said = agent.said(220))
         return *said;
     return tr("El turno se cortó.");

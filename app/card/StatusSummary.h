@@ -43,7 +43,8 @@ struct Message {
 };
 // What the agent asks, does, where it works, why it failed or what it last said.
 Message message(const Agent &agent, const QString &homePath);
-// One line for a failed turn: what the agent said about it, else that the turn was cut.
+// One line for a failed turn: the sentence for a known cause in the runner's detail (else in
+// what the agent last said), else what the agent said, else that the turn was cut.
 QString cause(const Agent &agent);
 
 struct Fact {

@@ -7,6 +7,7 @@
 #include "card/NodeModel.h"
 #include "card/StatusSummary.h"
 #include "card/VisualPrefs.h"
+#include "NoticeText.h"
 #include "platform/Defaults.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,12 @@ TEST(StatusSummary, MessageTakesTheFirstCaseThatApplies)
     EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::shell, Status::running), QStringLiteral("/home/an")).text,
               QStringLiteral("/home/ana/src/web"));
     EXPECT_EQ(StatusSummary::message(failed, home).text, QStringLiteral("El turno se cortó."));
+    failed.lastMessage = QStringLiteral("Me quedé a medias.");
+    EXPECT_EQ(StatusSummary::cause(failed), QStringLiteral("Me quedé a medias."));
+    failed.detail = QStringLiteral("API Error: 529 overloaded_error");
+    const auto overloaded = boardkit::NoticeText::words(boardkit::NoticeText::Cause::overloaded, "OpenAI");
+    ASSERT_TRUE(overloaded.has_value());
+    EXPECT_EQ(StatusSummary::cause(failed), QString::fromStdString(*overloaded));
     EXPECT_EQ(StatusSummary::message(said, home).kind, Kind::said);
     EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::claude, Status::stopped), home).kind, Kind::none);
 }
