@@ -114,7 +114,14 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
         if (agent.kind == Agent::Kind::shell)
             shellID = agent.id;
 
-    // A new agent's card takes the focus; leave it to see the board.
+    // A new agent's card takes the focus once it stands (cards are made over several frames);
+    // leave it to see the board.
+    const auto focusedName = [&] {
+        const auto id = store->focusedAgentID.peek();
+        const Agent *agent = id ? store->snapshot.peek().findAgent(*id) : nullptr;
+        return agent ? agent->name : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == u"Metrónomo"; }, 10s));
     store->escape();
     ASSERT_FALSE(store->focusedAgentID.peek());
 
