@@ -25,8 +25,14 @@ bool reduced()
     return platform::Defaults::shared().string(QStringLiteral("visualMotion")) == u"none";
 }
 
-QEasingCurve easeOut() { return bezier(0.22, 1, 0.36, 1); }
-QEasingCurve leave() { return bezier(0.4, 0, 1, 1); }
+QEasingCurve easeOut()
+{
+    return bezier(0.22, 1, 0.36, 1);
+}
+QEasingCurve leave()
+{
+    return bezier(0.4, 0, 1, 1);
+}
 
 Timing timing(const QEasingCurve &curve, int ms)
 {
@@ -35,7 +41,13 @@ Timing timing(const QEasingCurve &curve, int ms)
     return {curve, ms};
 }
 
-qreal pressedScale() { return reduced() ? 1.0 : 0.97; }
-qreal hoverScale() { return reduced() ? 1.0 : 1.06; }
+qreal pressedScale()
+{
+    return reduced() ? 1.0 : 0.97;
+}
+qreal hoverScale()
+{
+    return reduced() ? 1.0 : 1.06;
+}
 
 } // namespace corvane::Motion
