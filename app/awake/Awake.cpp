@@ -231,9 +231,12 @@ void Awake::refresh()
         if (isBusy(agent))
             busy.insert(agent.id);
     }
-    // An empty list while reconnecting unpins nobody.
+    // An empty list unpins nobody while it may be incomplete: during a
+    // reconnection, or while a remote runner is selected and this computer's
+    // own has not been read yet (the pins are this computer's agents).
+    const bool listKnown = runner.isLocal ? runner.ready : m_localAgents.has_value();
     const QSet<QString> finishedPins = m_pinned.peek() - busy;
-    if (!finishedPins.isEmpty() && (!agents.isEmpty() || runner.ready)) {
+    if (!finishedPins.isEmpty() && (!agents.isEmpty() || listKnown)) {
         m_pinned.set(m_pinned.peek() - finishedPins);
         savePinned();
     }

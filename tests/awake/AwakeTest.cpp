@@ -385,6 +385,22 @@ TEST_F(AwakeTest, ARemoteRunnerLeavesThisComputerAloneUntilItsOwnIsRead)
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("1 agente trabajando")));
 }
 
+TEST_F(AwakeTest, PinsSurviveARemoteRunnerAndTheWayBack)
+{
+    runner.agents = {agent("a", Status::working)};
+    awake().togglePin(QStringLiteral("a"));
+    runner = {false, true, {agent("far", Status::ready)}, {}};
+    awake().refresh();
+    EXPECT_EQ(awake().pinned(), QSet<QString>{QStringLiteral("a")});
+
+    awake().setLocalRunner(QList<Agent>{agent("a", Status::working)}, QList<Routine>{});
+    awake().refresh();
+    EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("1 agente trabajando")));
+    runner = {true, true, {agent("a", Status::working)}, {}};
+    awake().refresh();
+    EXPECT_EQ(awake().pinned(), QSet<QString>{QStringLiteral("a")});
+}
+
 TEST_F(AwakeTest, TheDisplayHoldFollowsItsSetting)
 {
     setAgents({agent("a", Status::working)});
