@@ -2,7 +2,9 @@
 #include "link/Snapshot.h"
 #include "platform/Defaults.h"
 
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +313,20 @@ TEST_F(NoticesTest, WithoutANotificationServiceTheBookkeepingGoesOn)
     EXPECT_TRUE(desk.delivered.isEmpty());
     EXPECT_TRUE(desk.withdrawn.isEmpty());
     EXPECT_FALSE(notices.turnStarted(QStringLiteral("a")));
+}
+
+TEST(SystemNoticeClockTest, ADelayFiresOnceUnlessCancelled)
+{
+    SystemNoticeClock clock;
+    QStringList fired;
+    clock.after(5ms, [&fired] { fired << QStringLiteral("kept"); });
+    const NoticeClock::Ticket dropped = clock.after(1ms, [&fired] { fired << QStringLiteral("dropped"); });
+    clock.cancel(dropped);
+    clock.cancel(dropped + 100);
+    QEventLoop loop;
+    QTimer::singleShot(50ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(fired, QStringList{QStringLiteral("kept")});
 }
 
 } // namespace
