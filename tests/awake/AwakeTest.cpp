@@ -110,6 +110,24 @@ private:
     std::unique_ptr<Awake> m_awake;
 };
 
+TEST(AwakeModeTest, NamesAndEnds)
+{
+    for (const AwakeMode mode : allAwakeModes)
+        EXPECT_EQ(awakeModeFromRaw(rawValue(mode)), mode);
+    EXPECT_EQ(awakeModeFromRaw(QStringLiteral("nap")), AwakeMode::agents);
+    EXPECT_EQ(title(AwakeMode::off), u"No, que duerma sola");
+    EXPECT_EQ(shortTitle(AwakeMode::morning), u"Hasta las 8:00");
+
+    const QDateTime evening(QDate(2026, 3, 10), QTime(21, 30));
+    const QDateTime early(QDate(2026, 3, 10), QTime(6, 0));
+    EXPECT_EQ(endOf(AwakeMode::hour, evening), evening.addSecs(3600));
+    EXPECT_EQ(endOf(AwakeMode::morning, evening), QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
+    EXPECT_EQ(endOf(AwakeMode::morning, early), QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    EXPECT_EQ(endOf(AwakeMode::morning, QDateTime(QDate(2026, 3, 10), QTime(8, 0))),
+              QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
+    EXPECT_FALSE(endOf(AwakeMode::always, evening));
+}
+
 TEST_F(AwakeTest, FirstRunReadsTheDefaultsAndStoresNothing)
 {
     Awake &subject = awake();
@@ -399,6 +417,15 @@ TEST_F(AwakeTest, PinsSurviveARemoteRunnerAndTheWayBack)
     runner = {true, true, {agent("a", Status::working)}, {}};
     awake().refresh();
     EXPECT_EQ(awake().pinned(), QSet<QString>{QStringLiteral("a")});
+}
+
+TEST_F(AwakeTest, AssigningTheSameValueStillSavesAndRefreshes)
+{
+    awake().setGrace(5);
+    EXPECT_EQ(defaults().integer(QStringLiteral("awakeGrace"), 0), 5);
+    runner.agents = {agent("a", Status::working)};
+    awake().setCountWaiting(false);
+    EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("1 agente trabajando")));
 }
 
 TEST_F(AwakeTest, TheDisplayHoldFollowsItsSetting)
