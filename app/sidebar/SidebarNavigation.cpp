@@ -27,7 +27,7 @@ QList<NavRow> SidebarNavigation::rows(const QList<Project> &projects, const QHas
 {
     QList<NavRow> list = {NavRow::all(), NavRow::page(Page::inbox), NavRow::page(Page::activity),
                           NavRow::page(Page::sessions)};
-    if (!m_store.snapshot.get().projects.isEmpty())
+    if (m_tree.hasProjects())
         list.append(NavRow::page(Page::routines));
 
     const QSet<QString> folded = m_tree.arrangement().folded();
@@ -73,15 +73,12 @@ NavRow SidebarNavigation::current() const
     return NavRow::all();
 }
 
-void SidebarNavigation::go(const NavRow &row)
+void SidebarNavigation::select(const NavRow &row)
 {
-    m_store.setKeyboardHeld(QDateTime::currentDateTime().addMSecs(holdMs));
     std::visit(Overloaded{
                    [&](const NavRow::PageRow &target) {
                        if (m_store.page.peek() != target.page)
                            m_store.setPage(target.page);
-                       if (m_store.returnPage.peek())
-                           m_store.setReturnPage(std::nullopt);
                    },
                    [&](const NavRow::All &) { m_store.setSidebarSelection(SidebarItem::all()); },
                    [&](const NavRow::ProjectRow &target) { m_store.setSidebarSelection(SidebarItem::project(target.id)); },
@@ -91,6 +88,14 @@ void SidebarNavigation::go(const NavRow &row)
                    [&](const NavRow::AgentRow &target) { m_store.focus(target.id); },
                },
                row.value);
+}
+
+void SidebarNavigation::go(const NavRow &row)
+{
+    m_store.setKeyboardHeld(QDateTime::currentDateTime().addMSecs(holdMs));
+    select(row);
+    if (std::holds_alternative<NavRow::PageRow>(row.value) && m_store.returnPage.peek())
+        m_store.setReturnPage(std::nullopt);
 }
 
 bool SidebarNavigation::step(const QList<NavRow> &rows, int offset)

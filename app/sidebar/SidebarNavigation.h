@@ -27,8 +27,12 @@ public:
     QList<NavRow> rows() const;
     // The row that stands for the present page or selection.
     NavRow current() const;
-    // Selects a row, and keeps the cards and the inbox from taking the keyboard
-    // focus for a moment so that it stays in the sidebar.
+    // Selects a row as a click does: a page row shows its page and leaves the page
+    // to return to as it was.
+    void select(const NavRow &row);
+    // Selects a row from the keyboard: as a click, but a page row also forgets the
+    // page to return to, and the cards and the inbox do not take the keyboard focus
+    // for a moment, so that it stays in the sidebar.
     void go(const NavRow &row);
 
     // Down (+1) or up (-1) among `rows`; false when there is nowhere to go, so the

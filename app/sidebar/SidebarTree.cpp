@@ -59,6 +59,21 @@ bool SidebarTree::drop(const QStringList &items, const QString &targetID)
     return true;
 }
 
+bool SidebarTree::hasProjects() const
+{
+    return !m_store.snapshot.get().projects.isEmpty();
+}
+
+bool SidebarTree::sorts() const
+{
+    return m_store.snapshot.get().projects.size() >= 2;
+}
+
+bool SidebarTree::canAddProject() const
+{
+    return m_store.phase.get().kind() == Phase::Kind::ready;
+}
+
 QList<Project> SidebarTree::foldable() const
 {
     const Snapshot &snapshot = m_store.snapshot.get();

@@ -41,6 +41,13 @@ public:
     // when its first item is the id of a current project.
     bool drop(const QStringList &items, const QString &targetID);
 
+    // The routines row and section need a project to belong to.
+    bool hasProjects() const;
+    // The sort menu is offered from two projects on.
+    bool sorts() const;
+    // A project can be added only while connected.
+    bool canAddProject() const;
+
     QList<Project> foldable() const;
     // Whether some foldable project is unfolded.
     bool anyOpen() const;

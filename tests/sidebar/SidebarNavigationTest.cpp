@@ -128,6 +128,14 @@ TEST_F(SidebarNavigationTest, ReachingAPageClearsTheReturnPageAndHoldsTheFocus)
     EXPECT_EQ(store->returnPage.peek(), std::nullopt);
     EXPECT_GE(store->keyboardHeld(), before.addMSecs(SidebarNavigation::holdMs));
     EXPECT_LE(store->keyboardHeld(), QDateTime::currentDateTime().addMSecs(SidebarNavigation::holdMs));
+
+    // A click on a page row keeps the page to return to, and holds nothing.
+    store->setReturnPage(Page::sessions);
+    store->setKeyboardHeld(QDateTime::fromMSecsSinceEpoch(0));
+    keys.select(NavRow::page(Page::inbox));
+    EXPECT_EQ(store->page.peek(), Page::inbox);
+    EXPECT_EQ(store->returnPage.peek(), Page::sessions);
+    EXPECT_EQ(store->keyboardHeld(), QDateTime::fromMSecsSinceEpoch(0));
 }
 
 TEST_F(SidebarNavigationTest, LeftAndRight)

@@ -3,6 +3,7 @@
 
 #include "platform/Defaults.h"
 #include "sidebar/FolderList.h"
+#include "sidebar/SidebarText.h"
 #include "sidebar/SidebarTree.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,32 @@ TEST_F(SidebarTreeTest, PublishesTheAgentOrderOfTheDisplayedProjects)
     tree.togglePin(project("b"));
     tree.publishAgentOrder();
     EXPECT_EQ(store->sidebarOrder(), (QStringList{"b2", "b1", "a1"}));
+}
+
+TEST_F(SidebarTreeTest, HeaderOffersWhatApplies)
+{
+    store->apply(snapshotOf({}, {}));
+    EXPECT_FALSE(tree.hasProjects());
+    EXPECT_TRUE(tree.foldable().isEmpty());
+    store->apply(snapshotOf({}, {project("a")}));
+    EXPECT_TRUE(tree.hasProjects());
+    EXPECT_FALSE(tree.sorts());
+    store->apply(snapshotOf({}, {project("a"), project("b")}));
+    EXPECT_TRUE(tree.sorts());
+
+    for (const Phase &phase : {Phase::connecting(), Phase::reconnecting(), Phase::failed("sin red")}) {
+        store->setPhase(phase);
+        EXPECT_FALSE(tree.canAddProject());
+    }
+    store->setPhase(Phase::ready());
+    EXPECT_TRUE(tree.canAddProject());
+}
+
+TEST(SidebarTextTest, CountsAgreeWithTheirNumber)
+{
+    EXPECT_EQ(SidebarText::fresh(1), QStringLiteral("1 resultado nuevo"));
+    EXPECT_EQ(SidebarText::fresh(12), QStringLiteral("12 resultados nuevos"));
+    EXPECT_EQ(SidebarText::waiting(3), QStringLiteral("3 te esperan"));
 }
 
 TEST_F(SidebarTreeTest, ArrangementSurvivesARestart)
