@@ -25,14 +25,6 @@ int activity(Status status)
     }
 }
 
-QHash<QString, QList<Agent>> byProject(const QList<Agent> &agents)
-{
-    QHash<QString, QList<Agent>> groups;
-    for (const Agent &agent : agents)
-        groups[agent.projectId].append(agent);
-    return groups;
-}
-
 } // namespace
 
 QList<Project> ranked(QList<Project> projects, const QStringList &ids)
@@ -138,6 +130,14 @@ QStringList ids(const QList<Project> &projects)
     for (const Project &project : projects)
         list.append(project.id);
     return list;
+}
+
+QHash<QString, QList<Agent>> byProject(const QList<Agent> &agents)
+{
+    QHash<QString, QList<Agent>> groups;
+    for (const Agent &agent : agents)
+        groups[agent.projectId].append(agent);
+    return groups;
 }
 
 } // namespace corvane::ProjectOrder

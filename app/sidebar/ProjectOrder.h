@@ -4,6 +4,7 @@
 #include "link/Project.h"
 #include "sidebar/SidebarArrangement.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -45,6 +46,8 @@ QStringList agentOrder(const QList<Project> &projects, const QList<Agent> &agent
 QList<Project> foldable(const QList<Project> &projects, const QList<Agent> &agents);
 
 QStringList ids(const QList<Project> &projects);
+// The agents of each project id, in their order.
+QHash<QString, QList<Agent>> byProject(const QList<Agent> &agents);
 
 } // namespace ProjectOrder
 

@@ -19,10 +19,7 @@ QList<Project> SidebarTree::projects() const
 
 QHash<QString, QList<Agent>> SidebarTree::agentsByProject() const
 {
-    QHash<QString, QList<Agent>> groups;
-    for (const Agent &agent : m_store.snapshot.get().agents)
-        groups[agent.projectId].append(agent);
-    return groups;
+    return ProjectOrder::byProject(m_store.snapshot.get().agents);
 }
 
 void SidebarTree::setHovering(bool hovering)

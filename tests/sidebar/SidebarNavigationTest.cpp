@@ -10,21 +10,17 @@
 namespace corvane::test {
 namespace {
 
-template <typename... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-
 QString describe(const NavRow &row)
 {
-    return std::visit(Overloaded{
-                          [](const NavRow::All &) { return QStringLiteral("all"); },
-                          [](const NavRow::PageRow &r) { return QStringLiteral("page:%1").arg(int(r.page)); },
-                          [](const NavRow::ProjectRow &r) { return QStringLiteral("project:") + r.id; },
-                          [](const NavRow::FolderRow &r) { return QStringLiteral("folder:%1/%2").arg(r.projectID, r.name); },
-                          [](const NavRow::AgentRow &r) { return QStringLiteral("agent:") + r.id; },
-                      },
-                      row.value);
+    if (const auto *page = std::get_if<NavRow::PageRow>(&row.value))
+        return QStringLiteral("page:%1").arg(int(page->page));
+    if (const auto *project = std::get_if<NavRow::ProjectRow>(&row.value))
+        return QStringLiteral("project:") + project->id;
+    if (const auto *folder = std::get_if<NavRow::FolderRow>(&row.value))
+        return QStringLiteral("folder:%1/%2").arg(folder->projectID, folder->name);
+    if (const auto *agent = std::get_if<NavRow::AgentRow>(&row.value))
+        return QStringLiteral("agent:") + agent->id;
+    return QStringLiteral("all");
 }
 
 QStringList describe(const QList<NavRow> &rows)

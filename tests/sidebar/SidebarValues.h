@@ -2,6 +2,8 @@
 
 #include "StoreFixture.h"
 
+#include "sidebar/ProjectOrder.h"
+
 namespace corvane::test {
 
 inline Agent inFolder(Agent agent, const QString &folder)
@@ -18,10 +20,7 @@ inline Project named(Project project, const QString &name)
 
 inline QStringList ids(const QList<Project> &projects)
 {
-    QStringList list;
-    for (const Project &project : projects)
-        list << project.id;
-    return list;
+    return ProjectOrder::ids(projects);
 }
 
 inline QStringList names(const QList<Folder> &folders)
