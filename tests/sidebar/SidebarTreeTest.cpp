@@ -133,12 +133,13 @@ TEST(SidebarTextTest, CountsAgreeWithTheirNumber)
 
 TEST_F(SidebarTreeTest, ArrangementSurvivesARestart)
 {
-    tree.arrangement().setFolded({"a"});
-    tree.arrangement().setOpened("a", {"x"});
+    tree.arrangement().setOpened("a", {"x", "x/y", FolderList::showAll});
+    tree.arrangement().setFolded({"a", "b"});
     tree.togglePin(project("a"));
+    defaults.useFile(defaults.fileName()); // read back from the file, not from memory
     SidebarTree again{restart()};
-    EXPECT_EQ(again.arrangement().folded(), QSet<QString>{"a"});
-    EXPECT_EQ(again.arrangement().opened("a"), QSet<QString>{"x"});
+    EXPECT_EQ(again.arrangement().folded(), (QSet<QString>{"a", "b"}));
+    EXPECT_EQ(again.arrangement().opened("a"), (QSet<QString>{"x", "x/y", FolderList::showAll}));
     EXPECT_EQ(again.arrangement().pinned(), QSet<QString>{"a"});
 }
 
