@@ -46,7 +46,7 @@ std::optional<PaletteEntry> sendEntry(const PaletteText &text, const PaletteActi
                         }};
 }
 
-QList<PaletteEntry> completions(const PaletteText &text, const PaletteActions &actions)
+QList<PaletteEntry> completions(const PaletteText &text, const QStringList &suggestions, const PaletteActions &actions)
 {
     QSet<QString> projectKeys;
     for (const Project &project : text.snapshot().projects)
@@ -57,7 +57,7 @@ QList<PaletteEntry> completions(const PaletteText &text, const PaletteActions &a
         projectKeys.remove(name);
 
     QList<PaletteEntry> out;
-    for (const QString &suggestion : text.suggestions()) {
+    for (const QString &suggestion : suggestions) {
         const bool project = projectKeys.contains(suggestion.toLower());
         const QString id = u'@' + suggestion;
         out.append({id, id, project ? std::optional(QStringLiteral("Proyecto")) : std::nullopt,
@@ -149,8 +149,8 @@ PaletteActions paletteActions(Store &store, std::function<void(const QString &na
 QList<PaletteEntry> paletteEntries(const PaletteText &text, const PaletteSources &sources,
                                    const PaletteActions &actions)
 {
-    if (!text.suggestions().isEmpty())
-        return completions(text, actions);
+    if (const QStringList suggestions = text.suggestions(); !suggestions.isEmpty())
+        return completions(text, suggestions, actions);
 
     const QStringList mentioned = text.mentioned();
     const QList<Project> projects = text.mentionedProjects();
