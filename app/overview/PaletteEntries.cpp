@@ -103,15 +103,15 @@ QList<PaletteEntry> search(const PaletteText &text, const PaletteSources &source
     QList<PaletteEntry> out = matching(text, sources.cardCommands);
     const bool commands = !out.isEmpty();
 
-    QList<Agent> agents;
+    QList<const Agent *> agents;
     for (const Agent &agent : text.snapshot().agents) {
         if (text.matches(agent.name) || (!blank && text.matches(text.projectName(agent))))
-            agents.append(agent);
+            agents.append(&agent);
     }
-    std::stable_partition(agents.begin(), agents.end(), [](const Agent &a) { return a.status == Status::needsYou; });
+    std::stable_partition(agents.begin(), agents.end(), [](const Agent *a) { return a->status == Status::needsYou; });
     const qsizetype most = !blank ? 8 : commands ? 4 : 5;
-    for (const Agent &agent : agents.first(std::min(most, agents.size())))
-        out.append(agentEntry(text, agent, QStringLiteral("Agentes"), actions));
+    for (const Agent *agent : agents.first(std::min(most, agents.size())))
+        out.append(agentEntry(text, *agent, QStringLiteral("Agentes"), actions));
 
     if (!blank) {
         qsizetype shown = 0;

@@ -53,13 +53,23 @@ const QString everyoneSuggestion = QStringLiteral("todos");
 
 QString mentionKey(const QString &name)
 {
-    return dashed(name).toLower();
+    return name.toLower().replace(u' ', u'-');
 }
 
 PaletteText::PaletteText(QString text, Snapshot snapshot, std::optional<QString> selectedAgentID)
     : m_text(std::move(text)), m_snapshot(std::move(snapshot)), m_selectedAgentID(std::move(selectedAgentID)),
-      m_words(wordsOf(m_text))
+      m_words(wordsOf(m_text)), m_needle(folded(trimmedOfBlanks(m_text).toString()))
 {
+    const bool mentions = m_text.contains(u'@');
+    for (qsizetype i = 0; i < m_snapshot.agents.size(); ++i) {
+        if (!isTarget(m_snapshot.agents[i]))
+            continue;
+        m_targets.append(i);
+        if (mentions)
+            m_targetKeys.append(mentionKey(m_snapshot.agents[i].name));
+    }
+    for (qsizetype i = m_snapshot.projects.size() - 1; i >= 0; --i)
+        m_projectIndex.insert(m_snapshot.projects[i].id, i);
 }
 
 const QSet<QString> &PaletteText::everyone()
@@ -71,7 +81,9 @@ const QSet<QString> &PaletteText::everyone()
 QList<Agent> PaletteText::targets() const
 {
     QList<Agent> out;
-    std::copy_if(m_snapshot.agents.begin(), m_snapshot.agents.end(), std::back_inserter(out), isTarget);
+    out.reserve(m_targets.size());
+    for (const qsizetype i : m_targets)
+        out.append(m_snapshot.agents[i]);
     return out;
 }
 
@@ -110,24 +122,25 @@ QStringList PaletteText::suggestions() const
     if (!typed)
         return {};
 
-    QStringList candidates{everyoneSuggestion};
-    QSet<QString> taken = everyone();
+    // Each candidate as shown and in the lowercase it is compared in, in candidate order.
+    QList<std::pair<QString, QString>> candidates{{everyoneSuggestion, everyoneSuggestion.toLower()}};
+    for (qsizetype i = 0; i < m_targets.size(); ++i)
+        candidates.append({target(i).name, m_targetKeys[i]});
+    QSet<QString> taken(m_targetKeys.begin(), m_targetKeys.end());
+    taken.unite(everyone());
     taken.insert(everyoneSuggestion.toLower());
-    for (const Agent &agent : targets()) {
-        candidates.append(dashed(agent.name));
-        taken.insert(candidates.back().toLower());
-    }
     for (const Project &project : m_snapshot.projects) {
-        if (!taken.contains(mentionKey(project.name)))
-            candidates.append(dashed(project.name));
+        const QString key = mentionKey(project.name);
+        if (!taken.contains(key))
+            candidates.append({project.name, key});
     }
 
     QStringList out;
-    for (const QString &candidate : candidates) {
+    for (const auto &[name, key] : candidates) {
         if (out.size() == 6)
             break;
-        if (candidate.toLower().startsWith(*typed))
-            out.append(candidate);
+        if (key.startsWith(*typed))
+            out.append(dashed(name));
     }
     return out;
 }
@@ -153,9 +166,9 @@ QStringList PaletteText::mentioned() const
 QList<Project> PaletteText::mentionedProjects() const
 {
     const QStringList names = mentioned();
-    QSet<QString> targetKeys;
-    for (const Agent &agent : targets())
-        targetKeys.insert(mentionKey(agent.name));
+    if (names.isEmpty())
+        return {};
+    const QSet<QString> targetKeys(m_targetKeys.begin(), m_targetKeys.end());
     QList<Project> out;
     for (const Project &project : m_snapshot.projects) {
         const QString key = mentionKey(project.name);
@@ -180,8 +193,9 @@ QList<Agent> PaletteText::recipients() const
     for (const Project &project : mentionedProjects())
         projectIDs.insert(project.id);
     QList<Agent> out;
-    for (const Agent &agent : targets()) {
-        if (names.contains(mentionKey(agent.name)) || projectIDs.contains(agent.projectId))
+    for (qsizetype i = 0; i < m_targets.size(); ++i) {
+        const Agent &agent = target(i);
+        if (names.contains(m_targetKeys[i]) || projectIDs.contains(agent.projectId))
             out.append(agent);
     }
     return out;
@@ -202,10 +216,9 @@ bool PaletteText::isBlank() const
 
 bool PaletteText::matches(const QString &title) const
 {
-    const QStringView needle = trimmedOfBlanks(m_text);
-    if (needle.isEmpty())
+    if (isBlank())
         return true;
-    const QString query = folded(needle.toString());
+    const QString &query = m_needle;
     const QString haystack = folded(title);
     if (haystack.startsWith(query))
         return true;
@@ -220,9 +233,8 @@ bool PaletteText::matches(const QString &title) const
 
 QString PaletteText::projectName(const Agent &agent) const
 {
-    const auto &projects = m_snapshot.projects;
-    const auto it = std::find_if(projects.begin(), projects.end(), [&](const Project &p) { return p.id == agent.projectId; });
-    return it == projects.end() ? QString() : it->name;
+    const auto it = m_projectIndex.constFind(agent.projectId);
+    return it == m_projectIndex.constEnd() ? QString() : m_snapshot.projects[*it].name;
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "link/Snapshot.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -61,11 +62,19 @@ public:
 private:
     // Where the mention being typed begins, or -1.
     qsizetype typedMentionStart() const;
+    const Agent &target(qsizetype i) const { return m_snapshot.agents[m_targets[i]]; }
 
     QString m_text;
     Snapshot m_snapshot;
     std::optional<QString> m_selectedAgentID;
     QStringList m_words;
+    // Read once, as every row of a long list asks again: the folded query test's needle,
+    // where the targets are among the agents, the first project of each id.
+    QString m_needle;
+    QList<qsizetype> m_targets;
+    // The targets' mention keys, in the same order; only read once the text holds a mention.
+    QStringList m_targetKeys;
+    QHash<QString, qsizetype> m_projectIndex;
 };
 
 } // namespace corvane
