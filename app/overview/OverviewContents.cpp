@@ -27,6 +27,37 @@ QString searchText(const Agent &agent, const QList<Project> &projects)
                       .join(u' '));
 }
 
+// One pass puts each agent in its project's bucket (the first project of its id), or among
+// those whose project the snapshot lacks.
+QList<OverviewSection> groupedByProject(const QList<const Agent *> &agents, const QList<Project> &projects)
+{
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = projects.size() - 1; i >= 0; --i)
+        index.insert(projects[i].id, i);
+    QList<QList<Agent>> buckets(projects.size());
+    QList<Agent> homeless;
+    for (const Agent *agent : agents) {
+        const auto it = index.constFind(agent->projectId);
+        (it == index.constEnd() ? homeless : buckets[*it]).append(*agent);
+    }
+
+    QList<OverviewSection> out;
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        if (!buckets[i].isEmpty())
+            out.append({projects[i], std::move(buckets[i])});
+    }
+    if (out.size() < 2) {
+        QList<Agent> all;
+        all.reserve(agents.size());
+        for (const Agent *agent : agents)
+            all.append(*agent);
+        return {{std::nullopt, std::move(all)}};
+    }
+    if (!homeless.isEmpty())
+        out.append({std::nullopt, std::move(homeless)});
+    return out;
+}
+
 } // namespace
 
 QString chipLabel(OverviewFilter filter)
@@ -92,23 +123,11 @@ QList<Agent> overviewAgents(const QList<Agent> &visible, const QStringList &side
 
 QList<OverviewSection> overviewSections(const QList<Agent> &agents, const QList<Project> &projects)
 {
-    QList<OverviewSection> out;
-    for (const Project &project : projects) {
-        QList<Agent> own;
-        std::copy_if(agents.begin(), agents.end(), std::back_inserter(own),
-                     [&](const Agent &a) { return a.projectId == project.id; });
-        if (!own.isEmpty())
-            out.append({project, std::move(own)});
-    }
-    if (out.size() < 2)
-        return {{std::nullopt, agents}};
-
-    QList<Agent> homeless;
-    std::copy_if(agents.begin(), agents.end(), std::back_inserter(homeless),
-                 [&](const Agent &a) { return !findProject(projects, a.projectId); });
-    if (!homeless.isEmpty())
-        out.append({std::nullopt, std::move(homeless)});
-    return out;
+    QList<const Agent *> given;
+    given.reserve(agents.size());
+    for (const Agent &agent : agents)
+        given.append(&agent);
+    return groupedByProject(given, projects);
 }
 
 OverviewContents overviewContents(const QList<Agent> &visible, const QStringList &sidebarOrder,
@@ -117,14 +136,14 @@ OverviewContents overviewContents(const QList<Agent> &visible, const QStringList
 {
     OverviewContents out;
     out.agents = overviewAgents(visible, sidebarOrder, projects, query);
-    QList<Agent> shown;
-    for (const Agent &agent : out.agents) {
+    QList<const Agent *> shown;
+    for (const Agent &agent : std::as_const(out.agents)) {
         for (const OverviewFilter f : overviewFilters)
             out.counts[size_t(f)] += has(f, agent, unseen) ? 1 : 0;
         if (has(filter, agent, unseen))
-            shown.append(agent);
+            shown.append(&agent);
     }
-    out.sections = overviewSections(shown, projects);
+    out.sections = groupedByProject(shown, projects);
     for (const OverviewSection &section : out.sections)
         out.tiles.append(section.agents);
     return out;
