@@ -1,0 +1,158 @@
+#include "overview/OverviewContents.h"
+
+#include "overview/Folding.h"
+#include "store/Store.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+const Project *findProject(const QList<Project> &projects, const QString &id)
+{
+    const auto it = std::find_if(projects.begin(), projects.end(), [&](const Project &p) { return p.id == id; });
+    return it == projects.end() ? nullptr : &*it;
+}
+
+// What the search looks through for one agent, folded once.
+QString searchText(const Agent &agent, const QList<Project> &projects)
+{
+    const Project *project = findProject(projects, agent.projectId);
+    return folded(QStringList{agent.shownName(), project ? project->name : QString(),
+                              agent.lastMessage.value_or(QString()),
+                              agent.worktree ? agent.worktree->branch : QString()}
+                      .join(u' '));
+}
+
+// One pass puts each agent in its project's bucket (the first project of its id), or among
+// those whose project the snapshot lacks.
+QList<OverviewSection> groupedByProject(const QList<const Agent *> &agents, const QList<Project> &projects)
+{
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = projects.size() - 1; i >= 0; --i)
+        index.insert(projects[i].id, i);
+    QList<QList<Agent>> buckets(projects.size());
+    QList<Agent> homeless;
+    for (const Agent *agent : agents) {
+        const auto it = index.constFind(agent->projectId);
+        (it == index.constEnd() ? homeless : buckets[*it]).append(*agent);
+    }
+
+    QList<OverviewSection> out;
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        if (!buckets[i].isEmpty())
+            out.append({projects[i], std::move(buckets[i])});
+    }
+    if (out.size() < 2) {
+        QList<Agent> all;
+        all.reserve(agents.size());
+        for (const Agent *agent : agents)
+            all.append(*agent);
+        return {{std::nullopt, std::move(all)}};
+    }
+    if (!homeless.isEmpty())
+        out.append({std::nullopt, std::move(homeless)});
+    return out;
+}
+
+} // namespace
+
+QString chipLabel(OverviewFilter filter)
+{
+    switch (filter) {
+    case OverviewFilter::all: return QStringLiteral("Todos");
+    case OverviewFilter::waiting: return QStringLiteral("Te esperan");
+    case OverviewFilter::fresh: return QStringLiteral("Nuevos");
+    case OverviewFilter::working: return QStringLiteral("Trabajando");
+    case OverviewFilter::done: return QStringLiteral("Listos");
+    case OverviewFilter::stopped: return QStringLiteral("Detenidos");
+    }
+    return {};
+}
+
+bool has(OverviewFilter filter, const Agent &agent, const QSet<QString> &unseen)
+{
+    const Status s = agent.status;
+    const bool waiting = s == Status::needsYou || s == Status::error;
+    switch (filter) {
+    case OverviewFilter::all: return true;
+    case OverviewFilter::waiting: return waiting;
+    case OverviewFilter::fresh: return !waiting && unseen.contains(agent.id);
+    case OverviewFilter::working: return s == Status::starting || s == Status::working;
+    case OverviewFilter::done: return s == Status::ready || s == Status::running;
+    case OverviewFilter::stopped: return !isLive(s);
+    }
+    return false;
+}
+
+QString OverviewSection::id() const
+{
+    return project ? project->id : QStringLiteral("-");
+}
+
+QList<Agent> overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder,
+                            const QList<Project> &projects, const QString &query)
+{
+    // Walking backwards leaves each id with the index of its first occurrence.
+    QHash<QString, qsizetype> rank;
+    for (qsizetype i = sidebarOrder.size() - 1; i >= 0; --i)
+        rank.insert(sidebarOrder[i], i);
+
+    QList<std::pair<qsizetype, const Agent *>> keyed;
+    keyed.reserve(visible.size());
+    for (qsizetype p = 0; p < visible.size(); ++p)
+        keyed.append({rank.value(visible[p].id, p + 10000), &visible[p]});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    QStringList words;
+    for (const QString &word : query.split(u' ', Qt::SkipEmptyParts))
+        words.append(folded(word));
+
+    QList<Agent> out;
+    out.reserve(keyed.size());
+    for (const auto &[key, agent] : keyed) {
+        const QString text = words.isEmpty() ? QString() : searchText(*agent, projects);
+        if (std::all_of(words.begin(), words.end(), [&](const QString &w) { return text.contains(w); }))
+            out.append(*agent);
+    }
+    return out;
+}
+
+QList<OverviewSection> overviewSections(const QList<Agent> &agents, const QList<Project> &projects)
+{
+    QList<const Agent *> given;
+    given.reserve(agents.size());
+    for (const Agent &agent : agents)
+        given.append(&agent);
+    return groupedByProject(given, projects);
+}
+
+OverviewContents overviewContents(const QList<Agent> &visible, const QStringList &sidebarOrder,
+                                  const QList<Project> &projects, const QSet<QString> &unseen,
+                                  OverviewFilter filter, const QString &query)
+{
+    OverviewContents out;
+    out.agents = overviewAgents(visible, sidebarOrder, projects, query);
+    QList<const Agent *> shown;
+    for (const Agent &agent : std::as_const(out.agents)) {
+        for (const OverviewFilter f : overviewFilters)
+            out.counts[size_t(f)] += has(f, agent, unseen) ? 1 : 0;
+        if (has(filter, agent, unseen))
+            shown.append(&agent);
+    }
+    out.sections = groupedByProject(shown, projects);
+    for (const OverviewSection &section : out.sections)
+        out.tiles.append(section.agents);
+    return out;
+}
+
+OverviewContents overviewContents(const Store &store, OverviewFilter filter, const QString &query)
+{
+    return overviewContents(store.visibleAgents(), store.sidebarOrder(), store.snapshot.get().projects,
+                            store.unseen(), filter, query);
+}
+
+} // namespace corvane
