@@ -64,6 +64,17 @@ bool isDeep(Agent::Kind kind)
     return kind == Agent::Kind::claude || kind == Agent::Kind::codex;
 }
 
+QString rawText(Agent::Kind kind)
+{
+    switch (kind) {
+    case Agent::Kind::claude: return QStringLiteral("claude");
+    case Agent::Kind::shell: return QStringLiteral("shell");
+    case Agent::Kind::codex: return QStringLiteral("codex");
+    case Agent::Kind::cli: return QStringLiteral("cli");
+    }
+    return {};
+}
+
 std::optional<QString> newConversationCommand(Agent::Kind kind)
 {
     switch (kind) {

@@ -99,6 +99,9 @@ struct Agent {
 // Conversation agents (Claude, Codex) as opposed to terminals (shell, other tools).
 bool isDeep(Agent::Kind kind);
 
+// The kind as the runner writes it: "claude", "shell", "codex" or "cli".
+QString rawText(Agent::Kind kind);
+
 // The command that starts a new conversation in a conversation agent: each tool has its own.
 // None for terminals.
 std::optional<QString> newConversationCommand(Agent::Kind kind);
