@@ -97,6 +97,22 @@ void NewAgentSheetModel::appear(const NewAgentRequest &request, const Snapshot &
     m_permissions = m_savedPermissions == RunChoices::bypass ? QString() : m_savedPermissions;
 }
 
+void NewAgentSheetModel::follow(const Snapshot &snapshot)
+{
+    if (std::none_of(snapshot.accounts.begin(), snapshot.accounts.end(),
+                     [&](const Account &account) { return account.id == m_accountID; }))
+        m_accountID.clear();
+}
+
+void NewAgentSheetModel::newestConversationIn(const QString &projectID, bool statusSeen, const Snapshot &snapshot)
+{
+    if (m_guessedProject != m_projectID || statusSeen)
+        return;
+    if (std::any_of(snapshot.projects.begin(), snapshot.projects.end(),
+                    [&](const Project &project) { return project.id == projectID; }))
+        setProjectID(projectID, snapshot);
+}
+
 void NewAgentSheetModel::setKind(Agent::Kind kind, const Snapshot &snapshot)
 {
     m_kind = kind;

@@ -50,6 +50,12 @@ public:
 
     // Fills the sheet from its request, the board and the snapshot, once per presentation.
     void appear(const NewAgentRequest &request, const Snapshot &snapshot, const BoardContext &board);
+    // Every later snapshot: an account that is gone is no longer chosen, so launching is
+    // blocked and says why instead of failing once the sheet has closed.
+    void follow(const Snapshot &snapshot);
+    // The runner's newest saved conversation is in `projectID`: a project the sheet picked by
+    // itself moves there while no agent has changed status yet (`statusSeen` false).
+    void newestConversationIn(const QString &projectID, bool statusSeen, const Snapshot &snapshot);
 
     // ---- The fields; setters that carry a rule apply it ----
     Agent::Kind kind() const { return m_kind; }

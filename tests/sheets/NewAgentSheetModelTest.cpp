@@ -114,6 +114,57 @@ TEST_F(SheetModelTest, AppearingFillsPromptNameAccountAndPermissions)
     EXPECT_FALSE(unnamed.more());
 }
 
+TEST_F(SheetModelTest, AVanishedAccountIsNoLongerChosen)
+{
+    Model model = opened(Agent::Kind::claude);
+    snapshot.accounts.append(account("c3", std::nullopt, true));
+    model.setAccountID(QStringLiteral("c3"));
+    Snapshot later = snapshot;
+    later.accounts.removeLast();
+    model.follow(later);
+    EXPECT_EQ(model.accountID(), QString());
+    EXPECT_FALSE(model.ready(later));
+    EXPECT_EQ(model.blocker(later), QStringLiteral("Elige una cuenta."));
+
+    // A signed-out account that is still there stays chosen.
+    model.setAccountID(QStringLiteral("c2"));
+    model.follow(later);
+    EXPECT_EQ(model.accountID(), QStringLiteral("c2"));
+}
+
+TEST_F(SheetModelTest, OnlyAGuessedProjectMovesToTheNewestConversation)
+{
+    struct Case {
+        const char *what;
+        const char *requestProject;
+        bool userChanged;
+        bool statusSeen;
+        const char *newest;
+        const char *project;
+    };
+    const Case cases[] = {
+        {"guessed", nullptr, false, false, "notes", "notes"},
+        {"after a status change", nullptr, false, true, "notes", "web"},
+        {"to a project not on the board", nullptr, false, false, "gone", "web"},
+        {"named by the request", "web", false, false, "notes", "web"},
+        {"changed by the user", nullptr, true, false, "web", "notes"},
+    };
+    for (const Case &test : cases) {
+        NewAgentRequest request;
+        request.projectID = text(test.requestProject);
+        Model model(defaults);
+        model.appear(request, snapshot, {});
+        model.setFolder(QStringLiteral("api"));
+        if (test.userChanged)
+            model.setProjectID(QStringLiteral("notes"), snapshot);
+        model.newestConversationIn(QString::fromUtf8(test.newest), test.statusSeen, snapshot);
+        EXPECT_EQ(model.projectID(), QString::fromUtf8(test.project)) << test.what;
+        if (model.projectID() == u"notes") {
+            EXPECT_EQ(model.folder(), QString()) << test.what;
+        }
+    }
+}
+
 TEST_F(SheetModelTest, ChangingKindKeepsOnlyWhatFitsTheNewKind)
 {
     Model model = opened(Agent::Kind::claude);
