@@ -34,7 +34,7 @@ QString baseWord(Agent::Kind kind, const QString &cliID, const QString &command)
     case Agent::Kind::claude:
     case Agent::Kind::codex: break;
     case Agent::Kind::cli: {
-        if (cliID != u"custom")
+        if (cliID != custom)
             return cliID;
         const QStringList words = command.split(u' ', Qt::SkipEmptyParts);
         if (!words.isEmpty())

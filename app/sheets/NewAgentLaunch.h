@@ -32,6 +32,9 @@ inline const QString command = QStringLiteral("newAgentCommand");
 // The runner's create request as the sheet and the quick launch build it.
 namespace NewAgentLaunch {
 
+// The tool id of a command line of the user's own.
+inline const QString custom = QStringLiteral("custom");
+
 // `text` without the spaces and tabs at either end; line breaks stay.
 QString trimmed(const QString &text);
 

@@ -187,15 +187,14 @@ void NewAgentSheetModel::pickCli(const Snapshot &snapshot)
     const QList<CliInfo> installed = installedClis(snapshot);
     const bool known = std::any_of(installed.begin(), installed.end(),
                                    [&](const CliInfo &cli) { return cli.id == m_cliID; });
-    if (m_cliID == custom || known)
-        setCliID(m_cliID);
-    else
-        setCliID(installed.isEmpty() ? custom : installed.first().id);
+    if (m_cliID != NewAgentLaunch::custom && !known)
+        m_cliID = installed.isEmpty() ? NewAgentLaunch::custom : installed.first().id;
+    setCliID(m_cliID);
 }
 
 NewAgentSheetModel::Focus NewAgentSheetModel::focus() const
 {
-    return m_kind == Agent::Kind::cli && m_cliID == custom ? Focus::command : Focus::order;
+    return m_kind == Agent::Kind::cli && m_cliID == NewAgentLaunch::custom ? Focus::command : Focus::order;
 }
 
 const Project *NewAgentSheetModel::project(const Snapshot &snapshot) const
@@ -296,7 +295,7 @@ bool NewAgentSheetModel::ready(const Snapshot &snapshot) const
     switch (m_kind) {
     case Agent::Kind::shell: return true;
     case Agent::Kind::cli: {
-        if (m_cliID == custom)
+        if (m_cliID == NewAgentLaunch::custom)
             return !NewAgentLaunch::trimmed(m_command).isEmpty();
         const QList<CliInfo> installed = installedClis(snapshot);
         return std::any_of(installed.begin(), installed.end(), [&](const CliInfo &cli) { return cli.id == m_cliID; });
@@ -316,7 +315,8 @@ std::optional<QString> NewAgentSheetModel::blocker(const Snapshot &snapshot) con
     switch (m_kind) {
     case Agent::Kind::shell: return std::nullopt;
     case Agent::Kind::cli:
-        return m_cliID == custom ? tr("Escribe el comando que va a correr.") : tr("Elige un CLI instalado.");
+        return m_cliID == NewAgentLaunch::custom ? tr("Escribe el comando que va a correr.")
+                                                 : tr("Elige un CLI instalado.");
     case Agent::Kind::claude:
     case Agent::Kind::codex: break;
     }
@@ -402,7 +402,7 @@ QJsonObject NewAgentSheetModel::body(const Snapshot &snapshot) const
         body.insert(QStringLiteral("session"), *m_resuming);
     if (m_kind == Agent::Kind::cli) {
         body.insert(QStringLiteral("cli"), m_cliID);
-        if (m_cliID == custom)
+        if (m_cliID == NewAgentLaunch::custom)
             body.insert(QStringLiteral("command"), NewAgentLaunch::trimmed(m_command));
     }
     return body;

@@ -43,8 +43,6 @@ public:
     // Where the keyboard goes after the sheet appears or the kind or tool changes.
     enum class Focus { order, command };
 
-    static inline const QString custom = QStringLiteral("custom");
-
     // Reads the remembered choices; the sheet's own start as empty.
     explicit NewAgentSheetModel(platform::Defaults &defaults);
 
@@ -100,7 +98,8 @@ public:
     const QString &command() const { return m_command; }
     void setCommand(const QString &command);
 
-    // Keeps a custom command or an installed tool; otherwise the first installed one, or custom.
+    // Keeps a custom command or an installed tool, else takes the first installed one or a
+    // custom command; the result is remembered.
     void pickCli(const Snapshot &snapshot);
 
     Focus focus() const;

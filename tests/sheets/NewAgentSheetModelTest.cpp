@@ -267,13 +267,13 @@ TEST_F(SheetModelTest, ReadinessAndItsBlocker)
          "Elige un CLI instalado."},
         {"a custom command of blanks", Agent::Kind::cli,
          [](Model &model, Snapshot &) {
-             model.setCliID(Model::custom);
+             model.setCliID(NewAgentLaunch::custom);
              model.setCommand(QStringLiteral(" \t "));
          },
          "Escribe el comando que va a correr."},
         {"a custom command", Agent::Kind::cli,
          [](Model &model, Snapshot &) {
-             model.setCliID(Model::custom);
+             model.setCliID(NewAgentLaunch::custom);
              model.setCommand(QStringLiteral("\n"));
          },
          nullptr},
