@@ -250,8 +250,7 @@ void Awake::refresh()
 
     std::optional<double> nextRoutine;
     if (m_routines.peek()) {
-        const QList<Routine> routines =
-            runner.isLocal ? runner.routines : m_localRoutines.value_or(QList<Routine>());
+        const QList<Routine> routines = runner.isLocal ? runner.routines : m_localRoutines.value_or(QList<Routine>());
         const double nowSeconds = double(now.toMSecsSinceEpoch()) / 1000.0;
         for (const Routine &routine : routines) {
             const double next = routine.nextRun.value_or(0);
@@ -262,9 +261,7 @@ void Awake::refresh()
 
     std::optional<QString> reason;
     switch (m_mode.peek()) {
-    case AwakeMode::always:
-        reason = tr("Hasta que lo apagues");
-        break;
+    case AwakeMode::always: reason = tr("Hasta que lo apagues"); break;
     case AwakeMode::hour:
     case AwakeMode::threeHours:
     case AwakeMode::morning:
@@ -280,8 +277,7 @@ void Awake::refresh()
             reason = tr("Tarea programada a las ")
                 + timeText(QDateTime::fromMSecsSinceEpoch(qint64(*nextRoutine * 1000)));
         break;
-    case AwakeMode::off:
-        break;
+    case AwakeMode::off: break;
     }
     // Pinned agents keep the computer awake in every mode, `off` included.
     if (!reason && pinnedWork.size() == 1)
@@ -391,17 +387,13 @@ QString Awake::summary() const
 {
     const AwakeState &state = m_state.get();
     switch (state.kind()) {
-    case AwakeState::Kind::holding:
-        return tr("Despierta: ") + state.text();
-    case AwakeState::Kind::grace:
-        return tr("Terminaron. La deja dormir a las ") + timeText(state.end());
-    case AwakeState::Kind::blocked:
-        return state.text();
+    case AwakeState::Kind::holding: return tr("Despierta: ") + state.text();
+    case AwakeState::Kind::grace: return tr("Terminaron. La deja dormir a las ") + timeText(state.end());
+    case AwakeState::Kind::blocked: return state.text();
     case AwakeState::Kind::idle:
         return m_mode.get() == AwakeMode::off ? tr("El equipo duerme como siempre")
                                               : tr("En espera: nadie trabaja, el equipo puede dormir");
-    case AwakeState::Kind::remote:
-        return tr("Los agentes corren en otro equipo: este equipo puede dormir");
+    case AwakeState::Kind::remote: return tr("Los agentes corren en otro equipo: este equipo puede dormir");
     }
     return {};
 }
@@ -424,20 +416,14 @@ QString Awake::chip() const
             if (const auto &until = m_until.get())
                 return awakeWith + timeText(*until);
             return awakeWith + shortTitle(m_mode.get());
-        case AwakeMode::always:
-            return awakeWith + shortTitle(m_mode.get());
-        case AwakeMode::off:
-            return awake;
+        case AwakeMode::always: return awakeWith + shortTitle(m_mode.get());
+        case AwakeMode::off: return awake;
         }
         break;
-    case AwakeState::Kind::grace:
-        return tr("Por dormir");
-    case AwakeState::Kind::blocked:
-        return tr("No puede");
-    case AwakeState::Kind::idle:
-        return m_mode.get() == AwakeMode::off ? tr("Duerme sola") : tr("En espera");
-    case AwakeState::Kind::remote:
-        return tr("En otro equipo");
+    case AwakeState::Kind::grace: return tr("Por dormir");
+    case AwakeState::Kind::blocked: return tr("No puede");
+    case AwakeState::Kind::idle: return m_mode.get() == AwakeMode::off ? tr("Duerme sola") : tr("En espera");
+    case AwakeState::Kind::remote: return tr("En otro equipo");
     }
     return {};
 }

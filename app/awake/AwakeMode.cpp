@@ -17,14 +17,16 @@ struct ModeRow {
 constexpr std::array<ModeRow, 6> rows{{
     {AwakeMode::agents, "agents", QT_TRANSLATE_NOOP("AwakeMode", "Mientras trabajen los agentes"),
      QT_TRANSLATE_NOOP("AwakeMode", "Mientras trabajen")},
-    {AwakeMode::hour, "hour", QT_TRANSLATE_NOOP("AwakeMode", "Durante 1 hora"), QT_TRANSLATE_NOOP("AwakeMode", "1 hora")},
+    {AwakeMode::hour, "hour", QT_TRANSLATE_NOOP("AwakeMode", "Durante 1 hora"),
+     QT_TRANSLATE_NOOP("AwakeMode", "1 hora")},
     {AwakeMode::threeHours, "threeHours", QT_TRANSLATE_NOOP("AwakeMode", "Durante 3 horas"),
      QT_TRANSLATE_NOOP("AwakeMode", "3 horas")},
     {AwakeMode::morning, "morning", QT_TRANSLATE_NOOP("AwakeMode", "Hasta mañana a las 8:00"),
      QT_TRANSLATE_NOOP("AwakeMode", "Hasta las 8:00")},
     {AwakeMode::always, "always", QT_TRANSLATE_NOOP("AwakeMode", "Hasta que lo apague"),
      QT_TRANSLATE_NOOP("AwakeMode", "Siempre")},
-    {AwakeMode::off, "off", QT_TRANSLATE_NOOP("AwakeMode", "No, que duerma sola"), QT_TRANSLATE_NOOP("AwakeMode", "No")},
+    {AwakeMode::off, "off", QT_TRANSLATE_NOOP("AwakeMode", "No, que duerma sola"),
+     QT_TRANSLATE_NOOP("AwakeMode", "No")},
 }};
 
 const ModeRow &row(AwakeMode mode)
@@ -66,10 +68,8 @@ bool isTimed(AwakeMode mode)
 std::optional<QDateTime> endOf(AwakeMode mode, const QDateTime &from)
 {
     switch (mode) {
-    case AwakeMode::hour:
-        return from.addSecs(3600);
-    case AwakeMode::threeHours:
-        return from.addSecs(10800);
+    case AwakeMode::hour: return from.addSecs(3600);
+    case AwakeMode::threeHours: return from.addSecs(10800);
     case AwakeMode::morning: {
         // Qt moves a local 8:00 that a clock change skips to the next existing
         // time, and takes the first of a repeated one.
@@ -83,8 +83,7 @@ std::optional<QDateTime> endOf(AwakeMode mode, const QDateTime &from)
     }
     case AwakeMode::agents:
     case AwakeMode::always:
-    case AwakeMode::off:
-        break;
+    case AwakeMode::off: break;
     }
     return std::nullopt;
 }

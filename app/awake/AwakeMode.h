@@ -11,7 +11,7 @@ namespace corvane {
 // How the user wants keep-awake to behave, in the order the menus list them.
 enum class AwakeMode { agents, hour, threeHours, morning, always, off };
 
-inline constexpr std::array allAwakeModes{AwakeMode::agents, AwakeMode::hour,   AwakeMode::threeHours,
+inline constexpr std::array allAwakeModes{AwakeMode::agents,  AwakeMode::hour,   AwakeMode::threeHours,
                                           AwakeMode::morning, AwakeMode::always, AwakeMode::off};
 
 // The stored name; a missing or unknown name reads as `agents`.

@@ -57,8 +57,8 @@ void Notices::observe(const Snapshot &previous, const Snapshot &next, Store &sto
     observe(previous, next, store.selectedAgentID(), store.page.get() == Page::board);
 }
 
-void Notices::observe(const Snapshot &previous, const Snapshot &next,
-                      const std::optional<QString> &selectedAgentID, bool boardShown)
+void Notices::observe(const Snapshot &previous, const Snapshot &next, const std::optional<QString> &selectedAgentID,
+                      bool boardShown)
 {
     const QDateTime now = m_clock.now();
     QHash<QString, Status> before;
@@ -142,8 +142,7 @@ void Notices::observe(const Snapshot &previous, const Snapshot &next,
             else if (on(QStringLiteral("notifyDone"), true) && !(change.took && *change.took < minTurn))
                 hold(agent, project, change.took);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

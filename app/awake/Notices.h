@@ -67,8 +67,7 @@ public:
     static constexpr std::chrono::milliseconds gatherDelay{2500};
 
     // `current` gives the agents of the snapshot the board holds now, read when a delay ends.
-    Notices(platform::Defaults &defaults, NoticeDesk &desk, NoticeClock &clock,
-            std::function<QList<Agent>()> current);
+    Notices(platform::Defaults &defaults, NoticeDesk &desk, NoticeClock &clock, std::function<QList<Agent>()> current);
     ~Notices() override;
 
     void observe(const Snapshot &previous, const Snapshot &next, Store &store) override;

@@ -69,6 +69,17 @@ QString providerName(Agent::Kind kind)
     return kind == Agent::Kind::codex ? QStringLiteral("OpenAI") : QStringLiteral("Claude");
 }
 
+QString rawText(Agent::Kind kind)
+{
+    switch (kind) {
+    case Agent::Kind::claude: return QStringLiteral("claude");
+    case Agent::Kind::shell: return QStringLiteral("shell");
+    case Agent::Kind::codex: return QStringLiteral("codex");
+    case Agent::Kind::cli: return QStringLiteral("cli");
+    }
+    return {};
+}
+
 std::optional<QString> newConversationCommand(Agent::Kind kind)
 {
     switch (kind) {

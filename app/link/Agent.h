@@ -103,6 +103,9 @@ bool isDeep(Agent::Kind kind);
 // "Claude" for every other kind.
 QString providerName(Agent::Kind kind);
 
+// The kind as the runner writes it: "claude", "shell", "codex" or "cli".
+QString rawText(Agent::Kind kind);
+
 // The command that starts a new conversation in a conversation agent: each tool has its own.
 // None for terminals.
 std::optional<QString> newConversationCommand(Agent::Kind kind);

@@ -72,13 +72,18 @@ std::optional<Account> pending(const Agent &agent, const Snapshot &snapshot)
 
 QList<std::pair<QString, QString>> efforts(const Agent &agent, const Snapshot &snapshot)
 {
+    return efforts(agent.kind, agent.model, snapshot);
+}
+
+QList<std::pair<QString, QString>> efforts(Agent::Kind kind, const std::optional<QString> &model,
+                                           const Snapshot &snapshot)
+{
     std::optional<QList<QString>> allowed;
-    if (agent.kind == Agent::Kind::codex) {
+    if (kind == Agent::Kind::codex) {
         const QList<CodexModel> models = snapshot.codexModels.value_or(QList<CodexModel>());
         auto found = models.end();
-        if (agent.model)
-            found = std::find_if(models.begin(), models.end(),
-                                 [&](const CodexModel &m) { return m.id == *agent.model; });
+        if (model)
+            found = std::find_if(models.begin(), models.end(), [&](const CodexModel &m) { return m.id == *model; });
         if (found == models.end())
             found = std::find_if(models.begin(), models.end(),
                                  [](const CodexModel &m) { return m.isDefault.value_or(false); });
@@ -88,7 +93,7 @@ QList<std::pair<QString, QString>> efforts(const Agent &agent, const Snapshot &s
     QList<std::pair<QString, QString>> offered;
     for (const Named &effort : effortTable) {
         const QString id = QString::fromLatin1(effort.id);
-        if (allowed ? allowed->contains(id) : agent.kind == Agent::Kind::codex || id != u"minimal")
+        if (allowed ? allowed->contains(id) : kind == Agent::Kind::codex || id != u"minimal")
             offered.append({id, tr(effort.label)});
     }
     return offered;

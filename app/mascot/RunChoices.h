@@ -36,6 +36,9 @@ std::optional<Account> pending(const Agent &agent, const Snapshot &snapshot);
 // The efforts offered (id, label): a Codex agent's model's own, else all;
 // never "minimal" for other kinds.
 QList<std::pair<QString, QString>> efforts(const Agent &agent, const Snapshot &snapshot);
+// The same for an agent of `kind` about to run `model` (none: the default one).
+QList<std::pair<QString, QString>> efforts(Agent::Kind kind, const std::optional<QString> &model,
+                                           const Snapshot &snapshot);
 
 RunRow accountRow(const Agent &agent, const Snapshot &snapshot);
 RunRow modelRow(const Agent &agent, const Snapshot &snapshot);

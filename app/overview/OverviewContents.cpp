@@ -131,8 +131,8 @@ QList<OverviewSection> overviewSections(const QList<Agent> &agents, const QList<
 }
 
 OverviewContents overviewContents(const QList<Agent> &visible, const QStringList &sidebarOrder,
-                                  const QList<Project> &projects, const QSet<QString> &unseen,
-                                  OverviewFilter filter, const QString &query)
+                                  const QList<Project> &projects, const QSet<QString> &unseen, OverviewFilter filter,
+                                  const QString &query)
 {
     OverviewContents out;
     out.agents = overviewAgents(visible, sidebarOrder, projects, query);
@@ -151,8 +151,8 @@ OverviewContents overviewContents(const QList<Agent> &visible, const QStringList
 
 OverviewContents overviewContents(const Store &store, OverviewFilter filter, const QString &query)
 {
-    return overviewContents(store.visibleAgents(), store.sidebarOrder(), store.snapshot.get().projects,
-                            store.unseen(), filter, query);
+    return overviewContents(store.visibleAgents(), store.sidebarOrder(), store.snapshot.get().projects, store.unseen(),
+                            filter, query);
 }
 
 } // namespace corvane

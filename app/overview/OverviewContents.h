@@ -18,8 +18,8 @@ class Store;
 // The overview's status filters, in the order of their chips. They overlap: an agent in
 // error is both waiting and stopped, a ready agent with an unseen result both fresh and done.
 enum class OverviewFilter { all, waiting, fresh, working, done, stopped };
-inline constexpr std::array overviewFilters{OverviewFilter::all,  OverviewFilter::waiting, OverviewFilter::fresh,
-                                            OverviewFilter::working, OverviewFilter::done, OverviewFilter::stopped};
+inline constexpr std::array overviewFilters{OverviewFilter::all,     OverviewFilter::waiting, OverviewFilter::fresh,
+                                            OverviewFilter::working, OverviewFilter::done,    OverviewFilter::stopped};
 
 QString chipLabel(OverviewFilter filter);
 // Whether the filter admits the agent; `unseen` holds the ids of agents with an unseen result.
@@ -61,8 +61,8 @@ struct OverviewContents {
 };
 
 OverviewContents overviewContents(const QList<Agent> &visible, const QStringList &sidebarOrder,
-                                  const QList<Project> &projects, const QSet<QString> &unseen,
-                                  OverviewFilter filter, const QString &query);
+                                  const QList<Project> &projects, const QSet<QString> &unseen, OverviewFilter filter,
+                                  const QString &query);
 // The same for the board the store shows now.
 OverviewContents overviewContents(const Store &store, OverviewFilter filter, const QString &query);
 

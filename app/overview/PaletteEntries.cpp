@@ -16,8 +16,14 @@ PaletteEntry agentEntry(const PaletteText &text, const Agent &agent, const QStri
 {
     QStringList detail{text.projectName(agent), label(agent.status)};
     detail.removeAll(QString());
-    return {agent.id, agent.shownName(), detail.join(QStringLiteral(" · ")), std::nullopt, agent.status,
-            std::nullopt, group, [focus = actions.focus, id = agent.id] { focus(id); }};
+    return {agent.id,
+            agent.shownName(),
+            detail.join(QStringLiteral(" · ")),
+            std::nullopt,
+            agent.status,
+            std::nullopt,
+            group,
+            [focus = actions.focus, id = agent.id] { focus(id); }};
 }
 
 std::optional<PaletteEntry> sendEntry(const PaletteText &text, const PaletteActions &actions)

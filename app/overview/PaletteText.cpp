@@ -57,8 +57,11 @@ QString mentionKey(const QString &name)
 }
 
 PaletteText::PaletteText(QString text, Snapshot snapshot, std::optional<QString> selectedAgentID)
-    : m_text(std::move(text)), m_snapshot(std::move(snapshot)), m_selectedAgentID(std::move(selectedAgentID)),
-      m_words(wordsOf(m_text)), m_needle(folded(trimmedOfBlanks(m_text).toString()))
+    : m_text(std::move(text))
+    , m_snapshot(std::move(snapshot))
+    , m_selectedAgentID(std::move(selectedAgentID))
+    , m_words(wordsOf(m_text))
+    , m_needle(folded(trimmedOfBlanks(m_text).toString()))
 {
     const bool mentions = m_text.contains(u'@');
     for (qsizetype i = 0; i < m_snapshot.agents.size(); ++i) {
@@ -92,7 +95,8 @@ std::optional<Agent> PaletteText::selectedTarget() const
     if (!m_selectedAgentID)
         return std::nullopt;
     const auto &agents = m_snapshot.agents;
-    const auto it = std::find_if(agents.begin(), agents.end(), [&](const Agent &a) { return a.id == *m_selectedAgentID; });
+    const auto it = std::find_if(agents.begin(), agents.end(),
+                                 [&](const Agent &a) { return a.id == *m_selectedAgentID; });
     if (it == agents.end() || !isTarget(*it))
         return std::nullopt;
     return *it;

@@ -15,13 +15,10 @@ namespace {
 int activity(Status status)
 {
     switch (status) {
-    case Status::needsYou:
-        return 100;
+    case Status::needsYou: return 100;
     case Status::starting:
-    case Status::working:
-        return 10;
-    default:
-        return 1;
+    case Status::working: return 10;
+    default: return 1;
     }
 }
 
@@ -58,9 +55,8 @@ QList<Project> byName(QList<Project> projects)
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::ranges::stable_sort(projects, [&](const Project &a, const Project &b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    std::ranges::stable_sort(projects,
+                             [&](const Project &a, const Project &b) { return collator.compare(a.name, b.name) < 0; });
     return projects;
 }
 
@@ -70,15 +66,11 @@ QList<Project> displayed(const QList<Project> &projects, const QList<Agent> &age
 {
     QList<Project> list;
     switch (sort) {
-    case ProjectSort::name:
-        list = byName(projects);
-        break;
+    case ProjectSort::name: list = byName(projects); break;
     case ProjectSort::recent:
         list = held && !held->isEmpty() ? ranked(projects, *held) : byActivity(projects, agents);
         break;
-    case ProjectSort::manual:
-        list = ranked(projects, manualOrder);
-        break;
+    case ProjectSort::manual: list = ranked(projects, manualOrder); break;
     }
     std::ranges::stable_partition(list, [&](const Project &project) { return pinned.contains(project.id); });
     return list;

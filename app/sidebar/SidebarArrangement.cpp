@@ -35,15 +35,9 @@ ProjectSort SidebarArrangement::sort() const
 void SidebarArrangement::setSort(ProjectSort sort)
 {
     switch (sort) {
-    case ProjectSort::manual:
-        m_defaults.setString(sortKey, QStringLiteral("manual"));
-        break;
-    case ProjectSort::name:
-        m_defaults.setString(sortKey, QStringLiteral("name"));
-        break;
-    case ProjectSort::recent:
-        m_defaults.setString(sortKey, QStringLiteral("recent"));
-        break;
+    case ProjectSort::manual: m_defaults.setString(sortKey, QStringLiteral("manual")); break;
+    case ProjectSort::name: m_defaults.setString(sortKey, QStringLiteral("name")); break;
+    case ProjectSort::recent: m_defaults.setString(sortKey, QStringLiteral("recent")); break;
     }
 }
 

@@ -61,33 +61,30 @@ NavRow SidebarNavigation::current() const
         return NavRow::page(page);
     const SidebarItem selection = m_store.sidebarSelection();
     switch (selection.kind()) {
-    case SidebarItem::Kind::project:
-        return NavRow::project(selection.id());
-    case SidebarItem::Kind::folder:
-        return NavRow::folder(selection.id(), selection.path());
-    case SidebarItem::Kind::agent:
-        return NavRow::agent(selection.id());
-    case SidebarItem::Kind::all:
-        break;
+    case SidebarItem::Kind::project: return NavRow::project(selection.id());
+    case SidebarItem::Kind::folder: return NavRow::folder(selection.id(), selection.path());
+    case SidebarItem::Kind::agent: return NavRow::agent(selection.id());
+    case SidebarItem::Kind::all: break;
     }
     return NavRow::all();
 }
 
 void SidebarNavigation::select(const NavRow &row)
 {
-    std::visit(Overloaded{
-                   [&](const NavRow::PageRow &target) {
-                       if (m_store.page.peek() != target.page)
-                           m_store.setPage(target.page);
-                   },
-                   [&](const NavRow::All &) { m_store.setSidebarSelection(SidebarItem::all()); },
-                   [&](const NavRow::ProjectRow &target) { m_store.setSidebarSelection(SidebarItem::project(target.id)); },
-                   [&](const NavRow::FolderRow &target) {
-                       m_store.setSidebarSelection(SidebarItem::folder(target.projectID, target.name));
-                   },
-                   [&](const NavRow::AgentRow &target) { m_store.focus(target.id); },
-               },
-               row.value);
+    std::visit(
+        Overloaded{
+            [&](const NavRow::PageRow &target) {
+                if (m_store.page.peek() != target.page)
+                    m_store.setPage(target.page);
+            },
+            [&](const NavRow::All &) { m_store.setSidebarSelection(SidebarItem::all()); },
+            [&](const NavRow::ProjectRow &target) { m_store.setSidebarSelection(SidebarItem::project(target.id)); },
+            [&](const NavRow::FolderRow &target) {
+                m_store.setSidebarSelection(SidebarItem::folder(target.projectID, target.name));
+            },
+            [&](const NavRow::AgentRow &target) { m_store.focus(target.id); },
+        },
+        row.value);
 }
 
 void SidebarNavigation::go(const NavRow &row)

@@ -10,17 +10,16 @@ Label navigation(const NavRow &row)
     if (!page)
         return {};
     switch (page->page) {
-    case Page::board:
-        return {QStringLiteral("Todos los agentes"), {}};
+    case Page::board: return {QStringLiteral("Todos los agentes"), {}};
     case Page::inbox:
         return {QStringLiteral("Te esperan"),
                 QStringLiteral("Los agentes que esperan tu respuesta, para contestar sin ir tarjeta por tarjeta")};
     case Page::activity:
         return {QStringLiteral("Actividad"), QStringLiteral("Lo que tus agentes y tú hicieron en el último año")};
     case Page::sessions:
-        return {QStringLiteral("Conversaciones"), QStringLiteral("Todas las conversaciones de tus proyectos, para retomarlas")};
-    case Page::routines:
-        return {QStringLiteral("Programadas"), QStringLiteral("Las tareas que corren solas")};
+        return {QStringLiteral("Conversaciones"),
+                QStringLiteral("Todas las conversaciones de tus proyectos, para retomarlas")};
+    case Page::routines: return {QStringLiteral("Programadas"), QStringLiteral("Las tareas que corren solas")};
     }
     return {};
 }
@@ -28,12 +27,9 @@ Label navigation(const NavRow &row)
 QString sortChoice(ProjectSort sort)
 {
     switch (sort) {
-    case ProjectSort::manual:
-        return QStringLiteral("A mano (arrástralos)");
-    case ProjectSort::name:
-        return QStringLiteral("Por nombre");
-    case ProjectSort::recent:
-        return QStringLiteral("Los que tienen actividad primero");
+    case ProjectSort::manual: return QStringLiteral("A mano (arrástralos)");
+    case ProjectSort::name: return QStringLiteral("Por nombre");
+    case ProjectSort::recent: return QStringLiteral("Los que tienen actividad primero");
     }
     return {};
 }

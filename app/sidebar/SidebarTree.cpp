@@ -7,7 +7,9 @@
 
 namespace corvane {
 
-SidebarTree::SidebarTree(Store &store) : m_store(store), m_arrangement(store.defaults()) {}
+SidebarTree::SidebarTree(Store &store) : m_store(store), m_arrangement(store.defaults())
+{
+}
 
 QList<Project> SidebarTree::projects() const
 {

@@ -9,15 +9,11 @@ namespace {
 int rank(Status status)
 {
     switch (status) {
-    case Status::needsYou:
-        return 0;
-    case Status::error:
-        return 1;
+    case Status::needsYou: return 0;
+    case Status::error: return 1;
     case Status::starting:
-    case Status::working:
-        return 2;
-    default:
-        return 3;
+    case Status::working: return 2;
+    default: return 3;
     }
 }
 

@@ -31,11 +31,10 @@ QJsonObject routineBody(const Routine &routine, bool enabled)
     if (when.at && std::isfinite(*when.at) && std::abs(*when.at) < 9.2e18)
         schedule.insert(QStringLiteral("at"), qint64(std::trunc(*when.at)));
 
-    static const char *const kinds[] = {"claude", "shell", "codex", "cli"};
     QJsonObject body{
         {QStringLiteral("name"), routine.name},
         {QStringLiteral("project_id"), routine.projectId},
-        {QStringLiteral("agent_kind"), QString::fromLatin1(kinds[int(routine.agentKind)])},
+        {QStringLiteral("agent_kind"), rawText(routine.agentKind)},
         {QStringLiteral("prompt"), routine.prompt},
         {QStringLiteral("schedule"), schedule},
         {QStringLiteral("into"), routine.into},

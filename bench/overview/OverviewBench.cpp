@@ -58,7 +58,8 @@ void overviewKeystroke(benchmark::State &state)
         order << it->id;
     const QString query = state.range(0) ? QStringLiteral("REVISION modulo 7") : QString();
     for (auto _ : state)
-        benchmark::DoNotOptimize(overviewContents(snapshot.agents, order, snapshot.projects, {}, OverviewFilter::all, query));
+        benchmark::DoNotOptimize(
+            overviewContents(snapshot.agents, order, snapshot.projects, {}, OverviewFilter::all, query));
 }
 BENCHMARK(overviewKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -26,8 +26,8 @@ Board board()
         Project project;
         project.id = QStringLiteral("project-%1").arg(p);
         project.name = QStringLiteral("Proyecto %1").arg(49 - p);
-        project.folders = QList<Folder>{{QStringLiteral("api")}, {QStringLiteral("api/v2")},
-                                        {QStringLiteral("web")}, {QStringLiteral("docs")}};
+        project.folders = QList<Folder>{
+            {QStringLiteral("api")}, {QStringLiteral("api/v2")}, {QStringLiteral("web")}, {QStringLiteral("docs")}};
         made.projects.append(project);
         made.manualOrder.prepend(project.id);
         if (p % 10 == 0)
@@ -55,7 +55,10 @@ void resort(benchmark::State &state)
         benchmark::DoNotOptimize(ProjectOrder::agentOrder(shown, b.agents));
     }
 }
-BENCHMARK(resort)->Arg(int(ProjectSort::manual))->Arg(int(ProjectSort::name))->Arg(int(ProjectSort::recent))
+BENCHMARK(resort)
+    ->Arg(int(ProjectSort::manual))
+    ->Arg(int(ProjectSort::name))
+    ->Arg(int(ProjectSort::recent))
     ->Unit(benchmark::kMicrosecond);
 
 void listing(benchmark::State &state)

@@ -280,8 +280,8 @@ TEST_F(AwakeTest, RoutinesDueWithinEightHoursHold)
     }
     runner.routines = {routine(seconds + 7200), routine(seconds + 3600)};
     awake().setRoutines(true);
-    EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Tarea programada a las ")
-                                                   + timeOf(now.addSecs(3600))));
+    EXPECT_EQ(awake().state(),
+              AwakeState::holding(QStringLiteral("Tarea programada a las ") + timeOf(now.addSecs(3600))));
     EXPECT_EQ(awake().chip(), u"Despierta");
 }
 
@@ -360,7 +360,10 @@ TEST_F(AwakeTest, BatteryAndHeatLimitsBlockTheHold)
         QString state; // empty: holds
     };
     const Case cases[] = {
-        {"battery below the floor", {true, 19}, false, false,
+        {"battery below the floor",
+         {true, 19},
+         false,
+         false,
          QStringLiteral("Batería al 19 %: la deja dormir para que no se apague")},
         {"battery at the floor", {true, 20}, false, false, {}},
         {"battery of unknown charge", {true, std::nullopt}, false, false, {}},
@@ -454,7 +457,8 @@ TEST_F(AwakeTest, ARefusedHoldIsTriedAgainAndNamesAreKeptPlain)
 
 TEST_F(AwakeTest, NothingHappensBeforeStart)
 {
-    Awake idle(defaults(), hold, [this] { return runner; }, [this] { return now; });
+    Awake idle(
+        defaults(), hold, [this] { return runner; }, [this] { return now; });
     runner.agents = {agent("a", Status::working)};
     idle.refresh();
     EXPECT_EQ(idle.state(), AwakeState::idle());

@@ -295,8 +295,8 @@ TEST_F(NoticesTest, ForgetsAgentsThatGoAndAgentsTheUserLookedAt)
     EXPECT_FALSE(notices.isConfirming(QStringLiteral("a")));
     QStringList withdrawn = desk.withdrawn;
     withdrawn.sort();
-    EXPECT_EQ(withdrawn, (QStringList{QStringLiteral("agent.a"), QStringLiteral("agent.b"),
-                                      QStringLiteral("agent.b")}));
+    EXPECT_EQ(withdrawn,
+              (QStringList{QStringLiteral("agent.a"), QStringLiteral("agent.b"), QStringLiteral("agent.b")}));
     clock.advance(5s);
     EXPECT_EQ(desk.delivered.size(), 1);
 }

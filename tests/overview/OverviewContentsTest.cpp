@@ -72,13 +72,13 @@ TEST(OverviewAgents, SearchEveryWordIgnoringCaseAndAccents)
         {"   ", {"ana", "bruno"}},
         {"revision", {"ana", "bruno"}},
         {"  REVISIÓN   pagos ", {"ana"}},
-        {"pagos revisión", {"ana"}},        // word order does not matter
-        {"terminé", {"ana"}},               // only in the last message
+        {"pagos revisión", {"ana"}}, // word order does not matter
+        {"terminé", {"ana"}}, // only in the last message
         {"TERMINE", {"ana"}},
-        {"login", {"ana"}},                 // only in the branch
-        {"tienda", {"ana"}},                // only in the project name
+        {"login", {"ana"}}, // only in the branch
+        {"tienda", {"ana"}}, // only in the project name
         {"pagina", {"bruno"}},
-        {"revision nadie", {}},             // one word missing
+        {"revision nadie", {}}, // one word missing
     };
     for (const auto &[query, expected] : table)
         EXPECT_EQ(ids(overviewAgents(board, {}, projects, query)), expected) << query.toStdString();
@@ -127,8 +127,8 @@ TEST(OverviewContents, CountsBeforeTheFilterTilesAfterIt)
     const QList<Agent> board{agent("w", Status::working, "p2"), agent("e", Status::error, "p1"),
                              agent("r", Status::ready, "p2"), agent("n", Status::needsYou, "p1"),
                              agent("s", Status::stopped, "p1")};
-    const OverviewContents contents =
-        overviewContents(board, {"r", "n", "w", "e", "s"}, projects, {"r", "n"}, OverviewFilter::waiting, {});
+    const OverviewContents contents = overviewContents(board, {"r", "n", "w", "e", "s"}, projects, {"r", "n"},
+                                                       OverviewFilter::waiting, {});
     EXPECT_EQ(ids(contents.agents), (QStringList{"r", "n", "w", "e", "s"}));
     EXPECT_EQ(contents.count(OverviewFilter::all), 5);
     EXPECT_EQ(contents.count(OverviewFilter::waiting), 2);
@@ -141,8 +141,8 @@ TEST(OverviewContents, CountsBeforeTheFilterTilesAfterIt)
     EXPECT_FALSE(contents.sections[0].project);
     EXPECT_EQ(ids(contents.tiles), (QStringList{"n", "e"}));
 
-    const OverviewContents all =
-        overviewContents(board, {"r", "n", "w", "e", "s"}, projects, {}, OverviewFilter::all, QStringLiteral("uno"));
+    const OverviewContents all = overviewContents(board, {"r", "n", "w", "e", "s"}, projects, {}, OverviewFilter::all,
+                                                  QStringLiteral("uno"));
     EXPECT_EQ(ids(all.tiles), (QStringList{"n", "e", "s"}));
     EXPECT_EQ(all.count(OverviewFilter::all), 3);
 }

@@ -63,7 +63,9 @@ protected:
         return out;
     }
 
-    PaletteSources sources{{}, {}, {row("page-activity", "Actividad"), row("page-settings", "Ajustes")},
+    PaletteSources sources{{},
+                           {},
+                           {row("page-activity", "Actividad"), row("page-settings", "Ajustes")},
                            {row("new-agent", "Nuevo agente"), row("organize-grid", "Ordenar en rejilla")}};
     QStringList done;
     PaletteActions actions{[this](const QString &id) { done << "focus " + id; },
@@ -77,8 +79,8 @@ private:
 
 TEST_F(PaletteEntriesTest, EmptyTextListsFiveAgentsThenPagesAndPlainActions)
 {
-    EXPECT_EQ(idsOf(entries("")), (QStringList{"carla", "fede", "ana", "bruno", "sh", "page-activity",
-                                               "page-settings", "new-agent"}));
+    EXPECT_EQ(idsOf(entries("")),
+              (QStringList{"carla", "fede", "ana", "bruno", "sh", "page-activity", "page-settings", "new-agent"}));
 
     sources.cardCommands = {row("cmd-stop", "Detener"), row("cmd-new", "Conversación nueva")};
     EXPECT_EQ(idsOf(entries("", QStringLiteral("ana"))),
@@ -205,8 +207,8 @@ TEST_F(PaletteEntriesTest, PlaceholderNamesTheSelectedTarget)
 {
     EXPECT_EQ(palettePlaceholder(PaletteText("", board(), QStringLiteral("ana"))),
               "Busca un agente o escribe una orden para ana");
-    for (const std::optional<QString> &selected : {std::optional<QString>(), std::optional<QString>("sh"),
-                                                   std::optional<QString>("old")})
+    for (const std::optional<QString> &selected :
+         {std::optional<QString>(), std::optional<QString>("sh"), std::optional<QString>("old")})
         EXPECT_EQ(palettePlaceholder(PaletteText("", board(), selected)),
                   "Busca un agente, o escribe @ para darle una orden o acotar a un proyecto");
 }

@@ -50,11 +50,11 @@ TEST(PaletteText, FragmentIsTheMentionBeingTyped)
         {"", std::nullopt},
         {"@", QString()},
         {"hola @An", QStringLiteral("an")},
-        {"hola @ana ", std::nullopt},                     // finished
+        {"hola @ana ", std::nullopt}, // finished
         {"revisa @ana y @bruno los tests", std::nullopt},
-        {"foo@", std::nullopt},                           // "@" inside a word is plain text
+        {"foo@", std::nullopt}, // "@" inside a word is plain text
         {"foo@an", std::nullopt},
-        {"@ana\thola", std::nullopt},                     // any blank ends the mention
+        {"@ana\thola", std::nullopt}, // any blank ends the mention
         {"hola\n@BR", QStringLiteral("br")},
     };
     for (const auto &[text, expected] : table)
@@ -70,7 +70,7 @@ TEST(PaletteText, SuggestionsStartWithEveryoneThenTargetsThenProjects)
         {"@t", {"todos"}},
         {"@FR", {"Front"}},
         {"@web", {"web-app"}},
-        {"@old", {}},                                     // stopped agents are not suggested
+        {"@old", {}}, // stopped agents are not suggested
         {"@sh", {}},
         {"hola", {}},
         {"foo@", {}},
@@ -127,11 +127,11 @@ TEST(PaletteText, Recipients)
     };
     const QList<Row> table{
         {"hola", QStringLiteral("ana"), {"ana"}},
-        {"hola", QStringLiteral("sh"), {}},               // a shell takes no orders
-        {"hola", QStringLiteral("old"), {}},              // nor a stopped agent
+        {"hola", QStringLiteral("sh"), {}}, // a shell takes no orders
+        {"hola", QStringLiteral("old"), {}}, // nor a stopped agent
         {"hola", QStringLiteral("nobody"), {}},
         {"hola", std::nullopt, {}},
-        {"@", QStringLiteral("ana"), {}},                 // any mention replaces the selection
+        {"@", QStringLiteral("ana"), {}}, // any mention replaces the selection
         {"@Todos sigue", std::nullopt, {"ana", "bruno", "w", "carla"}},
         {"@everyone sigue", std::nullopt, {"ana", "bruno", "w", "carla"}},
         {"@bruno @ana x", QStringLiteral("carla"), {"ana", "bruno"}},
@@ -139,7 +139,7 @@ TEST(PaletteText, Recipients)
         {"@nadie hola", QStringLiteral("ana"), {}},
         {"@backend hola", std::nullopt, {"ana", "bruno", "w"}},
         {"@front @ana hola", std::nullopt, {"ana", "carla"}},
-        {"@web-app hola", std::nullopt, {"w"}},           // the agent, not the project
+        {"@web-app hola", std::nullopt, {"w"}}, // the agent, not the project
         {"@WEB-APP hola", std::nullopt, {"w"}},
     };
     for (const Row &row : table)
@@ -181,10 +181,10 @@ TEST(PaletteText, MatchesTheStartOfTheTitleOrOfOneOfItsWords)
         {"conversacion n", "Conversación nueva", true},
         {"\tCONVERSACIÓN ", "conversacion", true},
         {"conv nueva", "Conversación nueva", false},
-        {"web", "app/web-main", true},                   // words split at any non-letter
+        {"web", "app/web-main", true}, // words split at any non-letter
         {"-main", "app/web-main", false},
         {"2", "Versión 2", true},
-        {"\nact", "Actividad", false},                   // newlines are not trimmed
+        {"\nact", "Actividad", false}, // newlines are not trimmed
     };
     for (const auto &[text, title, expected] : table)
         EXPECT_EQ(read(text).matches(title), expected) << text.toStdString() << " / " << title.toStdString();

@@ -24,10 +24,12 @@ QList<Project> projects(const QStringList &idList)
 TEST(StoredListTest, ReadsAndWritesCanonicalText)
 {
     EXPECT_TRUE(StoredList::lines(QString()).isEmpty());
-    EXPECT_EQ(StoredList::lines(QStringLiteral("\nb\n\na\nb\n")), (QSet<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(StoredList::lines(QStringLiteral("\nb\n\na\nb\n")),
+              (QSet<QString>{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(StoredList::lines(QStringLiteral("solo")), QSet<QString>{QStringLiteral("solo")});
     // Plain comparison: upper case before lower case, whatever the locale says.
-    EXPECT_EQ(StoredList::joined({QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B")}), QStringLiteral("B\na\nb"));
+    EXPECT_EQ(StoredList::joined({QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B")}),
+              QStringLiteral("B\na\nb"));
     EXPECT_EQ(StoredList::ordered(QStringLiteral("c\n\na\nc")), (QStringList{"c", "a", "c"}));
     EXPECT_EQ(StoredList::joinedInOrder({"c", "a"}), QStringLiteral("c\na"));
 }
@@ -52,27 +54,30 @@ TEST(ProjectOrderTest, RankedByFirstPositionUnlistedLastInRunnerOrder)
         {{"gone", "b"}, {"b", "a", "c", "d"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ids(ProjectOrder::ranked(projects({"a", "b", "c", "d"}), c.order)), c.expected) << c.order.join(',').toStdString();
+        EXPECT_EQ(ids(ProjectOrder::ranked(projects({"a", "b", "c", "d"}), c.order)), c.expected)
+            << c.order.join(',').toStdString();
 }
 
 TEST(ProjectOrderTest, ActivityScoresAndTies)
 {
     const QList<Agent> agents = {
-        agent("i1", Status::ready, "idle"), agent("i2", Status::exited, "idle"), agent("i3", Status::ready, "idle"),
-        agent("w", Status::working, "one"),
-        agent("n", Status::needsYou, "asks"),
-        agent("w1", Status::working, "busy"), agent("w2", Status::working, "busy"), agent("w3", Status::starting, "busy"),
-        agent("w4", Status::working, "busy"), agent("w5", Status::working, "busy"), agent("w6", Status::working, "busy"),
-        agent("w7", Status::working, "busy"), agent("w8", Status::working, "busy"), agent("w9", Status::working, "busy"),
+        agent("i1", Status::ready, "idle"),   agent("i2", Status::exited, "idle"),
+        agent("i3", Status::ready, "idle"),   agent("w", Status::working, "one"),
+        agent("n", Status::needsYou, "asks"), agent("w1", Status::working, "busy"),
+        agent("w2", Status::working, "busy"), agent("w3", Status::starting, "busy"),
+        agent("w4", Status::working, "busy"), agent("w5", Status::working, "busy"),
+        agent("w6", Status::working, "busy"), agent("w7", Status::working, "busy"),
+        agent("w8", Status::working, "busy"), agent("w9", Status::working, "busy"),
     };
-    const QList<Project> sorted = ProjectOrder::byActivity(projects({"empty1", "idle", "one", "busy", "asks", "empty2"}), agents);
+    const QList<Project> sorted = ProjectOrder::byActivity(
+        projects({"empty1", "idle", "one", "busy", "asks", "empty2"}), agents);
     EXPECT_EQ(ids(sorted), (QStringList{"asks", "busy", "one", "idle", "empty1", "empty2"}));
 }
 
 TEST(ProjectOrderTest, ByNameReadsNumbersAndCase)
 {
-    const QList<Project> list = {named(project("x"), "web 10"), named(project("y"), "Web 9"), named(project("z"), "api"),
-                                 named(project("w"), "API")};
+    const QList<Project> list = {named(project("x"), "web 10"), named(project("y"), "Web 9"),
+                                 named(project("z"), "api"), named(project("w"), "API")};
     EXPECT_EQ(ids(ProjectOrder::byName(list)), (QStringList{"z", "w", "y", "x"}));
 }
 
@@ -125,7 +130,8 @@ TEST(ProjectOrderTest, AgentOrderGroupsRootThenFoldersByUrgency)
 TEST(ProjectOrderTest, FoldableHasFoldersOrAgents)
 {
     const QList<Project> list = {project("bare"), project("withFolder", {"x"}), project("withAgent")};
-    EXPECT_EQ(ids(ProjectOrder::foldable(list, {agent("1", Status::ready, "withAgent")})), (QStringList{"withFolder", "withAgent"}));
+    EXPECT_EQ(ids(ProjectOrder::foldable(list, {agent("1", Status::ready, "withAgent")})),
+              (QStringList{"withFolder", "withAgent"}));
     EXPECT_TRUE(ProjectOrder::foldable({project("bare")}, {}).isEmpty());
 }
 
@@ -162,8 +168,8 @@ TEST(FolderListTest, ShownKeepsFoldersWithAgentsOpenOrFilteredOn)
 TEST(FolderListTest, RootAgentsAreThoseOfNoListedFolder)
 {
     const Project p = project(P1, {"x"});
-    const QList<Agent> agents = {inFolder(agent("inX", Status::ready), "x"), inFolder(agent("inXY", Status::ready), "x/y"),
-                                 agent("plain", Status::needsYou)};
+    const QList<Agent> agents = {inFolder(agent("inX", Status::ready), "x"),
+                                 inFolder(agent("inXY", Status::ready), "x/y"), agent("plain", Status::needsYou)};
     EXPECT_EQ(ids(FolderList::rootAgents(p, agents)), (QStringList{"plain", "inXY"}));
     EXPECT_EQ(ids(FolderList::agentsIn("x", agents)), QStringList{"inX"});
     EXPECT_EQ(ids(FolderList::rootAgents(project("nofolders"), agents)).size(), 3);

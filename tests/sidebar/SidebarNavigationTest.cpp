@@ -42,12 +42,11 @@ class SidebarNavigationTest : public StoreTest {
 protected:
     SidebarNavigationTest()
     {
-        store->apply(snapshotOf({inFolder(agent("inX", Status::ready, "a"), "x"),
-                                 inFolder(agent("inXY", Status::ready, "a"), "x/y"),
-                                 agent("root", Status::ready, "a"),
-                                 inFolder(agent("stray", Status::working, "a"), "gone"),
-                                 agent("b1", Status::ready, "b")},
-                                {project("a", {"x", "x/y", "e"}), project("b")}));
+        store->apply(
+            snapshotOf({inFolder(agent("inX", Status::ready, "a"), "x"),
+                        inFolder(agent("inXY", Status::ready, "a"), "x/y"), agent("root", Status::ready, "a"),
+                        inFolder(agent("stray", Status::working, "a"), "gone"), agent("b1", Status::ready, "b")},
+                       {project("a", {"x", "x/y", "e"}), project("b")}));
     }
 
     QStringList walk() const { return describe(keys.rows()); }
@@ -61,14 +60,16 @@ protected:
 
 TEST_F(SidebarNavigationTest, RowsFollowTheTree)
 {
-    EXPECT_EQ(walk(), (QStringList{"all", inbox, activity, sessions, routines, "project:a", "agent:stray",
-                                   "agent:root", "folder:a/x", "agent:inX", "project:b", "agent:b1"}));
+    EXPECT_EQ(walk(),
+              (QStringList{"all", inbox, activity, sessions, routines, "project:a", "agent:stray", "agent:root",
+                           "folder:a/x", "agent:inX", "project:b", "agent:b1"}));
 
     // Opening "x" shows "x/y" and its agent; folding "b" hides its agent.
     tree.arrangement().setOpened("a", {"x"});
     tree.arrangement().setFolded({"b"});
-    EXPECT_EQ(walk().mid(5), (QStringList{"project:a", "agent:stray", "agent:root", "folder:a/x", "agent:inX",
-                                          "folder:a/x/y", "agent:inXY", "project:b"}));
+    EXPECT_EQ(walk().mid(5),
+              (QStringList{"project:a", "agent:stray", "agent:root", "folder:a/x", "agent:inX", "folder:a/x/y",
+                           "agent:inXY", "project:b"}));
 
     // The show-all marker lists the empty folder too, its agents (none) right after it.
     tree.arrangement().setOpened("a", {FolderList::showAll});
@@ -150,16 +151,41 @@ TEST_F(SidebarNavigationTest, LeftAndRight)
         {"left on an agent at the root", [&] { store->focus("root"); }, false, true, "project:a", {}, {}},
         {"left on an agent of an unlisted folder", [&] { store->focus("stray"); }, false, true, "project:a", {}, {}},
         {"right on an agent", [&] { store->focus("inX"); }, true, false, "agent:inX", {}, {}},
-        {"right on a folder", [&] { store->setSidebarSelection(SidebarItem::folder("a", "x")); }, true, true,
-         "folder:a/x", {}, {"x"}},
-        {"left on a closed folder", [&] { store->setSidebarSelection(SidebarItem::folder("a", "x")); }, false,
-         true, "project:a", {}, {}},
-        {"left on a folder of no project", [&] { store->setSidebarSelection(SidebarItem::folder("gone", "x")); },
-         false, false, "folder:gone/x", {}, {}},
-        {"left on a project", [&] { store->setSidebarSelection(SidebarItem::project("a")); }, false, true,
-         "project:a", {"a"}, {}},
-        {"right on an unfolded project", [&] { store->setSidebarSelection(SidebarItem::project("a")); }, true,
-         true, "project:a", {}, {}},
+        {"right on a folder",
+         [&] { store->setSidebarSelection(SidebarItem::folder("a", "x")); },
+         true,
+         true,
+         "folder:a/x",
+         {},
+         {"x"}},
+        {"left on a closed folder",
+         [&] { store->setSidebarSelection(SidebarItem::folder("a", "x")); },
+         false,
+         true,
+         "project:a",
+         {},
+         {}},
+        {"left on a folder of no project",
+         [&] { store->setSidebarSelection(SidebarItem::folder("gone", "x")); },
+         false,
+         false,
+         "folder:gone/x",
+         {},
+         {}},
+        {"left on a project",
+         [&] { store->setSidebarSelection(SidebarItem::project("a")); },
+         false,
+         true,
+         "project:a",
+         {"a"},
+         {}},
+        {"right on an unfolded project",
+         [&] { store->setSidebarSelection(SidebarItem::project("a")); },
+         true,
+         true,
+         "project:a",
+         {},
+         {}},
         {"left on all", [&] { store->setSidebarSelection(SidebarItem::all()); }, false, false, "all", {}, {}},
         {"right on a page", [&] { store->setPage(Page::activity); }, true, false, activity, {}, {}},
     };

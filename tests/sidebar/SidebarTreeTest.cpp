@@ -49,8 +49,8 @@ TEST_F(SidebarTreeTest, UnknownSortIsManual)
 TEST_F(SidebarTreeTest, HoverFreezesTheActivityOrderUntilThePointerLeaves)
 {
     tree.arrangement().setSort(ProjectSort::recent);
-    store->apply(snapshotOf({agent("1", Status::working, "a"), agent("2", Status::ready, "b")},
-                            {project("a"), project("b")}));
+    store->apply(
+        snapshotOf({agent("1", Status::working, "a"), agent("2", Status::ready, "b")}, {project("a"), project("b")}));
     tree.setHovering(true);
     store->apply(snapshotOf({agent("1", Status::working, "a"), agent("2", Status::needsYou, "b")},
                             {project("a"), project("b")}));
@@ -96,9 +96,9 @@ TEST_F(SidebarTreeTest, FoldAllFoldsEveryProjectThenUnfolds)
 
 TEST_F(SidebarTreeTest, PublishesTheAgentOrderOfTheDisplayedProjects)
 {
-    store->apply(snapshotOf({agent("a1", Status::ready, "a"), agent("b1", Status::ready, "b"),
-                             agent("b2", Status::needsYou, "b")},
-                            {project("a"), project("b")}));
+    store->apply(snapshotOf(
+        {agent("a1", Status::ready, "a"), agent("b1", Status::ready, "b"), agent("b2", Status::needsYou, "b")},
+        {project("a"), project("b")}));
     tree.arrangement().setFolded({"b"}); // folding does not change the order
     tree.togglePin(project("b"));
     tree.publishAgentOrder();
