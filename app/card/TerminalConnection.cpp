@@ -31,7 +31,13 @@ TerminalConnection::TerminalConnection(Endpoint endpoint, QString session, Corva
     }
 }
 
-TerminalConnection::~TerminalConnection() = default;
+TerminalConnection::~TerminalConnection()
+{
+    // A socket reports its end as it is destroyed, when this connection is already half gone
+    // (and the view that owns it with it): nothing here may hear it.
+    if (m_socket)
+        m_socket->disconnect(this);
+}
 
 void TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds delay)
 {
