@@ -189,8 +189,10 @@ TEST_F(BoardCanvasTest, AStillBoardStopsTheFrameClockWhenMotionIsReduced)
     for (int i = 0; i < 6; ++i)
         agents.append(agentJson(QStringLiteral("w%1").arg(i), "p1", "claude", "working", i * 2400, 0));
     push(agents);
-    board->zoom(1);
+    // Near enough for faces, with most cards out of the view.
+    board->setCamera(board->documentPoint(QPointF(0, 0)), 1);
     settle();
+    ASSERT_FALSE(board->farShown());
     ASSERT_TRUE(ZozevClock::shared().hasTimer());
 
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
