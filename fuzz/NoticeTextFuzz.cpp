@@ -27,21 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Limits come from the interface, never from outside; below 1 is covered too.
     const int limit = input.ConsumeIntegralInRange(-2, 300);
     switch (input.ConsumeIntegralInRange(0, 5)) {
-    case 0:
-        (void)NoticeText::summary(maybeText(input), limit);
-        break;
-    case 1:
-        (void)NoticeText::command(maybeText(input), limit);
-        break;
-    case 2:
-        (void)NoticeText::cut(input.ConsumeRemainingBytesAsString(), limit);
-        break;
-    case 3:
-        (void)NoticeText::duration(input.ConsumeFloatingPoint<double>());
-        break;
-    case 4:
-        (void)NoticeText::retries(NoticeText::cause(maybeText(input)));
-        break;
+    case 0: (void)NoticeText::summary(maybeText(input), limit); break;
+    case 1: (void)NoticeText::command(maybeText(input), limit); break;
+    case 2: (void)NoticeText::cut(input.ConsumeRemainingBytesAsString(), limit); break;
+    case 3: (void)NoticeText::duration(input.ConsumeFloatingPoint<double>()); break;
+    case 4: (void)NoticeText::retries(NoticeText::cause(maybeText(input))); break;
     case 5: {
         const std::string tool = input.ConsumeRandomLengthString();
         const auto path = maybeText(input);

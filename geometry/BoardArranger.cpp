@@ -52,8 +52,7 @@ void putShellsLast(CardRefs &cards)
 
 // The cards of each listed project, in list order; a project listed twice keeps
 // only its first place so that no card is placed twice.
-std::vector<CardRefs> groupByProject(const std::vector<BoardCard> &cards,
-                                     const std::vector<std::string> &projects)
+std::vector<CardRefs> groupByProject(const std::vector<BoardCard> &cards, const std::vector<std::string> &projects)
 {
     std::vector<CardRefs> groups;
     std::unordered_map<std::string_view, std::size_t> groupOf;
@@ -262,8 +261,8 @@ std::vector<BoardArranger::Placement> BoardArranger::zones(const std::vector<Boa
             continue;
         shelves.push_back(shelfOf(group));
         const Size size = shelves.back().size;
-        boxes.push_back({size.width + 2 * Shelf::side + Shelf::between,
-                         size.height + Shelf::top + Shelf::bottom + Shelf::between});
+        boxes.push_back(
+            {size.width + 2 * Shelf::side + Shelf::between, size.height + Shelf::top + Shelf::bottom + Shelf::between});
     }
 
     const std::vector<Point> corners = pack(boxes, view);
@@ -300,9 +299,7 @@ std::vector<Point> BoardArranger::skyline(const std::vector<Size> &boxes, double
         double top; // the height already filled above [start, end)
     };
     std::vector<Segment> segments{{0, width, 0}};
-    auto overlaps = [](const Segment &segment, double x, double w) {
-        return segment.start < x + w && x < segment.end;
-    };
+    auto overlaps = [](const Segment &segment, double x, double w) { return segment.start < x + w && x < segment.end; };
     auto restingHeight = [&](double x, double w) {
         double height = 0;
         for (const Segment &segment : segments) {
@@ -385,8 +382,8 @@ std::vector<Point> BoardArranger::pack(const std::vector<Size> &boxes, Size view
             boundsWidth = std::max(boundsWidth, points[i].x + boxes[i].width);
             boundsHeight = std::max(boundsHeight, points[i].y + boxes[i].height);
         }
-        const double scale =
-            std::min(view.width / std::max(boundsWidth, 1.0), view.height / std::max(boundsHeight, 1.0));
+        const double scale = std::min(view.width / std::max(boundsWidth, 1.0),
+                                      view.height / std::max(boundsHeight, 1.0));
         // A wider arrangement has to fit clearly better to beat a narrower one.
         if (best.empty() || scale > bestScale + 0.0001) {
             best = std::move(points);

@@ -14,7 +14,7 @@ namespace boardkit {
 // origin (0, 0), its top-left corner, with y growing downward; the canvas moves
 // the result into place.
 struct BoardArranger {
-    static constexpr double gap = 24;         // between neighbouring cards
+    static constexpr double gap = 24; // between neighbouring cards
     static constexpr double zonePadding = 40; // a drawn project zone around its cards
 
     // Room around a project's cards inside its zone box.
@@ -34,7 +34,7 @@ struct BoardArranger {
 
     struct ShelfLayout {
         std::vector<Placement> frames; // relative to the project's own origin
-        Size size;                     // the room the project's cards take
+        Size size; // the room the project's cards take
     };
 
     // A square grid in input order; every card keeps its size.
@@ -45,8 +45,8 @@ struct BoardArranger {
     static std::vector<Placement> columns(const std::vector<BoardCard> &cards,
                                           const std::vector<std::string> &projects);
     // Each listed project's shelf in a zone box, the boxes packed to fit `view`.
-    static std::vector<Placement> zones(const std::vector<BoardCard> &cards,
-                                        const std::vector<std::string> &projects, Size view);
+    static std::vector<Placement> zones(const std::vector<BoardCard> &cards, const std::vector<std::string> &projects,
+                                        Size view);
 
     // The cards reordered so that every card follows its parent, depth first.
     static std::vector<BoardCard> threaded(const std::vector<BoardCard> &cards);

@@ -12,8 +12,8 @@ struct BoardCard {
     // The status lane of an agent, in the order the status arrangement shows them.
     enum class Lane { needsYou = 0, working = 1, done = 2, stopped = 3 };
 
-    std::string id;       // the agent's id, also the card's key on the board
-    std::string project;  // the id of the agent's project
+    std::string id; // the agent's id, also the card's key on the board
+    std::string project; // the id of the agent's project
     bool isShell = false; // a plain shell
     Lane lane = Lane::working;
     std::optional<std::string> parent; // the agent that started this one

@@ -91,8 +91,7 @@ UnicodeString lowered(UnicodeString text)
 // A text seen as user-perceived characters (extended grapheme clusters).
 class Characters {
 public:
-    explicit Characters(const UnicodeString &text)
-        : m_text(text)
+    explicit Characters(const UnicodeString &text) : m_text(text)
     {
         // Break iterators are not safe to share between threads; one per thread is.
         thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -110,10 +109,7 @@ public:
     int count() const { return static_cast<int>(m_bounds.size()) - 1; }
 
     // Whether the i-th character is exactly c (c on its own, no combining marks).
-    bool is(int i, char16_t c) const
-    {
-        return m_bounds[i + 1] - m_bounds[i] == 1 && m_text[m_bounds[i]] == c;
-    }
+    bool is(int i, char16_t c) const { return m_bounds[i + 1] - m_bounds[i] == 1 && m_text[m_bounds[i]] == c; }
 
     bool isSpace(int i) const
     {
@@ -212,8 +208,7 @@ bool matches(const icu::RegexPattern &pattern, const UnicodeString &text)
 }
 
 // A pattern that gives up leaves the text as it was.
-UnicodeString replaceAll(const icu::RegexPattern &pattern, const UnicodeString &text,
-                         const UnicodeString &replacement)
+UnicodeString replaceAll(const icu::RegexPattern &pattern, const UnicodeString &text, const UnicodeString &replacement)
 {
     const std::unique_ptr<icu::RegexMatcher> matcher = matcherFor(pattern, text);
     UErrorCode status = U_ZERO_ERROR;
@@ -490,22 +485,14 @@ std::optional<std::string> NoticeText::words(Cause cause, std::string_view provi
     switch (cause) {
     case Cause::overloaded:
         return "Los servidores de " + std::string(provider) + " están saturados. Reinténtalo en un momento.";
-    case Cause::rateLimit:
-        return "La cuenta llegó a su límite de uso.";
-    case Cause::auth:
-        return "Hay que volver a iniciar sesión en la cuenta.";
-    case Cause::billing:
-        return "La cuenta tiene un problema de facturación.";
-    case Cause::network:
-        return "Se cortó la conexión a internet.";
-    case Cause::outputLimit:
-        return "La respuesta pasó del largo máximo.";
-    case Cause::contextFull:
-        return "La conversación ya no cabe. Empieza una nueva o compáctala.";
-    case Cause::crashed:
-        return "La sesión se cerró. Puedes reanudarla donde iba.";
-    case Cause::other:
-        break;
+    case Cause::rateLimit: return "La cuenta llegó a su límite de uso.";
+    case Cause::auth: return "Hay que volver a iniciar sesión en la cuenta.";
+    case Cause::billing: return "La cuenta tiene un problema de facturación.";
+    case Cause::network: return "Se cortó la conexión a internet.";
+    case Cause::outputLimit: return "La respuesta pasó del largo máximo.";
+    case Cause::contextFull: return "La conversación ya no cabe. Empieza una nueva o compáctala.";
+    case Cause::crashed: return "La sesión se cerró. Puedes reanudarla donde iba.";
+    case Cause::other: break;
     }
     return std::nullopt;
 }

@@ -33,8 +33,7 @@ OverviewGrid::Fit fallback(double width)
 {
     constexpr double gap = OverviewGrid::gap;
     const int columns = std::max(1, static_cast<int>(std::floor((width + gap) / (OverviewGrid::minTile.width + gap))));
-    const double tileWidth =
-        std::max(OverviewGrid::minTile.width, std::floor((width - gap * (columns - 1)) / columns));
+    const double tileWidth = std::max(OverviewGrid::minTile.width, std::floor((width - gap * (columns - 1)) / columns));
     const double tileHeight = std::max(OverviewGrid::minTile.height, std::floor(tileWidth / 1.5));
     return {columns, {tileWidth, tileHeight}};
 }
@@ -58,8 +57,8 @@ OverviewGrid::Fit OverviewGrid::fit(const std::vector<int> &groups, Size area, d
         int rows = 0;
         for (int count : filled)
             rows += (count + columns - 1) / columns;
-        const Size tile = boundedTile({(area.width - gap * (columns - 1)) / columns,
-                                       (area.height - headerRoom - gap * (rows - 1)) / rows});
+        const Size tile = boundedTile(
+            {(area.width - gap * (columns - 1)) / columns, (area.height - headerRoom - gap * (rows - 1)) / rows});
         if (!acceptable(tile))
             continue;
         // Nearly equal areas keep the fewer columns.

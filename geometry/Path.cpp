@@ -8,7 +8,10 @@ namespace boardkit {
 
 namespace {
 
-double length(Point v) { return std::hypot(v.x, v.y); }
+double length(Point v)
+{
+    return std::hypot(v.x, v.y);
+}
 
 Point cubicAt(const std::array<Point, 4> &p, double t)
 {
@@ -76,9 +79,7 @@ std::vector<std::vector<Point>> Path::flattened(double tolerance) const
     Point at;
     for (const Element &element : m_elements) {
         switch (element.kind) {
-        case Kind::move:
-            polylines.push_back({element.points[0]});
-            break;
+        case Kind::move: polylines.push_back({element.points[0]}); break;
         case Kind::line:
             if (polylines.empty())
                 polylines.push_back({at});

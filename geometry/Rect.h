@@ -12,10 +12,7 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(Point origin, Size size) : origin(origin), size(size) {}
-    constexpr Rect(double x, double y, double width, double height)
-        : origin{x, y}, size{width, height}
-    {
-    }
+    constexpr Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
 
     constexpr double minX() const { return origin.x; }
     constexpr double minY() const { return origin.y; }
@@ -37,8 +34,7 @@ struct Rect {
     // Closed rectangles: touching edges count as intersecting.
     constexpr bool intersects(const Rect &other) const
     {
-        return minX() <= other.maxX() && other.minX() <= maxX() && minY() <= other.maxY()
-            && other.minY() <= maxY();
+        return minX() <= other.maxX() && other.minX() <= maxX() && minY() <= other.maxY() && other.minY() <= maxY();
     }
 
     bool operator==(const Rect &) const = default;

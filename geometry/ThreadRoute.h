@@ -20,7 +20,7 @@ struct ThreadRoute {
     static constexpr double strokeWidth = 3;
 
     Point start; // where the link leaves the `from` card
-    Point end;   // where it reaches the `to` card
+    Point end; // where it reaches the `to` card
     Path path;
 
     // No route when the cards are too close; `others` (every other card) only

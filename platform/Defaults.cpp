@@ -25,8 +25,7 @@ bool toBoolean(const QVariant &value, bool *ok)
 
 } // namespace
 
-Defaults::Defaults(const QString &path)
-    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+Defaults::Defaults(const QString &path) : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
 }
 
@@ -129,12 +128,30 @@ void Defaults::write(const QString &key, const QVariant &value)
     emit changed(key);
 }
 
-void Defaults::setString(const QString &key, const QString &value) { write(key, value); }
-void Defaults::setBoolean(const QString &key, bool value) { write(key, value); }
-void Defaults::setInteger(const QString &key, int value) { write(key, value); }
-void Defaults::setNumber(const QString &key, double value) { write(key, value); }
-void Defaults::setStringList(const QString &key, const QStringList &value) { write(key, value); }
-void Defaults::setBytes(const QString &key, const QByteArray &value) { write(key, value); }
+void Defaults::setString(const QString &key, const QString &value)
+{
+    write(key, value);
+}
+void Defaults::setBoolean(const QString &key, bool value)
+{
+    write(key, value);
+}
+void Defaults::setInteger(const QString &key, int value)
+{
+    write(key, value);
+}
+void Defaults::setNumber(const QString &key, double value)
+{
+    write(key, value);
+}
+void Defaults::setStringList(const QString &key, const QStringList &value)
+{
+    write(key, value);
+}
+void Defaults::setBytes(const QString &key, const QByteArray &value)
+{
+    write(key, value);
+}
 
 void Defaults::setJson(const QString &key, const QJsonValue &value)
 {

@@ -15,9 +15,9 @@ void LauncherBadge::setLabel(const std::optional<QString> &label)
         {QStringLiteral("count"), count},
         {QStringLiteral("count-visible"), label.has_value() && count > 0},
     };
-    QDBusMessage signal = QDBusMessage::createSignal(
-        QStringLiteral("/org/corvane/launcherentry"), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-        QStringLiteral("Update"));
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/corvane/launcherentry"),
+                                                     QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                                     QStringLiteral("Update"));
     signal << QStringLiteral("application://corvane.desktop") << properties;
     QDBusConnection::sessionBus().send(signal);
 }

@@ -22,8 +22,7 @@ public:
 // A QFileDialog for directories whose lists allow extended selection.
 class FileDialogChooser final : public FolderChooser {
 public:
-    void chooseFolders(const QString &prompt, const QString &message,
-                       std::function<void(QStringList)> chosen) override;
+    void chooseFolders(const QString &prompt, const QString &message, std::function<void(QStringList)> chosen) override;
 };
 
 } // namespace corvane::platform

@@ -16,7 +16,7 @@ struct JobDeleter {
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
-template<typename J>
+template <typename J>
 std::unique_ptr<J, JobDeleter> makeJob(const QUuid &server)
 {
     std::unique_ptr<J, JobDeleter> job(new J(QString::fromLatin1(Keychain::service)));

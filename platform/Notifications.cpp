@@ -17,19 +17,16 @@ constexpr auto interface = "org.freedesktop.Notifications";
 
 QDBusMessage method(const char *name)
 {
-    return QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path),
-                                          QLatin1String(interface), QLatin1String(name));
+    return QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path), QLatin1String(interface),
+                                          QLatin1String(name));
 }
 
 } // namespace
 
-DesktopNotifications::DesktopNotifications(QObject *parent)
-    : UserNotifications(parent)
+DesktopNotifications::DesktopNotifications(QObject *parent) : UserNotifications(parent)
 {
-    QDBusConnection::sessionBus().connect(QLatin1String(service), QLatin1String(path),
-                                          QLatin1String(interface),
-                                          QStringLiteral("NotificationClosed"), this,
-                                          SLOT(closed(uint, uint)));
+    QDBusConnection::sessionBus().connect(QLatin1String(service), QLatin1String(path), QLatin1String(interface),
+                                          QStringLiteral("NotificationClosed"), this, SLOT(closed(uint, uint)));
 }
 
 void DesktopNotifications::post(const Notification &notification)
@@ -47,23 +44,20 @@ void DesktopNotifications::post(const Notification &notification)
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("corvane"));
 
     QDBusMessage call = method("Notify");
-    call << QCoreApplication::applicationName() << m_ids.value(notification.identifier)
-         << QString() << notification.title << notification.body.toHtmlEscaped()
-         << QStringList() << hints << -1;
+    call << QCoreApplication::applicationName() << m_ids.value(notification.identifier) << QString()
+         << notification.title << notification.body.toHtmlEscaped() << QStringList() << hints << -1;
 
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     const QString identifier = notification.identifier;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, identifier](QDBusPendingCallWatcher *finished) {
-                finished->deleteLater();
-                const QDBusPendingReply<uint> reply = *finished;
-                if (reply.isError()) {
-                    emit failed(QStringLiteral("No se pudo mostrar el aviso: %1")
-                                    .arg(reply.error().message()));
-                    return;
-                }
-                m_ids.insert(identifier, reply.value());
-            });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<uint> reply = *finished;
+        if (reply.isError()) {
+            emit failed(QStringLiteral("No se pudo mostrar el aviso: %1").arg(reply.error().message()));
+            return;
+        }
+        m_ids.insert(identifier, reply.value());
+    });
 }
 
 void DesktopNotifications::withdraw(const QString &identifier)

@@ -21,38 +21,134 @@ constexpr uint8_t arms(int left, int right, int up, int down)
 // U+2500 to U+257F. Dashed lines, arcs and diagonals take their arms from here and their
 // shape from the code below; the diagonals have no arms.
 constexpr std::array<uint8_t, 128> kLines = {
-    arms(1, 1, 0, 0), arms(2, 2, 0, 0), arms(0, 0, 1, 1), arms(0, 0, 2, 2), // ─━│┃
-    arms(1, 1, 0, 0), arms(2, 2, 0, 0), arms(0, 0, 1, 1), arms(0, 0, 2, 2), // ┄┅┆┇
-    arms(1, 1, 0, 0), arms(2, 2, 0, 0), arms(0, 0, 1, 1), arms(0, 0, 2, 2), // ┈┉┊┋
-    arms(0, 1, 0, 1), arms(0, 2, 0, 1), arms(0, 1, 0, 2), arms(0, 2, 0, 2), // ┌┍┎┏
-    arms(1, 0, 0, 1), arms(2, 0, 0, 1), arms(1, 0, 0, 2), arms(2, 0, 0, 2), // ┐┑┒┓
-    arms(0, 1, 1, 0), arms(0, 2, 1, 0), arms(0, 1, 2, 0), arms(0, 2, 2, 0), // └┕┖┗
-    arms(1, 0, 1, 0), arms(2, 0, 1, 0), arms(1, 0, 2, 0), arms(2, 0, 2, 0), // ┘┙┚┛
-    arms(0, 1, 1, 1), arms(0, 2, 1, 1), arms(0, 1, 2, 1), arms(0, 1, 1, 2), // ├┝┞┟
-    arms(0, 1, 2, 2), arms(0, 2, 2, 1), arms(0, 2, 1, 2), arms(0, 2, 2, 2), // ┠┡┢┣
-    arms(1, 0, 1, 1), arms(2, 0, 1, 1), arms(1, 0, 2, 1), arms(1, 0, 1, 2), // ┤┥┦┧
-    arms(1, 0, 2, 2), arms(2, 0, 2, 1), arms(2, 0, 1, 2), arms(2, 0, 2, 2), // ┨┩┪┫
-    arms(1, 1, 0, 1), arms(2, 1, 0, 1), arms(1, 2, 0, 1), arms(2, 2, 0, 1), // ┬┭┮┯
-    arms(1, 1, 0, 2), arms(2, 1, 0, 2), arms(1, 2, 0, 2), arms(2, 2, 0, 2), // ┰┱┲┳
-    arms(1, 1, 1, 0), arms(2, 1, 1, 0), arms(1, 2, 1, 0), arms(2, 2, 1, 0), // ┴┵┶┷
-    arms(1, 1, 2, 0), arms(2, 1, 2, 0), arms(1, 2, 2, 0), arms(2, 2, 2, 0), // ┸┹┺┻
-    arms(1, 1, 1, 1), arms(2, 1, 1, 1), arms(1, 2, 1, 1), arms(2, 2, 1, 1), // ┼┽┾┿
-    arms(1, 1, 2, 1), arms(1, 1, 1, 2), arms(1, 1, 2, 2), arms(2, 1, 2, 1), // ╀╁╂╃
-    arms(1, 2, 2, 1), arms(2, 1, 1, 2), arms(1, 2, 1, 2), arms(2, 2, 2, 1), // ╄╅╆╇
-    arms(2, 2, 1, 2), arms(2, 1, 2, 2), arms(1, 2, 2, 2), arms(2, 2, 2, 2), // ╈╉╊╋
-    arms(1, 1, 0, 0), arms(2, 2, 0, 0), arms(0, 0, 1, 1), arms(0, 0, 2, 2), // ╌╍╎╏
-    arms(3, 3, 0, 0), arms(0, 0, 3, 3), arms(0, 3, 0, 1), arms(0, 1, 0, 3), // ═║╒╓
-    arms(0, 3, 0, 3), arms(3, 0, 0, 1), arms(1, 0, 0, 3), arms(3, 0, 0, 3), // ╔╕╖╗
-    arms(0, 3, 1, 0), arms(0, 1, 3, 0), arms(0, 3, 3, 0), arms(3, 0, 1, 0), // ╘╙╚╛
-    arms(1, 0, 3, 0), arms(3, 0, 3, 0), arms(0, 3, 1, 1), arms(0, 1, 3, 3), // ╜╝╞╟
-    arms(0, 3, 3, 3), arms(3, 0, 1, 1), arms(1, 0, 3, 3), arms(3, 0, 3, 3), // ╠╡╢╣
-    arms(3, 3, 0, 1), arms(1, 1, 0, 3), arms(3, 3, 0, 3), arms(3, 3, 1, 0), // ╤╥╦╧
-    arms(1, 1, 3, 0), arms(3, 3, 3, 0), arms(3, 3, 1, 1), arms(1, 1, 3, 3), // ╨╩╪╫
-    arms(3, 3, 3, 3), arms(0, 1, 0, 1), arms(1, 0, 0, 1), arms(1, 0, 1, 0), // ╬╭╮╯
-    arms(0, 1, 1, 0), 0, 0, 0,                                              // ╰╱╲╳
-    arms(1, 0, 0, 0), arms(0, 0, 1, 0), arms(0, 1, 0, 0), arms(0, 0, 0, 1), // ╴╵╶╷
-    arms(2, 0, 0, 0), arms(0, 0, 2, 0), arms(0, 2, 0, 0), arms(0, 0, 0, 2), // ╸╹╺╻
-    arms(1, 2, 0, 0), arms(0, 0, 1, 2), arms(2, 1, 0, 0), arms(0, 0, 2, 1), // ╼╽╾╿
+    arms(1, 1, 0, 0),
+    arms(2, 2, 0, 0),
+    arms(0, 0, 1, 1),
+    arms(0, 0, 2, 2), // ─━│┃
+    arms(1, 1, 0, 0),
+    arms(2, 2, 0, 0),
+    arms(0, 0, 1, 1),
+    arms(0, 0, 2, 2), // ┄┅┆┇
+    arms(1, 1, 0, 0),
+    arms(2, 2, 0, 0),
+    arms(0, 0, 1, 1),
+    arms(0, 0, 2, 2), // ┈┉┊┋
+    arms(0, 1, 0, 1),
+    arms(0, 2, 0, 1),
+    arms(0, 1, 0, 2),
+    arms(0, 2, 0, 2), // ┌┍┎┏
+    arms(1, 0, 0, 1),
+    arms(2, 0, 0, 1),
+    arms(1, 0, 0, 2),
+    arms(2, 0, 0, 2), // ┐┑┒┓
+    arms(0, 1, 1, 0),
+    arms(0, 2, 1, 0),
+    arms(0, 1, 2, 0),
+    arms(0, 2, 2, 0), // └┕┖┗
+    arms(1, 0, 1, 0),
+    arms(2, 0, 1, 0),
+    arms(1, 0, 2, 0),
+    arms(2, 0, 2, 0), // ┘┙┚┛
+    arms(0, 1, 1, 1),
+    arms(0, 2, 1, 1),
+    arms(0, 1, 2, 1),
+    arms(0, 1, 1, 2), // ├┝┞┟
+    arms(0, 1, 2, 2),
+    arms(0, 2, 2, 1),
+    arms(0, 2, 1, 2),
+    arms(0, 2, 2, 2), // ┠┡┢┣
+    arms(1, 0, 1, 1),
+    arms(2, 0, 1, 1),
+    arms(1, 0, 2, 1),
+    arms(1, 0, 1, 2), // ┤┥┦┧
+    arms(1, 0, 2, 2),
+    arms(2, 0, 2, 1),
+    arms(2, 0, 1, 2),
+    arms(2, 0, 2, 2), // ┨┩┪┫
+    arms(1, 1, 0, 1),
+    arms(2, 1, 0, 1),
+    arms(1, 2, 0, 1),
+    arms(2, 2, 0, 1), // ┬┭┮┯
+    arms(1, 1, 0, 2),
+    arms(2, 1, 0, 2),
+    arms(1, 2, 0, 2),
+    arms(2, 2, 0, 2), // ┰┱┲┳
+    arms(1, 1, 1, 0),
+    arms(2, 1, 1, 0),
+    arms(1, 2, 1, 0),
+    arms(2, 2, 1, 0), // ┴┵┶┷
+    arms(1, 1, 2, 0),
+    arms(2, 1, 2, 0),
+    arms(1, 2, 2, 0),
+    arms(2, 2, 2, 0), // ┸┹┺┻
+    arms(1, 1, 1, 1),
+    arms(2, 1, 1, 1),
+    arms(1, 2, 1, 1),
+    arms(2, 2, 1, 1), // ┼┽┾┿
+    arms(1, 1, 2, 1),
+    arms(1, 1, 1, 2),
+    arms(1, 1, 2, 2),
+    arms(2, 1, 2, 1), // ╀╁╂╃
+    arms(1, 2, 2, 1),
+    arms(2, 1, 1, 2),
+    arms(1, 2, 1, 2),
+    arms(2, 2, 2, 1), // ╄╅╆╇
+    arms(2, 2, 1, 2),
+    arms(2, 1, 2, 2),
+    arms(1, 2, 2, 2),
+    arms(2, 2, 2, 2), // ╈╉╊╋
+    arms(1, 1, 0, 0),
+    arms(2, 2, 0, 0),
+    arms(0, 0, 1, 1),
+    arms(0, 0, 2, 2), // ╌╍╎╏
+    arms(3, 3, 0, 0),
+    arms(0, 0, 3, 3),
+    arms(0, 3, 0, 1),
+    arms(0, 1, 0, 3), // ═║╒╓
+    arms(0, 3, 0, 3),
+    arms(3, 0, 0, 1),
+    arms(1, 0, 0, 3),
+    arms(3, 0, 0, 3), // ╔╕╖╗
+    arms(0, 3, 1, 0),
+    arms(0, 1, 3, 0),
+    arms(0, 3, 3, 0),
+    arms(3, 0, 1, 0), // ╘╙╚╛
+    arms(1, 0, 3, 0),
+    arms(3, 0, 3, 0),
+    arms(0, 3, 1, 1),
+    arms(0, 1, 3, 3), // ╜╝╞╟
+    arms(0, 3, 3, 3),
+    arms(3, 0, 1, 1),
+    arms(1, 0, 3, 3),
+    arms(3, 0, 3, 3), // ╠╡╢╣
+    arms(3, 3, 0, 1),
+    arms(1, 1, 0, 3),
+    arms(3, 3, 0, 3),
+    arms(3, 3, 1, 0), // ╤╥╦╧
+    arms(1, 1, 3, 0),
+    arms(3, 3, 3, 0),
+    arms(3, 3, 1, 1),
+    arms(1, 1, 3, 3), // ╨╩╪╫
+    arms(3, 3, 3, 3),
+    arms(0, 1, 0, 1),
+    arms(1, 0, 0, 1),
+    arms(1, 0, 1, 0), // ╬╭╮╯
+    arms(0, 1, 1, 0),
+    0,
+    0,
+    0, // ╰╱╲╳
+    arms(1, 0, 0, 0),
+    arms(0, 0, 1, 0),
+    arms(0, 1, 0, 0),
+    arms(0, 0, 0, 1), // ╴╵╶╷
+    arms(2, 0, 0, 0),
+    arms(0, 0, 2, 0),
+    arms(0, 2, 0, 0),
+    arms(0, 0, 0, 2), // ╸╹╺╻
+    arms(1, 2, 0, 0),
+    arms(0, 0, 1, 2),
+    arms(2, 1, 0, 0),
+    arms(0, 0, 2, 1), // ╼╽╾╿
 };
 
 // Dashes of the dashed lines, by character.
@@ -82,10 +178,14 @@ class LineDrawer {
 public:
     // Lines across `cells` cells at once where the character only runs across.
     LineDrawer(QPainter &painter, const QRect &cell, const QColor &color, int cells = 1)
-        : m_painter(painter), m_cell(cell), m_color(color),
-          m_light(std::max(1, int(std::lround(cell.width() / 8.0)))), m_heavy(2 * m_light), m_gap(m_light),
-          m_x{cell.left(), cells * cell.width(), cell.left() + cell.width() / 2},
-          m_y{cell.top(), cell.height(), cell.top() + cell.height() / 2}
+        : m_painter(painter)
+        , m_cell(cell)
+        , m_color(color)
+        , m_light(std::max(1, int(std::lround(cell.width() / 8.0))))
+        , m_heavy(2 * m_light)
+        , m_gap(m_light)
+        , m_x{cell.left(), cells * cell.width(), cell.left() + cell.width() / 2}
+        , m_y{cell.top(), cell.height(), cell.top() + cell.height() / 2}
     {
     }
 
@@ -232,7 +332,9 @@ void drawBlock(QPainter &painter, char32_t ch, const QRect &cell, const QColor &
 {
     const int x = cell.left(), y = cell.top(), w = cell.width(), h = cell.height();
     auto eighthsOf = [](int length, int n) { return int(std::lround(length * n / 8.0)); };
-    auto fill = [&](int left, int top, int width, int height) { painter.fillRect(QRect(left, top, width, height), color); };
+    auto fill = [&](int left, int top, int width, int height) {
+        painter.fillRect(QRect(left, top, width, height), color);
+    };
     if (ch == 0x2580) { // upper half
         fill(x, y, w, h / 2);
     } else if (ch <= 0x2588) { // lower eighths, up to the full block

@@ -18,7 +18,8 @@ constexpr bool covers(char32_t ch)
 // that only run across, and the blocks as wide as the cell.
 constexpr bool stretches(char32_t ch)
 {
-    return ch == 0x2500 || ch == 0x2501 || ch == 0x2550 || (ch >= 0x2580 && ch <= 0x2588) || (ch >= 0x2591 && ch <= 0x2594);
+    return ch == 0x2500 || ch == 0x2501 || ch == 0x2550 || (ch >= 0x2580 && ch <= 0x2588)
+        || (ch >= 0x2591 && ch <= 0x2594);
 }
 
 // Draws one of them over the whole of `cell`, its lines reaching the cell's edges at the same

@@ -60,13 +60,12 @@ struct WidthRange {
     uint8_t width;
 };
 constexpr WidthRange kKnownWidths[] = {
-    {0x00A0, 0x02FF, 1}, {0x0370, 0x0482, 1}, {0x048A, 0x0590, 1}, {0x2010, 0x2029, 1},
-    {0x202F, 0x205F, 1}, {0x2070, 0x20CF, 1}, {0x20F0, 0x2319, 1}, {0x231C, 0x2328, 1},
-    {0x232B, 0x23E8, 1}, {0x23F4, 0x25FC, 1}, {0x25FF, 0x2613, 1}, {0x2700, 0x2704, 1},
-    {0x2706, 0x2709, 1}, {0x270C, 0x2727, 1}, {0x2729, 0x274B, 1}, {0x2758, 0x2794, 1},
-    {0x2798, 0x27AF, 1}, {0x27B1, 0x27BE, 1}, {0x27C0, 0x2B1A, 1}, {0x2E80, 0x3029, 2},
-    {0x3030, 0x303E, 2}, {0x3040, 0x3098, 2}, {0x309B, 0xA4CF, 2}, {0xAC00, 0xD7A3, 2},
-    {0xF900, 0xFAFF, 2}, {0xFF00, 0xFF60, 2}, {0xFFE0, 0xFFE6, 2},
+    {0x00A0, 0x02FF, 1}, {0x0370, 0x0482, 1}, {0x048A, 0x0590, 1}, {0x2010, 0x2029, 1}, {0x202F, 0x205F, 1},
+    {0x2070, 0x20CF, 1}, {0x20F0, 0x2319, 1}, {0x231C, 0x2328, 1}, {0x232B, 0x23E8, 1}, {0x23F4, 0x25FC, 1},
+    {0x25FF, 0x2613, 1}, {0x2700, 0x2704, 1}, {0x2706, 0x2709, 1}, {0x270C, 0x2727, 1}, {0x2729, 0x274B, 1},
+    {0x2758, 0x2794, 1}, {0x2798, 0x27AF, 1}, {0x27B1, 0x27BE, 1}, {0x27C0, 0x2B1A, 1}, {0x2E80, 0x3029, 2},
+    {0x3030, 0x303E, 2}, {0x3040, 0x3098, 2}, {0x309B, 0xA4CF, 2}, {0xAC00, 0xD7A3, 2}, {0xF900, 0xFAFF, 2},
+    {0xFF00, 0xFF60, 2}, {0xFFE0, 0xFFE6, 2},
 };
 
 // The width shared by each block of sixteen characters of the basic plane, where one range
@@ -202,8 +201,8 @@ struct TermEngine::Callbacks {
     }
     static int scrollrect(VTermRect rect, int downward, int rightward, void *user)
     {
-        return self(user).m_screen.scrollRect(rect.start_row, rect.end_row, rect.start_col, rect.end_col,
-                                              downward, rightward);
+        return self(user).m_screen.scrollRect(rect.start_row, rect.end_row, rect.start_col, rect.end_col, downward,
+                                              rightward);
     }
     static int moverect(VTermRect dest, VTermRect src, void *user)
     {
@@ -229,8 +228,8 @@ struct TermEngine::Callbacks {
         case VTERM_ATTR_BOLD: pen.attrs = withBit(pen.attrs, TermAttr::Bold, val->boolean); break;
         case VTERM_ATTR_ITALIC: pen.attrs = withBit(pen.attrs, TermAttr::Italic, val->boolean); break;
         case VTERM_ATTR_UNDERLINE:
-            pen.attrs = withBit(pen.attrs, TermAttr::Underline, val->number == VTERM_UNDERLINE_SINGLE
-                                                      || val->number == VTERM_UNDERLINE_CURLY);
+            pen.attrs = withBit(pen.attrs, TermAttr::Underline,
+                                val->number == VTERM_UNDERLINE_SINGLE || val->number == VTERM_UNDERLINE_CURLY);
             pen.attrs = withBit(pen.attrs, TermAttr::DoubleUnderline, val->number == VTERM_UNDERLINE_DOUBLE);
             break;
         case VTERM_ATTR_BLINK: pen.attrs = withBit(pen.attrs, TermAttr::Blink, val->boolean); break;
@@ -287,8 +286,8 @@ struct TermEngine::Callbacks {
         self(user).send(QByteArray(bytes, qsizetype(length)));
     }
 
-    static constexpr VTermStateCallbacks state{putglyph, movecursor, scrollrect, moverect, erase, initpen,
-                                               setpenattr, settermprop, bell, resize, setlineinfo};
+    static constexpr VTermStateCallbacks state{putglyph,   movecursor,  scrollrect, moverect, erase,      initpen,
+                                               setpenattr, settermprop, bell,       resize,   setlineinfo};
     static constexpr VTermParserCallbacks fallbacks{nullptr, nullptr, nullptr, csi, osc, nullptr, nullptr};
 };
 
@@ -387,8 +386,8 @@ void TermEngine::pass(std::string_view bytes)
 
 bool TermEngine::fastPathOpen() const
 {
-    return m_fastText && m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode && !m_leftRightMode
-        && !m_doubleWidthLines;
+    return m_fastText && m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode
+        && !m_leftRightMode && !m_doubleWidthLines;
 }
 
 bool TermEngine::text(std::string_view run)
@@ -560,28 +559,20 @@ TermScanner::Action TermEngine::classify(const TermCsi &csi)
         return Action::Pass;
     const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
     switch (csi.final) {
-    case 'b':
-        return Action::Handle;
+    case 'b': return Action::Handle;
     case 'h':
-    case 'l':
-        return Action::Handle;
-    case 'r':
-        return bare || csi.count > 2 ? Action::Pass : Action::Handle;
+    case 'l': return Action::Handle;
+    case 'r': return bare || csi.count > 2 ? Action::Pass : Action::Handle;
     case 's':
         if (!m_leftRightMode)
             return bare ? Action::Handle : Action::Drop;
         return bare || csi.count > 2 ? Action::Pass : Action::Handle;
-    case 'u':
-        return bare ? Action::Handle : Action::Pass;
-    case 'm':
-        return Action::Handle;
+    case 'u': return bare ? Action::Handle : Action::Pass;
+    case 'm': return Action::Handle;
     case 'K':
-    case 'X':
-        return Action::Handle;
-    case 'J':
-        return csi.param(0, 0) == 3 ? Action::Handle : Action::Pass;
-    default:
-        return Action::Pass;
+    case 'X': return Action::Handle;
+    case 'J': return csi.param(0, 0) == 3 ? Action::Handle : Action::Pass;
+    default: return Action::Pass;
     }
 }
 
@@ -610,26 +601,22 @@ void TermEngine::handle(const TermCsi &csi)
             if (csi.params[size_t(i)] == 4)
                 m_insertMode = csi.final == 'h';
         break;
-    case 'r':
-        setMargins(csi);
-        break;
+    case 'r': setMargins(csi); break;
     case 's':
         if (m_leftRightMode)
             setMargins(csi);
         else
-            write("\x1b" "7");
+            write("\x1b"
+                  "7");
         break;
     case 'u':
-        write("\x1b" "8");
+        write("\x1b"
+              "8");
         keepCursorOnScreen();
         break;
-    case 'm':
-        setGraphicRendition(csi);
-        break;
+    case 'm': setGraphicRendition(csi); break;
     case 'K':
-    case 'X':
-        eraseInLine(csi);
-        break;
+    case 'X': eraseInLine(csi); break;
     case 'J':
         write(csi.bytes);
         m_screen.clearScrollback();
@@ -703,7 +690,7 @@ void TermEngine::syncPen()
         return;
     std::string sgr = "\x1b[0";
     static constexpr std::pair<uint16_t, const char *> kCodes[] = {
-        {TermAttr::Bold, ";1"}, {TermAttr::Italic, ";3"}, {TermAttr::Underline, ";4"}, {TermAttr::Blink, ";5"},
+        {TermAttr::Bold, ";1"},    {TermAttr::Italic, ";3"}, {TermAttr::Underline, ";4"},       {TermAttr::Blink, ";5"},
         {TermAttr::Reverse, ";7"}, {TermAttr::Strike, ";9"}, {TermAttr::DoubleUnderline, ";21"}};
     for (const auto &[bit, code] : kCodes)
         if (pen.attrs & bit)
@@ -731,7 +718,9 @@ bool TermEngine::applyRendition(const TermCsi &csi)
         return false;
     TermCell pen = m_screen.pen();
     uint16_t attrs = pen.attrs;
-    const auto byte = [&](int i) { return i < csi.count && csi.params[size_t(i)] >= 0 && csi.params[size_t(i)] <= 255; };
+    const auto byte = [&](int i) {
+        return i < csi.count && csi.params[size_t(i)] >= 0 && csi.params[size_t(i)] <= 255;
+    };
     const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
     for (int i = 0; i < csi.count; ++i) {
         const int code = bare ? 0 : csi.params[size_t(i)];
@@ -851,7 +840,8 @@ void TermEngine::keepCursorOnScreen()
     const int cols = m_screen.cols();
     if (pos.row < rows && pos.col < cols)
         return;
-    write("\x1b[" + std::to_string(std::min(pos.row, rows - 1) + 1) + ';' + std::to_string(std::min(pos.col, cols - 1) + 1) + 'H');
+    write("\x1b[" + std::to_string(std::min(pos.row, rows - 1) + 1) + ';'
+          + std::to_string(std::min(pos.col, cols - 1) + 1) + 'H');
 }
 
 void TermEngine::eraseInLine(const TermCsi &csi)
@@ -872,7 +862,10 @@ void TermEngine::eraseInLine(const TermCsi &csi)
     } else {
         switch (csi.param(0, 0)) {
         case 0: break;
-        case 1: from = 0; to = at->col + 1; break;
+        case 1:
+            from = 0;
+            to = at->col + 1;
+            break;
         case 2: from = 0; break;
         default: return;
         }
@@ -934,7 +927,7 @@ void TermEngine::send(const QByteArray &bytes)
         output(bytes);
 }
 
-template<typename Produce>
+template <typename Produce>
 void TermEngine::sendOnce(Produce produce)
 {
     m_batching = true;
@@ -1030,8 +1023,12 @@ bool TermEngine::handleOsc(std::string_view command)
         return true;
     }
     if (rest == "?" && (code == "10" || code == "11" || code == "12")) {
-        answerColor(code == "10" ? 10 : code == "11" ? 11 : 12,
-                    code == "10" ? m_palette.foreground : code == "11" ? m_palette.background : m_palette.cursor);
+        answerColor(code == "10"       ? 10
+                        : code == "11" ? 11
+                                       : 12,
+                    code == "10"       ? m_palette.foreground
+                        : code == "11" ? m_palette.background
+                                       : m_palette.cursor);
         return true;
     }
     if (code == "4") {
@@ -1067,11 +1064,8 @@ bool TermEngine::handleCsi(const char *leader, const long args[], int count, cha
     case 16:
         send("\x1b[6;" + QByteArray::number(m_cellHeight) + ';' + QByteArray::number(m_cellWidth) + 't');
         return true;
-    case 18:
-        send("\x1b[8;" + QByteArray::number(rows) + ';' + QByteArray::number(cols) + 't');
-        return true;
-    default:
-        return false;
+    case 18: send("\x1b[8;" + QByteArray::number(rows) + ';' + QByteArray::number(cols) + 't'); return true;
+    default: return false;
     }
 }
 

@@ -105,7 +105,8 @@ private:
     void eraseInLine(const TermCsi &csi);
     void send(const QByteArray &bytes);
     // Gathers the output of `produce` and sends it in one write.
-    template<typename Produce> void sendOnce(Produce produce);
+    template <typename Produce>
+    void sendOnce(Produce produce);
     bool handleOsc(std::string_view command);
     bool handleCsi(const char *leader, const long args[], int count, char command);
     void answerColor(int code, QRgb color);

@@ -2,8 +2,7 @@
 
 namespace corvane::platform {
 
-TermPalette TermPalette::make(const std::array<QColor, 16> &ansi, QColor foreground, QColor background,
-                              QColor cursor)
+TermPalette TermPalette::make(const std::array<QColor, 16> &ansi, QColor foreground, QColor background, QColor cursor)
 {
     static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
     TermPalette palette;

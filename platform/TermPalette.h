@@ -15,8 +15,7 @@ struct TermPalette {
     QRgb cursor = qRgb(229, 229, 229);
 
     // The first 16 entries from `ansi`; invalid entries keep the classic VGA colours.
-    static TermPalette make(const std::array<QColor, 16> &ansi, QColor foreground, QColor background,
-                            QColor cursor);
+    static TermPalette make(const std::array<QColor, 16> &ansi, QColor foreground, QColor background, QColor cursor);
 };
 
 } // namespace corvane::platform

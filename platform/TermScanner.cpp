@@ -178,7 +178,7 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
             m_passFrom = q;
             return q;
         }
-        if (q < end && static_cast<unsigned char>(*q) > 0x7E) {
+        if (q<end &&static_cast<unsigned char>(*q)> 0x7E) {
             // Not a final byte: libvterm would stay inside the escape and read what follows as
             // part of it; the escape and that byte are dropped, as inside a control sequence.
             flush(esc, sink);
@@ -323,8 +323,7 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
         if (rebuilt)
             sink.pass(csi.bytes);
         return after;
-    case Action::Drop:
-        return drop(after);
+    case Action::Drop: return drop(after);
     case Action::Handle:
         flush(esc, sink);
         sink.handle(csi);

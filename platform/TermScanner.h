@@ -14,10 +14,10 @@ struct TermCsi {
     static constexpr int kMissing = -1;
 
     std::string_view bytes; // the whole sequence, ESC included
-    char leader = 0;        // the first of "<=>?" before the parameters, or 0
-    char intermediate = 0;  // the last byte in 0x20-0x2F before the final, or 0
+    char leader = 0; // the first of "<=>?" before the parameters, or 0
+    char intermediate = 0; // the last byte in 0x20-0x2F before the final, or 0
     char final = 0;
-    int count = 0;          // parameters, missing ones included: "1;;3" has 3
+    int count = 0; // parameters, missing ones included: "1;;3" has 3
     // The first `count` of these hold something; the rest is left unset, since clearing them
     // for every sequence costs more than reading one.
     std::array<int, kMaxParams> params; // kMissing where empty, capped at kMaxValue

@@ -10,8 +10,7 @@ namespace {
 
 bool isEmpty(const TermCell &cell)
 {
-    return cell.ch == 0 && cell.width == 1 && cell.attrs == 0 && cell.link == 0
-        && cell.bg == TermColor::standard();
+    return cell.ch == 0 && cell.width == 1 && cell.attrs == 0 && cell.link == 0 && cell.bg == TermColor::standard();
 }
 
 bool isBlank(const TermCell &cell)
@@ -147,8 +146,8 @@ enum LookBits : uint8_t { kBgShift = 2, kHasLink = 1 << 4, kHasAttrs = 1 << 5 };
 
 uint8_t *putLook(uint8_t *out, const TermCell &cell)
 {
-    *out++ = uint8_t(unsigned(cell.fg.kind()) | unsigned(cell.bg.kind()) << kBgShift
-                     | (cell.link ? kHasLink : 0) | (cell.attrs ? kHasAttrs : 0));
+    *out++ = uint8_t(unsigned(cell.fg.kind()) | unsigned(cell.bg.kind()) << kBgShift | (cell.link ? kHasLink : 0)
+                     | (cell.attrs ? kHasAttrs : 0));
     out = putColor(out, cell.fg);
     out = putColor(out, cell.bg);
     if (cell.link)
@@ -616,7 +615,7 @@ void TermScreen::putText(TermPos pos, std::u32string_view chars)
     putRun(pos, chars.data(), chars.size());
 }
 
-template<typename Char>
+template <typename Char>
 void TermScreen::putRun(TermPos pos, const Char *text, size_t size)
 {
     if (unsigned(pos.row) >= unsigned(rows()) || size == 0)

@@ -53,10 +53,10 @@ enum : uint16_t {
 }
 
 struct TermCell {
-    char32_t ch = 0;       // 0 is an empty cell
+    char32_t ch = 0; // 0 is an empty cell
     TermColor fg = TermColor::standard();
     TermColor bg = TermColor::standard();
-    uint16_t link = 0;     // 1-based index into the screen's link table, 0 for none
+    uint16_t link = 0; // 1-based index into the screen's link table, 0 for none
     uint16_t attrs : 14 = 0;
     uint16_t width : 2 = 1; // 2 for the first half of a wide character, 0 for its second half
 
@@ -277,7 +277,8 @@ private:
     void damageRows(int from, int to);
     void damageAll() { damageRows(0, rows()); }
     void putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width);
-    template<typename Char> void putRun(TermPos pos, const Char *text, size_t size);
+    template <typename Char>
+    void putRun(TermPos pos, const Char *text, size_t size);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
     int64_t lineNumber(int row) const { return firstLine() + m_active->scrollbackLines() + row; }

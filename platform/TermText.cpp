@@ -69,9 +69,7 @@ QString text(const TermScreen &screen, const TermSpan &span)
     for (int index = first; index <= last; ++index) {
         std::vector<int> columns;
         const QString line = QString::fromStdU16String(screen.lineText(index, &columns));
-        auto unitAt = [&](int col) {
-            return std::lower_bound(columns.begin(), columns.end(), col) - columns.begin();
-        };
+        auto unitAt = [&](int col) { return std::lower_bound(columns.begin(), columns.end(), col) - columns.begin(); };
         const int64_t number = screen.firstLine() + index;
         const qsizetype from = number == span.startLine ? unitAt(span.startCol) : 0;
         const qsizetype to = number == span.endLine ? unitAt(span.endCol) : line.size();

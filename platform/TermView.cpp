@@ -253,8 +253,8 @@ void TermView::setColors(QColor background, QColor foreground, QColor caret, QCo
 void TermView::setAnsiPalette(const std::array<QColor, 16> &ansi)
 {
     const TermPalette &current = m_engine.palette();
-    m_engine.setPalette(TermPalette::make(ansi, QColor(current.foreground), QColor(current.background),
-                                          QColor(current.cursor)));
+    m_engine.setPalette(
+        TermPalette::make(ansi, QColor(current.foreground), QColor(current.background), QColor(current.cursor)));
     repaintAll();
 }
 
@@ -566,7 +566,7 @@ void TermView::paintEvent(QPaintEvent *event)
     frame.selection = m_selection;
     frame.cursor = m_frameCursor;
     frame.spans.assign(size_t(rows()), {0, 0});
-    for (const QRect &part : asked & grid) {
+    for (const QRect &part : asked &grid) {
         const int firstRow = (part.top() - kPadding) / cell.height();
         const int lastRow = std::min(rows() - 1, (part.bottom() - kPadding) / cell.height());
         const int firstCol = (part.left() - kPadding) / cell.width();

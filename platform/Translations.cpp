@@ -34,8 +34,8 @@ public:
 bool installSpanishQtTexts()
 {
     auto *translator = new QTranslator(QCoreApplication::instance());
-    const bool loaded =
-        translator->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const bool loaded = translator->load(QStringLiteral("qtbase_es"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (loaded)
         QCoreApplication::installTranslator(translator);
     else

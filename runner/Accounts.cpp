@@ -21,9 +21,7 @@ const QStringList palette{QStringLiteral("#D97757"), QStringLiteral("#4F8EF7"), 
 } // namespace
 
 Accounts::Accounts(Sessions &sessions, Tools &tools, QObject *parent)
-    : QObject(parent)
-    , m_sessions(sessions)
-    , m_tools(tools)
+    : QObject(parent), m_sessions(sessions), m_tools(tools)
 {
     connect(&m_sessions, &Sessions::ended, this, [this](const QString &session, int exitCode) {
         for (QJsonObject &account : m_accounts) {
@@ -86,8 +84,11 @@ QString Accounts::add(const QJsonObject &body)
                        {QStringLiteral("color"), palette.at(m_accounts.size() % palette.size())},
                        {kProvider, provider},
                        {kLimits, QJsonObject()},
-                       {QStringLiteral("tokens"), QJsonObject{{QStringLiteral("h5"), 0}, {QStringLiteral("d1"), 0},
-                                                              {QStringLiteral("d7"), 0}, {QStringLiteral("d30"), 0}}}});
+                       {QStringLiteral("tokens"),
+                        QJsonObject{{QStringLiteral("h5"), 0},
+                                    {QStringLiteral("d1"), 0},
+                                    {QStringLiteral("d7"), 0},
+                                    {QStringLiteral("d30"), 0}}}});
     emit changed(true);
     return id;
 }
@@ -114,9 +115,10 @@ QString Accounts::login(const QString &id)
     const QString tool = account.value(kProvider).toString(QStringLiteral("claude"));
     const QString program = m_tools.path(tool);
     if (program.isEmpty())
-        throw ApiError{409, QStringLiteral("No encontré %1 en este equipo. Instálalo y vuelve a intentarlo.").arg(tool)};
+        throw ApiError{409,
+                       QStringLiteral("No encontré %1 en este equipo. Instálalo y vuelve a intentarlo.").arg(tool)};
     const QStringList arguments = tool == QLatin1String("codex") ? QStringList{QStringLiteral("login")}
-                                                                  : QStringList{QStringLiteral("/login")};
+                                                                 : QStringList{QStringLiteral("/login")};
     const QString session = m_sessions.open({program, arguments, QDir::homePath(), {}, {100, 30}});
     account.insert(kLoginSession, session);
     emit changed(true);

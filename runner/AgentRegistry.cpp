@@ -31,7 +31,8 @@ const QString kLaunched = QStringLiteral("launched");
 const QString kKeepBranch = QStringLiteral("keep_branch");
 const QString kSaved = QStringLiteral("runner");
 
-const QStringList kinds{QStringLiteral("claude"), QStringLiteral("shell"), QStringLiteral("codex"), QStringLiteral("cli")};
+const QStringList kinds{QStringLiteral("claude"), QStringLiteral("shell"), QStringLiteral("codex"),
+                        QStringLiteral("cli")};
 const QStringList liveStatuses{QStringLiteral("starting"), QStringLiteral("working"), QStringLiteral("ready"),
                                QStringLiteral("running"), QStringLiteral("needs_you")};
 
@@ -57,12 +58,7 @@ QString slug(const QString &name)
 
 AgentRegistry::AgentRegistry(const Home &home, ProjectRegistry &projects, Tools &tools, Sessions &sessions,
                              Options options, QObject *parent)
-    : QObject(parent)
-    , m_home(home)
-    , m_projects(projects)
-    , m_tools(tools)
-    , m_sessions(sessions)
-    , m_options(options)
+    : QObject(parent), m_home(home), m_projects(projects), m_tools(tools), m_sessions(sessions), m_options(options)
 {
 }
 
@@ -199,7 +195,8 @@ QString AgentRegistry::create(const QJsonObject &body)
         }
     }
     const QString projectPath = m_projects.path(projectId);
-    const QString folderPath = folder && !folder->isEmpty() ? m_projects.resolveFolder(projectId, *folder) : projectPath;
+    const QString folderPath = folder && !folder->isEmpty() ? m_projects.resolveFolder(projectId, *folder)
+                                                            : projectPath;
 
     const QString id = newId();
     QJsonObject wire{{key::id, id},
@@ -208,8 +205,10 @@ QString AgentRegistry::create(const QJsonObject &body)
                      {key::projectId, projectId},
                      {kCwd, folderPath},
                      {key::status, QStringLiteral("starting")},
-                     {QStringLiteral("x"), x}, {QStringLiteral("y"), y},
-                     {QStringLiteral("w"), w}, {QStringLiteral("h"), h}};
+                     {QStringLiteral("x"), x},
+                     {QStringLiteral("y"), y},
+                     {QStringLiteral("w"), w},
+                     {QStringLiteral("h"), h}};
     if (autoName)
         wire.insert(QStringLiteral("name_source"), QStringLiteral("auto"));
     if (!cli.isEmpty())
@@ -229,8 +228,8 @@ QString AgentRegistry::create(const QJsonObject &body)
             badRequest(QStringLiteral("La copia aislada necesita un proyecto con git."));
         const QString branch = QStringLiteral("corvane/%1-%2").arg(slug(wire.value(key::name).toString()), id.left(4));
         const QString copy = m_home.folder(QStringLiteral("worktrees")) + u'/' + id;
-        const git::Result added = git::run(projectPath, {QStringLiteral("worktree"), QStringLiteral("add"),
-                                                         QStringLiteral("-b"), branch, copy});
+        const git::Result added = git::run(
+            projectPath, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, copy});
         if (!added.ok)
             throw ApiError{409, added.error};
         wire.insert(kWorktree, QJsonObject{{key::path, copy}, {QStringLiteral("branch"), branch}});
@@ -472,8 +471,9 @@ QJsonObject AgentRegistry::remove(const QString &id)
                 : copy;
             git::run(project, {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"), copy});
             if (!agent.extra.value(kKeepBranch).toBool(true))
-                git::run(project, {QStringLiteral("branch"), QStringLiteral("-D"),
-                                   worktree.value(QStringLiteral("branch")).toString()});
+                git::run(project,
+                         {QStringLiteral("branch"), QStringLiteral("-D"),
+                          worktree.value(QStringLiteral("branch")).toString()});
         }
     }
     const qsizetype index = m_index.take(id);
@@ -520,11 +520,12 @@ QJsonObject AgentRegistry::push(const QString &id)
     const QString copy = worktree.value(key::path).toString();
     if (copy.isEmpty())
         badRequest(QStringLiteral("Este agente no trabaja en una copia aislada."));
-    const git::Result pushed = git::run(copy, {QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"),
-                                               QStringLiteral("HEAD")}, 60000);
+    const git::Result pushed = git::run(
+        copy, {QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"), QStringLiteral("HEAD")}, 60000);
     if (!pushed.ok)
         throw ApiError{409, pushed.error};
-    const git::Result remote = git::run(copy, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")});
+    const git::Result remote = git::run(
+        copy, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")});
     const QString compare = git::compareUrl(QString::fromUtf8(remote.output).trimmed(),
                                             worktree.value(QStringLiteral("branch")).toString());
     m_projects.refresh();
@@ -534,7 +535,8 @@ QJsonObject AgentRegistry::push(const QString &id)
 QString AgentRegistry::openShell(const QString &id)
 {
     const Agent &agent = at(id);
-    return m_sessions.open({Terminal::loginShell(), {QStringLiteral("-l")}, agent.wire.value(kCwd).toString(), {}, {120, 32}});
+    return m_sessions.open(
+        {Terminal::loginShell(), {QStringLiteral("-l")}, agent.wire.value(kCwd).toString(), {}, {120, 32}});
 }
 
 } // namespace corvane::runner

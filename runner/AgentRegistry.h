@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QHash>
 
 #include <chrono>
 #include <functional>
@@ -30,8 +30,8 @@ public:
         std::chrono::milliseconds quietSpell{3000};
     };
 
-    AgentRegistry(const Home &home, ProjectRegistry &projects, Tools &tools, Sessions &sessions,
-                  Options options, QObject *parent = nullptr);
+    AgentRegistry(const Home &home, ProjectRegistry &projects, Tools &tools, Sessions &sessions, Options options,
+                  QObject *parent = nullptr);
 
     // Agents whose programs were running when the runner last stopped come back stopped.
     void load(const QJsonArray &saved);
@@ -70,8 +70,8 @@ signals:
 
 private:
     struct Agent {
-        QJsonObject wire;   // the snapshot's fields, saved as they are
-        QJsonObject extra;  // saved, never shown: keep_branch, prompt
+        QJsonObject wire; // the snapshot's fields, saved as they are
+        QJsonObject extra; // saved, never shown: keep_branch, prompt
         Terminal *terminal = nullptr;
         bool stopping = false;
     };

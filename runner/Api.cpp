@@ -23,8 +23,7 @@ QString value(const Api::Request &request, const QString &key = QStringLiteral("
 
 } // namespace
 
-Api::Api(Runner &runner)
-    : m_runner(runner)
+Api::Api(Runner &runner) : m_runner(runner)
 {
     addAgentRoutes();
     addProjectRoutes();
@@ -75,9 +74,8 @@ void Api::addAgentRoutes()
         agents.patch(ids[0], parseObject(request.body));
         return ok;
     });
-    add("DELETE", QStringLiteral("agents/*"), [&agents](const QStringList &ids, const Request &) {
-        return Reply::json(agents.remove(ids[0]));
-    });
+    add("DELETE", QStringLiteral("agents/*"),
+        [&agents](const QStringList &ids, const Request &) { return Reply::json(agents.remove(ids[0])); });
     add("POST", QStringLiteral("agents/*/order"), [&agents](const QStringList &ids, const Request &request) {
         const QString text = value(request, QStringLiteral("text"));
         agents.order(ids[0], text);
@@ -95,8 +93,8 @@ void Api::addAgentRoutes()
         agents.restart(ids[0]);
         return ok;
     });
-    for (const auto &[suffix, key] : {std::pair{"model", "model"}, std::pair{"effort", "effort"},
-                                      std::pair{"mode", "permission_mode"}}) {
+    for (const auto &[suffix, key] :
+         {std::pair{"model", "model"}, std::pair{"effort", "effort"}, std::pair{"mode", "permission_mode"}}) {
         const QString field = QString::fromUtf8(key);
         add("POST", QStringLiteral("agents/*/") + QString::fromUtf8(suffix),
             [&agents, field](const QStringList &ids, const Request &request) {
@@ -112,7 +110,8 @@ void Api::addAgentRoutes()
         const QJsonObject body = parseObject(request.body);
         requireString(body, QStringLiteral("id"));
         const QString decision = requireString(body, QStringLiteral("decision"));
-        if (decision != QLatin1String("allow") && decision != QLatin1String("always") && decision != QLatin1String("deny"))
+        if (decision != QLatin1String("allow") && decision != QLatin1String("always")
+            && decision != QLatin1String("deny"))
             badRequest(QStringLiteral("«decision» debe ser \"allow\", \"always\" o \"deny\"."));
         if (!agents.contains(ids[0]))
             notFound(QStringLiteral("No existe ese agente."));
@@ -120,9 +119,8 @@ void Api::addAgentRoutes()
         notFound(QStringLiteral("Esa pregunta ya no está pendiente."));
         return ok;
     });
-    add("POST", QStringLiteral("agents/*/push"), [&agents](const QStringList &ids, const Request &) {
-        return Reply::json(agents.push(ids[0]));
-    });
+    add("POST", QStringLiteral("agents/*/push"),
+        [&agents](const QStringList &ids, const Request &) { return Reply::json(agents.push(ids[0])); });
     add("POST", QStringLiteral("agents/*/shell"), [&agents](const QStringList &ids, const Request &) {
         return Reply::json(QJsonObject{{QStringLiteral("session"), agents.openShell(ids[0])}});
     });
@@ -183,7 +181,8 @@ void Api::addProjectRoutes()
         return Reply::json(projects.importCandidates(QDir::homePath()));
     });
     add("POST", QStringLiteral("import"), [&projects](const QStringList &, const Request &request) {
-        const QJsonArray paths = optionalArray(parseObject(request.body), QStringLiteral("paths")).value_or(QJsonArray());
+        const QJsonArray paths =
+            optionalArray(parseObject(request.body), QStringLiteral("paths")).value_or(QJsonArray());
         for (const QJsonValue &path : paths)
             if (!path.isString() || !QFileInfo(path.toString()).isDir())
                 badRequest(QStringLiteral("«paths» debe ser una lista de carpetas."));
@@ -270,7 +269,8 @@ QJsonArray subFolders(const QString &given)
     const QDir directory(parent);
     if (!QDir::isAbsolutePath(parent) || !directory.exists())
         return folders;
-    for (const QFileInfo &entry : directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+    for (const QFileInfo &entry :
+         directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         if (folders.size() >= 200)
             break;
         if (entry.fileName().startsWith(u'.') || !entry.fileName().startsWith(prefix, Qt::CaseInsensitive))

@@ -19,7 +19,7 @@ class Api {
 public:
     struct Request {
         QByteArray method;
-        QStringList path;       // the segments after "api", percent-decoded
+        QStringList path; // the segments after "api", percent-decoded
         QUrlQuery query;
         QByteArray body;
         QByteArray contentType;
@@ -33,7 +33,7 @@ private:
     using Handler = std::function<Reply(const QStringList &ids, const Request &request)>;
     struct Route {
         QByteArray method;
-        QStringList pattern;    // "*" stands for an id
+        QStringList pattern; // "*" stands for an id
         Handler handler;
     };
 

@@ -4,9 +4,7 @@
 
 namespace corvane::runner {
 
-EventChannel::EventChannel(Snapshot snapshot, QObject *parent)
-    : QObject(parent)
-    , m_snapshot(std::move(snapshot))
+EventChannel::EventChannel(Snapshot snapshot, QObject *parent) : QObject(parent), m_snapshot(std::move(snapshot))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &EventChannel::publish);

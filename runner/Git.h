@@ -15,9 +15,9 @@ namespace corvane::runner {
 namespace git {
 
 struct Result {
-    bool ok = false;      // started, finished in time and exited with 0
+    bool ok = false; // started, finished in time and exited with 0
     QByteArray output;
-    QString error;        // Spanish text for the client when !ok
+    QString error; // Spanish text for the client when !ok
 };
 
 // Runs git in `directory` and waits at most `timeoutMs`.

@@ -24,9 +24,7 @@ constexpr int lingerMs = 30000;
 class BodyWatch : public QObject {
     Q_OBJECT
 public:
-    explicit BodyWatch(QTcpSocket *socket)
-        : QObject(socket)
-        , m_socket(socket)
+    explicit BodyWatch(QTcpSocket *socket) : QObject(socket), m_socket(socket)
     {
         connect(socket, &QTcpSocket::readyRead, this, &BodyWatch::arrived);
     }

@@ -6,8 +6,7 @@
 
 namespace corvane::runner {
 
-Home::Home(QString path)
-    : m_path(std::move(path))
+Home::Home(QString path) : m_path(std::move(path))
 {
     QDir().mkpath(m_path);
     ::chmod(QFile::encodeName(m_path).constData(), 0700);

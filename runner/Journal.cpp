@@ -13,8 +13,7 @@ constexpr int syncDelayMs = 1000;
 
 } // namespace
 
-Journal::Journal(QString path)
-    : m_file(std::move(path))
+Journal::Journal(QString path) : m_file(std::move(path))
 {
     m_sync.setSingleShot(true);
     m_sync.setInterval(syncDelayMs);
@@ -78,7 +77,8 @@ bool Journal::append(const QJsonObject &entry)
         return false;
     const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
     if (m_file.write(line) != line.size()) {
-        qWarning("corvane-runner: cannot write %s: %s", qPrintable(m_file.fileName()), qPrintable(m_file.errorString()));
+        qWarning("corvane-runner: cannot write %s: %s", qPrintable(m_file.fileName()),
+                 qPrintable(m_file.errorString()));
         // No half line may stay for the next entry to be glued to.
         m_file.resize(m_size);
         return false;
@@ -91,7 +91,8 @@ bool Journal::append(const QJsonObject &entry)
 bool Journal::clear()
 {
     if (!open() || !m_file.resize(0)) {
-        qWarning("corvane-runner: cannot empty %s: %s", qPrintable(m_file.fileName()), qPrintable(m_file.errorString()));
+        qWarning("corvane-runner: cannot empty %s: %s", qPrintable(m_file.fileName()),
+                 qPrintable(m_file.errorString()));
         return false;
     }
     m_size = 0;

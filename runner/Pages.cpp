@@ -15,11 +15,14 @@ namespace corvane::runner {
 
 namespace {
 
-const QHash<QString, QString> statusLabels{
-    {QStringLiteral("starting"), QStringLiteral("Iniciando")}, {QStringLiteral("working"), QStringLiteral("Trabajando")},
-    {QStringLiteral("ready"), QStringLiteral("Listo")},         {QStringLiteral("error"), QStringLiteral("Error")},
-    {QStringLiteral("exited"), QStringLiteral("Terminó")},      {QStringLiteral("stopped"), QStringLiteral("Detenido")},
-    {QStringLiteral("running"), QStringLiteral("Terminal")},    {QStringLiteral("needs_you"), QStringLiteral("Te espera")}};
+const QHash<QString, QString> statusLabels{{QStringLiteral("starting"), QStringLiteral("Iniciando")},
+                                           {QStringLiteral("working"), QStringLiteral("Trabajando")},
+                                           {QStringLiteral("ready"), QStringLiteral("Listo")},
+                                           {QStringLiteral("error"), QStringLiteral("Error")},
+                                           {QStringLiteral("exited"), QStringLiteral("Terminó")},
+                                           {QStringLiteral("stopped"), QStringLiteral("Detenido")},
+                                           {QStringLiteral("running"), QStringLiteral("Terminal")},
+                                           {QStringLiteral("needs_you"), QStringLiteral("Te espera")}};
 
 QString label(const QString &status)
 {
@@ -53,9 +56,7 @@ QString document(const QString &title, const QString &body, bool dark)
 } // namespace
 
 Pages::Pages(Runner &runner, const Token &token)
-    : m_runner(runner)
-    , m_token(token)
-    , m_session(Token::generate().value())
+    : m_runner(runner), m_token(token), m_session(Token::generate().value())
 {
 }
 
@@ -89,7 +90,8 @@ bool Pages::hasSession(const QByteArray &cookieHeader) const
 Reply Pages::login(const QUrlQuery &query) const
 {
     if (!m_token.matches(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8()))
-        return {401, document(QStringLiteral("Corvane"), QStringLiteral("<p>La clave no es válida.</p>"), false).toUtf8(),
+        return {401,
+                document(QStringLiteral("Corvane"), QStringLiteral("<p>La clave no es válida.</p>"), false).toUtf8(),
                 QByteArrayLiteral("text/html; charset=utf-8")};
     Reply reply{302, {}, QByteArrayLiteral("text/html; charset=utf-8")};
     reply.location = safeNext(query.queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded)).toUtf8();
@@ -103,7 +105,8 @@ Reply Pages::page(const QUrlQuery &query) const
     const QString agent = query.queryItemValue(QStringLiteral("embed"), QUrl::FullyDecoded);
     const QString html = agent.isEmpty() ? activity(dark) : agentPage(agent, dark);
     return {html.isEmpty() ? 404 : 200,
-            (html.isEmpty() ? document(QStringLiteral("Corvane"), QStringLiteral("<p>No existe ese agente.</p>"), dark) : html)
+            (html.isEmpty() ? document(QStringLiteral("Corvane"), QStringLiteral("<p>No existe ese agente.</p>"), dark)
+                            : html)
                 .toUtf8(),
             QByteArrayLiteral("text/html; charset=utf-8")};
 }
@@ -130,12 +133,13 @@ QString Pages::activity(bool dark) const
     }
     if (rows.isEmpty())
         rows = QStringLiteral("<p class=\"dim\">Todavía no hay agentes.</p>");
-    const QString body = QStringLiteral(
-        "<h1>Actividad</h1><ul id=\"agents\">%1</ul>"
-        "<script>setInterval(async()=>{const r=await fetch(location.href);if(!r.ok)return;"
-        "const d=new DOMParser().parseFromString(await r.text(),'text/html');"
-        "document.getElementById('agents').innerHTML=d.getElementById('agents').innerHTML},3000);</script>")
-                             .arg(rows);
+    const QString body =
+        QStringLiteral(
+            "<h1>Actividad</h1><ul id=\"agents\">%1</ul>"
+            "<script>setInterval(async()=>{const r=await fetch(location.href);if(!r.ok)return;"
+            "const d=new DOMParser().parseFromString(await r.text(),'text/html');"
+            "document.getElementById('agents').innerHTML=d.getElementById('agents').innerHTML},3000);</script>")
+            .arg(rows);
     return document(QStringLiteral("Actividad"), body, dark);
 }
 
@@ -149,30 +153,32 @@ QString Pages::agentPage(const QString &id, bool dark) const
         return {};
     const Terminal *terminal = m_runner.terminal(id);
     const QString output = terminal ? plainText(terminal->recent().right(16 * 1024)) : QString();
-    const QString body = QStringLiteral(
-        "<h1>%1</h1><p id=\"status\" class=\"dim\">%2%3</p><pre id=\"output\">%4</pre>"
-        "<form id=\"order\"><input name=\"text\" placeholder=\"Escribe una orden\" autocomplete=\"off\">"
-        "<button>Enviar</button><button type=\"button\" onclick=\"bridge({type:'terminal'})\">Ver terminal</button></form>"
-        "<script>const ID=%5;const out=document.getElementById('output');out.scrollTop=out.scrollHeight;"
-        "document.addEventListener('keydown',e=>{if(e.key==='Escape')bridge({type:'escape'})});"
-        "document.getElementById('order').addEventListener('submit',async e=>{e.preventDefault();"
-        "const f=e.target.text;if(!f.value)return;"
-        "await fetch('/api/agents/'+encodeURIComponent(ID)+'/order',{method:'POST',"
-        "headers:{'Content-Type':'application/json','X-Corvane':'page'},body:JSON.stringify({text:f.value})});"
-        "f.value=''});"
-        "setInterval(async()=>{const r=await fetch(location.href);if(!r.ok)return;"
-        "const d=new DOMParser().parseFromString(await r.text(),'text/html');"
-        "document.getElementById('status').innerHTML=d.getElementById('status').innerHTML;"
-        "const end=out.scrollTop+out.clientHeight>=out.scrollHeight-4;"
-        "out.textContent=d.getElementById('output').textContent;if(end)out.scrollTop=out.scrollHeight},2000);</script>")
-                             .arg(escaped(agent.value(key::name).toString()),
-                                  escaped(label(agent.value(key::status).toString())),
-                                  agent.contains(QLatin1String("detail"))
-                                      ? QStringLiteral(" · ") + escaped(agent.value(QLatin1String("detail")).toString())
-                                      : QString(),
-                                  escaped(output),
-                                  QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)
-                                      .replace(QLatin1String("<"), QLatin1String("\\u003c")));
+    const QString body =
+        QStringLiteral(
+            "<h1>%1</h1><p id=\"status\" class=\"dim\">%2%3</p><pre id=\"output\">%4</pre>"
+            "<form id=\"order\"><input name=\"text\" placeholder=\"Escribe una orden\" autocomplete=\"off\">"
+            "<button>Enviar</button><button type=\"button\" onclick=\"bridge({type:'terminal'})\">Ver terminal</button></form>"
+            "<script>const ID=%5;const out=document.getElementById('output');out.scrollTop=out.scrollHeight;"
+            "document.addEventListener('keydown',e=>{if(e.key==='Escape')bridge({type:'escape'})});"
+            "document.getElementById('order').addEventListener('submit',async e=>{e.preventDefault();"
+            "const f=e.target.text;if(!f.value)return;"
+            "await fetch('/api/agents/'+encodeURIComponent(ID)+'/order',{method:'POST',"
+            "headers:{'Content-Type':'application/json','X-Corvane':'page'},body:JSON.stringify({text:f.value})});"
+            "f.value=''});"
+            "setInterval(async()=>{const r=await fetch(location.href);if(!r.ok)return;"
+            "const d=new DOMParser().parseFromString(await r.text(),'text/html');"
+            "document.getElementById('status').innerHTML=d.getElementById('status').innerHTML;"
+            "const end=out.scrollTop+out.clientHeight>=out.scrollHeight-4;"
+            "out.textContent=d.getElementById('output').textContent;if(end)out.scrollTop=out.scrollHeight},2000);</script>")
+            .arg(escaped(agent.value(key::name).toString()), escaped(label(agent.value(key::status).toString())),
+                 agent.contains(QLatin1String("detail"))
+                     ? QStringLiteral(" · ") + escaped(agent.value(QLatin1String("detail")).toString())
+                     : QString(),
+                 escaped(output),
+                 QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact))
+                     .mid(1)
+                     .chopped(1)
+                     .replace(QLatin1String("<"), QLatin1String("\\u003c")));
     return document(agent.value(key::name).toString(), body, dark);
 }
 

@@ -17,9 +17,8 @@ namespace {
 const QString kImage = QStringLiteral("image");
 
 // Logo files a project may carry, in the order they are looked for.
-const QStringList logoNames{QStringLiteral("logo.png"), QStringLiteral("icon.png"),
-                            QStringLiteral(".github/logo.png"), QStringLiteral("assets/logo.png"),
-                            QStringLiteral("public/logo.png")};
+const QStringList logoNames{QStringLiteral("logo.png"), QStringLiteral("icon.png"), QStringLiteral(".github/logo.png"),
+                            QStringLiteral("assets/logo.png"), QStringLiteral("public/logo.png")};
 
 bool isPng(const QByteArray &bytes)
 {
@@ -34,9 +33,7 @@ QString canonicalDirectory(const QString &path)
 
 } // namespace
 
-ProjectRegistry::ProjectRegistry(const Home &home, int refreshMs, QObject *parent)
-    : QObject(parent)
-    , m_home(home)
+ProjectRegistry::ProjectRegistry(const Home &home, int refreshMs, QObject *parent) : QObject(parent), m_home(home)
 {
     connect(&m_timer, &QTimer::timeout, this, qOverload<>(&ProjectRegistry::refresh));
     if (refreshMs > 0)
@@ -256,10 +253,11 @@ void ProjectRegistry::runGit(const QString &id, const QString &action, const std
         badRequest(QStringLiteral("Esa carpeta no es un repositorio git."));
     // A branch without upstream is published to origin under its own name.
     if (action == QLatin1String("push")) {
-        const git::Result upstream = git::run(directory, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
-                                                          QStringLiteral("@{upstream}")});
+        const git::Result upstream = git::run(
+            directory, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("@{upstream}")});
         if (!upstream.ok)
-            arguments = {QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"), QStringLiteral("HEAD")};
+            arguments = {QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"),
+                         QStringLiteral("HEAD")};
     }
     const git::Result result = git::run(directory, arguments, 60000);
     refresh(id);
@@ -296,7 +294,8 @@ void ProjectRegistry::scan(Project &project)
     for (QJsonValueRef entry : folders) {
         QJsonObject folder = entry.toObject();
         for (const QJsonValue &old : std::as_const(project.folders))
-            if (old.toObject().value(key::name) == folder.value(key::name) && old.toObject().contains(QStringLiteral("repo")))
+            if (old.toObject().value(key::name) == folder.value(key::name)
+                && old.toObject().contains(QStringLiteral("repo")))
                 folder.insert(QStringLiteral("repo"), old.toObject().value(QStringLiteral("repo")));
         entry = folder;
     }
@@ -335,7 +334,8 @@ void ProjectRegistry::refresh(const QString &id)
             bool changedFolder = false;
             for (QJsonValueRef entry : target.folders) {
                 QJsonObject object = entry.toObject();
-                if (object.value(key::name).toString() != folder || object.value(QStringLiteral("repo")).toObject() == repo)
+                if (object.value(key::name).toString() != folder
+                    || object.value(QStringLiteral("repo")).toObject() == repo)
                     continue;
                 if (repo.isEmpty())
                     object.remove(QStringLiteral("repo"));

@@ -2,8 +2,7 @@
 
 namespace corvane::runner {
 
-RecentOutput::RecentOutput(qsizetype limit)
-    : m_limit(limit)
+RecentOutput::RecentOutput(qsizetype limit) : m_limit(limit)
 {
 }
 

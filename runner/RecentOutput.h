@@ -23,7 +23,7 @@ private:
     qsizetype m_limit;
     qsizetype m_size = 0;
     QList<QByteArray> m_chunks;
-    bool m_lastIsBlock = false;   // the last chunk is a block of our own, open for more
+    bool m_lastIsBlock = false; // the last chunk is a block of our own, open for more
 };
 
 } // namespace corvane::runner

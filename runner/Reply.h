@@ -18,8 +18,8 @@ struct Reply {
     int status;
     QByteArray body;
     QByteArray contentType;
-    QByteArray location;  // a redirect's target
-    QByteArray cookie;    // a Set-Cookie value
+    QByteArray location; // a redirect's target
+    QByteArray cookie; // a Set-Cookie value
 
     static Reply json(const QJsonObject &object, int status = 200)
     {

@@ -23,8 +23,8 @@ BodyLimit bodyLimit(QByteArrayView method, const QStringList &path);
 struct RequestHead {
     QByteArray method;
     QByteArray target;
-    qint64 contentLength = -1;  // -1 when absent or unreadable
-    qsizetype size = 0;         // bytes up to and including the empty line
+    qint64 contentLength = -1; // -1 when absent or unreadable
+    qsizetype size = 0; // bytes up to and including the empty line
 
     // The head at the start of `bytes`, or nothing while its empty line has not arrived.
     static std::optional<RequestHead> read(const QByteArray &bytes);

@@ -26,9 +26,10 @@ QJsonObject defaultSettings()
 {
     return {{kAutoSwitch, false},
             {kStopAtLimit, false},
-            {kBrowser, QJsonObject{{QStringLiteral("enabled"), true},
-                                   {QStringLiteral("visible"), false},
-                                   {QStringLiteral("search"), QStringLiteral("duckduckgo")}}}};
+            {kBrowser,
+             QJsonObject{{QStringLiteral("enabled"), true},
+                         {QStringLiteral("visible"), false},
+                         {QStringLiteral("search"), QStringLiteral("duckduckgo")}}}};
 }
 
 } // namespace
@@ -139,14 +140,11 @@ QJsonObject Runner::savedState() const
 
 QJsonObject Runner::snapshot() const
 {
-    QJsonObject snapshot{{key::projects, m_projects->snapshot()},
-                         {key::accounts, m_accounts->accounts()},
-                         {key::agents, m_agents->snapshot()},
-                         {QStringLiteral("runner_version"), version},
-                         {key::routines, m_scheduler->routines()},
-                         {QStringLiteral("browser_settings"), m_settings.value(kBrowser)},
-                         {kAutoSwitch, m_settings.value(kAutoSwitch)},
-                         {kStopAtLimit, m_settings.value(kStopAtLimit)}};
+    QJsonObject snapshot{
+        {key::projects, m_projects->snapshot()},      {key::accounts, m_accounts->accounts()},
+        {key::agents, m_agents->snapshot()},          {QStringLiteral("runner_version"), version},
+        {key::routines, m_scheduler->routines()},     {QStringLiteral("browser_settings"), m_settings.value(kBrowser)},
+        {kAutoSwitch, m_settings.value(kAutoSwitch)}, {kStopAtLimit, m_settings.value(kStopAtLimit)}};
     m_tools->addTo(snapshot);
     return snapshot;
 }
@@ -190,7 +188,8 @@ void Runner::removeProject(const QString &id)
     if (!m_projects->contains(id))
         notFound(QStringLiteral("No existe ese proyecto."));
     if (m_agents->usesProject(id) || m_scheduler->usesProject(id))
-        throw ApiError{409, QStringLiteral("Este proyecto todavía tiene agentes o tareas. Elimínalos antes de quitarlo.")};
+        throw ApiError{409,
+                       QStringLiteral("Este proyecto todavía tiene agentes o tareas. Elimínalos antes de quitarlo.")};
     m_projects->remove(id);
 }
 
@@ -200,7 +199,8 @@ QString Runner::runRoutine(QJsonObject &routine)
     const QString kind = routine.value(QLatin1String("agent_kind")).toString();
     const QString tied = routine.value(QLatin1String("agent_id")).toString();
     try {
-        if (routine.value(QLatin1String("into")).toString() == QLatin1String("same_agent") && m_agents->contains(tied)) {
+        if (routine.value(QLatin1String("into")).toString() == QLatin1String("same_agent")
+            && m_agents->contains(tied)) {
             if (!m_agents->isLive(tied))
                 m_agents->restart(tied);
             m_agents->order(tied, prompt);

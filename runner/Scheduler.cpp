@@ -28,16 +28,15 @@ std::optional<double> number(const QJsonObject &object, const QString &key)
 
 } // namespace
 
-Scheduler::Scheduler(Clock clock, int tickMs, QObject *parent)
-    : QObject(parent)
-    , m_clock(std::move(clock))
+Scheduler::Scheduler(Clock clock, int tickMs, QObject *parent) : QObject(parent), m_clock(std::move(clock))
 {
     connect(&m_timer, &QTimer::timeout, this, &Scheduler::tick);
     if (tickMs > 0)
         m_timer.start(tickMs);
 }
 
-std::optional<double> Scheduler::nextRun(const QJsonObject &schedule, const QDateTime &now, std::optional<double> lastRun)
+std::optional<double> Scheduler::nextRun(const QJsonObject &schedule, const QDateTime &now,
+                                         std::optional<double> lastRun)
 {
     const QString kind = schedule.value(key::kind).toString();
     if (kind == QLatin1String("every")) {
@@ -105,7 +104,8 @@ QJsonObject Scheduler::validated(const QJsonObject &body) const
     if (const auto at = optionalNumber(given, QStringLiteral("at")))
         schedule.insert(QStringLiteral("at"), *at);
     routine.insert(kSchedule, schedule);
-    routine.insert(QStringLiteral("into"), optionalString(body, QStringLiteral("into")).value_or(QStringLiteral("new_agent")));
+    routine.insert(QStringLiteral("into"),
+                   optionalString(body, QStringLiteral("into")).value_or(QStringLiteral("new_agent")));
     routine.insert(kEnabled, optionalBool(body, kEnabled).value_or(true));
     return routine;
 }

@@ -28,11 +28,7 @@ QByteArray header(const QHttpServerRequest &request, QByteArrayView name)
 } // namespace
 
 Server::Server(Runner &runner, Token token, QObject *parent)
-    : QAbstractHttpServer(parent)
-    , m_runner(runner)
-    , m_token(std::move(token))
-    , m_api(runner)
-    , m_pages(runner, m_token)
+    : QAbstractHttpServer(parent), m_runner(runner), m_token(std::move(token)), m_api(runner), m_pages(runner, m_token)
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &Server::acceptWebSockets);
 }
@@ -95,13 +91,15 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         Api::Request call{method, path.mid(1), request.query(), request.body(), header(request, "content-type")};
         const Reply reply = m_api.handle(call);
         if (reply.status >= 400)
-            qInfo("corvane-runner: %s /%s -> %d", method.constData(), qPrintable(excerpt(path.join(u'/'))), reply.status);
+            qInfo("corvane-runner: %s /%s -> %d", method.constData(), qPrintable(excerpt(path.join(u'/'))),
+                  reply.status);
         write(request, socket, reply);
         return true;
     }
     if (path.isEmpty() && method == "GET") {
-        write(request, socket, bearer || page ? m_pages.page(request.query())
-                                              : Reply::error(401, QStringLiteral("Falta la clave de acceso o no es válida.")));
+        write(request, socket,
+              bearer || page ? m_pages.page(request.query())
+                             : Reply::error(401, QStringLiteral("Falta la clave de acceso o no es válida.")));
         return true;
     }
     write(request, socket, Reply::error(404, QStringLiteral("No existe esa ruta.")));
@@ -120,8 +118,10 @@ void Server::write(const QHttpServerRequest &request, QTcpSocket *socket, const 
     const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
     if (!reply.location.isEmpty()) {
         responder.write(reply.body,
-                        {{"Content-Type", reply.contentType}, {"Location", reply.location},
-                         {"Set-Cookie", reply.cookie}, {"Cache-Control", "no-store"}},
+                        {{"Content-Type", reply.contentType},
+                         {"Location", reply.location},
+                         {"Set-Cookie", reply.cookie},
+                         {"Cache-Control", "no-store"}},
                         status);
         return;
     }

@@ -68,8 +68,7 @@ private:
 } // namespace
 
 StateStore::StateStore(const QString &folder)
-    : m_path(folder + QStringLiteral("/state.json"))
-    , m_journal(folder + QStringLiteral("/state.journal"))
+    : m_path(folder + QStringLiteral("/state.json")), m_journal(folder + QStringLiteral("/state.journal"))
 {
 }
 
@@ -85,8 +84,8 @@ QJsonObject StateStore::load()
             // Kept aside for whoever wants to look, out of the way of the next start;
             // the changes journaled over it cannot be replayed on another state.
             const QString aside = m_path + QStringLiteral(".unreadable");
-            qWarning("corvane-runner: %s is not a JSON object; starting empty and keeping it as %s",
-                     qPrintable(m_path), qPrintable(aside));
+            qWarning("corvane-runner: %s is not a JSON object; starting empty and keeping it as %s", qPrintable(m_path),
+                     qPrintable(aside));
             QFile::remove(aside);
             file.rename(aside);
             m_stateBytes = 0;

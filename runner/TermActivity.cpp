@@ -5,8 +5,7 @@
 namespace corvane::runner {
 
 TermActivity::TermActivity(Terminal *terminal, std::chrono::milliseconds quietSpell)
-    : QObject(terminal)
-    , m_quietSpell(quietSpell)
+    : QObject(terminal), m_quietSpell(quietSpell)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TermActivity::check);

@@ -14,9 +14,7 @@ void TermChannel::attach(QWebSocket *socket, Terminal *terminal)
 }
 
 TermChannel::TermChannel(QWebSocket *socket, Terminal *terminal)
-    : QObject(terminal)
-    , m_socket(socket)
-    , m_terminal(terminal)
+    : QObject(terminal), m_socket(socket), m_terminal(terminal)
 {
     socket->setParent(this);
     connect(terminal, &Terminal::output, this, &TermChannel::forward);

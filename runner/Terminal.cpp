@@ -34,8 +34,7 @@ struct CStrings {
     std::vector<QByteArray> storage;
     std::vector<char *> pointers;
 
-    explicit CStrings(const QList<QByteArray> &items)
-        : storage(items.begin(), items.end())
+    explicit CStrings(const QList<QByteArray> &items) : storage(items.begin(), items.end())
     {
         for (QByteArray &item : storage)
             pointers.push_back(item.data());
@@ -79,8 +78,7 @@ winsize windowSize(QSize size)
 
 } // namespace
 
-Terminal::Terminal(QObject *parent)
-    : QObject(parent)
+Terminal::Terminal(QObject *parent) : QObject(parent)
 {
 }
 
@@ -118,9 +116,8 @@ QStringList Terminal::terminalEnvironment()
 bool Terminal::start(const Launch &launch, QString *error)
 {
     Q_ASSERT(m_pid == 0);
-    const QString program = launch.program.contains(u'/')
-        ? launch.program
-        : QStandardPaths::findExecutable(launch.program);
+    const QString program = launch.program.contains(u'/') ? launch.program
+                                                          : QStandardPaths::findExecutable(launch.program);
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
         *error = QStringLiteral("No encontré el programa «%1».").arg(excerpt(launch.program));
         return false;

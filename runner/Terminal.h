@@ -27,10 +27,10 @@ class Terminal : public QObject {
     Q_OBJECT
 public:
     struct Launch {
-        QString program;          // a path, or a name looked up in PATH
+        QString program; // a path, or a name looked up in PATH
         QStringList arguments;
         QString workingDirectory;
-        QStringList environment;  // KEY=VALUE; empty means the runner's own
+        QStringList environment; // KEY=VALUE; empty means the runner's own
         QSize size{120, 32};
     };
 
@@ -69,19 +69,19 @@ private:
     void reap();
 
     int m_master = -1;
-    int m_wake = -1;           // an eventfd that tells the reader thread to end
-    int m_exitFd = -1;         // a pidfd that becomes readable when the program ends
+    int m_wake = -1; // an eventfd that tells the reader thread to end
+    int m_exitFd = -1; // a pidfd that becomes readable when the program ends
     QSocketNotifier *m_exitWatch = nullptr;
     pid_t m_pid = 0;
     QSize m_size;
     RecentOutput m_recent{recentLimit};
     std::thread m_reader;
-    std::mutex m_mutex;        // guards the four fields below
+    std::mutex m_mutex; // guards the four fields below
     QByteArray m_pending;
     bool m_deliveryQueued = false;
     bool m_ended = false;
     bool m_stopReading = false;
-    std::condition_variable m_delivered;  // the event loop took what was pending
+    std::condition_variable m_delivered; // the event loop took what was pending
     QTimer *m_reaper = nullptr;
     QTimer *m_killer = nullptr;
 };

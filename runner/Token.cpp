@@ -24,8 +24,7 @@ bool Token::writeTo(const QString &path) const
     if (fd < 0)
         return false;
     const QByteArray content = m_value + '\n';
-    const bool written = ::write(fd, content.constData(), content.size()) == content.size()
-        && ::fsync(fd) == 0;
+    const bool written = ::write(fd, content.constData(), content.size()) == content.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
         ::unlink(temporary.constData());

@@ -26,7 +26,6 @@ namespace {
 constexpr int kCardsPerFrame = 6;
 constexpr int kFrameMs = 16;
 
-
 const QString kFocusDims = QStringLiteral("focusDims");
 
 // The first entry of `list` with the id, if any.
@@ -93,7 +92,8 @@ void BoardCanvas::sync()
     const double fontSize = m_store.defaults().number(QStringLiteral("terminalFontSize"), 13);
     const BoardLayout layout = BoardLayouts::current(m_store.defaults());
 
-    if (const auto focused = m_store.focusedAgentID.peek(); focused && !(focused == selected && visible.contains(*focused)))
+    if (const auto focused = m_store.focusedAgentID.peek();
+        focused && !(focused == selected && visible.contains(*focused)))
         dropFocus();
 
     bool removed = false;
@@ -116,7 +116,8 @@ void BoardCanvas::sync()
             created = true;
         }
         card->setVisible(visible.contains(agent.id));
-        const std::optional<Account> account = agent.accountId ? withID(snapshot.accounts, *agent.accountId) : std::nullopt;
+        const std::optional<Account> account = agent.accountId ? withID(snapshot.accounts, *agent.accountId)
+                                                               : std::nullopt;
         card->update(agent, account, withID(snapshot.projects, agent.projectId), selected == agent.id, fontSize,
                      unseen.contains(agent.id));
         placeCard(card);
@@ -389,7 +390,8 @@ bool BoardCanvas::eventFilter(QObject *watched, QEvent *event)
 
 bool BoardCanvas::keyPressed(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held = event->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_Space && held == Qt::NoModifier && m_store.page.peek() == Page::board
         && !m_store.overview.peek() && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget()) {
         if (m_store.peekID() && !inTextField()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/BoardCamera.h"
 #include "BoardArranger.h"
+#include "board/BoardCamera.h"
 #include "board/BoardLinks.h"
 #include "board/CameraRules.h"
 #include "link/Endpoint.h"
@@ -96,7 +96,6 @@ public:
     QRectF onScreen(const QRectF &documentFrame) const;
     // How many cards still wait to be created (they are made a few per frame).
     int pendingCards() const { return m_pendingCards; }
-
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

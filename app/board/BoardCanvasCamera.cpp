@@ -12,7 +12,6 @@
 
 namespace corvane {
 
-
 void BoardCanvas::setCamera(QPointF origin, double zoom)
 {
     const double z = std::abs(zoom - m_zoom) > 0.0001 ? std::clamp(zoom, CameraRules::minZoom, CameraRules::maxZoom)

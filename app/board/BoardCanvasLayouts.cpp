@@ -57,18 +57,10 @@ void BoardCanvas::arrange()
     const QList<boardkit::BoardCard> all = cards({});
     const std::vector<boardkit::BoardCard> board(all.begin(), all.end());
     switch (BoardLayouts::current(m_store.defaults())) {
-    case BoardLayout::free:
-        apply(boardkit::BoardArranger::grid(board), {}, true);
-        break;
-    case BoardLayout::zones:
-        arrangeByProject({}, {}, true);
-        break;
-    case BoardLayout::columns:
-        apply(boardkit::BoardArranger::columns(board, projectOrder()), {}, true);
-        break;
-    case BoardLayout::status:
-        arrangeByStatus({}, {}, true);
-        break;
+    case BoardLayout::free: apply(boardkit::BoardArranger::grid(board), {}, true); break;
+    case BoardLayout::zones: arrangeByProject({}, {}, true); break;
+    case BoardLayout::columns: apply(boardkit::BoardArranger::columns(board, projectOrder()), {}, true); break;
+    case BoardLayout::status: arrangeByStatus({}, {}, true); break;
     case BoardLayout::tabs:
         if (m_store.projectFilter.peek())
             apply(boardkit::BoardArranger::grid(board), {}, true);
@@ -90,17 +82,12 @@ void BoardCanvas::tidyUp(const QSet<QString> &landing)
         return std::vector<boardkit::BoardCard>(list.begin(), list.end());
     };
     switch (m_layoutShown) {
-    case BoardLayout::free:
-        break;
-    case BoardLayout::zones:
-        arrangeByProject(all, landing, false);
-        break;
+    case BoardLayout::free: break;
+    case BoardLayout::zones: arrangeByProject(all, landing, false); break;
     case BoardLayout::columns:
         apply(boardkit::BoardArranger::columns(board(all), projectOrder()), landing, false);
         break;
-    case BoardLayout::status:
-        arrangeByStatus(all, landing, false);
-        break;
+    case BoardLayout::status: arrangeByStatus(all, landing, false); break;
     case BoardLayout::tabs:
         if (m_store.projectFilter.peek())
             apply(boardkit::BoardArranger::grid(board({})), landing, false);
@@ -115,7 +102,8 @@ void BoardCanvas::arrangeByProject(QSet<QString> keep, const QSet<QString> &land
     if (const auto selected = m_store.selectedAgentID())
         keep.insert(*selected);
     const QList<boardkit::BoardCard> list = cards(keep);
-    const boardkit::Size view{std::max(width() - 80.0, 400.0), std::max(height() - 144.0 - CameraRules::titleBarOverlap, 300.0)};
+    const boardkit::Size view{std::max(width() - 80.0, 400.0),
+                              std::max(height() - 144.0 - CameraRules::titleBarOverlap, 300.0)};
     apply(boardkit::BoardArranger::zones({list.begin(), list.end()}, projectOrder(), view), landing, refit);
 }
 
@@ -127,8 +115,8 @@ void BoardCanvas::arrangeByStatus(QSet<QString> keep, const QSet<QString> &landi
     apply(boardkit::BoardArranger::byStatus({list.begin(), list.end()}), landing, refit);
 }
 
-void BoardCanvas::apply(const std::vector<boardkit::BoardArranger::Placement> &placements,
-                        const QSet<QString> &landing, bool refit)
+void BoardCanvas::apply(const std::vector<boardkit::BoardArranger::Placement> &placements, const QSet<QString> &landing,
+                        bool refit)
 {
     if (placements.empty())
         return;
@@ -223,8 +211,8 @@ QRectF BoardCanvas::newCardFrame(const std::optional<QString> &projectID) const
         }
     }
     const QRectF frame = CardPlacement::newCardFrame(board);
-    const boardkit::Rect stored =
-        boardkit::BoardSpace::storedFrame({frame.x(), frame.y(), frame.width(), frame.height()});
+    const boardkit::Rect stored = boardkit::BoardSpace::storedFrame(
+        {frame.x(), frame.y(), frame.width(), frame.height()});
     return QRectF(stored.minX(), stored.minY(), stored.width(), stored.height());
 }
 

@@ -7,18 +7,14 @@ boardkit::BoardCard::Lane BoardCards::laneOf(Status status)
     using Lane = boardkit::BoardCard::Lane;
     switch (status) {
     case Status::starting:
-    case Status::working:
-        return Lane::working;
+    case Status::working: return Lane::working;
     case Status::ready:
-    case Status::running:
-        return Lane::done;
+    case Status::running: return Lane::done;
     case Status::error:
-    case Status::needsYou:
-        return Lane::needsYou;
+    case Status::needsYou: return Lane::needsYou;
     case Status::exited:
     case Status::stopped:
-    case Status::unknown:
-        return Lane::stopped;
+    case Status::unknown: return Lane::stopped;
     }
     return Lane::stopped;
 }

@@ -140,7 +140,8 @@ void BoardDocument::wheelEvent(QWheelEvent *event)
     }
     m_canvas.userMoved();
     // A wheel notch is 120 eighths of a degree; a notch stands for ten points of scrolling.
-    const QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 12.0 : QPointF(event->pixelDelta());
+    const QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 12.0
+                                                       : QPointF(event->pixelDelta());
     if (zooming)
         m_canvas.zoomAt(event->position(), m_canvas.magnification() * (1 + delta.y() * 0.01));
     else

@@ -75,11 +75,11 @@ std::vector<OptionCards::Option> options()
 
 BoardLayoutCards::BoardLayoutCards(BoardLayout selection, QWidget *parent)
     : OptionCards(
-          options(),
-          [this](QPainter &painter, const QRectF &box, const QVariant &value) {
-              paintPicture(painter, box, BoardLayout(value.toInt()), isDark(this));
-          },
-          parent)
+        options(),
+        [this](QPainter &painter, const QRectF &box, const QVariant &value) {
+            paintPicture(painter, box, BoardLayout(value.toInt()), isDark(this));
+        },
+        parent)
 {
     setSelection(int(selection));
 }

@@ -55,7 +55,8 @@ CameraRules::Spot CameraRules::zoomingAbout(QPointF centre, QSizeF view, double 
 
 QRectF CameraRules::focusArea(QSizeF view, double overlap)
 {
-    QRectF area(20, overlap + 20, std::max(view.width() - 40, 320.0), std::max(view.height() - overlap - 20 - 64, 240.0));
+    QRectF area(20, overlap + 20, std::max(view.width() - 40, 320.0),
+                std::max(view.height() - overlap - 20 - 64, 240.0));
     if (area.width() > 1360) {
         area.moveLeft(area.left() + (area.width() - 1360) / 2);
         area.setWidth(1360);
@@ -68,8 +69,9 @@ CameraRules::Focus CameraRules::focusing(const QRectF &frame, const QRectF &area
     // Halves round away from zero, as std::round does.
     const QPointF origin(std::round(frame.center().x() - area.center().x()),
                          std::round(frame.center().y() - area.center().y()));
-    return {origin, QRectF(origin.x() + area.left(), origin.y() + area.top(), std::round(area.width()),
-                           std::round(area.height()))};
+    return {
+        origin,
+        QRectF(origin.x() + area.left(), origin.y() + area.top(), std::round(area.width()), std::round(area.height()))};
 }
 
 } // namespace corvane

@@ -38,7 +38,7 @@ Spot zoomingAbout(QPointF centre, QSizeF view, double zoom);
 // Where a focused card stands on screen: the view less margins, at most 1360 wide.
 QRectF focusArea(QSizeF view, double overlap);
 struct Focus {
-    QPointF origin;  // the camera's origin at zoom 1
+    QPointF origin; // the camera's origin at zoom 1
     QRectF expanded; // the card's expanded document frame
 };
 // The focus of a card whose layout frame is `frame`: its centre stays put.

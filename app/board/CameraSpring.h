@@ -10,9 +10,9 @@ namespace corvane {
 struct CameraSpring {
     static constexpr double stiffness = 14; // angular frequency, per second
 
-    QPointF centre;    // document point at the middle of the view
-    double scale = 0;  // natural logarithm of the zoom
-    QPointF velocity;  // document points per second
+    QPointF centre; // document point at the middle of the view
+    double scale = 0; // natural logarithm of the zoom
+    QPointF velocity; // document points per second
     double scaleVelocity = 0;
 
     // Moves towards `targetCentre` and the log zoom `targetScale` by `dt` seconds.

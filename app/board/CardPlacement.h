@@ -14,10 +14,10 @@ QSizeF newCardSize(QSizeF view);
 
 // What a new card's place depends on, in document coordinates.
 struct Board {
-    QSizeF view;                    // the board view's size on screen
-    QRectF visible;                 // the part of the document the view shows
-    QList<QRectF> cards;            // the layout frames of every shown card
-    QList<QRectF> projectCards;     // those of the new card's project, when zones place it there
+    QSizeF view; // the board view's size on screen
+    QRectF visible; // the part of the document the view shows
+    QList<QRectF> cards; // the layout frames of every shown card
+    QList<QRectF> projectCards; // those of the new card's project, when zones place it there
 };
 
 // The document frame of a new card: the free spot nearest the view's centre

@@ -89,7 +89,9 @@ void EdgeMarkButton::paintEvent(QPaintEvent *)
     painter.drawPath(chevron);
 }
 
-EdgeMarkers::EdgeMarkers(QWidget *board) : QObject(board), m_board(board) {}
+EdgeMarkers::EdgeMarkers(QWidget *board) : QObject(board), m_board(board)
+{
+}
 
 void EdgeMarkers::show(const QList<EdgeMark> &marks)
 {

@@ -58,7 +58,8 @@ LayoutGuideSheet::LayoutGuideSheet(Store &store, QWidget *parent) : QDialog(pare
     stack->addWidget(m_cards);
 
     auto *foot = new QHBoxLayout;
-    foot->addWidget(new ToneLabel(tr("También en Ajustes › Tablero"), TextSize::small, QFont::Normal, BUI::text3, this));
+    foot->addWidget(
+        new ToneLabel(tr("También en Ajustes › Tablero"), TextSize::small, QFont::Normal, BUI::text3, this));
     foot->addStretch(1);
     m_later = new QPushButton(tr("Ahora no"), this);
     m_later->setAutoDefault(false);

@@ -25,15 +25,9 @@ QPainterPath painterPath(const boardkit::Path &path)
     for (const boardkit::Path::Element &element : path.elements()) {
         const auto &p = element.points;
         switch (element.kind) {
-        case boardkit::Path::Kind::move:
-            drawn.moveTo(p[0].x, p[0].y);
-            break;
-        case boardkit::Path::Kind::line:
-            drawn.lineTo(p[0].x, p[0].y);
-            break;
-        case boardkit::Path::Kind::cubic:
-            drawn.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-            break;
+        case boardkit::Path::Kind::move: drawn.moveTo(p[0].x, p[0].y); break;
+        case boardkit::Path::Kind::line: drawn.lineTo(p[0].x, p[0].y); break;
+        case boardkit::Path::Kind::cubic: drawn.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
         }
     }
     return drawn;

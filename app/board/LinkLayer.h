@@ -32,8 +32,8 @@ public:
 
     // Routes `links` between `frames` (document coordinates) and colours them.
     // A link whose cards lack a frame or stand too close stays known, hidden.
-    void show(const QList<BoardLink> &links, const QHash<QString, QRectF> &frames,
-              const QHash<QString, QColor> &colors, bool animate);
+    void show(const QList<BoardLink> &links, const QHash<QString, QRectF> &frames, const QHash<QString, QColor> &colors,
+              bool animate);
 
     const QList<Drawn> &drawn() const { return m_drawn; }
     // Whether a link is still drawing itself in, so the view must paint again.

@@ -6,16 +6,16 @@
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
-#include "ui/Painting.h"
 #include "ui/Motion.h"
+#include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
-#include <QLinearGradient>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -94,7 +94,10 @@ QSize ProjectTab::sizeHint() const
     double width = 10 + mark + 7 + QFontMetricsF(Painting::font(13, QFont::Medium)).horizontalAdvance(title()) + 7
         + QFontMetricsF(Painting::font(12, QFont::Medium)).horizontalAdvance(QString::number(m_count)) + 12;
     if (m_waiting > 0)
-        width += 7 + std::max(18.0, QFontMetricsF(Painting::font(11, QFont::Bold)).horizontalAdvance(QString::number(m_waiting)) + 10);
+        width += 7
+            + std::max(18.0,
+                       QFontMetricsF(Painting::font(11, QFont::Bold)).horizontalAdvance(QString::number(m_waiting))
+                           + 10);
     return QSize(int(std::ceil(width)), int(kHeight));
 }
 

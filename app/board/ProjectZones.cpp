@@ -23,7 +23,8 @@ QList<ProjectZone> ProjectZone::of(const Snapshot &snapshot, const QHash<QString
             }
             zone.agents += agent.kind != Agent::Kind::shell;
             zone.waiting += agent.status == Status::needsYou;
-            zone.fresh += unseen.contains(agent.id) && agent.status != Status::needsYou && agent.status != Status::error;
+            zone.fresh += unseen.contains(agent.id) && agent.status != Status::needsYou
+                && agent.status != Status::error;
         }
         if (!shown)
             continue;

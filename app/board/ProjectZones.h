@@ -13,9 +13,9 @@ namespace corvane {
 struct ProjectZone {
     Project project;
     QRectF frame; // document coordinates
-    int agents = 0;  // its agents that are not shells
+    int agents = 0; // its agents that are not shells
     int waiting = 0; // of all its agents, those that wait for the user
-    int fresh = 0;   // those with an unseen result that neither wait nor failed
+    int fresh = 0; // those with an unseen result that neither wait nor failed
 
     bool operator==(const ProjectZone &) const = default;
 

@@ -24,7 +24,8 @@ QString tr(const char *text)
 // A keys text on a soft rounded chip, 22 pt high whatever its length.
 class KeysChip : public ToneLabel {
 public:
-    KeysChip(const QString &keys, QWidget *parent) : ToneLabel(keys, TextSize::small, QFont::DemiBold, std::nullopt, parent)
+    KeysChip(const QString &keys, QWidget *parent)
+        : ToneLabel(keys, TextSize::small, QFont::DemiBold, std::nullopt, parent)
     {
         setContentsMargins(Space::sm, 0, Space::sm, 0);
         setFixedHeight(22);
@@ -132,9 +133,9 @@ ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SheetScaffold({.title = tr("Atajos de teclado"), .width = 640, .scrolls = true,
-                                         .content = content, .buttons = buttons},
-                                        this));
+    layout->addWidget(new SheetScaffold(
+        {.title = tr("Atajos de teclado"), .width = 640, .scrolls = true, .content = content, .buttons = buttons},
+        this));
     closesOnEscape(this, [this] { reject(); });
 }
 

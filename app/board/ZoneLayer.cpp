@@ -34,8 +34,10 @@ struct LabelParts {
     double freshWidth = 0;
 
     explicit LabelParts(const ProjectZone &zone)
-        : name(zone.project.name), agents(ZoneLayer::agentsText(zone.agents)),
-          waiting(ZoneLayer::waitingText(zone.waiting)), fresh(ZoneLayer::freshText(zone.fresh))
+        : name(zone.project.name)
+        , agents(ZoneLayer::agentsText(zone.agents))
+        , waiting(ZoneLayer::waitingText(zone.waiting))
+        , fresh(ZoneLayer::freshText(zone.fresh))
     {
         nameWidth = QFontMetricsF(Painting::font(16, QFont::DemiBold)).horizontalAdvance(name);
         agentsWidth = QFontMetricsF(Painting::font(13, QFont::Medium)).horizontalAdvance(agents) + 20;

@@ -80,10 +80,7 @@ public:
     }
 
 protected:
-    QWidget *createWidget(QWidget *parent) override
-    {
-        return new DestructiveMenuRow(this, m_title, m_symbol, parent);
-    }
+    QWidget *createWidget(QWidget *parent) override { return new DestructiveMenuRow(this, m_title, m_symbol, parent); }
 
 private:
     QString m_title;
@@ -102,9 +99,7 @@ void fill(QMenu *menu, const std::vector<AgentMenuItem> &items)
     const QColor ink = menu->palette().color(QPalette::WindowText);
     for (const AgentMenuItem &item : items) {
         switch (item.kind) {
-        case AgentMenuItem::Kind::separator:
-            menu->addSeparator();
-            break;
+        case AgentMenuItem::Kind::separator: menu->addSeparator(); break;
         case AgentMenuItem::Kind::submenu: {
             QMenu *sub = menu->addMenu(plain(item.title));
             if (item.symbol)

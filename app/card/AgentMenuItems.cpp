@@ -75,8 +75,9 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
 
     std::vector<AgentMenuItem> items;
     if (deep) {
-        AgentMenuItem fresh = entry(tr("Nueva conversación"), "square.and.pencil",
-                                    onSelf([](CardActions &card) { card.onCard([&card] { card.newConversation(); }); }));
+        AgentMenuItem fresh = entry(tr("Nueva conversación"), "square.and.pencil", onSelf([](CardActions &card) {
+                                        card.onCard([&card] { card.newConversation(); });
+                                    }));
         fresh.shortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N);
         fresh.enabled = m_card.isLive();
         items.push_back(std::move(fresh));
@@ -103,13 +104,11 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
         items.push_back(AgentMenuItem::separator());
     }
 
-    items.push_back(entry(tr("Renombrar…"), "pencil", onStoreAgent([](Store &store, const Agent &agent) {
-                              store.askRename(agent);
-                          })));
+    items.push_back(entry(tr("Renombrar…"), "pencil",
+                          onStoreAgent([](Store &store, const Agent &agent) { store.askRename(agent); })));
     if (!shell)
-        items.push_back(entry(tr("Personalizar Zozev…"), "face.smiling", onSelf([](CardActions &card) {
-                                  card.onCard([&card] { card.editFace(); });
-                              })));
+        items.push_back(entry(tr("Personalizar Zozev…"), "face.smiling",
+                              onSelf([](CardActions &card) { card.onCard([&card] { card.editFace(); }); })));
     items.push_back(AgentMenuItem::submenu(tr("Color"), QStringLiteral("paintpalette"), colorItems()));
     if (deep && m_card.face() == CardFace::visual)
         items.push_back(AgentMenuItem::submenu(tr("Detalle"), QStringLiteral("list.bullet.indent"), detailItems()));
@@ -139,10 +138,9 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
 
     if (agent.pullRequest)
         if (const std::optional<QUrl> url = webAddress(agent.pullRequest->url))
-            items.push_back(entry(tr("Ver PR ") + u'#' + QString::number(agent.pullRequest->number),
-                                  "arrow.up.right.square", onSelf([url = *url](CardActions &card) {
-                                      card.m_store.services().desktop->openUrl(url);
-                                  })));
+            items.push_back(
+                entry(tr("Ver PR ") + u'#' + QString::number(agent.pullRequest->number), "arrow.up.right.square",
+                      onSelf([url = *url](CardActions &card) { card.m_store.services().desktop->openUrl(url); })));
     const bool requestOpen = agent.pullRequest
         && (agent.pullRequest->state == u"open" || agent.pullRequest->state == u"draft");
     if (agent.worktree && !requestOpen)
@@ -222,13 +220,13 @@ std::vector<AgentMenuItem> CardActions::sizeItems() const
     std::vector<AgentMenuItem> items;
     for (const auto preset : boardkit::CardSize::allPresets) {
         const std::string_view name = boardkit::CardSize::name(preset);
-        AgentMenuItem item = AgentMenuItem::command(
-            QString::fromUtf8(name.data(), qsizetype(name.size())), std::nullopt, [self, preset] {
-                if (!self)
-                    return;
-                if (CanvasHost *board = self->m_store.canvas())
-                    board->resizeCards({self->agent().id}, preset);
-            });
+        AgentMenuItem item = AgentMenuItem::command(QString::fromUtf8(name.data(), qsizetype(name.size())),
+                                                    std::nullopt, [self, preset] {
+                                                        if (!self)
+                                                            return;
+                                                        if (CanvasHost *board = self->m_store.canvas())
+                                                            board->resizeCards({self->agent().id}, preset);
+                                                    });
         item.checked = present == preset;
         items.push_back(std::move(item));
     }
@@ -254,10 +252,8 @@ std::vector<AgentMenuItem> CardActions::detailItems() const
         return item;
     };
     return {
-        level(tr("Como en Ajustes"), std::nullopt),
-        AgentMenuItem::separator(),
-        level(tr("Resumen"), QStringLiteral("result")),
-        level(tr("Pasos"), QStringLiteral("steps")),
+        level(tr("Como en Ajustes"), std::nullopt),     AgentMenuItem::separator(),
+        level(tr("Resumen"), QStringLiteral("result")), level(tr("Pasos"), QStringLiteral("steps")),
         level(tr("Todo"), QStringLiteral("all")),
     };
 }

@@ -3,8 +3,8 @@
 #include "card/AgentRules.h"
 #include "card/CardGestures.h"
 #include "card/CardSite.h"
-#include "card/NodeModel.h"
 #include "card/CorvaneTerminal.h"
+#include "card/NodeModel.h"
 #include "card/NodeView.h"
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
@@ -44,8 +44,7 @@ void popUpBelow(QMenu *menu, QWidget *anchor)
 
 } // namespace
 
-CardActions::CardActions(Store &store, CardSite &card, QObject *parent)
-    : QObject(parent), m_store(store), m_card(card)
+CardActions::CardActions(Store &store, CardSite &card, QObject *parent) : QObject(parent), m_store(store), m_card(card)
 {
     // A click on the name waits out the double-click interval: a second click renames instead.
     m_pendingSwitcher.setSingleShot(true);
@@ -130,14 +129,9 @@ void CardActions::headerClicked(QPointF point)
         .switcherBusy = switcherBusy,
     };
     switch (CardGestures::headerClick(point, headerFrames(), state)) {
-    case CardGestures::HeaderClick::nothing:
-        break;
-    case CardGestures::HeaderClick::focusParent:
-        m_store.focus(*agent.parentId);
-        break;
-    case CardGestures::HeaderClick::switcherNow:
-        showConversations(false);
-        break;
+    case CardGestures::HeaderClick::nothing: break;
+    case CardGestures::HeaderClick::focusParent: m_store.focus(*agent.parentId); break;
+    case CardGestures::HeaderClick::switcherNow: showConversations(false); break;
     case CardGestures::HeaderClick::switcherLater:
         m_pendingSwitcher.setInterval(doubleClickInterval());
         m_pendingSwitcher.start();
@@ -209,8 +203,8 @@ void CardActions::beginRename()
     field->setPlaceholderText(tr("Nombre"));
     QColor ground = field->palette().color(QPalette::Base);
     ground.setAlphaF(0.9);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }")
-                             .arg(ground.name(QColor::HexArgb)));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }").arg(ground.name(QColor::HexArgb)));
     field->setGeometry(m_card.toWidget(CardGestures::renameField(headerFrames(), m_card.frame().width())));
     field->installEventFilter(this);
     m_nameField = field;
@@ -548,9 +542,7 @@ void CardActions::farPressed(FarAction action)
         else
             m_store.resume(agent);
         break;
-    case FarAction::open:
-        toggleFocus();
-        break;
+    case FarAction::open: toggleFocus(); break;
     }
 }
 

@@ -141,7 +141,8 @@ void drawGlow(QPainter &painter, const QRectF &shape, double blur, double inner,
     const double middleWidth = std::max(0.0, shape.width() - 2 * corner);
     const double middleHeight = std::max(0.0, shape.height() - 2 * corner);
     edge(QRectF(left + corner, top - blur, middleWidth, blur + inner), QPointF(0, top), QPointF(0, top - blur));
-    edge(QRectF(left + corner, bottom - inner, middleWidth, blur + inner), QPointF(0, bottom), QPointF(0, bottom + blur));
+    edge(QRectF(left + corner, bottom - inner, middleWidth, blur + inner), QPointF(0, bottom),
+         QPointF(0, bottom + blur));
     edge(QRectF(left - blur, top + corner, blur + inner, middleHeight), QPointF(left, 0), QPointF(left - blur, 0));
     edge(QRectF(right - inner, top + corner, blur + inner, middleHeight), QPointF(right, 0), QPointF(right + blur, 0));
     const double reach = corner + blur;

@@ -9,7 +9,9 @@
 
 namespace corvane {
 
-DragStrip::DragStrip(QWidget *parent) : QWidget(parent) {}
+DragStrip::DragStrip(QWidget *parent) : QWidget(parent)
+{
+}
 
 void DragStrip::pressed(const QMouseEvent &event, int clicks)
 {

@@ -51,8 +51,7 @@ void capsule(QPainter &painter, const QRectF &rect, const QColor &fill)
 void symbol(QPainter &painter, const QString &name, const QPointF &topLeft, qreal size, const QColor &color)
 {
     const qreal ratio = std::max<qreal>(2, painter.deviceTransform().m11() * 2);
-    painter.drawPixmap(QRectF(topLeft, QSizeF(size, size)), Icons::pixmap(name, size, color, ratio),
-                       QRectF());
+    painter.drawPixmap(QRectF(topLeft, QSizeF(size, size)), Icons::pixmap(name, size, color, ratio), QRectF());
 }
 
 void text(QPainter &painter, const QRectF &rect, const QString &content, const QFont &font, const QColor &color,
@@ -110,11 +109,14 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
     // Face or terminal mark.
     if (shell) {
         items.append({11, 11, [&](QPainter &p, const QRectF &r) {
-                          symbol(p, QStringLiteral("apple.terminal"), QPointF(r.x(), r.center().y() - 5.5), 11, secondary);
+                          symbol(p, QStringLiteral("apple.terminal"), QPointF(r.x(), r.center().y() - 5.5), 11,
+                                 secondary);
                       }});
     } else {
-        items.append({24, 24, [&](QPainter &p, const QRectF &r) {
-                          AgentFace::paint(p, QRectF(r.x(), r.center().y() - 12, 24, 24), agent, ZozevLevel::chip, true);
+        items.append({24, 24,
+                      [&](QPainter &p, const QRectF &r) {
+                          AgentFace::paint(p, QRectF(r.x(), r.center().y() - 12, 24, 24), agent, ZozevLevel::chip,
+                                           true);
                       },
                       tr("Personalizar su Zozev")});
     }
@@ -152,11 +154,12 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
                           return;
                       text(p, nameArea, name, nameFont, primary);
                       if (deep)
-                          symbol(p, QStringLiteral("chevron.down"), QPointF(nameArea.right() + 3, r.center().y() - 4.5), 9,
-                                 tertiary);
+                          symbol(p, QStringLiteral("chevron.down"), QPointF(nameArea.right() + 3, r.center().y() - 4.5),
+                                 9, tertiary);
                   },
                   deep ? tr("Clic para cambiar de conversación, doble clic para renombrar")
-                       : agent.kind == Agent::Kind::cli ? tr("Doble clic para renombrar") : QString()});
+                      : agent.kind == Agent::Kind::cli ? tr("Doble clic para renombrar")
+                                                       : QString()});
     // Parent link.
     QRectF parentArea;
     bool parentShown = false;
@@ -165,11 +168,12 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         const QString shownParent = tr("Lo creó ") + parentLabel(*model.parentName());
         const double w = 7 + 9 + 4 + textWidth(shownParent, font) + 7;
         parentShown = true;
-        items.append({w, w, [&, font, shownParent](QPainter &p, const QRectF &r) {
+        items.append({w, w,
+                      [&, font, shownParent](QPainter &p, const QRectF &r) {
                           parentArea = QRectF(r.x(), r.center().y() - 9, r.width(), 18);
                           capsule(p, parentArea, chipFill);
-                          symbol(p, QStringLiteral("arrow.turn.down.right"), QPointF(r.x() + 7, r.center().y() - 4.5), 9,
-                                 secondary);
+                          symbol(p, QStringLiteral("arrow.turn.down.right"), QPointF(r.x() + 7, r.center().y() - 4.5),
+                                 9, secondary);
                           text(p, parentArea.adjusted(7 + 9 + 4, 0, -7, 0), shownParent, font, secondary);
                       },
                       tr("Ir a ") + *model.parentName()});
@@ -178,7 +182,8 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
     if (agent.kind == Agent::Kind::cli && !narrow) {
         const QFont font = Painting::font(11, QFont::Medium);
         const double w = 7 + 12 + 4 + textWidth(look.cliName, font) + 7;
-        items.append({w, w, [&, font](QPainter &p, const QRectF &r) {
+        items.append({w, w,
+                      [&, font](QPainter &p, const QRectF &r) {
                           const QRectF chip(r.x(), r.center().y() - 9, r.width(), 18);
                           capsule(p, chip, chipFill);
                           symbol(p, QStringLiteral("terminal"), QPointF(r.x() + 7, r.center().y() - 6), 12, secondary);
@@ -192,7 +197,8 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         const QFont font = Painting::font(11, QFont::Medium);
         const QString role = *agent.role;
         const double w = 7 + textWidth(role, font) + 7;
-        items.append({w, w, [&, font, role](QPainter &p, const QRectF &r) {
+        items.append({w, w,
+                      [&, font, role](QPainter &p, const QRectF &r) {
                           const QRectF chip(r.x(), r.center().y() - 9, r.width(), 18);
                           capsule(p, chip, chipFill);
                           text(p, chip.adjusted(7, 0, -7, 0), role, font, secondary);
@@ -223,8 +229,8 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         const QFont font = Painting::font(12, QFont::DemiBold);
         const double inset = statePill.kind == Pill::Kind::fresh && narrow ? 7 : 8;
         const double mark = statePill.kind == Pill::Kind::attention && agent.status == Status::needsYou ? 10
-                          : statePill.kind == Pill::Kind::limit                                      ? 10
-                                                                                                      : 6;
+            : statePill.kind == Pill::Kind::limit                                                       ? 10
+                                                                                                        : 6;
         const double textPart = statePill.text.isEmpty() ? 0 : 5 + textWidth(statePill.text, font);
         pillWidth = inset + mark + textPart + inset;
     }
@@ -274,7 +280,8 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
             capsule(painter, area, withAlpha(tone, 0.12));
             Painting::strokeInside(painter, area, area.height() / 2, withAlpha(tone, 0.25), 0.5);
             if (agent.status == Status::needsYou) {
-                symbol(painter, QStringLiteral("hand.raised.fill"), QPointF(area.x() + inset, area.center().y() - 5), 10, tone);
+                symbol(painter, QStringLiteral("hand.raised.fill"), QPointF(area.x() + inset, area.center().y() - 5),
+                       10, tone);
                 inset += 10;
             } else {
                 capsule(painter, QRectF(area.x() + inset, area.center().y() - 3, 6, 6), tone);
@@ -292,8 +299,8 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
             inset += 6;
         }
         if (!statePill.text.isEmpty())
-            text(painter, QRectF(area.x() + inset + 5, area.y(), area.width() - inset - 5, area.height()), statePill.text,
-                 font, tone);
+            text(painter, QRectF(area.x() + inset + 5, area.y(), area.width() - inset - 5, area.height()),
+                 statePill.text, font, tone);
         if (!statePill.tooltip.isEmpty())
             tips.append({area, statePill.tooltip});
     }

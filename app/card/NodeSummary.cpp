@@ -147,9 +147,9 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
         const QRectF area(40, 40, space.width() - 80, space.height() - 80);
         const QFont font = Painting::font(64, QFont::DemiBold);
         face(painter, agent, QRectF(area.x(), area.y(), 96, 96), palette);
-        const double used =
-            paragraph(painter, QRectF(area.x() + 118, area.y(), area.width() - 118, 2 * QFontMetricsF(font).lineSpacing()),
-                      agent.shownName(), font, palette.primary, 2);
+        const double used = paragraph(
+            painter, QRectF(area.x() + 118, area.y(), area.width() - 118, 2 * QFontMetricsF(font).lineSpacing()),
+            agent.shownName(), font, palette.primary, 2);
         const double below = area.y() + std::max(96.0, used) + 22;
         capsule(painter, QRectF(area.x(), below, 180, 16),
                 agent.status == Status::ready ? Theme::ready.resolve(context.dark) : status);
@@ -158,9 +158,9 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
         // Title row.
         face(painter, agent, QRectF(area.x(), area.y(), 64, 64), palette);
         const QFont nameFont = Painting::font(40, QFont::DemiBold);
-        const double nameHeight =
-            paragraph(painter, QRectF(area.x() + 82, area.y(), area.width() - 82, 2 * QFontMetricsF(nameFont).lineSpacing()),
-                      agent.shownName(), nameFont, reviewed ? palette.secondary : palette.primary, 2);
+        const double nameHeight = paragraph(
+            painter, QRectF(area.x() + 82, area.y(), area.width() - 82, 2 * QFontMetricsF(nameFont).lineSpacing()),
+            agent.shownName(), nameFont, reviewed ? palette.secondary : palette.primary, 2);
         double y = area.y() + std::max(64.0, nameHeight) + 18;
 
         // Pill row.
@@ -187,7 +187,8 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
         else if (pill.mark == StatusSummary::Pill::Mark::hand)
             symbol(painter, QStringLiteral("hand.raised.fill"), QRectF(cx, mid - 10, 20, 20), pillColor);
         else
-            capsule(painter, QRectF(cx, mid - 6, 12, 12), pill.freshDot ? Theme::freshDot.resolve(context.dark) : pillColor);
+            capsule(painter, QRectF(cx, mid - 6, 12, 12),
+                    pill.freshDot ? Theme::freshDot.resolve(context.dark) : pillColor);
         cx += markWidth + 10;
         painter.setFont(labelFont);
         painter.setPen(pillColor);
@@ -226,29 +227,29 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
         const double footTop = area.bottom() - (actions.isEmpty() ? 38 : 52);
         double fx = area.x();
         const double buttonsLeft = actions.isEmpty() ? area.right()
-                                                      : area.right() - actions.size() * 196 - (actions.size() - 1) * 12;
+                                                     : area.right() - actions.size() * 196 - (actions.size() - 1) * 12;
         painter.save();
         painter.setClipRect(QRectF(area.x(), footTop - 1, buttonsLeft - 12 - area.x(), 54));
         const double footMid = area.bottom() - (actions.isEmpty() ? 19 : 26);
-        const std::optional<QString> projectName =
-            model.project() ? std::optional(model.project()->name) : std::nullopt;
+        const std::optional<QString> projectName = model.project() ? std::optional(model.project()->name)
+                                                                   : std::nullopt;
         for (const StatusSummary::Fact &fact :
              StatusSummary::foot(agent, projectName, context.zones, !actions.isEmpty(), context.cliName)) {
             const bool tinted = fact.tint != StatusSummary::Fact::Tint::none;
-            const QFont font = Painting::font(21, fact.kind == StatusSummary::Fact::Kind::artifact || tinted
-                                                      ? QFont::DemiBold
-                                                      : QFont::Medium);
+            const QFont font = Painting::font(
+                21, fact.kind == StatusSummary::Fact::Kind::artifact || tinted ? QFont::DemiBold : QFont::Medium);
             const QColor ink = fact.kind == StatusSummary::Fact::Kind::artifact ? palette.primary
-                             : fact.tint == StatusSummary::Fact::Tint::danger    ? Theme::danger.resolve(context.dark)
-                             : fact.tint == StatusSummary::Fact::Tint::amber     ? Theme::amber.resolve(context.dark)
-                                                                                 : palette.secondary;
+                : fact.tint == StatusSummary::Fact::Tint::danger                ? Theme::danger.resolve(context.dark)
+                : fact.tint == StatusSummary::Fact::Tint::amber                 ? Theme::amber.resolve(context.dark)
+                                                                                : palette.secondary;
             double lead = 0;
             if (fact.kind == StatusSummary::Fact::Kind::artifact || fact.kind == StatusSummary::Fact::Kind::project)
                 lead = 24 + 8;
             const QRectF chip(fx, footMid - 19, 14 + lead + width(fact.text, font) + 14, 38);
             if (fact.kind == StatusSummary::Fact::Kind::artifact) {
                 Painting::strokeInside(painter, chip, 19, withAlpha(palette.primary, 0.14), 2);
-                symbol(painter, QStringLiteral("arrow.up.right.square"), QRectF(chip.x() + 14, footMid - 11, 22, 22), ink);
+                symbol(painter, QStringLiteral("arrow.up.right.square"), QRectF(chip.x() + 14, footMid - 11, 22, 22),
+                       ink);
             } else {
                 capsule(painter, chip, withAlpha(palette.primary, 0.07));
             }
@@ -289,14 +290,12 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
         const QRectF messageArea(area.x(), y, area.width(), std::max(0.0, footTop - 18 - y));
         if (message.kind != StatusSummary::Message::Kind::none && messageArea.height() > 0) {
             using Kind = StatusSummary::Message::Kind;
-            QFont font = Painting::font(message.kind == Kind::question || message.kind == Kind::step
-                                                || message.kind == Kind::thinking
-                                            ? 28
-                                            : 26,
-                                        message.kind == Kind::question || message.kind == Kind::step
-                                                || message.kind == Kind::thinking
-                                            ? QFont::Medium
-                                            : QFont::Normal);
+            QFont font = Painting::font(
+                message.kind == Kind::question || message.kind == Kind::step || message.kind == Kind::thinking ? 28
+                                                                                                               : 26,
+                message.kind == Kind::question || message.kind == Kind::step || message.kind == Kind::thinking
+                    ? QFont::Medium
+                    : QFont::Normal);
             QColor ink = withAlpha(palette.primary, reviewed ? 0.6 : 0.78);
             Qt::TextElideMode elide = Qt::ElideRight;
             switch (message.kind) {

@@ -131,15 +131,15 @@ private:
 };
 
 NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent)
-    : QWidget(parent),
-      m_id(agent.id),
-      m_model(agent),
-      m_store(store),
-      m_host(host),
-      m_endpoint(std::move(endpoint)),
-      m_frame(documentFrame(agent)),
-      m_face(store.face(agent)),
-      m_live(corvane::isLive(agent.status))
+    : QWidget(parent)
+    , m_id(agent.id)
+    , m_model(agent)
+    , m_store(store)
+    , m_host(host)
+    , m_endpoint(std::move(endpoint))
+    , m_frame(documentFrame(agent))
+    , m_face(store.face(agent))
+    , m_live(corvane::isLive(agent.status))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -153,8 +153,10 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
 
     const bool deep = isDeep(agent.kind);
     m_moreButton = new GhostButton(QStringLiteral("ellipsis"), tr("Más acciones"), 15, this);
-    m_searchButton = new GhostButton(QStringLiteral("magnifyingglass"), tr("Buscar una acción o un agente (Ctrl+K)"), 15, this);
-    m_filesButton = new GhostButton(QStringLiteral("doc.text"), tr("Abrir un archivo de su carpeta (Ctrl+P)"), 15, this);
+    m_searchButton = new GhostButton(QStringLiteral("magnifyingglass"), tr("Buscar una acción o un agente (Ctrl+K)"),
+                                     15, this);
+    m_filesButton = new GhostButton(QStringLiteral("doc.text"), tr("Abrir un archivo de su carpeta (Ctrl+P)"), 15,
+                                    this);
     m_faceSwitch = new PillSwitch({tr("Visual"), tr("Terminal")}, this);
     m_faceSwitch->setAccessibleName(tr("Vista de la tarjeta"));
     m_filesButton->setVisible(deep);
@@ -162,9 +164,8 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
     buildControls();
     m_veilView = new CardVeil(this);
 
-    connect(&m_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        applyFrame(value.toRectF());
-    });
+    connect(&m_move, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applyFrame(value.toRectF()); });
     m_clock.setSingleShot(true);
     connect(&m_clock, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     // Any preference may change the card's look (the card-look setting among them).
@@ -296,7 +297,8 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
         focusBody();
     } else if (!selected && wasSelected) {
         QWidget *focused = QApplication::focusWidget();
-        const bool inBody = focused && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
+        const bool inBody = focused
+            && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
         if (inBody) {
             if (QWidget *board = m_host.document())
                 board->setFocus(Qt::OtherFocusReason);
@@ -654,9 +656,8 @@ void NodeView::layoutBody()
 
 void NodeView::layoutFarActions()
 {
-    m_farActions = m_zoomedOut && !m_model.tiny() && !m_model.resting()
-                     ? farActionsOf(m_model.agent(), m_model.fresh())
-                     : QList<FarAction>{};
+    m_farActions = m_zoomedOut && !m_model.tiny() && !m_model.resting() ? farActionsOf(m_model.agent(), m_model.fresh())
+                                                                        : QList<FarAction>{};
     const int count = int(m_farActions.size());
     for (int index = 0; index < int(m_farTargets.size()); ++index) {
         ClickTarget *target = m_farTargets[index];
@@ -715,7 +716,8 @@ void NodeView::placeChildren()
     const double chipRow = showsQuickKeys() ? 42 : 0;
 
     if (!resting() && !goingToRest())
-        m_terminal->setGeometry(toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, bodyRect.height() - 10 - chipRow))));
+        m_terminal->setGeometry(
+            toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, bodyRect.height() - 10 - chipRow))));
     if (m_visual)
         m_visual->setGeometry(toWidget(bodyRect));
     m_overlay->setGeometry(toWidget(bodyRect));
@@ -724,7 +726,8 @@ void NodeView::placeChildren()
         shell->setGeometry(toWidget(QRectF(0, bodyRect.bottom(), body.width(), drawer)));
     m_shield->setGeometry(toWidget(QRectF(0, kHeaderHeight, w, std::max(0.0, size.height() - kHeaderHeight))));
     m_grip->setGeometry(toWidget(QRectF(w - 22, size.height() - 22, 22, 22)));
-    m_strip->setGeometry(m_zoomedOut ? rect() : toWidget(QRectF(0, 0, std::max(m_controlsLeft - 2, 0.0), kHeaderHeight)));
+    m_strip->setGeometry(m_zoomedOut ? rect()
+                                     : toWidget(QRectF(0, 0, std::max(m_controlsLeft - 2, 0.0), kHeaderHeight)));
     m_faceTarget->setGeometry(toWidget(QRectF(8, 6, 36, 34)));
     m_faceTarget->setVisible(!m_zoomedOut && m_model.agent().kind != Agent::Kind::shell);
     m_faceTarget->raise();
@@ -866,8 +869,8 @@ void NodeView::scheduleClock()
 {
     const Status status = m_model.agent().status;
     // Only a running clock needs redrawing on its own; other times change with the next snapshot.
-    if (m_zoomedOut && (status == Status::working || status == Status::starting)
-        && m_store.statusSince().contains(m_id) && !m_model.resting() && !m_model.tiny())
+    if (m_zoomedOut && (status == Status::working || status == Status::starting) && m_store.statusSince().contains(m_id)
+        && !m_model.resting() && !m_model.tiny())
         m_clock.start(1000);
     else
         m_clock.stop();
@@ -923,14 +926,16 @@ void NodeView::paintGround(QPainter &painter, const QColor &ground) const
 {
     const int inside = cornerInset();
     const QRect area = rect();
-    Painting::ninePatchBorder(painter, area, cornerPicture(ground, QColor(), m_zoom, inside, devicePixelRatioF()), inside);
+    Painting::ninePatchBorder(painter, area, cornerPicture(ground, QColor(), m_zoom, inside, devicePixelRatioF()),
+                              inside);
     painter.fillRect(area.adjusted(inside, inside, -inside, -inside), ground);
 }
 
 void NodeView::paintBorder(QPainter &painter, const QColor &line) const
 {
     const int inside = cornerInset();
-    Painting::ninePatchBorder(painter, rect(), cornerPicture(QColor(), line, m_zoom, inside, devicePixelRatioF()), inside);
+    Painting::ninePatchBorder(painter, rect(), cornerPicture(QColor(), line, m_zoom, inside, devicePixelRatioF()),
+                              inside);
 }
 
 void NodeView::paintEvent(QPaintEvent *)

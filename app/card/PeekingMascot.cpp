@@ -21,12 +21,12 @@ bool busy(Status status)
 } // namespace
 
 PeekingMascot::PeekingMascot(const NodeModel &model, const Store &store, QWidget *card)
-    : QWidget(card ? card->parentWidget() : nullptr),
-      m_model(model),
-      m_store(store),
-      m_card(card),
-      m_mascot(new ZozevView(70, ZozevMood::working, ZozevLook::of(model.agent()), this)),
-      m_fade(new QGraphicsOpacityEffect(this))
+    : QWidget(card ? card->parentWidget() : nullptr)
+    , m_model(model)
+    , m_store(store)
+    , m_card(card)
+    , m_mascot(new ZozevView(70, ZozevMood::working, ZozevLook::of(model.agent()), this))
+    , m_fade(new QGraphicsOpacityEffect(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -48,12 +48,15 @@ void PeekingMascot::followPage()
     // The mascot peeks only on the board page.
     m_page = track([this] { (void)m_store.page.get(); },
                    [self = QPointer<PeekingMascot>(this)] {
-                       QMetaObject::invokeMethod(self, [self] {
-                           if (!self)
-                               return;
-                           self->refresh();
-                           self->followPage();
-                       }, Qt::QueuedConnection);
+                       QMetaObject::invokeMethod(
+                           self,
+                           [self] {
+                               if (!self)
+                                   return;
+                               self->refresh();
+                               self->followPage();
+                           },
+                           Qt::QueuedConnection);
                    });
 }
 
@@ -73,9 +76,9 @@ void PeekingMascot::refresh()
 
     const bool isBusy = busy(agent.status);
     m_shown = agent.kind != Agent::Kind::shell && m_store.page.peek() == Page::board && (isBusy || m_cheer.isActive());
-    const ZozevMood mood = m_cheer.isActive() && !isBusy      ? ZozevMood::ready
-                         : agent.status == Status::needsYou ? ZozevMood::needs
-                                                            : ZozevMood::working;
+    const ZozevMood mood = m_cheer.isActive() && !isBusy ? ZozevMood::ready
+        : agent.status == Status::needsYou               ? ZozevMood::needs
+                                                         : ZozevMood::working;
     m_mascot->setMood(mood);
     m_mascot->setLook(ZozevLook::of(agent));
     m_mascot->setPaused(m_model.far());

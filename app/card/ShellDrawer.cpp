@@ -43,7 +43,8 @@ ShellDrawer::ShellDrawer(const QString &folder, QWidget *parent)
             onClose();
     });
 
-    m_icon->setPixmap(Icons::pixmap(QStringLiteral("apple.terminal"), 14, terminalInk(this, 0.55), devicePixelRatioF()));
+    m_icon->setPixmap(
+        Icons::pixmap(QStringLiteral("apple.terminal"), 14, terminalInk(this, 0.55), devicePixelRatioF()));
     m_icon->setGeometry(12, 7, 14, 14);
 
     m_title->setTextFormat(Qt::PlainText);

@@ -44,7 +44,8 @@ void Shield::mouseReleaseEvent(QMouseEvent *event)
 void Shield::dragEnterEvent(QDragEnterEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    if (!data->hasUrls() && !data->hasFormat(QStringLiteral("image/png")) && !data->hasFormat(QStringLiteral("image/tiff")))
+    if (!data->hasUrls() && !data->hasFormat(QStringLiteral("image/png"))
+        && !data->hasFormat(QStringLiteral("image/tiff")))
         return;
     if (onDragIn)
         onDragIn();

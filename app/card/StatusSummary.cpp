@@ -80,10 +80,10 @@ QString cause(const Agent &agent)
 {
     // What the runner says went wrong, else what the agent last said, read for a known cause.
     const std::optional<QString> report = agent.detail ? agent.detail : agent.lastMessage;
-    const boardkit::NoticeText::Cause found =
-        boardkit::NoticeText::cause(report ? std::optional(report->toStdString()) : std::nullopt);
-    if (const std::optional<std::string> words =
-            boardkit::NoticeText::words(found, providerName(agent.kind).toStdString()))
+    const boardkit::NoticeText::Cause found = boardkit::NoticeText::cause(report ? std::optional(report->toStdString())
+                                                                                 : std::nullopt);
+    if (const std::optional<std::string> words = boardkit::NoticeText::words(found,
+                                                                             providerName(agent.kind).toStdString()))
         return QString::fromStdString(*words);
     if (const std::optional<QString> said = agent.said(220))
         return *said;
@@ -122,7 +122,9 @@ QList<Fact> foot(const Agent &agent, const std::optional<QString> &projectName, 
         // The thresholds read the exact share; the text shows it rounded.
         const double share = *agent.contextPct;
         if (share >= (compact ? 70 : 60)) {
-            const Fact::Tint tint = share >= 90 ? Fact::Tint::danger : share >= 70 ? Fact::Tint::amber : Fact::Tint::none;
+            const Fact::Tint tint = share >= 90 ? Fact::Tint::danger
+                : share >= 70                   ? Fact::Tint::amber
+                                                : Fact::Tint::none;
             facts.append({Fact::Kind::context, tr("Contexto %1 %").arg(qint64(std::round(share))), tint});
         }
     }

@@ -68,7 +68,8 @@ void TerminalConnection::connectStream()
     connect(socket, &QWebSocket::binaryMessageReceived, this, &TerminalConnection::receivedOutput);
     connect(socket, &QWebSocket::textMessageReceived, this, &TerminalConnection::receivedText);
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { streamEnded(socket); });
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket] { streamEnded(socket); });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, socket] { streamEnded(socket); });
     m_pendingReplay = false;
     stream.open();
     m_socket = std::move(stream.socket);

@@ -83,9 +83,7 @@ std::optional<QString> newConversationCommand(Agent::Kind kind)
 QString Agent::Step::phrase() const
 {
     const bool hasSubject = subject && !subject->isEmpty();
-    const auto with = [&](const char *text) {
-        return QCoreApplication::translate("Agent.Step", text).arg(*subject);
-    };
+    const auto with = [&](const char *text) { return QCoreApplication::translate("Agent.Step", text).arg(*subject); };
     const auto plain = [](const char *text) { return QCoreApplication::translate("Agent.Step", text); };
 
     if (kind == u"command")

@@ -3,8 +3,7 @@
 namespace corvane {
 
 DecodeError::DecodeError(std::string path, const std::string &reason)
-    : m_path(std::move(path))
-    , m_message(m_path.empty() ? reason : m_path + ": " + reason)
+    : m_path(std::move(path)), m_message(m_path.empty() ? reason : m_path + ": " + reason)
 {
 }
 

@@ -34,8 +34,7 @@ bool isSuccess(int status)
 
 RunnerError responded(int status)
 {
-    return RunnerError(
-        QCoreApplication::translate("Endpoint", "Corvane respondió %1.").arg(status));
+    return RunnerError(QCoreApplication::translate("Endpoint", "Corvane respondió %1.").arg(status));
 }
 
 bool isHexDigit(char c)
@@ -53,8 +52,7 @@ QByteArray encodePath(const QString &path)
     out.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        const bool escape = c == '%' && i + 2 < bytes.size() && isHexDigit(bytes[i + 1])
-            && isHexDigit(bytes[i + 2]);
+        const bool escape = c == '%' && i + 2 < bytes.size() && isHexDigit(bytes[i + 1]) && isHexDigit(bytes[i + 2]);
         if (std::isalnum(static_cast<unsigned char>(c)) || allowed.contains(c) || escape) {
             out += c;
         } else {
@@ -83,8 +81,7 @@ QCoro::Task<Answer> exchange(RunnerRequest request, std::optional<QByteArray> bo
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
-    const bool transportFailed = error != QNetworkReply::NoError
-        && error < QNetworkReply::ContentAccessDenied;
+    const bool transportFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
     if (!status.isValid() || transportFailed)
         throw TransportError(error, reply->errorString());
     // The path only: the query may carry a page's session and the headers the key.
@@ -135,9 +132,7 @@ void RunnerSocket::open() const
     socket->open(handshake);
 }
 
-Endpoint::Endpoint(QUrl base, QString token)
-    : m_base(std::move(base))
-    , m_token(std::move(token))
+Endpoint::Endpoint(QUrl base, QString token) : m_base(std::move(base)), m_token(std::move(token))
 {
 }
 
@@ -190,8 +185,7 @@ QCoro::Task<QByteArray> Endpoint::fetchData(const QString &path) const
 RunnerSocket Endpoint::socket(const QString &path) const
 {
     QUrl url = address(path);
-    url.setScheme(m_base.scheme() == QLatin1String("https") ? QStringLiteral("wss")
-                                                           : QStringLiteral("ws"));
+    url.setScheme(m_base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     QNetworkRequest handshake(url);
     handshake.setTransferTimeout(static_cast<int>(timeout.count()));
     handshake.setRawHeader(QByteArrayLiteral("Authorization"), bearer(m_token));

@@ -93,8 +93,7 @@ public:
 
     // fetchData() decoded by `decode` (which throws its own error when the data does not decode).
     template <typename Decode>
-    QCoro::Task<std::invoke_result_t<Decode, const QByteArray &>> fetch(const QString &path,
-                                                                       Decode decode) const
+    QCoro::Task<std::invoke_result_t<Decode, const QByteArray &>> fetch(const QString &path, Decode decode) const
     {
         return decodeAfter(fetchData(path), std::move(decode));
     }
@@ -109,8 +108,8 @@ public:
 
 private:
     template <typename Decode>
-    static QCoro::Task<std::invoke_result_t<Decode, const QByteArray &>>
-    decodeAfter(QCoro::Task<QByteArray> data, Decode decode)
+    static QCoro::Task<std::invoke_result_t<Decode, const QByteArray &>> decodeAfter(QCoro::Task<QByteArray> data,
+                                                                                     Decode decode)
     {
         co_return decode(co_await std::move(data));
     }

@@ -80,14 +80,11 @@ std::optional<QString> readToken(const QString &path)
 
 } // namespace
 
-Engine::Engine(QObject *parent)
-    : Engine(Timing(), parent)
+Engine::Engine(QObject *parent) : Engine(Timing(), parent)
 {
 }
 
-Engine::Engine(Timing timing, QObject *parent)
-    : QObject(parent)
-    , m_timing(timing)
+Engine::Engine(Timing timing, QObject *parent) : QObject(parent), m_timing(timing)
 {
 }
 

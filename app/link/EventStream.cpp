@@ -25,8 +25,7 @@ void goAway(std::unique_ptr<QWebSocket> socket)
 } // namespace
 
 EventStream::EventStream(Endpoint endpoint, std::chrono::milliseconds reconnectDelay, QObject *parent)
-    : QObject(parent)
-    , m_endpoint(std::move(endpoint))
+    : QObject(parent), m_endpoint(std::move(endpoint))
 {
     m_reopen.setSingleShot(true);
     m_reopen.setInterval(reconnectDelay);
@@ -54,7 +53,8 @@ void EventStream::open()
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
                      [this, socket](const QByteArray &bytes) { decode(socket, bytes); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { lose(socket); });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket] { lose(socket); });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     [this, socket] { lose(socket); });
     socket->open(runnerSocket.handshake);
 }
 
@@ -80,8 +80,8 @@ void EventStream::lose(QWebSocket *socket)
     // Each socket is lost once, whichever of its signals comes first.
     if (!socket || socket != m_socket.get())
         return;
-    qCInfo(linkLog) << "the event channel dropped:" << socket->errorString() << "- reopening in"
-                    << m_reopen.interval() << "ms";
+    qCInfo(linkLog) << "the event channel dropped:" << socket->errorString() << "- reopening in" << m_reopen.interval()
+                    << "ms";
     goAway(std::move(m_socket));
     emit dropped();
     m_reopen.start();

@@ -87,8 +87,7 @@ std::string_view fieldName(std::string_view key, NameBuffer &buffer)
     return {buffer.data(), length};
 }
 
-FieldIndex::FieldIndex(const std::string_view *names, std::size_t count)
-    : m_count(count)
+FieldIndex::FieldIndex(const std::string_view *names, std::size_t count) : m_count(count)
 {
     for (std::size_t field = 0; field < count; ++field) {
         std::string &snake = m_snakeNames[field];
@@ -167,26 +166,17 @@ void Codec<bool>::read(Value value, const Path &path, bool &out)
 void Codec<double>::read(Value value, const Path &path, double &out)
 {
     switch (value.type()) {
-    case simdjson::dom::element_type::DOUBLE:
-        out = double(value);
-        return;
-    case simdjson::dom::element_type::INT64:
-        out = double(std::int64_t(value));
-        return;
-    case simdjson::dom::element_type::UINT64:
-        out = double(std::uint64_t(value));
-        return;
-    default:
-        failType(path, "a number", value);
+    case simdjson::dom::element_type::DOUBLE: out = double(value); return;
+    case simdjson::dom::element_type::INT64: out = double(std::int64_t(value)); return;
+    case simdjson::dom::element_type::UINT64: out = double(std::uint64_t(value)); return;
+    default: failType(path, "a number", value);
     }
 }
 
 void Codec<qint64>::read(Value value, const Path &path, qint64 &out)
 {
     switch (value.type()) {
-    case simdjson::dom::element_type::INT64:
-        out = std::int64_t(value);
-        return;
+    case simdjson::dom::element_type::INT64: out = std::int64_t(value); return;
     case simdjson::dom::element_type::DOUBLE: {
         // 12.0 and 1e3 are whole numbers; 2^63 itself no longer fits.
         const double number = double(value);
@@ -197,10 +187,8 @@ void Codec<qint64>::read(Value value, const Path &path, qint64 &out)
         out = qint64(number);
         return;
     }
-    case simdjson::dom::element_type::UINT64:
-        fail(path, "number does not fit a 64-bit integer");
-    default:
-        failType(path, "a whole number", value);
+    case simdjson::dom::element_type::UINT64: fail(path, "number does not fit a 64-bit integer");
+    default: failType(path, "a whole number", value);
     }
 }
 

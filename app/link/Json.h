@@ -49,22 +49,9 @@ private:
 // only on failure, so success costs nothing. Carries the document's text cache along.
 class Path {
 public:
-    explicit Path(TextCache &texts)
-        : m_texts(texts)
-    {
-    }
-    Path(const Path &parent, std::string_view key)
-        : m_parent(&parent)
-        , m_texts(parent.m_texts)
-        , m_key(key)
-    {
-    }
-    Path(const Path &parent, qsizetype index)
-        : m_parent(&parent)
-        , m_texts(parent.m_texts)
-        , m_index(index)
-    {
-    }
+    explicit Path(TextCache &texts) : m_texts(texts) {}
+    Path(const Path &parent, std::string_view key) : m_parent(&parent), m_texts(parent.m_texts), m_key(key) {}
+    Path(const Path &parent, qsizetype index) : m_parent(&parent), m_texts(parent.m_texts), m_index(index) {}
 
     TextCache &texts() const { return m_texts; }
     std::string text() const;
@@ -92,8 +79,7 @@ std::string_view fieldName(std::string_view key, NameBuffer &buffer);
 class FieldIndex {
 public:
     template <std::size_t N>
-    explicit FieldIndex(const std::array<std::string_view, N> &names)
-        : FieldIndex(names.data(), N)
+    explicit FieldIndex(const std::array<std::string_view, N> &names) : FieldIndex(names.data(), N)
     {
     }
 
@@ -220,7 +206,10 @@ template <class M>
 inline constexpr bool isOptional<std::optional<M>> = true;
 
 template <class T>
-    requires requires { Schema<T>::fields; }
+    requires requires
+    {
+        Schema<T>::fields;
+    }
 struct Codec<T> {
     static void read(Value value, const Path &path, T &out)
     {
@@ -273,7 +262,6 @@ private:
     static constexpr auto names = std::get<0>(tableSet);
     static constexpr auto readers = std::get<1>(tableSet);
     static constexpr std::uint64_t required = std::get<2>(tableSet);
-
 };
 
 // Decodes a whole document as a T.

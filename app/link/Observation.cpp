@@ -70,7 +70,9 @@ void ObservedBase::noteChange()
     }
 }
 
-UpdateTracker::UpdateTracker(QObject *parent) : QObject(parent) {}
+UpdateTracker::UpdateTracker(QObject *parent) : QObject(parent)
+{
+}
 
 UpdateTracker::~UpdateTracker() = default;
 
@@ -98,10 +100,13 @@ void UpdateTracker::changed()
     if (m_pending)
         return;
     m_pending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_pending = false;
-        track();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pending = false;
+            track();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace corvane

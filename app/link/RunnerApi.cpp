@@ -77,7 +77,8 @@ QCoro::Task<> changeAgent(Endpoint runner, QString agentID, Body changes)
 
 QCoro::Task<> order(Endpoint runner, QString agentID, QString text)
 {
-    return send(std::move(runner), post, agentPath(agentID, QStringLiteral("/order")), Body{{QStringLiteral("text"), text}});
+    return send(std::move(runner), post, agentPath(agentID, QStringLiteral("/order")),
+                Body{{QStringLiteral("text"), text}});
 }
 
 QCoro::Task<> stop(Endpoint runner, QString agentID)
@@ -320,7 +321,8 @@ QCoro::Task<> refreshAccount(Endpoint runner, QString accountID)
 
 QCoro::Task<> setAutoSwitch(Endpoint runner, bool on)
 {
-    return send(std::move(runner), put, QStringLiteral("api/settings/accounts"), Body{{QStringLiteral("auto_switch"), on}});
+    return send(std::move(runner), put, QStringLiteral("api/settings/accounts"),
+                Body{{QStringLiteral("auto_switch"), on}});
 }
 
 QCoro::Task<> setStopAtLimit(Endpoint runner, bool on)

@@ -2,15 +2,12 @@
 
 namespace corvane {
 
-RunnerError::RunnerError(QString message)
-    : m_message(std::move(message))
-    , m_what(m_message.toUtf8())
+RunnerError::RunnerError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8())
 {
 }
 
 TransportError::TransportError(QNetworkReply::NetworkError code, QString platformText)
-    : RunnerError(std::move(platformText))
-    , m_code(code)
+    : RunnerError(std::move(platformText)), m_code(code)
 {
 }
 

@@ -156,12 +156,9 @@ struct Schema<Question> {
 template <>
 struct Schema<PullRequest> {
     static constexpr std::tuple fields{
-        field("number", &PullRequest::number),
-        field("title", &PullRequest::title),
-        field("url", &PullRequest::url),
-        field("state", &PullRequest::state),
-        field("review", &PullRequest::review),
-        field("checks", &PullRequest::checks),
+        field("number", &PullRequest::number), field("title", &PullRequest::title),
+        field("url", &PullRequest::url),       field("state", &PullRequest::state),
+        field("review", &PullRequest::review), field("checks", &PullRequest::checks),
     };
 };
 
@@ -191,17 +188,10 @@ struct Schema<Folder> {
 template <>
 struct Schema<Project> {
     static constexpr std::tuple fields{
-        field("id", &Project::id),
-        field("name", &Project::name),
-        field("path", &Project::path),
-        field("isGit", &Project::isGit),
-        field("repo", &Project::repo),
-        field("folders", &Project::folders),
-        field("browser", &Project::browser),
-        field("color", &Project::color),
-        field("icon", &Project::icon),
-        field("logo", &Project::logo),
-        field("image", &Project::image),
+        field("id", &Project::id),           field("name", &Project::name),   field("path", &Project::path),
+        field("isGit", &Project::isGit),     field("repo", &Project::repo),   field("folders", &Project::folders),
+        field("browser", &Project::browser), field("color", &Project::color), field("icon", &Project::icon),
+        field("logo", &Project::logo),       field("image", &Project::image),
     };
 };
 
@@ -234,10 +224,8 @@ struct Schema<Account::Auth> {
 template <>
 struct Schema<Account::Limits> {
     static constexpr std::tuple fields{
-        field("fiveHour", &Account::Limits::fiveHour),
-        field("sevenDay", &Account::Limits::sevenDay),
-        field("monthly", &Account::Limits::monthly),
-        field("scoped", &Account::Limits::scoped),
+        field("fiveHour", &Account::Limits::fiveHour),   field("sevenDay", &Account::Limits::sevenDay),
+        field("monthly", &Account::Limits::monthly),     field("scoped", &Account::Limits::scoped),
         field("updatedAt", &Account::Limits::updatedAt),
     };
 };
@@ -255,26 +243,18 @@ struct Schema<Account::Tokens> {
 template <>
 struct Schema<Account> {
     static constexpr std::tuple fields{
-        field("id", &Account::id),
-        field("label", &Account::label),
-        field("color", &Account::color),
-        field("loginSession", &Account::loginSession),
-        field("auth", &Account::auth),
-        field("limits", &Account::limits),
-        field("tokens", &Account::tokens),
-        field("provider", &Account::provider),
+        field("id", &Account::id),         field("label", &Account::label),
+        field("color", &Account::color),   field("loginSession", &Account::loginSession),
+        field("auth", &Account::auth),     field("limits", &Account::limits),
+        field("tokens", &Account::tokens), field("provider", &Account::provider),
     };
 };
 
 template <>
 struct Schema<CliInfo> {
     static constexpr std::tuple fields{
-        field("id", &CliInfo::id),
-        field("name", &CliInfo::name),
-        field("path", &CliInfo::path),
-        field("resume", &CliInfo::resume),
-        field("install", &CliInfo::install),
-        field("docs", &CliInfo::docs),
+        field("id", &CliInfo::id),         field("name", &CliInfo::name),       field("path", &CliInfo::path),
+        field("resume", &CliInfo::resume), field("install", &CliInfo::install), field("docs", &CliInfo::docs),
     };
 };
 
@@ -375,10 +355,8 @@ struct Schema<Agent> {
 template <>
 struct Schema<Routine::Schedule> {
     static constexpr std::tuple fields{
-        field("kind", &Routine::Schedule::kind),
-        field("time", &Routine::Schedule::time),
-        field("days", &Routine::Schedule::days),
-        field("minutes", &Routine::Schedule::minutes),
+        field("kind", &Routine::Schedule::kind), field("time", &Routine::Schedule::time),
+        field("days", &Routine::Schedule::days), field("minutes", &Routine::Schedule::minutes),
         field("at", &Routine::Schedule::at),
     };
 };
@@ -438,8 +416,7 @@ struct Schema<Snapshot> {
 
 } // namespace json
 
-SnapshotDecoder::SnapshotDecoder()
-    : m_parser(std::make_unique<simdjson::dom::parser>())
+SnapshotDecoder::SnapshotDecoder() : m_parser(std::make_unique<simdjson::dom::parser>())
 {
 }
 

@@ -40,13 +40,11 @@ bool isLive(Status status)
     case Status::working:
     case Status::ready:
     case Status::running:
-    case Status::needsYou:
-        return true;
+    case Status::needsYou: return true;
     case Status::error:
     case Status::exited:
     case Status::stopped:
-    case Status::unknown:
-        return false;
+    case Status::unknown: return false;
     }
     return false;
 }

@@ -7,7 +7,7 @@ namespace corvane {
 
 // The colours an agent can take, in the order they are offered.
 struct AgentColor {
-    QString hex;  // what is sent and stored, such as "#7EA6FF"
+    QString hex; // what is sent and stored, such as "#7EA6FF"
     QString name; // its Spanish name
 };
 const QList<AgentColor> &agentColors();

@@ -5,8 +5,8 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
-#include <QPainter>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -27,7 +27,10 @@ protected:
 } // namespace
 
 AgentWork::AgentWork(Store &store, QString agentID, QWidget *parent)
-    : SoftPanel(Radius::xl, 0.04, parent), m_store(store), m_agentID(std::move(agentID)), m_layout(new QVBoxLayout(this))
+    : SoftPanel(Radius::xl, 0.04, parent)
+    , m_store(store)
+    , m_agentID(std::move(agentID))
+    , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_tracker.setUpdate([this] { refresh(); });

@@ -30,7 +30,10 @@ private:
         RunRow account, model, effort, mode;
         std::optional<QString> pendingNote;
 
-        const RunRow &row(int index) const { return index == 0 ? account : index == 1 ? model : index == 2 ? effort : mode; }
+        const RunRow &row(int index) const
+        {
+            return index == 0 ? account : index == 1 ? model : index == 2 ? effort : mode;
+        }
         bool operator==(const Rows &) const = default;
     };
 

@@ -20,12 +20,10 @@ struct Named {
     const char *label;
 };
 
-constexpr Named effortTable[] = {{"minimal", QT_TRANSLATE_NOOP("RunChoices", "Mínimo")},
-                                 {"low", QT_TRANSLATE_NOOP("RunChoices", "Bajo")},
-                                 {"medium", QT_TRANSLATE_NOOP("RunChoices", "Medio")},
-                                 {"high", QT_TRANSLATE_NOOP("RunChoices", "Alto")},
-                                 {"xhigh", QT_TRANSLATE_NOOP("RunChoices", "Muy alto")},
-                                 {"max", QT_TRANSLATE_NOOP("RunChoices", "Máximo")}};
+constexpr Named effortTable[] = {
+    {"minimal", QT_TRANSLATE_NOOP("RunChoices", "Mínimo")}, {"low", QT_TRANSLATE_NOOP("RunChoices", "Bajo")},
+    {"medium", QT_TRANSLATE_NOOP("RunChoices", "Medio")},   {"high", QT_TRANSLATE_NOOP("RunChoices", "Alto")},
+    {"xhigh", QT_TRANSLATE_NOOP("RunChoices", "Muy alto")}, {"max", QT_TRANSLATE_NOOP("RunChoices", "Máximo")}};
 
 constexpr Named modeTable[] = {{"default", QT_TRANSLATE_NOOP("RunChoices", "Preguntar")},
                                {"acceptEdits", QT_TRANSLATE_NOOP("RunChoices", "Aceptar ediciones")},
@@ -79,9 +77,11 @@ QList<std::pair<QString, QString>> efforts(const Agent &agent, const Snapshot &s
         const QList<CodexModel> models = snapshot.codexModels.value_or(QList<CodexModel>());
         auto found = models.end();
         if (agent.model)
-            found = std::find_if(models.begin(), models.end(), [&](const CodexModel &m) { return m.id == *agent.model; });
+            found = std::find_if(models.begin(), models.end(),
+                                 [&](const CodexModel &m) { return m.id == *agent.model; });
         if (found == models.end())
-            found = std::find_if(models.begin(), models.end(), [](const CodexModel &m) { return m.isDefault.value_or(false); });
+            found = std::find_if(models.begin(), models.end(),
+                                 [](const CodexModel &m) { return m.isDefault.value_or(false); });
         if (found != models.end())
             allowed = found->efforts;
     }
@@ -99,8 +99,8 @@ RunRow accountRow(const Agent &agent, const Snapshot &snapshot)
     RunRow row;
     row.chosen = agent.pendingAccount.value_or(agent.accountId.value_or(QString()));
     for (const Account &account : accounts(agent, snapshot))
-        row.options.push_back(option(account.id, account.signedIn() ? account.label
-                                                                   : account.label + tr(" (sesión cerrada)")));
+        row.options.push_back(
+            option(account.id, account.signedIn() ? account.label : account.label + tr(" (sesión cerrada)")));
     if (!agent.accountId)
         row.options.push_back(option(QString(), tr("Ninguna")));
     return row;
@@ -126,11 +126,12 @@ RunRow modelRow(const Agent &agent, const Snapshot &snapshot)
     for (const ClaudeModel &model : models) {
         if (!older(model))
             continue;
-        row.options.push_back(option(model.id, model.displayName,
-                                     sectioned ? std::nullopt : std::optional(tr("Versiones anteriores"))));
+        row.options.push_back(
+            option(model.id, model.displayName, sectioned ? std::nullopt : std::optional(tr("Versiones anteriores"))));
         sectioned = true;
     }
-    const bool listed = std::any_of(models.begin(), models.end(), [&](const ClaudeModel &m) { return m.id == agent.model; });
+    const bool listed = std::any_of(models.begin(), models.end(),
+                                    [&](const ClaudeModel &m) { return m.id == agent.model; });
     if (!blank(agent.model) && !listed)
         row.options.push_back(option(*agent.model, agent.modelLabel.value_or(*agent.model)));
     return row;
@@ -168,7 +169,8 @@ RunRow modeRow(const Agent &agent)
 std::optional<Account> accountChoice(const Agent &agent, const Snapshot &snapshot, const QString &value)
 {
     const QList<Account> offered = accounts(agent, snapshot);
-    const auto it = std::find_if(offered.begin(), offered.end(), [&](const Account &account) { return account.id == value; });
+    const auto it = std::find_if(offered.begin(), offered.end(),
+                                 [&](const Account &account) { return account.id == value; });
     if (it == offered.end() || !it->signedIn())
         return std::nullopt;
     if (value == (agent.pendingAccount ? agent.pendingAccount : agent.accountId))

@@ -67,8 +67,7 @@ ZozevDrawing ZozevAvatar::drawing(const ZozevLook &look, ZozevLevel level, Zozev
     return drawing;
 }
 
-QImage ZozevAvatar::image(const ZozevLook &look, qreal size, ZozevLevel level, ZozevMood mood, bool onDark,
-                          qreal scale)
+QImage ZozevAvatar::image(const ZozevLook &look, qreal size, ZozevLevel level, ZozevMood mood, bool onDark, qreal scale)
 {
     const QSizeF frame = ZozevDrawing::frame(level, size);
     QImage picture((frame * scale).toSize(), QImage::Format_ARGB32_Premultiplied);

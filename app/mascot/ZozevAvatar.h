@@ -27,8 +27,7 @@ public:
     static ZozevDrawing drawing(const ZozevLook &look, ZozevLevel level, ZozevMood mood, double time,
                                 bool reducedMotion);
     // A still picture, for places that take an image (menu rows): `size` points at `scale` pixels per point.
-    static QImage image(const ZozevLook &look, qreal size, ZozevLevel level, ZozevMood mood, bool onDark,
-                        qreal scale);
+    static QImage image(const ZozevLook &look, qreal size, ZozevLevel level, ZozevMood mood, bool onDark, qreal scale);
 
     std::optional<ZozevPace> pace() const { return m_ticking->pace(); }
     QSize sizeHint() const override;

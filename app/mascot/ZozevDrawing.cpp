@@ -139,9 +139,9 @@ QPainterPath eyePath(std::span<const QPointF> cells)
 {
     QPainterPath path;
     for (const QPointF &cell : cells)
-        path.addRoundedRect(QRectF(cell.x() * cellStep - cellSize / 2, cell.y() * cellStep - cellSize / 2, cellSize,
-                                   cellSize),
-                            2.6, 2.6);
+        path.addRoundedRect(
+            QRectF(cell.x() * cellStep - cellSize / 2, cell.y() * cellStep - cellSize / 2, cellSize, cellSize), 2.6,
+            2.6);
     return path;
 }
 
@@ -219,8 +219,20 @@ constexpr int segmentKey = 16;
 
 // The fixed parts, each painted once per scale: a frame only places, turns and
 // fades these pictures, which costs far less than filling the shapes again.
-enum class Piece : quint8 { shadow, leftLeg, rightLeg, leftHand, rightHand, goldHand, headFull, headPlain, chipBase,
-                            glass, segment, eye };
+enum class Piece : quint8 {
+    shadow,
+    leftLeg,
+    rightLeg,
+    leftHand,
+    rightHand,
+    goldHand,
+    headFull,
+    headPlain,
+    chipBase,
+    glass,
+    segment,
+    eye
+};
 
 class Sprites {
 public:
@@ -264,8 +276,8 @@ public:
         painter.translate(-area.topLeft());
         paint(painter);
         painter.end();
-        const Sprite sprite{std::move(image), QRectF(area.topLeft(), QSizeF(pixels.width() / scale.x(),
-                                                                              pixels.height() / scale.y()))};
+        const Sprite sprite{std::move(image),
+                            QRectF(area.topLeft(), QSizeF(pixels.width() / scale.x(), pixels.height() / scale.y()))};
         m_sprites.insert(key, sprite);
         return sprite;
     }
@@ -349,11 +361,11 @@ void ZozevDrawing::draw(QPainter &painter, const QSizeF &size) const
     case ZozevLevel::bust: drawBody(painter); break;
     case ZozevLevel::chip: {
         const Shapes &s = shapes();
-        blit(painter, Sprites::shared().get({Piece::chipBase}, scale, s.chipTile.path.boundingRect(),
-                                                       [&s](QPainter &p) {
-                                                           p.fillPath(s.chipTile.path, s.chipTile.brush);
-                                                           p.strokePath(s.chipTile.path, QPen(white(0.2), 3));
-                                                       }));
+        blit(painter,
+             Sprites::shared().get({Piece::chipBase}, scale, s.chipTile.path.boundingRect(), [&s](QPainter &p) {
+                 p.fillPath(s.chipTile.path, s.chipTile.brush);
+                 p.strokePath(s.chipTile.path, QPen(white(0.2), 3));
+             }));
         drawScreen(painter, false, scale);
         break;
     }
@@ -394,10 +406,10 @@ void ZozevDrawing::drawBody(QPainter &painter) const
         painter.translate(-120, 0);
         const QRectF ground(32, 223, 176, 14);
         blit(painter, sprites.get({Piece::shadow}, scale, ground, [&](QPainter &into) {
-                            into.setPen(Qt::NoPen);
-                            into.setBrush(Qt::black);
-                            into.drawEllipse(ground);
-                        }));
+            into.setPen(Qt::NoPen);
+            into.setBrush(Qt::black);
+            into.drawEllipse(ground);
+        }));
         painter.restore();
     }
     painter.save();
@@ -425,18 +437,19 @@ void ZozevDrawing::drawBody(QPainter &painter) const
     painter.translate(120, 81 + p.headY);
     painter.rotate(p.headTurn);
     painter.translate(-120, -81);
-    blit(painter, sprites.get({full ? Piece::headFull : Piece::headPlain}, scale,
-                                         s.head.path.boundingRect(), [&](QPainter &into) {
-                                             into.fillPath(s.head.path, s.head.brush);
-                                             into.strokePath(s.head.path, QPen(white(0.18), 2.5));
-                                             if (full) {
-                                                 QPen highlight(white(0.3), 3, Qt::SolidLine, Qt::RoundCap);
-                                                 highlight.setMiterLimit(10);
-                                                 into.setPen(highlight);
-                                                 into.drawLine(QPointF(86, 31), QPointF(154, 31));
-                                             }
-                                             into.fillPath(s.recess, QColor::fromRgbF(0, 0, 0, 0.35f));
-                                         }));
+    blit(painter,
+         sprites.get({full ? Piece::headFull : Piece::headPlain}, scale, s.head.path.boundingRect(),
+                     [&](QPainter &into) {
+                         into.fillPath(s.head.path, s.head.brush);
+                         into.strokePath(s.head.path, QPen(white(0.18), 2.5));
+                         if (full) {
+                             QPen highlight(white(0.3), 3, Qt::SolidLine, Qt::RoundCap);
+                             highlight.setMiterLimit(10);
+                             into.setPen(highlight);
+                             into.drawLine(QPointF(86, 31), QPointF(154, 31));
+                         }
+                         into.fillPath(s.recess, QColor::fromRgbF(0, 0, 0, 0.35f));
+                     }));
     drawScreen(painter, full, scale);
     painter.restore();
 
@@ -452,16 +465,16 @@ void ZozevDrawing::drawScreen(QPainter &painter, bool detail, QPointF scale) con
     const QRectF area = s.screen.path.boundingRect();
     // The glass with its scan lines, the LEDs, then the glare and rim over them.
     blit(painter, sprites.get({Piece::glass, detail ? 1 : 0}, scale, area, [&](QPainter &into) {
-                        into.fillPath(s.screen.path, s.screen.brush);
-                        if (detail)
-                            into.fillPath(s.scanLines, white(0.05));
-                    }));
+        into.fillPath(s.screen.path, s.screen.brush);
+        if (detail)
+            into.fillPath(s.scanLines, white(0.05));
+    }));
     drawLeds(painter, 0.85, detail, scale);
     blit(painter, sprites.get({Piece::glass, 2}, scale, area, [&](QPainter &into) {
-                        into.setClipPath(s.screen.path);
-                        into.fillPath(s.glare, white(0.06));
-                        into.strokePath(s.rim, QPen(white(0.12), 1));
-                    }));
+        into.setClipPath(s.screen.path);
+        into.fillPath(s.glare, white(0.06));
+        into.strokePath(s.rim, QPen(white(0.12), 1));
+    }));
 }
 
 void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF scale) const
@@ -492,11 +505,10 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF
     // The whole eye pattern of each face is built once.
     static const std::array<QPainterPath, 5> eyes = [] {
         std::array<QPainterPath, 5> paths;
-        for (const auto &[kind, cells] : {std::pair{ZozevFace::Kind::sleeping, &sleepingCells},
-                                          std::pair{ZozevFace::Kind::happy, &happyCells},
-                                          std::pair{ZozevFace::Kind::asks, &asksCells},
-                                          std::pair{ZozevFace::Kind::working, &workingCells},
-                                          std::pair{ZozevFace::Kind::awake, &awakeCells}})
+        for (const auto &[kind, cells] :
+             {std::pair{ZozevFace::Kind::sleeping, &sleepingCells}, std::pair{ZozevFace::Kind::happy, &happyCells},
+              std::pair{ZozevFace::Kind::asks, &asksCells}, std::pair{ZozevFace::Kind::working, &workingCells},
+              std::pair{ZozevFace::Kind::awake, &awakeCells}})
             paths[int(kind)] = eyePath(*cells);
         return paths;
     }();
@@ -504,19 +516,18 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF
     // A lit shape with its glow under it: the blurred copy (made at a nearby
     // scale, it is soft anyway) at the glow's strength, then the sharp shape.
     const auto lit = [&](Piece piece, int variant, int glowKey, const QPainterPath &shape) {
-        return Sprites::shared().get({piece, variant, color, glow}, scale,
-                                     shape.boundingRect().adjusted(-3 * glowRadius, -3 * glowRadius,
-                                                                   3 * glowRadius, 3 * glowRadius),
-                                     [&](QPainter &into) {
-                                         if (glow > 0) {
-                                             const Sprite soft =
-                                                 Glows::shared().get(glowKey, shape, color, std::max(scale.x(), scale.y()));
-                                             into.setOpacity(glow);
-                                             into.drawImage(soft.area, soft.image);
-                                             into.setOpacity(1);
-                                         }
-                                         into.fillPath(shape, color);
-                                     });
+        return Sprites::shared().get(
+            {piece, variant, color, glow}, scale,
+            shape.boundingRect().adjusted(-3 * glowRadius, -3 * glowRadius, 3 * glowRadius, 3 * glowRadius),
+            [&](QPainter &into) {
+                if (glow > 0) {
+                    const Sprite soft = Glows::shared().get(glowKey, shape, color, std::max(scale.x(), scale.y()));
+                    into.setOpacity(glow);
+                    into.drawImage(soft.area, soft.image);
+                    into.setOpacity(1);
+                }
+                into.fillPath(shape, color);
+            });
     };
     const Sprite eye = lit(Piece::eye, int(shown.kind), int(shown.kind), eyes[int(shown.kind)]);
     for (const double x : eyeX)

@@ -38,8 +38,8 @@ struct ZozevDrawing {
     ZozevMood mood = ZozevMood::ready;
     std::optional<QColor> led; // the agent's colour for the LEDs and Z's; cyan without one
     ZozevLevel level = ZozevLevel::full;
-    double time = 0;           // drives the LED effects; 0 freezes them
-    bool onDark = true;        // whether the ground under the drawing is dark
+    double time = 0; // drives the LED effects; 0 freezes them
+    bool onDark = true; // whether the ground under the drawing is dark
 
     static const QColor cyan;
     static const QColor gold;

@@ -288,8 +288,9 @@ void ZozevEditor::refresh()
         if (!swatch->objectName().isEmpty())
             swatch->setChecked(m_agent->color && m_agent->color->toUpper() == swatch->objectName());
     if (m_note)
-        m_note->setText(isLive(m_agent->status) ? tr("Se aplican la próxima vez que inicie. Reinícialo para usarlas ya.")
-                                                : tr("Se las pasa al agente cada vez que inicia."));
+        m_note->setText(isLive(m_agent->status)
+                            ? tr("Se aplican la próxima vez que inicie. Reinícialo para usarlas ya.")
+                            : tr("Se las pasa al agente cada vez que inicia."));
 }
 
 ZozevEditor::Changes ZozevEditor::changes(const Agent &agent, const QString &name, const QString &role,
@@ -312,9 +313,9 @@ void ZozevEditor::save()
 {
     if (!m_agent)
         return;
-    const Changes send = changes(*m_agent, m_name ? m_name->text() : m_agent->name,
-                                 m_role ? m_role->text() : m_agent->role.value_or(QString()),
-                                 m_instructions ? m_instructions->toPlainText() : m_agent->instructions.value_or(QString()));
+    const Changes send = changes(
+        *m_agent, m_name ? m_name->text() : m_agent->name, m_role ? m_role->text() : m_agent->role.value_or(QString()),
+        m_instructions ? m_instructions->toPlainText() : m_agent->instructions.value_or(QString()));
     if (send.name)
         m_store.rename(*m_agent, *send.name);
     m_store.setProfile(*m_agent, send.role, send.instructions);

@@ -88,11 +88,26 @@ constexpr double happyLength = 0.9;
 
 } // namespace
 
-double ZozevLife::inOut(double x) { return (1 - std::cos(pi * x)) / 2; }
-double ZozevLife::out(double x) { return 1 - (1 - x) * (1 - x); }
-double ZozevLife::in(double x) { return x * x; }
-double ZozevLife::cubicIn(double x) { return x * x * x; }
-double ZozevLife::elastic(double x) { return x >= 1 ? 1 : 1 - std::pow(2, -10 * x) * std::cos(4.4 * pi * x); }
+double ZozevLife::inOut(double x)
+{
+    return (1 - std::cos(pi * x)) / 2;
+}
+double ZozevLife::out(double x)
+{
+    return 1 - (1 - x) * (1 - x);
+}
+double ZozevLife::in(double x)
+{
+    return x * x;
+}
+double ZozevLife::cubicIn(double x)
+{
+    return x * x * x;
+}
+double ZozevLife::elastic(double x)
+{
+    return x >= 1 ? 1 : 1 - std::pow(2, -10 * x) * std::cos(4.4 * pi * x);
+}
 
 double ZozevLife::track(std::span<const Step> steps, double c, double start)
 {
@@ -125,7 +140,8 @@ ZozevLife::ZozevLife(double now, quint32 seed)
 double ZozevLife::blinkInterval()
 {
     // Uniform over 1.8…5.6 s, both ends included.
-    const double unit = double(m_random() - std::minstd_rand::min()) / double(std::minstd_rand::max() - std::minstd_rand::min());
+    const double unit = double(m_random() - std::minstd_rand::min())
+        / double(std::minstd_rand::max() - std::minstd_rand::min());
     return 1.8 + 3.8 * unit;
 }
 

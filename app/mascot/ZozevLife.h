@@ -14,7 +14,7 @@ namespace corvane {
 
 // How a mascot view is shown, for the choice of its pace.
 struct ZozevShowing {
-    bool quiet = true;          // one of many small mascots
+    bool quiet = true; // one of many small mascots
     bool paused = false;
     bool reducedMotion = false; // the desktop's or the application's setting
     bool windowActive = true;

@@ -15,9 +15,9 @@ struct ZozevPose {
 
     double headY = 0;
     double headTurn = 0;
-    double eyesX = 0;   // sideways glance, before the LEDs' 0.35 factor
+    double eyesX = 0; // sideways glance, before the LEDs' 0.35 factor
     double eyesOpen = 1; // 1 open, towards 0 closed
-    double faceX = 0;   // gaze towards the pointer
+    double faceX = 0; // gaze towards the pointer
     double faceY = 0;
     double legLY = 0;
     double legRY = 0;
@@ -26,12 +26,12 @@ struct ZozevPose {
     double handRX = 0;
     double handRY = 0;
     double handRTurn = 0; // about the bottom centre of the right hand
-    double lit = 0;       // follows `gold`; carried and blended, never drawn
-    double gold = 0;      // the face that asks for the user
+    double lit = 0; // follows `gold`; carried and blended, never drawn
+    double gold = 0; // the face that asks for the user
     double happy = 0;
     double asleep = 0;
-    double bodyY = 0;     // hop height (negative is up)
-    double stretchX = 1;  // squash and stretch about the feet
+    double bodyY = 0; // hop height (negative is up)
+    double stretchX = 1; // squash and stretch about the feet
     double stretchY = 1;
     Z z1; // the large Z
     Z z2; // the small Z

@@ -28,9 +28,7 @@ constexpr int abortedCode = -3;
 
 } // namespace
 
-ActivityView::ActivityView(Store &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+ActivityView::ActivityView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setMinimumSize(640, 520);
     setWindowTitle(tr("Actividad"));
@@ -243,8 +241,7 @@ QWidget *ActivityView::connecting()
     outer->addStretch(1);
     outer->addWidget(new ZozevView(96, ZozevMood::working), 0, Qt::AlignHCenter);
     outer->addSpacing(Space::lg);
-    outer->addWidget(new ToneLabel(tr("Conectando…"), TextSize::body, QFont::Normal, BUI::text2), 0,
-                     Qt::AlignHCenter);
+    outer->addWidget(new ToneLabel(tr("Conectando…"), TextSize::body, QFont::Normal, BUI::text2), 0, Qt::AlignHCenter);
     outer->addStretch(1);
     return box;
 }

@@ -46,25 +46,16 @@ bool canRun(const Store &store, AgentCommand command)
     switch (command) {
     case AgentCommand::search:
     case AgentCommand::previous:
-    case AgentCommand::next:
-        return true;
-    case AgentCommand::scheduleTask:
-        return !store.snapshot.peek().projects.isEmpty();
-    case AgentCommand::interrupt:
-        return agent && AgentRules::canInterrupt(*agent);
-    case AgentCommand::stop:
-        return agent && AgentRules::canStop(*agent);
-    case AgentCommand::restart:
-        return agent && AgentRules::canRestart(*agent);
-    case AgentCommand::newConversation:
-        return selectedCard(store) && agent && AgentRules::canStartConversation(*agent);
+    case AgentCommand::next: return true;
+    case AgentCommand::scheduleTask: return !store.snapshot.peek().projects.isEmpty();
+    case AgentCommand::interrupt: return agent && AgentRules::canInterrupt(*agent);
+    case AgentCommand::stop: return agent && AgentRules::canStop(*agent);
+    case AgentCommand::restart: return agent && AgentRules::canRestart(*agent);
+    case AgentCommand::newConversation: return selectedCard(store) && agent && AgentRules::canStartConversation(*agent);
     case AgentCommand::conversations:
-    case AgentCommand::openFile:
-        return selectedCard(store) && agent && AgentRules::hasConversations(*agent);
-    case AgentCommand::shellHere:
-        return selectedCard(store) != nullptr;
-    case AgentCommand::scheduleOrder:
-        return agent && AgentRules::hasConversations(*agent);
+    case AgentCommand::openFile: return selectedCard(store) && agent && AgentRules::hasConversations(*agent);
+    case AgentCommand::shellHere: return selectedCard(store) != nullptr;
+    case AgentCommand::scheduleOrder: return agent && AgentRules::hasConversations(*agent);
     }
     return false;
 }
@@ -78,42 +69,18 @@ void run(Store &store, AgentCommand command)
     // The lookups are repeated here: they hold now, as canRun just said.
     const Agent *agent = selectedAgent(store);
     switch (command) {
-    case AgentCommand::search:
-        store.setOrderFocus(store.orderFocus.peek() + 1);
-        break;
-    case AgentCommand::scheduleTask:
-        store.setRoutineDraft(RoutineRequest{});
-        break;
-    case AgentCommand::interrupt:
-        store.interrupt(*agent);
-        break;
-    case AgentCommand::stop:
-        store.stop(*agent);
-        break;
-    case AgentCommand::restart:
-        store.resume(*agent);
-        break;
-    case AgentCommand::newConversation:
-        store.onBoard([&store] { selectedCard(store)->newConversation(); });
-        break;
-    case AgentCommand::conversations:
-        store.onBoard([&store] { selectedCard(store)->showConversations(false); });
-        break;
-    case AgentCommand::openFile:
-        store.onBoard([&store] { selectedCard(store)->openFile(); });
-        break;
-    case AgentCommand::shellHere:
-        selectedCard(store)->toggleShell();
-        break;
-    case AgentCommand::scheduleOrder:
-        store.setRoutineDraft(AgentRules::scheduleOrder(*agent));
-        break;
-    case AgentCommand::previous:
-        store.step(-1);
-        break;
-    case AgentCommand::next:
-        store.step(1);
-        break;
+    case AgentCommand::search: store.setOrderFocus(store.orderFocus.peek() + 1); break;
+    case AgentCommand::scheduleTask: store.setRoutineDraft(RoutineRequest{}); break;
+    case AgentCommand::interrupt: store.interrupt(*agent); break;
+    case AgentCommand::stop: store.stop(*agent); break;
+    case AgentCommand::restart: store.resume(*agent); break;
+    case AgentCommand::newConversation: store.onBoard([&store] { selectedCard(store)->newConversation(); }); break;
+    case AgentCommand::conversations: store.onBoard([&store] { selectedCard(store)->showConversations(false); }); break;
+    case AgentCommand::openFile: store.onBoard([&store] { selectedCard(store)->openFile(); }); break;
+    case AgentCommand::shellHere: selectedCard(store)->toggleShell(); break;
+    case AgentCommand::scheduleOrder: store.setRoutineDraft(AgentRules::scheduleOrder(*agent)); break;
+    case AgentCommand::previous: store.step(-1); break;
+    case AgentCommand::next: store.step(1); break;
     }
 }
 

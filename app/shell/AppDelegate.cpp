@@ -3,9 +3,9 @@
 #include "link/Engine.h"
 #include "link/Guarded.h"
 #include "platform/Defaults.h"
-#include "store/BoardLayout.h"
 #include "shell/CorvaneApp.h"
 #include "shell/LaunchServices.h"
+#include "store/BoardLayout.h"
 #include "store/Store.h"
 #include "ui/TitleBar.h"
 
@@ -46,10 +46,8 @@ QCoro::Task<bool> AppDelegate::shouldQuit()
         .waiting = m_store.waiting(),
     });
     switch (step.kind) {
-    case QuitStep::Kind::quit:
-        co_return true;
-    case QuitStep::Kind::ask:
-        co_return ask(step.active);
+    case QuitStep::Kind::quit: co_return true;
+    case QuitStep::Kind::ask: co_return ask(step.active);
     case QuitStep::Kind::readLocal: {
         // An unreadable state may hide working agents: then ask without a count.
         const std::optional<Snapshot> local = co_await guarded(this, m_store.localSnapshot());

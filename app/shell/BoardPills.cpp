@@ -40,8 +40,7 @@ protected:
 // The "esc" key cap of the back button.
 class KeyCap : public ToneLabel {
 public:
-    KeyCap()
-        : ToneLabel(QStringLiteral("esc"), TextSize::micro, QFont::Medium, BUI::text2)
+    KeyCap() : ToneLabel(QStringLiteral("esc"), TextSize::micro, QFont::Medium, BUI::text2)
     {
         setContentsMargins(Space::xs + Space::nudge, 0, Space::xs + Space::nudge, 0);
         setFixedHeight(16);
@@ -62,9 +61,7 @@ protected:
 // A symbol of the icon set as a fixed-size picture, in the text colour.
 class Symbol : public QWidget {
 public:
-    Symbol(const QString &name, qreal size)
-        : m_name(name)
-        , m_size(size)
+    Symbol(const QString &name, qreal size) : m_name(name), m_size(size)
     {
         setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
     }
@@ -73,8 +70,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.drawPixmap(QPointF(0, 0), Icons::pixmap(m_name, m_size, palette().color(QPalette::WindowText),
-                                                        devicePixelRatioF()));
+        painter.drawPixmap(QPointF(0, 0),
+                           Icons::pixmap(m_name, m_size, palette().color(QPalette::WindowText), devicePixelRatioF()));
     }
 
 private:
@@ -107,8 +104,7 @@ void BoardPillButton::setLabel(QWidget *label)
 }
 
 BoardPillButton::BoardPillButton(const QString &text, const QString &symbol, QWidget *parent)
-    : HoverButton(parent)
-    , m_symbol(symbol)
+    : HoverButton(parent), m_symbol(symbol)
 {
     setText(text);
     setAccessibleName(text);
@@ -146,9 +142,7 @@ void BoardPillButton::paintEvent(QPaintEvent *)
     painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), mark);
 }
 
-BoardPill::BoardPill(Store &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+BoardPill::BoardPill(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     const QMargins shadow = GlassSurface::shadowRoom;
     setFixedHeight(pillHeight + shadow.top() + shadow.bottom());
@@ -194,14 +188,13 @@ QRectF BoardPill::capsule() const
     return QRectF(rect()).marginsRemoved(GlassSurface::shadowRoom.toMarginsF());
 }
 
-FocusPill::FocusPill(Store &store, QWidget *parent)
-    : BoardPill(store, parent)
+FocusPill::FocusPill(Store &store, QWidget *parent) : BoardPill(store, parent)
 {
     start();
 }
 
 std::optional<std::pair<int, int>> FocusPill::position(const std::optional<QString> &focused,
-                                                      const QList<Agent> &visible)
+                                                       const QList<Agent> &visible)
 {
     if (!focused || visible.size() < 2)
         return std::nullopt;
@@ -248,8 +241,7 @@ void FocusPill::fill(QHBoxLayout *row)
     row->addWidget(next);
 }
 
-ZoomPill::ZoomPill(Store &store, QWidget *parent)
-    : BoardPill(store, parent)
+ZoomPill::ZoomPill(Store &store, QWidget *parent) : BoardPill(store, parent)
 {
     start();
 }
@@ -294,8 +286,7 @@ void ZoomPill::fill(QHBoxLayout *row)
 }
 
 WaitingPill::WaitingPill(Store &store, Agent agent, QWidget *parent)
-    : BoardPill(store, parent)
-    , m_agent(std::move(agent))
+    : BoardPill(store, parent), m_agent(std::move(agent))
 {
     start();
 }

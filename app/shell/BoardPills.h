@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/Agent.h"
-#include "ui/HoverButton.h"
 #include "link/Observation.h"
+#include "ui/HoverButton.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -21,7 +21,6 @@ const QString kActivity = QStringLiteral("activity");
 const QString kSessions = QStringLiteral("sessions");
 const QString kSettings = QStringLiteral("settings");
 
-
 // A window around one view of another subsystem.
 QWidget *viewWindow(Store &store, const ShellViews::View &make, const QString &title, QSize size)
 {

@@ -182,7 +182,7 @@ QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &pri
 QString sidebarCommandName(const Store &store)
 {
     return store.sidebar.get() == SidebarVisibility::detailOnly ? tr("Mostrar barra lateral")
-                                                                 : tr("Ocultar barra lateral");
+                                                                : tr("Ocultar barra lateral");
 }
 
 QKeySequence sidebarShortcut()

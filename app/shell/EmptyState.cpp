@@ -24,8 +24,7 @@ namespace {
 // The command line on a soft rounded ground, selectable for copying.
 class CommandLine : public QLabel {
 public:
-    explicit CommandLine(const QString &command)
-        : QLabel(command)
+    explicit CommandLine(const QString &command) : QLabel(command)
     {
         setTextFormat(Qt::PlainText);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -87,9 +86,7 @@ QWidget *message(const QString &heading, const QString &body)
 
 } // namespace
 
-EmptyState::EmptyState(Store &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+EmptyState::EmptyState(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -146,12 +143,8 @@ void EmptyState::rebuild()
     column->addWidget(new ZozevView(mascotSize(phase, snapshot), mood(phase, snapshot)), 0, Qt::AlignHCenter);
 
     switch (m_shows) {
-    case Shows::connecting:
-        column->addWidget(secondary(tr("Conectando con %1…").arg(m_store.connectionName())));
-        break;
-    case Shows::reconnecting:
-        column->addWidget(secondary(tr("Se perdió la conexión. Reintentando…")));
-        break;
+    case Shows::connecting: column->addWidget(secondary(tr("Conectando con %1…").arg(m_store.connectionName()))); break;
+    case Shows::reconnecting: column->addWidget(secondary(tr("Se perdió la conexión. Reintentando…"))); break;
     case Shows::failed: {
         column->addWidget(message(tr("No se pudo conectar con %1").arg(m_store.connectionName()), phase.message()));
         auto *retry = new PillButton(tr("Reintentar"), PillButton::Kind::primary);
@@ -166,8 +159,9 @@ void EmptyState::rebuild()
         column->addWidget(new RecheckButton(m_store, false), 0, Qt::AlignHCenter);
         break;
     case Shows::launch: {
-        column->addWidget(message(tr("Lanza un agente"),
-                                  tr("Cada agente es una terminal real con Claude Code, en su propia rama si quieres.")));
+        column->addWidget(
+            message(tr("Lanza un agente"),
+                    tr("Cada agente es una terminal real con Claude Code, en su propia rama si quieres.")));
         auto *launch = new PillButton(tr("Nuevo agente…"), PillButton::Kind::primary);
         connect(launch, &QPushButton::clicked, this, [this] { m_store.setNewAgent(NewAgentRequest{}); });
         column->addWidget(launch, 0, Qt::AlignHCenter);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "link/Observation.h"
 #include "link/Snapshot.h"
 #include "mascot/ZozevMood.h"
 #include "store/Phase.h"
-#include "link/Observation.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,7 +29,10 @@ public:
     static Mood mood(const Phase &phase, const Snapshot &snapshot);
     // The first run: ready, the agent tool present and no project yet.
     static bool firstRun(const Phase &phase, const Snapshot &snapshot);
-    static qreal mascotSize(const Phase &phase, const Snapshot &snapshot) { return firstRun(phase, snapshot) ? 120 : 168; }
+    static qreal mascotSize(const Phase &phase, const Snapshot &snapshot)
+    {
+        return firstRun(phase, snapshot) ? 120 : 168;
+    }
 
     // The vendor's one-line installer of the agent tool, shown for copying.
     static const char *const installCommand;

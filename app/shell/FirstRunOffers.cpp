@@ -15,9 +15,7 @@ const QString FirstRunOffers::welcomeShownKey = QStringLiteral("welcomeShown");
 const QString FirstRunOffers::layoutGuideShownKey = QStringLiteral("layoutGuideShown");
 
 FirstRunOffers::FirstRunOffers(Store &store, platform::Defaults &defaults, QObject *parent)
-    : QObject(parent)
-    , m_store(store)
-    , m_defaults(defaults)
+    : QObject(parent), m_store(store), m_defaults(defaults)
 {
 }
 
@@ -47,9 +45,8 @@ QCoro::Task<> FirstRunOffers::startUp(bool identified, NotificationAccess &acces
 
 bool FirstRunOffers::offerWelcome()
 {
-    if (m_defaults.boolean(welcomeShownKey, false) || m_accessIntro
-        || m_store.phase.peek().kind() != Phase::Kind::ready || !m_store.isLocal()
-        || !m_store.snapshot.peek().projects.isEmpty())
+    if (m_defaults.boolean(welcomeShownKey, false) || m_accessIntro || m_store.phase.peek().kind() != Phase::Kind::ready
+        || !m_store.isLocal() || !m_store.snapshot.peek().projects.isEmpty())
         return false;
     m_defaults.setBoolean(welcomeShownKey, true);
     m_store.setWelcome(true);

@@ -33,8 +33,7 @@ constexpr int markerSide = 22;
 class StepCard : public QWidget {
 public:
     StepCard(FirstSteps::Stage stage, int number, const QString &title, QWidget *body)
-        : m_stage(stage)
-        , m_number(number)
+        : m_stage(stage), m_number(number)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(Space::lg + markerSide + Space::lg, Space::lg, Space::lg, Space::lg);
@@ -151,9 +150,7 @@ bool isCandidate(const QJsonValue &value)
 
 } // namespace
 
-FirstSteps::FirstSteps(Store &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+FirstSteps::FirstSteps(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setFixedWidth(420);
     auto *layout = new QVBoxLayout(this);
@@ -235,10 +232,10 @@ void FirstSteps::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Space::md);
-    column->addWidget(step(in ? Stage::done : Stage::current, 1,
-                           in ? tr("Cuentas encontradas") : tr("Inicia sesión en Claude Code o Codex"),
-                           in ? accountChips(accounts)
-                              : hint(tr("Abre Cuentas en la barra lateral para entrar con tu cuenta."))));
+    column->addWidget(
+        step(in ? Stage::done : Stage::current, 1,
+             in ? tr("Cuentas encontradas") : tr("Inicia sesión en Claude Code o Codex"),
+             in ? accountChips(accounts) : hint(tr("Abre Cuentas en la barra lateral para entrar con tu cuenta."))));
     column->addWidget(step(Stage::current, 2, tr("Trae un proyecto"), projectStep()));
     column->addWidget(step(Stage::later, 3, tr("Crea tu primer agente"),
                            hint(tr("Se abre en el proyecto que elijas, como una terminal real."))));

@@ -9,8 +9,8 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
-#include <QCoreApplication>
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +43,7 @@ ToneLabel *paragraph(const QString &text, int lines)
 
 } // namespace
 
-WrappedCode::WrappedCode(const QString &text, QWidget *parent)
-    : QTextEdit(parent)
+WrappedCode::WrappedCode(const QString &text, QWidget *parent) : QTextEdit(parent)
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -74,8 +73,7 @@ QSize WrappedCode::sizeHint() const
     return {120, height()};
 }
 
-CodeBlock::CodeBlock(const Excerpt &excerpt, QWidget *parent)
-    : QWidget(parent)
+CodeBlock::CodeBlock(const Excerpt &excerpt, QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(Space::mdPlus, Space::mdPlus, Space::mdPlus, Space::mdPlus);
@@ -95,11 +93,7 @@ void CodeBlock::paintEvent(QPaintEvent *)
 }
 
 InboxCard::InboxCard(Store &store, Agent agent, bool marked, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_agent(std::move(agent))
-    , m_marked(marked)
-    , m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_store(store), m_agent(std::move(agent)), m_marked(marked), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
     m_tracker.setUpdate([this] { rebuild(); });

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/Agent.h"
-#include "shell/InboxCardModel.h"
 #include "link/Observation.h"
+#include "shell/InboxCardModel.h"
 
 #include <QTextEdit>
 #include <QWidget>

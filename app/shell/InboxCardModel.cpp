@@ -160,7 +160,8 @@ std::optional<QUrl> InboxCardModel::artifactLink() const
     if (agent.status != Status::ready || !agent.artifactUrl)
         return std::nullopt;
     const QUrl url(*agent.artifactUrl, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || url.host(QUrl::FullyEncoded) != QLatin1String(artifactHost))
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")
+        || url.host(QUrl::FullyEncoded) != QLatin1String(artifactHost))
         return std::nullopt;
     return url;
 }

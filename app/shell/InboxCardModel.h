@@ -31,7 +31,7 @@ struct InboxCardModel {
     std::optional<Question> question;
     bool unseen = false;
     bool answerable = false;
-    QString state;        // why the agent is listed
+    QString state; // why the agent is listed
     QString headerButton; // "Ver tarjeta" or "Contestar en su tarjeta"
 
     static InboxCardModel of(const Agent &agent, const QSet<QString> &unseen, const QList<Project> &projects);

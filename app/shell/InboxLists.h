@@ -15,8 +15,8 @@ class Store;
 // The three sections of the inbox page, rebuilt from the Store on every change.
 struct InboxLists {
     QList<Agent> waiting; // needsYou, in sidebar order
-    QList<Agent> failed;  // error, in sidebar order
-    QList<Agent> done;    // unseen results first, then open pull requests and artifacts
+    QList<Agent> failed; // error, in sidebar order
+    QList<Agent> done; // unseen results first, then open pull requests and artifacts
 
     // `pending` is the Store's pending list; `agents` the snapshot's agents in its order.
     static InboxLists from(const QList<Agent> &pending, const QList<Agent> &agents, const QSet<QString> &unseen);

@@ -10,19 +10,17 @@
 #include "ui/ToneLabel.h"
 
 #include <QApplication>
-#include <QScrollBar>
-#include <QHBoxLayout>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace corvane {
 
-InboxPage::InboxPage(Store &store, QWidget *parent)
-    : QScrollArea(parent)
-    , m_store(store)
+InboxPage::InboxPage(Store &store, QWidget *parent) : QScrollArea(parent), m_store(store)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -212,8 +210,7 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
         }
         event->ignore();
         return;
-    default:
-        QScrollArea::keyPressEvent(event);
+    default: QScrollArea::keyPressEvent(event);
     }
 }
 

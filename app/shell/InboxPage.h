@@ -1,8 +1,8 @@
 #pragma once
 
+#include "link/Observation.h"
 #include "shell/InboxCard.h"
 #include "shell/InboxLists.h"
-#include "link/Observation.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "shell/MainToolbar.h"
 
 #include "platform/Defaults.h"
-#include "store/BoardLayout.h"
 #include "shell/CorvaneApp.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/Support.h"
+#include "store/BoardLayout.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
 #include "ui/Keys.h"
@@ -45,9 +45,7 @@ ToolbarItems toolbarItems(const Store &store)
     };
 }
 
-MainToolbar::MainToolbar(Store &store, QWidget *parent)
-    : QToolBar(parent)
-    , m_store(store)
+MainToolbar::MainToolbar(Store &store, QWidget *parent) : QToolBar(parent), m_store(store)
 {
     setObjectName(QStringLiteral("mainToolbar"));
     setMovable(false);
@@ -120,12 +118,10 @@ void MainToolbar::rebuild()
     if (items.boardTools) {
         QAction *terminal = addAction(symbol(this, QStringLiteral("apple.terminal")), tr("Nueva terminal"));
         terminal->setToolTip(withShortcut(tr("Nueva terminal"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)));
-        connect(terminal, &QAction::triggered, this,
-                [this] { m_store.setNewAgent(terminalRequest()); });
+        connect(terminal, &QAction::triggered, this, [this] { m_store.setNewAgent(terminalRequest()); });
         addLayoutMenu(items);
         QAction *overview = addAction(symbol(this, QStringLiteral("square.grid.3x2")), label(tr("Ver todo")));
-        overview->setToolTip(
-            withShortcut(tr("Todos los agentes de un vistazo"), QKeySequence(Qt::CTRL | Qt::Key_0)));
+        overview->setToolTip(withShortcut(tr("Todos los agentes de un vistazo"), QKeySequence(Qt::CTRL | Qt::Key_0)));
         overview->setEnabled(items.overview);
         connect(overview, &QAction::triggered, this, [this] { m_store.toggleOverview(); });
     }

@@ -12,12 +12,12 @@ class Store;
 
 // Which toolbar items exist and which act, from the Store as it is now.
 struct ToolbarItems {
-    bool search = false;      // sidebar collapsed: the palette opener
-    bool boardTools = false;  // new terminal, layout menu, overview
-    bool newAgent = false;    // sidebar collapsed: "Nuevo agente"
-    bool overview = false;    // "Ver todo" acts
-    bool arrange = false;     // "Ordenar ahora" acts
-    bool cardSizes = false;   // the card-size section acts
+    bool search = false; // sidebar collapsed: the palette opener
+    bool boardTools = false; // new terminal, layout menu, overview
+    bool newAgent = false; // sidebar collapsed: "Nuevo agente"
+    bool overview = false; // "Ver todo" acts
+    bool arrange = false; // "Ordenar ahora" acts
+    bool cardSizes = false; // the card-size section acts
 
     bool operator==(const ToolbarItems &) const = default;
 };

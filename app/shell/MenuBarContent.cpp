@@ -69,9 +69,7 @@ QString menuItemLabel(const Agent &agent, const std::optional<QString> &detail)
 }
 
 MenuBarContent::MenuBarContent(Store &store, CorvaneApp &app, QWidget *parent)
-    : QMenu(parent)
-    , m_store(store)
-    , m_app(app)
+    : QMenu(parent), m_store(store), m_app(app)
 {
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
@@ -84,8 +82,8 @@ void MenuBarContent::rebuild()
     const auto plain = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
     const auto row = [this, &plain](const Agent &agent, const QString &text) {
         QAction *action = addAction(plain(text), this, [this, id = agent.id] { m_store.openFromNotification(id); });
-        action->setIcon(QPixmap::fromImage(ZozevAvatar::image(ZozevLook::of(agent), 16, ZozevLevel::chip,
-                                                              moodFor(agent.status), isDark(this), devicePixelRatioF())));
+        action->setIcon(QPixmap::fromImage(ZozevAvatar::image(
+            ZozevLook::of(agent), 16, ZozevLevel::chip, moodFor(agent.status), isDark(this), devicePixelRatioF())));
     };
 
     addAction(m_store.summary())->setEnabled(false);

@@ -119,13 +119,12 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, 
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
     box->setInformativeText(text);
-    QPushButton *confirm = box->addButton(action, destructive ? QMessageBox::DestructiveRole
-                                                              : QMessageBox::AcceptRole);
+    QPushButton *confirm = box->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     QPointer<QPushButton> confirmButton(confirm);
     QPointer<QMessageBox> guard(box);
     co_await ask(box);
-    co_return guard && confirmButton && guard->clickedButton() == confirmButton.data();
+    co_return guard &&confirmButton && guard->clickedButton() == confirmButton.data();
 }
 
 QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString text, QString current)

@@ -27,8 +27,8 @@ int activeAgents(const Snapshot &snapshot)
 
 std::optional<QuitQuestion> quitQuestion(std::optional<int> active)
 {
-    const QString detail =
-        QCoreApplication::translate("Quit", "Al salir se detienen. Después puedes reiniciarlos donde iban.");
+    const QString detail = QCoreApplication::translate("Quit",
+                                                       "Al salir se detienen. Después puedes reiniciarlos donde iban.");
     if (!active)
         return QuitQuestion{QCoreApplication::translate("Quit", "Puede haber agentes activos"), detail};
     if (*active < 1)

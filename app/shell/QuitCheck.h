@@ -10,11 +10,11 @@ struct Snapshot;
 
 // What decides whether quitting asks first.
 struct QuitFacts {
-    bool restarting = false;    // the updater is quitting to install
+    bool restarting = false; // the updater is quitting to install
     bool runnerRunning = false; // this computer's runner process is up
-    bool boardIsLocal = true;   // the board shows this computer's runner
-    int working = 0;            // on the board: agents working
-    int waiting = 0;            // on the board: agents that need the user
+    bool boardIsLocal = true; // the board shows this computer's runner
+    int working = 0; // on the board: agents working
+    int waiting = 0; // on the board: agents that need the user
 };
 
 // The first step of quitting: quit now, ask about `active` agents, or first

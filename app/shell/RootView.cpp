@@ -53,9 +53,7 @@ protected:
 // repaints it.
 class FrameCorners : public QWidget {
 public:
-    explicit FrameCorners(QWidget *content)
-        : QWidget(content->parentWidget())
-        , m_content(content)
+    explicit FrameCorners(QWidget *content) : QWidget(content->parentWidget()), m_content(content)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         content->installEventFilter(this);
@@ -89,8 +87,8 @@ private:
         setGeometry(m_content->geometry());
         const int w = width(), h = height(), r = Radius::card;
         QRegion covered;
-        for (const QRect &corner : {QRect(0, 0, r, r), QRect(w - r, 0, r, r), QRect(0, h - r, r, r),
-                                    QRect(w - r, h - r, r, r)})
+        for (const QRect &corner :
+             {QRect(0, 0, r, r), QRect(w - r, 0, r, r), QRect(0, h - r, r, r), QRect(w - r, h - r, r, r)})
             covered += corner;
         for (const QRect &edge : {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
             covered += edge;
@@ -146,8 +144,8 @@ protected:
 private:
     void tint()
     {
-        m_symbol->setPixmap(
-            Icons::pixmap(QStringLiteral("wifi.slash"), 12, palette().color(QPalette::WindowText), devicePixelRatioF()));
+        m_symbol->setPixmap(Icons::pixmap(QStringLiteral("wifi.slash"), 12, palette().color(QPalette::WindowText),
+                                          devicePixelRatioF()));
     }
 
     QLabel *m_symbol = nullptr;
@@ -193,9 +191,7 @@ QStringList droppedFolders(const QList<QUrl> &urls, bool localRunner)
 }
 
 RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidget *parent)
-    : QMainWindow(parent)
-    , m_store(store)
-    , m_views(views)
+    : QMainWindow(parent), m_store(store), m_views(views)
 {
     setObjectName(QStringLiteral("main"));
     setMinimumSize(860, 560);
@@ -326,10 +322,10 @@ void RootView::showPage(Page page)
     }
     QWidget *view = m_pages.value(page);
     if (!view) {
-        const ShellViews::View &make = page == Page::inbox      ? m_views.inbox
-                                       : page == Page::activity ? m_views.activity
-                                       : page == Page::sessions ? m_views.sessions
-                                                                : m_views.routines;
+        const ShellViews::View &make = page == Page::inbox ? m_views.inbox
+            : page == Page::activity                       ? m_views.activity
+            : page == Page::sessions                       ? m_views.sessions
+                                                           : m_views.routines;
         view = make(m_store, m_stack);
         m_pages.insert(page, view);
         m_stack->addWidget(view);

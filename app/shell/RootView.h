@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/SheetRequest.h"
-#include "shell/ShellViews.h"
 #include "link/Agent.h"
+#include "link/Observation.h"
+#include "shell/ShellViews.h"
 #include "store/Page.h"
 #include "store/Phase.h"
-#include "link/Observation.h"
+#include "ui/SheetRequest.h"
 
 #include <QHash>
 #include <QList>

@@ -31,10 +31,7 @@ bool waitsOrFailed(const Agent &agent)
 } // namespace
 
 StatusDots::StatusDots(Store &store, QList<Agent> agents, int limit, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_agents(std::move(agents))
-    , m_limit(std::max(limit, 0))
+    : QWidget(parent), m_store(store), m_agents(std::move(agents)), m_limit(std::max(limit, 0))
 {
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
@@ -94,15 +91,14 @@ QList<Agent> StatusDots::shown(const QList<Agent> &agents, const QSet<QString> &
 
 int StatusDots::freshCount(const QList<Agent> &shown, const QSet<QString> &unseen)
 {
-    return int(std::count_if(shown.begin(), shown.end(), [&](const Agent &agent) {
-        return unseen.contains(agent.id) && !waitsOrFailed(agent);
-    }));
+    return int(std::count_if(shown.begin(), shown.end(),
+                             [&](const Agent &agent) { return unseen.contains(agent.id) && !waitsOrFailed(agent); }));
 }
 
 QString StatusDots::label(const QList<Agent> &shown, int fresh)
 {
-    const int waiting = int(std::count_if(shown.begin(), shown.end(),
-                                          [](const Agent &agent) { return agent.status == Status::needsYou; }));
+    const int waiting = int(
+        std::count_if(shown.begin(), shown.end(), [](const Agent &agent) { return agent.status == Status::needsYou; }));
     const int working = int(std::count_if(shown.begin(), shown.end(), [](const Agent &agent) {
         return agent.status == Status::starting || agent.status == Status::working;
     }));

@@ -20,16 +20,11 @@ QString tr(const char *text)
 QString BoardLayouts::rawValue(BoardLayout layout)
 {
     switch (layout) {
-    case BoardLayout::free:
-        return QStringLiteral("free");
-    case BoardLayout::zones:
-        return QStringLiteral("zones");
-    case BoardLayout::columns:
-        return QStringLiteral("columns");
-    case BoardLayout::status:
-        return QStringLiteral("status");
-    case BoardLayout::tabs:
-        return QStringLiteral("tabs");
+    case BoardLayout::free: return QStringLiteral("free");
+    case BoardLayout::zones: return QStringLiteral("zones");
+    case BoardLayout::columns: return QStringLiteral("columns");
+    case BoardLayout::status: return QStringLiteral("status");
+    case BoardLayout::tabs: return QStringLiteral("tabs");
     }
     return {};
 }
@@ -45,16 +40,11 @@ BoardLayout BoardLayouts::fromRaw(const QString &raw)
 QString BoardLayouts::name(BoardLayout layout)
 {
     switch (layout) {
-    case BoardLayout::free:
-        return tr("Libre");
-    case BoardLayout::zones:
-        return tr("Zonas");
-    case BoardLayout::columns:
-        return tr("Columnas");
-    case BoardLayout::status:
-        return tr("Por estado");
-    case BoardLayout::tabs:
-        return tr("Pestañas por proyecto");
+    case BoardLayout::free: return tr("Libre");
+    case BoardLayout::zones: return tr("Zonas");
+    case BoardLayout::columns: return tr("Columnas");
+    case BoardLayout::status: return tr("Por estado");
+    case BoardLayout::tabs: return tr("Pestañas por proyecto");
     }
     return {};
 }
@@ -67,16 +57,11 @@ bool BoardLayouts::drawsZones(BoardLayout layout)
 QString BoardLayouts::about(BoardLayout layout)
 {
     switch (layout) {
-    case BoardLayout::free:
-        return tr("Cada tarjeta se queda donde la dejes");
-    case BoardLayout::zones:
-        return tr("Un área por proyecto, con hasta dos tarjetas por fila");
-    case BoardLayout::columns:
-        return tr("Una columna por proyecto, una tarjeta bajo otra");
-    case BoardLayout::status:
-        return tr("Columnas: te esperan, trabajando, listos y detenidos");
-    case BoardLayout::tabs:
-        return tr("Un proyecto a la vez, con pestañas arriba");
+    case BoardLayout::free: return tr("Cada tarjeta se queda donde la dejes");
+    case BoardLayout::zones: return tr("Un área por proyecto, con hasta dos tarjetas por fila");
+    case BoardLayout::columns: return tr("Una columna por proyecto, una tarjeta bajo otra");
+    case BoardLayout::status: return tr("Columnas: te esperan, trabajando, listos y detenidos");
+    case BoardLayout::tabs: return tr("Un proyecto a la vez, con pestañas arriba");
     }
     return {};
 }
@@ -84,16 +69,11 @@ QString BoardLayouts::about(BoardLayout layout)
 QString BoardLayouts::symbol(BoardLayout layout)
 {
     switch (layout) {
-    case BoardLayout::free:
-        return QStringLiteral("rectangle.3.offgrid");
-    case BoardLayout::zones:
-        return QStringLiteral("square.dashed");
-    case BoardLayout::columns:
-        return QStringLiteral("rectangle.split.3x1");
-    case BoardLayout::status:
-        return QStringLiteral("list.bullet.rectangle");
-    case BoardLayout::tabs:
-        return QStringLiteral("menubar.rectangle");
+    case BoardLayout::free: return QStringLiteral("rectangle.3.offgrid");
+    case BoardLayout::zones: return QStringLiteral("square.dashed");
+    case BoardLayout::columns: return QStringLiteral("rectangle.split.3x1");
+    case BoardLayout::status: return QStringLiteral("list.bullet.rectangle");
+    case BoardLayout::tabs: return QStringLiteral("menubar.rectangle");
     }
     return {};
 }

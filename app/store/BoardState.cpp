@@ -11,8 +11,8 @@ void BoardState::takeArchived(Snapshot &next)
         m_archived.set({});
         return;
     }
-    const auto firstArchived = std::stable_partition(next.agents.begin(), next.agents.end(),
-                                                     [](const Agent &agent) { return !agent.archived.value_or(false); });
+    const auto firstArchived = std::stable_partition(
+        next.agents.begin(), next.agents.end(), [](const Agent &agent) { return !agent.archived.value_or(false); });
     QList<Agent> nowArchived(firstArchived, next.agents.end());
     next.agents.erase(firstArchived, next.agents.end());
     m_archived.set(std::move(nowArchived));

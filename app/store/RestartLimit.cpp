@@ -2,9 +2,7 @@
 
 namespace corvane {
 
-RestartLimit::RestartLimit(int limit, std::chrono::milliseconds window)
-    : m_limit(limit)
-    , m_window(window)
+RestartLimit::RestartLimit(int limit, std::chrono::milliseconds window) : m_limit(limit), m_window(window)
 {
 }
 

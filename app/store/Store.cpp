@@ -6,13 +6,12 @@
 
 namespace corvane {
 
-Store::Store(StoreServices services, QObject *parent)
-    : QObject(parent)
-    , m_services(std::move(services))
+Store::Store(StoreServices services, QObject *parent) : QObject(parent), m_services(std::move(services))
 {
     Q_ASSERT(m_services.defaults);
     QObject::connect(&m_connection, &RunnerConnection::received, this, &Store::apply);
-    QObject::connect(&m_connection, &RunnerConnection::problem, this, [this](const QString &text) { m_problem.set(text); });
+    QObject::connect(&m_connection, &RunnerConnection::problem, this,
+                     [this](const QString &text) { m_problem.set(text); });
     QObject::connect(&m_connection, &RunnerConnection::restartWanted, this, &Store::connectRunner);
 
     // A desktop that cannot show notices is said once, not at every notice.

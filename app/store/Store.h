@@ -1,6 +1,8 @@
 #pragma once
 
+#include "link/ConfirmRequest.h"
 #include "link/Endpoint.h"
+#include "link/Observation.h"
 #include "link/Snapshot.h"
 #include "store/Attention.h"
 #include "store/BoardState.h"
@@ -18,8 +20,6 @@
 #include "store/Server.h"
 #include "store/SidebarItem.h"
 #include "store/StoreServices.h"
-#include "link/ConfirmRequest.h"
-#include "link/Observation.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -95,10 +95,19 @@ public:
     const Observed<std::optional<ProfileRequest>> &profileEditor = m_profileEditor;
 
     void setPhase(Phase phase) { m_connection.setPhase(std::move(phase)); }
-    void setProjectFilter(std::optional<QString> projectFilter) { m_navigation.setProjectFilter(std::move(projectFilter)); }
+    void setProjectFilter(std::optional<QString> projectFilter)
+    {
+        m_navigation.setProjectFilter(std::move(projectFilter));
+    }
     void setFolderFilter(std::optional<QString> folderFilter) { m_navigation.setFolderFilter(std::move(folderFilter)); }
-    void setWaitingNotice(std::optional<QString> waitingNotice) { m_attention.setWaitingNotice(std::move(waitingNotice)); }
-    void setFocusedAgentID(std::optional<QString> focusedAgentID) { m_navigation.setFocusedAgentID(std::move(focusedAgentID)); }
+    void setWaitingNotice(std::optional<QString> waitingNotice)
+    {
+        m_attention.setWaitingNotice(std::move(waitingNotice));
+    }
+    void setFocusedAgentID(std::optional<QString> focusedAgentID)
+    {
+        m_navigation.setFocusedAgentID(std::move(focusedAgentID));
+    }
     void setPage(Page page) { m_navigation.setPage(std::move(page)); }
     void setOverview(bool overview) { m_navigation.setOverview(std::move(overview)); }
     void setReturnPage(std::optional<Page> returnPage) { m_navigation.setReturnPage(std::move(returnPage)); }
@@ -116,7 +125,7 @@ public:
     void toggleSidebar()
     {
         setSidebar(sidebar.peek() == SidebarVisibility::detailOnly ? SidebarVisibility::all
-                                                                    : SidebarVisibility::detailOnly);
+                                                                   : SidebarVisibility::detailOnly);
     }
     void setRemoteFolder(bool remoteFolder) { m_remoteFolder.set(std::move(remoteFolder)); }
     void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
@@ -241,8 +250,7 @@ public:
     void switchAccount(const Agent &agent, const Account &account);
     void answer(const QString &agentID, const QString &questionID, const QString &decision,
                 const std::optional<QHash<QString, QString>> &answers, const std::optional<QString> &message);
-    void setProfile(const Agent &agent, const std::optional<QString> &role,
-                    const std::optional<QString> &instructions);
+    void setProfile(const Agent &agent, const std::optional<QString> &role, const std::optional<QString> &instructions);
     void place(const QString &agentID, const QRectF &frame);
     void rename(const Agent &agent, const QString &name);
     void setColor(const Agent &agent, const QString &color);
@@ -258,8 +266,8 @@ public:
     // ---- Project, git and logo actions ----
     void addProject(const QString &path);
     void setBrowser(const Project &project, const QString &value);
-    void setLook(const Project &project, const std::optional<QString> &name,
-                 const std::optional<QString> &color, const std::optional<QString> &icon);
+    void setLook(const Project &project, const std::optional<QString> &name, const std::optional<QString> &color,
+                 const std::optional<QString> &icon);
     void uploadImage(const Project &project, const QString &file);
     void removeImage(const Project &project);
     QCoro::Task<> removeProject(Project project);

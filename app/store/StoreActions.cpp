@@ -144,10 +144,11 @@ QCoro::Task<> Store::deleteAgent(Agent agent)
     else if (agent.status == Status::needsYou)
         fact("circle.fill", QStringLiteral("Te está esperando con una pregunta."), true);
     if (agent.worktree) {
-        fact("arrow.triangle.branch",
-             QStringLiteral("Trabaja en su copia aislada, en la rama %1. Si tiene cambios, Corvane conserva la carpeta.")
-                 .arg(agent.worktree->branch),
-             false);
+        fact(
+            "arrow.triangle.branch",
+            QStringLiteral("Trabaja en su copia aislada, en la rama %1. Si tiene cambios, Corvane conserva la carpeta.")
+                .arg(agent.worktree->branch),
+            false);
     }
     fact("terminal", QStringLiteral("Se cierra su terminal y su tarjeta sale del tablero."), false);
     if (!isArchived)

@@ -76,9 +76,7 @@ void Store::noteResults(const QList<Agent> &agents)
             continue;
         switch (agent.status) {
         case Status::starting:
-        case Status::working:
-            results.remove(agent.id);
-            break;
+        case Status::working: results.remove(agent.id); break;
         case Status::needsYou: {
             const CanvasHost *board = canvas();
             const bool looking = page.peek() == Page::board && board && board->isOnScreen(agent.id) && active;
@@ -95,8 +93,7 @@ void Store::noteResults(const QList<Agent> &agents)
                 results.insert(agent.id);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 

@@ -37,13 +37,12 @@ void Store::setSidebarSelection(const std::optional<SidebarItem> &item)
     case SidebarItem::Kind::project:
     case SidebarItem::Kind::folder:
         m_navigation.setProjectFilter(chosen.id());
-        m_navigation.setFolderFilter(chosen.kind() == SidebarItem::Kind::folder ? std::optional(chosen.path()) : std::nullopt);
+        m_navigation.setFolderFilter(chosen.kind() == SidebarItem::Kind::folder ? std::optional(chosen.path())
+                                                                                : std::nullopt);
         setSelectedAgentID(std::nullopt);
         fitAfterFilter();
         break;
-    case SidebarItem::Kind::agent:
-        focus(chosen.id());
-        break;
+    case SidebarItem::Kind::agent: focus(chosen.id()); break;
     case SidebarItem::Kind::all:
         m_navigation.clearFilters();
         setSelectedAgentID(std::nullopt);

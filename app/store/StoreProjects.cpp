@@ -23,8 +23,8 @@ void Store::setBrowser(const Project &project, const QString &value)
     send(api::setBrowser, project.id, value);
 }
 
-void Store::setLook(const Project &project, const std::optional<QString> &name,
-                    const std::optional<QString> &color, const std::optional<QString> &icon)
+void Store::setLook(const Project &project, const std::optional<QString> &name, const std::optional<QString> &color,
+                    const std::optional<QString> &icon)
 {
     send(api::setLook, project.id, name, color, icon);
 }

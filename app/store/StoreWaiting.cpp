@@ -92,7 +92,8 @@ void Store::nextPending()
     }
     qsizetype next = 0;
     if (const auto selected = selectedAgentID()) {
-        const auto at = std::find_if(list.begin(), list.end(), [&](const Agent &agent) { return agent.id == *selected; });
+        const auto at = std::find_if(list.begin(), list.end(),
+                                     [&](const Agent &agent) { return agent.id == *selected; });
         if (at != list.end())
             next = (std::distance(list.begin(), at) + 1) % list.size();
     }

@@ -14,7 +14,7 @@ namespace corvane {
 // the case name.
 enum class Accent { rainbow, blue, purple, pink, green, orange, teal };
 
-inline constexpr std::array<Accent, 7> allAccents{Accent::rainbow, Accent::blue,  Accent::purple, Accent::pink,
+inline constexpr std::array<Accent, 7> allAccents{Accent::rainbow, Accent::blue,   Accent::purple, Accent::pink,
                                                   Accent::green,   Accent::orange, Accent::teal};
 
 QString rawValue(Accent accent);
@@ -31,12 +31,12 @@ const std::array<quint32, 5> &ramp(Accent accent);
 
 // The named tones of an accent.
 struct AccentTones {
-    QColor c500;   // controls: switched-on tracks, focus rings, selection borders, radio marks
-    QColor c600;   // the ring of the chosen swatch
+    QColor c500; // controls: switched-on tracks, focus rings, selection borders, radio marks
+    QColor c600; // the ring of the chosen swatch
     QColor button; // the application's tint, accent buttons
-    QColor deep;   // shadows under accent buttons
+    QColor deep; // shadows under accent buttons
     AdaptiveColor ink; // accent text and small marks on any background
-    QColor fillTop;    // primary buttons: a vertical gradient from top to bottom
+    QColor fillTop; // primary buttons: a vertical gradient from top to bottom
     QColor fillBottom;
 };
 AccentTones tones(Accent accent);

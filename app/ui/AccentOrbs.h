@@ -29,7 +29,6 @@ protected:
     void hoverChanged(bool hovering) override;
 
 private:
-
     Accent m_accent;
     bool m_chosen = false;
     qreal m_scale = 1;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/Accent.h"
 #include "link/Observation.h"
+#include "ui/Accent.h"
 
 #include <QObject>
 

@@ -14,8 +14,8 @@ struct Glow {
     qreal darkOpacity;
     QColor lightColor;
     qreal lightOpacity;
-    QPointF centre;   // in unit coordinates of the area
-    qreal endRadius;  // fraction of the area
+    QPointF centre; // in unit coordinates of the area
+    qreal endRadius; // fraction of the area
 };
 
 } // namespace

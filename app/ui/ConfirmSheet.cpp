@@ -146,8 +146,8 @@ ConfirmSheet::ConfirmSheet(ConfirmRequest request, QWidget *parent) : QDialog(pa
     buttons->addSpacing(Space::lg);
     buttons->addStretch(1);
     m_cancel = new PillButton(tr("Cancelar"), PillButton::Kind::soft, false, this);
-    m_action = new PillButton(m_request.action,
-                              m_request.destructive ? PillButton::Kind::danger : PillButton::Kind::primary, false, this);
+    m_action = new PillButton(
+        m_request.action, m_request.destructive ? PillButton::Kind::danger : PillButton::Kind::primary, false, this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_action);
     layout->addLayout(buttons);

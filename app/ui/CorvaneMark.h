@@ -37,7 +37,7 @@ protected:
 private:
     qreal m_size;
     std::optional<QColor> m_tile; // none: the look's own
-    std::optional<QColor> m_lit;  // none: the accent's
+    std::optional<QColor> m_lit; // none: the accent's
     PaintTracking m_tracking{this};
 };
 

@@ -22,9 +22,9 @@ std::optional<QColor> colorFromHex(QStringView text)
     quint64 value = 0;
     for (const QChar c : text) {
         const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
-                        : (c >= u'a' && c <= u'f')        ? c.unicode() - 'a' + 10
-                        : (c >= u'A' && c <= u'F')        ? c.unicode() - 'A' + 10
-                                                          : -1;
+            : (c >= u'a' && c <= u'f')                     ? c.unicode() - 'a' + 10
+            : (c >= u'A' && c <= u'F')                     ? c.unicode() - 'A' + 10
+                                                           : -1;
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + digit;

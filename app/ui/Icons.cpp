@@ -30,11 +30,8 @@ QPixmap pixmap(const QString &symbol, qreal pointSize, const QColor &color, qrea
     const int side = qCeil(pointSize * devicePixelRatio);
     // Views draw their symbols on every paint; reading the drawing each time would cost
     // far more than the painting.
-    const QString key = QStringLiteral("corvane.icon:%1:%2:%3:%4")
-                            .arg(symbol)
-                            .arg(side)
-                            .arg(color.rgba(), 0, 16)
-                            .arg(devicePixelRatio);
+    const QString key =
+        QStringLiteral("corvane.icon:%1:%2:%3:%4").arg(symbol).arg(side).arg(color.rgba(), 0, 16).arg(devicePixelRatio);
     QPixmap result;
     if (QPixmapCache::find(key, &result))
         return result;

@@ -28,15 +28,20 @@ bool reduced()
 void watch(const QObject *context, std::function<void()> react)
 {
     QObject::connect(&platform::Appearance::shared(), &platform::Appearance::changed, context, react);
-    QObject::connect(&platform::Defaults::shared(), &platform::Defaults::changed, context,
-                     [react](const QString &key) {
-                         if (key == u"visualMotion")
-                             react();
-                     });
+    QObject::connect(&platform::Defaults::shared(), &platform::Defaults::changed, context, [react](const QString &key) {
+        if (key == u"visualMotion")
+            react();
+    });
 }
 
-QEasingCurve easeOut() { return bezier(0.22, 1, 0.36, 1); }
-QEasingCurve leave() { return bezier(0.4, 0, 1, 1); }
+QEasingCurve easeOut()
+{
+    return bezier(0.22, 1, 0.36, 1);
+}
+QEasingCurve leave()
+{
+    return bezier(0.4, 0, 1, 1);
+}
 
 Timing timing(const QEasingCurve &curve, int ms)
 {
@@ -45,7 +50,13 @@ Timing timing(const QEasingCurve &curve, int ms)
     return {curve, ms};
 }
 
-qreal pressedScale() { return reduced() ? 1.0 : 0.97; }
-qreal hoverScale() { return reduced() ? 1.0 : 1.06; }
+qreal pressedScale()
+{
+    return reduced() ? 1.0 : 0.97;
+}
+qreal hoverScale()
+{
+    return reduced() ? 1.0 : 1.06;
+}
 
 } // namespace corvane::Motion

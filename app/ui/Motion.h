@@ -26,8 +26,8 @@ QEasingCurve easeOut();
 QEasingCurve leave();
 
 inline constexpr int arriveMs = 240; // views that arrive, move or slide
-inline constexpr int quickMs = 150;  // hover, toggles and other quick feedback
-inline constexpr int leaveMs = 180;  // views that leave
+inline constexpr int quickMs = 150; // hover, toggles and other quick feedback
+inline constexpr int leaveMs = 180; // views that leave
 
 // The curve and duration of an animation that would take `ms` on `curve`:
 // with reduced motion, a plain ease-out of 0.15 s.

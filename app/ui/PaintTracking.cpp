@@ -4,7 +4,9 @@
 
 namespace corvane {
 
-PaintTracking::PaintTracking(QWidget *view) : m_view(view) {}
+PaintTracking::PaintTracking(QWidget *view) : m_view(view)
+{
+}
 
 void PaintTracking::scheduleRepaint(const QPointer<QWidget> &view)
 {

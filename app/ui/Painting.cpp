@@ -6,7 +6,6 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -116,9 +115,7 @@ void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &pict
     const int left = target.left(), top = target.top();
     const int right = target.right() + 1 - m, bottom = target.bottom() + 1 - m;
     const int across = target.width() - 2 * m, down = target.height() - 2 * m;
-    const auto corner = [&](int x, int y, const QRect &from) {
-        painter.drawPixmap(QPoint(x, y), picture, from);
-    };
+    const auto corner = [&](int x, int y, const QRect &from) { painter.drawPixmap(QPoint(x, y), picture, from); };
     corner(left, top, source(0, 0, m, m));
     corner(right, top, source(m + 1, 0, m, m));
     corner(left, bottom, source(0, m + 1, m, m));

@@ -132,14 +132,9 @@ void PillPicker::keyPressEvent(QKeyEvent *event)
     const int count = int(m_options.size());
     const int current = selectedIndex();
     switch (event->key()) {
-    case Qt::Key_Left:
-        choose(current < 0 ? 0 : std::max(0, current - 1));
-        break;
-    case Qt::Key_Right:
-        choose(current < 0 ? 0 : std::min(count - 1, current + 1));
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Left: choose(current < 0 ? 0 : std::max(0, current - 1)); break;
+    case Qt::Key_Right: choose(current < 0 ? 0 : std::min(count - 1, current + 1)); break;
+    default: QWidget::keyPressEvent(event);
     }
 }
 

@@ -18,7 +18,8 @@ namespace {
 
 class SymbolButton : public QAbstractButton {
 public:
-    SymbolButton(const QString &symbol, const QString &name, QWidget *parent) : QAbstractButton(parent), m_symbol(symbol)
+    SymbolButton(const QString &symbol, const QString &name, QWidget *parent)
+        : QAbstractButton(parent), m_symbol(symbol)
     {
         setFixedSize(ControlHeight::stepper, ControlHeight::stepper);
         setFocusPolicy(Qt::StrongFocus);

@@ -55,8 +55,8 @@ void paintFace(QPainter &painter, const QRectF &square, const ProjectBadge::Face
     const qreal size = square.width();
     if (face.kind == Kind::symbol) {
         // Drawn at the painter's own scale, so a zoomed board keeps the symbol sharp.
-        const qreal scale = std::max(1.0, painter.device()->devicePixelRatioF() *
-                                              std::abs(painter.worldTransform().m11()));
+        const qreal scale = std::max(1.0,
+                                     painter.device()->devicePixelRatioF() * std::abs(painter.worldTransform().m11()));
         const qreal side = size * 0.52;
         QRectF target(QPointF(), QSizeF(side, side));
         target.moveCenter(square.center());
@@ -64,8 +64,7 @@ void paintFace(QPainter &painter, const QRectF &square, const ProjectBadge::Face
         return;
     }
     painter.setPen(Qt::white);
-    painter.setFont(face.kind == Kind::text ? Painting::font(size * 0.62)
-                                            : Painting::font(size * 0.58, QFont::Bold));
+    painter.setFont(face.kind == Kind::text ? Painting::font(size * 0.62) : Painting::font(size * 0.58, QFont::Bold));
     painter.drawText(square, Qt::AlignCenter, face.content);
 }
 

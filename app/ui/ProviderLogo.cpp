@@ -206,8 +206,8 @@ void CliLogo::paintEvent(QPaintEvent *)
         painter.drawText(tile, Qt::AlignCenter, found->letters);
         return;
     }
-    const QPixmap generic = Icons::pixmap(QStringLiteral("chevron.right.square.fill"), m_size,
-                                          BUI::text2.resolve(this), devicePixelRatioF());
+    const QPixmap generic = Icons::pixmap(QStringLiteral("chevron.right.square.fill"), m_size, BUI::text2.resolve(this),
+                                          devicePixelRatioF());
     painter.drawPixmap(tile.topLeft(), generic);
 }
 

@@ -13,7 +13,8 @@ QPushButton *quietButton(const QString &text, QFont::Weight weight)
     auto *button = new QPushButton(text);
     button->setFlat(true);
     button->setFont(Painting::font(TextSize::small, weight));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(placeholder-text); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; color: palette(placeholder-text); }"));
     HandCursor::install(button);
     return button;
 }

@@ -102,9 +102,8 @@ void SelectMenu::paintEvent(QPaintEvent *)
             painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
             x += textWidth + chevronSpacing;
         }
-        const QPixmap chevron =
-            Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), chevronSize, BUI::text2.resolve(dark),
-                          devicePixelRatioF());
+        const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), chevronSize,
+                                              BUI::text2.resolve(dark), devicePixelRatioF());
         painter.drawPixmap(QPointF(x, (bounds.height() - chevronSize) / 2), chevron);
         if (m_keyboardFocus && hasFocus())
             Painting::focusRing(painter, bounds, Radius::control);

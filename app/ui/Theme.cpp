@@ -15,13 +15,25 @@ QColor rgb(quint32 hex)
     return QColor::fromRgb((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
 }
 
-QColor black(float alpha) { return QColor::fromRgbF(0, 0, 0, alpha); }
-QColor white(float alpha) { return QColor::fromRgbF(1, 1, 1, alpha); }
+QColor black(float alpha)
+{
+    return QColor::fromRgbF(0, 0, 0, alpha);
+}
+QColor white(float alpha)
+{
+    return QColor::fromRgbF(1, 1, 1, alpha);
+}
 
 const QColor pureWhite = rgb(0xFFFFFF);
 
-AdaptiveColor pair(quint32 light, quint32 dark) { return {rgb(light), rgb(dark)}; }
-AdaptiveColor same(QColor color) { return {color, color}; }
+AdaptiveColor pair(quint32 light, quint32 dark)
+{
+    return {rgb(light), rgb(dark)};
+}
+AdaptiveColor same(QColor color)
+{
+    return {color, color};
+}
 
 } // namespace
 
@@ -149,7 +161,13 @@ QPalette makePalette(bool dark)
 
 } // namespace
 
-QPalette lightPalette() { return makePalette(false); }
-QPalette darkPalette() { return makePalette(true); }
+QPalette lightPalette()
+{
+    return makePalette(false);
+}
+QPalette darkPalette()
+{
+    return makePalette(true);
+}
 
 } // namespace corvane

@@ -27,14 +27,14 @@ bool isDark(const QWidget *widget);
 
 // The greys of the settings window, sheets and form controls.
 namespace BUI {
-extern const AdaptiveColor window, sheet, well, rail, group, soft, softHover, raised, selected, thumb, line,
-    lineStrong, text2, text3;
+extern const AdaptiveColor window, sheet, well, rail, group, soft, softHover, raised, selected, thumb, line, lineStrong,
+    text2, text3;
 }
 
 // The colours of the board, the cards, the status marks and the terminal.
 namespace Theme {
-extern const AdaptiveColor luceroInk, lucero, luceroRing, goldFill, amber, ready, fresh, freshRing, freshDot,
-    haloFresh, freshFill, freshInk, danger, boardGround, board, frame, dot, tile, tileLine, markBody, haloNeedsYou, terminal,
+extern const AdaptiveColor luceroInk, lucero, luceroRing, goldFill, amber, ready, fresh, freshRing, freshDot, haloFresh,
+    freshFill, freshInk, danger, boardGround, board, frame, dot, tile, tileLine, markBody, haloNeedsYou, terminal,
     terminalInk, hairline;
 // The selection ring of the selected card: the current accent's c500, read
 // through the observed accent so a painter that reads it follows changes.
@@ -69,35 +69,35 @@ inline constexpr int hero = 60;
 
 // Corner radii. Capsules use half their height and are not listed.
 namespace Radius {
-inline constexpr int sm = 6;      // a highlight inside a pill
-inline constexpr int md = 8;      // small buttons and the picker's thumb
+inline constexpr int sm = 6; // a highlight inside a pill
+inline constexpr int md = 8; // small buttons and the picker's thumb
 inline constexpr int control = 10; // menus, notes, framed code
-inline constexpr int lg = 12;     // fields, setting rows, step boxes
-inline constexpr int xl = 16;     // groups and option cards
-inline constexpr int card = 20;   // cards and the board's frame
+inline constexpr int lg = 12; // fields, setting rows, step boxes
+inline constexpr int xl = 16; // groups and option cards
+inline constexpr int card = 20; // cards and the board's frame
 } // namespace Radius
 
 // The heights of controls.
 namespace ControlHeight {
-inline constexpr int tiny = 22;    // chips, step rows
-inline constexpr int small = 26;   // small buttons, switches, picker segments
+inline constexpr int tiny = 22; // chips, step rows
+inline constexpr int small = 26; // small buttons, switches, picker segments
 inline constexpr int compact = 28; // buttons inside the board pills
 inline constexpr int stepper = 30; // the stepper's round buttons
 inline constexpr int regular = 32; // buttons and menus
-inline constexpr int large = 36;   // the board pills
+inline constexpr int large = 36; // the board pills
 } // namespace ControlHeight
 
 // The text sizes, in logical pixels; weights are chosen where the text is set.
 namespace TextSize {
-inline constexpr int tiny = 10;       // badges inside marks
-inline constexpr int micro = 11;      // key caps, counts
-inline constexpr int small = 12;      // secondary lines, section titles, pill labels
-inline constexpr int body = 13;       // running text and controls
-inline constexpr int emphasis = 14;   // names and row titles
+inline constexpr int tiny = 10; // badges inside marks
+inline constexpr int micro = 11; // key caps, counts
+inline constexpr int small = 12; // secondary lines, section titles, pill labels
+inline constexpr int body = 13; // running text and controls
+inline constexpr int emphasis = 14; // names and row titles
 inline constexpr int titleSmall = 15; // a confirmation's question
-inline constexpr int title = 16;      // a sheet's or a page state's title
+inline constexpr int title = 16; // a sheet's or a page state's title
 inline constexpr int titleLarge = 17; // the empty board's title
-inline constexpr int display = 20;    // a page's own title
+inline constexpr int display = 20; // a page's own title
 } // namespace TextSize
 
 // The card-look setting ("tileLook": "light", "dark", anything else follows

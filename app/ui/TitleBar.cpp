@@ -131,9 +131,8 @@ void TitleBarZoom::fill(QWidget *window)
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    const std::optional<QRect> before = m_beforeFill.contains(window)
-        ? std::optional<QRect>(m_beforeFill.take(window))
-        : std::nullopt;
+    const std::optional<QRect> before = m_beforeFill.contains(window) ? std::optional<QRect>(m_beforeFill.take(window))
+                                                                      : std::nullopt;
     if (before && window->geometry() == available) {
         window->setGeometry(*before);
         return;

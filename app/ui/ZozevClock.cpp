@@ -34,10 +34,10 @@ protected:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
             if (qobject_cast<QWindow *>(watched))
-                QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { update(); }, Qt::QueuedConnection);
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }

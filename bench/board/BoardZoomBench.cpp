@@ -154,8 +154,8 @@ int main(int argc, char **argv)
         while (QTcpSocket *socket = silent.nextPendingConnection())
             socket->setParent(&silent);
     });
-    store.setEndpoint(Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())),
-                               QStringLiteral("token")));
+    store.setEndpoint(
+        Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())), QStringLiteral("token")));
 
     QWidget window;
     window.resize(1600, 1000);
@@ -198,7 +198,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         for (int frame = 0; frame < kFrames; ++frame) {
             // 1.0 → 0.3 over the first thirty frames, back to 1.0 over the last thirty, evenly in log scale.
-            const double t = frame < kFrames / 2 ? double(frame + 1) / (kFrames / 2) : double(kFrames - frame - 1) / (kFrames / 2);
+            const double t = frame < kFrames / 2 ? double(frame + 1) / (kFrames / 2)
+                                                 : double(kFrames - frame - 1) / (kFrames / 2);
             const double zoom = std::exp(std::log(0.3) * t);
             QElapsedTimer clock;
             clock.start();

@@ -22,9 +22,13 @@ QJsonObject repo(int i)
             {"remote", "git@example.org:team/app.git"},
             {"github", "team/app"},
             {"compare_url", "https://example.org/team/app/compare/main...feature"},
-            {"pull_request", QJsonObject{{"number", 100 + i}, {"title", "Arreglar el arranque"},
-                                         {"url", "https://example.org/team/app/pull/1"}, {"state", "open"},
-                                         {"review", "review_required"}, {"checks", "pending"}}}};
+            {"pull_request",
+             QJsonObject{{"number", 100 + i},
+                         {"title", "Arreglar el arranque"},
+                         {"url", "https://example.org/team/app/pull/1"},
+                         {"state", "open"},
+                         {"review", "review_required"},
+                         {"checks", "pending"}}}};
 }
 
 QJsonObject question(int i)
@@ -32,13 +36,15 @@ QJsonObject question(int i)
     QJsonObject input{{"command", QStringLiteral("npm run test -- --filter case%1").arg(i)},
                       {"description", "Ejecuta las pruebas del módulo de pagos"}};
     if (i % 4 == 0) {
-        input["questions"] = QJsonArray{QJsonObject{
-            {"question", "¿Qué base de datos uso para las pruebas?"},
-            {"options", QJsonArray{QJsonObject{{"label", "SQLite"}, {"description", "Local y rápida"}},
-                                   QJsonObject{{"label", "Postgres"}, {"description", "Igual que producción"}}}},
-            {"multiSelect", false}}};
+        input["questions"] = QJsonArray{
+            QJsonObject{{"question", "¿Qué base de datos uso para las pruebas?"},
+                        {"options",
+                         QJsonArray{QJsonObject{{"label", "SQLite"}, {"description", "Local y rápida"}},
+                                    QJsonObject{{"label", "Postgres"}, {"description", "Igual que producción"}}}},
+                        {"multiSelect", false}}};
     }
-    return {{"id", QStringLiteral("q-%1").arg(i)}, {"tool_name", i % 4 == 0 ? "AskUserQuestion" : "Bash"},
+    return {{"id", QStringLiteral("q-%1").arg(i)},
+            {"tool_name", i % 4 == 0 ? "AskUserQuestion" : "Bash"},
             {"tool_input", input}};
 }
 
@@ -52,14 +58,16 @@ QJsonObject agent(int i)
             {"project_id", QStringLiteral("project-%1").arg(i % 50)},
             {"account_id", QStringLiteral("account-%1").arg(i % 10)},
             {"cwd", QStringLiteral("/home/dev/src/project-%1").arg(i % 50)},
-            {"worktree", QJsonObject{{"path", QStringLiteral("/home/dev/.corvane/wt/%1").arg(i)},
-                                     {"branch", QStringLiteral("agent/%1").arg(i)}}},
+            {"worktree",
+             QJsonObject{{"path", QStringLiteral("/home/dev/.corvane/wt/%1").arg(i)},
+                         {"branch", QStringLiteral("agent/%1").arg(i)}}},
             {"model", "opus"},
             {"status", statuses[i % 5]},
             {"detail", "Ejecutando las pruebas"},
-            {"last_message", "## Resumen\nHe corregido el cálculo de impuestos en `billing/tax.ts` y añadido "
-                             "pruebas para los redondeos.\n\n- Ajusté el redondeo bancario\n- Quité código muerto\n"
-                             "\n¿Quieres que abra el pull request?"},
+            {"last_message",
+             "## Resumen\nHe corregido el cálculo de impuestos en `billing/tax.ts` y añadido "
+             "pruebas para los redondeos.\n\n- Ajusté el redondeo bancario\n- Quité código muerto\n"
+             "\n¿Quieres que abra el pull request?"},
             {"context_pct", 41.5},
             {"x", 120 + i * 10},
             {"y", 80.5 + i},
@@ -82,15 +90,16 @@ QJsonObject agent(int i)
 
 QJsonObject project(int i)
 {
-    return {{"id", QStringLiteral("project-%1").arg(i)},
-            {"name", QStringLiteral("Proyecto %1").arg(i)},
-            {"path", QStringLiteral("/home/dev/src/project-%1").arg(i)},
-            {"is_git", true},
-            {"repo", repo(i)},
-            {"folders", QJsonArray{QJsonObject{{"name", "packages/web"}, {"repo", repo(i)}},
-                                   QJsonObject{{"name", "packages/api"}}}},
-            {"color", "#e0a030"},
-            {"icon", "sf:folder"}};
+    return {
+        {"id", QStringLiteral("project-%1").arg(i)},
+        {"name", QStringLiteral("Proyecto %1").arg(i)},
+        {"path", QStringLiteral("/home/dev/src/project-%1").arg(i)},
+        {"is_git", true},
+        {"repo", repo(i)},
+        {"folders",
+         QJsonArray{QJsonObject{{"name", "packages/web"}, {"repo", repo(i)}}, QJsonObject{{"name", "packages/api"}}}},
+        {"color", "#e0a030"},
+        {"icon", "sf:folder"}};
 }
 
 QJsonObject account(int i)
@@ -100,9 +109,11 @@ QJsonObject account(int i)
             {"label", QStringLiteral("Cuenta %1").arg(i)},
             {"color", "#22aa88"},
             {"auth", QJsonObject{{"logged_in", true}, {"email", "dev@example.org"}, {"plan", "max"}}},
-            {"limits", QJsonObject{{"five_hour", window}, {"seven_day", window},
-                                   {"scoped", QJsonArray{QJsonObject{{"name", "Opus"}, {"used_pct", 12}}}},
-                                   {"updated_at", 1.79e9}}},
+            {"limits",
+             QJsonObject{{"five_hour", window},
+                         {"seven_day", window},
+                         {"scoped", QJsonArray{QJsonObject{{"name", "Opus"}, {"used_pct", 12}}}},
+                         {"updated_at", 1.79e9}}},
             {"tokens", QJsonObject{{"h5", 120000}, {"d1", 900000}, {"d7", 4500000}, {"d30", 12000000}}},
             {"provider", i % 2 ? "codex" : "claude"}};
 }

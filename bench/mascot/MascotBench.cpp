@@ -99,9 +99,7 @@ BENCHMARK(BM_BoardFrame)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
 void BM_AvatarFrame(benchmark::State &state)
 {
     const qreal size = qreal(state.range(0));
-    Board board([size](int i) {
-        return new ZozevAvatar(ZozevLook{}, size, ZozevLevel::chip, kMoods[i % 3]);
-    });
+    Board board([size](int i) { return new ZozevAvatar(ZozevLook{}, size, ZozevLevel::chip, kMoods[i % 3]); });
     board.counter.paints = 0;
     for (auto _ : state)
         board.frame();

@@ -33,7 +33,10 @@ QJsonObject stateWith1000Agents(const QString &home)
                                   {"role", "revisor"},
                                   {"instructions", "Revisa cada cambio antes de subirlo y explica lo que encuentres."},
                                   {"worktree", QJsonObject{{"path", home + "/wt"}, {"branch", "corvane/x"}}},
-                                  {"x", i * 10.5}, {"y", i * 3.25}, {"w", 720}, {"h", 456},
+                                  {"x", i * 10.5},
+                                  {"y", i * 3.25},
+                                  {"w", 720},
+                                  {"h", 456},
                                   {"runner", QJsonObject{{"keep_branch", true}, {"launched", true}}}});
     }
     return {{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "proyecto"}, {"path", home}}}},

@@ -40,7 +40,8 @@ void BM_Patch1000Agents(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QByteArray body = QStringLiteral(R"({"x": %1, "y": 20})").arg(i).toUtf8();
-        const Reply reply = api.handle({"PATCH", {"agents", QStringLiteral("agent%1").arg(i % 1000)}, {}, body, "application/json"});
+        const Reply reply = api.handle(
+            {"PATCH", {"agents", QStringLiteral("agent%1").arg(i % 1000)}, {}, body, "application/json"});
         if (reply.status != 200)
             state.SkipWithError("PATCH refused");
         // The event loop's turn, where the occasional rewrite of the whole state runs.

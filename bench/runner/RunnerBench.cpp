@@ -36,8 +36,7 @@ void BM_StreamShellOutput(benchmark::State &state)
     Server server(runner, Token("bench-token"));
     const quint16 port = server.listenLocal(0);
     const QString project = runner.projects().add(dir.path());
-    const QString agent = runner.agents().create(
-        {{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+    const QString agent = runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
 
     // The watcher lives on a thread of its own, as a real client is a process of its own.
     QThread clientThread;
@@ -65,8 +64,9 @@ void BM_StreamShellOutput(benchmark::State &state)
 
     for (auto _ : state) {
         received = 0;
-        runner.agents().order(agent, raw ? QStringLiteral("stty -opost; head -c %1 /dev/zero; stty opost").arg(total)
-                                         : QStringLiteral("head -c %1 /dev/zero").arg(total));
+        runner.agents().order(agent,
+                              raw ? QStringLiteral("stty -opost; head -c %1 /dev/zero; stty opost").arg(total)
+                                  : QStringLiteral("head -c %1 /dev/zero").arg(total));
         while (received < total)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }

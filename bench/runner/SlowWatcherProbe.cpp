@@ -71,11 +71,15 @@ int attachSilentWatcher(quint16 port, const QByteArray &token, const QString &ag
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
         return -1;
-    const QByteArray handshake = "GET /ws/term/" + agent.toUtf8() + " HTTP/1.1\r\n"
-                                 "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
-                                 "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                                 "Authorization: Bearer " + token + "\r\n\r\n";
+    const QByteArray handshake = "GET /ws/term/" + agent.toUtf8()
+        + " HTTP/1.1\r\n"
+          "Host: 127.0.0.1:"
+        + QByteArray::number(port)
+        + "\r\n"
+          "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+          "Authorization: Bearer "
+        + token + "\r\n\r\n";
     if (::write(fd, handshake.constData(), handshake.size()) != handshake.size())
         return -1;
     return fd;
@@ -96,7 +100,8 @@ int main(int argc, char **argv)
     environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
     runner.setProcessEnvironment(environment);
     runner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY), {QStringLiteral("serve"), QStringLiteral("--port"), QString::number(port)});
+    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
+                 {QStringLiteral("serve"), QStringLiteral("--port"), QString::number(port)});
     QFile tokenFile(home.path() + QStringLiteral("/token"));
     QElapsedTimer waited;
     waited.start();
@@ -110,11 +115,14 @@ int main(int argc, char **argv)
 
     QNetworkAccessManager network;
     const QString project = post(network, port, token, QStringLiteral("api/projects"),
-                                 {{QStringLiteral("path"), home.path()}})[QLatin1String("id")].toString();
+                                 {{QStringLiteral("path"), home.path()}})[QLatin1String("id")]
+                                .toString();
     const QString agent = post(network, port, token, QStringLiteral("api/agents"),
-                               {{QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("cli"), QStringLiteral("custom")},
-                                {QStringLiteral("command"), QStringLiteral("yes")}, {QStringLiteral("project_id"), project}})
-                              [QLatin1String("id")].toString();
+                               {{QStringLiteral("kind"), QStringLiteral("cli")},
+                                {QStringLiteral("cli"), QStringLiteral("custom")},
+                                {QStringLiteral("command"), QStringLiteral("yes")},
+                                {QStringLiteral("project_id"), project}})[QLatin1String("id")]
+                              .toString();
     const double before = residentMiB(runner.processId());
     const int watcher = attachSilentWatcher(port, token, agent);
     if (project.isEmpty() || agent.isEmpty() || watcher < 0) {

@@ -67,8 +67,7 @@ double bareReaders(int count)
             for (;;) {
                 ::poll(&ready, 1, -1);
                 ssize_t n = 0;
-                while ((n = ::read(master, buffer.data(), buffer.size())) > 0) {
-                }
+                while ((n = ::read(master, buffer.data(), buffer.size())) > 0) {}
                 if (n == 0 || (errno != EAGAIN && errno != EINTR))
                     break;
             }
@@ -96,10 +95,11 @@ public:
             address.sin_port = htons(port);
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-            const QByteArray handshake = "GET /ws/term/" + agent.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                         "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                                         "Authorization: Bearer bench-token\r\n\r\n";
+            const QByteArray handshake = "GET /ws/term/" + agent.toUtf8()
+                + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                  "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                  "Authorization: Bearer bench-token\r\n\r\n";
             [[maybe_unused]] const auto sent = ::write(fd, handshake.constData(), handshake.size());
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             m_fds.push_back({fd, POLLIN, 0});
@@ -185,9 +185,7 @@ double statusMiB(QByteArrayView key = "VmRSS")
 
 // A runner with `count` shell agents, each watched once.
 struct StreamingRunner {
-    explicit StreamingRunner(int count)
-        : runner(quietOptions(dir.path()))
-        , server(runner, Token("bench-token"))
+    explicit StreamingRunner(int count) : runner(quietOptions(dir.path())), server(runner, Token("bench-token"))
     {
         const quint16 port = server.listenLocal(0);
         const QString project = runner.projects().add(dir.path());
@@ -224,7 +222,7 @@ struct StreamingRunner {
     Server server;
     QStringList agents;
     std::unique_ptr<CountingWatchers> watchers;
-    qint64 chunks = 0;   // pieces of output the terminals handed to the event loop
+    qint64 chunks = 0; // pieces of output the terminals handed to the event loop
 };
 
 // 20 agents write 8 MiB each and are removed: the memory they took comes back.

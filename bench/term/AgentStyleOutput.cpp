@@ -16,13 +16,33 @@ struct Word {
 };
 
 constexpr std::array kWords{
-    Word{"src/store/Store.cpp", 19}, Word{"compiling", 9}, Word{"error:", 6}, Word{"warning:", 8},
-    Word{"return", 6}, Word{"const", 5}, Word{"auto", 4}, Word{"std::vector<int>", 16}, Word{"=", 1},
-    Word{"{", 1}, Word{"}", 1}, Word{"tests", 5}, Word{"passed", 6}, Word{"función", 7}, Word{"añadir", 6},
-    Word{"naïve", 5}, Word{"✓", 1}, Word{"✗", 1}, Word{"→", 1}, Word{"…", 1},
-    Word{"漢字", 4}, Word{"日本語", 6}, Word{"한국어", 6},
-    Word{"e\xcc\x81t\xc3\xa9", 3},  // a combining acute accent beside a precomposed one
-    Word{"a\xcc\x8a" "b", 2},
+    Word{"src/store/Store.cpp", 19},
+    Word{"compiling", 9},
+    Word{"error:", 6},
+    Word{"warning:", 8},
+    Word{"return", 6},
+    Word{"const", 5},
+    Word{"auto", 4},
+    Word{"std::vector<int>", 16},
+    Word{"=", 1},
+    Word{"{", 1},
+    Word{"}", 1},
+    Word{"tests", 5},
+    Word{"passed", 6},
+    Word{"función", 7},
+    Word{"añadir", 6},
+    Word{"naïve", 5},
+    Word{"✓", 1},
+    Word{"✗", 1},
+    Word{"→", 1},
+    Word{"…", 1},
+    Word{"漢字", 4},
+    Word{"日本語", 6},
+    Word{"한국어", 6},
+    Word{"e\xcc\x81t\xc3\xa9", 3}, // a combining acute accent beside a precomposed one
+    Word{"a\xcc\x8a"
+         "b",
+         2},
 };
 
 class Writer {
@@ -56,7 +76,8 @@ private:
     int pick(int n) { return int(m_random() % uint32_t(n)); }
 
     // Words up to `room` columns, separated by spaces, each through `decorate`.
-    template<typename Decorate> int words(int room, Decorate decorate)
+    template <typename Decorate>
+    int words(int room, Decorate decorate)
     {
         int used = 0;
         while (true) {
@@ -87,12 +108,28 @@ private:
     {
         words(m_cols - 1, [&](const Word &word) {
             switch (pick(5)) {
-            case 0: m_out += "\x1b[3"; number(pick(8)); m_out += 'm'; break;
-            case 1: m_out += "\x1b[1;9"; number(pick(8)); m_out += 'm'; break;
-            case 2: m_out += "\x1b[38;5;"; number(pick(256)); m_out += 'm'; break;
+            case 0:
+                m_out += "\x1b[3";
+                number(pick(8));
+                m_out += 'm';
+                break;
+            case 1:
+                m_out += "\x1b[1;9";
+                number(pick(8));
+                m_out += 'm';
+                break;
+            case 2:
+                m_out += "\x1b[38;5;";
+                number(pick(256));
+                m_out += 'm';
+                break;
             case 3:
                 m_out += "\x1b[38;2;";
-                number(pick(256)); m_out += ';'; number(pick(256)); m_out += ';'; number(pick(256));
+                number(pick(256));
+                m_out += ';';
+                number(pick(256));
+                m_out += ';';
+                number(pick(256));
                 m_out += ";48;2;20;24;30m";
                 break;
             default: m_out += "\x1b[2;3m"; break;

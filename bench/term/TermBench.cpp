@@ -98,8 +98,8 @@ void BM_PaintFullScreen(benchmark::State &state)
     view.feed(mixedOutput().left(1 << 20));
     QByteArray fill;
     for (int row = 1; row <= 60; ++row)
-        fill += "\x1b[" + QByteArray::number(row) + ";1H\x1b[3" + QByteArray::number(row % 8)
-            + "m" + QByteArray(200, char('A' + row % 26)).replace(row % 50, 10, " -- ñ ✓ --");
+        fill += "\x1b[" + QByteArray::number(row) + ";1H\x1b[3" + QByteArray::number(row % 8) + "m"
+            + QByteArray(200, char('A' + row % 26)).replace(row % 50, 10, " -- ñ ✓ --");
     view.feed(fill);
     view.flush();
     const QSize cell = view.cellSize();

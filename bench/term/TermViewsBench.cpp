@@ -164,7 +164,8 @@ struct Board {
             auto *view = new TermView(&window);
             view->setTerminalFont(font);
             const QSize cell = view->cellSize();
-            view->setFixedSize(kCols * cell.width() + 2 * TermView::kPadding, kRows * cell.height() + 2 * TermView::kPadding);
+            view->setFixedSize(kCols * cell.width() + 2 * TermView::kPadding,
+                               kRows * cell.height() + 2 * TermView::kPadding);
             grid->addWidget(view, i / kGridColumns, i % kGridColumns);
             view->show();
             views.push_back(view);
@@ -257,8 +258,8 @@ void liveViews(int seconds, int fontPixels, const QString &still)
                 100.0 * double(cpu) / double(elapsed), elapsed / 1e9, feeder.bytes() / 1024.0 / (elapsed / 1e9 + 1.5));
     std::printf("live: %zu window updates in %.0f display frames (%.2f per frame); shortest gap between two "
                 "updates %.1f ms (a frame is %.1f ms)\n",
-                updates.times.size(), double(elapsed) / frameNs, double(updates.times.size()) * frameNs / double(elapsed),
-                shortest / 1e6, frameNs / 1e6);
+                updates.times.size(), double(elapsed) / frameNs,
+                double(updates.times.size()) * frameNs / double(elapsed), shortest / 1e6, frameNs / 1e6);
 
     LatencyProbe probe;
     probe.start();

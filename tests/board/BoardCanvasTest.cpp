@@ -9,15 +9,15 @@
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
-#include "ui/ZozevClock.h"
 #include "support/FakeRunner.h"
+#include "ui/ZozevClock.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
@@ -27,8 +27,9 @@ namespace {
 QJsonObject agentJson(const QString &id, const QString &project, const QString &kind, const QString &status, double x,
                       double y, double w = 720, double h = 456)
 {
-    return QJsonObject{{"id", id},         {"name", id}, {"kind", kind}, {"project_id", project}, {"cwd", "/w"},
-                       {"status", status}, {"x", x},     {"y", y},       {"w", w},                {"h", h}};
+    return QJsonObject{
+        {"id", id}, {"name", id}, {"kind", kind}, {"project_id", project}, {"cwd", "/w"}, {"status", status}, {"x", x},
+        {"y", y},   {"w", w},     {"h", h}};
 }
 
 QJsonObject projectJson(const QString &id, const QString &name)
@@ -67,12 +68,16 @@ protected:
     {
         runner.pushSnapshot(stateOf(agents));
         const int count = int(agents.size());
-        ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == count && board->nodes().size() == count; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return store->snapshot.peek().agents.size() == count && board->nodes().size() == count; }));
         settle();
     }
 
     // Lets the queued steps of the sync (arrangements, fits, redraws) run.
-    static void settle() { waitUntil([] { return false; }, 120ms); }
+    static void settle()
+    {
+        waitUntil([] { return false; }, 120ms);
+    }
 
     int patches(const QString &id) const { return int(runner.requestsTo("PATCH", "api/agents/" + id).size()); }
 
@@ -154,7 +159,8 @@ TEST_F(BoardCanvasTest, ZonesSurroundEachProjectsCardsInTheZonesLayout)
     push(threeAgents());
     EXPECT_TRUE(qobject_cast<BoardDocument *>(board->document())->zones().zones().isEmpty());
     store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<BoardDocument *>(board->document())->zones().zones().size() == 2; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<BoardDocument *>(board->document())->zones().zones().size() == 2; }));
     const ProjectZone zone = qobject_cast<BoardDocument *>(board->document())->zones().zones().first();
     EXPECT_EQ(zone.project.name, QStringLiteral("Tienda"));
     EXPECT_EQ(zone.agents, 1); // the shell does not count
@@ -293,11 +299,13 @@ TEST_F(BoardCanvasTest, TheEmptyBoardPansWhenDraggedAndDeselectsWhenClicked)
     store->setSelectedAgentID("a1");
     const QPointF origin = board->cameraOrigin();
     QTest::mousePress(document, Qt::LeftButton, {}, empty);
-    QMouseEvent drag(QEvent::MouseMove, QPointF(empty) + QPointF(-50, -20), document->mapToGlobal(QPointF(empty) + QPointF(-50, -20)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(empty) + QPointF(-50, -20),
+                     document->mapToGlobal(QPointF(empty) + QPointF(-50, -20)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(document, &drag);
     QTest::mouseRelease(document, Qt::LeftButton, {}, empty + QPoint(-50, -20));
-    EXPECT_EQ(board->cameraOrigin(), origin + QPointF(50, 20) / board->magnification()) << "the board follows the pointer";
+    EXPECT_EQ(board->cameraOrigin(), origin + QPointF(50, 20) / board->magnification())
+        << "the board follows the pointer";
     EXPECT_EQ(store->selectedAgentID(), std::optional<QString>("a1")) << "a drag keeps the selection";
     EXPECT_FALSE(board->showingAll());
 

@@ -230,16 +230,17 @@ TEST(Zones, AZoneSurroundsItsCardsWithRoomForTheLabel)
     Snapshot snapshot;
     snapshot.projects = {Project{QStringLiteral("p1"), QStringLiteral("Web"), QStringLiteral("/src/web")},
                          Project{QStringLiteral("p2"), QStringLiteral("Api"), QStringLiteral("/src/api")}};
-    snapshot.agents = {agent("a"), agent("b", "p1", Status::needsYou), agent("s", "p1", Status::running, Agent::Kind::shell),
-                       agent("c", "p1", Status::error), agent("d", "p2")};
+    snapshot.agents = {agent("a"), agent("b", "p1", Status::needsYou),
+                       agent("s", "p1", Status::running, Agent::Kind::shell), agent("c", "p1", Status::error),
+                       agent("d", "p2")};
     const QHash<QString, QRectF> frames{{"a", QRectF(0, 0, 480, 320)}, {"b", QRectF(600, 0, 480, 320)}};
     const QList<ProjectZone> zones = ProjectZone::of(snapshot, frames, {"a", "c", "s"});
     ASSERT_EQ(zones.size(), 1); // p2 has no card shown
     const ProjectZone &zone = zones.first();
     EXPECT_EQ(zone.frame, QRectF(QPointF(-40, -52), QPointF(1120, 356)));
-    EXPECT_EQ(zone.agents, 3);  // the shell does not count
+    EXPECT_EQ(zone.agents, 3); // the shell does not count
     EXPECT_EQ(zone.waiting, 1);
-    EXPECT_EQ(zone.fresh, 2);   // a and the shell; c failed
+    EXPECT_EQ(zone.fresh, 2); // a and the shell; c failed
     EXPECT_DOUBLE_EQ(ZoneLayer::labelFrame(zone).left(), -12);
     EXPECT_DOUBLE_EQ(ZoneLayer::labelFrame(zone).center().y(), -52);
 }
@@ -287,9 +288,8 @@ TEST(Links, OnlyColoursThatReadAsHex)
 TEST(LinkLayer, DrawsInOnlyLinksThatAppearOnABoardAlreadyShown)
 {
     LinkLayer layer;
-    const QHash<QString, QRectF> frames{{"A", QRectF(0, 0, 400, 300)},
-                                        {"B", QRectF(500, 0, 400, 300)},
-                                        {"C", QRectF(1000, 0, 400, 300)}};
+    const QHash<QString, QRectF> frames{
+        {"A", QRectF(0, 0, 400, 300)}, {"B", QRectF(500, 0, 400, 300)}, {"C", QRectF(1000, 0, 400, 300)}};
     layer.show({{"A", "B", true}}, frames, {{"B", QColor(Qt::red)}}, true);
     ASSERT_EQ(layer.drawn().size(), 1);
     EXPECT_FALSE(layer.drawn()[0].drawingIn) << "the first links with cards are drawn at once";

@@ -32,9 +32,9 @@ class BoardSheetsTest : public StoreTest {
 protected:
     void narrowTo(const QString &project, std::optional<QString> folder = std::nullopt)
     {
-        Snapshot state = snapshotOf({agent("a1", Status::working), agent("a2", Status::needsYou),
-                                     agent("b1", Status::needsYou, "p2")},
-                                    {project_("p1", "Tienda"), project_("p2", "Api")});
+        Snapshot state = snapshotOf(
+            {agent("a1", Status::working), agent("a2", Status::needsYou), agent("b1", Status::needsYou, "p2")},
+            {project_("p1", "Tienda"), project_("p2", "Api")});
         store->apply(state);
         store->setProjectFilter(project);
         store->setFolderFilter(std::move(folder));

@@ -170,7 +170,8 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     EXPECT_FALSE(board()->showingAll());
 
     // Every layout lays the three cards out without overlap.
-    for (const BoardLayout layout : {BoardLayout::columns, BoardLayout::status, BoardLayout::tabs, BoardLayout::zones}) {
+    for (const BoardLayout layout :
+         {BoardLayout::columns, BoardLayout::status, BoardLayout::tabs, BoardLayout::zones}) {
         BoardLayouts::store(defaults, layout);
         waitUntil([] { return false; }, 500ms);
         ASSERT_TRUE(still());
@@ -178,9 +179,10 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
         const QList<NodeView *> cards = board()->nodes().values();
         for (int i = 0; i < cards.size(); ++i)
             for (int j = i + 1; j < cards.size(); ++j)
-                EXPECT_FALSE(cards[i]->frame().intersects(cards[j]->frame())) << text(cards[i]->frame()) << text(cards[j]->frame())
-                    << BoardLayouts::rawValue(layout).toStdString() << ": " << cards[i]->id().toStdString()
-                    << " and " << cards[j]->id().toStdString();
+                EXPECT_FALSE(cards[i]->frame().intersects(cards[j]->frame()))
+                    << text(cards[i]->frame()) << text(cards[j]->frame())
+                    << BoardLayouts::rawValue(layout).toStdString() << ": " << cards[i]->id().toStdString() << " and "
+                    << cards[j]->id().toStdString();
         screen(QStringLiteral("window-") + BoardLayouts::rawValue(layout));
     }
 
@@ -189,10 +191,12 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     waitUntil([] { return false; }, 300ms);
     const QRectF moved = board()->node(shellID)->frame().translated(240, 96);
     board()->node(shellID)->settle(moved, false, false);
-    ASSERT_TRUE(waitUntil([&] {
-        const std::optional<Agent> &agent = store->agent(shellID);
-        return agent && agent->x + 30000 == moved.x() && agent->y + 30000 == moved.y();
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<Agent> &agent = store->agent(shellID);
+            return agent && agent->x + 30000 == moved.x() && agent->y + 30000 == moved.y();
+        },
+        10s));
 
     app->delegate().terminate();
     app.reset();

@@ -7,8 +7,8 @@
 #include "card/CardActions.h"
 #include "card/CardDetail.h"
 #include "card/CardSite.h"
-#include "card/NodeModel.h"
 #include "card/CorvaneTerminal.h"
+#include "card/NodeModel.h"
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
@@ -16,15 +16,15 @@
 #include "support/FakeRunner.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QStyleHints>
-#include <QToolButton>
-#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
+#include <QToolButton>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -99,7 +99,10 @@ public:
         faceValue = face;
         calls << (face == CardFace::visual ? QStringLiteral("show visual") : QStringLiteral("show terminal"));
     }
-    void setShieldShown(bool shown) override { calls << (shown ? QStringLiteral("shield") : QStringLiteral("no shield")); }
+    void setShieldShown(bool shown) override
+    {
+        calls << (shown ? QStringLiteral("shield") : QStringLiteral("no shield"));
+    }
     void layoutBody() override { calls << QStringLiteral("layout"); }
     bool performOnPage(const QString &action) override
     {
@@ -181,8 +184,8 @@ TEST_F(CardActionsTest, ShellMenuHasOnlyTheCommandsOfAShell)
     card.homeValue = QRectF(30000, 30000, 360, 80);
     card.changeAgent([&](Agent &a) { a.status = Status::exited; });
     EXPECT_EQ(titles(actions.menuItems()),
-              QStringList({"Renombrar…", "Color", "-", "Volver a su tamaño", "-", "Reiniciar", "Archivar", "-",
-                           "Eliminar…"}));
+              QStringList(
+                  {"Renombrar…", "Color", "-", "Volver a su tamaño", "-", "Reiniciar", "Archivar", "-", "Eliminar…"}));
 }
 
 TEST_F(CardActionsTest, CommandLineAgentHasNoConversationBlock)
@@ -200,8 +203,8 @@ TEST_F(CardActionsTest, ConversationAgentMenu)
 {
     give(agent(QStringLiteral("a1"), Status::working));
     auto items = actions.menuItems();
-    EXPECT_EQ(titles(items).mid(0, 5), QStringList({"Nueva conversación", "Conversaciones…", "Abrir archivo…",
-                                                    "Programar esta orden…", "-"}));
+    EXPECT_EQ(titles(items).mid(0, 5),
+              QStringList({"Nueva conversación", "Conversaciones…", "Abrir archivo…", "Programar esta orden…", "-"}));
     EXPECT_TRUE(find(items, "Nueva conversación")->enabled);
     EXPECT_EQ(find(items, "Nueva conversación")->shortcut, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
     EXPECT_EQ(find(items, "Interrumpir")->shortcut, QKeySequence(Qt::CTRL | Qt::Key_Period));
@@ -518,8 +521,11 @@ TEST_F(CardActionsTest, ClosingTheFileOfAnExpandedCardRestoresItsHomeFrame)
     EXPECT_EQ(card.homeValue, QRectF(30048, 30096, 720, 456));
     const auto patches = waitFor("PATCH", QStringLiteral("api/agents/a1"));
     ASSERT_EQ(patches.size(), 1);
-    EXPECT_EQ(patches[0].json(), (QJsonObject{{QStringLiteral("x"), 48}, {QStringLiteral("y"), 96},
-                                              {QStringLiteral("w"), 720}, {QStringLiteral("h"), 456}}));
+    EXPECT_EQ(patches[0].json(),
+              (QJsonObject{{QStringLiteral("x"), 48},
+                           {QStringLiteral("y"), 96},
+                           {QStringLiteral("w"), 720},
+                           {QStringLiteral("h"), 456}}));
 }
 
 // ---- Far buttons, conversations, accounts ----
@@ -607,9 +613,10 @@ TEST_F(CardActionsTest, AccountMenuListsTheAccountsOfTheAgentsKind)
     claude.accountId = QStringLiteral("c1");
     claude.pendingAccount = QStringLiteral("c2");
     Snapshot snapshot = snapshotOf({claude});
-    snapshot.accounts = {account("c1", Account::Provider::claude, true), account("c2", std::nullopt, true),
-                         account("c3", Account::Provider::claude, true), account("c4", Account::Provider::claude, false),
-                         account("x1", Account::Provider::codex, true), account("x2", Account::Provider::codex, true)};
+    snapshot.accounts = {
+        account("c1", Account::Provider::claude, true), account("c2", std::nullopt, true),
+        account("c3", Account::Provider::claude, true), account("c4", Account::Provider::claude, false),
+        account("x1", Account::Provider::codex, true),  account("x2", Account::Provider::codex, true)};
     store->apply(snapshot);
     card.nodeModel.setAgent(claude);
 

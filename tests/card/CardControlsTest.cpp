@@ -249,8 +249,8 @@ TEST(AgentMenuTest, RendersEntriesAndRunsTheDestructiveOne)
     remove.destructive = true;
     AgentMenuItem blue = command("Azul & Cian", "");
     blue.checked = true;
-    const std::vector<AgentMenuItem> items{off, AgentMenuItem::separator(),
-                                           AgentMenuItem::submenu(QStringLiteral("Color"), std::nullopt, {blue}), remove};
+    const std::vector<AgentMenuItem> items{
+        off, AgentMenuItem::separator(), AgentMenuItem::submenu(QStringLiteral("Color"), std::nullopt, {blue}), remove};
     QWidget anchor;
     std::unique_ptr<QMenu> menu(agentMenu(items, &anchor));
     const QList<QAction *> actions = menu->actions();

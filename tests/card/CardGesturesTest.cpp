@@ -1,8 +1,8 @@
 // The card's pure rules: quick keys, what an agent's commands may do, and where a
 // card rests after a drag, a resize or a file sheet.
 
-#include "card/AgentRules.h"
 #include "card/CardGestures.h"
+#include "card/AgentRules.h"
 #include "card/QuickKeys.h"
 #include "link/Agent.h"
 

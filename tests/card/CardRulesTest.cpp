@@ -1,13 +1,13 @@
 // The card's rules that need no widget: far buttons, lighting, geometry, the far summary's
 // texts and the model's branch and notifications.
 
+#include "NoticeText.h"
 #include "card/CardGeometry.h"
 #include "card/CardLook.h"
 #include "card/FarAction.h"
 #include "card/NodeModel.h"
 #include "card/StatusSummary.h"
 #include "card/VisualPrefs.h"
-#include "NoticeText.h"
 #include "platform/Defaults.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ TEST(CardGeometry, FarModeHasHysteresisAndTinyCountsScreenPoints)
         bool wasFar, far;
     };
     const Case cases[] = {{0.59, false, true}, {0.6, false, false}, {0.62, false, false}, {0.62, true, true},
-                          {0.639, true, true}, {0.64, true, false}, {1.0, true, false}, {0.2, false, true}};
+                          {0.639, true, true}, {0.64, true, false}, {1.0, true, false},   {0.2, false, true}};
     for (const Case &c : cases)
         EXPECT_EQ(CardGeometry::farShown(c.zoom, c.wasFar), c.far) << c.zoom << " " << c.wasFar;
     EXPECT_TRUE(CardGeometry::tiny(399, 0.5));
@@ -160,10 +160,12 @@ TEST(StatusSummary, PillSaysReviewedOnlyForASeenReadyResult)
         {ready, false, QStringLiteral("Revisado"), Mark::checkmark, false, Tone::secondary},
         {ready, true, QStringLiteral("Listo"), Mark::dot, true, Tone::ready},
         {silent, false, QStringLiteral("Listo"), Mark::dot, false, Tone::ready},
-        {agent(Agent::Kind::claude, Status::needsYou), true, QStringLiteral("Te espera"), Mark::hand, false, Tone::waiting},
+        {agent(Agent::Kind::claude, Status::needsYou), true, QStringLiteral("Te espera"), Mark::hand, false,
+         Tone::waiting},
         {agent(Agent::Kind::codex, Status::error), true, QStringLiteral("Error"), Mark::dot, false, Tone::danger},
         {agent(Agent::Kind::cli, Status::working), false, QStringLiteral("Trabajando"), Mark::dot, false, Tone::accent},
-        {agent(Agent::Kind::shell, Status::running), false, QStringLiteral("Terminal"), Mark::dot, false, Tone::secondary},
+        {agent(Agent::Kind::shell, Status::running), false, QStringLiteral("Terminal"), Mark::dot, false,
+         Tone::secondary},
     };
     for (const Case &c : cases) {
         const StatusSummary::Pill pill = StatusSummary::pill(c.shown, c.fresh, std::nullopt);
@@ -194,7 +196,8 @@ TEST(StatusSummary, MessageTakesTheFirstCaseThatApplies)
     EXPECT_EQ(StatusSummary::message(asking, home).kind, Kind::question);
     EXPECT_EQ(StatusSummary::message(stepping, home).kind, Kind::step);
     EXPECT_EQ(StatusSummary::message(stepping, home).text, stepping.step->phrase());
-    EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::cli, Status::starting), home).text, QStringLiteral("Pensando…"));
+    EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::cli, Status::starting), home).text,
+              QStringLiteral("Pensando…"));
     const StatusSummary::Message folder = StatusSummary::message(agent(Agent::Kind::shell, Status::running), home);
     EXPECT_EQ(folder.kind, Kind::folder);
     EXPECT_EQ(folder.text, QStringLiteral("~/src/web"));
@@ -306,7 +309,12 @@ TEST(NodeModel, TellsReadersOnlyOfRealChanges)
     EXPECT_FALSE(model.parentName().has_value());
 
     int told = 0;
-    TrackingHandle reading = track([&] { (void)model.agent(); (void)model.fresh(); }, [&] { ++told; });
+    TrackingHandle reading = track(
+        [&] {
+            (void)model.agent();
+            (void)model.fresh();
+        },
+        [&] { ++told; });
     model.setAgent(shown);
     model.setFresh(false);
     EXPECT_EQ(told, 0);
@@ -330,9 +338,10 @@ TEST(VisualPrefs, DefaultsAndStoredValues)
         defaults.remove(QString::fromLatin1(key));
     const QMap<QString, QString> empty = VisualPrefs::current(defaults);
     const QMap<QString, QString> expected{
-        {"detail", "steps"},     {"density", "comfortable"}, {"send", "enter"},        {"dictationLang", ""},
-        {"afterDictation", "leave"}, {"accent", "blue"},      {"commands", "hover"},   {"closeGroups", "yes"},
-        {"motion", "calm"},      {"size", "15"},
+        {"detail", "steps"},   {"density", "comfortable"},  {"send", "enter"},
+        {"dictationLang", ""}, {"afterDictation", "leave"}, {"accent", "blue"},
+        {"commands", "hover"}, {"closeGroups", "yes"},      {"motion", "calm"},
+        {"size", "15"},
     };
     EXPECT_EQ(empty, expected);
 

@@ -31,7 +31,9 @@ TEST(CorvaneTerminal, ConfigureSetsFontColoursPaletteAndMeta)
 
     QKeyEvent altB(QEvent::KeyPress, Qt::Key_B, Qt::AltModifier, "b");
     QApplication::sendEvent(&view, &altB);
-    EXPECT_EQ(sent, QList<QByteArray>{"\x1b" "b"});
+    EXPECT_EQ(sent,
+              QList<QByteArray>{"\x1b"
+                                "b"});
 }
 
 TEST(CorvaneTerminal, FirstGridComesFromTheGivenFrame)

@@ -62,8 +62,8 @@ protected:
 
     NodeView *card(const Agent &shown, QWidget *parent = nullptr)
     {
-        auto *made = new NodeView(shown, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")), *store,
-                                  canvas, parent);
+        auto *made = new NodeView(shown, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")),
+                                  *store, canvas, parent);
         m_cards.emplace_back(made);
         return made;
     }
@@ -92,7 +92,8 @@ TEST_F(NodeViewTest, AShellCardIsATerminalWithoutConversationControls)
     EXPECT_EQ(shell->face(), CardFace::terminal);
     EXPECT_FALSE(shell->findChildren<PillSwitch *>().first()->isVisibleTo(shell));
     const QList<GhostButton *> buttons = shell->findChildren<GhostButton *>();
-    const auto shown = std::count_if(buttons.begin(), buttons.end(), [&](GhostButton *b) { return b->isVisibleTo(shell); });
+    const auto shown = std::count_if(buttons.begin(), buttons.end(),
+                                     [&](GhostButton *b) { return b->isVisibleTo(shell); });
     EXPECT_EQ(shown, 2);
     // The header keeps 73 points for the buttons of other kinds.
     EXPECT_EQ(shell->model().reserved(), 73);
@@ -109,7 +110,8 @@ TEST_F(NodeViewTest, ARunnerFrameIsKeptOnTheBoard)
     broken.w = -5;
     broken.h = 1e12;
     const QRectF frame = card(broken)->frame();
-    EXPECT_TRUE(QRectF(0, 0, 60000, 60000).contains(frame)) << frame.x() << " " << frame.width() << " " << frame.height();
+    EXPECT_TRUE(QRectF(0, 0, 60000, 60000).contains(frame))
+        << frame.x() << " " << frame.width() << " " << frame.height();
     EXPECT_GT(frame.width(), 0);
 }
 
@@ -321,7 +323,8 @@ TEST_F(NodeViewTest, Pictures)
                 shown.name = QStringLiteral("Revisar pagos %1").arg(index + 1);
                 shown.x = (index % 2) * 760;
                 shown.y = (index / 2) * 500;
-                shown.lastMessage = QStringLiteral("Cambié el cálculo de impuestos y agregué pruebas para los casos límite.");
+                shown.lastMessage = QStringLiteral(
+                    "Cambié el cálculo de impuestos y agregué pruebas para los casos límite.");
                 shown.contextPct = 20.0 * index + 5;
                 shown.modelLabel = QStringLiteral("Opus");
                 if (status == Status::needsYou) {

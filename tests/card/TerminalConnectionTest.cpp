@@ -1,5 +1,5 @@
-#include "card/CorvaneTerminal.h"
 #include "card/TerminalConnection.h"
+#include "card/CorvaneTerminal.h"
 
 #include "support/FakeRunner.h"
 
@@ -115,7 +115,9 @@ TEST(TerminalFrames, TerminalRepliesPassTheGateAndNothingElse)
         {"\x1b]", false},
         {"\x1bP1$rm\x1b\\", false},
         {"ls\r", false},
-        {"\x1b" "b", false},
+        {"\x1b"
+         "b",
+         false},
     };
     for (const auto &[bytes, reply] : cases)
         EXPECT_EQ(TerminalConnection::isTerminalReply(bytes), reply) << bytes.toStdString();
@@ -308,7 +310,7 @@ TEST(TerminalConnectionClose, ClosesAsGoingAway)
     std::optional<QWebSocketProtocol::CloseCode> code;
     QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
         QWebSocket *socket = server.nextPendingConnection();
-        socket->setParent(&server);  // the server hands its sockets over; this one goes with it
+        socket->setParent(&server); // the server hands its sockets over; this one goes with it
         ++connected;
         QObject::connect(socket, &QWebSocket::disconnected, [&, socket] { code = socket->closeCode(); });
     });

@@ -99,8 +99,7 @@ TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
     // Input typed before the stream is open is dropped, so wait for the shell's prompt.
     ASSERT_TRUE(waitUntil([&] { return !allText(view).isEmpty(); }));
     view.sendText(QStringLiteral("echo marker-$((6*7))\r"));
-    ASSERT_TRUE(waitUntil([&] { return shows(view, "marker-42"); }))
-        << allText(view).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shows(view, "marker-42"); })) << allText(view).toStdString();
     // The runner took the size of the view's frame.
     ASSERT_TRUE(waitUntil([&] { return view.columns() < 120; }));
 

@@ -69,17 +69,18 @@ TEST(BoardArranger, GridIsSquareAndRowsFollowTheirTallestCard)
     std::vector<BoardCard> five(5, card("", "p", CardSize::ficha));
     for (int i = 0; i < 5; ++i)
         five[i].id = std::to_string(i);
-    EXPECT_EQ(BoardArranger::grid(five), (Placements{
-                                             {"0", {0, 0, 480, 320}},
-                                             {"1", {504, 0, 480, 320}},
-                                             {"2", {1008, 0, 480, 320}},
-                                             {"3", {0, 344, 480, 320}},
-                                             {"4", {504, 344, 480, 320}},
-                                         }));
+    EXPECT_EQ(BoardArranger::grid(five),
+              (Placements{
+                  {"0", {0, 0, 480, 320}},
+                  {"1", {504, 0, 480, 320}},
+                  {"2", {1008, 0, 480, 320}},
+                  {"3", {0, 344, 480, 320}},
+                  {"4", {504, 344, 480, 320}},
+              }));
 
     // Every card keeps its size, shells and odd sizes included.
-    EXPECT_EQ(BoardArranger::grid({card("a", "p", {500, 300}), card("b", "p", {720, 456}),
-                                   shell("s", "p", {200, 50}), card("c", "p", {480, 320})}),
+    EXPECT_EQ(BoardArranger::grid({card("a", "p", {500, 300}), card("b", "p", {720, 456}), shell("s", "p", {200, 50}),
+                                   card("c", "p", {480, 320})}),
               (Placements{
                   {"a", {0, 0, 500, 300}},
                   {"b", {524, 0, 720, 456}},
@@ -100,10 +101,9 @@ TEST(BoardArranger, ByStatusMakesOneColumnPerOccupiedLane)
 
     // Shells go to the stopped lane after its other cards, as terminal strips unless
     // kept; other cards keep their size; the empty working and done lanes take no room.
-    EXPECT_EQ(BoardArranger::byStatus({shell("s1", "p", {500, 300}, Lane::working),
-                                       card("x", "p", {480, 320}, Lane::stopped),
-                                       card("n", "p", {500, 300}, Lane::needsYou),
-                                       kept(shell("s2", "p", {400, 200}, Lane::needsYou))}),
+    EXPECT_EQ(BoardArranger::byStatus(
+                  {shell("s1", "p", {500, 300}, Lane::working), card("x", "p", {480, 320}, Lane::stopped),
+                   card("n", "p", {500, 300}, Lane::needsYou), kept(shell("s2", "p", {400, 200}, Lane::needsYou))}),
               (Placements{
                   {"n", {0, 0, 500, 300}},
                   {"x", {572, 0, 480, 320}},
@@ -126,9 +126,9 @@ TEST(BoardArranger, ColumnsFollowTheListedProjects)
               }));
 
     // Unkept cards snap to the nearest preset; the column is as wide as its widest card.
-    EXPECT_EQ(BoardArranger::columns({card("a", "A", {600, 400}), kept(card("k", "A", {1000, 100})),
-                                      kept(shell("ks", "B", {500, 90}))},
-                                     {"A", "B"}),
+    EXPECT_EQ(BoardArranger::columns(
+                  {card("a", "A", {600, 400}), kept(card("k", "A", {1000, 100})), kept(shell("ks", "B", {500, 90}))},
+                  {"A", "B"}),
               (Placements{
                   {"a", {0, 0, 720, 456}},
                   {"k", {0, 480, 1000, 100}},
@@ -160,23 +160,25 @@ TEST(BoardArranger, ShelfPutsCardsInTwoColumnsAndShellsBelow)
 {
     auto shelf = BoardArranger::shelf({card("a", "p", CardSize::normal), shell("s", "p", {300, 300}),
                                        card("b", "p", CardSize::normal), card("c", "p", CardSize::normal)});
-    EXPECT_EQ(shelf.frames, (Placements{
-                                {"a", {0, 0, 720, 456}},
-                                {"b", {744, 0, 720, 456}},
-                                {"c", {0, 480, 720, 456}},
-                                {"s", {0, 960, 360, 80}},
-                            }));
+    EXPECT_EQ(shelf.frames,
+              (Placements{
+                  {"a", {0, 0, 720, 456}},
+                  {"b", {744, 0, 720, 456}},
+                  {"c", {0, 480, 720, 456}},
+                  {"s", {0, 960, 360, 80}},
+              }));
     EXPECT_EQ(shelf.size, (Size{1464, 1040}));
 
     // Columns take their widest card and rows their tallest; children follow their parent.
     BoardCard wide = card("w", "p", CardSize::amplia);
     wide.parent = "n";
     shelf = BoardArranger::shelf({wide, card("f", "p", {500, 330}), card("n", "p", CardSize::normal)});
-    EXPECT_EQ(shelf.frames, (Placements{
-                                {"f", {0, 0, 480, 320}},
-                                {"n", {984, 0, 720, 456}},
-                                {"w", {0, 480, 960, 640}},
-                            }));
+    EXPECT_EQ(shelf.frames,
+              (Placements{
+                  {"f", {0, 0, 480, 320}},
+                  {"n", {984, 0, 720, 456}},
+                  {"w", {0, 480, 960, 640}},
+              }));
     EXPECT_EQ(shelf.size, (Size{1704, 1120}));
 }
 
@@ -199,10 +201,7 @@ TEST(BoardArranger, ShelfShellRowsWrap)
          {900, 204}},
         {"shells wrap at the grid's width",
          {card("a", "p", CardSize::amplia), shell("s1", "p", {}), shell("s2", "p", {}), shell("s3", "p", {})},
-         {{"a", {0, 0, 960, 640}},
-          {"s1", {0, 664, 360, 80}},
-          {"s2", {384, 664, 360, 80}},
-          {"s3", {0, 768, 360, 80}}},
+         {{"a", {0, 0, 960, 640}}, {"s1", {0, 664, 360, 80}}, {"s2", {384, 664, 360, 80}}, {"s3", {0, 768, 360, 80}}},
          {960, 848}},
     };
     for (const auto &c : cases) {

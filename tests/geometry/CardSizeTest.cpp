@@ -1,6 +1,6 @@
+#include "CardSize.h"
 #include "BoardCard.h"
 #include "BoardKitPrinters.h"
-#include "CardSize.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,9 @@ TEST(CardSize, NearestPresetIsMeasuredInScale)
         Size nearest;
     } cases[] = {
         {{0, 0}, CardSize::ficha}, // both sides count as 1
-        {{-50, -10}, CardSize::ficha},
-        {{600, 400}, CardSize::normal}, // 0.313 against 0.446 for the compact size
-        {{1008, 768}, CardSize::amplia},
-        {{600, 432}, CardSize::normal},
-        {{360, 80}, CardSize::ficha},
-        {{480, 320}, CardSize::ficha},
-        {{720, 456}, CardSize::normal},
-        {{960, 640}, CardSize::amplia},
+        {{-50, -10}, CardSize::ficha},    {{600, 400}, CardSize::normal}, // 0.313 against 0.446 for the compact size
+        {{1008, 768}, CardSize::amplia},  {{600, 432}, CardSize::normal}, {{360, 80}, CardSize::ficha},
+        {{480, 320}, CardSize::ficha},    {{720, 456}, CardSize::normal}, {{960, 640}, CardSize::amplia},
         {{5000, 5000}, CardSize::amplia},
     };
     for (const auto &c : cases)
@@ -46,12 +41,9 @@ TEST(CardSize, PresetOfASizeAllowsLessThanOnePoint)
         Size size;
         std::optional<Preset> preset;
     } cases[] = {
-        {{480, 320}, Preset::compact},
-        {{720.5, 455.5}, Preset::normal},
-        {{960.9, 639.1}, Preset::wide},
-        {{721, 456}, std::nullopt}, // exactly one point off is no match
-        {{720, 457}, std::nullopt},
-        {{360, 80}, std::nullopt},
+        {{480, 320}, Preset::compact},  {{720.5, 455.5}, Preset::normal},
+        {{960.9, 639.1}, Preset::wide}, {{721, 456}, std::nullopt}, // exactly one point off is no match
+        {{720, 457}, std::nullopt},     {{360, 80}, std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CardSize::presetOf(c.size), c.preset) << c.size.width << " × " << c.size.height;

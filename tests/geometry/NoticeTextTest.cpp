@@ -198,10 +198,9 @@ TEST(NoticeTextCommand, ShowsTheFirstLineAndMarksTheRest)
 TEST(NoticeTextDuration, RoundsToWholeSecondsAndPicksTheUnit)
 {
     const std::vector<std::pair<double, std::string>> cases{
-        {-5, "0 s"},      {0.4, "0 s"},       {0.5, "1 s"},           {59, "59 s"},
-        {59.5, "1 min"},  {60, "1 min"},      {3599, "59 min"},       {3600, "1 h"},
-        {3660, "1 h 1 min"}, {5400, "1 h 30 min"}, {7199, "1 h 59 min"}, {90000, "25 h"},
-        {NAN, "0 s"},
+        {-5, "0 s"},          {0.4, "0 s"},     {0.5, "1 s"},  {59, "59 s"},        {59.5, "1 min"},
+        {60, "1 min"},        {3599, "59 min"}, {3600, "1 h"}, {3660, "1 h 1 min"}, {5400, "1 h 30 min"},
+        {7199, "1 h 59 min"}, {90000, "25 h"},  {NAN, "0 s"},
     };
     for (const auto &[seconds, text] : cases) {
         SCOPED_TRACE(seconds);
@@ -240,7 +239,8 @@ TEST(NoticeTextCause, OnlyPassingFailuresAreRetried)
 {
     for (Cause cause : {Cause::overloaded, Cause::network, Cause::outputLimit})
         EXPECT_TRUE(NoticeText::retries(cause)) << static_cast<int>(cause);
-    for (Cause cause : {Cause::rateLimit, Cause::auth, Cause::billing, Cause::contextFull, Cause::crashed, Cause::other})
+    for (Cause cause :
+         {Cause::rateLimit, Cause::auth, Cause::billing, Cause::contextFull, Cause::crashed, Cause::other})
         EXPECT_FALSE(NoticeText::retries(cause)) << static_cast<int>(cause);
 }
 

@@ -1,5 +1,5 @@
-#include "BoardKitPrinters.h"
 #include "OverviewGrid.h"
+#include "BoardKitPrinters.h"
 
 #include <gtest/gtest.h>
 

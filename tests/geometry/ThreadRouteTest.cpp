@@ -1,5 +1,5 @@
-#include "BoardKitPrinters.h"
 #include "ThreadRoute.h"
+#include "BoardKitPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +55,15 @@ TEST(ThreadRoute, SideBySideCardsGetACurveBetweenTheirFacingSides)
     EXPECT_EQ(route->end, (Point{200, 80}));
     // Leaves and arrives horizontally; cards in between do not matter.
     ASSERT_EQ(route->path.elements().size(), 2u);
-    EXPECT_EQ(route->path.elements()[1], (Path::Element{Kind::cubic, {Point{150, 50}, Point{150, 80}, Point{200, 80}}}));
+    EXPECT_EQ(route->path.elements()[1],
+              (Path::Element{Kind::cubic, {Point{150, 50}, Point{150, 80}, Point{200, 80}}}));
 
     route = ThreadRoute::between(b, a, {});
     ASSERT_TRUE(route);
     EXPECT_EQ(route->start, (Point{200, 80}));
     EXPECT_EQ(route->end, (Point{100, 50}));
-    EXPECT_EQ(route->path.elements()[1], (Path::Element{Kind::cubic, {Point{150, 80}, Point{150, 50}, Point{100, 50}}}));
+    EXPECT_EQ(route->path.elements()[1],
+              (Path::Element{Kind::cubic, {Point{150, 80}, Point{150, 50}, Point{100, 50}}}));
 }
 
 TEST(ThreadRoute, CardsTooCloseOnBothAxesGetNoRoute)
@@ -93,14 +95,15 @@ TEST(ThreadRoute, StackedCardsGetALoopRoundTheRight)
     ASSERT_TRUE(route);
     EXPECT_EQ(route->start, (Point{200, 20}));
     EXPECT_EQ(route->end, (Point{300, 120}));
-    EXPECT_EQ(onCurvePoints(route->path), (std::vector<Point>{
-                                              {200, 20},
-                                              {307.25, 20},
-                                              {321.25, 34},
-                                              {321.25, 106},
-                                              {307.25, 120},
-                                              {300, 120},
-                                          }));
+    EXPECT_EQ(onCurvePoints(route->path),
+              (std::vector<Point>{
+                  {200, 20},
+                  {307.25, 20},
+                  {321.25, 34},
+                  {321.25, 106},
+                  {307.25, 120},
+                  {300, 120},
+              }));
     EXPECT_NEAR(rightmost(route->path), 321.25, 0.01);
     // The corners are arcs round (307.25, 34) and (307.25, 106).
     for (Point p : flattened(route->path)) {
@@ -118,7 +121,7 @@ TEST(ThreadRoute, LoopBulgeGrowsWithThePortsDistanceUpToALimit)
         double rightmost;
     } cases[] = {
         {{0, 300, 100, 100}, 100 + 300.0 / 80 + 20}, // 200 apart, so ports 300 apart
-        {{0, 2000, 100, 100}, 100 + 36},             // ports 2000 apart: capped
+        {{0, 2000, 100, 100}, 100 + 36}, // ports 2000 apart: capped
     };
     for (const auto &c : cases) {
         const auto route = ThreadRoute::between({0, 0, 100, 100}, c.b, {});

@@ -44,15 +44,30 @@ TEST(AccountLimits, TightestWindow)
     };
     const Row rows[] = {
         {"none", {}, {}, {}, std::nullopt},
-        {"passed reset counts zero", LimitWindow{90, now - 1}, LimitWindow{40, {}}, {},
+        {"passed reset counts zero",
+         LimitWindow{90, now - 1},
+         LimitWindow{40, {}},
+         {},
          Account::Tightest{Span::week, 40, {}}},
-        {"reset exactly now still counts", LimitWindow{90, now}, LimitWindow{40, {}}, {},
+        {"reset exactly now still counts",
+         LimitWindow{90, now},
+         LimitWindow{40, {}},
+         {},
          Account::Tightest{Span::fiveHour, 90, now}},
-        {"tie goes to the shorter window", LimitWindow{50, {}}, LimitWindow{50, {}}, {},
+        {"tie goes to the shorter window",
+         LimitWindow{50, {}},
+         LimitWindow{50, {}},
+         {},
          Account::Tightest{Span::fiveHour, 50, {}}},
-        {"week before month", {}, LimitWindow{50, now + 9}, LimitWindow{50, {}},
+        {"week before month",
+         {},
+         LimitWindow{50, now + 9},
+         LimitWindow{50, {}},
          Account::Tightest{Span::week, 50, now + 9}},
-        {"full without reset", LimitWindow{100, {}}, {}, LimitWindow{99, {}},
+        {"full without reset",
+         LimitWindow{100, {}},
+         {},
+         LimitWindow{99, {}},
          Account::Tightest{Span::fiveHour, 100, {}}},
         {"only passed windows", LimitWindow{80, now - 5}, {}, {}, Account::Tightest{Span::fiveHour, 0, now - 5}},
     };
@@ -96,9 +111,8 @@ TEST(Format, Resets)
 TEST(Format, Tokens)
 {
     const std::pair<double, const char *> rows[] = {
-        {0, "0"},           {999, "999"},           {1000, "1 mil"},        {12345, "12 mil"},
-        {999999, "1000 mil"}, {1000000, "1.0 M"},   {1234567, "1.2 M"},     {3500000000, "3.5 mil M"},
-        {-5, "-5"},
+        {0, "0"},           {999, "999"},       {1000, "1 mil"},           {12345, "12 mil"}, {999999, "1000 mil"},
+        {1000000, "1.0 M"}, {1234567, "1.2 M"}, {3500000000, "3.5 mil M"}, {-5, "-5"},
     };
     for (const auto &[count, text] : rows)
         EXPECT_EQ(Format::tokens(count), text) << count;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace corvane;
 using namespace corvane::test;
 
@@ -19,11 +18,16 @@ TEST(Status, WireStringsLabelsAndLiveness)
         bool live;
     };
     const Row rows[] = {
-        {"starting", Status::starting, "Iniciando", true},   {"working", Status::working, "Trabajando", true},
-        {"ready", Status::ready, "Listo", true},             {"error", Status::error, "Error", false},
-        {"exited", Status::exited, "Terminó", false},        {"stopped", Status::stopped, "Detenido", false},
-        {"running", Status::running, "Terminal", true},      {"unknown", Status::unknown, "Sin estado", false},
-        {"needs_you", Status::needsYou, "Te espera", true},  {"paused", Status::unknown, "Sin estado", false},
+        {"starting", Status::starting, "Iniciando", true},
+        {"working", Status::working, "Trabajando", true},
+        {"ready", Status::ready, "Listo", true},
+        {"error", Status::error, "Error", false},
+        {"exited", Status::exited, "Terminó", false},
+        {"stopped", Status::stopped, "Detenido", false},
+        {"running", Status::running, "Terminal", true},
+        {"unknown", Status::unknown, "Sin estado", false},
+        {"needs_you", Status::needsYou, "Te espera", true},
+        {"paused", Status::unknown, "Sin estado", false},
         {"Ready", Status::unknown, "Sin estado", false},
     };
     for (const Row &row : rows) {
@@ -78,10 +82,9 @@ TEST(AgentLabels, PlaceholderNamesShowOnlyForConversationAgents)
     Agent agent;
     agent.name = QStringLiteral("tmp-1234");
     agent.nameSource = QStringLiteral("placeholder");
-    for (const auto &[kind, shown] : {std::pair{Agent::Kind::claude, "Conversación nueva"},
-                                     std::pair{Agent::Kind::codex, "Conversación nueva"},
-                                     std::pair{Agent::Kind::shell, "tmp-1234"},
-                                     std::pair{Agent::Kind::cli, "tmp-1234"}}) {
+    for (const auto &[kind, shown] :
+         {std::pair{Agent::Kind::claude, "Conversación nueva"}, std::pair{Agent::Kind::codex, "Conversación nueva"},
+          std::pair{Agent::Kind::shell, "tmp-1234"}, std::pair{Agent::Kind::cli, "tmp-1234"}}) {
         agent.kind = kind;
         EXPECT_EQ(agent.shownName(), QString::fromUtf8(shown));
     }

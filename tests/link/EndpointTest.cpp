@@ -115,8 +115,7 @@ TEST(Endpoint, CallRepliesAndRunnerErrors)
         {"not JSON", FakeReply::raw("plain"), "<ok>"},
         {"error text", FakeReply::error(409, QStringLiteral("La rama ya existe.")),
          QStringLiteral("La rama ya existe.")},
-        {"error not text", FakeReply::json(object(R"({"error":5})"), 500),
-         QStringLiteral("Corvane respondió 500.")},
+        {"error not text", FakeReply::json(object(R"({"error":5})"), 500), QStringLiteral("Corvane respondió 500.")},
         {"error in plain text", FakeReply::raw("boom", 500), QStringLiteral("Corvane respondió 500.")},
         {"redirect is not success", FakeReply::empty(304), QStringLiteral("Corvane respondió 304.")},
     };
@@ -125,9 +124,8 @@ TEST(Endpoint, CallRepliesAndRunnerErrors)
         SCOPED_TRACE(c.name);
         runner.reply("POST", "api/x", c.reply);
         QJsonObject received;
-        const QString outcome = failureOf([&]() -> QCoro::Task<> {
-            received = co_await runner.endpoint().call("POST", "api/x");
-        }());
+        const QString outcome = failureOf(
+            [&]() -> QCoro::Task<> { received = co_await runner.endpoint().call("POST", "api/x"); }());
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(received, c.object);
     }
@@ -136,8 +134,7 @@ TEST(Endpoint, CallRepliesAndRunnerErrors)
 TEST(Endpoint, UnknownPathAndWrongTokenAreStatusMessages)
 {
     FakeRunner runner;
-    EXPECT_EQ(failureOf(runner.endpoint().call("GET", "api/nothing")),
-              QStringLiteral("Corvane respondió 404."));
+    EXPECT_EQ(failureOf(runner.endpoint().call("GET", "api/nothing")), QStringLiteral("Corvane respondió 404."));
     EXPECT_EQ(failureOf(Endpoint(runner.base(), "wrong").call("GET", "api/state")),
               QStringLiteral("Corvane respondió 401."));
 }
@@ -177,8 +174,7 @@ TEST(Endpoint, FetchDecodesSuccessAndIgnoresErrorTexts)
     EXPECT_EQ(failureOf(runner.endpoint().fetch("api/import", countItems)), "not a list");
 
     runner.reply("GET", "api/import", FakeReply::error(404, QStringLiteral("No hay nada.")));
-    EXPECT_EQ(failureOf(runner.endpoint().fetch("api/import", countItems)),
-              QStringLiteral("Corvane respondió 404."));
+    EXPECT_EQ(failureOf(runner.endpoint().fetch("api/import", countItems)), QStringLiteral("Corvane respondió 404."));
 }
 
 TEST(Endpoint, PathPrefixIsKeptForRequestsAndSockets)
@@ -328,9 +324,7 @@ TEST(Endpoint, TerminalSocketCarriesFramesBothWaysUntilDropped)
     runner.sendTerminalOutput(id, "\x1b[1mhola");
     terminal.socket->sendBinaryMessage("ls\r");
     terminal.socket->sendTextMessage(R"({"cols":100,"rows":30})");
-    ASSERT_TRUE(waitUntil([&] {
-        return output.size() == 8 && runner.terminalTexts(id).size() == 1;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return output.size() == 8 && runner.terminalTexts(id).size() == 1; }));
     EXPECT_EQ(texts, QStringList{R"({"cols":80,"rows":24})"});
     EXPECT_EQ(output, "\x1b[1mhola");
     EXPECT_EQ(runner.terminalInput(id), QList<QByteArray>{"ls\r"});
@@ -345,6 +339,5 @@ TEST(RunnerError, UserMessageOfAnyError)
 {
     EXPECT_EQ(userMessage(RunnerError(QStringLiteral("Corvane respondió 500."))),
               QStringLiteral("Corvane respondió 500."));
-    EXPECT_EQ(userMessage(std::runtime_error("agents[3].kind: falta")),
-              QStringLiteral("agents[3].kind: falta"));
+    EXPECT_EQ(userMessage(std::runtime_error("agents[3].kind: falta")), QStringLiteral("agents[3].kind: falta"));
 }

@@ -89,7 +89,9 @@ protected:
 
     Scripts scripts;
     // Runs the command it is given, without profiles: fast and predictable.
-    ScopedEnv shell{"SHELL", scripts.write("shell", R"(echo "Hola desde el perfil"; PATH=/login/bin:/usr/bin:/bin; exec /bin/sh -c "$2")")};
+    ScopedEnv shell{
+        "SHELL",
+        scripts.write("shell", R"(echo "Hola desde el perfil"; PATH=/login/bin:/usr/bin:/bin; exec /bin/sh -c "$2")")};
     Engine::Timing timing;
 };
 
@@ -267,7 +269,8 @@ TEST_F(LoginShellTest, TakesTheLastNonEmptyLineWhenItIsAPath)
         {"no output", "exit 0", std::nullopt},
         {"not UTF-8", R"(printf '\n/a/\377\n')", std::nullopt},
         {"output ends before the shell", R"(printf '\n/slow/bin\n'; exec sleep 30)", "/slow/bin"},
-        {"ignores the terminate request", R"(trap '' TERM; printf '\n/stuck/bin\n'; while :; do sleep 0.05; done)", std::nullopt},
+        {"ignores the terminate request", R"(trap '' TERM; printf '\n/stuck/bin\n'; while :; do sleep 0.05; done)",
+         std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

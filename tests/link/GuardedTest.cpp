@@ -1,7 +1,6 @@
 #include "link/Guarded.h"
 #include "support/RunTask.h"
 
-
 #include <QCoroTimer>
 
 #include <gtest/gtest.h>

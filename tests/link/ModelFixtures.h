@@ -20,8 +20,8 @@ namespace corvane::test {
 
 inline QJsonObject minimalAgent(const QString &id = QStringLiteral("a1"))
 {
-    return QJsonObject{{"id", id},     {"name", "Uno"}, {"kind", "claude"}, {"project_id", "p1"},
-                       {"cwd", "/w"},  {"status", "ready"}, {"x", 0}, {"y", 0}, {"w", 400}, {"h", 300}};
+    return QJsonObject{{"id", id},          {"name", "Uno"}, {"kind", "claude"}, {"project_id", "p1"}, {"cwd", "/w"},
+                       {"status", "ready"}, {"x", 0},        {"y", 0},           {"w", 400},           {"h", 300}};
 }
 
 inline QJsonObject minimalAccount()

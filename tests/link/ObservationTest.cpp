@@ -53,7 +53,12 @@ TEST(Observed, OnlyFieldsReadThroughGetAreRecorded)
 {
     Observed<int> read(0), peeked(0), untouched(0);
     int calls = 0;
-    auto recording = track([&] { (void)read.get(); (void)peeked.peek(); }, [&] { ++calls; });
+    auto recording = track(
+        [&] {
+            (void)read.get();
+            (void)peeked.peek();
+        },
+        [&] { ++calls; });
     peeked.set(1);
     untouched.set(1);
     EXPECT_EQ(calls, 0);
@@ -76,10 +81,12 @@ TEST(Observed, NestedRecordingsKeepTheirOwnReads)
     Observed<int> outerField(0), innerField(0);
     int outerCalls = 0, innerCalls = 0;
     TrackingHandle inner;
-    auto outer = track([&] {
-        (void)outerField.get();
-        inner = track([&] { (void)innerField.get(); }, [&] { ++innerCalls; });
-    }, [&] { ++outerCalls; });
+    auto outer = track(
+        [&] {
+            (void)outerField.get();
+            inner = track([&] { (void)innerField.get(); }, [&] { ++innerCalls; });
+        },
+        [&] { ++outerCalls; });
     innerField.set(1);
     EXPECT_EQ(innerCalls, 1);
     EXPECT_EQ(outerCalls, 0);
@@ -168,7 +175,6 @@ TEST_F(UpdateTrackerTest, AReleasedTrackerLeavesQueuedWorkHarmless)
     drain();
     EXPECT_EQ(runs, 1);
 }
-
 
 struct Item {
     int key = 0;

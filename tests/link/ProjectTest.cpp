@@ -92,10 +92,8 @@ TEST(PullRequests, Labels)
     const Row rows[] = {
         {"open", "failing", "changes_requested", "PR #42 · Abierto · Checks: fallan · Piden cambios", true, true},
         {"merged", std::nullopt, std::nullopt, "PR #42 · Fusionado", false, false},
-        {"merged", "failing", "changes_requested", "PR #42 · Fusionado · Checks: fallan · Piden cambios", false,
-         false},
-        {"draft", "pending", "changes_requested", "PR #42 · Borrador · Checks: en curso · Piden cambios", false,
-         true},
+        {"merged", "failing", "changes_requested", "PR #42 · Fusionado · Checks: fallan · Piden cambios", false, false},
+        {"draft", "pending", "changes_requested", "PR #42 · Borrador · Checks: en curso · Piden cambios", false, true},
         {"open", "passing", "approved", "PR #42 · Abierto · Checks: pasan · Aprobado", false, false},
         {"closed", "skipped", "review_required", "PR #42 · Cerrado · Falta revisión", false, false},
         {"Open", "FAILING", "weird", "PR #42 · Cerrado", false, false},

@@ -12,7 +12,8 @@ Question questionWithInput(const char *input)
 {
     const QByteArray json = QByteArray(R"({"projects": [], "accounts": [], "agents": [{"id": "a", "name": "n",
         "kind": "claude", "project_id": "p", "cwd": "/", "status": "ready", "x": 0, "y": 0, "w": 1, "h": 1,
-        "permissions": [{"id": "q1", "tool_name": "Ask", "tool_input": )") + input + "}]}]}";
+        "permissions": [{"id": "q1", "tool_name": "Ask", "tool_input": )")
+        + input + "}]}]}";
     return decode(json).agents.at(0).permissions->at(0);
 }
 
@@ -67,17 +68,35 @@ TEST(QuestionText, SummaryAndSubject)
         return std::optional(in);
     };
     const Row rows[] = {
-        {"command", input([](Input &i) { i.command = "ls"; i.description = "List"; }), "Bash: ls", "ls"},
-        {"description only", input([](Input &i) { i.description = "List files"; }), "Bash: List files",
-         std::nullopt},
+        {"command", input([](Input &i) {
+             i.command = "ls";
+             i.description = "List";
+         }),
+         "Bash: ls", "ls"},
+        {"description only", input([](Input &i) { i.description = "List files"; }), "Bash: List files", std::nullopt},
         {"empty input", input([](Input &) {}), "Bash", std::nullopt},
         {"no input", std::nullopt, "Bash", std::nullopt},
-        {"empty command", input([](Input &i) { i.command = ""; i.url = "https://x"; }), "Bash: ", ""},
-        {"url before path", input([](Input &i) { i.path = "/p"; i.url = "https://x"; }), "Bash: https://x",
-         "https://x"},
-        {"file before text", input([](Input &i) { i.text = "t"; i.filePath = "/f"; }), "Bash: /f", "/f"},
-        {"edits never show", input([](Input &i) { i.oldString = "a"; i.newString = "b"; i.content = "c"; }), "Bash",
-         std::nullopt},
+        {"empty command", input([](Input &i) {
+             i.command = "";
+             i.url = "https://x";
+         }),
+         "Bash: ", ""},
+        {"url before path", input([](Input &i) {
+             i.path = "/p";
+             i.url = "https://x";
+         }),
+         "Bash: https://x", "https://x"},
+        {"file before text", input([](Input &i) {
+             i.text = "t";
+             i.filePath = "/f";
+         }),
+         "Bash: /f", "/f"},
+        {"edits never show", input([](Input &i) {
+             i.oldString = "a";
+             i.newString = "b";
+             i.content = "c";
+         }),
+         "Bash", std::nullopt},
     };
     for (const Row &row : rows) {
         const Question question{"q1", "Bash", row.input};

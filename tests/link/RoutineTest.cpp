@@ -1,8 +1,6 @@
 #include "ModelFixtures.h"
 
-
 #include <gtest/gtest.h>
-
 
 using namespace corvane;
 using namespace corvane::test;
@@ -27,8 +25,8 @@ protected:
 TEST_F(RoutineCadence, Every)
 {
     const std::pair<std::optional<qint64>, const char *> rows[] = {
-        {std::nullopt, "Cada hora"}, {60, "Cada hora"},         {120, "Cada 2 horas"},
-        {90, "Cada 90 minutos"},     {0, "Cada 0 horas"},       {15, "Cada 15 minutos"},
+        {std::nullopt, "Cada hora"}, {60, "Cada hora"},   {120, "Cada 2 horas"},
+        {90, "Cada 90 minutos"},     {0, "Cada 0 horas"}, {15, "Cada 15 minutos"},
     };
     for (const auto &[minutes, text] : rows) {
         Routine::Schedule s = schedule("every");
@@ -84,14 +82,9 @@ Routine routine(const char *name, bool enabled, std::optional<double> nextRun)
 TEST(RoutineOrder, EnabledFirstThenNextRunThenName)
 {
     const QList<Routine> sent = {
-        routine("paused early", false, 10),
-        routine("zeta", true, std::nullopt),
-        routine("Alfa", true, std::nullopt),
-        routine("late", true, 500),
-        routine("soon", true, 100),
-        routine("alfa", true, std::nullopt),
-        routine("twin", false, std::nullopt),
-        routine("twin", false, std::nullopt),
+        routine("paused early", false, 10),   routine("zeta", true, std::nullopt),  routine("Alfa", true, std::nullopt),
+        routine("late", true, 500),           routine("soon", true, 100),           routine("alfa", true, std::nullopt),
+        routine("twin", false, std::nullopt), routine("twin", false, std::nullopt),
     };
     QList<QString> order;
     QList<QString> ids;
@@ -104,9 +97,16 @@ TEST(RoutineDecoding, FieldsAndSchedule)
 {
     QJsonObject document = minimalSnapshot();
     document["routines"] = QJsonArray{QJsonObject{
-        {"id", "r1"}, {"name", "Noche"}, {"project_id", "p1"}, {"agent_kind", "codex"}, {"prompt", "Revisa"},
+        {"id", "r1"},
+        {"name", "Noche"},
+        {"project_id", "p1"},
+        {"agent_kind", "codex"},
+        {"prompt", "Revisa"},
         {"schedule", QJsonObject{{"kind", "daily"}, {"time", "22:00"}, {"days", QJsonArray{1, 3}}, {"at", 5}}},
-        {"into", "same_agent"}, {"enabled", false}, {"next_run", 1.5}, {"last_error", "falló"}}};
+        {"into", "same_agent"},
+        {"enabled", false},
+        {"next_run", 1.5},
+        {"last_error", "falló"}}};
     const Routine r = decode(document).routines->at(0);
     EXPECT_EQ(r.agentKind, Agent::Kind::codex);
     EXPECT_EQ(r.schedule, (Routine::Schedule{"daily", "22:00", QList<qint64>{1, 3}, {}, 5.0}));
@@ -121,7 +121,9 @@ TEST(BrowserSettings, DecodeAndDefault)
 {
     QJsonObject document = minimalSnapshot();
     EXPECT_FALSE(decode(document).browserSettings);
-    document["browser_settings"] = QJsonObject{{"enabled", false}, {"visible", true}, {"search", "custom"},
+    document["browser_settings"] = QJsonObject{{"enabled", false},
+                                               {"visible", true},
+                                               {"search", "custom"},
                                                {"custom_search", "https://s.example/search?q=%s"}};
     EXPECT_EQ(decode(document).browserSettings,
               (BrowserConfig{false, true, "custom", QStringLiteral("https://s.example/search?q=%s")}));
@@ -151,11 +153,15 @@ TEST(Catalogues, ClaudeModelsFallBackToTheBuiltInList)
 TEST(Catalogues, ToolsAndCodexModels)
 {
     QJsonObject document = minimalSnapshot();
-    const QJsonObject tool{{"id", "aider"}, {"name", "Aider"}, {"path", QJsonValue::Null},
-                           {"resume", true}, {"install", "pip install aider"}, {"docs", "https://aider"}};
+    const QJsonObject tool{{"id", "aider"},
+                           {"name", "Aider"},
+                           {"path", QJsonValue::Null},
+                           {"resume", true},
+                           {"install", "pip install aider"},
+                           {"docs", "https://aider"}};
     document["clis"] = QJsonArray{tool};
-    document["codex_models"] = QJsonArray{QJsonObject{
-        {"id", "g5"}, {"display_name", "G5"}, {"is_default", true}, {"efforts", QJsonArray{}}}};
+    document["codex_models"] = QJsonArray{
+        QJsonObject{{"id", "g5"}, {"display_name", "G5"}, {"is_default", true}, {"efforts", QJsonArray{}}}};
     const Snapshot snapshot = decode(document);
     EXPECT_FALSE(snapshot.clis->at(0).installed());
     EXPECT_EQ(snapshot.codexModels->at(0).efforts, QList<QString>{});

@@ -12,7 +12,7 @@ namespace {
 struct Case {
     const char *name;
     std::function<void(QJsonObject &)> change; // applied to minimalSnapshot()
-    std::string fails;                          // the failing path, or "decodes"
+    std::string fails; // the failing path, or "decodes"
 };
 
 void inAgent(QJsonObject &document, const Change &change)
@@ -41,9 +41,10 @@ QJsonObject repo()
 
 QJsonObject routine()
 {
-    return {{"id", "r1"},     {"name", "Noche"},        {"project_id", "p1"}, {"agent_kind", "claude"},
-            {"prompt", "…"},  {"schedule", QJsonObject{{"kind", "daily"}}}, {"into", "new_agent"},
-            {"enabled", true}};
+    return {{"id", "r1"},          {"name", "Noche"},
+            {"project_id", "p1"},  {"agent_kind", "claude"},
+            {"prompt", "…"},       {"schedule", QJsonObject{{"kind", "daily"}}},
+            {"into", "new_agent"}, {"enabled", true}};
 }
 
 QJsonObject question()
@@ -59,24 +60,25 @@ const Case cases[] = {
     {"no projects", [](QJsonObject &d) { d.remove("projects"); }, "projects"},
     {"unknown kind", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["kind"] = "gemini"; }); },
      "agents[0].kind"},
-    {"kind not text", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["kind"] = 1; }); },
-     "agents[0].kind"},
+    {"kind not text", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["kind"] = 1; }); }, "agents[0].kind"},
     {"status not text", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["status"] = true; }); },
      "agents[0].status"},
-    {"missing cwd", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a.remove("cwd"); }); },
-     "agents[0].cwd"},
-    {"null id", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["id"] = QJsonValue::Null; }); },
-     "agents[0].id"},
+    {"missing cwd", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a.remove("cwd"); }); }, "agents[0].cwd"},
+    {"null id", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["id"] = QJsonValue::Null; }); }, "agents[0].id"},
     {"frame as text", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["x"] = "12"; }); }, "agents[0].x"},
-    {"optional of wrong type",
-     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["archived"] = "yes"; }); }, "agents[0].archived"},
+    {"optional of wrong type", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["archived"] = "yes"; }); },
+     "agents[0].archived"},
     {"worktree without branch",
-     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["worktree"] = QJsonObject{{"path", "/t"}}; }); },
+     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) {
+                              a["worktree"] = QJsonObject{{"path", "/t"}};
+                          }); },
      "agents[0].worktree.branch"},
-    {"null worktree",
-     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["worktree"] = QJsonValue::Null; }); }, "decodes"},
+    {"null worktree", [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["worktree"] = QJsonValue::Null; }); },
+     "decodes"},
     {"contact not text",
-     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) { a["contacts"] = QJsonArray{"a2", 3}; }); },
+     [](QJsonObject &d) { inAgent(d, [](QJsonObject &a) {
+                              a["contacts"] = QJsonArray{"a2", 3};
+                          }); },
      "agents[0].contacts[1]"},
     {"second agent bad",
      [](QJsonObject &d) {
@@ -109,19 +111,14 @@ const Case cases[] = {
      "accounts[0].limits"},
     {"token count as text",
      [](QJsonObject &d) {
-         inAccount(d, [](QJsonObject &c) {
-             c["tokens"] = QJsonObject{{"h5", "1"}, {"d1", 2}, {"d7", 3}, {"d30", 4}};
-         });
+         inAccount(d, [](QJsonObject &c) { c["tokens"] = QJsonObject{{"h5", "1"}, {"d1", 2}, {"d7", 3}, {"d30", 4}}; });
      },
      "accounts[0].tokens.h5"},
-    {"unknown provider",
-     [](QJsonObject &d) { inAccount(d, [](QJsonObject &c) { c["provider"] = "gemini"; }); },
+    {"unknown provider", [](QJsonObject &d) { inAccount(d, [](QJsonObject &c) { c["provider"] = "gemini"; }); },
      "accounts[0].provider"},
     {"window without share",
      [](QJsonObject &d) {
-         inAccount(d, [](QJsonObject &c) {
-             c["limits"] = QJsonObject{{"seven_day", QJsonObject{{"resets_at", 5}}}};
-         });
+         inAccount(d, [](QJsonObject &c) { c["limits"] = QJsonObject{{"seven_day", QJsonObject{{"resets_at", 5}}}}; });
      },
      "accounts[0].limits.sevenDay.usedPct"},
     {"git state without ahead",
@@ -155,7 +152,9 @@ const Case cases[] = {
      },
      "clis[0].docs"},
     {"codex model without efforts",
-     [](QJsonObject &d) { d["codex_models"] = QJsonArray{QJsonObject{{"id", "g"}, {"display_name", "G"}}}; },
+     [](QJsonObject &d) {
+         d["codex_models"] = QJsonArray{QJsonObject{{"id", "g"}, {"display_name", "G"}}};
+     },
      "codexModels[0].efforts"},
     {"routine of unknown kind",
      [](QJsonObject &d) {
@@ -179,7 +178,9 @@ const Case cases[] = {
      },
      "routines[0].schedule.days[1]"},
     {"browser settings without search",
-     [](QJsonObject &d) { d["browser_settings"] = QJsonObject{{"enabled", true}, {"visible", false}}; },
+     [](QJsonObject &d) {
+         d["browser_settings"] = QJsonObject{{"enabled", true}, {"visible", false}};
+     },
      "browserSettings.search"},
     {"null browser settings", [](QJsonObject &d) { d["browser_settings"] = QJsonValue::Null; }, "decodes"},
 };
@@ -219,9 +220,15 @@ TEST(DecodeRules, TheMessageStartsWithThePath)
 TEST(KeyConversion, SnakeCaseKeysMatchCamelCaseFields)
 {
     const std::pair<std::string_view, std::string_view> keys[] = {
-        {"project_id", "projectId"}, {"projectId", "projectId"}, {"PROJECT_ID", "projectId"},
-        {"multi_select", "multiSelect"}, {"Project_Id", "projectId"}, {"ProjectId", "ProjectId"},
-        {"a__b", "aB"}, {"_id", "Id"}, {"x_", "x"},
+        {"project_id", "projectId"},
+        {"projectId", "projectId"},
+        {"PROJECT_ID", "projectId"},
+        {"multi_select", "multiSelect"},
+        {"Project_Id", "projectId"},
+        {"ProjectId", "ProjectId"},
+        {"a__b", "aB"},
+        {"_id", "Id"},
+        {"x_", "x"},
     };
     json::NameBuffer buffer;
     for (const auto &[key, name] : keys)
@@ -232,9 +239,7 @@ TEST(KeyConversion, SnakeCaseKeysMatchCamelCaseFields)
 TEST(KeyConversion, BothSpellingsOfAKeyDecodeTheSame)
 {
     const Agent snake = decodeAgent([](QJsonObject &) {});
-    const Agent camel = decodeAgent([](QJsonObject &a) {
-        a["projectId"] = a.take("project_id");
-    });
+    const Agent camel = decodeAgent([](QJsonObject &a) { a["projectId"] = a.take("project_id"); });
     EXPECT_EQ(camel.projectId, "p1");
     EXPECT_EQ(snake, camel);
 }
@@ -275,7 +280,8 @@ TEST(SnapshotValues, NumbersAndIntegers)
 
     const auto ahead = [](const char *number) {
         const QByteArray json = QByteArray(R"({"projects": [{"id": "p", "name": "n", "path": "/", "is_git": true,
-            "repo": {"ahead": )") + number + R"(, "behind": 0, "changes": 0}}], "accounts": [], "agents": []})";
+            "repo": {"ahead": )")
+            + number + R"(, "behind": 0, "changes": 0}}], "accounts": [], "agents": []})";
         return failure(json) == "decodes" ? std::optional(decode(json).projects[0].repo->ahead) : std::nullopt;
     };
     EXPECT_EQ(ahead("3"), 3);
@@ -445,8 +451,10 @@ TEST(SnapshotValues, EveryAgentFieldDecodes)
 TEST(SnapshotValues, EveryKindDecodesAsItself)
 {
     const std::pair<const char *, Agent::Kind> kinds[] = {
-        {"claude", Agent::Kind::claude}, {"shell", Agent::Kind::shell},
-        {"codex", Agent::Kind::codex},   {"cli", Agent::Kind::cli},
+        {"claude", Agent::Kind::claude},
+        {"shell", Agent::Kind::shell},
+        {"codex", Agent::Kind::codex},
+        {"cli", Agent::Kind::cli},
     };
     for (const auto &[wire, kind] : kinds) {
         const QString name = QString::fromLatin1(wire);

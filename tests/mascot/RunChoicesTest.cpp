@@ -100,12 +100,10 @@ TEST(RunChoicesTest, AccountChoicesSendOnlyARealMove)
         std::optional<QString> sent;
     };
     const Row table[] = {
-        {std::nullopt, "c1", u"c1"_qs},
-        {std::nullopt, "c2", std::nullopt}, // its own, signed out
+        {std::nullopt, "c1", u"c1"_qs},     {std::nullopt, "c2", std::nullopt}, // its own, signed out
         {std::nullopt, "x1", std::nullopt}, // not offered
-        {u"c3"_qs, "c3", std::nullopt},     // already pending
-        {u"c3"_qs, "c1", u"c1"_qs},
-        {std::nullopt, "nope", std::nullopt},
+        {u"c3"_qs, "c3", std::nullopt}, // already pending
+        {u"c3"_qs, "c1", u"c1"_qs},         {std::nullopt, "nope", std::nullopt},
     };
     for (const Row &row : table) {
         a.pendingAccount = row.pending;
@@ -125,7 +123,8 @@ TEST(RunChoicesTest, ModelRows)
     Agent claudeAgent = agent(Agent::Kind::claude);
     // The built-in list, without older versions.
     EXPECT_EQ(shown(RunChoices::modelRow(claudeAgent, none)),
-              QStringList({u"=El de la cuenta"_qs, u"fable=Fable"_qs, u"opus=Opus"_qs, u"sonnet=Sonnet"_qs, u"haiku=Haiku"_qs}));
+              QStringList({u"=El de la cuenta"_qs, u"fable=Fable"_qs, u"opus=Opus"_qs, u"sonnet=Sonnet"_qs,
+                           u"haiku=Haiku"_qs}));
 
     Snapshot reported;
     reported.claudeModels = QList<ClaudeModel>{claude("claude-3"), claude("opus"), claude("claude-2")};

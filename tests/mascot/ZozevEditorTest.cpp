@@ -170,13 +170,14 @@ TEST_F(ZozevEditorTest, RunSettingsChoicesAreRequests)
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[1]->currentLabel(), u"Opus"_qs);
     EXPECT_EQ(menus[3]->currentLabel(), u"Preguntar"_qs);
-    emit menus[1]->activated(u"opus"_qs);   // unchanged: nothing
+    emit menus[1]->activated(u"opus"_qs); // unchanged: nothing
     emit menus[1]->activated(u"sonnet"_qs);
     emit menus[2]->activated(u"high"_qs);
     emit menus[3]->activated(u"plan"_qs);
-    EXPECT_EQ(sent(), QStringList({u"POST api/agents/a1/model {\"value\":\"sonnet\"}"_qs,
-                                   u"POST api/agents/a1/effort {\"value\":\"high\"}"_qs,
-                                   u"POST api/agents/a1/mode {\"value\":\"plan\"}"_qs}));
+    EXPECT_EQ(sent(),
+              QStringList({u"POST api/agents/a1/model {\"value\":\"sonnet\"}"_qs,
+                           u"POST api/agents/a1/effort {\"value\":\"high\"}"_qs,
+                           u"POST api/agents/a1/mode {\"value\":\"plan\"}"_qs}));
     // Until a snapshot brings the new value, the menu shows the reported one.
     EXPECT_EQ(menus[1]->currentLabel(), u"Opus"_qs);
 
@@ -193,7 +194,8 @@ TEST_F(ZozevEditorTest, Pictures)
     for (const bool dark : {false, true}) {
         shown();
         ZozevEditor editor(*store, QStringLiteral("a1"));
-        editor.instructionsField()->setPlainText(QStringLiteral("Responde en español.\nNo toques la base de producción."));
+        editor.instructionsField()->setPlainText(
+            QStringLiteral("Responde en español.\nNo toques la base de producción."));
         editor.adjustSize();
         shot(&editor, dark, QStringLiteral("profile-editor"));
         runner.clearRequests();

@@ -39,13 +39,13 @@ TEST(ZozevLifeTrack, EvaluatesStepsGapsAndTheEnd)
 {
     const std::array steps{ZozevLife::Step{0.5, 1, 10, ZozevLife::inOut}, ZozevLife::Step{2, 1, -10, ZozevLife::in}};
     const std::pair<double, double> table[] = {
-        {0, 0},      // before the first step: the start
-        {0.5, 0},    // at its start
-        {1, 5},      // half way, in-out
-        {1.75, 10},  // the gap holds the reached value
-        {2.5, 5},    // 10 + (-20)·0.25
-        {3, -10},    // complete
-        {9, -10},    // and after
+        {0, 0}, // before the first step: the start
+        {0.5, 0}, // at its start
+        {1, 5}, // half way, in-out
+        {1.75, 10}, // the gap holds the reached value
+        {2.5, 5}, // 10 + (-20)·0.25
+        {3, -10}, // complete
+        {9, -10}, // and after
     };
     for (const auto &[c, value] : table)
         EXPECT_NEAR(ZozevLife::track(steps, c, 0), value, 1e-9) << c;
@@ -53,7 +53,8 @@ TEST(ZozevLifeTrack, EvaluatesStepsGapsAndTheEnd)
 
 TEST(ZozevLifeTrack, CurvesMeetTheirEnds)
 {
-    for (const ZozevLife::Ease ease : {ZozevLife::inOut, ZozevLife::out, ZozevLife::in, ZozevLife::cubicIn, ZozevLife::elastic}) {
+    for (const ZozevLife::Ease ease :
+         {ZozevLife::inOut, ZozevLife::out, ZozevLife::in, ZozevLife::cubicIn, ZozevLife::elastic}) {
         EXPECT_NEAR(ease(0), 0, 1e-9);
         EXPECT_NEAR(ease(1), 1, 1e-9);
     }
@@ -147,8 +148,8 @@ TEST(ZozevLife, StoppedMascotsShowBothZsInTurn)
         bool z1, z2;
     };
     // Each Z is seen 1.6 s of every 2.8 s; the small one 0.7 s after the large one.
-    const Row table[] = {{0.5, true, false}, {1, true, true}, {1.7, false, true}, {2.4, false, false},
-                         {2.8 + 0.5, true, false}};
+    const Row table[] = {
+        {0.5, true, false}, {1, true, true}, {1.7, false, true}, {2.4, false, false}, {2.8 + 0.5, true, false}};
     for (const Row &row : table) {
         ZozevLife l = life();
         const ZozevPose pose = l.pose(born + row.t, ZozevMood::stopped, true, false);
@@ -170,10 +171,10 @@ TEST(ZozevLife, ANeedsMascotRestsThenStampsTwice)
         double legRY;
     };
     const Row table[] = {
-        {true, 0.1, 0}, {true, 2.9, 0},          // the quiet rest is 3 s
+        {true, 0.1, 0},    {true, 2.9, 0}, // the quiet rest is 3 s
         {true, 3.15, -24}, {true, 3.43 + 0.15, -24}, // two stamps of 0.43 s
-        {true, 3.9, 0},                            // resting again
-        {false, 0.5, 0}, {false, 0.8 + 0.15, -24}, // the loud rest is 0.8 s
+        {true, 3.9, 0}, // resting again
+        {false, 0.5, 0},   {false, 0.8 + 0.15, -24}, // the loud rest is 0.8 s
     };
     for (const Row &row : table) {
         ZozevLife l = life();
@@ -196,8 +197,8 @@ TEST(ZozevLife, QuietWorkingMascotsMarchInTheirBusyBeats)
         double t;
         bool busy;
     };
-    const Row table[] = {{5, true}, {12.5, true}, {12.7, false}, {25.1, false}, {25.3, true}, {27.4, false},
-                         {50.5, true}};
+    const Row table[] = {{5, true},    {12.5, true},  {12.7, false}, {25.1, false},
+                         {25.3, true}, {27.4, false}, {50.5, true}};
     for (const Row &row : table)
         EXPECT_EQ(l.busy(born + row.t, ZozevMood::working), row.busy) << row.t;
     for (const ZozevMood mood : {ZozevMood::needs, ZozevMood::ready, ZozevMood::stopped})
@@ -279,7 +280,8 @@ TEST(ZozevLife, TheSameSeedLivesTheSameLife)
     ZozevLife a = life(3);
     ZozevLife b = life(3);
     for (double t = 0; t < 30; t += 0.033)
-        ASSERT_EQ(a.pose(born + t, ZozevMood::working, false, false), b.pose(born + t, ZozevMood::working, false, false));
+        ASSERT_EQ(a.pose(born + t, ZozevMood::working, false, false),
+                  b.pose(born + t, ZozevMood::working, false, false));
 }
 
 TEST(ZozevLife, TheGazeTurnsTowardsThePointerAndDriftsBack)

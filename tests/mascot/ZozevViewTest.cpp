@@ -30,8 +30,8 @@ void click(QWidget *widget)
     const QPointF centre = QRectF(widget->rect()).center();
     QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
 }
@@ -123,11 +123,14 @@ TEST(ZozevFace, IsChosenFromThePoseThenTheMood)
         Kind kind;
     };
     const Row table[] = {
-        {ZozevMood::working, 0, 0, 0, Kind::working}, {ZozevMood::ready, 0, 1, 0, Kind::happy},
-        {ZozevMood::stopped, 1, 0, 0, Kind::sleeping}, {ZozevMood::needs, 0, 0, 0, Kind::asks},
+        {ZozevMood::working, 0, 0, 0, Kind::working},
+        {ZozevMood::ready, 0, 1, 0, Kind::happy},
+        {ZozevMood::stopped, 1, 0, 0, Kind::sleeping},
+        {ZozevMood::needs, 0, 0, 0, Kind::asks},
         {ZozevMood::stopped, 0, 0, 0, Kind::awake},
         // Blending from needs to working: the plus sign stays until gold falls to 0.5.
-        {ZozevMood::working, 0, 0, 0.6, Kind::asks}, {ZozevMood::working, 0, 0, 0.5, Kind::working},
+        {ZozevMood::working, 0, 0, 0.6, Kind::asks},
+        {ZozevMood::working, 0, 0, 0.5, Kind::working},
     };
     for (const Row &row : table) {
         ZozevDrawing drawing;
@@ -195,7 +198,8 @@ TEST_P(Contrast, MascotAndBrandMarkStandOutFromThePage)
     EXPECT_GT(std::abs(luminance(at(brand, 20, 30)) - page), 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, Contrast, ::testing::Bool(), [](const auto &info) { return info.param ? "dark" : "light"; });
+INSTANTIATE_TEST_SUITE_P(Looks, Contrast, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "dark" : "light"; });
 
 TEST(ZozevTray, RowPicturesAreSmallChips)
 {

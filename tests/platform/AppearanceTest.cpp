@@ -44,8 +44,7 @@ public slots:
     QDBusVariant ReadOne(const QString &group, const QString &key, const QDBusMessage &message)
     {
         if (oldVersion) {
-            portalBus().send(
-                message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no ReadOne")));
+            portalBus().send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no ReadOne")));
             return {};
         }
         return QDBusVariant(values.value(group + u' ' + key));
@@ -95,7 +94,8 @@ TEST_F(AppearancePortal, ReadsTheDesktopAndFollowsItsChanges)
 
     portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), false);
     EXPECT_TRUE(waitUntil([&] { return appearance.reducesMotion(); }));
-    portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant::fromValue(2u));
+    portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                  QVariant::fromValue(2u));
     EXPECT_TRUE(waitUntil([&] { return !appearance.prefersDark(); }));
     EXPECT_GE(changes, 3);
 }

@@ -22,8 +22,8 @@ using corvane::test::waitUntil;
 
 namespace {
 
-#define REQUIRE_SESSION_BUS()                                                                                     \
-    if (!QDBusConnection::sessionBus().isConnected())                                                            \
+#define REQUIRE_SESSION_BUS()                                                                                          \
+    if (!QDBusConnection::sessionBus().isConnected())                                                                  \
     GTEST_SKIP() << "No session bus: run the tests under dbus-run-session."
 
 } // namespace
@@ -78,12 +78,13 @@ TEST(DesktopNotifications, PostsEscapedReplacesByIdentifierAndWithdraws)
     REQUIRE_SESSION_BUS();
     QDBusConnection bus = QDBusConnection::sessionBus();
     NotificationServer server;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
     DesktopNotifications notifications;
-    notifications.post({QStringLiteral("limit.a1.95"), QStringLiteral("Trabajo"), QStringLiteral("<b>5 h</b> & más"), false});
+    notifications.post(
+        {QStringLiteral("limit.a1.95"), QStringLiteral("Trabajo"), QStringLiteral("<b>5 h</b> & más"), false});
     ASSERT_TRUE(waitUntil([&] { return notifications.serverId(QStringLiteral("limit.a1.95")) != 0; }));
     const uint id = notifications.serverId(QStringLiteral("limit.a1.95"));
     notifications.post({QStringLiteral("limit.a1.95"), QStringLiteral("Trabajo"), QStringLiteral("otra"), true});
@@ -129,8 +130,9 @@ public:
         const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
         if (program.isEmpty())
             return false;
-        m_daemon.start(program, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                                 QStringLiteral("--components=secrets")});
+        m_daemon.start(
+            program,
+            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
         m_daemon.write("test-password");
         m_daemon.closeWriteChannel();
         return waitUntil([] { return secretsRunning(); });
@@ -148,7 +150,8 @@ public:
 
     static bool secretsRunning()
     {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.secrets"));
     }
 
 private:
@@ -189,7 +192,8 @@ TEST(Keychain, WithoutASecretServiceASaveFailsAloudAndNothingIsKeptInClear)
     EXPECT_EQ(QCoro::waitFor(keychain.token(server)), std::nullopt);
 
     // No plain-file fallback: the key is nowhere under the (temporary) home.
-    QDirIterator files(corvane::test::TestEnvironment::home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator files(corvane::test::TestEnvironment::home(), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -87,11 +87,27 @@ private:
 
     void piece(QByteArray &out)
     {
-        static const char *const text[] = {"hello ", "x", "0123456789", "é", "e\xcc\x81", "漢字", "─│╭", "\t", "\r\n",
-                                           "\n", "\r", "\b", "a long line of words that goes on past the margin ",
-                                           "ñ\xcc\x83─", "✓ añadir → función…"};
+        static const char *const text[] = {"hello ",
+                                           "x",
+                                           "0123456789",
+                                           "é",
+                                           "e\xcc\x81",
+                                           "漢字",
+                                           "─│╭",
+                                           "\t",
+                                           "\r\n",
+                                           "\n",
+                                           "\r",
+                                           "\b",
+                                           "a long line of words that goes on past the margin ",
+                                           "ñ\xcc\x83─",
+                                           "✓ añadir → función…"};
         switch (pick(m_extra ? 26 : 20)) {
-        case 0: case 1: case 2: case 3: case 4: out += text[pick(15)]; break;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4: out += text[pick(15)]; break;
         case 5: // a cursor move; erasing right after it never meets a pending wrap
             out += "\x1b[" + num(1 + pick(14)) + ';' + num(1 + pick(44)) + 'H';
             if (pick(2))
@@ -117,18 +133,32 @@ private:
             break;
         }
         case 15: out += pick(2) ? "\x1b[?6h" : "\x1b[?6l"; break;
-        case 16: out += pick(8) ? "\x1bM" : "\x1b" "c"; break;
-        case 17: out += "\x1b" "7"; break;
-        case 18: out += "\x1b" "8"; break;
+        case 16:
+            out += pick(8) ? "\x1bM"
+                           : "\x1b"
+                             "c";
+            break;
+        case 17:
+            out += "\x1b"
+                   "7";
+            break;
+        case 18:
+            out += "\x1b"
+                   "8";
+            break;
         case 19: out += pick(2) ? "\x1b[?7l" : "\x1b[?7h"; break;
         // What the fast way for text must step aside for.
         case 20: out += "\x1b[" + num(pick(30)) + 'b'; break;
         case 21: out += pick(2) ? "\x1b[4h" : "\x1b[4l"; break;
         case 22: out += QByteArray("\x1b(0\x1b(B\x0e\x0f\x1b)0\x1bN").mid(3 * pick(4), 3); break;
-        case 23: out += pick(2) ? "\xe2\x9c" : "\x9c\xc3"; break; // not UTF-8
+        case 23:
+            out += pick(2) ? "\xe2\x9c" : "\x9c\xc3";
+            break; // not UTF-8
         // Erasing where text left the cursor, perhaps at the pending wrap.
         case 24: out += "\x1b[" + num(pick(4)) + "KX"[pick(2)]; break;
-        default: out += "\x1b[?69h\x1b[" + num(1 + pick(10)) + ';' + num(12 + pick(30)) + "s" + (pick(2) ? "\x1b[?69l" : ""); break;
+        default:
+            out += "\x1b[?69h\x1b[" + num(1 + pick(10)) + ';' + num(12 + pick(30)) + "s" + (pick(2) ? "\x1b[?69l" : "");
+            break;
         }
     }
 
@@ -168,7 +198,8 @@ TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
                         continue;
                     }
                     const bool nextIsHalf = c + 1 < cols && reference.cell(r, c + 1).chars[0] == uint32_t(-1);
-                    const bool wide = theirs.chars[0] == U'漢' || theirs.chars[0] == U'字'; // the streams' only wide ones
+                    const bool wide = theirs.chars[0] == U'漢'
+                        || theirs.chars[0] == U'字'; // the streams' only wide ones
                     if (wide && !nextIsHalf) {
                         ASSERT_TRUE(cell.ch == 0 || cell.ch == theirs.chars[0]) << where(); // its second half is gone
                         continue;
@@ -219,7 +250,8 @@ TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
                 for (int c = 0; c < cols; ++c) {
                     const TermCell &x = a.row(r).cells[size_t(c)];
                     const TermCell &y = b.row(r).cells[size_t(c)];
-                    ASSERT_TRUE(x.ch == y.ch && x.width == y.width && x.sameLook(y)) << where() << " at " << r << ',' << c;
+                    ASSERT_TRUE(x.ch == y.ch && x.width == y.width && x.sameLook(y))
+                        << where() << " at " << r << ',' << c;
                 }
         }
     }
@@ -242,9 +274,11 @@ TEST(TermDifferential, EveryCharacterTakesLibvtermsWidth)
         for (int col = 0; col < 8; ++col) {
             const TermCell &a = fast.screen().buffer().row(0).cells[size_t(col)];
             const TermCell &b = slow.screen().buffer().row(0).cells[size_t(col)];
-            ASSERT_TRUE(a.ch == b.ch && a.width == b.width && a.attrs == b.attrs) << std::hex << uint32_t(c) << " at " << col;
+            ASSERT_TRUE(a.ch == b.ch && a.width == b.width && a.attrs == b.attrs)
+                << std::hex << uint32_t(c) << " at " << col;
         }
         ASSERT_EQ(fast.screen().lineText(fast.screen().buffer().lineCount() - 2),
-                  slow.screen().lineText(slow.screen().buffer().lineCount() - 2)) << std::hex << uint32_t(c);
+                  slow.screen().lineText(slow.screen().buffer().lineCount() - 2))
+            << std::hex << uint32_t(c);
     }
 }

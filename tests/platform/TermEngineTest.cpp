@@ -69,7 +69,8 @@ TEST(TermEngine, PenColoursAndAttributesReachTheCells)
 TEST(TermEngine, WideAndCombiningCharacters)
 {
     Terminal t;
-    t.feed("a\xe6\xbc\xa2" "b e\xcc\x81!");
+    t.feed("a\xe6\xbc\xa2"
+           "b e\xcc\x81!");
     EXPECT_EQ(t.cell(0, 1).ch, U'漢');
     EXPECT_EQ(t.cell(0, 1).width, 2);
     EXPECT_EQ(t.cell(0, 2).width, 0);
@@ -263,7 +264,7 @@ TEST(TermEngine, StringsSplitAcrossWritesArriveWhole)
 TEST(TermEngine, ClipboardWritesOnlyForValidContent)
 {
     Terminal t;
-    t.feed("\x1b]52;c;?\x07");          // reading is never answered
+    t.feed("\x1b]52;c;?\x07"); // reading is never answered
     t.feed("\x1b]52;c;@@not base64\x07");
     t.feed("\x1b]52;c;\x07");
     EXPECT_TRUE(t.copied.isEmpty());
@@ -291,7 +292,9 @@ TEST(TermEngine, KeysFollowTheTerminalModes)
         {"", Qt::Key_Backspace, {}, "\b", true, "\x7f"},
         {"", Qt::Key_Backtab, Qt::ShiftModifier, "", true, "\x1b[Z"},
         {"", Qt::Key_F5, {}, "", true, "\x1b[15~"},
-        {"", Qt::Key_B, Qt::AltModifier, "b", true, "\x1b" "b"},
+        {"", Qt::Key_B, Qt::AltModifier, "b", true,
+         "\x1b"
+         "b"},
         {"", Qt::Key_B, Qt::AltModifier, "b", false, "b"},
         {"", Qt::Key_C, Qt::ControlModifier, "\x03", true, "\x03"},
         {"", Qt::Key_M, Qt::ControlModifier, "\r", true, "\r"},
@@ -386,11 +389,13 @@ TEST(TermText, WrappedLinesReadAsOne)
     };
     const Case cases[] = {
         {{"0123456789abc"}, true},
-        {{"0123456789", "abc"}, true},         // the wrap falls between two writes
+        {{"0123456789", "abc"}, true}, // the wrap falls between two writes
         {{"01234567", "89", "abc"}, true},
-        {{"0123456789\r\nabc"}, false},        // a full line, then a real line break
-        {{"0123456789\x1b[2;1Habc"}, false},   // a full line, then a cursor move
-        {{"012345678\xe6\xbc\xa2" "abc"}, true}, // a wide character that does not fit moves on
+        {{"0123456789\r\nabc"}, false}, // a full line, then a real line break
+        {{"0123456789\x1b[2;1Habc"}, false}, // a full line, then a cursor move
+        {{"012345678\xe6\xbc\xa2"
+          "abc"},
+         true}, // a wide character that does not fit moves on
     };
     for (const auto &c : cases) {
         Terminal t(4, 10);
@@ -420,9 +425,11 @@ TEST(TermEngine, MarginsAndSavedCursorsStayOnTheScreen)
 {
     // A cursor saved before the screen shrank comes back on the screen.
     Terminal saved(20, 30);
-    saved.feed("\x1b[18;5H\x1b" "7");
+    saved.feed("\x1b[18;5H\x1b"
+               "7");
     saved.engine.resize(6, 30);
-    saved.feed("\x1b" "8x");
+    saved.feed("\x1b"
+               "8x");
     EXPECT_EQ(saved.screen().cursor(), (TermPos{5, 5}));
     EXPECT_EQ(saved.row(5), "    x");
     saved.feed("\x1b[?1049h\x1b[?1049l");
@@ -450,13 +457,65 @@ TEST(TermEngine, SurvivesRandomOutputAndResizes)
 {
     // Pieces programs write, mixed at random with random sizes; the screen must stay whole.
     const QList<QByteArray> pieces = {
-        "text ", "\r\n", "\n", "\r", "\t", "\b", "\xe6\xbc\xa2", "e\xcc\x81", "\xf0\x9f\x98\x80",
-        "\x1b[2J", "\x1b[K", "\x1b[1K", "\x1b[J", "\x1b[3L", "\x1b[2M", "\x1b[4@", "\x1b[3P", "\x1b[2X",
-        "\x1b[5S", "\x1b[5T", "\x1bM", "\x1b" "D", "\x1b" "E", "\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h",
-        "\x1b[?47l", "\x1b[3;9r", "\x1b[r", "\x1b[1;31;42m", "\x1b[0m", "\x1b[?7l", "\x1b[?7h",
-        "\x1b]8;;https://x.org\x07", "\x1b]8;;\x07", "\x1b]52;c;aGk=\x07", "\x1b]11;?\x07", "\x1b[6n",
-        "\x1b]", "\x1bP", "\x1b\\", "\x1b[", "\x1b[?6h", "\x1b[?6l", "\x1b[20h", "\x1b[20l",
-        "\x1b" "7", "\x1b" "8", "\x1b[s", "\x1b[u", "\x1b#6", "\x1b#8", "\x1b[?69h", "\x1b[?69l", "\x1b[3;10s",
+        "text ",
+        "\r\n",
+        "\n",
+        "\r",
+        "\t",
+        "\b",
+        "\xe6\xbc\xa2",
+        "e\xcc\x81",
+        "\xf0\x9f\x98\x80",
+        "\x1b[2J",
+        "\x1b[K",
+        "\x1b[1K",
+        "\x1b[J",
+        "\x1b[3L",
+        "\x1b[2M",
+        "\x1b[4@",
+        "\x1b[3P",
+        "\x1b[2X",
+        "\x1b[5S",
+        "\x1b[5T",
+        "\x1bM",
+        "\x1b"
+        "D",
+        "\x1b"
+        "E",
+        "\x1b[?1049h",
+        "\x1b[?1049l",
+        "\x1b[?47h",
+        "\x1b[?47l",
+        "\x1b[3;9r",
+        "\x1b[r",
+        "\x1b[1;31;42m",
+        "\x1b[0m",
+        "\x1b[?7l",
+        "\x1b[?7h",
+        "\x1b]8;;https://x.org\x07",
+        "\x1b]8;;\x07",
+        "\x1b]52;c;aGk=\x07",
+        "\x1b]11;?\x07",
+        "\x1b[6n",
+        "\x1b]",
+        "\x1bP",
+        "\x1b\\",
+        "\x1b[",
+        "\x1b[?6h",
+        "\x1b[?6l",
+        "\x1b[20h",
+        "\x1b[20l",
+        "\x1b"
+        "7",
+        "\x1b"
+        "8",
+        "\x1b[s",
+        "\x1b[u",
+        "\x1b#6",
+        "\x1b#8",
+        "\x1b[?69h",
+        "\x1b[?69l",
+        "\x1b[3;10s",
     };
     Terminal t(10, 30);
     std::mt19937 random(7);

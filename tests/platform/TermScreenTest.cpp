@@ -38,16 +38,19 @@ TEST(TermScreen, DamageNamesTheRowsThatChanged)
         {"", "", {}},
         {"", "\x1b[3;4Hx", {2}},
         {"", "\x1b[2;1Habc\r\n\x1b[1Bd", {1, 3}},
-        {"", "\x1b[4;1H\x1b[K", {3}},                  // erasing an empty row still counts
+        {"", "\x1b[4;1H\x1b[K", {3}}, // erasing an empty row still counts
         {"", "\x1b[2;1H\x1b[J", {1, 2, 3, 4}},
-        {"", "\x1b[5;1H\n", all},                      // a scroll moves every row
-        {"", "\x1b[2;4r\x1b[4;1H\n", {1, 2, 3}},       // only the region's rows move
+        {"", "\x1b[5;1H\n", all}, // a scroll moves every row
+        {"", "\x1b[2;4r\x1b[4;1H\n", {1, 2, 3}}, // only the region's rows move
         {"", "\x1b[3;1H\x1b[L", {2, 3, 4}},
-        {"ab\x1b[5;1Hcd", "\x1b[1;1H\x1b[P", {0}},     // delete character moves cells of one row
+        {"ab\x1b[5;1Hcd", "\x1b[1;1H\x1b[P", {0}}, // delete character moves cells of one row
         {"", "\x1b[?1049h", all},
         {"\x1b[?1049h", "\x1b[?1049l", all},
-        {"", "\x1b" "c", all},
-        {"", "\x1b[3;3H\x1b[A\x1b[10C\x1b[H", {}},     // cursor moves alone are not damage
+        {"",
+         "\x1b"
+         "c",
+         all},
+        {"", "\x1b[3;3H\x1b[A\x1b[10C\x1b[H", {}}, // cursor moves alone are not damage
         {"", "\x1b[31m\x1b[0m", {}},
     };
     for (const auto &c : cases) {
@@ -120,7 +123,9 @@ TEST(TermScanner, SequencesLibvtermCannotHoldNeverReachIt)
         {{bytes("\x1b]0;t\x1b\0\x7f\\x")}, "x", TermColor::standard()},
         {{bytes("\x1b\0[32mx")}, "x", TermColor::indexed(2)},
         // An escape with many intermediates is no control sequence, even across writes.
-        {{"\x1b[31m\x1b" + QByteArray(40, '.'), QByteArray(40, '.') + "[0;;;;;;;;;;;;;;;;;;;;m\r\x1b[Kx"}, "x", TermColor::indexed(1)},
+        {{"\x1b[31m\x1b" + QByteArray(40, '.'), QByteArray(40, '.') + "[0;;;;;;;;;;;;;;;;;;;;m\r\x1b[Kx"},
+         "x",
+         TermColor::indexed(1)},
         // An escape cut short by another leaves nothing waiting.
         {{"\x1b\x1b[31m\x1b[0;;;;;;;;;;;;;;;;;;;;m", "x"}, "x", TermColor::indexed(1)},
         {{"\x1b(\x1b[31m" + many, "x"}, "x", TermColor::indexed(1)},
@@ -146,7 +151,9 @@ TEST(TermScanner, RepeatsAreBoundedByTheRowAndNeedACharacter)
     EXPECT_EQ(t.row(1), "z");
 
     // With nothing to repeat, libvterm would repeat nothing forever.
-    for (const char *input : {"\x1b[5bx", "\xcd\x80\x1b[3bx", "ab\x1b" "c\x1b[5bx"}) {
+    for (const char *input : {"\x1b[5bx", "\xcd\x80\x1b[3bx",
+                              "ab\x1b"
+                              "c\x1b[5bx"}) {
         Screen fresh(3, 20);
         fresh.Fed::feed(input);
         EXPECT_EQ(fresh.row(0), "x") << input;
@@ -183,7 +190,11 @@ TEST(TermScreen, RenderingMatchesXterm)
     };
     const Case cases[] = {
         // A UTF-8 character cut between two writes.
-        {{"ab\xe4", "\xb8\xad" "c"}, "ab中c", {0, 5}},
+        {{"ab\xe4",
+          "\xb8\xad"
+          "c"},
+         "ab中c",
+         {0, 5}},
         {{"\xf0\x9f", "\x98", "\x80!"}, "😀!", {0, 3}},
         // CSI s / CSI u save and restore the cursor while left and right margins are off.
         {{"abc\x1b[sX\x1b[3;5HY\x1b[uZ"}, "abcZ", {0, 4}},
@@ -193,7 +204,10 @@ TEST(TermScreen, RenderingMatchesXterm)
         {{"中文\r\x1b[P"}, " 文", {0, 0}},
         {{"中文\r\x1b[C\x1b[@"}, "   文", {0, 1}},
         // A combining mark with nothing before it.
-        {{"\xcd\x80" "x"}, "x", {0, 1}},
+        {{"\xcd\x80"
+          "x"},
+         "x",
+         {0, 1}},
         // APC, PM and SOS strings are swallowed, even when cut by writes.
         {{"a\x1b_Gi=31;AAAA\x1b\\b"}, "ab", {0, 2}},
         {{"a\x1b^pm\x1b\\b\x1bXsos\x1b\\c"}, "abc", {0, 3}},
@@ -233,8 +247,10 @@ TEST(TermScreen, InsertAndDeleteLinesMoveOnlyTheCellsInsideTheMargins)
         {"insert", margins + "\x1b[L", "AAAAAAAAAA|BB    BBBB|CCBBBBCCCC|DDCCCCDDDD|EEDDDDEEEE"},
         {"insert two", margins + "\x1b[2L", "AAAAAAAAAA|BB    BBBB|CC    CCCC|DDBBBBDDDD|EECCCCEEEE"},
         {"delete", margins + "\x1b[M", "AAAAAAAAAA|BBCCCCBBBB|CCDDDDCCCC|DDEEEEDDDD|EE    EEEE"},
-        {"insert in a region", "\x1b[2;4r" + margins + "\x1b[L", "AAAAAAAAAA|BB    BBBB|CCBBBBCCCC|DDCCCCDDDD|EEEEEEEEEE"},
-        {"delete in a region", "\x1b[2;4r" + margins + "\x1b[M", "AAAAAAAAAA|BBCCCCBBBB|CCDDDDCCCC|DD    DDDD|EEEEEEEEEE"},
+        {"insert in a region", "\x1b[2;4r" + margins + "\x1b[L",
+         "AAAAAAAAAA|BB    BBBB|CCBBBBCCCC|DDCCCCDDDD|EEEEEEEEEE"},
+        {"delete in a region", "\x1b[2;4r" + margins + "\x1b[M",
+         "AAAAAAAAAA|BBCCCCBBBB|CCDDDDCCCC|DD    DDDD|EEEEEEEEEE"},
     };
     for (const auto &c : cases) {
         Screen t(5, 10);
@@ -263,7 +279,9 @@ TEST(TermScreen, RenditionKeepsFaintConcealedAndEveryColourForm)
         {"\x1b[2;8m\x1b[28mx", TermAttr::Faint, none, none},
         {"\x1b[2;8m\x1b[mx", 0, none, none},
         {"\x1b[2;8m\x1b[0;4mx", TermAttr::Underline, none, none},
-        {"\x1b[2;8m\x1b" "cx", 0, none, none},
+        {"\x1b[2;8m\x1b"
+         "cx",
+         0, none, none},
         // Colour fields are not renditions.
         {"\x1b[38;5;2;48;5;8mx", 0, TermColor::indexed(2), TermColor::indexed(8)},
         {"\x1b[38;2;2;8;2mx", 0, TermColor::rgb(2, 8, 2), none},
@@ -312,7 +330,8 @@ TEST(TermScanner, OneColumnScreensTakeTextAndMarks)
     t.engine.resize(97, 1);
     t.feed(QByteArray::fromHex("ff0106ff010618c299c20618c299c218202020202020202020202020c299c299"));
     t.engine.resize(34, 1);
-    t.feed("ab\xcc\x81" "c");
+    t.feed("ab\xcc\x81"
+           "c");
     t.engine.feed(nullptr, 0);
     EXPECT_LT(t.screen().cursor().col, 1);
     const int row = t.screen().buffer().scrollbackLines() + t.screen().cursor().row;
@@ -355,8 +374,8 @@ std::vector<std::string> agentLikePieces(uint32_t seed, int count)
 {
     std::mt19937 random(seed);
     auto pick = [&](int n) { return int(random() % uint32_t(n)); };
-    const char *const words[] = {"build", "ok", "src/main.cpp:42:", "warning:", "✓", "→", "中文字", "😀",
-                                 "e\xcc\x81", "a\xcc\x81\xcc\x82", "│ ", "──────", "    ", "x"};
+    const char *const words[] = {"build", "ok",        "src/main.cpp:42:",  "warning:", "✓",      "→",    "中文字",
+                                 "😀",     "e\xcc\x81", "a\xcc\x81\xcc\x82", "│ ",       "──────", "    ", "x"};
     std::vector<std::string> pieces;
     for (int i = 0; i < count; ++i) {
         switch (pick(16)) {
@@ -368,7 +387,10 @@ std::vector<std::string> agentLikePieces(uint32_t seed, int count)
             break;
         case 3: pieces.push_back("\x1b[" + std::to_string(pick(10)) + "m"); break;
         case 4: pieces.push_back("\r\n"); break;
-        case 5: pieces.push_back(pick(2) ? "\x1b]8;;https://example.com/" + std::to_string(pick(3)) + "\x1b\\" : "\x1b]8;;\x1b\\"); break;
+        case 5:
+            pieces.push_back(pick(2) ? "\x1b]8;;https://example.com/" + std::to_string(pick(3)) + "\x1b\\"
+                                     : "\x1b]8;;\x1b\\");
+            break;
         case 6: pieces.push_back(std::string(size_t(20 + pick(20)), char('a' + pick(26)))); break; // wraps
         case 7: pieces.push_back("\r" + std::to_string(pick(100)) + "%\x1b[K"); break;
         case 8: pieces.push_back("\x1b[" + std::to_string(1 + pick(3)) + (pick(2) ? "S" : "T")); break;

@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPaintEvent>
-#include <QScreen>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -175,15 +175,15 @@ TEST(TermView, PaintsTheFixtureCellByCell)
         for (int c = 0; c < 12; ++c)
             expected.push_back({r, c, bg, false});
     auto set = [&](int r, int c, QRgb background, bool inked) { expected[r * 12 + c] = {r, c, background, inked}; };
-    set(0, 0, bg, true);                            // R in red
-    set(0, 1, qRgb(0x5F, 0xE0, 0xB5), true);        // G on green
-    set(0, 3, qRgb(255, 200, 0), true);             // X, indexed 21 on true colour
-    set(0, 5, bg, true);                            // the wide character (its glyph's width is the font's)
+    set(0, 0, bg, true); // R in red
+    set(0, 1, qRgb(0x5F, 0xE0, 0xB5), true); // G on green
+    set(0, 3, qRgb(255, 200, 0), true); // X, indexed 21 on true colour
+    set(0, 5, bg, true); // the wide character (its glyph's width is the font's)
     set(0, 7, bg, true);
     for (int c = 0; c < 3; ++c)
-        set(1, c, fg, true);                        // inverse: foreground becomes background
-    set(3, 5, bg, true);                            // bold underlined B placed by a cursor move
-    set(4, 2, bg, true);                            // the (hollow) cursor of an unfocused view
+        set(1, c, fg, true); // inverse: foreground becomes background
+    set(3, 5, bg, true); // bold underlined B placed by a cursor move
+    set(4, 2, bg, true); // the (hollow) cursor of an unfocused view
 
     for (const auto &e : expected) {
         if (e.row == 0 && e.col == 6)
@@ -236,7 +236,10 @@ TEST(TermView, KeysPasteAndShortcutsFromTheKeyboard)
     view->sendKey(Qt::Key_Up);
     QApplication::clipboard()->setText("pasted\nline");
     sendKey(*view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, "\x16");
-    EXPECT_EQ(record.sent, (QList<QByteArray>{"\x1b" "b", "\x1bOA", "\x1b[200~pasted\rline\x1b[201~"}));
+    EXPECT_EQ(record.sent,
+              (QList<QByteArray>{"\x1b"
+                                 "b",
+                                 "\x1bOA", "\x1b[200~pasted\rline\x1b[201~"}));
 
     // Plain Ctrl+letter belongs to the terminal; Ctrl+Shift+letter to the application.
     QKeyEvent ctrlA(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier, "\x01");
@@ -427,9 +430,9 @@ TEST(TermView, LinesAndBlocksReachTheirCellsEdges)
         bool left, right, top, bottom;
     };
     const Case cases[] = {
-        {U'─', true, true, false, false}, {U'│', false, false, true, true}, {U'┌', false, true, false, true},
-        {U'┘', true, false, true, false}, {U'┼', true, true, true, true},   {U'┻', true, true, true, false},
-        {U'╔', false, true, false, true}, {U'═', true, true, false, false}, {U'╩', true, true, true, false},
+        {U'─', true, true, false, false}, {U'│', false, false, true, true},  {U'┌', false, true, false, true},
+        {U'┘', true, false, true, false}, {U'┼', true, true, true, true},    {U'┻', true, true, true, false},
+        {U'╔', false, true, false, true}, {U'═', true, true, false, false},  {U'╩', true, true, true, false},
         {U'╭', false, true, false, true}, {U'╴', true, false, false, false}, {U'╋', true, true, true, true},
     };
     const QSize size(10, 20);
@@ -486,7 +489,11 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
         if (i % 4 == 0)
             out += "more\r\nand more\r\n";
         if (i % 5 == 0)
-            out += "\x1b" "7\x1b[2;1H\x1b[Krewritten " + QByteArray::number(i % 2) + "\x1b" "8";
+            out += "\x1b"
+                   "7\x1b[2;1H\x1b[Krewritten "
+                + QByteArray::number(i % 2)
+                + "\x1b"
+                  "8";
         if (i == 20)
             out += "\x1b[2;4r\x1b[4;1H\n\n\x1b[r\x1b[6;1H";
         view->feed(out);
@@ -522,8 +529,7 @@ struct FakeClient : TermClock::Client {
         while (work > 0 && !deadline.hasExpired()) {
             QElapsedTimer busy;
             busy.start();
-            while (busy.nsecsElapsed() < 500'000) {
-            }
+            while (busy.nsecsElapsed() < 500'000) {}
             --work;
         }
         return work > 0;

@@ -23,7 +23,8 @@ QString agentPath(const QString &id, const QString &action = {})
 
 void order(RunnerHarness &harness, const QString &id, const QString &text)
 {
-    ASSERT_EQ(harness.call("POST", agentPath(id, QStringLiteral("order")), QJsonObject{{QStringLiteral("text"), text}}).status,
+    ASSERT_EQ(harness.call("POST", agentPath(id, QStringLiteral("order")), QJsonObject{{QStringLiteral("text"), text}})
+                  .status,
               200);
 }
 
@@ -66,9 +67,12 @@ TEST(RunnerAgents, ActionsReachTheirAgentAfterAnotherIsRemoved)
 
     ASSERT_EQ(harness.call("DELETE", agentPath(first)).status, 200);
 
-    EXPECT_EQ(harness.call("PATCH", agentPath(second), QJsonObject{{QStringLiteral("name"), QStringLiteral("segundo")}}).status,
+    EXPECT_EQ(harness.call("PATCH", agentPath(second), QJsonObject{{QStringLiteral("name"), QStringLiteral("segundo")}})
+                  .status,
               200);
-    const auto name = [&](const QString &id) { return harness.agent(id)[QLatin1String("name")].toString().toStdString(); };
+    const auto name = [&](const QString &id) {
+        return harness.agent(id)[QLatin1String("name")].toString().toStdString();
+    };
     EXPECT_EQ(name(second), "segundo");
     EXPECT_EQ(name(third), "terminal-1");
 
@@ -76,7 +80,8 @@ TEST(RunnerAgents, ActionsReachTheirAgentAfterAnotherIsRemoved)
     Watcher watcher(harness.url(QStringLiteral("ws/term/") + second));
     ASSERT_TRUE(watcher.waitConnected());
     order(harness, second, QStringLiteral("echo second-$((6*7))"));
-    EXPECT_TRUE(waitUntil([&] { return watcher.allOutput().contains("second-42"); })) << watcher.allOutput().constData();
+    EXPECT_TRUE(waitUntil([&] { return watcher.allOutput().contains("second-42"); }))
+        << watcher.allOutput().constData();
     EXPECT_TRUE(secondTerminal->recent().contains("second-42"));
     EXPECT_FALSE(thirdTerminal->recent().contains("second-42"));
 
@@ -101,7 +106,7 @@ TEST(RunnerAgents, APromptIsSentOnceAndNotAgainOnRestart)
     const QString readsOneLine = QStringLiteral(R"(sh -c 'echo listo; read line; echo "got:$line"; exec cat')");
     struct Case {
         const char *kind;
-        QByteArray started;  // printed once the program has read its start
+        QByteArray started; // printed once the program has read its start
         QByteArray prompted; // printed when the prompt reached it
     };
     const Case cases[] = {
@@ -150,7 +155,8 @@ TEST(RunnerAgents, AShellNeverGetsAnIsolatedCopy)
     EXPECT_EQ(agent[QLatin1String("cwd")].toString().toStdString(), repository.toStdString());
 
     QProcess worktrees;
-    worktrees.start(QStringLiteral("git"), {QStringLiteral("-C"), repository, QStringLiteral("worktree"), QStringLiteral("list")});
+    worktrees.start(QStringLiteral("git"),
+                    {QStringLiteral("-C"), repository, QStringLiteral("worktree"), QStringLiteral("list")});
     worktrees.waitForFinished();
     EXPECT_EQ(worktrees.readAll().trimmed().count('\n'), 0) << "only the project's own working tree";
 }

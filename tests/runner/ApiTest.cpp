@@ -33,7 +33,8 @@ QJsonObject byId(const QJsonArray &list, const QString &id)
 TEST(RunnerAuth, RefusesRequestsAndSocketsWithoutTheToken)
 {
     RunnerHarness harness;
-    for (const QByteArray &token : {QByteArray(), QByteArrayLiteral("wrong"), QByteArrayLiteral("secret-test-tokenX")}) {
+    for (const QByteArray &token :
+         {QByteArray(), QByteArrayLiteral("wrong"), QByteArrayLiteral("secret-test-tokenX")}) {
         const auto response = harness.call("GET", QStringLiteral("api/state"), {}, token);
         EXPECT_EQ(response.status, 401) << token.constData();
         EXPECT_FALSE(response.error().isEmpty());
@@ -74,17 +75,20 @@ TEST(RunnerApi, SnapshotCarriesTheValuesOfEveryRecord)
     const QString repository = harness.makeRepository(QStringLiteral("repo"));
     const QString project = harness.addProject(repository);
     const QString agent = harness.addShellAgent(project);
-    const QString account = harness.call("POST", QStringLiteral("api/accounts"),
-                                         QJsonObject{{QStringLiteral("label"), QStringLiteral("Trabajo")},
-                                                     {QStringLiteral("provider"), QStringLiteral("codex")}})
-                                .json()[QLatin1String("id")].toString();
+    const QString account = harness
+                                .call("POST", QStringLiteral("api/accounts"),
+                                      QJsonObject{{QStringLiteral("label"), QStringLiteral("Trabajo")},
+                                                  {QStringLiteral("provider"), QStringLiteral("codex")}})
+                                .json()[QLatin1String("id")]
+                                .toString();
     QFile change(repository + QStringLiteral("/nuevo.txt"));
     ASSERT_TRUE(change.open(QIODevice::WriteOnly));
     change.close();
     harness.runner().projects().refresh();
     ASSERT_TRUE(waitUntil([&] {
-        return byId(harness.state()[QLatin1String("projects")].toArray(), project)[QLatin1String("repo")]
-                   [QLatin1String("changes")] == 1;
+        return byId(harness.state()[QLatin1String("projects")].toArray(),
+                    project)[QLatin1String("repo")][QLatin1String("changes")]
+            == 1;
     }));
 
     const QJsonObject state = harness.state();
@@ -94,18 +98,22 @@ TEST(RunnerApi, SnapshotCarriesTheValuesOfEveryRecord)
                                 {QStringLiteral("name"), QStringLiteral("repo")},
                                 {QStringLiteral("path"), repository},
                                 {QStringLiteral("is_git"), true},
-                                {QStringLiteral("repo"), QJsonObject{{QStringLiteral("branch"), QStringLiteral("main")},
-                                                                     {QStringLiteral("ahead"), 0},
-                                                                     {QStringLiteral("behind"), 0},
-                                                                     {QStringLiteral("changes"), 1}}}}}},
+                                {QStringLiteral("repo"),
+                                 QJsonObject{{QStringLiteral("branch"), QStringLiteral("main")},
+                                             {QStringLiteral("ahead"), 0},
+                                             {QStringLiteral("behind"), 0},
+                                             {QStringLiteral("changes"), 1}}}}}},
         {QStringLiteral("accounts"),
          QJsonArray{QJsonObject{{QStringLiteral("id"), account},
                                 {QStringLiteral("label"), QStringLiteral("Trabajo")},
                                 {QStringLiteral("color"), QStringLiteral("#D97757")},
                                 {QStringLiteral("provider"), QStringLiteral("codex")},
                                 {QStringLiteral("limits"), QJsonObject()},
-                                {QStringLiteral("tokens"), QJsonObject{{QStringLiteral("h5"), 0}, {QStringLiteral("d1"), 0},
-                                                                       {QStringLiteral("d7"), 0}, {QStringLiteral("d30"), 0}}}}}},
+                                {QStringLiteral("tokens"),
+                                 QJsonObject{{QStringLiteral("h5"), 0},
+                                             {QStringLiteral("d1"), 0},
+                                             {QStringLiteral("d7"), 0},
+                                             {QStringLiteral("d30"), 0}}}}}},
         {QStringLiteral("agents"),
          QJsonArray{QJsonObject{{QStringLiteral("id"), agent},
                                 {QStringLiteral("name"), QStringLiteral("terminal-1")},
@@ -113,14 +121,17 @@ TEST(RunnerApi, SnapshotCarriesTheValuesOfEveryRecord)
                                 {QStringLiteral("project_id"), project},
                                 {QStringLiteral("cwd"), repository},
                                 {QStringLiteral("status"), QStringLiteral("running")},
-                                {QStringLiteral("x"), 0}, {QStringLiteral("y"), 0},
-                                {QStringLiteral("w"), 720}, {QStringLiteral("h"), 456}}}},
+                                {QStringLiteral("x"), 0},
+                                {QStringLiteral("y"), 0},
+                                {QStringLiteral("w"), 720},
+                                {QStringLiteral("h"), 456}}}},
         {QStringLiteral("routines"), QJsonArray()},
         {QStringLiteral("clis"), QJsonArray()},
         {QStringLiteral("runner_version"), Runner::version},
-        {QStringLiteral("browser_settings"), QJsonObject{{QStringLiteral("enabled"), true},
-                                                         {QStringLiteral("visible"), false},
-                                                         {QStringLiteral("search"), QStringLiteral("duckduckgo")}}},
+        {QStringLiteral("browser_settings"),
+         QJsonObject{{QStringLiteral("enabled"), true},
+                     {QStringLiteral("visible"), false},
+                     {QStringLiteral("search"), QStringLiteral("duckduckgo")}}},
         {QStringLiteral("browser_available"), false},
         {QStringLiteral("auto_switch"), false},
         {QStringLiteral("stop_at_limit"), false},
@@ -157,9 +168,12 @@ TEST(RunnerApi, BadInputIsRefusedAndChangesNothing)
         {"POST", QStringLiteral("api/agents"), R"({"kind": "gemini", "project_id": "x"})", 400},
         {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "project_id": "nope"})", 404},
         {"POST", QStringLiteral("api/agents"), R"({"kind": "cli", "project_id": ")" + project.toUtf8() + R"("})", 400},
-        {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "w": 0, "project_id": ")" + project.toUtf8() + R"("})", 400},
-        {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "h": 0, "project_id": ")" + project.toUtf8() + R"("})", 400},
-        {"POST", QStringLiteral("api/agents"), R"({"kind": "shell", "w": -1, "project_id": ")" + project.toUtf8() + R"("})", 400},
+        {"POST", QStringLiteral("api/agents"),
+         R"({"kind": "shell", "w": 0, "project_id": ")" + project.toUtf8() + R"("})", 400},
+        {"POST", QStringLiteral("api/agents"),
+         R"({"kind": "shell", "h": 0, "project_id": ")" + project.toUtf8() + R"("})", 400},
+        {"POST", QStringLiteral("api/agents"),
+         R"({"kind": "shell", "w": -1, "project_id": ")" + project.toUtf8() + R"("})", 400},
         {"PATCH", agentPath, R"({"name": "nuevo", "x": "left"})", 400},
         {"PATCH", agentPath, R"({"name": "   "})", 400},
         {"PATCH", agentPath, R"({"archived": "yes"})", 400},
@@ -187,7 +201,8 @@ TEST(RunnerApi, BadInputIsRefusedAndChangesNothing)
     };
     for (const Case &c : cases) {
         const auto response = harness.call(c.method, c.path, c.body);
-        EXPECT_EQ(response.status, c.status) << c.method.constData() << ' ' << qPrintable(c.path) << ' ' << c.body.constData();
+        EXPECT_EQ(response.status, c.status)
+            << c.method.constData() << ' ' << qPrintable(c.path) << ' ' << c.body.constData();
         EXPECT_FALSE(response.error().isEmpty()) << qPrintable(c.path);
     }
     EXPECT_EQ(harness.call("GET", QStringLiteral("api/state")).body, before);
@@ -204,21 +219,31 @@ TEST(RunnerApi, ShellAgentFollowsItsProcess)
 
     EXPECT_EQ(harness.call("POST", path + QStringLiteral("/stop")).status, 200);
     EXPECT_TRUE(waitUntil([&] { return status() == QLatin1String("stopped"); })) << qPrintable(status());
-    EXPECT_EQ(harness.call("POST", path + QStringLiteral("/order"), QJsonObject{{QStringLiteral("text"), QStringLiteral("ls")}}).status, 409);
+    EXPECT_EQ(
+        harness
+            .call("POST", path + QStringLiteral("/order"), QJsonObject{{QStringLiteral("text"), QStringLiteral("ls")}})
+            .status,
+        409);
 
     EXPECT_EQ(harness.call("POST", path + QStringLiteral("/restart")).status, 200);
     EXPECT_TRUE(waitUntil([&] { return status() == QLatin1String("running"); }));
-    harness.call("POST", path + QStringLiteral("/order"), QJsonObject{{QStringLiteral("text"), QStringLiteral("exit 3")}});
+    harness.call("POST", path + QStringLiteral("/order"),
+                 QJsonObject{{QStringLiteral("text"), QStringLiteral("exit 3")}});
     EXPECT_TRUE(waitUntil([&] { return status() == QLatin1String("exited"); }));
     EXPECT_EQ(harness.agent(id)[QLatin1String("detail")], QStringLiteral("Terminó con código 3."));
 
     const auto patched = harness.call("PATCH", path,
-                                      QJsonObject{{QStringLiteral("x"), 120}, {QStringLiteral("y"), -40}, {QStringLiteral("w"), 640},
-                                                  {QStringLiteral("h"), 400}, {QStringLiteral("name"), QStringLiteral("  obra  ")},
+                                      QJsonObject{{QStringLiteral("x"), 120},
+                                                  {QStringLiteral("y"), -40},
+                                                  {QStringLiteral("w"), 640},
+                                                  {QStringLiteral("h"), 400},
+                                                  {QStringLiteral("name"), QStringLiteral("  obra  ")},
                                                   {QStringLiteral("color"), QStringLiteral("#ff0000")},
-                                                  {QStringLiteral("archived"), true}, {QStringLiteral("role"), QStringLiteral("revisor")}});
+                                                  {QStringLiteral("archived"), true},
+                                                  {QStringLiteral("role"), QStringLiteral("revisor")}});
     EXPECT_EQ(patched.status, 200);
-    harness.call("POST", path + QStringLiteral("/effort"), QJsonObject{{QStringLiteral("value"), QStringLiteral("high")}});
+    harness.call("POST", path + QStringLiteral("/effort"),
+                 QJsonObject{{QStringLiteral("value"), QStringLiteral("high")}});
     const QJsonObject agent = harness.agent(id);
     EXPECT_EQ(agent[QLatin1String("x")].toDouble(), 120);
     EXPECT_EQ(agent[QLatin1String("y")].toDouble(), -40);
@@ -253,11 +278,15 @@ TEST(RunnerApi, IsolatedCopyIsAWorktreeKeptOnlyWithChanges)
     RunnerHarness harness;
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     const auto create = [&](const QString &name) {
-        return harness.call("POST", QStringLiteral("api/agents"),
-                            QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("cli"), QStringLiteral("custom")},
-                                        {QStringLiteral("command"), QStringLiteral("sleep 30")},
-                                        {QStringLiteral("project_id"), project}, {QStringLiteral("name"), name},
-                                        {QStringLiteral("worktree"), true}, {QStringLiteral("keep_branch"), false}})
+        return harness
+            .call("POST", QStringLiteral("api/agents"),
+                  QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                              {QStringLiteral("cli"), QStringLiteral("custom")},
+                              {QStringLiteral("command"), QStringLiteral("sleep 30")},
+                              {QStringLiteral("project_id"), project},
+                              {QStringLiteral("name"), name},
+                              {QStringLiteral("worktree"), true},
+                              {QStringLiteral("keep_branch"), false}})
             .json()[QLatin1String("id")]
             .toString();
     };
@@ -295,22 +324,34 @@ TEST(RunnerApi, ProjectLookBrowserAndPicture)
     const QString path = QStringLiteral("api/projects/") + project;
     const auto project_ = [&] { return byId(harness.state()[QLatin1String("projects")].toArray(), project); };
 
-    EXPECT_EQ(harness.addProject(harness.folder() + QStringLiteral("/repo/")), project) << "the same folder twice is one project";
-    harness.call("PATCH", path, QJsonObject{{QStringLiteral("browser"), QStringLiteral("off")}, {QStringLiteral("color"), QStringLiteral("#123456")}});
+    EXPECT_EQ(harness.addProject(harness.folder() + QStringLiteral("/repo/")), project)
+        << "the same folder twice is one project";
+    harness.call("PATCH", path,
+                 QJsonObject{{QStringLiteral("browser"), QStringLiteral("off")},
+                             {QStringLiteral("color"), QStringLiteral("#123456")}});
     EXPECT_EQ(project_()[QLatin1String("browser")], false);
     EXPECT_EQ(project_()[QLatin1String("color")], QStringLiteral("#123456"));
-    harness.call("PATCH", path, QJsonObject{{QStringLiteral("browser"), QStringLiteral("default")}, {QStringLiteral("color"), QString()}});
+    harness.call(
+        "PATCH", path,
+        QJsonObject{{QStringLiteral("browser"), QStringLiteral("default")}, {QStringLiteral("color"), QString()}});
     EXPECT_FALSE(project_().contains(QLatin1String("browser")));
     EXPECT_FALSE(project_().contains(QLatin1String("color")));
 
     EXPECT_EQ(harness.call("GET", path + QStringLiteral("/logo")).status, 404);
     const QByteArray png = QByteArrayLiteral("\x89PNG\r\n\x1a\n") + QByteArray(100, 'x');
-    EXPECT_EQ(harness.call("PUT", path + QStringLiteral("/logo"), png, RunnerHarness::testToken,
-                           {{"Content-Type", "image/png"}}).status, 200);
+    EXPECT_EQ(
+        harness
+            .call("PUT", path + QStringLiteral("/logo"), png, RunnerHarness::testToken, {{"Content-Type", "image/png"}})
+            .status,
+        200);
     EXPECT_TRUE(project_().contains(QLatin1String("image")));
     EXPECT_EQ(harness.call("GET", path + QStringLiteral("/logo")).body, png);
-    EXPECT_EQ(harness.call("PUT", path + QStringLiteral("/logo"), QByteArray(png.size() + ProjectRegistry::maxImageBytes, 'x').prepend(png),
-                           RunnerHarness::testToken, {{"Content-Type", "image/png"}}).status, 413);
+    EXPECT_EQ(harness
+                  .call("PUT", path + QStringLiteral("/logo"),
+                        QByteArray(png.size() + ProjectRegistry::maxImageBytes, 'x').prepend(png),
+                        RunnerHarness::testToken, {{"Content-Type", "image/png"}})
+                  .status,
+              413);
     EXPECT_EQ(harness.call("DELETE", path + QStringLiteral("/logo")).status, 200);
     EXPECT_FALSE(project_().contains(QLatin1String("image")));
 
@@ -331,22 +372,36 @@ TEST(RunnerApi, FoldersAndImportCandidates)
     QDir().mkpath(home + QStringLiteral("/tres/.git"));
     QDir().mkpath(home + QStringLiteral("/a/b/c/.git")); // three levels: too deep
 
-    const QJsonArray folders = QJsonDocument::fromJson(
-        harness.call("GET", QStringLiteral("api/fs/dirs?path=") + QString::fromUtf8(QUrl::toPercentEncoding(home + QStringLiteral("/code")))).body).array();
+    const QJsonArray folders = QJsonDocument::fromJson(harness
+                                                           .call("GET",
+                                                                 QStringLiteral("api/fs/dirs?path=")
+                                                                     + QString::fromUtf8(QUrl::toPercentEncoding(
+                                                                         home + QStringLiteral("/code"))))
+                                                           .body)
+                                   .array();
     EXPECT_EQ(folders, (QJsonArray{home + QStringLiteral("/code/dos"), home + QStringLiteral("/code/uno")}));
-    const QJsonArray partial = QJsonDocument::fromJson(
-        harness.call("GET", QStringLiteral("api/fs/dirs?path=") + QString::fromUtf8(QUrl::toPercentEncoding(home + QStringLiteral("/code/u")))).body).array();
+    const QJsonArray partial = QJsonDocument::fromJson(harness
+                                                           .call("GET",
+                                                                 QStringLiteral("api/fs/dirs?path=")
+                                                                     + QString::fromUtf8(QUrl::toPercentEncoding(
+                                                                         home + QStringLiteral("/code/u"))))
+                                                           .body)
+                                   .array();
     EXPECT_EQ(partial, QJsonArray{home + QStringLiteral("/code/uno")});
 
     const auto candidates = [&] {
         QStringList paths;
-        for (const QJsonValue &c : QJsonDocument::fromJson(harness.call("GET", QStringLiteral("api/import")).body).array())
+        for (const QJsonValue &c :
+             QJsonDocument::fromJson(harness.call("GET", QStringLiteral("api/import")).body).array())
             paths << c[QLatin1String("path")].toString();
         return paths;
     };
     EXPECT_EQ(candidates(), (QStringList{home + QStringLiteral("/code/uno"), home + QStringLiteral("/tres")}));
-    EXPECT_EQ(harness.call("POST", QStringLiteral("api/import"),
-                           QJsonObject{{QStringLiteral("paths"), QJsonArray{home + QStringLiteral("/tres")}}}).status, 200);
+    EXPECT_EQ(harness
+                  .call("POST", QStringLiteral("api/import"),
+                        QJsonObject{{QStringLiteral("paths"), QJsonArray{home + QStringLiteral("/tres")}}})
+                  .status,
+              200);
     EXPECT_EQ(candidates(), QStringList{home + QStringLiteral("/code/uno")});
 }
 
@@ -354,13 +409,18 @@ TEST(RunnerApi, RoutinesAccountsAndSettingsAreStored)
 {
     RunnerHarness harness;
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
-    const QJsonObject routine{{QStringLiteral("name"), QStringLiteral("Revisar")}, {QStringLiteral("project_id"), project},
-                              {QStringLiteral("agent_kind"), QStringLiteral("shell")}, {QStringLiteral("prompt"), QStringLiteral("ls")},
-                              {QStringLiteral("schedule"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("daily")},
-                                                                       {QStringLiteral("time"), QStringLiteral("09:30")},
-                                                                       {QStringLiteral("days"), QJsonArray{1, 2}}}},
-                              {QStringLiteral("into"), QStringLiteral("new_agent")}, {QStringLiteral("enabled"), true}};
-    const QString id = harness.call("POST", QStringLiteral("api/routines"), routine).json()[QLatin1String("id")].toString();
+    const QJsonObject routine{{QStringLiteral("name"), QStringLiteral("Revisar")},
+                              {QStringLiteral("project_id"), project},
+                              {QStringLiteral("agent_kind"), QStringLiteral("shell")},
+                              {QStringLiteral("prompt"), QStringLiteral("ls")},
+                              {QStringLiteral("schedule"),
+                               QJsonObject{{QStringLiteral("kind"), QStringLiteral("daily")},
+                                           {QStringLiteral("time"), QStringLiteral("09:30")},
+                                           {QStringLiteral("days"), QJsonArray{1, 2}}}},
+                              {QStringLiteral("into"), QStringLiteral("new_agent")},
+                              {QStringLiteral("enabled"), true}};
+    const QString id =
+        harness.call("POST", QStringLiteral("api/routines"), routine).json()[QLatin1String("id")].toString();
     QJsonObject stored = harness.state()[QLatin1String("routines")][0].toObject();
     EXPECT_EQ(stored[QLatin1String("id")], id);
     // Monday 2 March 2026 at 08:00: next at 09:30 the same day.
@@ -376,59 +436,82 @@ TEST(RunnerApi, RoutinesAccountsAndSettingsAreStored)
     EXPECT_EQ(harness.call("DELETE", QStringLiteral("api/routines/") + id).status, 200);
     EXPECT_TRUE(harness.state()[QLatin1String("routines")].toArray().isEmpty());
 
-    const QString account = harness.call("POST", QStringLiteral("api/accounts"), QJsonObject{{QStringLiteral("label"), QStringLiteral("Casa")}})
-                                .json()[QLatin1String("id")].toString();
+    const QString account = harness
+                                .call("POST", QStringLiteral("api/accounts"),
+                                      QJsonObject{{QStringLiteral("label"), QStringLiteral("Casa")}})
+                                .json()[QLatin1String("id")]
+                                .toString();
     EXPECT_EQ(harness.state()[QLatin1String("accounts")][0][QLatin1String("provider")], QStringLiteral("claude"));
     EXPECT_EQ(harness.call("POST", QStringLiteral("api/accounts/") + account + QStringLiteral("/refresh")).status, 200);
-    EXPECT_TRUE(harness.state()[QLatin1String("accounts")][0][QLatin1String("limits")][QLatin1String("updated_at")].isDouble());
+    EXPECT_TRUE(
+        harness.state()[QLatin1String("accounts")][0][QLatin1String("limits")][QLatin1String("updated_at")].isDouble());
     EXPECT_EQ(harness.call("DELETE", QStringLiteral("api/accounts/") + account).status, 200);
 
     harness.call("PUT", QStringLiteral("api/settings/accounts"), QJsonObject{{QStringLiteral("auto_switch"), true}});
     harness.call("PUT", QStringLiteral("api/settings/browser"),
-                 QJsonObject{{QStringLiteral("enabled"), false}, {QStringLiteral("visible"), true},
+                 QJsonObject{{QStringLiteral("enabled"), false},
+                             {QStringLiteral("visible"), true},
                              {QStringLiteral("search"), QStringLiteral("custom")},
                              {QStringLiteral("custom_search"), QStringLiteral("https://s.example/?q=%s")}});
     const QJsonObject state = harness.state();
     EXPECT_EQ(state[QLatin1String("auto_switch")], true);
     EXPECT_EQ(state[QLatin1String("stop_at_limit")], false);
-    EXPECT_EQ(state[QLatin1String("browser_settings")][QLatin1String("custom_search")], QStringLiteral("https://s.example/?q=%s"));
+    EXPECT_EQ(state[QLatin1String("browser_settings")][QLatin1String("custom_search")],
+              QStringLiteral("https://s.example/?q=%s"));
 }
 
 TEST(RunnerApi, GitActionsAndPushReachARealRemote)
 {
     RunnerHarness harness;
     const QString origin = harness.folder() + QStringLiteral("/origin.git");
-    QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), origin});
+    QProcess::execute(QStringLiteral("git"),
+                      {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), origin});
     const QString repo = harness.makeRepository(QStringLiteral("repo"));
-    QProcess::execute(QStringLiteral("git"), {QStringLiteral("-C"), repo, QStringLiteral("remote"), QStringLiteral("add"),
-                                              QStringLiteral("origin"), origin});
+    QProcess::execute(QStringLiteral("git"),
+                      {QStringLiteral("-C"), repo, QStringLiteral("remote"), QStringLiteral("add"),
+                       QStringLiteral("origin"), origin});
     const QString project = harness.addProject(repo);
     const QString gitPath = QStringLiteral("api/projects/") + project + QStringLiteral("/git");
 
     // A branch without upstream is published under its own name.
-    EXPECT_EQ(harness.call("POST", gitPath, QJsonObject{{QStringLiteral("action"), QStringLiteral("push")}}).status, 200);
+    EXPECT_EQ(harness.call("POST", gitPath, QJsonObject{{QStringLiteral("action"), QStringLiteral("push")}}).status,
+              200);
     EXPECT_TRUE(waitUntil([&] {
-        return byId(harness.state()[QLatin1String("projects")].toArray(), project)[QLatin1String("repo")][QLatin1String("upstream")]
+        return byId(harness.state()[QLatin1String("projects")].toArray(),
+                    project)[QLatin1String("repo")][QLatin1String("upstream")]
             == QStringLiteral("origin/main");
     }));
     for (const char *action : {"fetch", "pull"})
-        EXPECT_EQ(harness.call("POST", gitPath, QJsonObject{{QStringLiteral("action"), QString::fromUtf8(action)}}).status, 200) << action;
-    const QJsonObject state = byId(harness.state()[QLatin1String("projects")].toArray(), project)[QLatin1String("repo")].toObject();
+        EXPECT_EQ(
+            harness.call("POST", gitPath, QJsonObject{{QStringLiteral("action"), QString::fromUtf8(action)}}).status,
+            200)
+            << action;
+    const QJsonObject state =
+        byId(harness.state()[QLatin1String("projects")].toArray(), project)[QLatin1String("repo")].toObject();
     EXPECT_EQ(state[QLatin1String("remote")], origin);
     EXPECT_EQ(state[QLatin1String("ahead")].toInt(), 0);
 
     // An agent's isolated copy is pushed on its own branch.
-    const QString agent = harness.call("POST", QStringLiteral("api/agents"),
-                                       QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("cli"), QStringLiteral("custom")},
-                                                   {QStringLiteral("command"), QStringLiteral("sleep 30")},
-                                                   {QStringLiteral("project_id"), project}, {QStringLiteral("worktree"), true}})
-                              .json()[QLatin1String("id")].toString();
+    const QString agent = harness
+                              .call("POST", QStringLiteral("api/agents"),
+                                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                                                {QStringLiteral("cli"), QStringLiteral("custom")},
+                                                {QStringLiteral("command"), QStringLiteral("sleep 30")},
+                                                {QStringLiteral("project_id"), project},
+                                                {QStringLiteral("worktree"), true}})
+                              .json()[QLatin1String("id")]
+                              .toString();
     const auto pushed = harness.call("POST", QStringLiteral("api/agents/") + agent + QStringLiteral("/push"));
     EXPECT_EQ(pushed.status, 200) << qPrintable(pushed.error());
     EXPECT_FALSE(pushed.json().contains(QLatin1String("compare_url"))) << "a local remote is no known forge";
     QProcess branches;
-    branches.start(QStringLiteral("git"), {QStringLiteral("-C"), origin, QStringLiteral("branch"), QStringLiteral("--list")});
+    branches.start(QStringLiteral("git"),
+                   {QStringLiteral("-C"), origin, QStringLiteral("branch"), QStringLiteral("--list")});
     branches.waitForFinished();
-    EXPECT_TRUE(branches.readAll().contains(harness.agent(agent)[QLatin1String("worktree")][QLatin1String("branch")].toString().toUtf8()));
-    EXPECT_EQ(harness.call("POST", QStringLiteral("api/agents/") + harness.addShellAgent(project) + QStringLiteral("/push")).status, 400);
+    EXPECT_TRUE(branches.readAll().contains(
+        harness.agent(agent)[QLatin1String("worktree")][QLatin1String("branch")].toString().toUtf8()));
+    EXPECT_EQ(
+        harness.call("POST", QStringLiteral("api/agents/") + harness.addShellAgent(project) + QStringLiteral("/push"))
+            .status,
+        400);
 }

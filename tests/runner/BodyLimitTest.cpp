@@ -1,7 +1,7 @@
 #include "RunnerHarness.h"
 
-#include "runner/ProjectRegistry.h"
 #include "runner/Json.h"
+#include "runner/ProjectRegistry.h"
 #include "runner/RequestLimits.h"
 
 #include <QJsonDocument>
@@ -39,10 +39,12 @@ public:
     // Everything answered until `done` holds for it or the connection ends.
     QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs = 20000)
     {
-        waitUntil([&] {
-            received += socket.readAll();
-            return done(received) || socket.state() != QAbstractSocket::ConnectedState;
-        }, timeoutMs);
+        waitUntil(
+            [&] {
+                received += socket.readAll();
+                return done(received) || socket.state() != QAbstractSocket::ConnectedState;
+            },
+            timeoutMs);
         received += socket.readAll();
         return received;
     }
@@ -63,10 +65,12 @@ TEST(RequestHead, ReadsWhatTheLimitNeeds)
         qint64 length;
     };
     const Case cases[] = {
-        {"PUT /api/projects/p/logo HTTP/1.1\r\nContent-Length: 12\r\n\r\nbody", true, "PUT", "/api/projects/p/logo", 12},
+        {"PUT /api/projects/p/logo HTTP/1.1\r\nContent-Length: 12\r\n\r\nbody", true, "PUT", "/api/projects/p/logo",
+         12},
         {"POST /api/agents HTTP/1.1\r\ncontent-length:  7 \r\n\r\n", true, "POST", "/api/agents", 7},
         {"\r\nGET / HTTP/1.1\nHost: x\n\n", true, "GET", "/", -1},
-        {"PATCH /api/agents/a HTTP/1.1\r\nContent-Length: 10\r\nContent-Length: 900\r\n\r\n", true, "PATCH", "/api/agents/a", 900},
+        {"PATCH /api/agents/a HTTP/1.1\r\nContent-Length: 10\r\nContent-Length: 900\r\n\r\n", true, "PATCH",
+         "/api/agents/a", 900},
         {"POST /x HTTP/1.1\r\nContent-Length: -5\r\nContent-Length: lots\r\n\r\n", true, "POST", "/x", -1},
         {"POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", true, "POST", "/x", -1},
         {"POST /api/agents HTTP/1.1\r\nContent-Length: 12\r\n", false, {}, {}, 0},
@@ -106,7 +110,8 @@ TEST(RunnerBodies, OversizedBodiesAreRefusedAndChangeNothing)
         {"PUT", logoPath, png + QByteArray(ProjectRegistry::maxImageBytes, 'x'), "image/png"},
     };
     for (const Case &c : cases) {
-        const auto response = harness.call(c.method, c.path, c.body, RunnerHarness::testToken, {{"Content-Type", c.contentType}});
+        const auto response = harness.call(c.method, c.path, c.body, RunnerHarness::testToken,
+                                           {{"Content-Type", c.contentType}});
         EXPECT_EQ(response.status, 413) << c.method.constData() << ' ' << qPrintable(c.path);
         EXPECT_TRUE(response.error().contains(QStringLiteral("demasiado grande"))) << qPrintable(response.error());
     }
@@ -114,8 +119,11 @@ TEST(RunnerBodies, OversizedBodiesAreRefusedAndChangeNothing)
 
     // Up to the limits, bodies are read as before.
     EXPECT_EQ(harness.call("PATCH", agentPath, jsonWithText("name", MiB - 100)).status, 200);
-    EXPECT_EQ(harness.call("PUT", logoPath, png + QByteArray(ProjectRegistry::maxImageBytes - png.size(), 'x'),
-                           RunnerHarness::testToken, {{"Content-Type", "image/png"}}).status, 200);
+    EXPECT_EQ(harness
+                  .call("PUT", logoPath, png + QByteArray(ProjectRegistry::maxImageBytes - png.size(), 'x'),
+                        RunnerHarness::testToken, {{"Content-Type", "image/png"}})
+                  .status,
+              200);
 }
 
 TEST(RunnerBodies, RefusedAsSoonAsTheirSizeIsKnown)
@@ -123,7 +131,8 @@ TEST(RunnerBodies, RefusedAsSoonAsTheirSizeIsKnown)
     RunnerHarness harness;
     // A declared length over the limit is answered before any of the body is sent.
     RawClient declared(harness);
-    declared.sendHead("POST", QStringLiteral("/api/projects"), "Content-Type: application/json\r\nContent-Length: 50000000\r\n");
+    declared.sendHead("POST", QStringLiteral("/api/projects"),
+                      "Content-Type: application/json\r\nContent-Length: 50000000\r\n");
     const QByteArray answer = declared.readUntil([](const QByteArray &bytes) { return bytes.contains("}"); });
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.constData();
     EXPECT_TRUE(answer.contains("\"error\"")) << answer.constData();
@@ -136,18 +145,21 @@ TEST(RunnerBodies, RefusedAsSoonAsTheirSizeIsKnown)
         dripping.socket.waitForBytesWritten(1000);
         waitUntil([] { return false; }, 2);
     }
-    EXPECT_TRUE(dripping.readUntil([](const QByteArray &bytes) { return bytes.contains("}"); }).startsWith("HTTP/1.1 413"))
+    EXPECT_TRUE(
+        dripping.readUntil([](const QByteArray &bytes) { return bytes.contains("}"); }).startsWith("HTTP/1.1 413"))
         << dripping.received.constData();
 
     // A body of unknown length is refused once more than the limit has come.
     RawClient chunked(harness);
-    chunked.sendHead("POST", QStringLiteral("/api/projects"), "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n");
+    chunked.sendHead("POST", QStringLiteral("/api/projects"),
+                     "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n");
     const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
     for (int i = 0; i < 20 && chunked.socket.state() == QAbstractSocket::ConnectedState; ++i) {
         chunked.socket.write(chunk);
         chunked.socket.waitForBytesWritten(1000);
     }
-    EXPECT_TRUE(chunked.readUntil([](const QByteArray &bytes) { return bytes.contains("}"); }).startsWith("HTTP/1.1 413"))
+    EXPECT_TRUE(
+        chunked.readUntil([](const QByteArray &bytes) { return bytes.contains("}"); }).startsWith("HTTP/1.1 413"))
         << chunked.received.constData();
 
     // The runner goes on serving.
@@ -163,7 +175,8 @@ TEST(RunnerBodies, EachRequestOfAConnectionHasItsOwnLimit)
         const QByteArray body = jsonWithText("role", 700 * 1024);
         client.received.clear();
         client.sendHead("PATCH", QStringLiteral("/api/agents/") + agent,
-                        "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n");
+                        "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                            + "\r\n");
         client.socket.write(body);
         const QByteArray answer = client.readUntil([](const QByteArray &bytes) { return bytes.endsWith("{}"); });
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << i << ' ' << answer.left(200).constData();
@@ -190,7 +203,8 @@ TEST(RunnerErrors, QuoteOnlyTheStartOfBadInput)
 {
     RunnerHarness harness;
     const QString path = QStringLiteral("/no/such/") + QString(100000, u'd');
-    const auto response = harness.call("POST", QStringLiteral("api/projects"), QJsonObject{{QStringLiteral("path"), path}});
+    const auto response = harness.call("POST", QStringLiteral("api/projects"),
+                                       QJsonObject{{QStringLiteral("path"), path}});
     EXPECT_EQ(response.status, 400);
     EXPECT_LT(response.error().size(), 200);
     EXPECT_TRUE(response.error().contains(path.left(80) + u'…')) << qPrintable(response.error());

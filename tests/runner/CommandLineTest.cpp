@@ -25,9 +25,11 @@ TEST(CommandLine, SplitsByTheShellsQuotingWithoutExpanding)
          {QStringLiteral("echo"), QStringLiteral(R"(a "b" c)"), QStringLiteral(R"(d "e")"), QStringLiteral("f g")}},
         {QStringLiteral("  ls   -l\t~/x  "), {QStringLiteral("ls"), QStringLiteral("-l"), QStringLiteral("~/x")}},
         {QStringLiteral("echo $HOME * `id` $(id)"),
-         {QStringLiteral("echo"), QStringLiteral("$HOME"), QStringLiteral("*"), QStringLiteral("`id`"), QStringLiteral("$(id)")}},
+         {QStringLiteral("echo"), QStringLiteral("$HOME"), QStringLiteral("*"), QStringLiteral("`id`"),
+          QStringLiteral("$(id)")}},
         {QStringLiteral("it's''' \"\""), {QStringLiteral("its"), QString()}},
-        {QStringLiteral("aider --model 'ñandú 🦤'"), {QStringLiteral("aider"), QStringLiteral("--model"), QStringLiteral("ñandú 🦤")}},
+        {QStringLiteral("aider --model 'ñandú 🦤'"),
+         {QStringLiteral("aider"), QStringLiteral("--model"), QStringLiteral("ñandú 🦤")}},
     };
     for (const Case &c : cases) {
         QString error;
@@ -58,8 +60,10 @@ TEST(CommandLine, QuotedCommandRunsAsACliAgent)
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     const auto create = [&](const QString &command) {
         return harness.call("POST", QStringLiteral("api/agents"),
-                            QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("cli"), QStringLiteral("custom")},
-                                        {QStringLiteral("command"), command}, {QStringLiteral("project_id"), project}});
+                            QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                                        {QStringLiteral("cli"), QStringLiteral("custom")},
+                                        {QStringLiteral("command"), command},
+                                        {QStringLiteral("project_id"), project}});
     };
 
     const auto created = create(QStringLiteral("bash -c 'while true; do date +tick-%s; sleep 1; done'"));
@@ -84,16 +88,24 @@ TEST(CommandLine, SavedUnreadableCommandGivesTheAgentAnError)
     RunnerHarness first;
     const QString repo = first.makeRepository(QStringLiteral("repo"));
     const QJsonObject state{
-        {QStringLiteral("projects"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
-                                                            {QStringLiteral("name"), QStringLiteral("repo")},
-                                                            {QStringLiteral("path"), repo}}}},
+        {QStringLiteral("projects"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
+                                {QStringLiteral("name"), QStringLiteral("repo")},
+                                {QStringLiteral("path"), repo}}}},
         {QStringLiteral("agents"),
-         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("a1")}, {QStringLiteral("name"), QStringLiteral("viejo")},
-                                {QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("project_id"), QStringLiteral("p1")},
-                                {QStringLiteral("cwd"), repo}, {QStringLiteral("status"), QStringLiteral("stopped")},
-                                {QStringLiteral("cli"), QJsonObject{{QStringLiteral("id"), QStringLiteral("custom")},
-                                                                    {QStringLiteral("command"), QStringLiteral("bash -c 'date")}}},
-                                {QStringLiteral("x"), 0}, {QStringLiteral("y"), 0}, {QStringLiteral("w"), 720}, {QStringLiteral("h"), 456}}}}};
+         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("a1")},
+                                {QStringLiteral("name"), QStringLiteral("viejo")},
+                                {QStringLiteral("kind"), QStringLiteral("cli")},
+                                {QStringLiteral("project_id"), QStringLiteral("p1")},
+                                {QStringLiteral("cwd"), repo},
+                                {QStringLiteral("status"), QStringLiteral("stopped")},
+                                {QStringLiteral("cli"),
+                                 QJsonObject{{QStringLiteral("id"), QStringLiteral("custom")},
+                                             {QStringLiteral("command"), QStringLiteral("bash -c 'date")}}},
+                                {QStringLiteral("x"), 0},
+                                {QStringLiteral("y"), 0},
+                                {QStringLiteral("w"), 720},
+                                {QStringLiteral("h"), 456}}}}};
     QFile file(first.home() + QStringLiteral("/state.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(state).toJson());

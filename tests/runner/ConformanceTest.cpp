@@ -20,28 +20,41 @@ TEST(RunnerConformance, ClientDecodesAFullSnapshot)
     const QString repo = harness.makeRepository(QStringLiteral("repo"));
     QDir().mkpath(repo + QStringLiteral("/packages"));
     harness.makeRepository(QStringLiteral("repo/packages/web"));
-    QProcess::execute(QStringLiteral("git"), {QStringLiteral("-C"), repo, QStringLiteral("remote"), QStringLiteral("add"),
-                                              QStringLiteral("origin"), QStringLiteral("git@github.com:acme/repo.git")});
+    QProcess::execute(QStringLiteral("git"),
+                      {QStringLiteral("-C"), repo, QStringLiteral("remote"), QStringLiteral("add"),
+                       QStringLiteral("origin"), QStringLiteral("git@github.com:acme/repo.git")});
     const QString project = harness.addProject(repo);
     harness.runner().projects().refresh();
     const QString shell = harness.addShellAgent(project);
     harness.call("PATCH", QStringLiteral("api/agents/") + shell,
                  QJsonObject{{QStringLiteral("archived"), true}, {QStringLiteral("color"), QStringLiteral("#ff8800")}});
-    const QString account = harness.call("POST", QStringLiteral("api/accounts"), QJsonObject{{QStringLiteral("label"), QStringLiteral("Casa")}})
-                                .json()[QLatin1String("id")].toString();
+    const QString account = harness
+                                .call("POST", QStringLiteral("api/accounts"),
+                                      QJsonObject{{QStringLiteral("label"), QStringLiteral("Casa")}})
+                                .json()[QLatin1String("id")]
+                                .toString();
     harness.call("POST", QStringLiteral("api/agents"),
-                 QJsonObject{{QStringLiteral("kind"), QStringLiteral("claude")}, {QStringLiteral("project_id"), project},
-                             {QStringLiteral("account_id"), account}, {QStringLiteral("model"), QStringLiteral("opus")},
-                             {QStringLiteral("worktree"), true}, {QStringLiteral("folder"), QStringLiteral("packages/web")}});
+                 QJsonObject{{QStringLiteral("kind"), QStringLiteral("claude")},
+                             {QStringLiteral("project_id"), project},
+                             {QStringLiteral("account_id"), account},
+                             {QStringLiteral("model"), QStringLiteral("opus")},
+                             {QStringLiteral("worktree"), true},
+                             {QStringLiteral("folder"), QStringLiteral("packages/web")}});
     harness.call("POST", QStringLiteral("api/agents"),
-                 QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("cli"), QStringLiteral("custom")},
-                             {QStringLiteral("command"), QStringLiteral("sleep 30")}, {QStringLiteral("project_id"), project}});
+                 QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                             {QStringLiteral("cli"), QStringLiteral("custom")},
+                             {QStringLiteral("command"), QStringLiteral("sleep 30")},
+                             {QStringLiteral("project_id"), project}});
     harness.call("POST", QStringLiteral("api/routines"),
-                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Diaria")}, {QStringLiteral("project_id"), project},
-                             {QStringLiteral("agent_kind"), QStringLiteral("claude")}, {QStringLiteral("prompt"), QStringLiteral("revisa")},
-                             {QStringLiteral("schedule"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("daily")},
-                                                                      {QStringLiteral("days"), QJsonArray{1, 3, 5}}}},
-                             {QStringLiteral("into"), QStringLiteral("same_agent")}, {QStringLiteral("enabled"), true}});
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Diaria")},
+                             {QStringLiteral("project_id"), project},
+                             {QStringLiteral("agent_kind"), QStringLiteral("claude")},
+                             {QStringLiteral("prompt"), QStringLiteral("revisa")},
+                             {QStringLiteral("schedule"),
+                              QJsonObject{{QStringLiteral("kind"), QStringLiteral("daily")},
+                                          {QStringLiteral("days"), QJsonArray{1, 3, 5}}}},
+                             {QStringLiteral("into"), QStringLiteral("same_agent")},
+                             {QStringLiteral("enabled"), true}});
     harness.runner().scheduler().tick();
     ASSERT_TRUE(waitUntil([&] {
         const QJsonObject p = harness.state()[QLatin1String("projects")][0].toObject();

@@ -6,18 +6,19 @@ using namespace corvane::runner;
 
 TEST(GitState, ParsesPorcelainV2)
 {
-    const QByteArray porcelain =
-        "# branch.oid 1234567890abcdef\n"
-        "# branch.head feature/x\n"
-        "# branch.upstream origin/feature/x\n"
-        "# branch.ab +3 -2\n"
-        "1 .M N... 100644 100644 100644 aaa bbb src/a.cpp\n"
-        "2 R. N... 100644 100644 100644 aaa bbb R100 new.cpp\told.cpp\n"
-        "u UU N... 100644 100644 100644 100644 aaa bbb ccc conflict.txt\n"
-        "? untracked.txt\n";
+    const QByteArray porcelain = "# branch.oid 1234567890abcdef\n"
+                                 "# branch.head feature/x\n"
+                                 "# branch.upstream origin/feature/x\n"
+                                 "# branch.ab +3 -2\n"
+                                 "1 .M N... 100644 100644 100644 aaa bbb src/a.cpp\n"
+                                 "2 R. N... 100644 100644 100644 aaa bbb R100 new.cpp\told.cpp\n"
+                                 "u UU N... 100644 100644 100644 100644 aaa bbb ccc conflict.txt\n"
+                                 "? untracked.txt\n";
     const QJsonObject repo = git::parseStatus(porcelain);
-    EXPECT_EQ(repo, (QJsonObject{{"branch", "feature/x"}, {"upstream", "origin/feature/x"},
-                                 {"ahead", 3}, {"behind", 2}, {"changes", 4}}));
+    EXPECT_EQ(
+        repo,
+        (QJsonObject{
+            {"branch", "feature/x"}, {"upstream", "origin/feature/x"}, {"ahead", 3}, {"behind", 2}, {"changes", 4}}));
 
     const QJsonObject detached = git::parseStatus("# branch.oid abc\n# branch.head (detached)\n");
     EXPECT_EQ(detached, (QJsonObject{{"ahead", 0}, {"behind", 0}, {"changes", 0}}));

@@ -49,8 +49,11 @@ TEST(Pages, LoginSetsAPrivateCookieAndGoesOnlyToThisOrigin)
     EXPECT_EQ(harness.call("GET", QStringLiteral("?activity=1"), {}, {}, {{"Cookie", session}}).status, 200);
     EXPECT_EQ(harness.call("GET", QStringLiteral("api/state"), {}, {}, {{"Cookie", session}}).status, 200);
     EXPECT_EQ(harness.call("POST", QStringLiteral("api/recheck"), {}, {}, {{"Cookie", session}}).status, 401);
-    EXPECT_EQ(harness.call("POST", QStringLiteral("api/recheck"), {}, {}, {{"Cookie", session}, {"X-Corvane", "page"}}).status, 200);
-    EXPECT_EQ(harness.call("GET", QStringLiteral("api/state"), {}, {}, {{"Cookie", "corvane_session=guess"}}).status, 401);
+    EXPECT_EQ(harness.call("POST", QStringLiteral("api/recheck"), {}, {}, {{"Cookie", session}, {"X-Corvane", "page"}})
+                  .status,
+              200);
+    EXPECT_EQ(harness.call("GET", QStringLiteral("api/state"), {}, {}, {{"Cookie", "corvane_session=guess"}}).status,
+              401);
     reply->deleteLater();
 }
 
@@ -61,12 +64,12 @@ TEST(Pages, AgentPageShowsPlainEscapedOutput)
     RunnerHarness harness;
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     const QString agent = harness.addShellAgent(project);
-    harness.call("PATCH", QStringLiteral("api/agents/") + agent, QJsonObject{{QStringLiteral("name"), QStringLiteral("<b>x</b>")}});
+    harness.call("PATCH", QStringLiteral("api/agents/") + agent,
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("<b>x</b>")}});
     harness.call("POST", QStringLiteral("api/agents/") + agent + QStringLiteral("/order"),
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("echo '<script>'done")}});
-    EXPECT_TRUE(waitUntil([&] {
-        return harness.call("GET", QStringLiteral("?embed=") + agent).body.contains("&lt;script&gt;done");
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return harness.call("GET", QStringLiteral("?embed=") + agent).body.contains("&lt;script&gt;done"); }));
     const QByteArray page = harness.call("GET", QStringLiteral("?embed=") + agent).body;
     EXPECT_TRUE(page.contains("&lt;b&gt;x&lt;/b&gt;"));
     EXPECT_FALSE(page.contains("<b>x</b>"));

@@ -30,7 +30,8 @@ void append(const QString &path, const QByteArray &bytes)
 
 QString setRole(RunnerHarness &harness, const QString &agent, const QString &role)
 {
-    const auto response = harness.call("PATCH", QStringLiteral("api/agents/") + agent, QJsonObject{{QStringLiteral("role"), role}});
+    const auto response = harness.call("PATCH", QStringLiteral("api/agents/") + agent,
+                                       QJsonObject{{QStringLiteral("role"), role}});
     EXPECT_EQ(response.status, 200);
     return role;
 }
@@ -61,12 +62,17 @@ TEST_P(Persistence, StateSurvivesARestartWithAgentsStopped)
     harness.call("PATCH", QStringLiteral("api/agents/") + agent,
                  QJsonObject{{QStringLiteral("x"), 300}, {QStringLiteral("color"), QStringLiteral("#00ff00")}});
     harness.call("DELETE", QStringLiteral("api/agents/") + gone);
-    harness.call("POST", QStringLiteral("api/accounts"), QJsonObject{{QStringLiteral("label"), QStringLiteral("Trabajo")}});
-    harness.call("POST", QStringLiteral("api/routines"),
-                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Cada hora")}, {QStringLiteral("project_id"), project},
-                             {QStringLiteral("agent_kind"), QStringLiteral("shell")}, {QStringLiteral("prompt"), QStringLiteral("ls")},
-                             {QStringLiteral("schedule"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("every")}}},
-                             {QStringLiteral("into"), QStringLiteral("new_agent")}, {QStringLiteral("enabled"), true}});
+    harness.call("POST", QStringLiteral("api/accounts"),
+                 QJsonObject{{QStringLiteral("label"), QStringLiteral("Trabajo")}});
+    harness.call(
+        "POST", QStringLiteral("api/routines"),
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("Cada hora")},
+                    {QStringLiteral("project_id"), project},
+                    {QStringLiteral("agent_kind"), QStringLiteral("shell")},
+                    {QStringLiteral("prompt"), QStringLiteral("ls")},
+                    {QStringLiteral("schedule"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("every")}}},
+                    {QStringLiteral("into"), QStringLiteral("new_agent")},
+                    {QStringLiteral("enabled"), true}});
     harness.call("PUT", QStringLiteral("api/settings/accounts"), QJsonObject{{QStringLiteral("stop_at_limit"), true}});
     const QJsonObject before = harness.state();
 
@@ -92,7 +98,7 @@ TEST(Persistence, ChangesGoToTheJournalUntilItIsAsLargeAsTheState)
 {
     RunnerHarness harness;
     const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
-    harness.restart();  // a clean stop writes the whole state
+    harness.restart(); // a clean stop writes the whole state
     QFile state(statePath(harness.home()));
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
     const QByteArray written = state.readAll();

@@ -25,8 +25,9 @@ TEST(RunnerProgram, ServesWithAPrivateTokenAndEndsWithItsInput)
     environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
     runner.setProcessEnvironment(environment);
     runner.setProcessChannelMode(QProcess::MergedChannels);
-    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
-                 {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-stdin")});
+    runner.start(
+        QStringLiteral(CORVANE_RUNNER_BINARY),
+        {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-stdin")});
     ASSERT_TRUE(runner.waitForStarted());
 
     QString log;
@@ -61,7 +62,8 @@ TEST(RunnerProgram, ServesWithAPrivateTokenAndEndsWithItsInput)
 TEST(RunnerProgram, RefusesABadCommandLine)
 {
     QProcess runner;
-    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY), {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("x")});
+    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
+                 {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("x")});
     ASSERT_TRUE(runner.waitForFinished(20000));
     EXPECT_NE(runner.exitCode(), 0);
 }
@@ -75,7 +77,8 @@ TEST(RunnerProgram, AcknowledgedChangesSurviveKill9)
     environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
     runner.setProcessEnvironment(environment);
     runner.setProcessChannelMode(QProcess::MergedChannels);
-    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY), {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
+    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
+                 {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
     ASSERT_TRUE(runner.waitForStarted());
     QString log;
     static const QRegularExpression listening(QStringLiteral(R"(127\.0\.0\.1:(\d+))"));
@@ -100,13 +103,17 @@ TEST(RunnerProgram, AcknowledgedChangesSurviveKill9)
         return QJsonDocument::fromJson(reply->readAll()).object();
     };
     const QString project = call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), home.path()}})
-                                .value(QLatin1String("id")).toString();
+                                .value(QLatin1String("id"))
+                                .toString();
     QStringList agents;
     for (int i = 0; i < 20; ++i) {
         agents << call("POST", QStringLiteral("api/agents"),
-                       {{QStringLiteral("kind"), QStringLiteral("cli")}, {QStringLiteral("cli"), QStringLiteral("custom")},
-                        {QStringLiteral("command"), QStringLiteral("sleep 60")}, {QStringLiteral("project_id"), project}})
-                      .value(QLatin1String("id")).toString();
+                       {{QStringLiteral("kind"), QStringLiteral("cli")},
+                        {QStringLiteral("cli"), QStringLiteral("custom")},
+                        {QStringLiteral("command"), QStringLiteral("sleep 60")},
+                        {QStringLiteral("project_id"), project}})
+                      .value(QLatin1String("id"))
+                      .toString();
     }
     for (int i = 0; i < agents.size(); ++i)
         call("PATCH", QStringLiteral("api/agents/") + agents[i], {{QStringLiteral("x"), i * 10}});

@@ -39,7 +39,7 @@ void RunnerHarness::start()
     RunnerOptions options;
     options.home = m_homePath;
     options.clock = [this] { return now; };
-    options.schedulerTickMs = 0;   // the tests tick the scheduler themselves
+    options.schedulerTickMs = 0; // the tests tick the scheduler themselves
     options.gitRefreshMs = 0;
     options.stopGrace = std::chrono::milliseconds(500);
     options.quietSpell = std::chrono::milliseconds(300);
@@ -117,9 +117,10 @@ QString RunnerHarness::makeRepository(const QString &name)
     const auto git = [&](const QStringList &arguments) {
         QProcess process;
         process.setWorkingDirectory(path);
-        process.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"),
-                                                         QStringLiteral("-c"), QStringLiteral("user.email=t@t")}
-                                                 + arguments);
+        process.start(QStringLiteral("git"),
+                      QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                  QStringLiteral("user.email=t@t")}
+                          + arguments);
         process.waitForFinished();
     };
     git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});

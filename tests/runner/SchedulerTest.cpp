@@ -51,13 +51,17 @@ TEST(Scheduler, DueRoutineRunsIntoANewAgentThenIntoTheSameOne)
     RunnerHarness harness;
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     const auto make = [&](const QString &into) {
-        return harness.call("POST", QStringLiteral("api/routines"),
-                            QJsonObject{{QStringLiteral("name"), QStringLiteral("Marca")}, {QStringLiteral("project_id"), project},
-                                        {QStringLiteral("agent_kind"), QStringLiteral("shell")},
-                                        {QStringLiteral("prompt"), QStringLiteral("echo routine-$((20+3))")},
-                                        {QStringLiteral("schedule"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("every")},
-                                                                                 {QStringLiteral("minutes"), 10}}},
-                                        {QStringLiteral("into"), into}, {QStringLiteral("enabled"), true}})
+        return harness
+            .call("POST", QStringLiteral("api/routines"),
+                  QJsonObject{
+                      {QStringLiteral("name"), QStringLiteral("Marca")},
+                      {QStringLiteral("project_id"), project},
+                      {QStringLiteral("agent_kind"), QStringLiteral("shell")},
+                      {QStringLiteral("prompt"), QStringLiteral("echo routine-$((20+3))")},
+                      {QStringLiteral("schedule"),
+                       QJsonObject{{QStringLiteral("kind"), QStringLiteral("every")}, {QStringLiteral("minutes"), 10}}},
+                      {QStringLiteral("into"), into},
+                      {QStringLiteral("enabled"), true}})
             .json()[QLatin1String("id")]
             .toString();
     };
@@ -89,15 +93,18 @@ TEST(Scheduler, FailedRunKeepsItsErrorAndRunNowWorksWhenPaused)
     RunnerHarness harness;
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     // A cli routine names no tool, so its run fails.
-    const QString id = harness.call("POST", QStringLiteral("api/routines"),
-                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Sin herramienta")},
-                                                {QStringLiteral("project_id"), project},
-                                                {QStringLiteral("agent_kind"), QStringLiteral("cli")},
-                                                {QStringLiteral("prompt"), QStringLiteral("hola")},
-                                                {QStringLiteral("schedule"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("daily")}}},
-                                                {QStringLiteral("into"), QStringLiteral("new_agent")},
-                                                {QStringLiteral("enabled"), false}})
-                           .json()[QLatin1String("id")].toString();
+    const QString id = harness
+                           .call("POST", QStringLiteral("api/routines"),
+                                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Sin herramienta")},
+                                             {QStringLiteral("project_id"), project},
+                                             {QStringLiteral("agent_kind"), QStringLiteral("cli")},
+                                             {QStringLiteral("prompt"), QStringLiteral("hola")},
+                                             {QStringLiteral("schedule"),
+                                              QJsonObject{{QStringLiteral("kind"), QStringLiteral("daily")}}},
+                                             {QStringLiteral("into"), QStringLiteral("new_agent")},
+                                             {QStringLiteral("enabled"), false}})
+                           .json()[QLatin1String("id")]
+                           .toString();
     EXPECT_EQ(harness.call("POST", QStringLiteral("api/routines/") + id + QStringLiteral("/run")).status, 200);
     const QJsonObject routine = harness.state()[QLatin1String("routines")][0].toObject();
     EXPECT_FALSE(routine[QLatin1String("last_error")].toString().isEmpty());

@@ -67,12 +67,36 @@ public:
     }
     void release() { m_gate.release(); }
 
-    qsizetype sizeFrames() const { std::lock_guard lock(m_mutex); return m_sizes.size(); }
-    QString lastSize() const { std::lock_guard lock(m_mutex); return m_sizes.value(m_sizes.size() - 1); }
-    QByteArray lastReplay() const { std::lock_guard lock(m_mutex); return m_replays.value(m_replays.size() - 1); }
-    qint64 received() const { std::lock_guard lock(m_mutex); return m_received; }
-    QByteArray tail() const { std::lock_guard lock(m_mutex); return m_tail; }
-    QStringList frames() const { std::lock_guard lock(m_mutex); return m_frames; }
+    qsizetype sizeFrames() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sizes.size();
+    }
+    QString lastSize() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sizes.value(m_sizes.size() - 1);
+    }
+    QByteArray lastReplay() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_replays.value(m_replays.size() - 1);
+    }
+    qint64 received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    QByteArray tail() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tail;
+    }
+    QStringList frames() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_frames;
+    }
 
 private:
     QThread m_thread;
@@ -101,24 +125,26 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
     // Far more than the socket buffers and the watcher's queue hold together.
     constexpr qint64 flood = 32'000'000;
     slow.hold();
-    harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
-                 QJsonObject{{QStringLiteral("text"),
-                              QStringLiteral("head -c %1 /dev/zero; echo end-$((6*7))").arg(flood)}});
+    harness.call(
+        "POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
+        QJsonObject{{QStringLiteral("text"), QStringLiteral("head -c %1 /dev/zero; echo end-$((6*7))").arg(flood)}});
     ASSERT_TRUE(waitUntil([&] { return terminal->recent().contains("end-42"); }, 30000));
     // What waits for the held watcher stayed bounded while the terminal went on.
     const QList<QWebSocket *> sockets = terminal->findChildren<QWebSocket *>();
     ASSERT_EQ(sockets.size(), 2);
     for (const QWebSocket *socket : sockets)
         EXPECT_LT(socket->bytesToWrite(), 3 * TermChannel::queueLimit);
-    EXPECT_TRUE(waitUntil([&] {
-        qint64 total = 0;
-        QByteArray tail;
-        for (const QByteArray &chunk : std::as_const(fast.binaries)) {
-            total += chunk.size();
-            tail = (tail + chunk).right(4096);  // the shell's prompt may follow in a frame of its own
-        }
-        return total > flood && tail.contains("end-42");
-    }, 30000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            qint64 total = 0;
+            QByteArray tail;
+            for (const QByteArray &chunk : std::as_const(fast.binaries)) {
+                total += chunk.size();
+                tail = (tail + chunk).right(4096); // the shell's prompt may follow in a frame of its own
+            }
+            return total > flood && tail.contains("end-42");
+        },
+        30000));
     EXPECT_EQ(fast.texts.size(), 1);
 
     // Once it reads again it gets a size frame and a replay that ends with the latest output.
@@ -142,7 +168,8 @@ TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
     Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(watcher.waitConnected());
     // A full replay, so every extra replay would cost half a megabyte.
-    watcher.socket.sendBinaryMessage(QByteArrayLiteral("head -c 600000 /dev/zero | tr '\\0' x; echo; echo full-$((2+2))\r"));
+    watcher.socket.sendBinaryMessage(
+        QByteArrayLiteral("head -c 600000 /dev/zero | tr '\\0' x; echo; echo full-$((2+2))\r"));
     Terminal *terminal = harness.runner().terminal(id);
     ASSERT_TRUE(waitUntil([&] { return terminal->recent().contains("full-4"); }));
     ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("full-4"); }));
@@ -152,7 +179,8 @@ TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
     constexpr int frames = 2000;
     for (int i = 0; i < frames; ++i)
         watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(40 + i % 100).arg(10 + i % 30));
-    const QJsonObject last{{QStringLiteral("cols"), 40 + (frames - 1) % 100}, {QStringLiteral("rows"), 10 + (frames - 1) % 30}};
+    const QJsonObject last{{QStringLiteral("cols"), 40 + (frames - 1) % 100},
+                           {QStringLiteral("rows"), 10 + (frames - 1) % 30}};
     ASSERT_TRUE(waitUntil([&] { return !watcher.texts.isEmpty() && sizeFrame(watcher.texts.last()) == last; }, 20000));
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(sizeFrame(watcher.texts.last()), last);
@@ -247,7 +275,8 @@ TEST(EventStream, SnapshotOnConnectAndCoalescedAfterChanges)
                      QJsonObject{{QStringLiteral("name"), QStringLiteral("nombre-%1").arg(i)}});
     const qint64 elapsed = clock.elapsed();
     ASSERT_TRUE(waitUntil([&] {
-        return QJsonDocument::fromJson(events.texts.last().toUtf8()).object()[QLatin1String("projects")][0][QLatin1String("name")]
+        return QJsonDocument::fromJson(events.texts.last().toUtf8())
+                   .object()[QLatin1String("projects")][0][QLatin1String("name")]
             == QStringLiteral("nombre-20");
     }));
     const qsizetype messages = events.texts.size() - 1;
@@ -293,12 +322,14 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     Watcher events(harness.url(QStringLiteral("ws/events")));
     ASSERT_TRUE(events.waitConnected());
-    const QString program = harness.call("POST", QStringLiteral("api/agents"),
-                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
-                                                     {QStringLiteral("cli"), QStringLiteral("custom")},
-                                                     {QStringLiteral("command"), QStringLiteral("cat")},
-                                                     {QStringLiteral("project_id"), project}})
-                                .json()[QLatin1String("id")].toString();
+    const QString program = harness
+                                .call("POST", QStringLiteral("api/agents"),
+                                      QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                                                  {QStringLiteral("cli"), QStringLiteral("custom")},
+                                                  {QStringLiteral("command"), QStringLiteral("cat")},
+                                                  {QStringLiteral("project_id"), project}})
+                                .json()[QLatin1String("id")]
+                                .toString();
     const QString shell = harness.addShellAgent(project);
     const auto status = [&](const QString &id) { return harness.agent(id)[QLatin1String("status")].toString(); };
     // The statuses the event stream carried for the program, each change once. A working
@@ -308,15 +339,18 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
     const auto streamed = [&] {
         QStringList seen;
         for (const QString &text : std::as_const(events.texts)) {
-            for (const QJsonValue &agent : QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
-                if (agent[QLatin1String("id")].toString() == program && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
+            for (const QJsonValue &agent :
+                 QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("agents")].toArray())
+                if (agent[QLatin1String("id")].toString() == program
+                    && seen.value(seen.size() - 1) != agent[QLatin1String("status")].toString())
                     seen << agent[QLatin1String("status")].toString();
         }
         return seen.join(u' ');
     };
 
     // A program that has started and printed nothing settles into ready.
-    ASSERT_TRUE(waitUntil([&] { return streamed().endsWith(QLatin1String("working ready")); })) << streamed().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return streamed().endsWith(QLatin1String("working ready")); }))
+        << streamed().toStdString();
     EXPECT_EQ(status(program), QStringLiteral("ready"));
     harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/order"),
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("hola")}});

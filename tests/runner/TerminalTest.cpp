@@ -12,7 +12,8 @@ using corvane::runner::Terminal;
 // gives that moment many chances.
 TEST(Terminal, DroppedTheMomentItStartsNeverWaitsForever)
 {
-    const Terminal::Launch launch{QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30")}, QDir::tempPath(), {}, {80, 24}};
+    const Terminal::Launch launch{
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30")}, QDir::tempPath(), {}, {80, 24}};
     for (int i = 0; i < 200; ++i) {
         Terminal terminal;
         QString error;

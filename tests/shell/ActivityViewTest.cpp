@@ -33,7 +33,8 @@ TEST(ActivityRulesTest, LoginAddressCarriesTheTokenAndTheWholeNextPage)
         const QUrlQuery query(url);
         EXPECT_EQ(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), QString::fromLatin1(c.token));
         EXPECT_EQ(query.queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded),
-                  QStringLiteral("/?activity=1&lang=%1&look=%2").arg(QString::fromLatin1(c.lang), QString::fromLatin1(c.look)));
+                  QStringLiteral("/?activity=1&lang=%1&look=%2")
+                      .arg(QString::fromLatin1(c.lang), QString::fromLatin1(c.look)));
     }
 }
 

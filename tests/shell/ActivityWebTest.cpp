@@ -48,7 +48,8 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
     EXPECT_EQ(shown.path(), QStringLiteral("/"));
     EXPECT_EQ(QUrlQuery(shown).queryItemValue(QStringLiteral("activity")), QStringLiteral("1"));
     EXPECT_FALSE(shown.query().contains(QStringLiteral("token"))) << "the token stays in the login address";
-    EXPECT_TRUE(waitUntil([&] { return view.webView()->title() == u"Actividad"; })) << view.webView()->title().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return view.webView()->title() == u"Actividad"; }))
+        << view.webView()->title().toStdString();
 
     // A runner that has gone away: the failure shows over the page, and the retry loads again.
     Endpoint gone;

@@ -19,7 +19,8 @@ namespace {
 TEST(BoardPillsRulesTest, ZoomTextRoundsToTheNearestPercent)
 {
     const std::vector<std::pair<double, QString>> cases = {
-        {1.0, "100 %"}, {0.754, "75 %"}, {0.755, "76 %"}, {0.2, "20 %"}, {1.5, "150 %"}, {0.125, "13 %"}, {0.0049, "0 %"},
+        {1.0, "100 %"}, {0.754, "75 %"}, {0.755, "76 %"}, {0.2, "20 %"},
+        {1.5, "150 %"}, {0.125, "13 %"}, {0.0049, "0 %"},
     };
     for (const auto &[zoom, text] : cases)
         EXPECT_EQ(ZoomPill::percentText(zoom), text) << zoom;

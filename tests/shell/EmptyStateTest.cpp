@@ -65,8 +65,10 @@ TEST(FirstStepsRulesTest, ProjectButtonsFollowTheRunnerAndTheCount)
         {true, 3, {{A::import, "Importar 3 proyectos", K::primary}, {A::chooseFolder, "Elegir carpeta…", K::outline}}},
         {true, 1, {{A::import, "Importar 1 proyecto", K::primary}, {A::chooseFolder, "Elegir carpeta…", K::outline}}},
         {true, 0, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
-        {true, std::nullopt,
-         {{A::chooseFolder, "Elegir carpeta…", K::primary}, {A::import, "Importar de Claude Code y Codex…", K::outline}}},
+        {true,
+         std::nullopt,
+         {{A::chooseFolder, "Elegir carpeta…", K::primary},
+          {A::import, "Importar de Claude Code y Codex…", K::outline}}},
         {false, std::nullopt, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
         {false, 4, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
     };
@@ -119,8 +121,9 @@ protected:
 
     QJsonObject candidate(const QString &path)
     {
-        return {{"path", path}, {"name", path}, {"is_git", true}, {"sessions", 1},
-                {"last_active", 0}, {"providers", QJsonArray{"claude"}}, {"suggested", true}};
+        return {{"path", path},     {"name", path},     {"is_git", true},
+                {"sessions", 1},    {"last_active", 0}, {"providers", QJsonArray{"claude"}},
+                {"suggested", true}};
     }
 
     FakeRunner runner;
@@ -190,7 +193,7 @@ TEST_F(EmptyStateTest, MissingToolRechecksAndMovesOnWhenTheToolAppears)
 TEST_F(EmptyStateTest, FirstStepsCountTheFoldersToImport)
 {
     runner.reply("GET", QStringLiteral("api/import"),
-              FakeReply::json(QJsonArray{candidate("/a"), candidate("/b"), candidate("/c")}));
+                 FakeReply::json(QJsonArray{candidate("/a"), candidate("/b"), candidate("/c")}));
     store->setEndpoint(runner.endpoint());
     Snapshot snapshot = withTool({});
     Account codex;

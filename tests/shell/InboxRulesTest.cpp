@@ -200,7 +200,8 @@ TEST(InboxCardModelTest, RequestBlocksNeverHideLinesSilently)
 TEST(InboxCardModelTest, LastLinesKeepsTheWordsOfTheLastTwoLines)
 {
     const std::vector<std::pair<QString, QString>> cases = {
-        {QStringLiteral("Intro\n\n## Hecho **ya**\n- Cambié `main.cpp`\n"), QStringLiteral("Hecho ya\nCambié main.cpp")},
+        {QStringLiteral("Intro\n\n## Hecho **ya**\n- Cambié `main.cpp`\n"),
+         QStringLiteral("Hecho ya\nCambié main.cpp")},
         {QStringLiteral("solo una"), QStringLiteral("solo una")},
         {QStringLiteral("a\r\nb\u2028c"), QStringLiteral("b\nc")},
         {QStringLiteral("\t> cita  \n---\n***"), QStringLiteral("cita")},

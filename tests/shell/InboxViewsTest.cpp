@@ -165,7 +165,8 @@ TEST_F(InboxViewsTest, ReviewingResultsOneByOneOrAllAtOnce)
     pr.pullRequest->number = 7;
     pr.pullRequest->state = QStringLiteral("open");
     pr.pullRequest->url = QStringLiteral("https://example.com/pr/7");
-    store->apply(snapshotOf({agent(QStringLiteral("r1"), Status::ready), agent(QStringLiteral("r2"), Status::ready), pr}));
+    store->apply(
+        snapshotOf({agent(QStringLiteral("r1"), Status::ready), agent(QStringLiteral("r2"), Status::ready), pr}));
     store->markUnseen(QStringLiteral("r1"));
     showPage();
     settle(2);
@@ -219,8 +220,9 @@ TEST_F(InboxViewsTest, PicturesOfTheFullAndTheEmptyPage)
     change.oldString = QStringLiteral("int main() {\n  return 1;\n}\n// a\n// b");
     change.newString = QStringLiteral("int main() {\n  return 0;\n}");
     edit.permissions = QList<Question>{Question{QStringLiteral("q-e"), QStringLiteral("Edit"), change}};
-    store->apply(snapshotOf({askingToRun(QStringLiteral("largo"), QStringLiteral("make\nmake test\nmake install\n"
-                                                                                  "make clean\nmake docs\nmake dist")),
+    store->apply(snapshotOf({askingToRun(QStringLiteral("largo"),
+                                         QStringLiteral("make\nmake test\nmake install\n"
+                                                        "make clean\nmake docs\nmake dist")),
                              edit, failed, reviewed}));
     store->markUnseen(reviewed.id);
     showPage();

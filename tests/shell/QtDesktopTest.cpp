@@ -70,7 +70,8 @@ TEST(QtDesktop, AnAlertIsTrueOnlyForTheAction)
     EXPECT_TRUE(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QStringLiteral("<b>Se borra</b>"),
                                              QStringLiteral("Eliminar"), true)));
     answerWith(QStringLiteral("Cancelar"));
-    EXPECT_FALSE(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QString(), QStringLiteral("Eliminar"), true)));
+    EXPECT_FALSE(
+        QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QString(), QStringLiteral("Eliminar"), true)));
 }
 
 TEST(QtDesktop, TheRenamePromptGivesTheTypedNameOrNothing)

@@ -5,9 +5,9 @@
 
 #include "platform/Defaults.h"
 #include "shell/FirstRunOffers.h"
+#include "store/Store.h"
 #include "ui/SheetFactories.h"
 #include "ui/SheetQueue.h"
-#include "store/Store.h"
 
 #include <QDialog>
 

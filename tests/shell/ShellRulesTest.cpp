@@ -7,16 +7,16 @@
 #include "platform/Defaults.h"
 #include "shell/AgentMenu.h"
 #include "shell/AppDelegate.h"
-#include "store/BoardLayout.h"
 #include "shell/CorvaneApp.h"
 #include "shell/CorvaneCommands.h"
+#include "shell/LaunchServices.h"
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "shell/Pages.h"
 #include "shell/QuitCheck.h"
 #include "shell/RootView.h"
-#include "shell/LaunchServices.h"
 #include "shell/WindowTitle.h"
+#include "store/BoardLayout.h"
 #include "ui/Look.h"
 
 #include <QDir>
@@ -58,7 +58,7 @@ class LayoutTest : public StoreTest {};
 TEST_F(LayoutTest, StoredLayoutFallsBackToFree)
 {
     const std::pair<const char *, BoardLayout> cases[] = {
-        {"", BoardLayout::free}, {"zones", BoardLayout::zones}, {"Zones", BoardLayout::free},
+        {"", BoardLayout::free},     {"zones", BoardLayout::zones}, {"Zones", BoardLayout::free},
         {"tabs", BoardLayout::tabs}, {"grid", BoardLayout::free},
     };
     for (const auto &[raw, expected] : cases) {
@@ -147,8 +147,15 @@ TEST_F(ShellStoreTest, LaunchStartsTheServicesInOrderAndConnectsLast)
 {
     // Each records its start and whether the Store had begun connecting by then.
     struct Recorder final : UpdateDriver, AwakeService {
-        Recorder(QString name, QStringList &calls, const Store &store) : name(std::move(name)), calls(calls), store(store) {}
-        void start() override { calls << name + (store.snapshot.peek().agents.isEmpty() ? QStringLiteral(" after") : QStringLiteral(" before")); }
+        Recorder(QString name, QStringList &calls, const Store &store)
+            : name(std::move(name)), calls(calls), store(store)
+        {
+        }
+        void start() override
+        {
+            calls << name
+                    + (store.snapshot.peek().agents.isEmpty() ? QStringLiteral(" after") : QStringLiteral(" before"));
+        }
         bool restarting() const override { return false; }
         void check() override {}
         std::optional<QString> readyVersion() const override { return std::nullopt; }
@@ -280,13 +287,12 @@ TEST_F(ShellStoreTest, AgentMenuActsOnlyWhenItsConditionHolds)
 {
     CardBoard board;
     store->setCanvas(&board, &board);
-    connectedWith({kindOf("claude", Agent::Kind::claude, Status::working),
-                   kindOf("claudeReady", Agent::Kind::claude, Status::ready),
-                   kindOf("shell", Agent::Kind::shell, Status::working),
-                   kindOf("cli", Agent::Kind::cli, Status::working),
-                   kindOf("stopped", Agent::Kind::claude, Status::stopped),
-                   kindOf("failed", Agent::Kind::codex, Status::error),
-                   kindOf("uncarded", Agent::Kind::claude, Status::working)});
+    connectedWith(
+        {kindOf("claude", Agent::Kind::claude, Status::working),
+         kindOf("claudeReady", Agent::Kind::claude, Status::ready),
+         kindOf("shell", Agent::Kind::shell, Status::working), kindOf("cli", Agent::Kind::cli, Status::working),
+         kindOf("stopped", Agent::Kind::claude, Status::stopped), kindOf("failed", Agent::Kind::codex, Status::error),
+         kindOf("uncarded", Agent::Kind::claude, Status::working)});
     for (const char *id : {"claude", "claudeReady", "shell", "cli", "stopped", "failed"})
         board.addCard(QString::fromUtf8(id));
 
@@ -384,8 +390,8 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
             out << a.id;
         return out;
     };
-    EXPECT_EQ(ids(groups.waiting), (QStringList{QStringLiteral("asking"), QStringLiteral("quiet"),
-                                                QStringLiteral("failed")}))
+    EXPECT_EQ(ids(groups.waiting),
+              (QStringList{QStringLiteral("asking"), QStringLiteral("quiet"), QStringLiteral("failed")}))
         << "needs_you before error, whatever the sidebar says";
     EXPECT_EQ(ids(groups.fresh), QStringList{QStringLiteral("done")});
     EXPECT_EQ(ids(groups.otherLive), QStringList{QStringLiteral("busy")});

@@ -17,13 +17,13 @@
 #include "shell/InboxPage.h"
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
+#include "shell/RootView.h"
+#include "support/FakeRunner.h"
+#include "support/ScopedEnv.h"
 #include "ui/ConfirmSheet.h"
 #include "ui/Keys.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
-#include "shell/RootView.h"
-#include "support/FakeRunner.h"
-#include "support/ScopedEnv.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,13 +68,23 @@ QJsonObject waitingState(bool asking)
 {
     QJsonArray permissions;
     if (asking)
-        permissions.append(QJsonObject{{"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}});
-    QJsonObject agent{{"id", "a1"}, {"name", "Revisora"}, {"kind", "claude"}, {"project_id", "p1"}, {"cwd", "/w"},
-                      {"status", asking ? "needs_you" : "working"}, {"permissions", permissions},
-                      {"x", 0}, {"y", 0}, {"w", 100}, {"h", 100}};
-    return QJsonObject{{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Tienda"}, {"path", "/w"}, {"is_git", false}}}},
-                       {"accounts", QJsonArray{}},
-                       {"agents", QJsonArray{agent}}};
+        permissions.append(
+            QJsonObject{{"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}});
+    QJsonObject agent{{"id", "a1"},
+                      {"name", "Revisora"},
+                      {"kind", "claude"},
+                      {"project_id", "p1"},
+                      {"cwd", "/w"},
+                      {"status", asking ? "needs_you" : "working"},
+                      {"permissions", permissions},
+                      {"x", 0},
+                      {"y", 0},
+                      {"w", 100},
+                      {"h", 100}};
+    return QJsonObject{
+        {"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Tienda"}, {"path", "/w"}, {"is_git", false}}}},
+        {"accounts", QJsonArray{}},
+        {"agents", QJsonArray{agent}}};
 }
 
 class ShellWindowTest : public StoreTest {
@@ -198,7 +208,8 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
     }
 
     // A refused answer shows the runner's message in the window's one alert.
-    runner.reply("POST", QStringLiteral("api/agents/a1/permission"), FakeReply::error(409, QStringLiteral("Ya no espera")));
+    runner.reply("POST", QStringLiteral("api/agents/a1/permission"),
+                 FakeReply::error(409, QStringLiteral("Ya no espera")));
     inbox->markedCard()->allowButton()->click();
     ASSERT_TRUE(waitUntil([&] { return window->problemAlert() && window->problemAlert()->isVisible(); }));
     EXPECT_EQ(window->problemAlert()->text(), QStringLiteral("Ya no espera"));
@@ -209,7 +220,8 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
     runner.reply("POST", QStringLiteral("api/agents/a1/permission"), FakeReply::json(QJsonObject{{"ok", true}}));
     runner.clearRequests();
     inbox->markedCard()->allowButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/agents/a1/permission")).isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/agents/a1/permission")).isEmpty(); }));
     const QJsonObject answer = runner.requestsTo("POST", QStringLiteral("api/agents/a1/permission"))[0].json();
     EXPECT_EQ(answer, (QJsonObject{{"id", "q1"}, {"decision", "allow"}}));
 
@@ -359,18 +371,19 @@ TEST_F(ShellWindowTest, TrayMenuListsWhoWaitsAndOpensTheWindowOnAnAgent)
             out << (action->isSeparator() ? QStringLiteral("—") : action->text());
         return out;
     };
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Sin agentes"), QStringLiteral("—"),
-                                    QStringLiteral("Abrir Corvane"), QStringLiteral("Salir")}));
+    EXPECT_EQ(texts(),
+              (QStringList{QStringLiteral("Sin agentes"), QStringLiteral("—"), QStringLiteral("Abrir Corvane"),
+                           QStringLiteral("Salir")}));
 
     Agent asking = agent("a1", Status::needsYou);
     asking.name = QStringLiteral("Pruebas & más");
     store->apply(snapshotOf({asking, agent("a2", Status::working)}));
     ASSERT_TRUE(waitUntil([&] { return texts().size() > 4; }));
     // Section titles are separators carrying text.
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral("1 te espera, 1 trabajando"), QStringLiteral("—"),
-                                    QStringLiteral("Pruebas && más"), QStringLiteral("—"),
-                                    QStringLiteral("a2: Trabajando"), QStringLiteral("—"),
-                                    QStringLiteral("Abrir Corvane"), QStringLiteral("Salir")}))
+    EXPECT_EQ(texts(),
+              (QStringList{QStringLiteral("1 te espera, 1 trabajando"), QStringLiteral("—"),
+                           QStringLiteral("Pruebas && más"), QStringLiteral("—"), QStringLiteral("a2: Trabajando"),
+                           QStringLiteral("—"), QStringLiteral("Abrir Corvane"), QStringLiteral("Salir")}))
         << texts().join(u'|').toStdString();
     // Agent rows show the agent's mascot; the commands show nothing.
     EXPECT_FALSE(menu.actions()[2]->icon().isNull());
@@ -399,7 +412,8 @@ TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
     EXPECT_FALSE(store->overview.peek());
     menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Alejar"))->trigger();
     menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Ordenar ahora"))->trigger();
-    EXPECT_EQ(board.calls, (QStringList{QStringLiteral("zoom 0.625"), QStringLiteral("zoom 0.4"), QStringLiteral("arrange")}));
+    EXPECT_EQ(board.calls,
+              (QStringList{QStringLiteral("zoom 0.625"), QStringLiteral("zoom 0.4"), QStringLiteral("arrange")}));
 
     // The layout submenu marks the stored layout, whoever stored it, and choosing one shows the board.
     QAction *organizeItem = menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Organizar"));

@@ -42,9 +42,10 @@ TEST(StatusDotsRulesTest, ShownAgentsLeaveShellsOutAndSortStably)
 {
     Agent shell = agent(QStringLiteral("sh"), Status::needsYou);
     shell.kind = Agent::Kind::shell;
-    const QList<Agent> agents = {agent("idle", Status::ready),   agent("w1", Status::working), shell,
-                                 agent("fresh", Status::ready),  agent("wait", Status::needsYou),
-                                 agent("w2", Status::starting), agent("gone", Status::stopped)};
+    const QList<Agent> agents = {
+        agent("idle", Status::ready),  agent("w1", Status::working),    shell,
+        agent("fresh", Status::ready), agent("wait", Status::needsYou), agent("w2", Status::starting),
+        agent("gone", Status::stopped)};
     const QSet<QString> unseen{QStringLiteral("fresh"), QStringLiteral("wait")};
     const QList<Agent> shown = StatusDots::shown(agents, unseen);
     EXPECT_EQ(ids(shown), (QStringList{"wait", "fresh", "w1", "w2", "idle", "gone"}));
@@ -56,12 +57,14 @@ TEST(StatusDotsRulesTest, SpokenSummaryAndCounts)
 {
     const std::vector<std::tuple<QList<Agent>, int, QString>> cases = {
         {{}, 0, QStringLiteral("0 agentes")},
-        {{agent("w", Status::needsYou), agent("a", Status::working), agent("b", Status::starting)}, 0,
+        {{agent("w", Status::needsYou), agent("a", Status::working), agent("b", Status::starting)},
+         0,
          QStringLiteral("3 agentes, 1 te espera, 2 trabajando")},
         {{agent("r", Status::ready)}, 1, QStringLiteral("1 agente, 1 resultado nuevo")},
         {{agent("w", Status::needsYou), agent("v", Status::needsYou), agent("e", Status::error),
           agent("a", Status::working), agent("r", Status::ready), agent("s", Status::ready)},
-         2, QStringLiteral("6 agentes, 2 te esperan, 2 resultados nuevos, 1 trabajando")},
+         2,
+         QStringLiteral("6 agentes, 2 te esperan, 2 resultados nuevos, 1 trabajando")},
     };
     for (const auto &[agents, fresh, expected] : cases)
         EXPECT_EQ(StatusDots::label(agents, fresh), expected);
@@ -79,8 +82,8 @@ using StatusDotsViewTest = StoreTest;
 TEST_F(StatusDotsViewTest, FollowsTheUnseenSetAndPaintsEachDot)
 {
     const QList<Agent> agents = {agent("wait", Status::needsYou), agent("err", Status::error),
-                                 agent("done", Status::ready), agent("busy", Status::working),
-                                 agent("idle", Status::ready), agent("gone", Status::stopped),
+                                 agent("done", Status::ready),    agent("busy", Status::working),
+                                 agent("idle", Status::ready),    agent("gone", Status::stopped),
                                  agent("more", Status::stopped)};
     store->apply(snapshotOf(agents));
     StatusDots dots(*store, agents, 5);
@@ -96,7 +99,8 @@ TEST_F(StatusDotsViewTest, FollowsTheUnseenSetAndPaintsEachDot)
     for (const bool dark : {false, true}) {
         const QImage image = shot(&dots, dark, QStringLiteral("status-dots"));
         const qreal middle = dots.height() / 2.0;
-        const qreal first = QFontMetricsF(Painting::font(11, QFont::DemiBold)).horizontalAdvance(QStringLiteral("1 nuevo")) + 1 + 4;
+        const qreal first =
+            QFontMetricsF(Painting::font(11, QFont::DemiBold)).horizontalAdvance(QStringLiteral("1 nuevo")) + 1 + 4;
         // wait, err, done: lucero, danger, fresh
         EXPECT_TRUE(near(at(image, first + 3.5, middle), Theme::lucero.resolve(dark), 24));
         EXPECT_TRUE(near(at(image, first + 11 + 3.5, middle), Theme::danger.resolve(dark), 24));

@@ -67,7 +67,10 @@ protected:
     }
 
     // Lets queued work run, for checking that nothing was sent.
-    void settle() { waitUntil([] { return false; }, 100ms); }
+    void settle()
+    {
+        waitUntil([] { return false; }, 100ms);
+    }
 
     FakeRunner runner;
 };
@@ -86,15 +89,21 @@ TEST_F(ActionsTest, EachActionIsOneRequest)
         const char *body; // nullptr: no body and no Content-Type
     };
     const QList<Case> cases = {
-        {"order", [&] { store->order(a.id, QStringLiteral("hola")); }, "POST", "api/agents/a%2F1/order", R"({"text":"hola"})"},
+        {"order", [&] { store->order(a.id, QStringLiteral("hola")); }, "POST", "api/agents/a%2F1/order",
+         R"({"text":"hola"})"},
         {"stop", [&] { store->stop(a); }, "POST", "api/agents/a%2F1/stop", nullptr},
         {"resume", [&] { store->resume(a); }, "POST", "api/agents/a%2F1/restart", nullptr},
         {"interrupt", [&] { store->interrupt(a); }, "POST", "api/agents/a%2F1/interrupt", nullptr},
-        {"model", [&] { store->setModel(a, QStringLiteral("opus")); }, "POST", "api/agents/a%2F1/model", R"({"value":"opus"})"},
-        {"effort", [&] { store->setEffort(a, QStringLiteral("high")); }, "POST", "api/agents/a%2F1/effort", R"({"value":"high"})"},
-        {"mode", [&] { store->setMode(a, QStringLiteral("plan")); }, "POST", "api/agents/a%2F1/mode", R"({"value":"plan"})"},
-        {"account", [&] { store->switchAccount(a, account); }, "POST", "api/agents/a%2F1/account", R"({"account_id":"acc"})"},
-        {"answer, bare", [&] { store->answer(a.id, QStringLiteral("q1"), QStringLiteral("allow"), std::nullopt, std::nullopt); },
+        {"model", [&] { store->setModel(a, QStringLiteral("opus")); }, "POST", "api/agents/a%2F1/model",
+         R"({"value":"opus"})"},
+        {"effort", [&] { store->setEffort(a, QStringLiteral("high")); }, "POST", "api/agents/a%2F1/effort",
+         R"({"value":"high"})"},
+        {"mode", [&] { store->setMode(a, QStringLiteral("plan")); }, "POST", "api/agents/a%2F1/mode",
+         R"({"value":"plan"})"},
+        {"account", [&] { store->switchAccount(a, account); }, "POST", "api/agents/a%2F1/account",
+         R"({"account_id":"acc"})"},
+        {"answer, bare",
+         [&] { store->answer(a.id, QStringLiteral("q1"), QStringLiteral("allow"), std::nullopt, std::nullopt); },
          "POST", "api/agents/a%2F1/permission", R"({"id":"q1","decision":"allow"})"},
         {"answer, full",
          [&] {
@@ -109,11 +118,14 @@ TEST_F(ActionsTest, EachActionIsOneRequest)
         {"place", [&] { store->place(a.id, QRectF(120, -40, 640, 400)); }, "PATCH", "api/agents/a%2F1",
          R"({"x":120,"y":-40,"w":640,"h":400})"},
         {"rename", [&] { store->rename(a, QStringLiteral("Ana")); }, "PATCH", "api/agents/a%2F1", R"({"name":"Ana"})"},
-        {"colour", [&] { store->setColor(a, QStringLiteral("#ff0000")); }, "PATCH", "api/agents/a%2F1", R"({"color":"#ff0000"})"},
+        {"colour", [&] { store->setColor(a, QStringLiteral("#ff0000")); }, "PATCH", "api/agents/a%2F1",
+         R"({"color":"#ff0000"})"},
         {"auto name", [&] { store->autoName(a); }, "PATCH", "api/agents/a%2F1", R"({"auto_name":true})"},
         {"archive", [&] { store->archive(a, true); }, "PATCH", "api/agents/a%2F1", R"({"archived":true})"},
-        {"add project", [&] { store->addProject(QStringLiteral("/src/x")); }, "POST", "api/projects", R"({"path":"/src/x"})"},
-        {"browser", [&] { store->setBrowser(p, QStringLiteral("on")); }, "PATCH", "api/projects/p%201", R"({"browser":"on"})"},
+        {"add project", [&] { store->addProject(QStringLiteral("/src/x")); }, "POST", "api/projects",
+         R"({"path":"/src/x"})"},
+        {"browser", [&] { store->setBrowser(p, QStringLiteral("on")); }, "PATCH", "api/projects/p%201",
+         R"({"browser":"on"})"},
         {"automatic colour", [&] { store->setLook(p, std::nullopt, QString(), std::nullopt); }, "PATCH",
          "api/projects/p%201", R"({"color":""})"},
         {"remove picture", [&] { store->removeImage(p); }, "DELETE", "api/projects/p%201/logo", nullptr},
@@ -129,8 +141,10 @@ TEST_F(ActionsTest, EachActionIsOneRequest)
         {"add account", [&] { store->addAccount(QStringLiteral("Casa"), Account::Provider::codex); }, "POST",
          "api/accounts", R"({"label":"Casa","provider":"codex"})"},
         {"refresh account", [&] { store->refresh(account); }, "POST", "api/accounts/acc/refresh", nullptr},
-        {"auto switch", [&] { store->setAutoSwitch(false); }, "PUT", "api/settings/accounts", R"({"auto_switch":false})"},
-        {"stop at limit", [&] { store->setStopAtLimit(true); }, "PUT", "api/settings/accounts", R"({"stop_at_limit":true})"},
+        {"auto switch", [&] { store->setAutoSwitch(false); }, "PUT", "api/settings/accounts",
+         R"({"auto_switch":false})"},
+        {"stop at limit", [&] { store->setStopAtLimit(true); }, "PUT", "api/settings/accounts",
+         R"({"stop_at_limit":true})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,14 +272,18 @@ TEST_F(ActionsTest, DeleteConfirmationNamesWhatHappens)
     Agent gone = agent(QStringLiteral("a2"), Status::exited);
     gone.archived = true;
     const Case cases[] = {
-        {"working with a copy", working,
+        {"working with a copy",
+         working,
          {"Está trabajando: se detiene a medio turno.",
           "Trabaja en su copia aislada, en la rama feature/x. Si tiene cambios, Corvane conserva la carpeta.",
           "Se cierra su terminal y su tarjeta sale del tablero.", "Para traerlo de vuelta después, mejor archívalo."},
-         "Detener y eliminar", true},
-        {"a working shell", shell,
+         "Detener y eliminar",
+         true},
+        {"a working shell",
+         shell,
          {"Se cierra su terminal y su tarjeta sale del tablero.", "Para traerlo de vuelta después, mejor archívalo."},
-         "Eliminar agente", true},
+         "Eliminar agente",
+         true},
         {"archived", gone, {"Se cierra su terminal y su tarjeta sale del tablero."}, "Eliminar agente", false},
     };
     for (const Case &c : cases) {
@@ -355,7 +373,8 @@ TEST_F(ActionsTest, ActionsThatResumeAfterTheStoreWentAwayDoNothing)
     QTcpServer late;
     ASSERT_TRUE(late.listen(QHostAddress::LocalHost));
     restart();
-    store->setEndpoint(Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(late.serverPort())), QStringLiteral("k")));
+    store->setEndpoint(
+        Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(late.serverPort())), QStringLiteral("k")));
     store->setPhase(Phase::ready());
     auto publishing = store->publishBranch(withWorktree(agent(QStringLiteral("a1"), Status::ready)));
     store->confirming.peek()->answer(true);
@@ -388,7 +407,8 @@ TEST_F(ActionsTest, PublishingOpensOnlyAWebCompareAddress)
 
 TEST_F(ActionsTest, CreatingSetsTheCardFrameAndFocusesTheNewAgent)
 {
-    runner.reply("POST", QStringLiteral("api/agents"), FakeReply::json(QJsonObject{{QStringLiteral("id"), QStringLiteral("n1")}}));
+    runner.reply("POST", QStringLiteral("api/agents"),
+                 FakeReply::json(QJsonObject{{QStringLiteral("id"), QStringLiteral("n1")}}));
     QCoro::waitFor(store->create(json(R"({"kind":"claude","project_id":"p1","x":5,"w":1})")));
     const auto request = sent(1)[0];
     EXPECT_EQ(request.json(), json(R"({"kind":"claude","project_id":"p1","x":0,"y":0,"w":720,"h":456})"));

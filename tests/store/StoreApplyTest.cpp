@@ -73,10 +73,16 @@ TEST_F(ApplyTest, TurnTimingsFollowStatusSequences)
     const Case cases[] = {
         {"first seen working, then ready: no turn length", {Status::working, Status::ready}, false, false, true},
         {"a whole turn", {Status::ready, Status::working, Status::ready}, false, true, true},
-        {"a new turn forgets the last length", {Status::ready, Status::working, Status::ready, Status::working},
-         true, false, true},
-        {"a wait does not end the turn", {Status::ready, Status::working, Status::needsYou, Status::working}, true,
-         false, true},
+        {"a new turn forgets the last length",
+         {Status::ready, Status::working, Status::ready, Status::working},
+         true,
+         false,
+         true},
+        {"a wait does not end the turn",
+         {Status::ready, Status::working, Status::needsYou, Status::working},
+         true,
+         false,
+         true},
         {"no change, no entry", {Status::ready, Status::ready}, false, false, false},
     };
     for (const Case &c : cases) {
@@ -170,11 +176,13 @@ TEST_F(ApplyTest, WaitingNoticeOnlyWhenTheUserIsNotLooking)
 
 TEST_F(ApplyTest, VanishedProjectsAndFoldersClearTheirFilters)
 {
-    store->apply(snapshotOf({}, {project(QStringLiteral("p1"), {QStringLiteral("web")}), project(QStringLiteral("p2"))}));
+    store->apply(
+        snapshotOf({}, {project(QStringLiteral("p1"), {QStringLiteral("web")}), project(QStringLiteral("p2"))}));
     store->setProjectFilter(QStringLiteral("p1"));
     store->setFolderFilter(QStringLiteral("web"));
 
-    store->apply(snapshotOf({}, {project(QStringLiteral("p1"), {QStringLiteral("api")}), project(QStringLiteral("p2"))}));
+    store->apply(
+        snapshotOf({}, {project(QStringLiteral("p1"), {QStringLiteral("api")}), project(QStringLiteral("p2"))}));
     EXPECT_EQ(store->projectFilter.peek(), QStringLiteral("p1"));
     EXPECT_EQ(store->folderFilter.peek(), std::nullopt);
 
@@ -189,7 +197,8 @@ TEST_F(ApplyTest, BadgeCountsWaitingAndOptionallyFreshResults)
     QList<Agent> agents{agent(QStringLiteral("w1"), Status::needsYou), agent(QStringLiteral("w2"), Status::needsYou)};
     for (const char *id : {"r1", "r2", "r3"})
         agents.append(agent(QString::fromLatin1(id), Status::ready));
-    defaults.setStringList(QStringLiteral("unseenResults"), {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
+    defaults.setStringList(QStringLiteral("unseenResults"),
+                           {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
     restart().apply(snapshotOf(agents));
     EXPECT_EQ(badge->shown, QStringLiteral("2"));
 
@@ -277,7 +286,8 @@ TEST_F(ApplyTest, AccountsNearTheirLimitAreWarnedOncePerChangedSnapshot)
     ASSERT_EQ(notifications->posted.size(), 1);
     EXPECT_EQ(notifications->posted[0].identifier, QStringLiteral("limit.acc.95"));
     EXPECT_FALSE(notifications->posted[0].sound);
-    EXPECT_EQ(defaults.json(QStringLiteral("limitWarnings")).toObject().value(QStringLiteral("acc.week.0")).toInt(), 95);
+    EXPECT_EQ(defaults.json(QStringLiteral("limitWarnings")).toObject().value(QStringLiteral("acc.week.0")).toInt(),
+              95);
 }
 
 TEST_F(ApplyTest, AChangeOfOneAgentWakesOnlyThatAgentsReaders)

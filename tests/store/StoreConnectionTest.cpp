@@ -19,12 +19,21 @@ QJsonObject state(const QList<std::pair<const char *, const char *>> &agents)
 {
     QJsonArray list;
     for (const auto &[id, status] : agents) {
-        list.append(QJsonObject{{"id", id}, {"name", id}, {"kind", "claude"}, {"project_id", "p1"}, {"cwd", "/w"},
-                                {"status", status}, {"x", 0}, {"y", 0}, {"w", 100}, {"h", 100}});
+        list.append(QJsonObject{{"id", id},
+                                {"name", id},
+                                {"kind", "claude"},
+                                {"project_id", "p1"},
+                                {"cwd", "/w"},
+                                {"status", status},
+                                {"x", 0},
+                                {"y", 0},
+                                {"w", 100},
+                                {"h", 100}});
     }
-    return QJsonObject{{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "P"}, {"path", "/w"}, {"is_git", false}}}},
-                       {"accounts", QJsonArray{}},
-                       {"agents", list}};
+    return QJsonObject{
+        {"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "P"}, {"path", "/w"}, {"is_git", false}}}},
+        {"accounts", QJsonArray{}},
+        {"agents", list}};
 }
 
 } // namespace
@@ -43,7 +52,10 @@ protected:
         return id;
     }
 
-    int handshakes(const FakeRunner &target) const { return int(target.requestsTo("GET", QStringLiteral("ws/events")).size()); }
+    int handshakes(const FakeRunner &target) const
+    {
+        return int(target.requestsTo("GET", QStringLiteral("ws/events")).size());
+    }
 
     FakeRunner runner;
 };
@@ -72,8 +84,10 @@ TEST_F(ConnectionTest, ARemoteServerThatCannotBeUsedFailsWithItsReason)
     const Case cases[] = {
         {"not an address", QStringLiteral("no es una dirección"), QStringLiteral("k"), badAddress},
         {"not a web address", QStringLiteral("file:///etc/passwd"), QStringLiteral("k"), badAddress},
-        {"no key", runner.base().toString(), std::nullopt, QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes.")},
-        {"a key the runner refuses", runner.base().toString(), QStringLiteral("wrong"), QStringLiteral("Corvane respondió 401.")},
+        {"no key", runner.base().toString(), std::nullopt,
+         QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes.")},
+        {"a key the runner refuses", runner.base().toString(), QStringLiteral("wrong"),
+         QStringLiteral("Corvane respondió 401.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,8 +5,7 @@
 
 namespace corvane::test {
 
-StoreTest::StoreTest()
-    : defaults(platform::Defaults::shared())
+StoreTest::StoreTest() : defaults(platform::Defaults::shared())
 {
     defaults.useFile(m_dir.filePath(QStringLiteral("Corvane.ini")));
     restart();

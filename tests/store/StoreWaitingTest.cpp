@@ -11,9 +11,10 @@ protected:
     void board()
     {
         defaults.setStringList(QStringLiteral("unseenResults"), {QStringLiteral("A")});
-        restart().apply(snapshotOf({agent(QStringLiteral("A"), Status::ready), agent(QStringLiteral("B"), Status::error),
-                                    agent(QStringLiteral("C"), Status::needsYou),
-                                    agent(QStringLiteral("D"), Status::needsYou), agent(QStringLiteral("E"), Status::ready)}));
+        restart().apply(
+            snapshotOf({agent(QStringLiteral("A"), Status::ready), agent(QStringLiteral("B"), Status::error),
+                        agent(QStringLiteral("C"), Status::needsYou), agent(QStringLiteral("D"), Status::needsYou),
+                        agent(QStringLiteral("E"), Status::ready)}));
     }
 };
 

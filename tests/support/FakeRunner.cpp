@@ -25,8 +25,8 @@ QString pathAsSent(const QUrl &url)
 
 RecordedRequest record(const QHttpServerRequest &request)
 {
-    return {runner::methodName(request.method()), pathAsSent(request.url()),
-            request.url().query(QUrl::FullyEncoded), request.headers(), request.body()};
+    return {runner::methodName(request.method()), pathAsSent(request.url()), request.url().query(QUrl::FullyEncoded),
+            request.headers(), request.body()};
 }
 
 QString replyKey(const QByteArray &method, const QString &path)
@@ -63,8 +63,7 @@ QJsonObject RecordedRequest::json() const
 
 FakeReply FakeReply::json(const QJsonValue &value, int status)
 {
-    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray())
-                                                   : QJsonDocument(value.toObject());
+    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
     return {status, document.toJson(QJsonDocument::Compact)};
 }
 
@@ -84,8 +83,7 @@ FakeReply FakeReply::empty(int status)
 }
 
 FakeRunner::FakeRunner(QString token, quint16 port, QObject *parent)
-    : QAbstractHttpServer(parent)
-    , m_token(std::move(token))
+    : QAbstractHttpServer(parent), m_token(std::move(token))
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &FakeRunner::acceptSockets);
     m_port = listen(QHostAddress::LocalHost, port);
@@ -194,8 +192,7 @@ bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
 
 void FakeRunner::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    makeResponder(request, socket)
-        .write(isAuthorised(record(request)) ? Status::NotFound : Status::Unauthorized);
+    makeResponder(request, socket).write(isAuthorised(record(request)) ? Status::NotFound : Status::Unauthorized);
 }
 
 void FakeRunner::acceptSockets()

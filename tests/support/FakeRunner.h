@@ -22,14 +22,14 @@ namespace corvane::test {
 // A request as the fake runner received it (WebSocket handshakes included, as "GET").
 struct RecordedRequest {
     QByteArray method;
-    QString path;  // as sent (percent-encoded), without the leading "/"
+    QString path; // as sent (percent-encoded), without the leading "/"
     QString query; // as sent, without the "?"
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
     bool hasHeader(const QByteArray &name) const;
     QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
-    QJsonObject json() const;                        // the body as an object; {} when not one
+    QJsonObject json() const; // the body as an object; {} when not one
 };
 
 // What the fake runner answers to one method and path.
@@ -58,8 +58,7 @@ class FakeRunner : public QAbstractHttpServer {
     Q_OBJECT
 public:
     // Listens on `port`, or on a free one when it is 0.
-    explicit FakeRunner(QString token = QStringLiteral("fake-token"), quint16 port = 0,
-                        QObject *parent = nullptr);
+    explicit FakeRunner(QString token = QStringLiteral("fake-token"), quint16 port = 0, QObject *parent = nullptr);
     ~FakeRunner() override;
 
     quint16 port() const { return m_port; }
@@ -88,7 +87,7 @@ public:
     // Terminal channel "ws/term/<id>".
     int terminalClientCount(const QString &id) const;
     void sendTerminalOutput(const QString &id, const QByteArray &bytes); // binary frame
-    void sendTerminalText(const QString &id, const QString &text);       // text frame (sizes)
+    void sendTerminalText(const QString &id, const QString &text); // text frame (sizes)
     QList<QByteArray> terminalInput(const QString &id) const { return m_terminalInput.value(id); }
     QStringList terminalTexts(const QString &id) const { return m_terminalTexts.value(id); }
 

@@ -14,8 +14,7 @@ namespace corvane::test {
 class ScopedEnv {
 public:
     ScopedEnv(const char *name, const std::optional<QString> &value)
-        : m_name(name)
-        , m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+        : m_name(name), m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
     {
         if (value)
             qputenv(name, value->toUtf8());
@@ -42,8 +41,7 @@ private:
 class QuickLocalRunner {
 public:
     explicit QuickLocalRunner(const QString &runner)
-        : m_shell("SHELL", writeShell(m_dir))
-        , m_runner("CORVANE_RUNNER", runner)
+        : m_shell("SHELL", writeShell(m_dir)), m_runner("CORVANE_RUNNER", runner)
     {
     }
 

@@ -41,7 +41,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
     const QCommandLineOption exitWithStdin(QStringLiteral("exit-with-stdin"));
-    const QCommandLineOption tokenDelay(QStringLiteral("token-delay"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption tokenDelay(QStringLiteral("token-delay"), QString(), QStringLiteral("ms"),
+                                        QStringLiteral("0"));
     const QCommandLineOption noToken(QStringLiteral("no-token"));
     parser.addOptions({port, exitWithStdin, tokenDelay, noToken});
     parser.addPositionalArgument(QStringLiteral("serve"), QString());
@@ -62,9 +63,8 @@ int main(int argc, char **argv)
     QTextStream(stderr) << "test runner diagnostics" << Qt::endl;
 
     if (!parser.isSet(noToken)) {
-        QTimer::singleShot(parser.value(tokenDelay).toInt(), &app, [&] {
-            writeFile(home + QStringLiteral("/token"), token.toUtf8() + '\n');
-        });
+        QTimer::singleShot(parser.value(tokenDelay).toInt(), &app,
+                           [&] { writeFile(home + QStringLiteral("/token"), token.toUtf8() + '\n'); });
     }
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -8,7 +8,6 @@ namespace corvane::test {
 // Runs the event loop until `condition` holds or `timeout` passes; returns whether it held.
 // The deadline is generous because a loaded machine (a sanitized run, a busy CI host) can be
 // many times slower than a desk; a wait that succeeds ends as soon as its condition holds.
-bool waitUntil(const std::function<bool()> &condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 } // namespace corvane::test

@@ -149,7 +149,7 @@ TEST_F(MotionRule, ReducedByTheDesktopOrByTheExactSettingNone)
         bool reduced;
     };
     const Case cases[] = {{false, nullptr, false}, {false, "calm", false}, {false, "None", false},
-                          {false, "none", true},   {true, nullptr, true},   {true, "calm", true}};
+                          {false, "none", true},   {true, nullptr, true},  {true, "calm", true}};
     for (const Case &c : cases) {
         platform::Appearance::shared().apply(false, c.desktop);
         if (c.visualMotion)
@@ -177,7 +177,9 @@ TEST_F(TileLookSetting, OnlyExactLightOrDarkFixTheCards)
 {
     EXPECT_FALSE(TileLook::appearance().has_value());
     const std::pair<const char *, std::optional<TileLook::Appearance>> cases[] = {
-        {"auto", std::nullopt}, {"Light", std::nullopt}, {"light", TileLook::Appearance::light},
+        {"auto", std::nullopt},
+        {"Light", std::nullopt},
+        {"light", TileLook::Appearance::light},
         {"dark", TileLook::Appearance::dark}};
     for (const auto &[stored, expected] : cases) {
         Defaults::shared().setString(QStringLiteral("tileLook"), QString::fromUtf8(stored));

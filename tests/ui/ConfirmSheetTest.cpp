@@ -60,7 +60,8 @@ TEST(ConfirmSheetKeys, ReturnConfirmsOnlyWhatDestroysNothingAndEscapeDeclines)
             sheet.show();
             press(&sheet, c.key);
             EXPECT_EQ(answers.values, c.expected) << c.destructive << " " << c.key;
-            EXPECT_EQ(sheet.actionButton()->kind(), c.destructive ? PillButton::Kind::danger : PillButton::Kind::primary);
+            EXPECT_EQ(sheet.actionButton()->kind(),
+                      c.destructive ? PillButton::Kind::danger : PillButton::Kind::primary);
         }
         // Destroying the sheet never adds a second answer.
         EXPECT_EQ(answers.values.size(), 1u);
@@ -103,7 +104,9 @@ TEST(ConfirmSheetChoices, ActionAnswersTrueAndClosingUnansweredAnswersFalseOnce)
     EXPECT_EQ(dropped.values, std::vector<bool>{false});
 
     Answers replaced;
-    { ConfirmSheet sheet(replaced.request()); }
+    {
+        ConfirmSheet sheet(replaced.request());
+    }
     EXPECT_EQ(replaced.values, std::vector<bool>{false});
 }
 
@@ -143,9 +146,10 @@ TEST(ConfirmSheetLayout, WarningFactsTakeTheWarningColourWithLinesBetweenRows)
         Answers answers;
         ConfirmRequest request = answers.request(true);
         request.message = QStringLiteral("El agente se detiene y su carpeta se borra.");
-        request.facts = {{QUuid::createUuid(), QStringLiteral("circle.fill"), QStringLiteral("Rama sin publicar"), false},
-                         {QUuid::createUuid(), QStringLiteral("exclamationmark.triangle.fill"),
-                          QStringLiteral("3 cambios sin guardar se pierden"), true}};
+        request.facts = {
+            {QUuid::createUuid(), QStringLiteral("circle.fill"), QStringLiteral("Rama sin publicar"), false},
+            {QUuid::createUuid(), QStringLiteral("exclamationmark.triangle.fill"),
+             QStringLiteral("3 cambios sin guardar se pierden"), true}};
         request.other = ConfirmRequest::Other{QStringLiteral("Archivar"), [] {}};
         ConfirmSheet sheet(request);
         sheet.show();

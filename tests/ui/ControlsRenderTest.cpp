@@ -66,7 +66,8 @@ TEST_P(ControlsTest, PillButtonsTakeTheirKindsColoursAndSizes)
         PillButton button(QStringLiteral("Continuar"), c.kind, c.small);
         const QImage image = shot(&button, dark(), suffix(c.name));
         EXPECT_EQ(button.height(), c.small ? 26 : 32) << c.name;
-        EXPECT_EQ(button.width(), button.fontMetrics().horizontalAdvance(QStringLiteral("Continuar")) + (c.small ? 22 : 28));
+        EXPECT_EQ(button.width(),
+                  button.fontMetrics().horizontalAdvance(QStringLiteral("Continuar")) + (c.small ? 22 : 28));
         // A point inside the capsule, clear of the label.
         const QColor fill = at(image, 5, button.height() / 2.0);
         switch (c.kind) {
@@ -75,7 +76,10 @@ TEST_P(ControlsTest, PillButtonsTakeTheirKindsColoursAndSizes)
         case PillButton::Kind::primary:
             EXPECT_TRUE(near(fill, blue.fillTop, 40) && near(fill, blue.fillBottom, 40)) << c.name;
             break;
-        case PillButton::Kind::danger: EXPECT_GT(fill.red(), 150); EXPECT_LT(fill.green(), 60); break;
+        case PillButton::Kind::danger:
+            EXPECT_GT(fill.red(), 150);
+            EXPECT_LT(fill.green(), 60);
+            break;
         }
     }
 }
@@ -132,8 +136,8 @@ TEST_P(ControlsTest, PillToggleShowsItsStateInTheTrack)
     EXPECT_EQ(track.size(), QSizeF(40, 24));
 
     toggle.setEnabled(false);
-    const QColor faded =
-        at(shot(&toggle, dark(), QStringLiteral("toggle-disabled")), track.left() + 4, track.center().y());
+    const QColor faded = at(shot(&toggle, dark(), QStringLiteral("toggle-disabled")), track.left() + 4,
+                            track.center().y());
     EXPECT_FALSE(near(faded, tones(Accent::blue).c500, 20));
     toggle.click();
     EXPECT_TRUE(toggle.isChecked()) << "a disabled toggle does not change";
@@ -179,7 +183,8 @@ TEST_P(ControlsTest, PillPickerThumbSitsOnlyUnderTheSelection)
 
 TEST_P(ControlsTest, SelectMenuLabelsTheFirstMatchingOption)
 {
-    SelectMenu menu({{QStringLiteral("a"), QStringLiteral("Primero")}, {QStringLiteral("a"), QStringLiteral("Gemelo")},
+    SelectMenu menu({{QStringLiteral("a"), QStringLiteral("Primero")},
+                     {QStringLiteral("a"), QStringLiteral("Gemelo")},
                      {QStringLiteral("b"), QStringLiteral("Otro")}});
     menu.setSelection(QStringLiteral("a"));
     shot(&menu, dark(), QStringLiteral("select-menu"));
@@ -222,8 +227,10 @@ TEST_P(ControlsTest, FieldShowsTheRingOnlyWithFocusAndKeepsItsSize)
 
 TEST_P(ControlsTest, StatusChipsDrawADotExceptWhenPlain)
 {
-    for (const auto &[tone, name] : {std::pair{StatusChip::Tone::ok, "chip-ok"}, {StatusChip::Tone::gold, "chip-gold"},
-                                     {StatusChip::Tone::amber, "chip-amber"}, {StatusChip::Tone::plain, "chip-plain"}}) {
+    for (const auto &[tone, name] : {std::pair{StatusChip::Tone::ok, "chip-ok"},
+                                     {StatusChip::Tone::gold, "chip-gold"},
+                                     {StatusChip::Tone::amber, "chip-amber"},
+                                     {StatusChip::Tone::plain, "chip-plain"}}) {
         StatusChip chip(QStringLiteral("Conectado"), tone);
         const QImage image = shot(&chip, dark(), QString::fromUtf8(name));
         EXPECT_EQ(chip.height(), 22);
@@ -261,7 +268,8 @@ TEST_P(ControlsTest, OptionCardsLayOutUpToThreeColumnsAndMarkTheSelection)
     for (const auto &[count, columns] : {std::pair{1, 1}, {2, 2}, {5, 3}}) {
         std::vector<OptionCards::Option> options;
         for (int i = 0; i < count; ++i)
-            options.push_back({i, QStringLiteral("Opción %1").arg(i), i == 0 ? QStringLiteral("Con texto") : QString()});
+            options.push_back(
+                {i, QStringLiteral("Opción %1").arg(i), i == 0 ? QStringLiteral("Con texto") : QString()});
         OptionCards cards(options, picture);
         cards.setSelection(0);
         cards.resize(480, 10);
@@ -273,8 +281,8 @@ TEST_P(ControlsTest, OptionCardsLayOutUpToThreeColumnsAndMarkTheSelection)
         if (count > 1) {
             QAbstractButton *second = cards.card(1);
             EXPECT_EQ(second->y(), first->y()) << "cards of one row keep their tops aligned";
-            EXPECT_FALSE(near(at(image, second->x() + second->width() / 2.0, second->y() + 1),
-                              tones(Accent::blue).c500, 30));
+            EXPECT_FALSE(
+                near(at(image, second->x() + second->width() / 2.0, second->y() + 1), tones(Accent::blue).c500, 30));
         }
     }
 }
@@ -297,7 +305,8 @@ TEST_P(ControlsTest, SettingsGroupSeparatesItsRowsAndKeepsRowsTall)
     group.addItem(new SettingsRow(QStringLiteral("Notificar"), QStringLiteral("Cuando un agente te espera."),
                                   QStringLiteral("bell.badge"), new PillToggle(QStringLiteral("Notificar"))));
     group.addItem(new SettingsRow(QStringLiteral("Tamaño"), QString(), QString(), new PillStepper(10, 20)));
-    group.addItem(new SettingsRow(QStringLiteral("Acento"), QString(), QStringLiteral("paintbrush.fill"), new AccentOrbs));
+    group.addItem(
+        new SettingsRow(QStringLiteral("Acento"), QString(), QStringLiteral("paintbrush.fill"), new AccentOrbs));
     group.resize(560, 10);
     shot(&group, dark(), QStringLiteral("settings-group"));
     EXPECT_EQ(group.separatorCount(), 2);
@@ -336,10 +345,8 @@ TEST(ControlsKeyboard, TabReachesEveryControl)
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
     QList<QWidget *> controls{new PillButton(QStringLiteral("A"), PillButton::Kind::soft),
-                              new PillToggle(QStringLiteral("B")),
-                              new PillPicker({{1, QStringLiteral("C")}}),
-                              new SelectMenu({{1, QStringLiteral("D")}}),
-                              new PillField};
+                              new PillToggle(QStringLiteral("B")), new PillPicker({{1, QStringLiteral("C")}}),
+                              new SelectMenu({{1, QStringLiteral("D")}}), new PillField};
     for (QWidget *control : controls)
         layout->addWidget(control);
     window.show();
@@ -363,13 +370,14 @@ TEST(PillButtonPress, ShrinksAndDarkensSoftPillsUnlessMotionIsReduced)
         button.resize(button.sizeHint());
         button.show();
         const QPointF centre = QRectF(button.rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(&button, &press);
         EXPECT_TRUE(test::waitUntil([&] { return qFuzzyCompare(button.pressProgress(), 1.0); }))
             << button.pressProgress();
-        const QImage image = shot(&button, false, reduced ? QStringLiteral("pill-soft-pressed-reduced")
-                                                          : QStringLiteral("pill-soft-pressed"));
+        const QImage image = shot(&button, false,
+                                  reduced ? QStringLiteral("pill-soft-pressed-reduced")
+                                          : QStringLiteral("pill-soft-pressed"));
         // The fill turns to the pressed grey either way; the pill shrinks only with motion on.
         EXPECT_TRUE(near(at(image, button.width() / 2.0, 3), BUI::softHover.resolve(false), 6));
         const QColor corner = at(image, button.width() / 2.0, 0.2);

@@ -20,7 +20,8 @@ int opaquePixels(const QImage &image)
 
 TEST(IconSet, EverySymbolDrawsInTheColourAsked)
 {
-    const QStringList names = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
     ASSERT_GT(names.size(), 100);
     constexpr int cell = 40;
     const int columns = 12;

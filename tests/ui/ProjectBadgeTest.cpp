@@ -31,7 +31,11 @@ Project lookOf(const QString &path, std::optional<QString> color = std::nullopt,
 TEST(ProjectBadgeColor, AutomaticColourHashesTheNamesCodePoints)
 {
     const std::pair<const char *, QRgb> cases[] = {
-        {"abc", 0x2FA6C9}, {"web", 0x4A6CF0}, {"my-app", 0x2FB58A}, {"café", 0x9B6BF2}, {"", 0x4A6CF0},
+        {"abc", 0x2FA6C9},
+        {"web", 0x4A6CF0},
+        {"my-app", 0x2FB58A},
+        {"café", 0x9B6BF2},
+        {"", 0x4A6CF0},
         // Code points, not UTF-16 units (index 1) or UTF-8 bytes (index 2).
         {"🦊", 0x4A6CF0},
         {"x😀", 0xE0527A},
@@ -157,7 +161,8 @@ TEST(ProjectBadgePaint, LogoShowsOnlyWhenTheIconAsksAndTheCacheHasIt)
 
     const QHash<QString, QImage> foundOnly{{QStringLiteral("p1/icon.png"), red}};
     project.icon = QStringLiteral("🚀");
-    for (const auto &[icon, logos] : {std::pair{QStringLiteral("🚀"), cached}, std::pair{QStringLiteral("logo"), foundOnly}}) {
+    for (const auto &[icon, logos] :
+         {std::pair{QStringLiteral("🚀"), cached}, std::pair{QStringLiteral("logo"), foundOnly}}) {
         project.icon = icon;
         const QImage image = painted(project, logos);
         EXPECT_TRUE(near(image.pixelColor(4, 40), QColor(0x4A6CF0), 12)) << icon.toStdString();

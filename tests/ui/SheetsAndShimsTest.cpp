@@ -172,10 +172,12 @@ TEST_F(KeyMonitorTest, AnUnusedKeyGoesOnToTheFocusedControl)
 TEST_F(KeyMonitorTest, CharactersFireOnlyWhenEveryCharacterIsInTheSet)
 {
     int fired = 0;
-    KeyMonitor monitor(plain, KeyMonitor::onCharacters([](QChar c) { return c.isDigit(); }, [&](const KeyHit &) {
-        ++fired;
-        return true;
-    }));
+    KeyMonitor monitor(plain,
+                       KeyMonitor::onCharacters([](QChar c) { return c.isDigit(); },
+                                                [&](const KeyHit &) {
+                                                    ++fired;
+                                                    return true;
+                                                }));
     plain->setFocus();
     press(plain, Qt::Key_3, QStringLiteral("3"));
     press(plain, Qt::Key_Left);
@@ -241,11 +243,13 @@ TEST(SettingsButtonSection, IsStoredOnlyWhenGiven)
 TEST(TitleBarActions, MapTheDesktopSetting)
 {
     using Action = TitleBarZoom::Action;
-    const std::pair<std::optional<QString>, Action> cases[] = {
-        {std::nullopt, Action::zoom},          {QStringLiteral("toggle-maximize"), Action::zoom},
-        {QStringLiteral("none"), Action::none}, {QStringLiteral("None"), Action::none},
-        {QStringLiteral("minimize"), Action::minimize}, {QStringLiteral("Fill"), Action::fill},
-        {QStringLiteral("lower"), Action::zoom}};
+    const std::pair<std::optional<QString>, Action> cases[] = {{std::nullopt, Action::zoom},
+                                                               {QStringLiteral("toggle-maximize"), Action::zoom},
+                                                               {QStringLiteral("none"), Action::none},
+                                                               {QStringLiteral("None"), Action::none},
+                                                               {QStringLiteral("minimize"), Action::minimize},
+                                                               {QStringLiteral("Fill"), Action::fill},
+                                                               {QStringLiteral("lower"), Action::zoom}};
     for (const auto &[setting, action] : cases)
         EXPECT_EQ(TitleBarZoom::actionFor(setting), action) << setting.value_or(QStringLiteral("-")).toStdString();
 }

@@ -69,7 +69,8 @@ TEST_F(ZozevClockTest, CountersAdvanceAtTheirOwnRates)
         int ticks, steady, slow;
     };
     // From a whole number of seconds, so every counter starts aligned.
-    const Case cases[] = {{ZozevPace::steady, 3, 6, 3, 1}, {ZozevPace::slow, 5, 30, 15, 5}, {ZozevPace::smooth, 30, 30, 15, 5}};
+    const Case cases[] = {
+        {ZozevPace::steady, 3, 6, 3, 1}, {ZozevPace::slow, 5, 30, 15, 5}, {ZozevPace::smooth, 30, 30, 15, 5}};
     for (const Case &c : cases) {
         clock.want(a, c.pace);
         while (clock.ticks() % 30 != 0)
@@ -114,10 +115,11 @@ TEST_F(ZozevClockTest, CounterReadersRedrawOnlyWhenTheirCounterMoves)
     int redraws = 0;
     TrackingHandle recording;
     std::function<void()> read = [&] {
-        recording = track([&] { (void)clock.slow(); }, [&] {
-            ++redraws;
-            read();
-        });
+        recording = track([&] { (void)clock.slow(); },
+                          [&] {
+                              ++redraws;
+                              read();
+                          });
     };
     read();
     for (int i = 0; i < 30; ++i)

@@ -18,7 +18,6 @@ const char *__ubsan_default_options()
 {
     return "halt_on_error=1:print_stacktrace=1:suppressions=" CORVANE_SANITIZER_DIR "/ubsan.supp";
 }
-
 }
 
 namespace {
