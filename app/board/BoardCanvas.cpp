@@ -257,8 +257,7 @@ void BoardCanvas::placeCard(NodeView *card) const
     // Both edges rounded, so neighbouring cards keep their gap at every zoom.
     const QPoint topLeft(qRound(frame.left()), qRound(frame.top()));
     const QPoint bottomRight(qRound(frame.right()), qRound(frame.bottom()));
-    card->setGeometry(QRect(topLeft, bottomRight - QPoint(1, 1)));
-    card->setZoom(m_zoom);
+    card->place(QRect(topLeft, bottomRight - QPoint(1, 1)), m_zoom);
 }
 
 void BoardCanvas::placeCards()

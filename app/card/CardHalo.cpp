@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -115,27 +116,19 @@ void CardHalo::follow(const QRect &cardGeometry, double zoom)
     const QRect wanted = cardGeometry.adjusted(-reach, -reach, reach, reach);
     if (geometry() != wanted)
         setGeometry(wanted);
-    if (m_card)
-        stackUnder(m_card);
 }
 
+namespace {
+
 // A blurred rounded rectangle drawn as eight gradient fills: four edges fading out over
-// `blur`, four corners fading radially. Plain fills without path antialiasing, so a board of
-// fifty cards can repaint its glows at every frame of a zoom.
-void CardHalo::paintGlow(QPainter &painter, const QRectF &shape, double blur, double opacity) const
+// `blur`, four corners fading radially; the solid part reaches `inner` under the shape.
+void drawGlow(QPainter &painter, const QRectF &shape, double blur, double inner, const QColor &full)
 {
-    QColor full = m_color;
-    full.setAlphaF(std::clamp(full.alphaF() * opacity, 0.0, 1.0));
     QColor half = full;
     half.setAlphaF(full.alphaF() * 0.3);
     QColor none = full;
     none.setAlphaF(0);
     const double corner = Radius::card;
-    // How far the solid part reaches under the card: past the corner and the glow's offset, so
-    // no unlit seam shows between the card and its glow.
-    const double inner = corner + std::abs(m_offset) + 2;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
     auto edge = [&](const QRectF &area, QPointF from, QPointF to) {
         QLinearGradient fade(from, to);
@@ -166,7 +159,51 @@ void CardHalo::paintGlow(QPainter &painter, const QRectF &shape, double blur, do
     cornerGlow(QPointF(right - corner, top + corner), QRectF(right - corner, top - blur, reach, reach));
     cornerGlow(QPointF(left + corner, bottom - corner), QRectF(left - blur, bottom - corner, reach, reach));
     cornerGlow(QPointF(right - corner, bottom - corner), QRectF(right - corner, bottom - corner, reach, reach));
-    painter.restore();
+}
+
+// The glow of the smallest shape whose corners and edges do not meet, at `zoom`: `outside`
+// pixels of fading light around a shape of 2 × `inside` + 1 pixels. The edges fade only
+// across themselves and the middle is empty, so stretching the middle row and column gives
+// any larger card's glow exactly; every card of a colour and light shares it.
+QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, int outside, int inside, qreal ratio)
+{
+    const QString key = QStringLiteral("corvane-card-glow:%1:%2:%3:%4:%5")
+                            .arg(full.rgba(), 0, 16)
+                            .arg(blur)
+                            .arg(inner)
+                            .arg(zoom)
+                            .arg(ratio);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const int side = 2 * (outside + inside) + 1;
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(zoom, zoom);
+        const double shape = (2 * inside + 1) / zoom;
+        drawGlow(painter, QRectF(outside / zoom, outside / zoom, shape, shape), blur, inner, full);
+    }
+    picture = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+} // namespace
+
+void CardHalo::paintGlow(QPainter &painter, const QRect &shape, double blur, double opacity) const
+{
+    QColor full = m_color;
+    full.setAlphaF(std::clamp(full.alphaF() * opacity, 0.0, 1.0));
+    // How far the solid part reaches under the card: past the corner and the glow's offset, so
+    // no unlit seam shows between the card and its glow.
+    const double inner = Radius::card + std::abs(m_offset) + 2;
+    const int outside = int(std::ceil(blur * m_zoom));
+    const int inside = int(std::ceil(std::max<double>(Radius::card, inner) * m_zoom));
+    const QPixmap picture = glowPicture(full, blur, inner, m_zoom, outside, inside, devicePixelRatioF());
+    Painting::ninePatchBorder(painter, shape.adjusted(-outside, -outside, outside, outside), picture, outside + inside);
 }
 
 void CardHalo::paintEvent(QPaintEvent *)
@@ -174,17 +211,18 @@ void CardHalo::paintEvent(QPaintEvent *)
     if (!m_card)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(std::ceil(kReach * m_zoom), std::ceil(kReach * m_zoom));
-    painter.scale(m_zoom, m_zoom);
-    const QRectF card(QPointF(0, 0), QSizeF(m_card->width() / m_zoom, m_card->height() / m_zoom));
-
+    const int inset = int(std::ceil(kReach * m_zoom));
     const double opacity = m_opacity + (0.8 - m_opacity) * m_flare;
     const double radius = m_radius + (56 - m_radius) * m_flare;
-    if (opacity > 0 && radius > 0)
-        paintGlow(painter, card.translated(0, m_offset), radius, opacity);
+    if (opacity > 0 && radius > 0) {
+        paintGlow(painter, QRect(QPoint(inset, inset + qRound(m_offset * m_zoom)), m_card->size()), radius, opacity);
+    }
 
     if (!m_ring.isHidden() && m_ringColor.isValid()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(inset, inset);
+        painter.scale(m_zoom, m_zoom);
+        const QRectF card(QPointF(0, 0), QSizeF(m_card->width() / m_zoom, m_card->height() / m_zoom));
         QColor color = m_ringColor;
         color.setAlphaF(color.alphaF() * m_ring.opacity() * m_ringOpacity);
         painter.setBrush(Qt::NoBrush);

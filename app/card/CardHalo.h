@@ -33,7 +33,7 @@ public:
     void setRingOpacity(qreal opacity);
     // A brief flare of the glow when a result arrives.
     void flash();
-    // Follows the card's place, size, zoom and stacking.
+    // Follows the card's place, size and zoom; the card keeps it stacked under itself.
     void follow(const QRect &cardGeometry, double zoom);
 
     QColor glowColor() const { return m_color; }
@@ -45,7 +45,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void paintGlow(QPainter &painter, const QRectF &shape, double blur, double opacity) const;
+    // The glow around `shape`, in widget pixels.
+    void paintGlow(QPainter &painter, const QRect &shape, double blur, double opacity) const;
 
     QPointer<QWidget> m_card;
     double m_zoom = 1;

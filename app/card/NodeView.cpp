@@ -34,6 +34,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPropertyAnimation>
 #include <QToolTip>
 
@@ -536,13 +537,26 @@ void NodeView::showFace(CardFace face)
 
 void NodeView::setZoom(double zoom)
 {
-    if (zoom == m_zoom || !(zoom > 0))
-        return;
-    m_zoom = zoom;
-    m_terminal->setZoom(zoom);
-    placeChildren();
-    followGeometry();
-    QWidget::update();
+    place(geometry(), zoom);
+}
+
+void NodeView::place(const QRect &geometry, double zoom)
+{
+    const bool rescaled = zoom != m_zoom && zoom > 0;
+    const bool resized = geometry.size() != size();
+    if (rescaled) {
+        m_zoom = zoom;
+        m_terminal->setZoom(zoom);
+    }
+    // A resize lays the children out and a move takes the halo along; the children are laid
+    // out once per step of a zoom, not once for the scale and again for the size.
+    setGeometry(geometry);
+    if (rescaled && !resized) {
+        placeChildren();
+        followGeometry();
+    }
+    if (rescaled)
+        QWidget::update();
 }
 
 void NodeView::setZoomedOut(bool far, bool tiny)
@@ -822,6 +836,7 @@ void NodeView::followParent()
     else if (m_peek->parentWidget() != board)
         m_peek->setParent(board);
     followGeometry();
+    followStacking();
     m_halo->setVisible(isVisible());
     m_peek->refresh();
     refreshLook();
@@ -840,6 +855,16 @@ void NodeView::followGeometry()
         m_peek->follow(geometry(), m_zoom);
 }
 
+// Only when the card's place in the stack may have changed: re-stacking at every move would
+// swap the halo and the mascot each time and repaint both.
+void NodeView::followStacking()
+{
+    if (m_halo && m_halo->parentWidget() == parentWidget())
+        m_halo->stackUnder(this);
+    if (m_peek && m_peek->parentWidget() == parentWidget())
+        m_peek->stackUnder(this);
+}
+
 void NodeView::scheduleClock()
 {
     const Status status = m_model.agent().status;
@@ -853,18 +878,79 @@ void NodeView::scheduleClock()
 
 // ---- Events ----
 
+namespace {
+
+// The rounded corners of a card at `zoom`, filled with `ground` or stroked with `line`, as a
+// nine-patch picture shared by every card of that look: a card's frame is then a few small
+// copies at any size, where filling or stroking its whole rounded outline rasterised every
+// row of the card at every step of a zoom.
+QPixmap cornerPicture(const QColor &ground, const QColor &line, double zoom, int inside, qreal ratio)
+{
+    const QString key = QStringLiteral("corvane-card-corners:%1:%2:%3:%4")
+                            .arg(ground.rgba(), 0, 16)
+                            .arg(line.rgba(), 0, 16)
+                            .arg(zoom)
+                            .arg(ratio);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const int side = 2 * inside + 1;
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(zoom, zoom);
+        const QRectF shape(0, 0, side / zoom, side / zoom);
+        if (ground.isValid())
+            painter.fillPath(Painting::rounded(shape, Radius::card), ground);
+        if (line.isValid()) {
+            painter.setPen(QPen(line, 1));
+            painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), Radius::card - 0.5, Radius::card - 0.5);
+        }
+    }
+    picture = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+} // namespace
+
+int NodeView::cornerInset() const
+{
+    return int(std::ceil(Radius::card * m_zoom));
+}
+
+void NodeView::paintGround(QPainter &painter, const QColor &ground) const
+{
+    const int inside = cornerInset();
+    const QRect area = rect();
+    Painting::ninePatchBorder(painter, area, cornerPicture(ground, QColor(), m_zoom, inside, devicePixelRatioF()),
+                              inside);
+    painter.fillRect(area.adjusted(inside, inside, -inside, -inside), ground);
+}
+
+void NodeView::paintBorder(QPainter &painter, const QColor &line) const
+{
+    const int inside = cornerInset();
+    Painting::ninePatchBorder(painter, rect(), cornerPicture(QColor(), line, m_zoom, inside, devicePixelRatioF()),
+                              inside);
+}
+
 void NodeView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(m_zoom, m_zoom);
     const QRectF bounds(QPointF(0, 0), m_frame.size());
-    painter.setClipPath(Painting::rounded(bounds, Radius::card));
     m_tracking.paint([&] {
         const bool dark = paintsDark();
         const AdaptiveColor &ground = terminalLook() ? Theme::terminal : Theme::tile;
-        painter.fillRect(bounds, ground.resolve(dark));
+        paintGround(painter, ground.resolve(dark));
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(m_zoom, m_zoom);
+        painter.setClipPath(Painting::rounded(bounds, Radius::card));
         if (m_model.far()) {
             NodeSummary::Context context;
             context.dark = dark;
@@ -890,12 +976,10 @@ void NodeView::paintEvent(QPaintEvent *)
             look.logos = &m_store.logos.get();
             m_tips = NodeHeader::paint(painter, m_model, m_frame.width(), look);
         }
+        painter.restore();
     });
-    painter.setClipping(false);
     // The body's border: a hairline on terminal cards, the tile's line on the others.
-    painter.setPen(QPen((terminalLook() ? Theme::hairline : Theme::tileLine).resolve(paintsDark()), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), Radius::card - 0.5, Radius::card - 0.5);
+    paintBorder(painter, (terminalLook() ? Theme::hairline : Theme::tileLine).resolve(paintsDark()));
     scheduleClock();
 }
 
@@ -916,10 +1000,11 @@ bool NodeView::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ParentChange: followParent(); break;
-    case QEvent::ZOrderChange: followGeometry(); break;
+    case QEvent::ZOrderChange: followStacking(); break;
     case QEvent::Show:
         // A hidden widget gets its move and resize events only now.
         followGeometry();
+        followStacking();
         if (m_halo)
             m_halo->show();
         if (m_peek)

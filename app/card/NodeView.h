@@ -131,6 +131,8 @@ public:
     // The painting scale: widget pixels per document point.
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
+    // Sets the widget geometry and the zoom of one camera step together, laying out once.
+    void place(const QRect &geometry, double zoom);
     // The far presentation below the far zoom; `tiny` when the card is very small on screen.
     void setZoomedOut(bool far, bool tiny);
     bool isZoomedOut() const override { return m_zoomedOut; }
@@ -189,6 +191,11 @@ private:
     void applyFrame(const QRectF &frame);
     void followParent();
     void followGeometry();
+    void followStacking();
+    // The card's rounded ground and border, drawn in widget pixels from shared corner pictures.
+    int cornerInset() const;
+    void paintGround(QPainter &painter, const QColor &ground) const;
+    void paintBorder(QPainter &painter, const QColor &line) const;
     void scheduleClock();
     void buildControls();
     void layoutFarActions();

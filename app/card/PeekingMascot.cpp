@@ -100,8 +100,6 @@ void PeekingMascot::follow(const QRect &cardGeometry, double zoom)
     // It stands on the card's top edge, centred in its place.
     m_mascot->setGeometry((wanted.width() - mascot.width()) / 2, wanted.height() - mascot.height(), mascot.width(),
                           mascot.height());
-    if (m_card)
-        stackUnder(m_card);
 }
 
 void PeekingMascot::setDimmed(bool dimmed)

@@ -207,7 +207,10 @@ inline constexpr bool isOptional<std::optional<M>> = true;
 
 // clang-format off
 template <class T>
-    requires requires { Schema<T>::fields; }
+    requires requires
+    {
+        Schema<T>::fields;
+    }
 struct Codec<T> {
     // clang-format on
     static void read(Value value, const Path &path, T &out)

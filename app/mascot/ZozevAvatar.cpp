@@ -17,6 +17,10 @@ ZozevAvatar::ZozevAvatar(ZozevLook look, qreal size, ZozevLevel level, ZozevMood
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     syncPace();
+    Motion::watch(this, [this] {
+        syncPace();
+        update();
+    });
 }
 
 void ZozevAvatar::setMood(ZozevMood mood)

@@ -49,6 +49,10 @@ ZozevView::ZozevView(qreal size, ZozevMood mood, ZozevLook look, QWidget *parent
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     syncPace();
+    Motion::watch(this, [this] {
+        syncPace();
+        update();
+    });
 }
 
 void ZozevView::setMood(ZozevMood mood)

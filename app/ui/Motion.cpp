@@ -25,6 +25,15 @@ bool reduced()
     return platform::Defaults::shared().string(QStringLiteral("visualMotion")) == u"none";
 }
 
+void watch(const QObject *context, std::function<void()> react)
+{
+    QObject::connect(&platform::Appearance::shared(), &platform::Appearance::changed, context, react);
+    QObject::connect(&platform::Defaults::shared(), &platform::Defaults::changed, context, [react](const QString &key) {
+        if (key == u"visualMotion")
+            react();
+    });
+}
+
 QEasingCurve easeOut()
 {
     return bezier(0.22, 1, 0.36, 1);

@@ -2,6 +2,10 @@
 
 #include <QEasingCurve>
 
+#include <functional>
+
+class QObject;
+
 namespace corvane {
 
 // The one motion rule of the application: whether to skip movement, and the
@@ -11,6 +15,10 @@ namespace Motion {
 // True when the desktop asks for reduced motion or the application's motion
 // setting ("visualMotion") is exactly "none". Read afresh on every call.
 bool reduced();
+
+// Calls `react` whenever the answer of reduced() may have changed, while `context` lives:
+// views that chose a pace or a pose by it choose again.
+void watch(const QObject *context, std::function<void()> react);
 
 // The shared ease-out: cubic Bézier (0.22, 1), (0.36, 1).
 QEasingCurve easeOut();

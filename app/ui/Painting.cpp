@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,6 +66,68 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(rounded(rect.adjusted(half, half, -half, -half), std::max<qreal>(0, radius - half)));
     painter.restore();
+}
+
+namespace {
+
+// The part `source` of `picture` stretched to `size`, kept for the next frame of that size:
+// a copy of the right size blits row by row, where stretching at every paint went through the
+// scaling blender for every row of a card.
+QPixmap stretched(const QPixmap &picture, const QRect &source, const QSize &size)
+{
+    const QString key = QStringLiteral("corvane-stretched:%1:%2,%3,%4,%5:%6x%7")
+                            .arg(picture.cacheKey())
+                            .arg(source.x())
+                            .arg(source.y())
+                            .arg(source.width())
+                            .arg(source.height())
+                            .arg(size.width())
+                            .arg(size.height());
+    QPixmap piece;
+    if (QPixmapCache::find(key, &piece))
+        return piece;
+    const qreal ratio = picture.devicePixelRatio();
+    piece = QPixmap(size * ratio);
+    piece.setDevicePixelRatio(ratio);
+    piece.fill(Qt::transparent);
+    {
+        QPainter painter(&piece);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(QRect(QPoint(0, 0), size), picture, source);
+    }
+    QPixmapCache::insert(key, piece);
+    return piece;
+}
+
+} // namespace
+
+void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin)
+{
+    if (target.width() < 2 * margin || target.height() < 2 * margin) {
+        painter.drawPixmap(target, picture); // too small for its corners: squeezed whole
+        return;
+    }
+    const qreal ratio = picture.devicePixelRatio();
+    const auto source = [&](int x, int y, int w, int h) {
+        return QRect(qRound(x * ratio), qRound(y * ratio), qRound(w * ratio), qRound(h * ratio));
+    };
+    const int m = margin;
+    const int left = target.left(), top = target.top();
+    const int right = target.right() + 1 - m, bottom = target.bottom() + 1 - m;
+    const int across = target.width() - 2 * m, down = target.height() - 2 * m;
+    const auto corner = [&](int x, int y, const QRect &from) { painter.drawPixmap(QPoint(x, y), picture, from); };
+    corner(left, top, source(0, 0, m, m));
+    corner(right, top, source(m + 1, 0, m, m));
+    corner(left, bottom, source(0, m + 1, m, m));
+    corner(right, bottom, source(m + 1, m + 1, m, m));
+    if (across > 0) {
+        painter.drawPixmap(left + m, top, stretched(picture, source(m, 0, 1, m), QSize(across, m)));
+        painter.drawPixmap(left + m, bottom, stretched(picture, source(m, m + 1, 1, m), QSize(across, m)));
+    }
+    if (down > 0) {
+        painter.drawPixmap(left, top + m, stretched(picture, source(0, m, m, 1), QSize(m, down)));
+        painter.drawPixmap(right, top + m, stretched(picture, source(m + 1, m, m, 1), QSize(m, down)));
+    }
 }
 
 qreal enabledOpacity(const QWidget *widget)

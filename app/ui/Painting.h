@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRectF>
 
 class QFocusEvent;
@@ -30,6 +31,13 @@ QPainterPath uneven(const QRectF &rect, qreal topLeft, qreal topRight, qreal bot
 // A border of `width` drawn inside the edge of a rounded rectangle (a radius
 // beyond half the short side gives a capsule).
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width);
+
+// The border of a nine-patch picture around `target`, in the painter's unscaled pixels: the
+// picture is 2 × `margin` + 1 pixels wide and high (times its pixel ratio); its corners are
+// drawn as they are and its middle row and column stretch along the edges. The middle is
+// left to the caller. A picture made for the size it is drawn at blits without filtering, so
+// a frame of any size costs eight small copies instead of rasterising its whole outline.
+void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin);
 
 // Disabled controls are drawn at 45 % opacity.
 qreal enabledOpacity(const QWidget *widget);

@@ -24,6 +24,10 @@ StatusLight::StatusLight(Status status, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label(status));
     syncPace();
+    Motion::watch(this, [this] {
+        syncPace();
+        update();
+    });
 }
 
 void StatusLight::setStatus(Status status)

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -70,9 +71,10 @@ public:
 class TimerCounter : public QObject {
 public:
     std::map<std::string, int> fired;
+    const QObject *ignored = nullptr; // the bench's own wait
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Timer) {
+        if (event->type() == QEvent::Timer && watched != ignored) {
             const QObject *owner = watched->parent() && watched->inherits("QTimer") ? watched->parent() : watched;
             ++fired[std::string(owner->metaObject()->className()) + (watched != owner ? " (QTimer)" : "")];
         }
@@ -112,6 +114,14 @@ Snapshot board()
         snapshot.agents.append(agent);
     }
     return snapshot;
+}
+
+// The CPU time of the calling thread: apart from the wall time, which a loaded machine inflates.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> values, double p)
@@ -183,6 +193,7 @@ int main(int argc, char **argv)
 
     std::vector<double> frames;
     std::vector<double> moves;
+    std::vector<double> busy;
     const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
     for (int round = 0; round < rounds; ++round) {
         for (int frame = 0; frame < kFrames; ++frame) {
@@ -192,10 +203,12 @@ int main(int argc, char **argv)
             const double zoom = std::exp(std::log(0.3) * t);
             QElapsedTimer clock;
             clock.start();
+            const double cpuStart = threadCpuMs();
             canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
             moves.push_back(clock.nsecsElapsed() / 1e6);
             window.repaint();
             frames.push_back(clock.nsecsElapsed() / 1e6);
+            busy.push_back(threadCpuMs() - cpuStart);
             runFor(16);
         }
     }
@@ -203,6 +216,8 @@ int main(int argc, char **argv)
                 terminals.size(), kFrames, rounds);
     std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
                 percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
+    std::printf("    of it on the CPU (not waiting on a loaded machine): median %.2f ms, p90 %.2f ms\n",
+                percentile(busy, 0.5), percentile(busy, 0.9));
     std::printf("    of which moving the camera and the cards: median %.2f ms, p90 %.2f ms\n", percentile(moves, 0.5),
                 percentile(moves, 0.9));
 
@@ -211,8 +226,14 @@ int main(int argc, char **argv)
     platform::Defaults::shared().setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
     runFor(1500);
     TimerCounter counter;
+    QEventLoop still;
+    QTimer stillFor;
+    stillFor.setSingleShot(true);
+    QObject::connect(&stillFor, &QTimer::timeout, &still, &QEventLoop::quit);
+    counter.ignored = &stillFor;
     app.installEventFilter(&counter);
-    runFor(3000);
+    stillFor.start(3000);
+    still.exec();
     app.removeEventFilter(&counter);
     int total = 0;
     for (const auto &[owner, count] : counter.fired)

@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
 #include "support/FakeRunner.h"
+#include "ui/ZozevClock.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -183,6 +184,26 @@ TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
     EXPECT_DOUBLE_EQ(board->magnification(), 1.5);
     EXPECT_FALSE(board->farShown());
     EXPECT_FALSE(board->node("a1")->isZoomedOut());
+}
+
+TEST_F(BoardCanvasTest, AStillBoardStopsTheFrameClockWhenMotionIsReduced)
+{
+    // Working agents' mascots peek over their cards and ask for frames while motion is on,
+    // also those out of the view, which never repaint to notice the setting.
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("calm"));
+    QJsonArray agents;
+    for (int i = 0; i < 6; ++i)
+        agents.append(agentJson(QStringLiteral("w%1").arg(i), "p1", "claude", "working", i * 2400, 0));
+    push(agents);
+    // Near enough for faces, with most cards out of the view.
+    board->setCamera(board->documentPoint(QPointF(0, 0)), 1);
+    settle();
+    ASSERT_FALSE(board->farShown());
+    ASSERT_TRUE(ZozevClock::shared().hasTimer());
+
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    settle();
+    EXPECT_FALSE(ZozevClock::shared().hasTimer());
 }
 
 TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
