@@ -72,7 +72,8 @@ QList<Project> displayed(const QList<Project> &projects, const QList<Agent> &age
         break;
     case ProjectSort::manual: list = ranked(projects, manualOrder); break;
     }
-    std::ranges::stable_partition(list, [&](const Project &project) { return pinned.contains(project.id); });
+    std::stable_partition(list.begin(), list.end(),
+                          [&](const Project &project) { return pinned.contains(project.id); });
     return list;
 }
 

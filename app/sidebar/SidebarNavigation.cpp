@@ -14,6 +14,8 @@ template <typename... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void appendAgents(QList<NavRow> &rows, const QList<Agent> &agents)
 {
