@@ -1,18 +1,42 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 namespace corvane::platform {
 
 // One user notification. `identifier` is ours ("agent.<id>", "limit.<id>.95"):
 // posting again under the same identifier replaces the earlier notice.
 struct Notification {
+    // A button: `key` comes back when it is pressed.
+    struct Action {
+        QString key;
+        QString title;
+        bool operator==(const Action &) const = default;
+    };
+    // A text answer: typed on the notice where the server can take text, else
+    // a plain button that comes back without text.
+    struct Reply {
+        QString key;
+        QString title;
+        QString placeholder;
+        bool operator==(const Reply &) const = default;
+    };
+
     QString identifier;
     QString title;
     QString body;
     bool sound = true;
+    // The servers know no subtitle: it leads the body on a line of its own.
+    QString subtitle;
+    QList<Action> actions;
+    std::optional<Reply> reply;
+    // Stays until the user deals with it, where the server honours urgency.
+    bool urgent = false;
 };
 
 // Posting and withdrawing user notifications. A notice that cannot be shown
@@ -26,8 +50,14 @@ public:
     virtual void post(const Notification &notification) = 0;
     virtual void withdraw(const QString &identifier) = 0;
 
+    // A click on the notice itself comes back as this action.
+    static inline const QString clicked = QStringLiteral("default");
+
 signals:
     void failed(const QString &message);
+    // The user pressed `action` on the notice `identifier`, or clicked it
+    // (`clicked`); `text` is the typed answer of a reply, none otherwise.
+    void answered(const QString &identifier, const QString &action, const std::optional<QString> &text);
 };
 
 // org.freedesktop.Notifications on the session bus. Our identifiers map to the
@@ -46,9 +76,18 @@ public:
 
 private slots:
     void closed(uint id, uint reason);
+    void actionInvoked(uint id, const QString &key);
+    void replied(uint id, const QString &text);
 
 private:
+    // Whether the server takes typed answers ("inline-reply"); asked once.
+    bool canReply();
+    QString identifierOf(uint id) const;
+
     QHash<QString, uint> m_ids;
+    // The key of each shown notice's reply, by server id.
+    QHash<uint, QString> m_replies;
+    std::optional<bool> m_canReply;
 };
 
 } // namespace corvane::platform
