@@ -37,18 +37,25 @@ public:
         uint replaces;
         QString summary, body;
         QVariantMap hints;
+        QStringList actions;
     };
     QList<Shown> shown;
     QList<uint> closed;
+    QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
 
 public slots:
     uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &hints, int)
+                const QStringList &actions, const QVariantMap &hints, int)
     {
-        shown.append({replaces, summary, body, hints});
+        shown.append({replaces, summary, body, hints, actions});
         return replaces ? replaces : uint(shown.size() + 40);
     }
     void CloseNotification(uint id) { closed.append(id); }
+    QStringList GetCapabilities() { return capabilities; }
+
+signals:
+    void ActionInvoked(uint id, const QString &key);
+    void NotificationReplied(uint id, const QString &text);
 };
 
 class LauncherListener : public QObject {
@@ -101,6 +108,70 @@ TEST(DesktopNotifications, PostsEscapedReplacesByIdentifierAndWithdraws)
 
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
+TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswers)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "A notification server already runs on this bus.";
+    using Answer = std::tuple<QString, QString, std::optional<QString>>;
+    // A server that takes typed answers, and one that does not.
+    for (const bool inlineReply : {true, false}) {
+        NotificationServer server;
+        if (inlineReply)
+            server.capabilities << QStringLiteral("inline-reply");
+        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+        DesktopNotifications notifications;
+        QList<Answer> answers;
+        QObject::connect(&notifications, &UserNotifications::answered,
+                         [&](const QString &identifier, const QString &action, const std::optional<QString> &text) {
+                             answers.append({identifier, action, text});
+                         });
+        Notification notice{QStringLiteral("agent.a1"), QStringLiteral("Ana"), QStringLiteral("Terminó")};
+        notice.subtitle = QStringLiteral("Web <1>");
+        notice.actions = {{QStringLiteral("go-to-agent"), QStringLiteral("Ir al agente")}};
+        notice.reply = Notification::Reply{QStringLiteral("reply"), QStringLiteral("Responder"),
+                                           QStringLiteral("Tu siguiente orden…")};
+        notifications.post(notice);
+        ASSERT_TRUE(waitUntil([&] { return notifications.serverId(QStringLiteral("agent.a1")) != 0; }));
+        const uint id = notifications.serverId(QStringLiteral("agent.a1"));
+        const NotificationServer::Shown &shown = server.shown.first();
+        EXPECT_EQ(shown.body, QStringLiteral("Web &lt;1&gt;\nTerminó"));
+
+        emit server.ActionInvoked(id, QStringLiteral("default"));
+        emit server.ActionInvoked(id + 100, QStringLiteral("go-to-agent")); // another program's notice
+        emit server.ActionInvoked(id, QStringLiteral("go-to-agent"));
+        if (inlineReply) {
+            EXPECT_EQ(shown.actions,
+                      (QStringList{QStringLiteral("default"), QString(), QStringLiteral("go-to-agent"),
+                                   QStringLiteral("Ir al agente"), QStringLiteral("inline-reply"),
+                                   QStringLiteral("Responder")}));
+            EXPECT_EQ(shown.hints.value(QStringLiteral("x-kde-reply-placeholder-text")),
+                      QStringLiteral("Tu siguiente orden…"));
+            emit server.ActionInvoked(id, QStringLiteral("inline-reply")); // the reply itself follows
+            emit server.NotificationReplied(id, QStringLiteral("sigue"));
+        } else {
+            EXPECT_EQ(
+                shown.actions,
+                (QStringList{QStringLiteral("default"), QString(), QStringLiteral("go-to-agent"),
+                             QStringLiteral("Ir al agente"), QStringLiteral("reply"), QStringLiteral("Responder")}));
+            emit server.ActionInvoked(id, QStringLiteral("reply"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }));
+        EXPECT_EQ(answers[0], Answer(QStringLiteral("agent.a1"), QStringLiteral("default"), std::nullopt));
+        EXPECT_EQ(answers[1], Answer(QStringLiteral("agent.a1"), QStringLiteral("go-to-agent"), std::nullopt));
+        EXPECT_EQ(answers[2],
+                  inlineReply ? Answer(QStringLiteral("agent.a1"), QStringLiteral("reply"), QStringLiteral("sigue"))
+                              : Answer(QStringLiteral("agent.a1"), QStringLiteral("reply"), std::nullopt));
+
+        bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
 }
 
 TEST(LauncherBadge, AnnouncesTheCountAndHidesItAtNone)
