@@ -81,7 +81,8 @@ public:
     void setMode(AwakeMode mode);
 
     void choose(AwakeMode mode);
-    void togglePin(const QString &agentID);
+    void togglePin(const QString &agentID) override;
+    bool pinned(const QString &agentID) const override { return m_pinned.get().contains(agentID); }
 
     // The long line and the short label every indicator shows.
     QString summary() const;
@@ -98,6 +99,12 @@ public:
     // This computer's own runner, read while a remote one is selected; none
     // until a read succeeds.
     void setLocalRunner(std::optional<QList<Agent>> agents, std::optional<QList<Routine>> routines);
+
+    // This computer's agents: the board's while its runner is this computer's,
+    // else those last read of this computer's own runner, else none.
+    QList<Agent> thisComputersAgents() const { return thisComputersAgents(m_runner()); }
+    // A read of this computer's runner is held while a remote one is selected.
+    bool readsLocalRunner() const { return m_localAgents.has_value(); }
 
     // The hold's current name; empty when none is held.
     const QString &heldName() const { return m_heldName; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PowerSupply.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -43,11 +45,6 @@ private:
 
 // The last reading of the power supply. Without a battery, or when it cannot be
 // read: not on battery and no percent, which never blocks a hold.
-struct PowerSource {
-    bool onBattery = false;
-    std::optional<int> percent;
-
-    bool operator==(const PowerSource &) const = default;
-};
+using PowerSource = platform::PowerSupply;
 
 } // namespace corvane

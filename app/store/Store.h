@@ -154,6 +154,8 @@ public:
     // How to bring up the main window; without one, the wish is kept for when it exists.
     void setMainWindowOpener(std::function<void()> open) { m_attention.setMainWindowOpener(std::move(open)); }
     bool wantsMainWindow() const { return m_attention.wantsMainWindow(); }
+    // Shows the main window through its opener, or keeps the wish for when it exists.
+    void bringUpMainWindow() { m_attention.bringUpMainWindow(); }
     // An agent to focus once its card is shown.
     const std::optional<QString> &pendingFocus() const { return m_navigation.pendingFocus(); }
     // The board takes the pending focus once the agent's card exists.

@@ -1,0 +1,164 @@
+#include "awake/NoticeAnswers.h"
+
+#include "store/Desktop.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace corvane {
+
+namespace {
+
+using Action = platform::Notification::Action;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("NoticeAnswers", text);
+}
+
+std::optional<QString> stringOf(const QVariantMap &info, const QString &key)
+{
+    const QVariant value = info.value(key);
+    return value.typeId() == QMetaType::QString ? std::optional(value.toString()) : std::nullopt;
+}
+
+} // namespace
+
+NoticeButtons buttonsOf(const QString &category, const QVariantMap &info)
+{
+    const Action goToAgent{QStringLiteral("go-to-agent"), tr("Ir al agente")};
+    const platform::Notification::Reply reply{QStringLiteral("reply"), tr("Responder"), tr("Tu siguiente orden…")};
+    if (category == u"permission")
+        return {{{QStringLiteral("allow"), tr("Permitir")},
+                 {QStringLiteral("always"), tr("Permitir en esta sesión")},
+                 {QStringLiteral("deny"), tr("No permitir")}},
+                std::nullopt};
+    if (category == u"done")
+        return {{goToAgent}, reply};
+    if (category == u"artifact") {
+        NoticeButtons buttons{{goToAgent}, reply};
+        if (info.contains(QStringLiteral("link")))
+            buttons.actions.prepend({QStringLiteral("open-link"), tr("Abrir artifact")});
+        return buttons;
+    }
+    if (category == u"plan")
+        return {{{QStringLiteral("plan-approve"), tr("Aprobar el plan")},
+                 {QStringLiteral("plan-keep"), tr("Seguir planeando")},
+                 goToAgent},
+                std::nullopt};
+    if (category == u"retry")
+        return {{{QStringLiteral("retry"), tr("Reintentar")}, goToAgent}, std::nullopt};
+    if (category == u"restart")
+        return {{{QStringLiteral("restart"), tr("Reanudar")}, goToAgent}, std::nullopt};
+    if (category == u"woke")
+        return {{{QStringLiteral("resume"), tr("Reanudar")}}, std::nullopt};
+    if (category.startsWith(QStringLiteral("question."))) {
+        NoticeButtons buttons;
+        const QStringList options = info.value(QStringLiteral("options")).toStringList();
+        for (qsizetype i = 0; i < options.size(); ++i)
+            buttons.actions.append({QStringLiteral("option.") + QString::number(i), options[i]});
+        buttons.reply = platform::Notification::Reply{QStringLiteral("answer"), tr("Otra respuesta…"),
+                                                      tr("Tu respuesta")};
+        return buttons;
+    }
+    return {};
+}
+
+NoticeAnswers::NoticeAnswers(Store &store, std::function<void(const QStringList &)> resume)
+    : m_store(store), m_resume(std::move(resume))
+{
+}
+
+QString NoticeAnswers::runnerOf(const Store &store)
+{
+    const auto &server = store.serverID.peek();
+    return server ? server->toString(QUuid::WithoutBraces) : QString();
+}
+
+void NoticeAnswers::respond(const QString &action, const QVariantMap &info, const std::optional<QString> &text)
+{
+    const auto agent = stringOf(info, QStringLiteral("agent"));
+    const auto question = stringOf(info, QStringLiteral("question"));
+    const auto asked = stringOf(info, QStringLiteral("asked"));
+    const QString reply = text.value_or(QString()).trimmed();
+    // An answer goes only to the runner that raised the notice.
+    const bool sameRunner = info.value(QStringLiteral("runner")).toString() == runnerOf(m_store);
+
+    if (action == u"resume") {
+        if (sameRunner)
+            m_resume(info.value(QStringLiteral("resume")).toStringList());
+        return;
+    }
+    // Without a typed answer (the server takes no text) the user answers in the application.
+    if ((action == u"reply" || action == u"answer") && !text) {
+        open(info, sameRunner ? agent : std::nullopt);
+        return;
+    }
+    if (action == u"open-link") {
+        const QUrl link(info.value(QStringLiteral("link")).toString());
+        if (link.isValid() && link.scheme() == u"https"
+            && link.host(QUrl::FullyEncoded) == QLatin1String(NoticeTexts::artifactHost))
+            m_store.services().desktop->openUrl(link);
+        return;
+    }
+    const bool answers = action == u"allow" || action == u"always" || action == u"deny" || action == u"plan-approve"
+        || action == u"plan-keep" || action.startsWith(QStringLiteral("option.")) || action == u"answer"
+        || action == u"reply" || action == u"retry" || action == u"restart";
+    if (!answers) {
+        open(info, sameRunner ? agent : std::nullopt);
+        return;
+    }
+    if (!sameRunner || !agent)
+        return;
+
+    if (action == u"allow" || action == u"always" || action == u"deny") {
+        if (question)
+            m_store.answer(*agent, *question, action, std::nullopt, std::nullopt);
+    } else if (action == u"plan-approve") {
+        if (question)
+            m_store.answer(*agent, *question, QStringLiteral("allow"), std::nullopt, std::nullopt);
+    } else if (action == u"plan-keep") {
+        if (question)
+            m_store.answer(*agent, *question, QStringLiteral("deny"), std::nullopt,
+                           QStringLiteral("La persona quiere seguir planeando."));
+    } else if (action.startsWith(QStringLiteral("option."))) {
+        const QStringList options = info.value(QStringLiteral("options")).toStringList();
+        const QString rest = action.mid(7);
+        bool ok = false;
+        const int index = rest.toInt(&ok);
+        const bool decimal = !rest.isEmpty()
+            && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit(); });
+        if (question && asked && decimal && ok && index >= 0 && index < options.size())
+            m_store.answer(*agent, *question, QStringLiteral("allow"),
+                           QHash<QString, QString>{{*asked, options[index]}}, std::nullopt);
+    } else if (action == u"answer") {
+        if (question && asked && !reply.isEmpty())
+            m_store.answer(*agent, *question, QStringLiteral("allow"), QHash<QString, QString>{{*asked, reply}},
+                           std::nullopt);
+    } else if (action == u"reply") {
+        if (!reply.isEmpty())
+            m_store.order(*agent, reply);
+    } else if (action == u"retry") {
+        m_store.order(*agent, QStringLiteral("Sigue donde te quedaste."));
+    } else if (action == u"restart") {
+        if (const Agent *found = m_store.snapshot.peek().findAgent(*agent))
+            m_store.resume(*found);
+    }
+}
+
+void NoticeAnswers::open(const QVariantMap &info, const std::optional<QString> &agent)
+{
+    if (info.value(QStringLiteral("page")).toString() == u"inbox" || !agent) {
+        m_store.services().desktop->activate();
+        m_store.bringUpMainWindow();
+        m_store.services().desktop->activate();
+        if (info.value(QStringLiteral("page")).toString() == u"inbox" && m_store.page.peek() != Page::inbox)
+            m_store.setPage(Page::inbox);
+        return;
+    }
+    m_store.services().desktop->activate();
+    m_store.openFromNotification(*agent);
+}
+
+} // namespace corvane

@@ -1,0 +1,321 @@
+// The notices' answers, their desk and keep-awake's driver, over a Store
+// connected to the fake runner.
+#include "StoreFixture.h"
+
+#include "awake/Awake.h"
+#include "awake/AwakeDriver.h"
+#include "awake/DesktopNoticeDesk.h"
+#include "awake/NoticeAnswers.h"
+#include "awake/Notices.h"
+#include "awake/PowerHold.h"
+#include "platform/Defaults.h"
+#include "support/FakeRunner.h"
+
+#include <QJsonDocument>
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class NoHold final : public PowerHold {
+public:
+    bool holdSystem(const QString &) override { return true; }
+    void renameSystem(const QString &) override {}
+    void releaseSystem() override {}
+    bool holdDisplay(const QString &) override { return true; }
+    void releaseDisplay() override {}
+};
+
+class FakeSystem final : public AwakeSystem {
+public:
+    std::optional<double> idle;
+    int suspends = 0;
+
+    PowerSource power() override { return {}; }
+    bool hot() override { return false; }
+    std::optional<double> idleSeconds() override { return idle; }
+    void suspend() override { ++suspends; }
+};
+
+QVariantMap info(std::initializer_list<std::pair<QString, QVariant>> values)
+{
+    QVariantMap map{{QStringLiteral("runner"), QString()}};
+    for (const auto &[key, value] : values)
+        map.insert(key, value);
+    return map;
+}
+
+} // namespace
+
+class NoticeDeskTest : public StoreTest {
+protected:
+    NoticeDeskTest()
+    {
+        store->setEndpoint(runner.endpoint());
+        store->setPhase(Phase::ready());
+        store->setNotices(&decisions);
+    }
+    ~NoticeDeskTest() override { store->setNotices(nullptr); }
+
+    QList<RecordedRequest> sent(int count)
+    {
+        EXPECT_TRUE(waitUntil([&] { return runner.requests().size() >= count; }));
+        return runner.requests();
+    }
+    void settle()
+    {
+        waitUntil([] { return false; }, 100ms);
+    }
+
+    FakeRunner runner;
+    QStringList resumed;
+    NoticeAnswers answers{*store, [this](const QStringList &ids) { resumed = ids; }};
+    DesktopNoticeDesk desk{*store, *notifications, answers};
+    SystemNoticeClock clock;
+    Notices decisions{defaults, desk, clock, [this] { return store->snapshot.peek().agents; }};
+};
+
+TEST_F(NoticeDeskTest, EachAnswerIsOneRequestToTheAgent)
+{
+    store->apply(snapshotOf({agent(QStringLiteral("a/1"), Status::stopped)}));
+    const QStringList options{QStringLiteral("Sí"), QStringLiteral("No")};
+    const QVariantMap question = info({{QStringLiteral("agent"), QStringLiteral("a/1")},
+                                       {QStringLiteral("question"), QStringLiteral("q1")},
+                                       {QStringLiteral("asked"), QStringLiteral("¿Sigo?")},
+                                       {QStringLiteral("options"), options}});
+    struct Case {
+        const char *action;
+        std::optional<QString> text;
+        const char *path;
+        const char *body;
+    };
+    const Case cases[] = {
+        {"allow", {}, "api/agents/a%2F1/permission", R"({"decision":"allow","id":"q1"})"},
+        {"always", {}, "api/agents/a%2F1/permission", R"({"decision":"always","id":"q1"})"},
+        {"deny", {}, "api/agents/a%2F1/permission", R"({"decision":"deny","id":"q1"})"},
+        {"plan-approve", {}, "api/agents/a%2F1/permission", R"({"decision":"allow","id":"q1"})"},
+        {"plan-keep",
+         {},
+         "api/agents/a%2F1/permission",
+         R"({"decision":"deny","id":"q1","message":"La persona quiere seguir planeando."})"},
+        {"option.1", {}, "api/agents/a%2F1/permission", R"({"answers":{"¿Sigo?":"No"},"decision":"allow","id":"q1"})"},
+        {"answer", QStringLiteral("  Quizá  "), "api/agents/a%2F1/permission",
+         R"({"answers":{"¿Sigo?":"Quizá"},"decision":"allow","id":"q1"})"},
+        {"reply", QStringLiteral(" sigue "), "api/agents/a%2F1/order", R"({"text":"sigue"})"},
+        {"retry", {}, "api/agents/a%2F1/order", R"({"text":"Sigue donde te quedaste."})"},
+        {"restart", {}, "api/agents/a%2F1/restart", nullptr},
+    };
+    for (const Case &c : cases) {
+        runner.clearRequests();
+        answers.respond(QString::fromLatin1(c.action), question, c.text);
+        const QList<RecordedRequest> requests = sent(1);
+        ASSERT_EQ(requests.size(), 1) << c.action;
+        EXPECT_EQ(requests.first().path, QString::fromLatin1(c.path)) << c.action;
+        if (c.body)
+            EXPECT_EQ(requests.first().json(), QJsonDocument::fromJson(c.body).object()) << c.action;
+    }
+}
+
+TEST_F(NoticeDeskTest, AnAnswerThatCannotBeCarriedOutSendsNothing)
+{
+    store->apply(snapshotOf({agent(QStringLiteral("a1"), Status::needsYou)}));
+    const QVariantMap question = info(
+        {{QStringLiteral("agent"), QStringLiteral("a1")},
+         {QStringLiteral("question"), QStringLiteral("q1")},
+         {QStringLiteral("asked"), QStringLiteral("¿Sigo?")},
+         {QStringLiteral("options"), QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}});
+    answers.respond(QStringLiteral("option.3"), question, std::nullopt);
+    answers.respond(QStringLiteral("option.x"), question, std::nullopt);
+    answers.respond(QStringLiteral("option.-1"), question, std::nullopt);
+    answers.respond(QStringLiteral("answer"), question, QStringLiteral("   "));
+    answers.respond(QStringLiteral("reply"), question, QStringLiteral("\n "));
+    answers.respond(QStringLiteral("allow"), info({{QStringLiteral("agent"), QStringLiteral("a1")}}), std::nullopt);
+    answers.respond(QStringLiteral("restart"), info({{QStringLiteral("agent"), QStringLiteral("gone")}}), std::nullopt);
+    // Raised by another runner: never sent to this one.
+    QVariantMap other = question;
+    other.insert(QStringLiteral("runner"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    answers.respond(QStringLiteral("allow"), other, std::nullopt);
+    for (const char *link : {"http://claude.ai/a", "https://example.com/a", "file:///etc/passwd"})
+        answers.respond(QStringLiteral("open-link"), info({{QStringLiteral("link"), QString::fromLatin1(link)}}),
+                        std::nullopt);
+    settle();
+    EXPECT_TRUE(runner.requests().isEmpty());
+    EXPECT_TRUE(desktop->opened.isEmpty());
+
+    answers.respond(QStringLiteral("open-link"),
+                    info({{QStringLiteral("link"), QStringLiteral("https://claude.ai/public/artifacts/1")}}),
+                    std::nullopt);
+    EXPECT_EQ(desktop->opened, QList<QUrl>{QUrl(QStringLiteral("https://claude.ai/public/artifacts/1"))});
+}
+
+TEST_F(NoticeDeskTest, ClicksAndUntypedRepliesOpenTheApplicationWhereTheyPoint)
+{
+    store->apply(snapshotOf({agent(QStringLiteral("a1"), Status::ready)}));
+    // A server that takes no text sends the reply button back bare: the user answers in the application.
+    answers.respond(QStringLiteral("reply"), info({{QStringLiteral("agent"), QStringLiteral("a1")}}), std::nullopt);
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a1"));
+    EXPECT_TRUE(store->wantsMainWindow());
+
+    answers.respond(QStringLiteral("default"), info({{QStringLiteral("page"), QStringLiteral("inbox")}}), std::nullopt);
+    EXPECT_EQ(store->page.peek(), Page::inbox);
+
+    answers.respond(QStringLiteral("resume"),
+                    info({{QStringLiteral("resume"), QStringList{QStringLiteral("a1"), QStringLiteral("a2")}}}),
+                    std::nullopt);
+    EXPECT_EQ(resumed, (QStringList{QStringLiteral("a1"), QStringLiteral("a2")}));
+    settle();
+    EXPECT_TRUE(runner.requests().isEmpty());
+}
+
+TEST_F(NoticeDeskTest, AWaitingAgentIsNotifiedWithItsButtonsAndTheAnswerReachesTheRunner)
+{
+    desktop->active = false;
+    Agent a = agent(QStringLiteral("a1"), Status::working);
+    store->apply(snapshotOf({a}));
+    Question::Input input;
+    input.command = QStringLiteral("make <all> & test");
+    a.status = Status::needsYou;
+    a.permissions = QList<Question>{{QStringLiteral("q9"), QStringLiteral("Bash"), input}};
+    store->apply(snapshotOf({a}));
+
+    ASSERT_EQ(notifications->posted.size(), 1);
+    const platform::Notification &shown = notifications->posted.first();
+    EXPECT_EQ(shown.identifier, QStringLiteral("agent.a1"));
+    EXPECT_EQ(shown.body, QStringLiteral("make <all> & test")) << "plain here; the layer escapes it";
+    QStringList keys;
+    for (const auto &action : shown.actions)
+        keys << action.key;
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("allow"), QStringLiteral("always"), QStringLiteral("deny")}));
+
+    emit notifications->answered(QStringLiteral("agent.a1"), QStringLiteral("allow"), std::nullopt);
+    const QList<RecordedRequest> requests = sent(1);
+    EXPECT_EQ(requests.first().path, QStringLiteral("api/agents/a1/permission"));
+    EXPECT_EQ(requests.first().json(), QJsonDocument::fromJson(R"({"id":"q9","decision":"allow"})").object());
+}
+
+TEST_F(NoticeDeskTest, TurningToAnotherRunnerWithdrawsTheOldRunnersNotices)
+{
+    NoticeContent content;
+    content.info.insert(QStringLiteral("agent"), QStringLiteral("a1"));
+    desk.post(QStringLiteral("agent.a1"), content);
+    store->setServerID(QUuid::createUuid());
+    ASSERT_TRUE(waitUntil([&] { return notifications->withdrawn.contains(QStringLiteral("agent.a1")); }));
+
+    // Its answer, arriving late, goes nowhere.
+    emit notifications->answered(QStringLiteral("agent.a1"), QStringLiteral("retry"), std::nullopt);
+    settle();
+    EXPECT_TRUE(runner.requests().isEmpty());
+}
+
+class AwakeDriverTest : public StoreTest {
+protected:
+    AwakeDriverTest()
+    {
+        driver.wakeNoticeDelay = 0ms;
+        store->setAwake(&keepAwake);
+    }
+    ~AwakeDriverTest() override { store->setAwake(nullptr); }
+
+    void show(QList<Agent> agents)
+    {
+        store->setPhase(Phase::ready());
+        store->apply(snapshotOf(std::move(agents)));
+    }
+
+    QDateTime now = QDateTime::currentDateTime();
+    FakeRunner runner;
+    NoHold hold;
+    FakeSystem system;
+    Awake keepAwake{defaults, hold, [this] { return Awake::runnerOf(*store); }, [this] { return now; }};
+    QList<std::pair<QString, NoticeContent>> posted;
+    AwakeDriver driver{keepAwake, *store, system,
+                       [this](const QString &id, const NoticeContent &content) {
+                           posted.append({id, content});
+                       },
+                       [this] { return now; }};
+};
+
+TEST_F(AwakeDriverTest, AfterALongSleepTellsWhoWasCutOff)
+{
+    driver.start();
+    show({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::working)});
+    driver.willSleep();
+    now = now.addSecs(50);
+    driver.didWake();
+    waitUntil([] { return false; }, 50ms);
+    EXPECT_TRUE(posted.isEmpty()) << "a short sleep says nothing";
+
+    driver.willSleep();
+    now = now.addSecs(61);
+    show({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::stopped)});
+    driver.didWake();
+    ASSERT_TRUE(waitUntil([&] { return posted.size() == 1; }));
+    const auto &[id, content] = posted.first();
+    EXPECT_EQ(id, QStringLiteral("awake.woke"));
+    EXPECT_EQ(content.body, QStringLiteral("Se cortó a2.")) << "its shown name";
+    EXPECT_EQ(content.info.value(QStringLiteral("resume")).toStringList(), QStringList{QStringLiteral("a2")});
+    EXPECT_EQ(content.info.value(QStringLiteral("agent")), QStringLiteral("a2"));
+    EXPECT_EQ(content.category, QStringLiteral("woke"));
+}
+
+TEST_F(AwakeDriverTest, AfterASleepThatCutNobodyAsksToCheck)
+{
+    driver.start();
+    show({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::starting),
+          agent(QStringLiteral("a3"), Status::working)});
+    driver.willSleep();
+    now = now.addSecs(3600);
+    driver.didWake();
+    ASSERT_TRUE(waitUntil([&] { return posted.size() == 1; }));
+    const NoticeContent &content = posted.first().second;
+    EXPECT_EQ(content.body, QStringLiteral("3 agentes estaban trabajando. Revisa que hayan seguido."));
+    EXPECT_FALSE(content.info.contains(QStringLiteral("resume")));
+    EXPECT_EQ(content.category, QString());
+    EXPECT_EQ(content.info.value(QStringLiteral("agent")), QStringLiteral("a1"));
+
+    keepAwake.setWakeNotice(false);
+    driver.willSleep();
+    now = now.addSecs(3600);
+    driver.didWake();
+    waitUntil([] { return false; }, 50ms);
+    EXPECT_EQ(posted.size(), 1);
+}
+
+TEST_F(AwakeDriverTest, AfterTheWorkItSleepsOnlyWhenTheUserHasBeenAway)
+{
+    keepAwake.setAfterwards(QStringLiteral("sleepNow"));
+    keepAwake.setGrace(0);
+    driver.start();
+    const auto oneWorkingThenDone = [&] {
+        show({agent(QStringLiteral("a1"), Status::working)});
+        show({agent(QStringLiteral("a1"), Status::ready)});
+    };
+    system.idle = 100; // two minutes are the least
+    oneWorkingThenDone();
+    EXPECT_EQ(system.suspends, 0);
+    system.idle = std::nullopt; // unknown: never
+    oneWorkingThenDone();
+    EXPECT_EQ(system.suspends, 0);
+    system.idle = 130;
+    oneWorkingThenDone();
+    EXPECT_EQ(system.suspends, 1);
+
+    keepAwake.setAfterwards(QStringLiteral("notify"));
+    oneWorkingThenDone();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.first().first, QStringLiteral("awake.done"));
+    EXPECT_EQ(posted.first().second.body, QStringLiteral("El equipo ya puede dormir."));
+}
+
+TEST_F(AwakeDriverTest, ResumesOnlyAgentsThatAreNotLive)
+{
+    store->setEndpoint(runner.endpoint());
+    show({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::stopped)});
+    driver.resume({QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("gone")});
+    ASSERT_TRUE(waitUntil([&] { return !runner.requests().isEmpty(); }));
+    waitUntil([] { return false; }, 100ms);
+    ASSERT_EQ(runner.requests().size(), 1);
+    EXPECT_EQ(runner.requests().first().path, QStringLiteral("api/agents/a2/restart"));
+}
