@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+
+namespace corvane {
+
+class Awake;
+class UpdateTracker;
+
+// The keep-awake section of a menu, shown in the application's menu and in the
+// tray's: the summary line, the six modes with the current one checked, the
+// display-sleep switch and, where `settingsLink` is set, "Ajustes de energía…".
+// Its items live between two separators of their own and follow Awake while
+// the menu lives. Turning the display off now has no portable call on Linux,
+// so that item is not offered.
+class AwakeMenuSection : public QObject {
+    Q_OBJECT
+public:
+    AwakeMenuSection(QMenu *menu, Awake &awake, bool settingsLink);
+    // Takes its items out of the menu.
+    ~AwakeMenuSection() override;
+
+private:
+    void rebuild();
+
+    QMenu *m_menu;
+    Awake &m_awake;
+    bool m_settingsLink;
+    QList<QPointer<QAction>> m_items;
+    UpdateTracker *m_tracker;
+};
+
+} // namespace corvane

@@ -1,0 +1,201 @@
+// The keep-awake faces: the popover, the menu section and the energy pane,
+// each read from and acting on Awake. Still images go under the screens folder
+// for a person to look at.
+#include "awake/Awake.h"
+#include "awake/AwakeMenuSection.h"
+#include "awake/AwakePopover.h"
+#include "awake/EnergySettings.h"
+#include "awake/PowerHold.h"
+#include "platform/Defaults.h"
+#include "support/Wait.h"
+#include "ui/PillToggle.h"
+#include "ui/SelectMenu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+class NoHold final : public PowerHold {
+public:
+    bool holdSystem(const QString &) override { return true; }
+    void renameSystem(const QString &) override {}
+    void releaseSystem() override {}
+    bool holdDisplay(const QString &) override { return true; }
+    void releaseDisplay() override {}
+};
+
+void save(QWidget *widget, const char *name)
+{
+    const QString dir = QStringLiteral(CORVANE_SCREENS_DIR);
+    QDir().mkpath(dir);
+    widget->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+QStringList texts(const QMenu &menu)
+{
+    QStringList list;
+    for (const QAction *action : menu.actions())
+        list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return list;
+}
+
+// Lets the views follow a change.
+void settle()
+{
+    corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
+}
+
+} // namespace
+
+class AwakeViewsTest : public ::testing::Test {
+protected:
+    AwakeViewsTest()
+    {
+        platform::Defaults::shared().useFile(m_dir.filePath(QStringLiteral("defaults.ini")));
+        awake = std::make_unique<Awake>(platform::Defaults::shared(), hold, [this] { return runner; });
+        awake->start();
+    }
+
+    void working(int count)
+    {
+        runner.agents.clear();
+        for (int i = 0; i < count; ++i) {
+            Agent agent;
+            agent.id = QStringLiteral("a%1").arg(i);
+            agent.status = Status::working;
+            runner.agents.append(agent);
+        }
+        awake->refresh();
+    }
+
+    AwakeRunner runner{true, true, {}, {}};
+    NoHold hold;
+    std::unique_ptr<Awake> awake;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(AwakeViewsTest, ThePopoverFollowsAwakeAndChangesItsMode)
+{
+    awake->choose(AwakeMode::hour);
+    awake->choose(AwakeMode::off);
+    AwakePopover popover(*awake);
+    popover.show();
+    settle();
+    EXPECT_FALSE(popover.onSwitch()->isChecked());
+    for (const AwakeMode mode : allAwakeModes) {
+        if (QPushButton *button = popover.modeButton(mode))
+            EXPECT_FALSE(button->isChecked()) << "off has no button in the grid";
+    }
+    save(&popover, "popover-off");
+
+    // Switching on always lands on "agents", whatever was chosen before off.
+    popover.onSwitch()->click();
+    EXPECT_EQ(awake->mode(), AwakeMode::agents);
+
+    // Choosing a timed mode again starts its period afresh.
+    popover.modeButton(AwakeMode::hour)->click();
+    const QDateTime firstEnd = *awake->until();
+    popover.modeButton(AwakeMode::hour)->click();
+    EXPECT_GE(*awake->until(), firstEnd);
+    settle();
+    EXPECT_TRUE(popover.modeButton(AwakeMode::hour)->isChecked());
+    EXPECT_FALSE(popover.modeButton(AwakeMode::agents)->isChecked());
+
+    awake->choose(AwakeMode::agents);
+    working(3);
+    settle();
+    EXPECT_EQ(popover.width(), 340) << "a long line wraps instead of widening the popover";
+    save(&popover, "popover-holding");
+}
+
+TEST_F(AwakeViewsTest, TheMenuSectionListsEveryModeAndTheSettingsOnlyWhereAsked)
+{
+    QMenu tray;
+    tray.addAction(QStringLiteral("antes"));
+    AwakeMenuSection section(&tray, *awake, true);
+    tray.addAction(QStringLiteral("después"));
+    settle();
+    EXPECT_EQ(texts(tray),
+              (QStringList{QStringLiteral("antes"), awake->summary(), title(AwakeMode::agents), title(AwakeMode::hour),
+                           title(AwakeMode::threeHours), title(AwakeMode::morning), title(AwakeMode::always),
+                           title(AwakeMode::off), QStringLiteral("Dejar que se apague la pantalla"),
+                           QStringLiteral("Ajustes de energía…"), QStringLiteral("después")}));
+    int checkedModes = 0;
+    for (int i = 2; i <= 7; ++i)
+        checkedModes += tray.actions()[i]->isChecked();
+    EXPECT_EQ(checkedModes, 1);
+
+    tray.actions()[3]->trigger(); // "Durante 1 hora"
+    EXPECT_EQ(awake->mode(), AwakeMode::hour);
+    ASSERT_TRUE(awake->until().has_value());
+    settle();
+    EXPECT_TRUE(tray.actions()[3]->isChecked()) << "rebuilt in place";
+    EXPECT_EQ(tray.actions().last()->text(), QStringLiteral("después"));
+
+    tray.actions()[8]->trigger();
+    EXPECT_FALSE(awake->allowDisplaySleep());
+
+    QMenu commands;
+    AwakeMenuSection bare(&commands, *awake, false);
+    EXPECT_FALSE(texts(commands).contains(QStringLiteral("Ajustes de energía…")));
+    tray.popup(QPoint(0, 0));
+    settle();
+    save(&tray, "menu");
+}
+
+TEST_F(AwakeViewsTest, TheEnergyPaneReadsAndWritesEverySetting)
+{
+    EnergySettings pane(*awake);
+    pane.resize(620, pane.sizeHint().height());
+    pane.show();
+    settle();
+    const auto shows = [&pane](const QString &text) {
+        for (const QLabel *label : pane.findChildren<QLabel *>()) {
+            if (label->text() == text && label->isVisibleTo(&pane))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(QStringLiteral("Este equipo no tiene batería")));
+    EXPECT_TRUE(shows(awake->summary()));
+    EXPECT_TRUE(shows(QStringLiteral("También en el menú de Corvane de la bandeja del sistema")));
+
+    awake->setPower({true, 57});
+    awake->choose(AwakeMode::threeHours);
+    settle();
+    EXPECT_TRUE(shows(QStringLiteral("Ahora: 57 %")));
+    EXPECT_TRUE(shows(QStringLiteral("Al terminar vuelve al modo que tenías")));
+    EXPECT_EQ(pane.modeMenu()->selection(), rawValue(AwakeMode::threeHours));
+
+    emit pane.floorMenu()->activated(0); // "Nunca"
+    emit pane.graceMenu()->activated(0); // "Ninguno"
+    emit pane.afterwardsMenu()->activated(QStringLiteral("sleepNow"));
+    emit pane.modeMenu()->activated(rawValue(AwakeMode::always));
+    EXPECT_EQ(awake->batteryFloor(), 0);
+    EXPECT_EQ(awake->grace(), 0);
+    EXPECT_EQ(awake->mode(), AwakeMode::always);
+    settle();
+    EXPECT_TRUE(shows(QStringLiteral("Solo si nadie ha usado el equipo durante el margen")));
+
+    const auto toggles = pane.findChildren<PillToggle *>();
+    ASSERT_FALSE(toggles.isEmpty());
+    const auto allow = std::find_if(toggles.begin(), toggles.end(), [](PillToggle *toggle) {
+        return toggle->accessibleName() == u"Dejar que se apague la pantalla";
+    });
+    ASSERT_NE(allow, toggles.end());
+    EXPECT_TRUE((*allow)->isChecked());
+    (*allow)->click();
+    EXPECT_FALSE(awake->allowDisplaySleep());
+    pane.resize(620, pane.sizeHint().height());
+    save(&pane, "energy-settings");
+}
