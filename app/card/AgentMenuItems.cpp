@@ -167,8 +167,8 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
             pin.symbol.reset();
         pin.checked = pinned;
         pin.help = tr("Aunque el modo general sea otro. Se apaga solo cuando termina.");
-        // Pinning comes with keep-awake; until then it is offered disabled.
-        pin.enabled = false;
+        // Without keep-awake (tests, a build without it) nothing could hold the pin.
+        pin.enabled = awake != nullptr;
         items.push_back(std::move(pin));
     }
     if (AgentRules::canStop(agent)) {

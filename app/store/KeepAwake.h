@@ -12,7 +12,7 @@ public:
     virtual void refresh() = 0;
 
     // Keeps the machine awake until the agent's turn ends, whatever the mode; a second call
-    // lets go. Until keep-awake offers pinning, nothing is pinned.
+    // lets go.
     virtual void togglePin(const QString & /*agentID*/) {}
     virtual bool pinned(const QString & /*agentID*/) const { return false; }
 };

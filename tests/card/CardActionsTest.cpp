@@ -211,7 +211,7 @@ TEST_F(CardActionsTest, ConversationAgentMenu)
     // What later parts bring is offered disabled.
     EXPECT_FALSE(find(items, "Conversaciones…")->enabled);
     EXPECT_FALSE(find(items, "Programar esta orden…")->enabled);
-    EXPECT_FALSE(find(items, "Mantener el equipo despierto hasta que termine")->enabled);
+    EXPECT_TRUE(find(items, "Mantener el equipo despierto hasta que termine")->enabled);
     EXPECT_TRUE(find(items, "Eliminar…")->destructive);
     // A terminal face has no detail levels; the conversation face has.
     EXPECT_EQ(find(items, "Detalle"), nullptr);
@@ -238,6 +238,30 @@ TEST_F(CardActionsTest, ReviewEntriesFollowTheUnseenResult)
     EXPECT_NE(find(actions.menuItems(), "Marcar como revisado"), nullptr);
     // A ready agent is not pinned, so it gets no keep-awake entry.
     EXPECT_EQ(find(actions.menuItems(), "Mantener el equipo despierto hasta que termine"), nullptr);
+}
+
+TEST_F(CardActionsTest, TheKeepAwakeEntryPinsTheAgentAndShowsThePin)
+{
+    // Keep-awake as far as the card sees it: a set of pins.
+    class Pins final : public KeepAwake {
+    public:
+        QSet<QString> ids;
+        void refresh() override {}
+        void togglePin(const QString &id) override
+        {
+            if (!ids.remove(id))
+                ids.insert(id);
+        }
+        bool pinned(const QString &id) const override { return ids.contains(id); }
+    } pins;
+    store->setAwake(&pins);
+    give(agent(QStringLiteral("a1"), Status::working));
+    find(actions.menuItems(), "Mantener el equipo despierto hasta que termine")->run();
+    EXPECT_TRUE(pins.ids.contains(QStringLiteral("a1")));
+    EXPECT_TRUE(find(actions.menuItems(), "Mantener el equipo despierto hasta que termine")->checked);
+    store->setAwake(nullptr);
+    EXPECT_FALSE(find(actions.menuItems(), "Mantener el equipo despierto hasta que termine")->enabled)
+        << "without keep-awake nothing could hold the pin";
 }
 
 TEST_F(CardActionsTest, KeepAwakeEntryOnlyForTheLocalRunner)
