@@ -18,7 +18,8 @@ int main(int argc, char **argv)
     corvane::platform::installSpanishQtTexts();
 
     corvane::Store store(corvane::desktopServices());
-    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(), corvane::noUpdates(), corvane::noKeepAwake());
+    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(), corvane::noUpdates(),
+                                corvane::desktopKeepAwake(store));
     corvane.start();
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "shell/CorvaneCommands.h"
 
+#include "awake/Awake.h"
+#include "awake/AwakeMenuSection.h"
 #include "platform/Paths.h"
 #include "shell/AgentMenu.h"
 #include "shell/AppDelegate.h"
@@ -85,6 +87,10 @@ void fillViewMenu(QMenu *menu, Store &store)
     menu->addSeparator();
     fillOrganizeMenu(menu->addMenu(tr("Organizar")), store);
     fillCardSizeMenu(menu->addMenu(tr("Tamaño de las tarjetas")), store);
+    if (auto *awake = dynamic_cast<Awake *>(store.awake())) {
+        QMenu *awakeMenu = menu->addMenu(tr("Mantener despierta"));
+        new AwakeMenuSection(awakeMenu, *awake, false);
+    }
     menu->addAction(tr("Ordenar ahora"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), menu,
                     [&store] { onCanvas(store, [](CanvasHost &canvas) { canvas.arrange(); }); });
     menu->addSeparator();

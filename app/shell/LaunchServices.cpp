@@ -1,5 +1,6 @@
 #include "shell/LaunchServices.h"
 
+#include "awake/DesktopKeepAwake.h"
 #include "shell/FirstRunOffers.h"
 
 namespace corvane {
@@ -24,6 +25,15 @@ public:
     void start() override {}
 };
 
+class KeepAwakeService final : public AwakeService {
+public:
+    explicit KeepAwakeService(Store &store) : m_keepAwake(store) {}
+    void start() override { m_keepAwake.start(); }
+
+private:
+    DesktopKeepAwake m_keepAwake;
+};
+
 } // namespace
 
 std::unique_ptr<UpdateDriver> noUpdates()
@@ -39,6 +49,11 @@ std::unique_ptr<NotificationAccess> desktopNotificationAccess()
 std::unique_ptr<AwakeService> noKeepAwake()
 {
     return std::make_unique<NoKeepAwake>();
+}
+
+std::unique_ptr<AwakeService> desktopKeepAwake(Store &store)
+{
+    return std::make_unique<KeepAwakeService>(store);
 }
 
 } // namespace corvane

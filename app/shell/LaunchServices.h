@@ -8,6 +8,7 @@
 namespace corvane {
 
 class NotificationAccess;
+class Store;
 
 // The update driver as the shell uses it.
 class UpdateDriver {
@@ -37,5 +38,7 @@ std::unique_ptr<NotificationAccess> desktopNotificationAccess();
 // The services above that are not built yet: no updates, nothing kept awake.
 std::unique_ptr<UpdateDriver> noUpdates();
 std::unique_ptr<AwakeService> noKeepAwake();
+// Keep-awake and the agents' notices over the desktop's services, plugged into `store`.
+std::unique_ptr<AwakeService> desktopKeepAwake(Store &store);
 
 } // namespace corvane

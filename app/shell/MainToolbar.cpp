@@ -1,5 +1,7 @@
 #include "shell/MainToolbar.h"
 
+#include "awake/Awake.h"
+#include "awake/AwakePopover.h"
 #include "platform/Defaults.h"
 #include "shell/CorvaneApp.h"
 #include "shell/CorvaneCommands.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace corvane {
 
@@ -84,8 +87,10 @@ QString MainToolbar::label(const QString &title) const
 void MainToolbar::rebuild()
 {
     // Everything of the previous build goes; deleteLater, since a menu of it may be running.
-    for (QAction *action : actions())
-        m_built.append(action);
+    for (QAction *action : actions()) {
+        if (action != m_awake)
+            m_built.append(action);
+    }
     clear();
     for (QObject *item : std::as_const(m_built))
         if (item)
@@ -126,6 +131,7 @@ void MainToolbar::rebuild()
         connect(overview, &QAction::triggered, this, [this] { m_store.toggleOverview(); });
     }
     addAppearance();
+    addAwake();
     if (items.newAgent) {
         addSeparator();
         auto *add = new PillButton(tr("Nuevo agente"), PillButton::Kind::primary, false, this);
@@ -189,6 +195,21 @@ void MainToolbar::addLayoutMenu(const ToolbarItems &items)
         tr("Organizar el tablero: libre, por zonas, en columnas, por estado o con pestañas por proyecto"));
     button->setMenu(menu);
     addWidget(button);
+}
+
+void MainToolbar::addAwake()
+{
+    auto *awake = dynamic_cast<Awake *>(m_store.awake());
+    if (!awake)
+        return;
+    if (!m_awake) {
+        m_awakeButton = new AwakeBarButton(*awake, this);
+        m_awakeButton->setObjectName(QStringLiteral("awakeButton"));
+        m_awake = new QWidgetAction(this);
+        m_awake->setDefaultWidget(m_awakeButton);
+    }
+    m_awakeButton->setCompact(m_compact);
+    addAction(m_awake);
 }
 
 // Until the appearance popover exists, a menu of the three choices stands in for it.

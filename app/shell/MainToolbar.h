@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QToolBar>
 
+class QWidgetAction;
+
 namespace corvane {
 
+class AwakeBarButton;
 class Store;
 
 // Which toolbar items exist and which act, from the Store as it is now.
@@ -52,12 +55,16 @@ private:
     void rebuild();
     void addLayoutMenu(const ToolbarItems &items);
     void addAppearance();
+    void addAwake();
     QString label(const QString &title) const;
 
     Store &m_store;
     UpdateTracker m_tracker;
     bool m_compact = false;
     QList<QPointer<QObject>> m_built;
+    // The keep-awake chip outlives the rebuilds, so its open popover stays open.
+    QWidgetAction *m_awake = nullptr;
+    AwakeBarButton *m_awakeButton = nullptr;
 };
 
 } // namespace corvane

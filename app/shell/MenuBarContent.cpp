@@ -1,6 +1,8 @@
 #include "shell/MenuBarContent.h"
 
 #include "NoticeText.h"
+#include "awake/Awake.h"
+#include "awake/AwakeMenuSection.h"
 #include "mascot/ZozevAvatar.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
@@ -77,6 +79,8 @@ MenuBarContent::MenuBarContent(Store &store, CorvaneApp &app, QWidget *parent)
 
 void MenuBarContent::rebuild()
 {
+    delete m_awake;
+    m_awake = nullptr;
     clear();
     // Agent text is plain: "&" would otherwise mark a mnemonic.
     const auto plain = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
@@ -102,6 +106,10 @@ void MenuBarContent::rebuild()
         addSeparator();
         for (const Agent &agent : groups.otherLive)
             row(agent, tr("%1: %2").arg(agent.shownName(), label(agent.status)));
+    }
+    if (auto *awake = dynamic_cast<Awake *>(m_store.awake())) {
+        addSection(tr("Mantener despierta"));
+        m_awake = new AwakeMenuSection(this, *awake, true);
     }
     addSeparator();
     if (const auto version = m_app.updates().readyVersion()) {

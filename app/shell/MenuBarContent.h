@@ -11,6 +11,7 @@
 
 namespace corvane {
 
+class AwakeMenuSection;
 class CorvaneApp;
 class Store;
 
@@ -42,6 +43,7 @@ private:
     Store &m_store;
     CorvaneApp &m_app;
     UpdateTracker m_tracker;
+    AwakeMenuSection *m_awake = nullptr;
 };
 
 } // namespace corvane
