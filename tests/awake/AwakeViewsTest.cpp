@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -198,4 +199,35 @@ TEST_F(AwakeViewsTest, TheEnergyPaneReadsAndWritesEverySetting)
     EXPECT_FALSE(awake->allowDisplaySleep());
     pane.resize(620, pane.sizeHint().height());
     save(&pane, "energy-settings");
+}
+
+TEST_F(AwakeViewsTest, TheToolbarChipSaysTheStateAndKeepsItsPopoverOpenThroughChanges)
+{
+    QWidget bar;
+    auto *layout = new QHBoxLayout(&bar);
+    auto *chip = new AwakeBarButton(*awake, &bar);
+    layout->addWidget(chip);
+    bar.show();
+    settle();
+    EXPECT_EQ(chip->text(), QStringLiteral("En espera"));
+    EXPECT_EQ(chip->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(chip->toolTip(), awake->summary());
+
+    chip->click();
+    ASSERT_NE(chip->popover(), nullptr);
+    EXPECT_TRUE(chip->popover()->isVisible());
+    working(2);
+    settle();
+    EXPECT_EQ(chip->text(), QStringLiteral("Despierta · 2"));
+    ASSERT_NE(chip->popover(), nullptr);
+    EXPECT_TRUE(chip->popover()->isVisible()) << "a new chip text keeps the popover open";
+    save(&bar, "toolbar-chip");
+
+    chip->setCompact(true);
+    EXPECT_EQ(chip->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Despierta: 2 agentes trabajando"))
+        << "the full line stays in the tooltip";
+    chip->popover()->close();
+    settle();
+    EXPECT_EQ(chip->popover(), nullptr);
 }
