@@ -1,5 +1,7 @@
 #include "shell/CorvaneApp.h"
 
+#include "awake/Awake.h"
+#include "awake/AwakeTrayMark.h"
 #include "shell/AppDelegate.h"
 #include "shell/MenuBarContent.h"
 #include "shell/Pages.h"
@@ -74,6 +76,8 @@ void CorvaneApp::start()
         m_tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(markTemplateImage(18, false))), this);
         m_tray->setToolTip(QStringLiteral("Corvane"));
         m_tray->setContextMenu(m_trayMenu.get());
+        if (auto *awake = dynamic_cast<Awake *>(m_store.awake()))
+            new AwakeTrayMark(m_tray, *awake);
         // A plain click opens the same menu, as a status menu does.
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)

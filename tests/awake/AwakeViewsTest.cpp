@@ -4,6 +4,7 @@
 #include "awake/Awake.h"
 #include "awake/AwakeMenuSection.h"
 #include "awake/AwakePopover.h"
+#include "awake/AwakeTrayMark.h"
 #include "awake/EnergySettings.h"
 #include "awake/PowerHold.h"
 #include "platform/Defaults.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -94,8 +96,9 @@ TEST_F(AwakeViewsTest, ThePopoverFollowsAwakeAndChangesItsMode)
     settle();
     EXPECT_FALSE(popover.onSwitch()->isChecked());
     for (const AwakeMode mode : allAwakeModes) {
-        if (QPushButton *button = popover.modeButton(mode))
+        if (QPushButton *button = popover.modeButton(mode)) {
             EXPECT_FALSE(button->isChecked()) << "off has no button in the grid";
+        }
     }
     save(&popover, "popover-off");
 
@@ -230,4 +233,23 @@ TEST_F(AwakeViewsTest, TheToolbarChipSaysTheStateAndKeepsItsPopoverOpenThroughCh
     chip->popover()->close();
     settle();
     EXPECT_EQ(chip->popover(), nullptr);
+}
+
+TEST_F(AwakeViewsTest, TheTrayMarkCarriesItsDotWhileTheComputerIsHeld)
+{
+    QSystemTrayIcon tray;
+    new AwakeTrayMark(&tray, *awake);
+    settle();
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Corvane"));
+    const int asleep = tray.icon().availableSizes().value(0).width();
+    working(1);
+    settle();
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Corvane, manteniendo el equipo despierto"));
+    EXPECT_GT(tray.icon().availableSizes().value(0).width(), asleep) << "the dot widens the mark";
+    awake->setPluggedInOnly(true);
+    awake->setPower({true, 80});
+    awake->refresh();
+    settle();
+    EXPECT_EQ(awake->state().kind(), AwakeState::Kind::blocked);
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Corvane")) << "blocked is off";
 }
