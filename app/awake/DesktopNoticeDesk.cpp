@@ -58,12 +58,18 @@ void DesktopNoticeDesk::post(const QString &identifier, NoticeContent content)
     notification.reply = buttons.reply;
     notification.urgent = content.urgent;
     m_shown.insert(identifier, content.info);
+    m_order.removeOne(identifier);
+    m_order.append(identifier);
+    // The server forgets notices without telling: keep what the newest need.
+    while (m_order.size() > remembered)
+        m_shown.remove(m_order.takeFirst());
     m_notifications.post(notification);
 }
 
 void DesktopNoticeDesk::withdraw(const QString &identifier)
 {
     m_shown.remove(identifier);
+    m_order.removeOne(identifier);
     m_notifications.withdraw(identifier);
 }
 

@@ -21,6 +21,8 @@ class UserNotifications;
 class DesktopNoticeDesk final : public QObject, public NoticeDesk {
     Q_OBJECT
 public:
+    static constexpr qsizetype remembered = 100;
+
     DesktopNoticeDesk(Store &store, platform::UserNotifications &notifications, NoticeAnswers &answers,
                       QObject *parent = nullptr);
 
@@ -39,7 +41,9 @@ private:
     Store &m_store;
     platform::UserNotifications &m_notifications;
     NoticeAnswers &m_answers;
+    // What the answers of the newest notices read back; an answer to an older one does nothing.
     QHash<QString, QVariantMap> m_shown;
+    QStringList m_order;
     QString m_runner;
     UpdateTracker m_tracker;
 };

@@ -4,6 +4,7 @@
 #include "store/Store.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QUrl>
 
 namespace corvane {
@@ -102,10 +103,12 @@ void NoticeAnswers::respond(const QString &action, const QVariantMap &info, cons
             m_store.services().desktop->openUrl(link);
         return;
     }
-    const bool answers = action == u"allow" || action == u"always" || action == u"deny" || action == u"plan-approve"
-        || action == u"plan-keep" || action.startsWith(QStringLiteral("option.")) || action == u"answer"
-        || action == u"reply" || action == u"retry" || action == u"restart";
-    if (!answers) {
+    // Everything else but the answers that go to the runner opens the application.
+    static const QSet<QString> requests{
+        QStringLiteral("allow"),        QStringLiteral("always"),    QStringLiteral("deny"),
+        QStringLiteral("plan-approve"), QStringLiteral("plan-keep"), QStringLiteral("answer"),
+        QStringLiteral("reply"),        QStringLiteral("retry"),     QStringLiteral("restart")};
+    if (!requests.contains(action) && !action.startsWith(QStringLiteral("option."))) {
         open(info, sameRunner ? agent : std::nullopt);
         return;
     }

@@ -113,8 +113,9 @@ TEST_F(NoticeDeskTest, EachAnswerIsOneRequestToTheAgent)
         const QList<RecordedRequest> requests = sent(1);
         ASSERT_EQ(requests.size(), 1) << c.action;
         EXPECT_EQ(requests.first().path, QString::fromLatin1(c.path)) << c.action;
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(requests.first().json(), QJsonDocument::fromJson(c.body).object()) << c.action;
+        }
     }
 }
 
@@ -207,6 +208,23 @@ TEST_F(NoticeDeskTest, TurningToAnotherRunnerWithdrawsTheOldRunnersNotices)
     emit notifications->answered(QStringLiteral("agent.a1"), QStringLiteral("retry"), std::nullopt);
     settle();
     EXPECT_TRUE(runner.requests().isEmpty());
+}
+
+TEST_F(NoticeDeskTest, OnlyTheNewestNoticesAreRemembered)
+{
+    // The server forgets notices without telling; the desk keeps what the newest need.
+    for (qsizetype i = 0; i <= DesktopNoticeDesk::remembered; ++i) {
+        NoticeContent content;
+        content.info.insert(QStringLiteral("agent"), QStringLiteral("a%1").arg(i));
+        desk.post(QStringLiteral("agent.a%1").arg(i), content);
+    }
+    emit notifications->answered(QStringLiteral("agent.a0"), QStringLiteral("retry"), std::nullopt);
+    emit notifications->answered(QStringLiteral("agent.a%1").arg(DesktopNoticeDesk::remembered),
+                                 QStringLiteral("retry"), std::nullopt);
+    const QList<RecordedRequest> requests = sent(1);
+    settle();
+    ASSERT_EQ(runner.requests().size(), 1);
+    EXPECT_EQ(requests.first().path, QStringLiteral("api/agents/a%1/order").arg(DesktopNoticeDesk::remembered));
 }
 
 class AwakeDriverTest : public StoreTest {
