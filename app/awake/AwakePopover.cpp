@@ -42,6 +42,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFont(sized(this, TextSize::small, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
     }
 
 protected:
@@ -133,7 +134,7 @@ AwakePopover::AwakePopover(Awake &awake, QWidget *parent) : QFrame(parent, Qt::P
     actions->addStretch();
     column->addLayout(actions);
 
-    m_tracker.setUpdate([this] { update(); });
+    m_tracker.setUpdate([this] { showState(); });
     m_tracker.track();
 }
 
@@ -157,10 +158,11 @@ QWidget *AwakePopover::modeRow(std::initializer_list<AwakeMode> modes)
     return row;
 }
 
-void AwakePopover::update()
+void AwakePopover::showState()
 {
     const AwakeState &state = m_awake.state();
     const AwakeMode mode = m_awake.mode();
+    // Read under tracking, so a new accent recolours the symbol.
     (void)AccentState::shared().accent();
     m_symbol->setPixmap(Icons::pixmap(awakeSymbol(state), 12, awakeTint(state, this), devicePixelRatioF()));
     m_summary->setText(m_awake.summary());
@@ -186,14 +188,14 @@ AwakeBarButton::AwakeBarButton(Awake &awake, QWidget *parent) : QToolButton(pare
         else
             showPopover();
     });
-    m_tracker.setUpdate([this] { update(); });
+    m_tracker.setUpdate([this] { showState(); });
     m_tracker.track();
 }
 
 void AwakeBarButton::setCompact(bool compact)
 {
     m_compact = compact;
-    update();
+    showState();
 }
 
 void AwakeBarButton::showPopover()
@@ -209,10 +211,11 @@ void AwakeBarButton::showPopover()
     m_popover->show();
 }
 
-void AwakeBarButton::update()
+void AwakeBarButton::showState()
 {
     const AwakeState &state = m_awake.state();
     const QString chip = m_awake.chip();
+    // Read under tracking, so a new accent recolours the symbol.
     (void)AccentState::shared().accent();
     const QColor tint = awakeTint(state, this);
     setIcon(Icons::icon(awakeSymbol(state), tint));

@@ -30,7 +30,7 @@ public:
 
 private:
     QWidget *modeRow(std::initializer_list<AwakeMode> modes);
-    void update();
+    void showState();
 
     Awake &m_awake;
     QLabel *m_symbol;
@@ -55,7 +55,7 @@ public:
     void showPopover();
 
 private:
-    void update();
+    void showState();
 
     Awake &m_awake;
     bool m_compact = false;

@@ -111,7 +111,7 @@ EnergySettings::EnergySettings(Awake &awake, QWidget *parent) : QWidget(parent),
         column->addWidget(group);
     column->addStretch();
 
-    m_tracker.setUpdate([this] { update(); });
+    m_tracker.setUpdate([this] { showState(); });
     m_tracker.track();
 }
 
@@ -123,9 +123,10 @@ PillToggle *EnergySettings::toggle(const QString &title, bool (Awake::*read)() c
     return control;
 }
 
-void EnergySettings::update()
+void EnergySettings::showState()
 {
     const AwakeState &state = m_awake.state();
+    // Read under tracking, so a new accent recolours the symbol.
     (void)AccentState::shared().accent();
     m_symbol->setPixmap(Icons::pixmap(awakeSymbol(state), 15, awakeTint(state, this), devicePixelRatioF()));
     m_now->setText(m_awake.summary());

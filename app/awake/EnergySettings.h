@@ -28,7 +28,7 @@ public:
 
 private:
     PillToggle *toggle(const QString &title, bool (Awake::*read)() const, void (Awake::*write)(bool));
-    void update();
+    void showState();
 
     Awake &m_awake;
     QLabel *m_symbol;
