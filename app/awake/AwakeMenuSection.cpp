@@ -39,7 +39,8 @@ void AwakeMenuSection::rebuild()
         return action;
     };
 
-    QAction *summary = add(new QAction(m_awake.summary(), m_menu));
+    // The summary may carry an agent's name: its "&" would mark a mnemonic.
+    QAction *summary = add(new QAction(QString(m_awake.summary()).replace(u'&', QStringLiteral("&&")), m_menu));
     summary->setEnabled(false);
 
     auto *modes = new QActionGroup(summary);

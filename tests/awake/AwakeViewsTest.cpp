@@ -152,6 +152,17 @@ TEST_F(AwakeViewsTest, TheMenuSectionListsEveryModeAndTheSettingsOnlyWhereAsked)
     QMenu commands;
     AwakeMenuSection bare(&commands, *awake, false);
     EXPECT_FALSE(texts(commands).contains(QStringLiteral("Ajustes de energía…")));
+
+    // An agent's name is plain text, not a mnemonic.
+    awake->choose(AwakeMode::off);
+    Agent pinned;
+    pinned.id = QStringLiteral("p");
+    pinned.name = QStringLiteral("I&D");
+    pinned.status = Status::working;
+    runner.agents = {pinned};
+    awake->togglePin(QStringLiteral("p"));
+    settle();
+    EXPECT_EQ(commands.actions().first()->text(), QStringLiteral("Despierta: Hasta que termine I&&D"));
     tray.popup(QPoint(0, 0));
     settle();
     save(&tray, "menu");
