@@ -71,6 +71,11 @@ AwakeRunner Awake::runnerOf(const Store &store)
             snapshot.routines.value_or(QList<Routine>())};
 }
 
+Awake *Awake::of(const Store &store)
+{
+    return dynamic_cast<Awake *>(store.awake());
+}
+
 void Awake::setAllowDisplaySleep(bool value)
 {
     m_allowDisplaySleep.set(value);

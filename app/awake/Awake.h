@@ -46,6 +46,8 @@ public:
 
     // The board's runner as the Store shows it.
     static AwakeRunner runnerOf(const Store &store);
+    // The keep-awake plugged into `store`, for the views that show it; none without one.
+    static Awake *of(const Store &store);
 
     // Observed state, written only by keep-awake itself.
     const AwakeState &state() const { return m_state.get(); }

@@ -76,7 +76,7 @@ void CorvaneApp::start()
         m_tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(markTemplateImage(18, false))), this);
         m_tray->setToolTip(QStringLiteral("Corvane"));
         m_tray->setContextMenu(m_trayMenu.get());
-        if (auto *awake = dynamic_cast<Awake *>(m_store.awake()))
+        if (auto *awake = Awake::of(m_store))
             new AwakeTrayMark(m_tray, *awake);
         // A plain click opens the same menu, as a status menu does.
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

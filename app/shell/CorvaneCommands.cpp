@@ -87,7 +87,7 @@ void fillViewMenu(QMenu *menu, Store &store)
     menu->addSeparator();
     fillOrganizeMenu(menu->addMenu(tr("Organizar")), store);
     fillCardSizeMenu(menu->addMenu(tr("Tamaño de las tarjetas")), store);
-    if (auto *awake = dynamic_cast<Awake *>(store.awake())) {
+    if (auto *awake = Awake::of(store)) {
         QMenu *awakeMenu = menu->addMenu(tr("Mantener despierta"));
         new AwakeMenuSection(awakeMenu, *awake, false);
     }

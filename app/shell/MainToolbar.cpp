@@ -199,7 +199,7 @@ void MainToolbar::addLayoutMenu(const ToolbarItems &items)
 
 void MainToolbar::addAwake()
 {
-    auto *awake = dynamic_cast<Awake *>(m_store.awake());
+    auto *awake = Awake::of(m_store);
     if (!awake)
         return;
     if (!m_awake) {

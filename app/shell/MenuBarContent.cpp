@@ -107,7 +107,7 @@ void MenuBarContent::rebuild()
         for (const Agent &agent : groups.otherLive)
             row(agent, tr("%1: %2").arg(agent.shownName(), label(agent.status)));
     }
-    if (auto *awake = dynamic_cast<Awake *>(m_store.awake())) {
+    if (auto *awake = Awake::of(m_store)) {
         addSection(tr("Mantener despierta"));
         m_awake = new AwakeMenuSection(this, *awake, true);
     }
