@@ -3,6 +3,9 @@
 
 #include "../store/StoreFixture.h"
 #include "CardBoard.h"
+#include "awake/Awake.h"
+#include "awake/AwakePopover.h"
+#include "awake/PowerHold.h"
 
 #include "platform/Defaults.h"
 #include "shell/AgentMenu.h"
@@ -404,6 +407,36 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
     EXPECT_TRUE(said.startsWith(QStringLiteral("done · x"))) << said.toStdString();
     EXPECT_TRUE(said.endsWith(u'…')) << said.toStdString();
     EXPECT_LE(said.size() - QStringLiteral("done · …").size(), 60) << "at most 60 characters before the ellipsis";
+}
+
+TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)
+{
+    class NoHold final : public PowerHold {
+    public:
+        bool holdSystem(const QString &) override { return true; }
+        void renameSystem(const QString &) override {}
+        void releaseSystem() override {}
+        bool holdDisplay(const QString &) override { return true; }
+        void releaseDisplay() override {}
+    } hold;
+    {
+        MainToolbar bar(*store);
+        EXPECT_EQ(bar.findChild<AwakeBarButton *>(), nullptr) << "without keep-awake, no chip";
+    }
+    Awake keepAwake(defaults, hold, [this] { return Awake::runnerOf(*store); });
+    store->setAwake(&keepAwake);
+    {
+        MainToolbar bar(*store);
+        auto *chip = bar.findChild<AwakeBarButton *>();
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        bar.setCompact(true);
+        connectedWith({agent(QStringLiteral("a1"), Status::working)});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar.findChild<AwakeBarButton *>(), chip) << "the same chip, so an open popover stays open";
+        EXPECT_EQ(chip->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    store->setAwake(&awake);
 }
 
 } // namespace
