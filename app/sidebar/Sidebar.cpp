@@ -3,7 +3,6 @@
 #include "sidebar/AccountsPanel.h"
 #include "sidebar/SidebarHeaderViews.h"
 #include "sidebar/SidebarPaint.h"
-#include "sidebar/SidebarTree.h"
 #include "sidebar/TreeView.h"
 
 #include <QPainter>
@@ -13,10 +12,9 @@ namespace corvane {
 
 Sidebar::Sidebar(Store &store, SidebarHooks hooks, QWidget *parent)
     : QWidget(parent)
-    , m_tree(std::make_unique<SidebarTree>(store))
     , m_picker(new ConnectionPicker(store, this))
     , m_actions(new SidebarActions(store, this))
-    , m_view(new TreeView(store, *m_tree, std::move(hooks), this))
+    , m_view(new TreeView(store, std::move(hooks), this))
     , m_sections(new QVBoxLayout)
     , m_accounts(new AccountsPanel(store, this))
 {
@@ -38,8 +36,6 @@ Sidebar::Sidebar(Store &store, SidebarHooks hooks, QWidget *parent)
     column->addSpacing(6);
     column->addWidget(m_accounts);
 }
-
-Sidebar::~Sidebar() = default;
 
 void Sidebar::addSection(QWidget *section)
 {

@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <memory>
-
 class QVBoxLayout;
 
 namespace corvane {
@@ -13,7 +11,6 @@ namespace corvane {
 class AccountsPanel;
 class ConnectionPicker;
 class SidebarActions;
-class SidebarTree;
 class Store;
 class TreeView;
 
@@ -24,7 +21,6 @@ class Sidebar : public QWidget {
     Q_OBJECT
 public:
     Sidebar(Store &store, SidebarHooks hooks, QWidget *parent = nullptr);
-    ~Sidebar() override;
 
     // Places a section of another view (routines, archived cards) under the tree, in
     // the order added.
@@ -38,7 +34,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::unique_ptr<SidebarTree> m_tree;
     ConnectionPicker *m_picker;
     SidebarActions *m_actions;
     TreeView *m_view;

@@ -92,11 +92,11 @@ QRectF badge(QPainter &painter, qreal right, qreal centreY, int value, const QCo
 
 } // namespace
 
-TreeView::TreeView(Store &store, SidebarTree &tree, SidebarHooks hooks, QWidget *parent)
+TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_store(store)
-    , m_tree(tree)
-    , m_navigation(store, tree)
+    , m_tree(store)
+    , m_navigation(store, m_tree)
     , m_hooks(std::move(hooks))
     , m_follow(new Follow(this, [this] { rebuild(); }))
 {
@@ -131,6 +131,14 @@ void TreeView::rebuild()
     m_agents = ProjectOrder::byProject(snapshot.agents);
     m_rows = TreeRows::build(m_tree.input(projects, m_agents));
     m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, snapshot.agents));
+    // Badges draw a project's picture once the Store has it; ask for each new one once.
+    for (const Project &project : projects) {
+        const std::optional<QString> key = project.logoKey();
+        if (key && !m_logosAsked.contains(*key)) {
+            m_logosAsked.insert(*key);
+            m_store.loadLogo(project);
+        }
+    }
     relayout();
 }
 

@@ -2,6 +2,7 @@
 
 #include "sidebar/SidebarHooks.h"
 #include "sidebar/SidebarNavigation.h"
+#include "sidebar/SidebarTree.h"
 #include "sidebar/TreeRows.h"
 #include "ui/PaintTracking.h"
 
@@ -9,13 +10,13 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QSet>
 
 #include <optional>
 
 namespace corvane {
 
 class Follow;
-class SidebarTree;
 class Store;
 
 // The sidebar's scrolling tree: page rows, the "Proyectos" header, then the project,
@@ -25,7 +26,7 @@ class Store;
 class TreeView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    TreeView(Store &store, SidebarTree &tree, SidebarHooks hooks, QWidget *parent = nullptr);
+    TreeView(Store &store, SidebarHooks hooks, QWidget *parent = nullptr);
 
     const QList<TreeRow> &rows() const { return m_rows; }
     // The row's rectangle in the viewport, scrolled; null when out of range.
@@ -94,13 +95,14 @@ private:
     QMenu *folderMenu(const QString &projectID, const QString &folder);
 
     Store &m_store;
-    SidebarTree &m_tree;
+    SidebarTree m_tree;
     SidebarNavigation m_navigation;
     SidebarHooks m_hooks;
     QList<TreeRow> m_rows;
     QList<int> m_tops; // each row's top in content coordinates
     int m_height = 0;
     QHash<QString, QList<Agent>> m_agents;
+    QSet<QString> m_logosAsked;
     QHash<int, QList<Hit>> m_hits; // per row index, from the last paint
     int m_hover = -1;
     std::optional<QPoint> m_pressAt;
