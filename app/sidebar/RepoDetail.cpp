@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace corvane {
@@ -152,18 +153,27 @@ void RepoDetail::start(const QString &action)
     if (!found || m_running)
         return;
     if (action == u"push")
-        push(found->second);
+        push(found->first, found->second);
     else
         run(action);
 }
 
-QCoro::Task<> RepoDetail::push(RepoStatus repo)
+QCoro::Task<> RepoDetail::push(Project project, RepoStatus repo)
 {
+    // The question takes the focus, and the detail may close under it: the user's
+    // yes pushes all the same.
+    const QPointer<RepoDetail> alive(this);
+    Store &store = m_store;
+    const std::optional<QString> folder = m_folder;
     const RepoText::Question question = RepoText::pushQuestion(repo);
-    const bool accepted = co_await guarded(
-        this, m_store.confirm(question.title, question.message, QStringLiteral("Subir"), false, {}, std::nullopt));
-    if (accepted)
-        co_await run(QStringLiteral("push"));
+    const bool accepted = co_await store.confirm(question.title, question.message, QStringLiteral("Subir"), false, {},
+                                                 std::nullopt);
+    if (!accepted)
+        co_return;
+    if (alive)
+        co_await alive->run(QStringLiteral("push"));
+    else
+        co_await store.git(QStringLiteral("push"), project, folder);
 }
 
 QCoro::Task<> RepoDetail::run(QString action)

@@ -34,7 +34,7 @@ public:
     static constexpr int width = 290;
 
 private:
-    QCoro::Task<> push(RepoStatus repo);
+    QCoro::Task<> push(Project project, RepoStatus repo);
     QCoro::Task<> run(QString action);
     // The project and git state as the latest snapshot has them; none once gone.
     std::optional<std::pair<Project, RepoStatus>> current() const;

@@ -125,6 +125,20 @@ TEST_F(SidebarViewsTest, AFolderFetchNamesTheFolderAndAPushFollowsTheNextSnapsho
     EXPECT_FALSE(button(&project, QStringLiteral("Todo subido"))->isEnabled());
 }
 
+TEST_F(SidebarViewsTest, AYesStillPushesWhenTheDetailClosedUnderTheQuestion)
+{
+    store->apply(gitSnapshot());
+    runner.reply("POST", QStringLiteral("api/projects/p1/git"), FakeReply::empty());
+    auto detail = std::make_unique<RepoDetail>(*store, QStringLiteral("p1"), std::nullopt);
+    detail->start(QStringLiteral("push"));
+    ASSERT_TRUE(store->confirming.peek());
+    detail.reset();
+    store->confirming.peek()->answer(true);
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/projects/p1/git")).isEmpty(); }));
+    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/projects/p1/git")).first().json(),
+              (QJsonObject{{"action", "push"}}));
+}
+
 TEST_F(SidebarViewsTest, TheLookEditorSendsOneRequestPerChange)
 {
     store->apply(snapshotOf({}, {project(QStringLiteral("p1"))}));
