@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace corvane {
 
 namespace {
@@ -66,8 +68,8 @@ AccountRow::AccountRow(Account account, QWidget *parent) : HoverButton(parent), 
         logo->setGraphicsEffect(faded);
     }
     row->addWidget(logo);
-    // The status at the right end is painted; leave it room.
-    row->addSpacing(70);
+    // The status at the right end is painted; leave it its room.
+    row->addSpacing(int(std::ceil(statusWidth())) + 4);
     for (QWidget *child : findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -75,6 +77,22 @@ AccountRow::AccountRow(Account account, QWidget *parent) : HoverButton(parent), 
 QSize AccountRow::sizeHint() const
 {
     return {240, 30};
+}
+
+qreal AccountRow::statusWidth() const
+{
+    const AccountText::RowStatus status = AccountText::rowStatus(m_account, secondsNow());
+    switch (status.kind) {
+    case AccountText::RowStatus::Kind::signedOut:
+        return QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("Sin sesión"));
+    case AccountText::RowStatus::Kind::noWindow:
+        return QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("—"));
+    case AccountText::RowStatus::Kind::tightest: break;
+    }
+    qreal width = QFontMetricsF(Painting::font(12)).horizontalAdvance(AccountText::percent(status.used)) + 5 + 13;
+    if (!status.tag.isEmpty())
+        width += 5 + QFontMetricsF(Painting::font(10, QFont::Medium)).horizontalAdvance(status.tag);
+    return width;
 }
 
 void AccountRow::paintEvent(QPaintEvent *)

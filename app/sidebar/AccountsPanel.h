@@ -27,6 +27,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // How wide the painted status is.
+    qreal statusWidth() const;
+
     Account m_account;
 };
 

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,66 @@ TEST_F(SidebarViewsTest, OnlyAPictureThatDecodesIsUploaded)
     QImage sent;
     ASSERT_TRUE(sent.loadFromData(runner.requestsTo("PUT", QStringLiteral("api/projects/p1/logo")).first().body));
     EXPECT_EQ(sent.size(), QSize(256, 128));
+}
+
+TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
+{
+    Account work;
+    work.id = QStringLiteral("w");
+    work.label = QStringLiteral("Trabajo");
+    work.auth = Account::Auth{true, QStringLiteral("ana@example.com"), QStringLiteral("max")};
+    work.limits.fiveHour = LimitWindow{42, secondsNow() + 3 * 3600};
+    work.limits.sevenDay = LimitWindow{71, secondsNow() + 3 * 86400};
+    work.limits.updatedAt = secondsNow();
+    work.tokens = {1000, 250000, 1200000, 4800000};
+    Account home = work;
+    home.id = QStringLiteral("h");
+    home.label = QStringLiteral("Casa");
+    home.auth.reset();
+    Agent onWork = agent(QStringLiteral("a1"), Status::working);
+    onWork.accountId = work.id;
+    Snapshot snapshot = snapshotOf({onWork}, {project(QStringLiteral("p1"))});
+    snapshot.accounts = {home, work};
+    store->apply(snapshot);
+    store->setPhase(Phase::connecting());
+
+    AccountsPanel panel(*store);
+    panel.resize(280, 140);
+    panel.show();
+    QTest::qWait(20);
+    const auto labels = [&] {
+        QStringList list;
+        for (AccountRow *row : panel.findChildren<AccountRow *>())
+            if (row->isVisible())
+                list << row->toolTip();
+        return list;
+    };
+    EXPECT_EQ(labels(), (QStringList{"Casa: sin sesión", "Max. 5 horas: 42 %. 7 días: 71 %."}));
+    auto *add = panel.findChild<QToolButton *>();
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->isEnabled()) << "no account is added while connecting";
+    save(panel, QStringLiteral("accounts"));
+
+    QWidget *opened = nullptr;
+    QObject::connect(&panel, &AccountsPanel::popoverOpened, [&](QWidget *popover) { opened = popover; });
+    panel.findChildren<AccountRow *>().last()->click();
+    ASSERT_TRUE(opened);
+    QTest::qWait(20);
+    save(*opened, QStringLiteral("account-detail"));
+    opened->close();
+
+    // The form sends the name without its spaces, and nothing for spaces alone.
+    runner.reply("POST", QStringLiteral("api/accounts"), FakeReply::json(QJsonObject{{"id", "n"}}));
+    NewAccountForm form(*store);
+    form.show();
+    auto *field = form.findChild<QLineEdit *>();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    EXPECT_FALSE(form.save());
+    field->setText(QStringLiteral("  Personal\t"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/accounts")).isEmpty(); }));
+    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/accounts")).first().json(),
+              (QJsonObject{{"label", "Personal"}, {"provider", "claude"}}));
 }
 
 class SidebarTreeViewTest : public SidebarViewsTest {
