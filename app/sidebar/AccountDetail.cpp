@@ -177,7 +177,7 @@ void AccountDetail::rebuild()
                                             .arg(SidebarPaint::accentInk(this).name()));
                     auto *menu = new QMenu(move);
                     for (const Account &other : others)
-                        menu->addAction(other.label, this,
+                        menu->addAction(SidebarPaint::menuText(other.label), this,
                                         [this, agent, other] { m_store.switchAccount(agent, other); });
                     move->setMenu(menu);
                     row->addWidget(move);

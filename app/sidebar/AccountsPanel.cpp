@@ -48,7 +48,7 @@ AccountRow::AccountRow(Account account, QWidget *parent) : HoverButton(parent), 
 {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(30);
-    setToolTip(AccountText::rowTip(m_account, secondsNow()));
+    setToolTip(SidebarPaint::plainTip(AccountText::rowTip(m_account, secondsNow())));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);

@@ -132,7 +132,7 @@ void ProjectLookEditor::refresh()
         return;
     if (m_badge)
         m_badge->setProject(*found);
-    m_titleButton->setText(found->name + QStringLiteral("  ✎"));
+    m_titleButton->setText(SidebarPaint::menuText(found->name) + QStringLiteral("  ✎"));
     m_name->setPlaceholderText(LookChoices::folderName(*found));
     const QFontMetrics metrics(m_subtitle->font());
     m_subtitle->setText(m_naming ? QStringLiteral("Solo cambia en Corvane, no en la carpeta.")

@@ -3,6 +3,7 @@
 #include "link/Guarded.h"
 #include "sidebar/Follow.h"
 #include "sidebar/RepoText.h"
+#include "sidebar/SidebarPaint.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
 #include "ui/Painting.h"
@@ -133,7 +134,7 @@ void RepoDetail::rebuild()
         for (const RepoText::Link &link : links) {
             QPushButton *button = quietButton(link.title);
             button->setParent(this);
-            button->setToolTip(link.help);
+            button->setToolTip(SidebarPaint::plainTip(link.help));
             button->setCursor(Qt::PointingHandCursor);
             connect(button, &QPushButton::clicked, this,
                     [this, url = link.url] { m_store.services().desktop->openUrl(url); });

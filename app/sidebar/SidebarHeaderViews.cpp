@@ -101,7 +101,7 @@ QMenu *ConnectionPicker::menu()
     auto *list = new QMenu(this);
     list->addAction(QStringLiteral("Este equipo"), this, [this] { m_store.use(std::nullopt); });
     for (const Server &server : m_store.servers.peek())
-        list->addAction(server.name, this, [this, id = server.id] { m_store.use(id); });
+        list->addAction(SidebarPaint::menuText(server.name), this, [this, id = server.id] { m_store.use(id); });
     list->addSeparator();
     list->addAction(QStringLiteral("Administrar servidores…"), this, [] { SettingsButton::open(std::nullopt); });
     return list;

@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace corvane::SidebarPaint {
@@ -30,6 +31,16 @@ qreal partWidth(const RepoText::ChipPart &part)
 }
 
 } // namespace
+
+QString plainTip(const QString &text)
+{
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+}
+
+QString menuText(const QString &text)
+{
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 QColor primary(const QWidget *widget)
 {

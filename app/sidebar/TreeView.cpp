@@ -732,7 +732,7 @@ bool TreeView::viewportEvent(QEvent *event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport());
+            QToolTip::showText(help->globalPos(), SidebarPaint::plainTip(text), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -217,7 +218,7 @@ TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
     work.tokens = {1000, 250000, 1200000, 4800000};
     Account home = work;
     home.id = QStringLiteral("h");
-    home.label = QStringLiteral("Casa");
+    home.label = QStringLiteral("Casa <i>&</i>"); // a name is shown as it is, never as markup
     home.auth.reset();
     Agent onWork = agent(QStringLiteral("a1"), Status::working);
     onWork.accountId = work.id;
@@ -234,10 +235,10 @@ TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
         QStringList list;
         for (AccountRow *row : panel.findChildren<AccountRow *>())
             if (row->isVisible())
-                list << row->toolTip();
+                list << QTextDocumentFragment::fromHtml(row->toolTip()).toPlainText();
         return list;
     };
-    EXPECT_EQ(labels(), (QStringList{"Casa: sin sesión", "Max. 5 horas: 42 %. 7 días: 71 %."}));
+    EXPECT_EQ(labels(), (QStringList{"Casa <i>&</i>: sin sesión", "Max. 5 horas: 42 %. 7 días: 71 %."}));
     auto *add = panel.findChild<QToolButton *>();
     ASSERT_TRUE(add);
     EXPECT_FALSE(add->isEnabled()) << "no account is added while connecting";
@@ -355,6 +356,23 @@ TEST_F(SidebarTreeViewTest, ClicksSelectFoldAndOpenTheChipAndFoldsOutliveARestar
     build();
     EXPECT_EQ(rowOf(NavRow::agent(QStringLiteral("b1"))), -1);
     EXPECT_GE(rowOf(NavRow::agent(QStringLiteral("inX"))), 0);
+}
+
+TEST_F(SidebarTreeViewTest, ADoubleClickOnAProjectOpensItsNameForEditing)
+{
+    store->apply(tree());
+    build();
+    QWidget *opened = nullptr;
+    QObject::connect(&view(), &TreeView::popoverOpened, [&](QWidget *popover) { opened = popover; });
+    const QPoint at = view().rowRect(rowOf(NavRow::project(QStringLiteral("b")))).center();
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::project(QStringLiteral("b")));
+    ASSERT_TRUE(opened);
+    auto *editor = opened->findChild<ProjectLookEditor *>();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->naming());
+    opened->close();
 }
 
 TEST_F(SidebarTreeViewTest, AThousandAgentsScrollAndLongNamesStayOnOneLine)
