@@ -6,6 +6,7 @@
 
 #include "platform/Defaults.h"
 #include "sidebar/AccountsPanel.h"
+#include "sidebar/EmojiPicker.h"
 #include "sidebar/ProjectLookEditor.h"
 #include "sidebar/RepoDetail.h"
 #include "sidebar/RepoText.h"
@@ -171,6 +172,18 @@ TEST_F(SidebarViewsTest, TheLookEditorSendsOneRequestPerChange)
     EXPECT_EQ(sent[0].json(), (QJsonObject{{"name", "Tienda"}}));
     EXPECT_EQ(sent[1].json(), (QJsonObject{{"icon", "🇦🇷"}}));
     save(editor, QStringLiteral("look-editor"));
+
+    // Our palette gathers what is clicked or typed; the editor sends its last character.
+    EmojiPicker picker;
+    picker.show();
+    QStringList gathered;
+    QObject::connect(&picker, &EmojiPicker::gathered, [&](const QString &text) { gathered << text; });
+    const QList<QToolButton *> emoji = picker.findChildren<QToolButton *>();
+    ASSERT_GE(emoji.size(), 2);
+    emoji[0]->click();
+    emoji[1]->click();
+    EXPECT_EQ(gathered, (QStringList{emoji[0]->text(), emoji[0]->text() + emoji[1]->text()}));
+    save(picker, QStringLiteral("emoji-picker"));
 }
 
 TEST_F(SidebarViewsTest, OnlyAPictureThatDecodesIsUploaded)
