@@ -103,7 +103,8 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAcceptDrops(true);
+    // Drops land on the viewport, which hands them to the view's handlers.
+    viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);

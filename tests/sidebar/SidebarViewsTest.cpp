@@ -16,10 +16,13 @@
 #include "support/FakeRunner.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -386,6 +389,30 @@ TEST_F(SidebarTreeViewTest, ADoubleClickOnAProjectOpensItsNameForEditing)
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->naming());
     opened->close();
+}
+
+TEST_F(SidebarTreeViewTest, AProjectDroppedOnAnotherGoesBeforeItAndForeignTextIsRefused)
+{
+    store->apply(tree());
+    build();
+    const auto drop = [&](const QString &text, const QString &onto) {
+        QMimeData data;
+        data.setText(text);
+        // Any row of the target's group takes the drop: here its last agent's.
+        const int row = onto == u"a" ? rowOf(NavRow::agent(QStringLiteral("inX"))) : rowOf(NavRow::project(onto));
+        const QPoint at = view().rowRect(row).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view().viewport(), &enter);
+        QDropEvent event(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view().viewport(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(drop(QStringLiteral("no es un proyecto"), QStringLiteral("a")));
+    EXPECT_TRUE(defaults.string(SidebarArrangement::orderKey).isEmpty());
+    EXPECT_TRUE(drop(QStringLiteral("b"), QStringLiteral("a")));
+    EXPECT_EQ(defaults.string(SidebarArrangement::orderKey), QStringLiteral("b\na"));
+    QTest::qWait(10);
+    EXPECT_LT(rowOf(NavRow::project(QStringLiteral("b"))), rowOf(NavRow::project(QStringLiteral("a"))));
 }
 
 TEST_F(SidebarTreeViewTest, AThousandAgentsScrollAndLongNamesStayOnOneLine)
