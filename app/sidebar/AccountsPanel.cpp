@@ -99,7 +99,7 @@ void AccountRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    SidebarPaint::rowBackground(painter, QRectF(rect()), false, hovering(), false);
+    SidebarPaint::rowBackground(painter, QRectF(rect()), false, hovering() ? 1 : 0, false);
     const AccountText::RowStatus status = AccountText::rowStatus(m_account, secondsNow());
     const qreal cy = height() / 2.0;
     qreal right = width() - 8;

@@ -74,13 +74,13 @@ QColor statusColor(Status status, const QWidget *widget)
     }
 }
 
-void rowBackground(QPainter &painter, const QRectF &rect, bool selected, bool hovering, bool keyed)
+void rowBackground(QPainter &painter, const QRectF &rect, bool selected, qreal hover, bool keyed)
 {
     const QWidget *widget = dynamic_cast<const QWidget *>(painter.device());
-    if (selected || hovering) {
+    if (selected || hover > 0) {
         QColor fill = widget ? BUI::selected.resolve(widget) : BUI::selected.light;
         if (!selected)
-            fill.setAlphaF(fill.alphaF() * 0.55);
+            fill.setAlphaF(fill.alphaF() * 0.55 * std::min<qreal>(hover, 1));
         painter.fillPath(Painting::rounded(rect, Radius::md + 2), fill);
     }
     if (selected && keyed)

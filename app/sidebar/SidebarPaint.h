@@ -32,9 +32,10 @@ QColor accentInk(const QWidget *widget);
 // The status colour of an agent's dot.
 QColor statusColor(Status status, const QWidget *widget);
 
-// A row's background: the selection fill, a lighter one under the pointer, and
-// the accent ring while the list has the keyboard focus.
-void rowBackground(QPainter &painter, const QRectF &rect, bool selected, bool hovering, bool keyed);
+// A row's background: the selection fill, a lighter one under the pointer (`hover`
+// from 0 to 1 as it fades in and out), and the accent ring while the list has the
+// keyboard focus.
+void rowBackground(QPainter &painter, const QRectF &rect, bool selected, qreal hover, bool keyed);
 
 // The count lozenge, right-aligned at `right`; gives the rectangle it took.
 QRectF count(QPainter &painter, qreal right, qreal centreY, int value, const QWidget *widget);

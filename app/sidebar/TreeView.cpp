@@ -15,6 +15,7 @@
 #include "store/Desktop.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
+#include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
@@ -106,6 +107,9 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
     // Drops land on the viewport, which hands them to the view's handlers.
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    connect(&m_fade, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     // The arrangement lives in the preferences: any change of it, from here or
@@ -118,6 +122,19 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
             m_follow->run();
     });
     m_follow->run();
+}
+
+void TreeView::setHover(int index)
+{
+    // The fill fades in under the pointer as the one it left fades out.
+    m_hoverLeft = m_hover;
+    m_hover = index;
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::quickMs);
+    m_fade.stop();
+    m_fade.setEasingCurve(timing.curve);
+    m_fade.setDuration(timing.ms);
+    m_fade.start();
+    viewport()->update();
 }
 
 QSize TreeView::sizeHint() const
@@ -242,8 +259,11 @@ void TreeView::paintEvent(QPaintEvent *event)
 void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
 {
     const TreeRow &row = m_rows[index];
-    if (row.kind != TreeRow::Kind::header)
-        SidebarPaint::rowBackground(painter, rect, selected(row), index == m_hover, hasFocus());
+    if (row.kind != TreeRow::Kind::header) {
+        const qreal fade = m_fade.currentValue().toReal();
+        const qreal hover = index == m_hover ? fade : index == m_hoverLeft ? 1 - fade : 0;
+        SidebarPaint::rowBackground(painter, rect, selected(row), hover, hasFocus());
+    }
     switch (row.kind) {
     case TreeRow::Kind::page: paintPage(painter, row, rect); break;
     case TreeRow::Kind::header: paintHeader(painter, index, rect); break;
@@ -623,10 +643,8 @@ void TreeView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     const int hover = rowAt(at);
-    if (hover != m_hover) {
-        m_hover = hover;
-        viewport()->update();
-    }
+    if (hover != m_hover)
+        setHover(hover);
     const auto hit = hitAt(at);
     viewport()->setCursor(hit ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!(event->buttons() & Qt::LeftButton) || !m_pressAt || m_pressed < 0)
@@ -680,7 +698,7 @@ void TreeView::leaveEvent(QEvent *event)
 {
     QAbstractScrollArea::leaveEvent(event);
     m_tree.setHovering(false);
-    m_hover = -1;
+    setHover(-1);
     m_follow->run();
 }
 

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPoint>
 #include <QSet>
+#include <QVariantAnimation>
 
 #include <optional>
 
@@ -73,6 +74,7 @@ private:
     };
 
     void rebuild();
+    void setHover(int index);
     void relayout();
     void ensureVisible(int index);
     int currentIndex() const;
@@ -105,6 +107,8 @@ private:
     QSet<QString> m_logosAsked;
     QHash<int, QList<Hit>> m_hits; // per row index, from the last paint
     int m_hover = -1;
+    int m_hoverLeft = -1; // the row the pointer left, fading out
+    QVariantAnimation m_fade;
     std::optional<QPoint> m_pressAt;
     int m_pressed = -1;
     Follow *m_follow;
