@@ -3,11 +3,15 @@
 #include "board/BoardView.h"
 #include "board/LayoutGuideSheet.h"
 #include "board/ShortcutsSheet.h"
+#include "card/AgentMenu.h"
+#include "card/CardActions.h"
+#include "card/StatusSummary.h"
 #include "mascot/ZozevEditor.h"
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
+#include "sidebar/Sidebar.h"
 #include "store/Store.h"
 #include "ui/ConfirmSheet.h"
 
@@ -53,6 +57,19 @@ SheetFactory<Request> standInFor(const QString &title)
     return [title](Store &, const Request &, QWidget *parent) { return standInSheet(title, parent); };
 }
 
+// The agent's menu as its card offers it, and the cards' sentence for a failed turn.
+SidebarHooks sidebarHooks(Store &store)
+{
+    SidebarHooks hooks;
+    hooks.agentMenu = [&store](const QString &agentID, QWidget *parent) -> QMenu * {
+        CanvasHost *canvas = store.canvas();
+        auto *card = canvas ? dynamic_cast<CardActions *>(canvas->card(agentID)) : nullptr;
+        return card ? agentMenu(card->menuItems(), parent) : nullptr;
+    };
+    hooks.failureCause = [](const Agent &agent) { return StatusSummary::cause(agent); };
+    return hooks;
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ShellViews", text);
@@ -63,7 +80,7 @@ QString tr(const char *text)
 ShellViews ShellViews::built()
 {
     ShellViews views;
-    views.sidebar = [](Store &, QWidget *parent) { return standInView(QString(), parent); };
+    views.sidebar = [](Store &store, QWidget *parent) { return new Sidebar(store, sidebarHooks(store), parent); };
     views.canvas = [](Store &store, QWidget *parent) { return new BoardView(store, parent); };
     views.emptyBoard = [](Store &store, QWidget *parent) { return new EmptyState(store, parent); };
     views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };

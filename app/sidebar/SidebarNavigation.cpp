@@ -2,6 +2,7 @@
 
 #include "sidebar/FolderList.h"
 #include "sidebar/SidebarTree.h"
+#include "sidebar/TreeRows.h"
 #include "store/Store.h"
 
 #include <algorithm>
@@ -17,39 +18,11 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-void appendAgents(QList<NavRow> &rows, const QList<Agent> &agents)
-{
-    for (const Agent &agent : agents)
-        rows.append(NavRow::agent(agent.id));
-}
-
 } // namespace
 
 QList<NavRow> SidebarNavigation::rows(const QList<Project> &projects, const QHash<QString, QList<Agent>> &agents) const
 {
-    QList<NavRow> list = {NavRow::all(), NavRow::page(Page::inbox), NavRow::page(Page::activity),
-                          NavRow::page(Page::sessions)};
-    if (m_tree.hasProjects())
-        list.append(NavRow::page(Page::routines));
-
-    const QSet<QString> folded = m_tree.arrangement().folded();
-    const std::optional<QString> &projectFilter = m_store.projectFilter.get();
-    const std::optional<QString> &folderFilter = m_store.folderFilter.get();
-    for (const Project &project : projects) {
-        list.append(NavRow::project(project.id));
-        if (folded.contains(project.id))
-            continue;
-        const QList<Agent> own = agents.value(project.id);
-        appendAgents(list, FolderList::rootAgents(project, own));
-        const QSet<QString> opened = m_tree.arrangement().opened(project.id);
-        // A folder's agents are listed under it whether it is opened or not: opening
-        // shows its sub-folders.
-        for (const Folder &folder : FolderList::shown(project, own, opened, projectFilter, folderFilter)) {
-            list.append(NavRow::folder(project.id, folder.name));
-            appendAgents(list, FolderList::agentsIn(folder.name, own));
-        }
-    }
-    return list;
+    return TreeRows::navigable(TreeRows::build(m_tree.input(projects, agents)));
 }
 
 QList<NavRow> SidebarNavigation::rows() const

@@ -24,6 +24,16 @@ QHash<QString, QList<Agent>> SidebarTree::agentsByProject() const
     return ProjectOrder::byProject(m_store.snapshot.get().agents);
 }
 
+TreeInput SidebarTree::input(const QList<Project> &projects, const QHash<QString, QList<Agent>> &agents) const
+{
+    return TreeInput{projects,
+                     agents,
+                     m_arrangement.folded(),
+                     [this](const QString &projectID) { return m_arrangement.opened(projectID); },
+                     m_store.projectFilter.get(),
+                     m_store.folderFilter.get()};
+}
+
 void SidebarTree::setHovering(bool hovering)
 {
     if (hovering && !m_hovering) {

@@ -3,6 +3,7 @@
 #include "link/Agent.h"
 #include "link/Project.h"
 #include "sidebar/SidebarArrangement.h"
+#include "sidebar/TreeRows.h"
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,9 @@ public:
     // Text dropped on the group of `targetID`: accepted, and the projects reordered,
     // when its first item is the id of a current project.
     bool drop(const QStringList &items, const QString &targetID);
+
+    // What the tree's rows are built from, for these projects and agents.
+    TreeInput input(const QList<Project> &projects, const QHash<QString, QList<Agent>> &agents) const;
 
     // The routines row and section need a project to belong to.
     bool hasProjects() const;

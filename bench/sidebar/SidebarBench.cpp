@@ -1,8 +1,10 @@
 // The sidebar's work on each snapshot for 1,000 agents in 50 projects of four
 // folders each: sorting the projects (every mode, pins applied) with the agent order
-// published to the rest of the application, and listing what each project shows.
+// published to the rest of the application, listing what each project shows, and
+// building every row of the tree.
 #include "sidebar/FolderList.h"
 #include "sidebar/ProjectOrder.h"
+#include "sidebar/TreeRows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +79,25 @@ void listing(benchmark::State &state)
     }
 }
 BENCHMARK(listing)->Unit(benchmark::kMicrosecond);
+
+// What the tree does on each snapshot: the projects in their order, the agents grouped
+// by project, every row it draws, and the agent order it publishes.
+void rows(benchmark::State &state)
+{
+    const Board b = board();
+    const QSet<QString> folded = {b.projects[3].id, b.projects[7].id};
+    const QSet<QString> opened = {QStringLiteral("api")};
+    for (auto _ : state) {
+        const QList<Project> shown = ProjectOrder::displayed(b.projects, b.agents, ProjectSort::recent, b.manualOrder,
+                                                             b.pinned);
+        const TreeInput input{shown,        ProjectOrder::byProject(b.agents),
+                              folded,       [&](const QString &) { return opened; },
+                              std::nullopt, std::nullopt};
+        benchmark::DoNotOptimize(TreeRows::build(input));
+        benchmark::DoNotOptimize(ProjectOrder::agentOrder(shown, b.agents));
+    }
+}
+BENCHMARK(rows)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

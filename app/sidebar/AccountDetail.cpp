@@ -1,0 +1,234 @@
+#include "sidebar/AccountDetail.h"
+
+#include "link/Format.h"
+#include "mascot/AgentFace.h"
+#include "sidebar/AccountText.h"
+#include "sidebar/Follow.h"
+#include "sidebar/SidebarPaint.h"
+#include "sidebar/UsageMeters.h"
+#include "store/Store.h"
+#include "ui/AccountBadge.h"
+#include "ui/Painting.h"
+#include "ui/PillButton.h"
+#include "ui/ProviderLogo.h"
+#include "ui/Theme.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QLabel *text(const QString &content, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(content, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Painting::font(size, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    return rule;
+}
+
+// An agent's face, painted like the tree's rows.
+class FaceMark : public QWidget {
+public:
+    FaceMark(Agent agent, QWidget *parent) : QWidget(parent), m_agent(std::move(agent)) { setFixedSize(18, 18); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        AgentFace::paint(painter, QRectF(rect()), m_agent, ZozevLevel::chip, false);
+    }
+
+private:
+    Agent m_agent;
+};
+
+} // namespace
+
+AccountDetail::AccountDetail(Store &store, QString accountID, std::optional<int> width, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_accountID(std::move(accountID))
+    , m_column(new QVBoxLayout(this))
+    , m_follow(new Follow(this, [this] { rebuild(); }))
+{
+    if (width)
+        setFixedWidth(*width);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(14);
+    m_follow->run();
+}
+
+void AccountDetail::rebuild()
+{
+    clearLayout(m_column);
+    const Snapshot &snapshot = m_store.snapshot.get();
+    const auto found = std::ranges::find(snapshot.accounts, m_accountID, &Account::id);
+    if (found == snapshot.accounts.end())
+        return;
+    const Account account = *found;
+    const double now = secondsNow();
+    const QColor secondary = BUI::text2.resolve(this);
+    const QColor tertiary = BUI::text3.resolve(this);
+    const QColor primary = palette().color(QPalette::WindowText);
+    const bool codex = account.providerOrClaude() == Account::Provider::codex;
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new AccountBadge(account, 30, this));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(1);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(6);
+    first->addWidget(text(account.label, 14, QFont::DemiBold, primary, this));
+    first->addWidget(new ProviderLogo(codex, 12, true, this));
+    first->addStretch(1);
+    names->addLayout(first);
+    names->addWidget(text(AccountText::subtitle(account), 12, QFont::Normal, secondary, this));
+    header->addLayout(names, 1);
+    m_column->addLayout(header);
+
+    if (account.signedIn()) {
+        const AccountText::Headline headline = AccountText::headline(account.limits);
+        const double used = AccountText::usedNow(headline.window, now);
+        auto *top = new QVBoxLayout;
+        top->setSpacing(8);
+        auto *figure = new QHBoxLayout;
+        figure->setSpacing(6);
+        QLabel *big = text(headline.window ? AccountText::percent(used) : QStringLiteral("—"), 26, QFont::DemiBold,
+                           primary, this);
+        figure->addWidget(big, 0, Qt::AlignBottom);
+        figure->addWidget(
+            text(headline.monthly ? QStringLiteral("del límite mensual") : QStringLiteral("del límite de 5 horas"), 12,
+                 QFont::Normal, secondary, this),
+            0, Qt::AlignBottom);
+        figure->addStretch(1);
+        top->addLayout(figure);
+        top->addWidget(new BlockMeter(used, 24, this));
+        const std::optional<QString> renewal = headline.window ? AccountText::renewal(headline.window->resetsAt, now)
+                                                               : std::nullopt;
+        if (renewal)
+            top->addWidget(text(*renewal, 12, QFont::Normal, secondary, this));
+        else if (!headline.window && account.limits.updatedAt)
+            top->addWidget(text(AccountText::notReported, 12, QFont::Normal, secondary, this));
+        m_column->addLayout(top);
+
+        auto *meters = new QVBoxLayout;
+        meters->setSpacing(8);
+        for (const AccountText::Limit &limit : AccountText::limits(account.limits)) {
+            auto *block = new QVBoxLayout;
+            block->setSpacing(2);
+            block->addWidget(new Meter(limit.title, limit.window, account.limits.updatedAt.has_value(), this));
+            if (limit.window) {
+                if (const std::optional<QString> renews = AccountText::renewal(limit.window->resetsAt, now))
+                    block->addWidget(text(*renews, 11, QFont::Normal, tertiary, this));
+            }
+            meters->addLayout(block);
+        }
+        m_column->addLayout(meters);
+
+        const QList<Agent> agents = AccountText::agentsOn(account, snapshot.agents);
+        const QList<Account> others = AccountText::others(account, snapshot.accounts);
+        if (!agents.isEmpty()) {
+            m_column->addWidget(divider(this));
+            auto *list = new QVBoxLayout;
+            list->setSpacing(6);
+            list->addWidget(text(AccountText::agentsTitle(agents.size()), 12, QFont::DemiBold, secondary, this));
+            for (const Agent &agent : agents) {
+                auto *row = new QHBoxLayout;
+                row->setSpacing(8);
+                row->addWidget(new FaceMark(agent, this));
+                QLabel *name = text(agent.shownName(), 13, QFont::Normal, primary, this);
+                name->setMinimumWidth(0);
+                row->addWidget(name, 1);
+                const auto pending = agent.pendingAccount
+                    ? std::ranges::find(snapshot.accounts, *agent.pendingAccount, &Account::id)
+                    : snapshot.accounts.end();
+                if (pending != snapshot.accounts.end()) {
+                    row->addWidget(text(QStringLiteral("A %1 al terminar").arg(pending->label), 12, QFont::Normal,
+                                        secondary, this));
+                } else if (!others.isEmpty()) {
+                    auto *move = new QPushButton(QStringLiteral("Mover"), this);
+                    move->setFlat(true);
+                    move->setFont(Painting::font(12));
+                    move->setCursor(Qt::PointingHandCursor);
+                    move->setToolTip(QStringLiteral("Pasar este agente a otra cuenta"));
+                    move->setStyleSheet(QStringLiteral("border: none; padding: 0; color: %1;")
+                                            .arg(SidebarPaint::accentInk(this).name()));
+                    auto *menu = new QMenu(move);
+                    for (const Account &other : others)
+                        menu->addAction(SidebarPaint::menuText(other.label), this,
+                                        [this, agent, other] { m_store.switchAccount(agent, other); });
+                    move->setMenu(menu);
+                    row->addWidget(move);
+                }
+                list->addLayout(row);
+            }
+            m_column->addLayout(list);
+        }
+
+        if (!codex) {
+            m_column->addWidget(divider(this));
+            auto *grid = new QGridLayout;
+            grid->setHorizontalSpacing(18);
+            grid->setVerticalSpacing(4);
+            const std::pair<QString, double> totals[] = {{QStringLiteral("Hoy"), account.tokens.d1},
+                                                         {QStringLiteral("7 días"), account.tokens.d7},
+                                                         {QStringLiteral("30 días"), account.tokens.d30}};
+            int line = 0;
+            for (const auto &[label, value] : totals) {
+                grid->addWidget(text(label, 12, QFont::Normal, secondary, this), line, 0);
+                grid->addWidget(
+                    text(Format::tokens(value) + QStringLiteral(" tokens"), 12, QFont::Normal, primary, this), line++,
+                    1);
+            }
+            grid->setColumnStretch(1, 1);
+            m_column->addLayout(grid);
+        }
+    }
+
+    m_column->addWidget(divider(this));
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    if (account.signedIn()) {
+        auto *refresh = new PillButton(QStringLiteral("Actualizar"), PillButton::Kind::soft, true, this);
+        connect(refresh, &QPushButton::clicked, this, [this, account] { m_store.refresh(account); });
+        actions->addWidget(refresh);
+    }
+    auto *signIn = new PillButton(account.signedIn() ? QStringLiteral("Cambiar sesión")
+                                                     : QStringLiteral("Iniciar sesión"),
+                                  PillButton::Kind::soft, true, this);
+    connect(signIn, &QPushButton::clicked, this, [this, account] { m_store.signIn(account); });
+    actions->addWidget(signIn);
+    actions->addStretch(1);
+    auto *remove = new PillButton(QStringLiteral("Eliminar"), PillButton::Kind::danger, true, this);
+    remove->setEnabled(snapshot.accounts.size() != 1);
+    connect(remove, &QPushButton::clicked, this, [this, account] { m_store.removeAccount(account); });
+    actions->addWidget(remove);
+    m_column->addLayout(actions);
+    adjustSize();
+    if (QWidget *top = window(); top != this)
+        top->adjustSize();
+}
+
+} // namespace corvane

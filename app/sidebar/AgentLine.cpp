@@ -1,0 +1,44 @@
+#include "sidebar/AgentLine.h"
+
+namespace corvane::AgentLine {
+
+std::optional<QString> preview(const Agent &agent, const Cause &cause)
+{
+    const bool working = agent.status == Status::working;
+    if (working && agent.step)
+        return agent.step->phrase();
+    if (agent.permissions && !agent.permissions->isEmpty())
+        return agent.permissions->first().summary();
+    if (agent.status == Status::error && cause)
+        return cause(agent);
+    if (const std::optional<QString> said = agent.said(140))
+        return said;
+    if (working)
+        return QStringLiteral("Pensando…");
+    return std::nullopt;
+}
+
+State state(const Agent &agent, bool unseen)
+{
+    if (agent.status == Status::needsYou)
+        return {State::Kind::waits, QStringLiteral("Te espera")};
+    if (unseen)
+        return {State::Kind::fresh, QStringLiteral("Nuevo")};
+    if (agent.kind == Agent::Kind::shell || agent.status == Status::working)
+        return {};
+    return {State::Kind::label, agent.stateLabel()};
+}
+
+QString tip(const Agent &agent, const QList<Account> &accounts)
+{
+    QString text = QStringLiteral("%1 · %2").arg(agent.shownName(), label(agent.status));
+    if (agent.accountId) {
+        for (const Account &account : accounts) {
+            if (account.id == *agent.accountId)
+                return text + QStringLiteral(" · ") + account.label;
+        }
+    }
+    return text;
+}
+
+} // namespace corvane::AgentLine

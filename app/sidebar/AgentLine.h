@@ -1,0 +1,40 @@
+#pragma once
+
+#include "link/Account.h"
+#include "link/Agent.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+// What an agent's row in the tree says. Pure: the failure sentence of an agent
+// in error is handed in by whoever knows it.
+namespace AgentLine {
+
+using Cause = std::function<QString(const Agent &)>;
+
+// The line under the name: the step, else the first question, else why it
+// failed, else its last words, else "Pensando…" while it works.
+std::optional<QString> preview(const Agent &agent, const Cause &cause);
+
+// The state at the end of the first line.
+struct State {
+    enum class Kind { none, waits, fresh, label };
+    Kind kind = Kind::none;
+    QString text;
+};
+State state(const Agent &agent, bool unseen);
+
+// "Nombre · Estado · Cuenta".
+QString tip(const Agent &agent, const QList<Account> &accounts);
+
+inline const QString freshTip = QStringLiteral("Resultado nuevo: terminó mientras veías otra cosa");
+
+} // namespace AgentLine
+
+} // namespace corvane

@@ -1,0 +1,45 @@
+#include "sidebar/Follow.h"
+
+#include <QLayout>
+#include <QTimer>
+#include <QWidget>
+
+namespace corvane {
+
+Follow::Follow(QObject *owner, std::function<void()> body) : QObject(owner), m_body(std::move(body))
+{
+}
+
+void Follow::run()
+{
+    m_scheduled = false;
+    m_tracking = track(m_body, [this] { schedule(); });
+}
+
+void Follow::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    // Several changes in one turn (a snapshot touches many fields) make one run.
+    QTimer::singleShot(0, this, [this] {
+        if (m_scheduled)
+            run();
+    });
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            // A nested layout is its own item.
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+} // namespace corvane

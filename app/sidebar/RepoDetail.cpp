@@ -1,0 +1,192 @@
+#include "sidebar/RepoDetail.h"
+
+#include "link/Guarded.h"
+#include "sidebar/Follow.h"
+#include "sidebar/RepoText.h"
+#include "sidebar/SidebarPaint.h"
+#include "store/Desktop.h"
+#include "store/Store.h"
+#include "ui/Painting.h"
+#include "ui/PillButton.h"
+#include "ui/QuietButton.h"
+#include "ui/Theme.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace corvane {
+
+namespace {
+
+QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(Painting::font(size, weight));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+} // namespace
+
+RepoDetail::RepoDetail(Store &store, QString projectID, std::optional<QString> folder, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_projectID(std::move(projectID))
+    , m_folder(std::move(folder))
+    , m_column(new QVBoxLayout(this))
+    , m_follow(new Follow(this, [this] { rebuild(); }))
+{
+    setFixedWidth(width);
+    m_column->setContentsMargins(14, 14, 14, 14);
+    m_column->setSpacing(12);
+    m_follow->run();
+}
+
+std::optional<std::pair<Project, RepoStatus>> RepoDetail::current() const
+{
+    for (const Project &project : m_store.snapshot.get().projects) {
+        if (project.id != m_projectID)
+            continue;
+        if (!m_folder)
+            return project.repo ? std::optional(std::pair(project, *project.repo)) : std::nullopt;
+        for (const Folder &folder : project.folders.value_or(QList<Folder>())) {
+            if (folder.name == *m_folder && folder.repo)
+                return std::pair(project, *folder.repo);
+        }
+    }
+    return std::nullopt;
+}
+
+void RepoDetail::rebuild()
+{
+    clearLayout(m_column);
+    const auto found = current();
+    if (!found)
+        return;
+    const auto &[project, repo] = *found;
+    const QColor secondary = BUI::text2.resolve(this);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(2);
+    header->addWidget(
+        label(m_folder ? *m_folder : project.name, 14, QFont::DemiBold, palette().color(QPalette::WindowText), this));
+    header->addWidget(label(RepoText::whereabouts(repo), 12, QFont::Normal, secondary, this));
+    m_column->addLayout(header);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(4);
+    int line = 0;
+    for (const RepoText::Fact &fact : RepoText::facts(repo)) {
+        grid->addWidget(label(fact.label, 12, QFont::Normal, secondary, this), line, 0);
+        QLabel *value = label(fact.value, 12, QFont::Normal,
+                              fact.alert ? Theme::danger.resolve(this) : palette().color(QPalette::WindowText), this);
+        value->setMinimumWidth(0);
+        grid->addWidget(value, line++, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    m_column->addLayout(grid);
+
+    if (repo.changes >= 1) {
+        QLabel *note = label(RepoText::changesNote, 11, QFont::Normal, BUI::text3.resolve(this), this);
+        note->setWordWrap(true);
+        m_column->addWidget(note);
+    }
+
+    if (repo.remote) {
+        auto *actions = new QHBoxLayout;
+        actions->setSpacing(6);
+        const bool busy = m_running.has_value();
+        auto *push = new PillButton(RepoText::pushTitle(repo), PillButton::Kind::soft, true, this);
+        push->setEnabled(RepoText::canPush(repo, busy));
+        connect(push, &QPushButton::clicked, this, [this] { start(QStringLiteral("push")); });
+        auto *pull = new PillButton(QStringLiteral("Traer"), PillButton::Kind::soft, true, this);
+        pull->setEnabled(RepoText::canPull(repo, busy));
+        connect(pull, &QPushButton::clicked, this, [this] { start(QStringLiteral("pull")); });
+        actions->addWidget(push);
+        actions->addWidget(pull);
+        actions->addStretch(1);
+        if (busy) {
+            actions->addWidget(label(QStringLiteral("…"), 13, QFont::DemiBold, secondary, this));
+        } else {
+            auto *fetch = new PillButton(QStringLiteral("Revisar remoto"), PillButton::Kind::soft, true, this);
+            connect(fetch, &QPushButton::clicked, this, [this] { start(QStringLiteral("fetch")); });
+            actions->addWidget(fetch);
+        }
+        m_column->addLayout(actions);
+    }
+
+    const QList<RepoText::Link> links = RepoText::links(repo);
+    if (!links.isEmpty()) {
+        auto *rule = new QFrame(this);
+        rule->setFrameShape(QFrame::HLine);
+        rule->setFrameShadow(QFrame::Plain);
+        m_column->addWidget(rule);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        for (const RepoText::Link &link : links) {
+            QPushButton *button = quietButton(link.title);
+            button->setParent(this);
+            button->setToolTip(SidebarPaint::plainTip(link.help));
+            button->setCursor(Qt::PointingHandCursor);
+            connect(button, &QPushButton::clicked, this,
+                    [this, url = link.url] { m_store.services().desktop->openUrl(url); });
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        m_column->addLayout(row);
+    }
+    adjustSize();
+    if (QWidget *top = window(); top != this)
+        top->adjustSize();
+}
+
+void RepoDetail::start(const QString &action)
+{
+    const auto found = current();
+    if (!found || m_running)
+        return;
+    if (action == u"push")
+        push(found->first, found->second);
+    else
+        run(action);
+}
+
+QCoro::Task<> RepoDetail::push(Project project, RepoStatus repo)
+{
+    // The question takes the focus, and the detail may close under it: the user's
+    // yes pushes all the same.
+    const QPointer<RepoDetail> alive(this);
+    Store &store = m_store;
+    const std::optional<QString> folder = m_folder;
+    const RepoText::Question question = RepoText::pushQuestion(repo);
+    const bool accepted = co_await store.confirm(question.title, question.message, QStringLiteral("Subir"), false, {},
+                                                 std::nullopt);
+    if (!accepted)
+        co_return;
+    if (alive)
+        co_await alive->run(QStringLiteral("push"));
+    else
+        co_await store.git(QStringLiteral("push"), project, folder);
+}
+
+QCoro::Task<> RepoDetail::run(QString action)
+{
+    const auto found = current();
+    if (!found)
+        co_return;
+    m_running = action;
+    rebuild();
+    co_await guarded(this, m_store.git(action, found->first, m_folder));
+    m_running.reset();
+    rebuild();
+}
+
+} // namespace corvane

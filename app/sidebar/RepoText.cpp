@@ -1,0 +1,146 @@
+#include "sidebar/RepoText.h"
+
+namespace corvane::RepoText {
+
+namespace {
+
+QString count(qint64 n, const char *one, const char *many)
+{
+    return n == 1 ? QString::fromUtf8(one) : QStringLiteral("%1%2").arg(n).arg(QString::fromUtf8(many));
+}
+
+// A link address only when it reads as a full web address.
+std::optional<QUrl> address(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+std::optional<PullRequest> openPull(const RepoStatus &repo)
+{
+    if (repo.pullRequest && (repo.pullRequest->state == u"open" || repo.pullRequest->state == u"draft"))
+        return repo.pullRequest;
+    return std::nullopt;
+}
+
+ChipPart pullMark(const PullRequest &pull)
+{
+    return {ChipPart::Kind::pull, QStringLiteral("#%1").arg(pull.number),
+            pull.failing() || pull.changesRequested() ? ChipPart::Tone::danger : ChipPart::Tone::quiet};
+}
+
+QList<ChipPart> chip(const RepoStatus &repo)
+{
+    QList<ChipPart> parts;
+    if (const std::optional<PullRequest> pull = openPull(repo))
+        parts.append(pullMark(*pull));
+    else if (repo.ahead == 0 && repo.behind == 0 && repo.changes == 0 && repo.upstream)
+        parts.append({ChipPart::Kind::branch, QString()});
+    if (repo.changes >= 1)
+        parts.append({ChipPart::Kind::changes, count(repo.changes, "1 cambio", " cambios")});
+    if (repo.ahead >= 1)
+        parts.append({ChipPart::Kind::ahead, QStringLiteral("↑%1").arg(repo.ahead), ChipPart::Tone::accent});
+    if (repo.behind >= 1)
+        parts.append({ChipPart::Kind::behind, QStringLiteral("↓%1").arg(repo.behind)});
+    if (repo.ahead == 0 && !repo.upstream)
+        parts.append({ChipPart::Kind::unpublished, QStringLiteral("↑"), ChipPart::Tone::accent});
+    return parts;
+}
+
+QString summary(const RepoStatus &repo)
+{
+    QStringList pieces{repo.branch.value_or(QStringLiteral("Sin rama"))};
+    if (repo.ahead > 0)
+        pieces << QStringLiteral("%1 por subir").arg(repo.ahead);
+    if (repo.behind > 0)
+        pieces << QStringLiteral("%1 por traer").arg(repo.behind);
+    if (repo.changes > 0)
+        pieces << QStringLiteral("%1 sin commit").arg(repo.changes);
+    if (repo.pullRequest)
+        pieces << repo.pullRequest->summary();
+    return pieces.join(QStringLiteral(" · "));
+}
+
+QString whereabouts(const RepoStatus &repo)
+{
+    if (repo.github)
+        return *repo.github;
+    return repo.remote ? QStringLiteral("Remoto fuera de GitHub") : QStringLiteral("Sin remoto");
+}
+
+QString pushTitle(const RepoStatus &repo)
+{
+    if (!repo.upstream)
+        return QStringLiteral("Publicar rama");
+    if (repo.ahead == 0)
+        return QStringLiteral("Todo subido");
+    return repo.ahead == 1 ? QStringLiteral("Subir 1 commit") : QStringLiteral("Subir %1 commits").arg(repo.ahead);
+}
+
+QString destination(const RepoStatus &repo)
+{
+    const QString base = repo.upstream
+        ? *repo.upstream
+        : repo.remote.value_or(QStringLiteral("origin")) + QLatin1Char('/') + repo.branch.value_or(QString());
+    return repo.github ? QStringLiteral("%1 en %2").arg(base, *repo.github) : base;
+}
+
+Question pushQuestion(const RepoStatus &repo)
+{
+    const QString verb = repo.upstream
+        ? pushTitle(repo)
+        : QStringLiteral("Publicar %1").arg(repo.branch.value_or(QStringLiteral("la rama")));
+    return {QStringLiteral("¿%1?").arg(verb), QStringLiteral("Van a %1.").arg(destination(repo))};
+}
+
+bool canPush(const RepoStatus &repo, bool running)
+{
+    return !running && repo.branch && repo.remote && (repo.ahead > 0 || !repo.upstream);
+}
+
+bool canPull(const RepoStatus &repo, bool running)
+{
+    return !running && repo.behind != 0;
+}
+
+QList<Fact> facts(const RepoStatus &repo)
+{
+    QList<Fact> list{
+        {QStringLiteral("Rama"), repo.branch.value_or(QStringLiteral("Sin rama"))},
+        {QStringLiteral("Por subir"),
+         repo.upstream ? QString::number(repo.ahead) : QStringLiteral("Rama sin publicar")},
+        {QStringLiteral("Por traer"), QString::number(repo.behind)},
+        {QStringLiteral("Sin commit"), QString::number(repo.changes)},
+    };
+    if (const std::optional<PullRequest> &pull = repo.pullRequest) {
+        list.append({QStringLiteral("PR"), QStringLiteral("#%1 · %2").arg(pull->number).arg(pull->stateLabel())});
+        if (const std::optional<QString> checks = pull->checksLabel())
+            list.append({QStringLiteral("Checks"), *checks, pull->failing()});
+        if (const std::optional<QString> review = pull->reviewLabel())
+            list.append({QStringLiteral("Revisión"), *review, pull->changesRequested()});
+    }
+    return list;
+}
+
+QList<Link> links(const RepoStatus &repo)
+{
+    const std::optional<QUrl> page = repo.page();
+    if (!page || !page->isValid())
+        return {};
+    QList<Link> list{{QStringLiteral("Abrir en GitHub"), *page, QString()}};
+    if (repo.pullRequest) {
+        if (const std::optional<QUrl> url = address(repo.pullRequest->url))
+            list.append({QStringLiteral("Ver PR #%1").arg(repo.pullRequest->number), *url, repo.pullRequest->title});
+    }
+    if (repo.upstream && !openPull(repo) && repo.compareUrl) {
+        if (const std::optional<QUrl> url = address(*repo.compareUrl))
+            list.append({QStringLiteral("Abrir PR"), *url, QString()});
+    }
+    return list;
+}
+
+} // namespace corvane::RepoText

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "link/Project.h"
+#include "link/Status.h"
+#include "sidebar/RepoText.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace corvane {
+
+// The drawing shared by the sidebar's painted rows and small controls, so the
+// tree, the accounts panel and the popovers look alike.
+namespace SidebarPaint {
+
+// Names come from the runner and are shown as they are: a tooltip never reads them as
+// markup, and a menu never takes their "&" for a shortcut mark.
+QString plainTip(const QString &text);
+QString menuText(const QString &text);
+
+// The three text tones over the sidebar's background.
+QColor primary(const QWidget *widget);
+QColor secondary(const QWidget *widget);
+QColor tertiary(const QWidget *widget);
+// The current accent's ink, for marks and accent text.
+QColor accentInk(const QWidget *widget);
+// The status colour of an agent's dot.
+QColor statusColor(Status status, const QWidget *widget);
+
+// A row's background: the selection fill, a lighter one under the pointer (`hover`
+// from 0 to 1 as it fades in and out), and the accent ring while the list has the
+// keyboard focus.
+void rowBackground(QPainter &painter, const QRectF &rect, bool selected, qreal hover, bool keyed);
+
+// The count lozenge, right-aligned at `right`; gives the rectangle it took.
+QRectF count(QPainter &painter, qreal right, qreal centreY, int value, const QWidget *widget);
+// The width the count lozenge takes.
+qreal countWidth(int value);
+
+// Text cut to `width` with an ellipsis at `mode`, drawn left-aligned and centred on `centreY`.
+// Gives the width it took.
+qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
+           qreal width, Qt::TextElideMode mode = Qt::ElideRight);
+
+// An icon of our set, `size` high, centred in `box`.
+void icon(QPainter &painter, const QString &symbol, qreal size, const QColor &color, const QRectF &box);
+
+// The fold chevron: right when closed, down when open.
+void chevron(QPainter &painter, const QRectF &box, bool open, const QColor &color);
+
+// The git chip, right-aligned at `right`; gives the rectangle it took (its click target).
+QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal centreY, const QWidget *widget);
+qreal repoChipWidth(const RepoStatus &repo);
+
+} // namespace SidebarPaint
+
+} // namespace corvane

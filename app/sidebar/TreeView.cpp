@@ -1,0 +1,952 @@
+#include "sidebar/TreeView.h"
+
+#include "mascot/AgentFace.h"
+#include "sidebar/AgentLine.h"
+#include "sidebar/FolderList.h"
+#include "sidebar/Follow.h"
+#include "sidebar/Popover.h"
+#include "sidebar/ProjectLookEditor.h"
+#include "sidebar/ProjectOrder.h"
+#include "sidebar/RepoDetail.h"
+#include "sidebar/SidebarPaint.h"
+#include "sidebar/SidebarText.h"
+#include "sidebar/SidebarTree.h"
+#include "sidebar/Urgency.h"
+#include "store/Desktop.h"
+#include "store/Store.h"
+#include "ui/Icons.h"
+#include "ui/Motion.h"
+#include "ui/Painting.h"
+#include "ui/ProjectBadge.h"
+#include "ui/Theme.h"
+
+#include "platform/Defaults.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+constexpr int sidePad = 10;
+constexpr int topPad = 4;
+constexpr int bottomPad = 10;
+constexpr int spacing = 2;
+constexpr qreal labelPad = 8; // inside a row, left and right
+constexpr qreal gap = 8; // between a row's items
+constexpr qreal foldSpace = 14;
+
+const QString &pageIcon(Page page)
+{
+    static const QHash<Page, QString> icons{
+        {Page::board, QStringLiteral("square.grid.2x2")},
+        {Page::inbox, QStringLiteral("tray")},
+        {Page::activity, QStringLiteral("chart.bar.xaxis")},
+        {Page::sessions, QStringLiteral("clock.arrow.circlepath")},
+        {Page::routines, QStringLiteral("calendar.badge.clock")},
+    };
+    static const QString none;
+    const auto found = icons.find(page);
+    return found == icons.end() ? none : *found;
+}
+
+const Project *findProject(const Snapshot &snapshot, const QString &id)
+{
+    const auto found = std::ranges::find(snapshot.projects, id, &Project::id);
+    return found == snapshot.projects.end() ? nullptr : &*found;
+}
+
+const Folder *findFolder(const Project &project, const QString &name)
+{
+    if (!project.folders)
+        return nullptr;
+    const auto found = std::ranges::find(*project.folders, name, &Folder::name);
+    return found == project.folders->end() ? nullptr : &*found;
+}
+
+// A badge with a number on a filled capsule, right-aligned at `right`.
+QRectF badge(QPainter &painter, qreal right, qreal centreY, int value, const QColor &fill, const QColor &ink)
+{
+    const QFont font = Painting::font(11, QFont::Bold);
+    const qreal width = std::max<qreal>(20, QFontMetricsF(font).horizontalAdvance(QString::number(value)) + 12);
+    const QRectF box(right - width, centreY - 9, width, 18);
+    painter.fillPath(Painting::capsule(box), fill);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, QString::number(value));
+    return box;
+}
+
+} // namespace
+
+TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_store(store)
+    , m_tree(store)
+    , m_navigation(store, m_tree)
+    , m_hooks(std::move(hooks))
+    , m_follow(new Follow(this, [this] { rebuild(); }))
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Drops land on the viewport, which hands them to the view's handlers.
+    viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    connect(&m_fade, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    // The arrangement lives in the preferences: any change of it, from here or
+    // elsewhere, rebuilds the rows.
+    connect(&m_store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
+        static const QStringList keys{SidebarArrangement::foldedKey, SidebarArrangement::openedKey,
+                                      SidebarArrangement::orderKey, SidebarArrangement::sortKey,
+                                      SidebarArrangement::pinnedKey};
+        if (keys.contains(key))
+            m_follow->run();
+    });
+    m_follow->run();
+}
+
+void TreeView::setHover(int index)
+{
+    // The fill fades in under the pointer as the one it left fades out.
+    m_hoverLeft = m_hover;
+    m_hover = index;
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::quickMs);
+    m_fade.stop();
+    m_fade.setEasingCurve(timing.curve);
+    m_fade.setDuration(timing.ms);
+    m_fade.start();
+    viewport()->update();
+}
+
+QSize TreeView::sizeHint() const
+{
+    return {260, 400};
+}
+
+void TreeView::rebuild()
+{
+    const Snapshot &snapshot = m_store.snapshot.get();
+    const QList<Project> projects = m_tree.projects();
+    m_agents = ProjectOrder::byProject(snapshot.agents);
+    m_rows = TreeRows::build(m_tree.input(projects, m_agents));
+    m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, snapshot.agents));
+    // Badges draw a project's picture once the Store has it; ask for each new one once.
+    for (const Project &project : projects) {
+        const std::optional<QString> key = project.logoKey();
+        if (key && !m_logosAsked.contains(*key)) {
+            m_logosAsked.insert(*key);
+            m_store.loadLogo(project);
+        }
+    }
+    relayout();
+}
+
+void TreeView::relayout()
+{
+    m_tops.resize(m_rows.size());
+    int y = topPad;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        m_tops[i] = y;
+        y += m_rows[i].height + spacing;
+    }
+    m_height = y + bottomPad;
+    m_hits.clear();
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
+    viewport()->update();
+}
+
+void TreeView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+QRect TreeView::rowRect(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return {};
+    return QRect(sidePad, m_tops[index] - verticalScrollBar()->value(), viewport()->width() - 2 * sidePad,
+                 m_rows[index].height);
+}
+
+int TreeView::rowAt(QPoint point) const
+{
+    const int y = point.y() + verticalScrollBar()->value();
+    const auto after = std::upper_bound(m_tops.begin(), m_tops.end(), y);
+    if (after == m_tops.begin())
+        return -1;
+    const int index = int(after - m_tops.begin()) - 1;
+    return y < m_tops[index] + m_rows[index].height ? index : -1;
+}
+
+QRect TreeView::chipRect(int index) const
+{
+    for (const Hit &hit : m_hits.value(index)) {
+        if (hit.spot == Spot::chip)
+            return hit.rect.translated(0, -verticalScrollBar()->value()).toAlignedRect();
+    }
+    return {};
+}
+
+int TreeView::currentIndex() const
+{
+    const NavRow current = m_navigation.current();
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].nav == current)
+            return int(i);
+    }
+    return -1;
+}
+
+void TreeView::ensureVisible(int index)
+{
+    if (index < 0)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int top = m_tops[index];
+    const int bottom = top + m_rows[index].height;
+    if (top - topPad < bar->value())
+        bar->setValue(top - topPad);
+    else if (bottom + bottomPad > bar->value() + viewport()->height())
+        bar->setValue(bottom + bottomPad - viewport()->height());
+}
+
+bool TreeView::selected(const TreeRow &row) const
+{
+    return row.nav && m_navigation.current() == *row.nav;
+}
+
+// ---- Painting ----
+
+void TreeView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_tracking.paint([&] {
+        const int offset = verticalScrollBar()->value();
+        const QRect visible = event->rect().translated(0, offset);
+        painter.translate(0, -offset);
+        auto first = std::upper_bound(m_tops.begin(), m_tops.end(), visible.top());
+        int index = first == m_tops.begin() ? 0 : int(first - m_tops.begin()) - 1;
+        for (; index < m_rows.size() && m_tops[index] <= visible.bottom(); ++index) {
+            const QRectF rect(sidePad, m_tops[index], viewport()->width() - 2 * sidePad, m_rows[index].height);
+            m_hits.remove(index);
+            paintRow(painter, index, rect);
+        }
+    });
+}
+
+void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
+{
+    const TreeRow &row = m_rows[index];
+    if (row.kind != TreeRow::Kind::header) {
+        const qreal fade = m_fade.currentValue().toReal();
+        const qreal hover = index == m_hover ? fade : index == m_hoverLeft ? 1 - fade : 0;
+        SidebarPaint::rowBackground(painter, rect, selected(row), hover, hasFocus());
+    }
+    switch (row.kind) {
+    case TreeRow::Kind::page: paintPage(painter, row, rect); break;
+    case TreeRow::Kind::header: paintHeader(painter, index, rect); break;
+    case TreeRow::Kind::project: paintProject(painter, index, row, rect); break;
+    case TreeRow::Kind::folder: paintFolder(painter, index, row, rect); break;
+    case TreeRow::Kind::agent: paintAgent(painter, row, rect); break;
+    case TreeRow::Kind::moreFolders: paintMore(painter, row, rect); break;
+    }
+}
+
+void TreeView::paintPage(QPainter &painter, const TreeRow &row, const QRectF &rect)
+{
+    const QWidget *w = viewport();
+    const Page page = std::holds_alternative<NavRow::PageRow>(row.nav->value)
+        ? std::get<NavRow::PageRow>(row.nav->value).page
+        : Page::board;
+    const int waiting = page == Page::inbox ? m_store.waiting() : 0;
+    const qreal cy = rect.center().y();
+    qreal x = rect.left() + labelPad;
+    QColor tint = SidebarPaint::accentInk(w);
+    if (page == Page::inbox)
+        tint = waiting > 0 ? Theme::lucero.resolve(w) : SidebarPaint::secondary(w);
+    SidebarPaint::icon(painter, pageIcon(page), 13, tint, QRectF(x, rect.top(), 20, rect.height()));
+    x += 20 + gap;
+
+    // The trailing marks first, right to left, so the title takes what is left.
+    qreal right = rect.right() - labelPad;
+    const Snapshot &snapshot = m_store.snapshot.get();
+    if (page == Page::board) {
+        right = SidebarPaint::count(painter, right, cy, int(snapshot.agents.size()), w).left() - 6;
+        if (const int working = m_store.working(); working >= 1) {
+            const QFont font = Painting::font(11, QFont::DemiBold);
+            const qreal width = QFontMetricsF(font).horizontalAdvance(QString::number(working));
+            painter.setFont(font);
+            painter.setPen(SidebarPaint::accentInk(w));
+            painter.drawText(QRectF(right - width, rect.top(), width + 1, rect.height()), Qt::AlignVCenter,
+                             QString::number(working));
+            right -= width + 6;
+        }
+    } else if (page == Page::inbox) {
+        if (waiting >= 1) {
+            QColor ink = Qt::black;
+            ink.setAlphaF(0.8);
+            right = badge(painter, right, cy, waiting, Theme::goldFill.resolve(w), ink).left() - 6;
+        }
+        if (const int fresh = m_store.fresh(); fresh >= 1)
+            right = badge(painter, right, cy, fresh, Theme::freshFill.resolve(w), Theme::freshInk.resolve(w)).left()
+                - 6;
+    } else if (page == Page::routines) {
+        const int routines = int(snapshot.routines.value_or(QList<Routine>()).size());
+        if (routines != 0)
+            right = SidebarPaint::count(painter, right, cy, routines, w).left() - 6;
+    }
+    const bool strong = page == Page::inbox && waiting > 0;
+    SidebarPaint::text(painter, SidebarText::navigation(*row.nav).title,
+                       Painting::font(13, strong ? QFont::DemiBold : QFont::Normal),
+                       strong ? Theme::lucero.resolve(w) : SidebarPaint::primary(w), x, cy, right - 4 - x);
+}
+
+void TreeView::paintHeader(QPainter &painter, int index, const QRectF &rect)
+{
+    const QWidget *w = viewport();
+    const QRectF line = rect.adjusted(labelPad, 14, -4, -3);
+    SidebarPaint::text(painter, SidebarText::projects, Painting::font(12, QFont::DemiBold), SidebarPaint::secondary(w),
+                       line.left(), line.center().y(), line.width() - 80);
+    qreal right = line.right();
+    QList<Hit> &hits = m_hits[index];
+    const auto button = [&](const QString &symbol, Spot spot, bool enabled) {
+        const QRectF box(right - 22, line.center().y() - 11, 22, 22);
+        QColor color = SidebarPaint::secondary(w);
+        if (!enabled)
+            color.setAlphaF(0.45);
+        SidebarPaint::icon(painter, symbol, 11, color, box);
+        if (enabled)
+            hits.append({box, spot});
+        right -= 22 + 6;
+    };
+    button(QStringLiteral("folder.badge.plus"), Spot::addProject, m_tree.canAddProject());
+    if (!m_tree.foldable().isEmpty())
+        button(m_tree.anyOpen() ? QStringLiteral("rectangle.compress.vertical")
+                                : QStringLiteral("rectangle.expand.vertical"),
+               Spot::foldAll, true);
+    if (m_tree.sorts())
+        button(QStringLiteral("arrow.up.arrow.down"), Spot::sortMenu, true);
+}
+
+void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, const QRectF &rect)
+{
+    const QWidget *w = viewport();
+    const Snapshot &snapshot = m_store.snapshot.get();
+    const Project *project = findProject(snapshot, row.projectID);
+    if (!project)
+        return;
+    const qreal cy = rect.center().y();
+    QList<Hit> &hits = m_hits[index];
+    qreal x = rect.left() + labelPad;
+    if (row.foldable) {
+        const QRectF fold(rect.left(), rect.top(), labelPad + foldSpace + 4, rect.height());
+        SidebarPaint::chevron(painter, QRectF(x, rect.top(), foldSpace, rect.height()), row.open,
+                              index == m_hover ? SidebarPaint::secondary(w) : SidebarPaint::tertiary(w));
+        hits.append({fold, Spot::fold});
+    }
+    x += foldSpace + gap;
+    ProjectBadge::paint(painter, QRectF(x, cy - 9, 18, 18), *project, m_store.logos.get());
+    x += 18 + gap;
+
+    qreal right = rect.right() - labelPad;
+    const QList<Agent> agents = m_agents.value(project->id);
+    if (!row.open && !agents.isEmpty()) {
+        // Up to five status dots of the folded project's agents, most urgent first.
+        const QList<Agent> shown = byUrgency(agents).mid(0, 5);
+        for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(SidebarPaint::statusColor(shown[i].status, w));
+            painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
+            right -= 9;
+        }
+        right -= 2;
+    }
+    if (project->repo) {
+        const QRectF chip = SidebarPaint::repoChip(painter, *project->repo, right, cy, w);
+        hits.append({chip, Spot::chip});
+        right = chip.left() - gap;
+    }
+    const qreal nameWidth = SidebarPaint::text(painter, project->name, Painting::font(13, QFont::DemiBold),
+                                               SidebarPaint::primary(w), x, cy, right - 4 - x);
+    if (m_tree.arrangement().pinned().contains(project->id))
+        SidebarPaint::icon(painter, QStringLiteral("pin.fill"), 10, SidebarPaint::tertiary(w),
+                           QRectF(x + nameWidth + 4, rect.top(), 12, rect.height()));
+}
+
+void TreeView::paintFolder(QPainter &painter, int index, const TreeRow &row, const QRectF &rect)
+{
+    const QWidget *w = viewport();
+    const Project *project = findProject(m_store.snapshot.get(), row.projectID);
+    const Folder *folder = project ? findFolder(*project, row.folder) : nullptr;
+    if (!folder)
+        return;
+    const qreal cy = rect.center().y();
+    QList<Hit> &hits = m_hits[index];
+    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
+    qreal x = inner.left() + labelPad;
+    if (row.foldable) {
+        SidebarPaint::chevron(painter, QRectF(x, rect.top(), foldSpace, rect.height()), row.open,
+                              index == m_hover ? SidebarPaint::secondary(w) : SidebarPaint::tertiary(w));
+        hits.append({QRectF(inner.left(), rect.top(), labelPad + foldSpace + 4, rect.height()), Spot::fold});
+    }
+    x += foldSpace + gap;
+    SidebarPaint::icon(painter, QStringLiteral("folder"), 12, SidebarPaint::tertiary(w),
+                       QRectF(x, rect.top(), 16, rect.height()));
+    x += 16 + gap;
+
+    // A closed folder with folders inside counts and signals the agents of all of them.
+    const QList<Agent> agents = m_agents.value(project->id);
+    const QString below = folder->name + QLatin1Char('/');
+    QList<Agent> counted;
+    for (const Agent &agent : agents) {
+        if (agent.folder == folder->name
+            || (row.foldable && !row.open && agent.folder && agent.folder->startsWith(below)))
+            counted.append(agent);
+    }
+    qreal right = rect.right() - labelPad;
+    if (!counted.isEmpty())
+        right = SidebarPaint::count(painter, right, cy, int(counted.size()), w).left() - gap;
+    if (folder->repo) {
+        const QRectF chip = SidebarPaint::repoChip(painter, *folder->repo, right, cy, w);
+        hits.append({chip, Spot::chip});
+        right = chip.left() - gap;
+    }
+    if (!row.open && std::ranges::any_of(counted, [](const Agent &a) { return a.status == Status::needsYou; })) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::lucero.resolve(w));
+        painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
+        right -= 6 + gap;
+    }
+    SidebarPaint::text(painter, Folder::title(folder->name), Painting::font(13), SidebarPaint::secondary(w), x, cy,
+                       right - 4 - x, Qt::ElideMiddle);
+}
+
+void TreeView::paintAgent(QPainter &painter, const TreeRow &row, const QRectF &rect)
+{
+    const QWidget *w = viewport();
+    const Agent *agent = m_store.snapshot.get().findAgent(row.agentID);
+    if (!agent)
+        return;
+    const bool shell = agent->kind == Agent::Kind::shell;
+    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
+    qreal x = inner.left() + labelPad;
+    const qreal markWidth = shell ? 20 : 26;
+    if (shell)
+        SidebarPaint::icon(painter, QStringLiteral("apple.terminal"), 11, SidebarPaint::tertiary(w),
+                           QRectF(x, rect.top(), markWidth, rect.height()));
+    else
+        AgentFace::paint(painter, QRectF(x + 1, rect.center().y() - 12, 24, 24), *agent, ZozevLevel::chip, false);
+    x += markWidth + gap;
+
+    const std::optional<QString> preview = shell ? std::nullopt : AgentLine::preview(*agent, m_hooks.failureCause);
+    const qreal firstY = preview ? rect.top() + rect.height() / 2 - 8 : rect.center().y();
+    qreal right = rect.right() - labelPad;
+
+    const AgentLine::State state = AgentLine::state(*agent, m_store.unseen().contains(agent->id));
+    if (state.kind != AgentLine::State::Kind::none) {
+        const bool strong = state.kind != AgentLine::State::Kind::label;
+        const QFont font = Painting::font(11, strong ? QFont::DemiBold : QFont::Normal);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(state.text);
+        QColor color = SidebarPaint::tertiary(w);
+        if (state.kind == AgentLine::State::Kind::waits)
+            color = Theme::lucero.resolve(w);
+        else if (state.kind == AgentLine::State::Kind::fresh)
+            color = Theme::fresh.resolve(w);
+        SidebarPaint::text(painter, state.text, font, color, right - width, firstY, width + 1);
+        right -= width;
+        if (state.kind == AgentLine::State::Kind::fresh) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::freshDot.resolve(w));
+            painter.drawEllipse(QPointF(right - 4 - 3.5, firstY), 3.5, 3.5);
+            right -= 11;
+        }
+        right -= 6;
+    }
+    if (agent->pullRequest) {
+        const RepoText::ChipPart mark = RepoText::pullMark(*agent->pullRequest);
+        const QFont font = Painting::font(11, QFont::Medium);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(mark.text);
+        SidebarPaint::text(painter, mark.text, font,
+                           mark.tone == RepoText::ChipPart::Tone::danger ? Theme::danger.resolve(w)
+                                                                         : SidebarPaint::tertiary(w),
+                           right - width, firstY, width + 1);
+        right -= width + 6;
+    }
+    const qreal nameWidth = SidebarPaint::text(painter, agent->shownName(), Painting::font(13, QFont::Medium),
+                                               SidebarPaint::primary(w), x, firstY, right - 4 - x);
+    if (agent->role && !agent->role->isEmpty()) {
+        const QFont font = Painting::font(11, QFont::Medium);
+        const qreal roleX = x + nameWidth + 6;
+        const qreal width = std::min(QFontMetricsF(font).horizontalAdvance(*agent->role) + 10, right - 4 - roleX);
+        if (width > 16) {
+            const QRectF capsule(roleX, firstY - 7.5, width, 15);
+            QColor fill = SidebarPaint::primary(w);
+            fill.setAlphaF(0.07);
+            painter.fillPath(Painting::capsule(capsule), fill);
+            SidebarPaint::text(painter, *agent->role, font, SidebarPaint::secondary(w), roleX + 5, firstY, width - 10);
+        }
+    }
+    if (preview)
+        SidebarPaint::text(painter, *preview, Painting::font(12), SidebarPaint::secondary(w), x, firstY + 16,
+                           rect.right() - labelPad - x);
+}
+
+void TreeView::paintMore(QPainter &painter, const TreeRow &row, const QRectF &rect)
+{
+    const QWidget *w = viewport();
+    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
+    qreal x = inner.left() + labelPad;
+    SidebarPaint::icon(painter, row.showingAll ? QStringLiteral("chevron.up") : QStringLiteral("ellipsis"), 10,
+                       SidebarPaint::tertiary(w), QRectF(x, rect.top(), 16, rect.height()));
+    x += 16 + gap;
+    const QString text = row.showingAll ? QStringLiteral("Ocultar las carpetas sin agentes")
+        : row.hiddenFolders == 1        ? QStringLiteral("1 carpeta sin agentes")
+                                        : QStringLiteral("%1 carpetas sin agentes").arg(row.hiddenFolders);
+    SidebarPaint::text(painter, text, Painting::font(12), SidebarPaint::tertiary(w), x, rect.center().y(),
+                       rect.right() - labelPad - x);
+}
+
+// ---- Input ----
+
+std::optional<std::pair<int, TreeView::Spot>> TreeView::hitAt(QPoint viewportPoint) const
+{
+    const int index = rowAt(viewportPoint);
+    if (index < 0)
+        return std::nullopt;
+    const QPointF content(viewportPoint.x(), viewportPoint.y() + verticalScrollBar()->value());
+    for (const Hit &hit : m_hits.value(index)) {
+        if (hit.rect.contains(content))
+            return std::pair(index, hit.spot);
+    }
+    if (m_rows[index].kind == TreeRow::Kind::header)
+        return std::nullopt;
+    const QRect rect = rowRect(index);
+    if (viewportPoint.x() < rect.left() || viewportPoint.x() > rect.right())
+        return std::nullopt;
+    return std::pair(index, Spot::row);
+}
+
+void TreeView::activate(int index, Spot spot)
+{
+    const TreeRow row = m_rows[index];
+    switch (spot) {
+    case Spot::fold: toggleFold(row); return;
+    case Spot::chip:
+        openRepo(row.projectID, row.kind == TreeRow::Kind::folder ? std::optional(row.folder) : std::nullopt,
+                 chipRect(index));
+        return;
+    case Spot::foldAll: m_tree.foldAll(); return;
+    case Spot::addProject: m_store.pickProject(); return;
+    case Spot::sortMenu: {
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSection(SidebarText::sortPicker);
+        auto *group = new QActionGroup(menu);
+        for (ProjectSort sort : {ProjectSort::manual, ProjectSort::name, ProjectSort::recent}) {
+            QAction *action = menu->addAction(SidebarText::sortChoice(sort));
+            action->setCheckable(true);
+            action->setChecked(m_tree.arrangement().sort() == sort);
+            group->addAction(action);
+            connect(action, &QAction::triggered, this, [this, sort] { m_tree.arrangement().setSort(sort); });
+        }
+        menu->popup(QCursor::pos());
+        return;
+    }
+    case Spot::row: break;
+    }
+    if (row.kind == TreeRow::Kind::moreFolders)
+        showMoreFolders(row);
+    else if (row.nav)
+        m_navigation.select(*row.nav);
+}
+
+void TreeView::toggleFold(const TreeRow &row)
+{
+    SidebarArrangement &arrangement = m_tree.arrangement();
+    if (row.kind == TreeRow::Kind::project) {
+        QSet<QString> folded = arrangement.folded();
+        if (!folded.remove(row.projectID))
+            folded.insert(row.projectID);
+        arrangement.setFolded(folded);
+    } else if (row.kind == TreeRow::Kind::folder) {
+        QSet<QString> opened = arrangement.opened(row.projectID);
+        if (!opened.remove(row.folder))
+            opened.insert(row.folder);
+        arrangement.setOpened(row.projectID, opened);
+    }
+}
+
+void TreeView::showMoreFolders(const TreeRow &row)
+{
+    QSet<QString> opened = m_tree.arrangement().opened(row.projectID);
+    if (!opened.remove(FolderList::showAll))
+        opened.insert(FolderList::showAll);
+    m_tree.arrangement().setOpened(row.projectID, opened);
+}
+
+void TreeView::keyPressEvent(QKeyEvent *event)
+{
+    bool handled = false;
+    switch (event->key()) {
+    case Qt::Key_Down: handled = m_navigation.step(m_navigation.rows(), 1); break;
+    case Qt::Key_Up: handled = m_navigation.step(m_navigation.rows(), -1); break;
+    case Qt::Key_Right: handled = m_navigation.fold(true); break;
+    case Qt::Key_Left: handled = m_navigation.fold(false); break;
+    default: break;
+    }
+    if (!handled) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Folding rebuilds the rows through the preferences; the selection is found after.
+    m_follow->run();
+    ensureVisible(currentIndex());
+    viewport()->update();
+}
+
+void TreeView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_pressAt = event->position().toPoint();
+    const auto hit = hitAt(*m_pressAt);
+    m_pressed = hit ? hit->first : -1;
+}
+
+void TreeView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const int hover = rowAt(at);
+    if (hover != m_hover)
+        setHover(hover);
+    const auto hit = hitAt(at);
+    viewport()->setCursor(hit ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!(event->buttons() & Qt::LeftButton) || !m_pressAt || m_pressed < 0)
+        return;
+    if ((at - *m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const TreeRow &row = m_rows[m_pressed];
+    m_pressAt.reset();
+    if (row.kind != TreeRow::Kind::project)
+        return;
+    // A project's group is dragged by its header; its id is the payload.
+    auto *drag = new QDrag(this);
+    auto *data = new QMimeData;
+    data->setText(row.projectID);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+    m_pressed = -1;
+}
+
+void TreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressAt) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_pressAt.reset();
+    const auto hit = hitAt(event->position().toPoint());
+    if (hit && hit->first == m_pressed)
+        activate(hit->first, hit->second);
+    m_pressed = -1;
+}
+
+void TreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first click already selected the project; the second opens its name for editing.
+    const auto hit = hitAt(event->position().toPoint());
+    if (hit && hit->second == Spot::row && m_rows[hit->first].kind == TreeRow::Kind::project)
+        openLook(m_rows[hit->first].projectID, true);
+    else
+        mousePressEvent(event);
+}
+
+void TreeView::enterEvent(QEnterEvent *event)
+{
+    QAbstractScrollArea::enterEvent(event);
+    m_tree.setHovering(true);
+    m_follow->run();
+}
+
+void TreeView::leaveEvent(QEvent *event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    m_tree.setHovering(false);
+    setHover(-1);
+    m_follow->run();
+}
+
+void TreeView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TreeView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TreeView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void TreeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const int index = rowAt(event->position().toPoint());
+    if (event->mimeData()->hasText() && index >= 0 && !m_rows[index].projectID.isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TreeView::dropEvent(QDropEvent *event)
+{
+    const int index = rowAt(event->position().toPoint());
+    if (index < 0 || m_rows[index].projectID.isEmpty())
+        return event->ignore();
+    // Any row of a project's group takes the drop for the group.
+    const QStringList items = event->mimeData()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (m_tree.drop(items, m_rows[index].projectID))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+bool TreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int index = rowAt(help->pos());
+        const QString text = index >= 0 ? tip(index, help->pos()) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), SidebarPaint::plainTip(text), viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+QString TreeView::tip(int index, QPoint point) const
+{
+    const TreeRow &row = m_rows[index];
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    const auto hit = hitAt(point);
+    const Project *project = row.projectID.isEmpty() ? nullptr : findProject(snapshot, row.projectID);
+    if (hit && hit->second == Spot::chip && project) {
+        const Folder *folder = row.kind == TreeRow::Kind::folder ? findFolder(*project, row.folder) : nullptr;
+        const std::optional<RepoStatus> &repo = folder ? folder->repo : project->repo;
+        return repo ? RepoText::summary(*repo) : QString();
+    }
+    if (hit && hit->second == Spot::fold)
+        return row.open ? QStringLiteral("Plegar (←)") : QStringLiteral("Desplegar (→)");
+    if (hit && hit->second == Spot::sortMenu)
+        return SidebarText::sortMenu;
+    if (hit && hit->second == Spot::foldAll)
+        return SidebarText::foldAll(m_tree.anyOpen()).help;
+    if (hit && hit->second == Spot::addProject)
+        return SidebarText::addProject;
+    switch (row.kind) {
+    case TreeRow::Kind::page: return SidebarText::navigation(*row.nav).help;
+    case TreeRow::Kind::project: {
+        if (!project)
+            return {};
+        QString text = QStringLiteral("%1\nDoble clic para cambiar el nombre").arg(project->path);
+        const QList<Agent> agents = m_agents.value(project->id);
+        if (!row.open && !agents.isEmpty()) {
+            const auto waiting = std::ranges::count(agents, Status::needsYou, &Agent::status);
+            QString dots = agents.size() == 1 ? QStringLiteral("1 agente")
+                                              : QStringLiteral("%1 agentes").arg(agents.size());
+            if (waiting > 0)
+                dots += QStringLiteral(" · %1 te esperan").arg(waiting);
+            text = dots + QLatin1Char('\n') + text;
+        }
+        return text;
+    }
+    case TreeRow::Kind::folder: return project ? project->path + QLatin1Char('/') + row.folder : QString();
+    case TreeRow::Kind::agent: {
+        const Agent *agent = snapshot.findAgent(row.agentID);
+        if (!agent)
+            return {};
+        return AgentLine::tip(*agent, snapshot.accounts);
+    }
+    default: return {};
+    }
+}
+
+// ---- Menus and popovers ----
+
+void TreeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int index = rowAt(event->pos());
+    if (index < 0)
+        return;
+    const TreeRow &row = m_rows[index];
+    QMenu *menu = nullptr;
+    if (row.kind == TreeRow::Kind::project)
+        menu = projectMenu(row.projectID);
+    else if (row.kind == TreeRow::Kind::folder)
+        menu = folderMenu(row.projectID, row.folder);
+    else if (row.kind == TreeRow::Kind::agent && m_hooks.agentMenu)
+        menu = m_hooks.agentMenu(row.agentID, this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu *TreeView::projectMenu(const QString &projectID)
+{
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    const Project *found = findProject(snapshot, projectID);
+    if (!found)
+        return nullptr;
+    const Project project = *found;
+    auto *menu = new QMenu(this);
+    const auto newAgent = [this, projectID](Agent::Kind kind) {
+        NewAgentRequest request;
+        request.kind = kind;
+        request.projectID = projectID;
+        m_store.setNewAgent(request);
+    };
+    menu->addAction(QStringLiteral("Nuevo agente"), this, [newAgent] { newAgent(Agent::Kind::claude); });
+    menu->addAction(QStringLiteral("Nueva terminal"), this, [newAgent] { newAgent(Agent::Kind::shell); });
+    menu->addSeparator();
+    const qsizetype reviewed = m_store.reviewed(projectID).size();
+    QAction *archive = menu->addAction(reviewed > 0 ? QStringLiteral("Archivar los revisados (%1)").arg(reviewed)
+                                                    : QStringLiteral("Archivar los revisados"),
+                                       this, [this, projectID] { m_store.archiveReviewed(projectID); });
+    archive->setEnabled(reviewed > 0);
+    menu->addSeparator();
+    const bool pinned = m_tree.arrangement().pinned().contains(projectID);
+    menu->addAction(pinned ? QStringLiteral("Dejar de fijar") : QStringLiteral("Fijar arriba"), this,
+                    [this, project] { m_tree.togglePin(project); });
+    menu->addAction(QStringLiteral("Cambiar nombre…"), this, [this, projectID] { openLook(projectID, true); });
+    menu->addAction(QStringLiteral("Color e ícono…"), this, [this, projectID] { openLook(projectID, false); });
+
+    QMenu *browser = menu->addMenu(QStringLiteral("Navegador para sus agentes"));
+    const bool settingsOn = snapshot.browserSettings.value_or(BrowserConfig()).enabled;
+    const struct {
+        QString title;
+        std::optional<bool> value;
+        QString sent;
+    } choices[] = {
+        {settingsOn ? QStringLiteral("Como en Ajustes (encendido)") : QStringLiteral("Como en Ajustes (apagado)"),
+         std::nullopt, QStringLiteral("default")},
+        {QStringLiteral("Encendido"), true, QStringLiteral("on")},
+        {QStringLiteral("Apagado"), false, QStringLiteral("off")},
+    };
+    for (const auto &choice : choices) {
+        QAction *action = browser->addAction(choice.title);
+        action->setCheckable(true);
+        const bool marked = project.browser == choice.value;
+        action->setChecked(marked);
+        if (!marked)
+            connect(action, &QAction::triggered, this,
+                    [this, project, sent = choice.sent] { m_store.setBrowser(project, sent); });
+    }
+    if (m_store.isLocal())
+        menu->addAction(QStringLiteral("Abrir la carpeta"), this, [this, path = project.path] {
+            m_store.services().desktop->openUrl(QUrl::fromLocalFile(path));
+        });
+    menu->addSeparator();
+    const auto remaining = std::ranges::count(snapshot.agents, projectID, &Agent::projectId)
+        + std::ranges::count(m_store.archived.peek(), projectID, &Agent::projectId);
+    QAction *remove = menu->addAction(QStringLiteral("Quitar de Corvane…"), this,
+                                      [this, project] { m_store.removeProject(project); });
+    remove->setEnabled(remaining == 0);
+    if (remaining > 0) {
+        QAction *line = menu->addAction(remaining == 1
+                                            ? QStringLiteral("Primero elimina su agente")
+                                            : QStringLiteral("Primero elimina sus %1 agentes").arg(remaining));
+        line->setEnabled(false);
+    }
+    return menu;
+}
+
+QMenu *TreeView::folderMenu(const QString &projectID, const QString &folderName)
+{
+    const Project *project = findProject(m_store.snapshot.peek(), projectID);
+    const Folder *folder = project ? findFolder(*project, folderName) : nullptr;
+    if (!folder)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    const auto newAgent = [this, projectID, folderName](Agent::Kind kind) {
+        NewAgentRequest request;
+        request.kind = kind;
+        request.projectID = projectID;
+        request.folder = folderName;
+        m_store.setNewAgent(request);
+    };
+    menu->addAction(QStringLiteral("Nuevo agente aquí"), this, [newAgent] { newAgent(Agent::Kind::claude); });
+    menu->addAction(QStringLiteral("Nueva terminal aquí"), this, [newAgent] { newAgent(Agent::Kind::shell); });
+    const std::optional<QUrl> page = folder->repo ? folder->repo->page() : std::nullopt;
+    if (m_store.isLocal() || page)
+        menu->addSeparator();
+    if (m_store.isLocal())
+        menu->addAction(QStringLiteral("Abrir la carpeta"), this,
+                        [this, path = project->path + QLatin1Char('/') + folderName] {
+                            m_store.services().desktop->openUrl(QUrl::fromLocalFile(path));
+                        });
+    if (page)
+        menu->addAction(QStringLiteral("Abrir en GitHub"), this,
+                        [this, url = *page] { m_store.services().desktop->openUrl(url); });
+    return menu;
+}
+
+void TreeView::openRepo(const QString &projectID, const std::optional<QString> &folder, const QRect &anchor)
+{
+    auto *popover = new Popover(this);
+    auto *layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new RepoDetail(m_store, projectID, folder, popover));
+    popover->showBeside(viewport(), anchor);
+    emit popoverOpened(popover);
+}
+
+void TreeView::openLook(const QString &projectID, bool renaming)
+{
+    int index = -1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].kind == TreeRow::Kind::project && m_rows[i].projectID == projectID)
+            index = int(i);
+    }
+    auto *popover = new Popover(this);
+    auto *layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ProjectLookEditor(m_store, projectID, renaming, popover));
+    popover->showBeside(viewport(), index >= 0 ? rowRect(index) : QRect(0, 0, width(), 0));
+    emit popoverOpened(popover);
+}
+
+} // namespace corvane

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "sidebar/SidebarHooks.h"
+#include "sidebar/SidebarNavigation.h"
+#include "sidebar/SidebarTree.h"
+#include "sidebar/TreeRows.h"
+#include "ui/PaintTracking.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QSet>
+#include <QVariantAnimation>
+
+#include <optional>
+
+namespace corvane {
+
+class Follow;
+class Store;
+
+// The sidebar's scrolling tree: page rows, the "Proyectos" header, then the project,
+// folder and agent rows, all painted by this one widget, so a runner with a
+// thousand agents costs only the rows in view. Clicks and the arrow keys select
+// through SidebarNavigation; folds, pins and the order go to the stored arrangement.
+class TreeView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    TreeView(Store &store, SidebarHooks hooks, QWidget *parent = nullptr);
+
+    const QList<TreeRow> &rows() const { return m_rows; }
+    // The row's rectangle in the viewport, scrolled; null when out of range.
+    QRect rowRect(int index) const;
+    // The row under a viewport point; -1 for none.
+    int rowAt(QPoint point) const;
+    // Where a row's git chip was last drawn, in the viewport; null when it has none.
+    QRect chipRect(int index) const;
+    // Opens the git detail of a project (no folder) or of one of its folders.
+    void openRepo(const QString &projectID, const std::optional<QString> &folder, const QRect &anchor);
+    // Opens the look editor of a project beside its row.
+    void openLook(const QString &projectID, bool renaming);
+
+    QSize sizeHint() const override;
+
+signals:
+    // The look editor or a git detail opened, for tests and screenshots.
+    void popoverOpened(QWidget *popover);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    // What a click at a point of a row reaches.
+    enum class Spot { row, fold, chip, sortMenu, foldAll, addProject };
+    struct Hit {
+        QRectF rect; // in content coordinates
+        Spot spot;
+    };
+
+    void rebuild();
+    void setHover(int index);
+    void relayout();
+    void ensureVisible(int index);
+    int currentIndex() const;
+    std::optional<std::pair<int, Spot>> hitAt(QPoint viewportPoint) const;
+    void activate(int index, Spot spot);
+    void toggleFold(const TreeRow &row);
+    void showMoreFolders(const TreeRow &row);
+
+    void paintRow(QPainter &painter, int index, const QRectF &rect);
+    void paintPage(QPainter &painter, const TreeRow &row, const QRectF &rect);
+    void paintHeader(QPainter &painter, int index, const QRectF &rect);
+    void paintProject(QPainter &painter, int index, const TreeRow &row, const QRectF &rect);
+    void paintFolder(QPainter &painter, int index, const TreeRow &row, const QRectF &rect);
+    void paintAgent(QPainter &painter, const TreeRow &row, const QRectF &rect);
+    void paintMore(QPainter &painter, const TreeRow &row, const QRectF &rect);
+    bool selected(const TreeRow &row) const;
+    QString tip(int index, QPoint point) const;
+
+    QMenu *projectMenu(const QString &projectID);
+    QMenu *folderMenu(const QString &projectID, const QString &folder);
+
+    Store &m_store;
+    SidebarTree m_tree;
+    SidebarNavigation m_navigation;
+    SidebarHooks m_hooks;
+    QList<TreeRow> m_rows;
+    QList<int> m_tops; // each row's top in content coordinates
+    int m_height = 0;
+    QHash<QString, QList<Agent>> m_agents;
+    QSet<QString> m_logosAsked;
+    QHash<int, QList<Hit>> m_hits; // per row index, from the last paint
+    int m_hover = -1;
+    int m_hoverLeft = -1; // the row the pointer left, fading out
+    QVariantAnimation m_fade;
+    std::optional<QPoint> m_pressAt;
+    int m_pressed = -1;
+    Follow *m_follow;
+    PaintTracking m_tracking{viewport()};
+};
+
+} // namespace corvane

@@ -1,0 +1,63 @@
+// What an agent's row says under and beside its name.
+#include "SidebarValues.h"
+
+#include "sidebar/AgentLine.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+TEST(AgentLine, PreviewTakesTheFirstThatApplies)
+{
+    const AgentLine::Cause cause = [](const Agent &) { return QStringLiteral("Se cortó la conexión"); };
+    Question question;
+    question.id = QStringLiteral("q");
+    question.toolName = QStringLiteral("Bash");
+    Agent working = agent("w", Status::working);
+    Agent stepping = working;
+    stepping.step = Agent::Step{QStringLiteral("edit"), QStringLiteral("main.cpp")};
+    Agent asking = working;
+    asking.permissions = QList<Question>{question};
+    Agent failed = agent("f", Status::error);
+    failed.lastMessage = QStringLiteral("Hecho a medias");
+    Agent talked = agent("t", Status::ready);
+    talked.lastMessage = QStringLiteral("Listo, subí el arreglo");
+    const struct {
+        const char *name;
+        Agent agent;
+        std::optional<QString> preview;
+    } cases[] = {
+        {"working without anything to say", working, QStringLiteral("Pensando…")},
+        {"working on a step", stepping, stepping.step->phrase()},
+        {"a question while working without a step", asking, question.summary()},
+        {"failed", failed, QStringLiteral("Se cortó la conexión")},
+        {"its last words", talked, QStringLiteral("Listo, subí el arreglo")},
+        {"idle and silent", agent("i", Status::ready), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AgentLine::preview(c.agent, cause), c.preview) << c.name;
+}
+
+TEST(AgentLine, StateBesideTheName)
+{
+    Agent shell = agent("s", Status::ready);
+    shell.kind = Agent::Kind::shell;
+    using Kind = AgentLine::State::Kind;
+    EXPECT_EQ(AgentLine::state(agent("n", Status::needsYou), true).kind, Kind::waits);
+    EXPECT_EQ(AgentLine::state(agent("r", Status::ready), true).kind, Kind::fresh);
+    EXPECT_EQ(AgentLine::state(shell, false).kind, Kind::none);
+    EXPECT_EQ(AgentLine::state(agent("w", Status::working), false).kind, Kind::none);
+    EXPECT_EQ(AgentLine::state(agent("r", Status::ready), false).kind, Kind::label);
+
+    Agent onAccount = agent("r", Status::ready);
+    onAccount.accountId = QStringLiteral("a1");
+    Account account;
+    account.id = QStringLiteral("a1");
+    account.label = QStringLiteral("Trabajo");
+    EXPECT_TRUE(AgentLine::tip(onAccount, {account}).endsWith(QStringLiteral(" · Trabajo")));
+    EXPECT_EQ(AgentLine::tip(onAccount, {}), QStringLiteral("r · ") + label(Status::ready));
+}
+
+} // namespace
+} // namespace corvane::test

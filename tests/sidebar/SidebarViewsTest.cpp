@@ -1,0 +1,448 @@
+// The sidebar's views on a Store that talks to an in-process runner: the git detail's
+// actions and a refused one, the look editor's requests, the tree under the arrow keys
+// and the mouse, and folds that outlive a restart. Pictures land in the build's
+// screens/sidebar folder.
+#include "SidebarValues.h"
+
+#include "platform/Defaults.h"
+#include "sidebar/AccountsPanel.h"
+#include "sidebar/EmojiPicker.h"
+#include "sidebar/ProjectLookEditor.h"
+#include "sidebar/RepoDetail.h"
+#include "sidebar/RepoText.h"
+#include "sidebar/Sidebar.h"
+#include "sidebar/SidebarArrangement.h"
+#include "sidebar/TreeView.h"
+#include "support/FakeRunner.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+namespace {
+
+RepoStatus ahead(qint64 commits)
+{
+    RepoStatus repo;
+    repo.branch = QStringLiteral("main");
+    repo.upstream = QStringLiteral("origin/main");
+    repo.remote = QStringLiteral("origin");
+    repo.ahead = commits;
+    return repo;
+}
+
+QAbstractButton *button(QWidget *root, const QString &text)
+{
+    for (QAbstractButton *candidate : root->findChildren<QAbstractButton *>()) {
+        if (candidate->text() == text && candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
+
+class SidebarViewsTest : public StoreTest {
+protected:
+    SidebarViewsTest() { store->setEndpoint(runner.endpoint()); }
+
+    Snapshot gitSnapshot() const
+    {
+        Project withRepo = project(QStringLiteral("p1"), {QStringLiteral("api")});
+        withRepo.repo = ahead(2);
+        (*withRepo.folders)[0].repo = ahead(0);
+        return snapshotOf({agent(QStringLiteral("a1"), Status::ready)}, {withRepo});
+    }
+
+    void save(QWidget &widget, const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        EXPECT_TRUE(widget.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+    }
+
+    FakeRunner runner;
+};
+
+TEST_F(SidebarViewsTest, ARefusedPushShowsTheRunnersErrorAndLeavesTheStateAsItWas)
+{
+    store->apply(gitSnapshot());
+    runner.reply("POST", QStringLiteral("api/projects/p1/git"),
+                 FakeReply::error(409, QStringLiteral("El remoto tiene cambios que no tienes")));
+    RepoDetail detail(*store, QStringLiteral("p1"), std::nullopt);
+    detail.show();
+    ASSERT_TRUE(button(&detail, QStringLiteral("Subir 2 commits")));
+
+    // Declining the question sends nothing.
+    detail.start(QStringLiteral("push"));
+    ASSERT_TRUE(store->confirming.peek());
+    EXPECT_EQ(store->confirming.peek()->title, QStringLiteral("¿Subir 2 commits?"));
+    store->confirming.peek()->answer(false);
+    QTest::qWait(50);
+    EXPECT_TRUE(runner.requestsTo("POST", QStringLiteral("api/projects/p1/git")).isEmpty());
+
+    detail.start(QStringLiteral("push"));
+    store->confirming.peek()->answer(true);
+    ASSERT_TRUE(waitUntil([&] { return detail.running().has_value(); }));
+    EXPECT_FALSE(button(&detail, QStringLiteral("Revisar remoto"))) << "no second action while one runs";
+    ASSERT_TRUE(waitUntil([&] { return !detail.running(); }, 5s));
+    const QList<RecordedRequest> sent = runner.requestsTo("POST", QStringLiteral("api/projects/p1/git"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().json(), (QJsonObject{{"action", "push"}}));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("El remoto tiene cambios que no tienes"));
+    // Nothing claims success: the chip and the detail still show what the runner reported.
+    EXPECT_EQ(RepoText::chip(*store->snapshot.peek().projects.first().repo), RepoText::chip(ahead(2)));
+    QTest::qWait(10);
+    ASSERT_TRUE(button(&detail, QStringLiteral("Subir 2 commits")));
+    EXPECT_TRUE(button(&detail, QStringLiteral("Subir 2 commits"))->isEnabled());
+}
+
+TEST_F(SidebarViewsTest, AFolderFetchNamesTheFolderAndAPushFollowsTheNextSnapshot)
+{
+    store->apply(gitSnapshot());
+    runner.reply("POST", QStringLiteral("api/projects/p1/git"), FakeReply::empty());
+    RepoDetail folder(*store, QStringLiteral("p1"), QStringLiteral("api"));
+    folder.show();
+    folder.start(QStringLiteral("fetch"));
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/projects/p1/git")).isEmpty(); }));
+    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/projects/p1/git")).first().json(),
+              (QJsonObject{{"folder", "api"}, {"action", "fetch"}}));
+    ASSERT_TRUE(waitUntil([&] { return !folder.running(); }));
+    EXPECT_FALSE(store->problem.peek());
+    // The pushed state shows only when the runner reports it.
+    Snapshot pushed = gitSnapshot();
+    pushed.projects[0].repo = ahead(0);
+    store->apply(pushed);
+    RepoDetail project(*store, QStringLiteral("p1"), std::nullopt);
+    project.show();
+    ASSERT_TRUE(button(&project, QStringLiteral("Todo subido")));
+    EXPECT_FALSE(button(&project, QStringLiteral("Todo subido"))->isEnabled());
+}
+
+TEST_F(SidebarViewsTest, AYesStillPushesWhenTheDetailClosedUnderTheQuestion)
+{
+    store->apply(gitSnapshot());
+    runner.reply("POST", QStringLiteral("api/projects/p1/git"), FakeReply::empty());
+    auto detail = std::make_unique<RepoDetail>(*store, QStringLiteral("p1"), std::nullopt);
+    detail->start(QStringLiteral("push"));
+    ASSERT_TRUE(store->confirming.peek());
+    detail.reset();
+    store->confirming.peek()->answer(true);
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/projects/p1/git")).isEmpty(); }));
+    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/projects/p1/git")).first().json(),
+              (QJsonObject{{"action", "push"}}));
+}
+
+TEST_F(SidebarViewsTest, TheLookEditorSendsOneRequestPerChange)
+{
+    store->apply(snapshotOf({}, {project(QStringLiteral("p1"))}));
+    runner.reply("PATCH", QStringLiteral("api/projects/p1"), FakeReply::json(QJsonObject{}));
+    ProjectLookEditor editor(*store, QStringLiteral("p1"), true);
+    editor.show();
+    ASSERT_TRUE(editor.naming());
+    auto *field = editor.findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("p1"));
+
+    // Escape leaves the name as it was.
+    field->setText(QStringLiteral("Otro"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(editor.naming());
+
+    // Return commits once; the loss of focus that follows sends nothing more.
+    editor.startNaming();
+    field->setText(QStringLiteral("  Tienda  "));
+    editor.finishNaming();
+    editor.finishNaming();
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("PATCH", QStringLiteral("api/projects/p1")).isEmpty(); }));
+    editor.pickEmoji(QStringLiteral("ab🇦🇷"));
+    ASSERT_TRUE(waitUntil([&] { return runner.requestsTo("PATCH", QStringLiteral("api/projects/p1")).size() == 2; }));
+    QTest::qWait(50);
+    const QList<RecordedRequest> sent = runner.requestsTo("PATCH", QStringLiteral("api/projects/p1"));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].json(), (QJsonObject{{"name", "Tienda"}}));
+    EXPECT_EQ(sent[1].json(), (QJsonObject{{"icon", "🇦🇷"}}));
+    save(editor, QStringLiteral("look-editor"));
+
+    // Our palette gathers what is clicked or typed; the editor sends its last character.
+    EmojiPicker picker;
+    picker.show();
+    QStringList gathered;
+    QObject::connect(&picker, &EmojiPicker::gathered, [&](const QString &text) { gathered << text; });
+    const QList<QToolButton *> emoji = picker.findChildren<QToolButton *>();
+    ASSERT_GE(emoji.size(), 2);
+    emoji[0]->click();
+    emoji[1]->click();
+    EXPECT_EQ(gathered, (QStringList{emoji[0]->text(), emoji[0]->text() + emoji[1]->text()}));
+    save(picker, QStringLiteral("emoji-picker"));
+}
+
+TEST_F(SidebarViewsTest, OnlyAPictureThatDecodesIsUploaded)
+{
+    store->apply(snapshotOf({}, {project(QStringLiteral("p1"))}));
+    runner.reply("PUT", QStringLiteral("api/projects/p1/logo"), FakeReply::json(QJsonObject{}));
+    QTemporaryDir dir;
+    const QString fake = dir.filePath(QStringLiteral("roto.png"));
+    const QString notes = dir.filePath(QStringLiteral("notas.txt"));
+    const QString real = dir.filePath(QStringLiteral("logo.png"));
+    for (const auto &[path, content] :
+         {std::pair(fake, QByteArray("no soy una imagen")), std::pair(notes, QByteArray("hola"))}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QImage picture(64, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(real));
+
+    ProjectLookEditor editor(*store, QStringLiteral("p1"), false);
+    EXPECT_FALSE(editor.useImages({QUrl::fromLocalFile(notes)})) << "a text file is no picture";
+    EXPECT_TRUE(editor.useImages({QUrl::fromLocalFile(fake)}));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("No se pudo abrir esa imagen."));
+    QTest::qWait(50);
+    EXPECT_TRUE(runner.requestsTo("PUT", QStringLiteral("api/projects/p1/logo")).isEmpty());
+
+    // In one drop, the text file is passed over for the picture.
+    EXPECT_TRUE(editor.useImages({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(real)}));
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("PUT", QStringLiteral("api/projects/p1/logo")).isEmpty(); }));
+    QImage sent;
+    ASSERT_TRUE(sent.loadFromData(runner.requestsTo("PUT", QStringLiteral("api/projects/p1/logo")).first().body));
+    EXPECT_EQ(sent.size(), QSize(256, 128));
+}
+
+TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
+{
+    Account work;
+    work.id = QStringLiteral("w");
+    work.label = QStringLiteral("Trabajo");
+    work.auth = Account::Auth{true, QStringLiteral("ana@example.com"), QStringLiteral("max")};
+    work.limits.fiveHour = LimitWindow{42, secondsNow() + 3 * 3600};
+    work.limits.sevenDay = LimitWindow{71, secondsNow() + 3 * 86400};
+    work.limits.updatedAt = secondsNow();
+    work.tokens = {1000, 250000, 1200000, 4800000};
+    Account home = work;
+    home.id = QStringLiteral("h");
+    home.label = QStringLiteral("Casa <i>&</i>"); // a name is shown as it is, never as markup
+    home.auth.reset();
+    Agent onWork = agent(QStringLiteral("a1"), Status::working);
+    onWork.accountId = work.id;
+    Snapshot snapshot = snapshotOf({onWork}, {project(QStringLiteral("p1"))});
+    snapshot.accounts = {home, work};
+    store->apply(snapshot);
+    store->setPhase(Phase::connecting());
+
+    AccountsPanel panel(*store);
+    panel.resize(280, 140);
+    panel.show();
+    QTest::qWait(20);
+    const auto labels = [&] {
+        QStringList list;
+        for (AccountRow *row : panel.findChildren<AccountRow *>())
+            if (row->isVisible())
+                list << QTextDocumentFragment::fromHtml(row->toolTip()).toPlainText();
+        return list;
+    };
+    EXPECT_EQ(labels(), (QStringList{"Casa <i>&</i>: sin sesión", "Max. 5 horas: 42 %. 7 días: 71 %."}));
+    auto *add = panel.findChild<QToolButton *>();
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->isEnabled()) << "no account is added while connecting";
+    save(panel, QStringLiteral("accounts"));
+
+    QWidget *opened = nullptr;
+    QObject::connect(&panel, &AccountsPanel::popoverOpened, [&](QWidget *popover) { opened = popover; });
+    panel.findChildren<AccountRow *>().last()->click();
+    ASSERT_TRUE(opened);
+    QTest::qWait(20);
+    save(*opened, QStringLiteral("account-detail"));
+    opened->close();
+
+    // The form sends the name without its spaces, and nothing for spaces alone.
+    runner.reply("POST", QStringLiteral("api/accounts"), FakeReply::json(QJsonObject{{"id", "n"}}));
+    NewAccountForm form(*store);
+    form.show();
+    auto *field = form.findChild<QLineEdit *>();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    EXPECT_FALSE(form.save());
+    field->setText(QStringLiteral("  Personal\t"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/accounts")).isEmpty(); }));
+    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/accounts")).first().json(),
+              (QJsonObject{{"label", "Personal"}, {"provider", "claude"}}));
+}
+
+class SidebarTreeViewTest : public SidebarViewsTest {
+protected:
+    // Project "a" with a folder "x" holding one agent, a root agent, and project "b".
+    Snapshot tree() const
+    {
+        Project a = project(QStringLiteral("a"), {QStringLiteral("x")});
+        a.repo = ahead(3);
+        a.repo->changes = 1;
+        a.repo->behind = 2;
+        Agent working = agent(QStringLiteral("root"), Status::working, QStringLiteral("a"));
+        working.step = Agent::Step{QStringLiteral("edit"), QStringLiteral("main.cpp")};
+        working.role = QStringLiteral("revisor");
+        return snapshotOf({working, inFolder(agent(QStringLiteral("inX"), Status::needsYou, QStringLiteral("a")), "x"),
+                           agent(QStringLiteral("b1"), Status::ready, QStringLiteral("b"))},
+                          {a, project(QStringLiteral("b"))});
+    }
+
+    void build()
+    {
+        sidebar = std::make_unique<Sidebar>(*store, SidebarHooks{});
+        sidebar->resize(300, 700);
+        sidebar->show();
+        QTest::qWait(20);
+    }
+
+    TreeView &view() { return *sidebar->tree(); }
+    int rowOf(const NavRow &nav)
+    {
+        for (qsizetype i = 0; i < view().rows().size(); ++i)
+            if (view().rows()[i].nav == nav)
+                return int(i);
+        return -1;
+    }
+    void key(Qt::Key key) { QTest::keyClick(view().viewport(), key); }
+
+    std::unique_ptr<Sidebar> sidebar;
+};
+
+TEST_F(SidebarTreeViewTest, ArrowKeysWalkTheTreeAndLeftNeverLosesThePlace)
+{
+    store->apply(tree());
+    build();
+    EXPECT_EQ(store->sidebarOrder(), (QStringList{"root", "inX", "b1"}));
+    view().setFocus();
+    store->setSidebarSelection(SidebarItem::project(QStringLiteral("a")));
+    key(Qt::Key_Down);
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("root"));
+    // Left on a root agent goes up to its project, and the next Down comes back to it.
+    key(Qt::Key_Left);
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::project(QStringLiteral("a")));
+    key(Qt::Key_Down);
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("root"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::folder(QStringLiteral("a"), QStringLiteral("x")));
+    key(Qt::Key_Down);
+    key(Qt::Key_Left);
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::folder(QStringLiteral("a"), QStringLiteral("x")));
+    save(*sidebar, QStringLiteral("keyboard"));
+}
+
+TEST_F(SidebarTreeViewTest, ClicksSelectFoldAndOpenTheChipAndFoldsOutliveARestart)
+{
+    store->apply(tree());
+    build();
+    const int b = rowOf(NavRow::project(QStringLiteral("b")));
+    ASSERT_GE(b, 0);
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().rowRect(b).center());
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::project(QStringLiteral("b")));
+
+    // The chevron at the row's leading edge folds the project.
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().rowRect(b).topLeft() + QPoint(12, 14));
+    EXPECT_EQ(defaults.string(SidebarArrangement::foldedKey), QStringLiteral("b"));
+    EXPECT_EQ(rowOf(NavRow::agent(QStringLiteral("b1"))), -1);
+
+    const int a = rowOf(NavRow::project(QStringLiteral("a")));
+    QWidget *opened = nullptr;
+    QObject::connect(&view(), &TreeView::popoverOpened, [&](QWidget *popover) { opened = popover; });
+    view().viewport()->repaint();
+    ASSERT_FALSE(view().chipRect(a).isNull());
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().chipRect(a).center());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->findChild<RepoDetail *>());
+    save(*opened, QStringLiteral("git-detail"));
+    opened->close();
+
+    restart();
+    store->apply(tree());
+    build();
+    EXPECT_EQ(rowOf(NavRow::agent(QStringLiteral("b1"))), -1);
+    EXPECT_GE(rowOf(NavRow::agent(QStringLiteral("inX"))), 0);
+}
+
+TEST_F(SidebarTreeViewTest, ADoubleClickOnAProjectOpensItsNameForEditing)
+{
+    store->apply(tree());
+    build();
+    QWidget *opened = nullptr;
+    QObject::connect(&view(), &TreeView::popoverOpened, [&](QWidget *popover) { opened = popover; });
+    const QPoint at = view().rowRect(rowOf(NavRow::project(QStringLiteral("b")))).center();
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::project(QStringLiteral("b")));
+    ASSERT_TRUE(opened);
+    auto *editor = opened->findChild<ProjectLookEditor *>();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->naming());
+    opened->close();
+}
+
+TEST_F(SidebarTreeViewTest, AProjectDroppedOnAnotherGoesBeforeItAndForeignTextIsRefused)
+{
+    store->apply(tree());
+    build();
+    const auto drop = [&](const QString &text, const QString &onto) {
+        QMimeData data;
+        data.setText(text);
+        // Any row of the target's group takes the drop: here its last agent's.
+        const int row = onto == u"a" ? rowOf(NavRow::agent(QStringLiteral("inX"))) : rowOf(NavRow::project(onto));
+        const QPoint at = view().rowRect(row).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view().viewport(), &enter);
+        QDropEvent event(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view().viewport(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(drop(QStringLiteral("no es un proyecto"), QStringLiteral("a")));
+    EXPECT_TRUE(defaults.string(SidebarArrangement::orderKey).isEmpty());
+    EXPECT_TRUE(drop(QStringLiteral("b"), QStringLiteral("a")));
+    EXPECT_EQ(defaults.string(SidebarArrangement::orderKey), QStringLiteral("b\na"));
+    QTest::qWait(10);
+    EXPECT_LT(rowOf(NavRow::project(QStringLiteral("b"))), rowOf(NavRow::project(QStringLiteral("a"))));
+}
+
+TEST_F(SidebarTreeViewTest, AThousandAgentsScrollAndLongNamesStayOnOneLine)
+{
+    QList<Project> projects;
+    QList<Agent> agents;
+    for (int p = 0; p < 50; ++p) {
+        Project made = project(QStringLiteral("p%1").arg(p), {QStringLiteral("api"), QStringLiteral("web")});
+        made.name = p == 0 ? QStringLiteral("Un proyecto con un nombre larguísimo que no cabe en la columna")
+                           : QStringLiteral("Proyecto %1").arg(p);
+        made.repo = ahead(p % 4);
+        projects << made;
+    }
+    static const Status statuses[] = {Status::ready, Status::working, Status::needsYou, Status::error};
+    for (int i = 0; i < 1000; ++i) {
+        Agent made = agent(QStringLiteral("g%1").arg(i), statuses[i % 4], QStringLiteral("p%1").arg(i % 50));
+        made.name = QStringLiteral("<b>Agente</b> %1 con un nombre muy largo para la fila").arg(i);
+        if (i % 3 == 0)
+            made.folder = QStringLiteral("api");
+        agents << made;
+    }
+    store->apply(snapshotOf(agents, projects));
+    build();
+    EXPECT_EQ(store->sidebarOrder().size(), 1000);
+    QScrollBar *bar = view().verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 20000);
+    save(*sidebar, QStringLiteral("many-top"));
+    bar->setValue(bar->maximum() / 2);
+    save(*sidebar, QStringLiteral("many-middle"));
+}
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,243 @@
+// The sidebar in the real window against the stand-in runner: two git projects (one
+// with a working folder), three agents and an account; the stored order, the arrow
+// keys, folds and pins that outlive a restart, the git chip with the real branch, and
+// a push to a local bare remote from the chip's detail. Pictures land in the build's
+// screens/sidebar folder.
+#include "../store/StoreFixture.h"
+
+#include "platform/Defaults.h"
+#include "shell/AppDelegate.h"
+#include "shell/CorvaneApp.h"
+#include "shell/RootView.h"
+#include "sidebar/RepoDetail.h"
+#include "sidebar/RepoText.h"
+#include "sidebar/Sidebar.h"
+#include "sidebar/SidebarArrangement.h"
+#include "sidebar/TreeView.h"
+#include "support/ScopedEnv.h"
+#include "support/Wait.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+namespace {
+
+// Runs git in `directory`; gives its output, trimmed.
+QString git(const QString &directory, QStringList arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(
+        QStringLiteral("git"),
+        QStringList{"-c", "user.name=Prueba", "-c", "user.email=prueba@example.com", "-c", "init.defaultBranch=main"}
+            + arguments);
+    process.waitForFinished(20000);
+    EXPECT_EQ(process.exitCode(), 0) << arguments.join(u' ').toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+class SidebarWindowTest : public StoreTest {
+protected:
+    SidebarWindowTest()
+    {
+        for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
+            defaults.setBoolean(QString::fromLatin1(key), true);
+    }
+
+    std::unique_ptr<CorvaneApp> startApp()
+    {
+        auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
+        app->delegate().setAsk([](const QuitQuestion &) { return true; });
+        app->delegate().setQuit([] {});
+        app->start();
+        window = app->mainWindow();
+        window->resize(1400, 900);
+        EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 30s))
+            << store->phase.peek().message().toStdString();
+        return app;
+    }
+
+    // A picture of the window, or of a popover, which is a window of its own.
+    void screen(const QString &name, QWidget *shown = nullptr)
+    {
+        waitUntil([] { return false; }, 300ms);
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        EXPECT_TRUE((shown ? shown : window)
+                        ->grab()
+                        .save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+    }
+
+    TreeView &tree() const { return *window->findChild<Sidebar *>()->tree(); }
+
+    // The tree's rows as words, projects by name.
+    QStringList rows() const
+    {
+        QStringList list;
+        const Snapshot &snapshot = store->snapshot.peek();
+        for (const TreeRow &row : tree().rows()) {
+            if (row.kind == TreeRow::Kind::project) {
+                const auto found = std::ranges::find(snapshot.projects, row.projectID, &Project::id);
+                list << QStringLiteral("project ") + (found != snapshot.projects.end() ? found->name : QString());
+            } else if (row.kind == TreeRow::Kind::folder) {
+                list << QStringLiteral("folder ") + row.folder;
+            } else if (row.kind == TreeRow::Kind::agent) {
+                const Agent *agent = snapshot.findAgent(row.agentID);
+                list << QStringLiteral("agent ") + (agent ? agent->name : QString());
+            }
+        }
+        return list;
+    }
+
+    QString idOf(const QString &name) const
+    {
+        for (const Project &project : store->snapshot.peek().projects)
+            if (project.name == name)
+                return project.id;
+        return {};
+    }
+
+    void create(const QJsonObject &body) { QCoro::waitFor(store->create(body)); }
+
+    ScopedEnv runner{"CORVANE_RUNNER", QStringLiteral(CORVANE_LOCAL_RUNNER)};
+    ScopedEnv shell{"SHELL", QStringLiteral("/bin/sh")};
+    RootView *window = nullptr;
+};
+
+TEST_F(SidebarWindowTest, TwoGitProjectsThreeAgentsAndAPushFromTheChip)
+{
+    // A shop published to a bare remote with two commits not yet pushed, a working
+    // folder of its own inside it, and a notebook that was never published.
+    QTemporaryDir place;
+    const QString remote = place.filePath(QStringLiteral("remoto.git"));
+    const QString shop = place.filePath(QStringLiteral("tienda"));
+    const QString notes = place.filePath(QStringLiteral("notas"));
+    QDir().mkpath(remote);
+    git(remote, {"init", "--bare", "-q"});
+    git(place.path(), {"clone", "-q", remote, shop});
+    git(shop, {"commit", "-q", "--allow-empty", "-m", "inicio"});
+    git(shop, {"push", "-q", "-u", "origin", "main"});
+    git(shop, {"commit", "-q", "--allow-empty", "-m", "uno"});
+    git(shop, {"commit", "-q", "--allow-empty", "-m", "dos"});
+    QDir().mkpath(shop + QStringLiteral("/api"));
+    git(shop + QStringLiteral("/api"), {"init", "-q"});
+    git(shop + QStringLiteral("/api"), {"commit", "-q", "--allow-empty", "-m", "api"});
+    QDir().mkpath(notes);
+    git(notes, {"init", "-q"});
+    git(notes, {"commit", "-q", "--allow-empty", "-m", "notas"});
+
+    auto app = startApp();
+    store->addProject(shop);
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
+    store->addProject(notes);
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 2; }, 10s));
+    const QString shopID = idOf(QStringLiteral("tienda"));
+    const QString notesID = idOf(QStringLiteral("notas"));
+    create({{"kind", "shell"}, {"project_id", shopID}, {"name", "Caja"}});
+    create({{"kind", "shell"}, {"project_id", shopID}, {"name", "Servidor"}, {"folder", "api"}});
+    create({{"kind", "shell"}, {"project_id", notesID}, {"name", "Apuntes"}});
+    store->addAccount(QStringLiteral("Trabajo"), Account::Provider::claude);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Snapshot &s = store->snapshot.peek();
+            return s.agents.size() == 3 && s.accounts.size() == 1;
+        },
+        20s));
+    store->escape();
+
+    // The stored order: the notebook first.
+    defaults.setString(SidebarArrangement::orderKey, notesID + QLatin1Char('\n') + shopID);
+    ASSERT_TRUE(waitUntil([&] {
+        return rows() == QStringList{"project notas", "agent Apuntes", "project tienda",
+                                     "agent Caja",    "folder api",    "agent Servidor"};
+    })) << rows().join(u", ").toStdString();
+    EXPECT_EQ(store->sidebarOrder().size(), 3);
+
+    // The chip shows the real branch and what it has to push.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto found = std::ranges::find(store->snapshot.peek().projects, shopID, &Project::id);
+            return found->repo && found->repo->ahead == 2;
+        },
+        20s));
+    const Project shopProject = *std::ranges::find(store->snapshot.peek().projects, shopID, &Project::id);
+    EXPECT_EQ(shopProject.repo->branch, QStringLiteral("main"));
+    EXPECT_EQ(shopProject.repo->upstream, QStringLiteral("origin/main"));
+    // The working folder inside it counts as one uncommitted change of the shop.
+    EXPECT_TRUE(RepoText::chip(*shopProject.repo)
+                    .contains(RepoText::ChipPart{RepoText::ChipPart::Kind::ahead, QStringLiteral("↑2"),
+                                                 RepoText::ChipPart::Tone::accent}));
+    screen(QStringLiteral("window"));
+
+    // The arrow keys walk the rows from the notebook down.
+    tree().setFocus();
+    store->setSidebarSelection(SidebarItem::project(notesID));
+    QTest::keyClick(tree().viewport(), Qt::Key_Down);
+    QTest::keyClick(tree().viewport(), Qt::Key_Down);
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::project(shopID));
+    QTest::keyClick(tree().viewport(), Qt::Key_Down);
+    EXPECT_TRUE(store->selectedAgentID());
+    screen(QStringLiteral("window-keyboard"));
+
+    // A push from the chip's detail, once asked, reaches the bare remote.
+    int shopRow = -1;
+    for (qsizetype i = 0; i < tree().rows().size(); ++i)
+        if (tree().rows()[i].nav == NavRow::project(shopID))
+            shopRow = int(i);
+    ASSERT_GE(shopRow, 0);
+    QPointer<QWidget> popover;
+    QObject::connect(&tree(), &TreeView::popoverOpened, [&](QWidget *opened) { popover = opened; });
+    tree().viewport()->repaint();
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, tree().chipRect(shopRow).center());
+    ASSERT_TRUE(popover);
+    auto *detail = popover->findChild<RepoDetail *>();
+    ASSERT_TRUE(detail);
+    screen(QStringLiteral("window-git-detail"), popover);
+    QAbstractButton *push = nullptr;
+    for (QAbstractButton *candidate : detail->findChildren<QAbstractButton *>())
+        if (candidate->text() == u"Subir 2 commits")
+            push = candidate;
+    ASSERT_TRUE(push);
+    push->click();
+    ASSERT_TRUE(waitUntil([&] { return store->confirming.peek().has_value(); }, 5s));
+    EXPECT_EQ(store->confirming.peek()->message, QStringLiteral("Van a origin/main."));
+    store->confirming.peek()->answer(true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto found = std::ranges::find(store->snapshot.peek().projects, shopID, &Project::id);
+            return found->repo && found->repo->ahead == 0;
+        },
+        30s));
+    EXPECT_EQ(git(remote, {"rev-parse", "main"}), git(shop, {"rev-parse", "HEAD"}));
+    EXPECT_FALSE(store->problem.peek());
+    if (popover)
+        popover->close();
+
+    // Fold the notebook and pin the shop; both outlive a restart.
+    SidebarArrangement arrangement(defaults);
+    arrangement.setFolded({notesID});
+    arrangement.togglePin(shopID);
+    app->delegate().terminate();
+    app.reset();
+    restart();
+    app = startApp();
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == 3; }, 20s));
+    ASSERT_TRUE(waitUntil([&] {
+        return rows() == QStringList{"project tienda", "agent Caja", "folder api", "agent Servidor", "project notas"};
+    })) << rows().join(u", ").toStdString();
+    screen(QStringLiteral("window-restarted"));
+    app->delegate().terminate();
+}
+
+} // namespace
+} // namespace corvane::test
