@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -126,9 +127,8 @@ QWidget *NewAgentSheet::buttons()
     row->setSpacing(Space::md);
     m_blocker = new ToneLabel(QString(), TextSize::small, QFont::Normal, Theme::amber);
     m_blocker->setWordWrap(true);
-    m_blocker->setMaximumWidth(220);
     m_blocker->setMaximumHeight(2 * m_blocker->fontMetrics().lineSpacing() + 2);
-    row->addWidget(m_blocker);
+    row->addWidget(m_blocker, 1);
     row->addSpacing(Space::lg);
     m_cancel = new PillButton(tr("Cancelar"), PillButton::Kind::soft);
     m_cancel->setKeycap(QStringLiteral("esc"));
@@ -183,6 +183,9 @@ void NewAgentSheet::refresh()
     m_blocker->setVisible(blocker.has_value());
     m_blocker->setText(blocker.value_or(QString()));
     m_launch->setText(m_model.launchTitle());
+    // The hint has the row's width beside the buttons, so it wraps at most once.
+    m_blocker->setFixedWidth(sheetWidth - 2 * Space::xxl - m_cancel->sizeHint().width() - m_launch->sizeHint().width()
+                             - 2 * Space::md - Space::lg);
     m_launch->setKind(m_model.skipping() ? PillButton::Kind::danger : PillButton::Kind::primary);
     m_launch->setEnabled(m_model.ready(snapshot));
     m_launch->setToolTip(blocker.value_or(QString()));
@@ -213,6 +216,11 @@ void NewAgentSheet::launch()
         return;
     m_store.create(m_model.launch(snapshot));
     accept();
+}
+
+void NewAgentSheet::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), BUI::sheet.resolve(this));
 }
 
 void NewAgentSheet::showEvent(QShowEvent *event)

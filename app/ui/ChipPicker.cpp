@@ -68,6 +68,8 @@ ChipPicker::ChipPicker(QString symbol, bool quiet, std::optional<int> longest, Q
     setFont(labelFont());
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Return in a sheet is its main action's, never a chip's that once had focus.
+    setAutoDefault(false);
     HandCursor::install(this);
     m_group->setExclusive(true);
     setMenu(new QMenu(this));

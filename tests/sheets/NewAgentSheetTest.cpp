@@ -179,7 +179,11 @@ TEST_F(NewAgentSheetTest, SwitchingKindsShowsTheirSectionsAndChoices)
     EXPECT_TRUE(sheet->launchButton()->isEnabled());
     EXPECT_EQ(options->shownRows(), (QStringList{u"Nombre"_qs, u"Copia aislada con rama propia"_qs}));
 
-    sheet->launchButton()->click();
+    // Return is the launch's alone: no chip that once had focus takes it over.
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        EXPECT_TRUE(button == sheet->launchButton() || !button->autoDefault()) << button->text().toStdString();
+    QTest::keyClick(sheet->options()->nameField(), Qt::Key_Return);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
     const QJsonObject body = created();
     EXPECT_EQ(body.value(u"cli"_qs), u"custom"_qs);
     EXPECT_EQ(body.value(u"command"_qs), u"/opt/kimi --tui"_qs);
@@ -222,12 +226,14 @@ TEST_F(NewAgentSheetTest, PicturesOfEveryKind)
             auto sheet = open(s.kind);
             if (s.prepare)
                 s.prepare(*sheet);
-            QApplication::processEvents();
+            // The sections settle their height over a few turns.
+            waitUntil([] { return false; }, 300ms);
             shot(sheet.get(), dark, QString::fromLatin1(s.name));
         }
     }
     store->apply(board({}));
     auto signIn = open(Agent::Kind::claude);
+    waitUntil([] { return false; }, 300ms);
     shot(signIn.get(), false, u"new-agent-sign-in"_qs);
 }
 
