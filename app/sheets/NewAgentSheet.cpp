@@ -1,7 +1,12 @@
 #include "sheets/NewAgentSheet.h"
 
+#include "link/DecodeError.h"
+#include "link/Guarded.h"
 #include "sheets/NewAgentLaunch.h"
 #include "sheets/NewAgentSections.h"
+#include "sheets/Starters.h"
+#include "sheets/StartersSection.h"
+#include "store/PastSessionList.h"
 #include "store/Store.h"
 #include "ui/ChipPicker.h"
 #include "ui/Icons.h"
@@ -73,11 +78,13 @@ QWidget *NewAgentSheet::sections()
     });
     m_place = new PlaceRow(fields);
     m_otherCli = new OtherCliSection(fields);
+    m_starters = new StartersSection(fields);
     m_options = new OptionsSection(fields);
     layout->addWidget(m_order);
     layout->addWidget(m_place);
     layout->addWidget(m_otherCli);
     layout->addWidget(signInPrompt());
+    layout->addWidget(m_starters);
     layout->addWidget(m_options);
     layout->addWidget(permissionWarning());
     return column;
@@ -151,6 +158,10 @@ QString NewAgentSheet::title() const
 void NewAgentSheet::refresh()
 {
     const Snapshot &snapshot = m_store.snapshot.get();
+    if (const std::optional<Endpoint> &runner = m_store.endpoint.get(); runner != m_sessionsFrom) {
+        m_sessionsFrom = runner;
+        loadSessions();
+    }
     m_refreshing = true;
     m_model.follow(snapshot);
 
@@ -175,6 +186,7 @@ void NewAgentSheet::refresh()
     m_signIn->setVisible(m_model.showsSignIn(snapshot));
     m_signInText->setText(m_model.signInText());
     m_signInButton->setVisible(!m_model.accounts(snapshot).isEmpty());
+    m_starters->refresh();
     m_options->refresh();
     m_warning->setVisible(m_model.skipping());
     m_warningText->setText(m_model.permissionWarning());
@@ -221,6 +233,31 @@ void NewAgentSheet::launch()
 void NewAgentSheet::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), BUI::sheet.resolve(this));
+}
+
+QCoro::Task<> NewAgentSheet::loadSessions()
+{
+    const std::optional<Endpoint> runner = m_store.endpoint.peek();
+    if (!runner)
+        co_return;
+    const quint64 asked = ++m_sessionsAsked;
+    QList<PastSession> sessions;
+    try {
+        sessions = co_await guarded(this, readPastSessions(*runner));
+    } catch (const DecodeError &) {
+        // A reply that does not decode lists nothing.
+    } catch (const std::exception &) {
+        co_return;
+    }
+    // A later runner's list is on its way or already here.
+    if (asked != m_sessionsAsked)
+        co_return;
+    sessions = Starters::newestFirst(std::move(sessions));
+    if (!sessions.isEmpty())
+        m_model.newestConversationIn(sessions.first().projectId, !m_store.statusSince().isEmpty(),
+                                     m_store.snapshot.peek());
+    m_starters->setSessions(std::move(sessions));
+    edited();
 }
 
 void NewAgentSheet::showEvent(QShowEvent *event)

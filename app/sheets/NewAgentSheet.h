@@ -1,10 +1,14 @@
 #pragma once
 
+#include "link/Endpoint.h"
 #include "link/Observation.h"
 #include "sheets/NewAgentSheetModel.h"
 #include "store/NewAgentRequest.h"
+#include "store/PastSession.h"
 
 #include <QDialog>
+
+#include <QCoroTask>
 
 class QLabel;
 class QHBoxLayout;
@@ -19,6 +23,7 @@ class PillButton;
 class PillPicker;
 class PlaceRow;
 class SheetScaffold;
+class StartersSection;
 class Store;
 class ToneLabel;
 
@@ -42,6 +47,7 @@ public:
     PlaceRow *placeRow() const { return m_place; }
     OtherCliSection *otherCli() const { return m_otherCli; }
     OptionsSection *options() const { return m_options; }
+    StartersSection *starters() const { return m_starters; }
     QWidget *signInRow() const { return m_signIn; }
     QWidget *warning() const { return m_warning; }
     ToneLabel *blocker() const { return m_blocker; }
@@ -62,6 +68,9 @@ private:
     void edited();
     void chooseKind(Agent::Kind kind);
     void takeFocus();
+    // The runner's saved conversations, for the starters and for resuming; read again for
+    // each runner the Store connects to. A failed read leaves the list as it was.
+    QCoro::Task<> loadSessions();
 
     Store &m_store;
     NewAgentSheetModel m_model;
@@ -75,6 +84,7 @@ private:
     QWidget *m_signIn = nullptr;
     ToneLabel *m_signInText = nullptr;
     PillButton *m_signInButton = nullptr;
+    StartersSection *m_starters = nullptr;
     OptionsSection *m_options = nullptr;
     QWidget *m_warning = nullptr;
     ToneLabel *m_warningText = nullptr;
@@ -82,6 +92,8 @@ private:
     PillButton *m_cancel = nullptr;
     PillButton *m_launch = nullptr;
     bool m_refreshing = false;
+    std::optional<Endpoint> m_sessionsFrom;
+    quint64 m_sessionsAsked = 0;
     UpdateTracker m_tracker;
 };
 

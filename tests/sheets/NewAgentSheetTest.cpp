@@ -3,6 +3,7 @@
 
 #include "sheets/NewAgentSections.h"
 #include "sheets/NewAgentSheet.h"
+#include "sheets/StartersSection.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "ui/ChipPicker.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTest>
@@ -190,6 +192,63 @@ TEST_F(NewAgentSheetTest, SwitchingKindsShowsTheirSectionsAndChoices)
     EXPECT_EQ(body.value(u"name"_qs), u"kimi-3"_qs);
     EXPECT_EQ(body.value(u"worktree"_qs), true);
     EXPECT_FALSE(body.contains(u"permission_mode"_qs));
+}
+
+QJsonObject conversation(const char *id, double at, const char *project, const char *title)
+{
+    return {{u"id"_qs, QString::fromLatin1(id)},
+            {u"title"_qs, QString::fromUtf8(title)},
+            {u"updated_at"_qs, at},
+            {u"project_id"_qs, QString::fromLatin1(project)},
+            {u"kind"_qs, u"claude"_qs},
+            {u"prompts"_qs, 1}};
+}
+
+TEST_F(NewAgentSheetTest, SavedConversationsOfferAResumeAndMoveAGuessedProject)
+{
+    runner.reply("GET", u"api/sessions"_qs,
+                 FakeReply::json(QJsonObject{
+                     {u"sessions"_qs,
+                      QJsonArray{conversation("old", 5, "web", "Antes"), conversation("s9", 9, "notes", "Notas nuevas"),
+                                 conversation("w9", 9, "web", "Arreglar el pago")}}}));
+    // No project asked for, no filter, no selection: the newest conversation's project wins.
+    auto sheet = open(Agent::Kind::claude, std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return sheet->model().projectID() == u"notes"_qs; }));
+    EXPECT_EQ(sheet->starters()->rowLabels(), QStringList{u"Retomar «Notas nuevas»"_qs});
+    EXPECT_FALSE(sheet->starters()->isHidden());
+    waitUntil([] { return false; }, 300ms);
+    shot(sheet.get(), false, u"new-agent-starters"_qs);
+
+    sheet->starters()->choose(u"Retomar «Notas nuevas»"_qs);
+    EXPECT_FALSE(sheet->starters()->banner()->isHidden());
+    // The banner stays whatever the order says.
+    const int emptyHeight = sheet->orderBox()->field()->height();
+    QTest::keyClicks(sheet->orderBox()->field(), u"y sigue"_qs);
+    EXPECT_FALSE(sheet->starters()->isHidden());
+    // The field keeps its three lines for a short order.
+    EXPECT_EQ(sheet->orderBox()->field()->height(), emptyHeight);
+    waitUntil([] { return false; }, 300ms);
+    shot(sheet.get(), false, u"new-agent-resuming"_qs);
+    sheet->launchButton()->click();
+    EXPECT_EQ(created().value(u"session"_qs), u"s9"_qs);
+}
+
+TEST_F(NewAgentSheetTest, AProjectAskedForStaysAndAFailedListShowsNothing)
+{
+    runner.reply("GET", u"api/sessions"_qs,
+                 FakeReply::json(QJsonObject{{u"sessions"_qs, QJsonArray{conversation("s9", 9, "notes", "Notas")}}}));
+    auto sheet = open(Agent::Kind::claude, u"web"_qs);
+    EXPECT_TRUE(waitUntil([&] { return !runner.requestsTo("GET", u"api/sessions"_qs).isEmpty(); }));
+    waitUntil([] { return false; }, 150ms);
+    EXPECT_EQ(sheet->model().projectID(), u"web"_qs);
+    EXPECT_TRUE(sheet->starters()->isHidden());
+
+    runner.reply("GET", u"api/sessions"_qs, FakeReply::error(404, u"No sé"_qs));
+    auto other = open(Agent::Kind::claude, std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return runner.requestsTo("GET", u"api/sessions"_qs).size() == 2; }));
+    waitUntil([] { return false; }, 150ms);
+    EXPECT_TRUE(other->starters()->isHidden());
+    EXPECT_FALSE(store->problem.peek().has_value());
 }
 
 TEST_F(NewAgentSheetTest, ASheetWithoutProjectsCannotLaunchEvenATerminal)
