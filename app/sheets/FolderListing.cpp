@@ -1,7 +1,7 @@
 #include "sheets/FolderListing.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "sheets/FolderReply.h"
+
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -22,8 +22,11 @@ FolderListing::FolderListing(Runner runner, QObject *parent) : QObject(parent), 
 
 FolderListing::~FolderListing()
 {
-    if (m_asking)
-        m_asking->abort();
+    if (m_asking) {
+        m_asking->disconnect(this);
+        if (m_asking->isRunning())
+            m_asking->abort();
+    }
 }
 
 void FolderListing::setPauseForTesting(std::chrono::milliseconds pause)
@@ -46,7 +49,8 @@ void FolderListing::list(const QString &path)
         QNetworkReply *earlier = m_asking;
         m_asking = nullptr;
         earlier->disconnect(this);
-        earlier->abort();
+        if (earlier->isRunning())
+            earlier->abort();
         earlier->deleteLater();
     }
     const std::optional<Endpoint> runner = m_runner();
@@ -65,7 +69,7 @@ void FolderListing::answered(QNetworkReply *reply)
     m_asking = nullptr;
     if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
         return;
-    if (const std::optional<QStringList> folders = decode(reply->readAll())) {
+    if (const std::optional<QStringList> folders = decodeFolderReply(reply->readAll())) {
         m_folders = *folders;
         emit foldersChanged();
     }
@@ -78,20 +82,6 @@ RunnerRequest FolderListing::request(const Endpoint &runner, const QString &path
     address.setQuery(QStringLiteral("path=") + QString::fromLatin1(QUrl::toPercentEncoding(path)), QUrl::StrictMode);
     request.http.setUrl(address);
     return request;
-}
-
-std::optional<QStringList> FolderListing::decode(const QByteArray &body)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isArray())
-        return std::nullopt;
-    QStringList folders;
-    for (const QJsonValue &entry : document.array()) {
-        if (!entry.isString())
-            return std::nullopt;
-        folders << entry.toString();
-    }
-    return folders;
 }
 
 } // namespace corvane

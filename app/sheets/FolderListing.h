@@ -38,8 +38,6 @@ public:
 
     // The folder-listing request of `path`, its one query item encoded whole.
     static RunnerRequest request(const Endpoint &runner, const QString &path);
-    // A JSON array of texts; none for anything else.
-    static std::optional<QStringList> decode(const QByteArray &body);
 
     static void setPauseForTesting(std::chrono::milliseconds pause);
 

@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 
 #include "sheets/FolderListing.h"
+#include "sheets/FolderReply.h"
 #include "sheets/RemoteFolderSheet.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
@@ -23,6 +24,23 @@ namespace {
 QJsonArray listing(const QStringList &paths)
 {
     return QJsonArray::fromStringList(paths);
+}
+
+TEST(FolderReply, OnlyAnArrayOfPathsIsAList)
+{
+    const struct {
+        const char *body;
+        std::optional<QStringList> folders;
+    } cases[] = {
+        {R"(["/srv/a", "/srv/b c"])", QStringList{u"/srv/a"_qs, u"/srv/b c"_qs}},
+        {"[]", QStringList{}},
+        {R"(["/srv/a", 3])", std::nullopt},
+        {R"({"error": "No existe"})", std::nullopt},
+        {"", std::nullopt},
+        {"[\"/a\"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeFolderReply(QByteArray(c.body)), c.folders) << c.body;
 }
 
 class RemoteFolderSheetTest : public StoreTest {
