@@ -73,6 +73,20 @@ QCoro::Task<> changeAgent(Endpoint runner, QString agentID, Body changes)
     return send(std::move(runner), patch, agentPath(agentID), std::move(changes));
 }
 
+// GETs `path` and gives the body of a reply with status exactly 200; anything else throws
+// `failure`, and no answer throws a TransportError.
+QCoro::Task<QByteArray> readExactly(Endpoint runner, QString path, QString failure)
+{
+    std::unique_ptr<QNetworkReply> reply(runner.request(path, "GET").send());
+    co_await qCoro(reply.get()).waitForFinished();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isNull())
+        throw TransportError(reply->error(), reply->errorString());
+    if (status.toInt() != 200)
+        throw RunnerError(std::move(failure));
+    co_return reply->readAll();
+}
+
 } // namespace
 
 QCoro::Task<> order(Endpoint runner, QString agentID, QString text)
@@ -212,6 +226,18 @@ QCoro::Task<std::optional<QString>> openShell(Endpoint runner, QString agentID)
     const QString path = agentPath(agentID, QStringLiteral("/shell"));
     const QJsonObject reply = co_await runner.call(post, path);
     co_return textOf(reply, QStringLiteral("session"));
+}
+
+QCoro::Task<QByteArray> pastSessions(Endpoint runner)
+{
+    return readExactly(std::move(runner), QStringLiteral("api/sessions"),
+                       QStringLiteral("Tu servidor de Corvane todavía no sabe listar conversaciones. Actualízalo."));
+}
+
+QCoro::Task<QByteArray> agentSessions(Endpoint runner, QString agentID)
+{
+    return readExactly(std::move(runner), agentPath(agentID, QStringLiteral("/sessions")),
+                       QStringLiteral("No pude leer sus conversaciones."));
 }
 
 QCoro::Task<> addProject(Endpoint runner, QString path)

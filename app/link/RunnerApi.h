@@ -50,6 +50,13 @@ QCoro::Task<> resumeConversation(Endpoint runner, QString agentID, QString sessi
 // named one.
 QCoro::Task<std::optional<QString>> openShell(Endpoint runner, QString agentID);
 
+// ---- Conversations ----
+// The body of the runner's list of saved conversations. Only a 200 reply counts: any other
+// means the runner cannot list them yet.
+QCoro::Task<QByteArray> pastSessions(Endpoint runner);
+// The body of the list of one agent's conversations; any reply but 200 throws.
+QCoro::Task<QByteArray> agentSessions(Endpoint runner, QString agentID);
+
 // ---- Projects ----
 QCoro::Task<> addProject(Endpoint runner, QString path);
 QCoro::Task<> setBrowser(Endpoint runner, QString projectID, QString value);

@@ -1,6 +1,7 @@
 #include "link/SnapshotDecoder.h"
 
 #include "link/Json.h"
+#include "link/KindCodec.h"
 
 namespace corvane {
 
@@ -70,23 +71,20 @@ struct Codec<Status> {
     static void read(Value value, const Path &path, Status &out) { out = statusFromWire(textOf(value, path)); }
 };
 
-template <>
-struct Codec<Agent::Kind> {
-    static void read(Value value, const Path &path, Agent::Kind &out)
-    {
-        const std::string_view text = textOf(value, path);
-        if (text == "claude")
-            out = Agent::Kind::claude;
-        else if (text == "shell")
-            out = Agent::Kind::shell;
-        else if (text == "codex")
-            out = Agent::Kind::codex;
-        else if (text == "cli")
-            out = Agent::Kind::cli;
-        else
-            fail(path, "unknown agent kind \"" + std::string(text) + '"');
-    }
-};
+void Codec<Agent::Kind>::read(Value value, const Path &path, Agent::Kind &out)
+{
+    const std::string_view text = textOf(value, path);
+    if (text == "claude")
+        out = Agent::Kind::claude;
+    else if (text == "shell")
+        out = Agent::Kind::shell;
+    else if (text == "codex")
+        out = Agent::Kind::codex;
+    else if (text == "cli")
+        out = Agent::Kind::cli;
+    else
+        fail(path, "unknown agent kind \"" + std::string(text) + '"');
+}
 
 template <>
 struct Codec<Account::Provider> {

@@ -5,8 +5,13 @@
 #include "board/ShortcutsSheet.h"
 #include "card/AgentMenu.h"
 #include "card/CardActions.h"
+#include "card/CorvaneTerminal.h"
 #include "card/StatusSummary.h"
+#include "card/TerminalConnection.h"
 #include "mascot/ZozevEditor.h"
+#include "sheets/LoginSheet.h"
+#include "sheets/NewAgentSheet.h"
+#include "sheets/RemoteFolderSheet.h"
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
@@ -75,6 +80,19 @@ QString tr(const char *text)
     return QCoreApplication::translate("ShellViews", text);
 }
 
+// The sign-in sheet's terminal: the session as it streams, not reconnected once it ends.
+QWidget *signInTerminal(const Endpoint &runner, const QString &session, QWidget *parent)
+{
+    auto *view = new CorvaneTerminal(QSize(620, 260), parent);
+    view->configure(13);
+    auto *connection = new TerminalConnection(runner, session, view, view);
+    connection->shouldStay = [] { return false; };
+    // The sheet closing or the runner going away ends the stream as going away.
+    QObject::connect(view, &QObject::destroyed, connection, &TerminalConnection::close);
+    connection->attach();
+    return view;
+}
+
 } // namespace
 
 ShellViews ShellViews::built()
@@ -88,14 +106,18 @@ ShellViews ShellViews::built()
     views.sessions = [](Store &, QWidget *parent) { return standInView(pageName(Page::sessions), parent); };
     views.routines = [](Store &, QWidget *parent) { return standInView(pageName(Page::routines), parent); };
     views.settings = [](Store &, QWidget *parent) { return standInView(tr("Ajustes"), parent); };
-    views.sheets.set<NewAgentRequest>([](Store &, const NewAgentRequest &request, QWidget *parent) {
-        return standInSheet(request.kind == Agent::Kind::shell ? tr("Nueva terminal") : tr("Nuevo agente"), parent);
+    views.sheets.set<NewAgentRequest>([](Store &store, const NewAgentRequest &request, QWidget *parent) {
+        return new NewAgentSheet(store, request, parent);
     });
     views.sheets.set<ConfirmRequest>(
         [](Store &, const ConfirmRequest &request, QWidget *parent) { return new ConfirmSheet(request, parent); });
-    views.sheets.set(standInFor<LoginRequest>(tr("Iniciar sesión")));
+    views.sheets.set<LoginRequest>([](Store &store, const LoginRequest &request, QWidget *parent) {
+        return new LoginSheet(store, request, signInTerminal, parent);
+    });
     views.sheets.set(standInFor<RoutineRequest>(tr("Programar una tarea")));
-    views.sheets.set(standInFor<RemoteFolderRequest>(tr("Agregar proyecto")));
+    views.sheets.set<RemoteFolderRequest>([](Store &store, const RemoteFolderRequest &, QWidget *parent) {
+        return new RemoteFolderSheet(store, parent);
+    });
     views.sheets.set(standInFor<AccessIntroRequest>(tr("Permisos")));
     views.sheets.set(standInFor<WelcomeRequest>(tr("Importar proyectos")));
     views.sheets.set<LayoutGuideRequest>(

@@ -2,6 +2,7 @@
 
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
+#include "ui/Keycap.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
@@ -9,8 +10,19 @@
 #include <QFocusEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QtMath>
 
 namespace corvane {
+
+namespace {
+
+// The room of a key cap after the title, 8 pt apart; none without a key.
+qreal capRoom(const QString &key)
+{
+    return key.isEmpty() ? 0 : Space::md + Keycap::advance(key);
+}
+
+} // namespace
 
 PillButton::PillButton(const QString &text, Kind kind, bool small, QWidget *parent)
     : QPushButton(text, parent), m_kind(kind), m_small(small)
@@ -38,10 +50,23 @@ void PillButton::animatePress(bool down)
     m_press.start();
 }
 
+void PillButton::setKind(Kind kind)
+{
+    m_kind = kind;
+    update();
+}
+
+void PillButton::setKeycap(const QString &key)
+{
+    m_keycap = key;
+    updateGeometry();
+    update();
+}
+
 QSize PillButton::sizeHint() const
 {
     const int padding = m_small ? Space::lg - Space::nudge : Space::lgPlus;
-    const int width = fontMetrics().horizontalAdvance(text()) + 2 * padding;
+    const int width = fontMetrics().horizontalAdvance(text()) + 2 * padding + qCeil(capRoom(m_keycap));
     return {width, m_small ? ControlHeight::small : ControlHeight::regular};
 }
 
@@ -116,7 +141,16 @@ void PillButton::paintEvent(QPaintEvent *)
 
         painter.setPen(textColor);
         painter.setFont(font());
-        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+        if (m_keycap.isEmpty()) {
+            painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+            return;
+        }
+        const qreal title = fontMetrics().horizontalAdvance(text());
+        const qreal left = bounds.center().x() - (title + capRoom(m_keycap)) / 2;
+        painter.drawText(QRectF(left, 0, title + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QSizeF cap = Keycap::size(m_keycap);
+        Keycap::paint(painter, QRectF(QPointF(left + title + Space::md, (bounds.height() - cap.height()) / 2), cap),
+                      m_keycap, m_kind == Kind::primary || m_kind == Kind::danger, this);
     });
 }
 

@@ -18,6 +18,10 @@ public:
     PillButton(const QString &text, Kind kind, bool small = false, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
+    void setKind(Kind kind);
+    // A key cap after the title that names the button's key ("esc", "↵"); empty: none.
+    void setKeycap(const QString &key);
+    const QString &keycap() const { return m_keycap; }
     bool small() const { return m_small; }
     // How far the press feedback has gone: 0 at rest, 1 fully pressed.
     qreal pressProgress() const { return m_pressed; }
@@ -34,6 +38,7 @@ protected:
 private:
     Kind m_kind;
     bool m_small;
+    QString m_keycap;
     void animatePress(bool down);
 
     bool m_keyboardFocus = false;

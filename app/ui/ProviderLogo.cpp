@@ -194,21 +194,26 @@ QSize CliLogo::sizeHint() const
     return QSize(qCeil(m_size), qCeil(m_size));
 }
 
+void CliLogo::paint(QPainter &painter, const QRectF &tile, const QString &id, const QWidget *view)
+{
+    if (const auto found = mark(id)) {
+        painter.fillPath(Painting::rounded(tile, 0.28 * tile.width()), found->tint);
+        painter.setPen(Qt::white);
+        painter.setFont(Painting::font(0.5 * tile.width(), QFont::Bold));
+        painter.drawText(tile, Qt::AlignCenter, found->letters);
+        return;
+    }
+    const QPixmap generic = Icons::pixmap(QStringLiteral("chevron.right.square.fill"), tile.width(),
+                                          BUI::text2.resolve(view), view ? view->devicePixelRatioF() : 2.0);
+    painter.drawPixmap(tile.topLeft(), generic);
+}
+
 void CliLogo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size));
-    if (const auto found = mark(m_id)) {
-        painter.fillPath(Painting::rounded(tile, 0.28 * m_size), found->tint);
-        painter.setPen(Qt::white);
-        painter.setFont(Painting::font(0.5 * m_size, QFont::Bold));
-        painter.drawText(tile, Qt::AlignCenter, found->letters);
-        return;
-    }
-    const QPixmap generic = Icons::pixmap(QStringLiteral("chevron.right.square.fill"), m_size, BUI::text2.resolve(this),
-                                          devicePixelRatioF());
-    painter.drawPixmap(tile.topLeft(), generic);
+    paint(painter, QRectF(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size)), m_id,
+          this);
 }
 
 } // namespace corvane

@@ -78,6 +78,8 @@ public:
     CliLogo(const QString &id, qreal size, QWidget *parent = nullptr);
 
     static std::optional<Mark> mark(const QString &id);
+    // Paints the mark of `id` into the square `tile`.
+    static void paint(QPainter &painter, const QRectF &tile, const QString &id, const QWidget *view);
     QSize sizeHint() const override;
 
 protected:

@@ -96,6 +96,7 @@ SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
     auto *title = new ToneLabel(parts.title, TextSize::title, QFont::DemiBold, std::nullopt, this);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
+    m_title = title;
     titleRow->addWidget(title, 1);
     if (parts.accessory)
         titleRow->addWidget(parts.accessory, 0, Qt::AlignVCenter | Qt::AlignRight);
@@ -132,6 +133,11 @@ SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
     if (parts.buttons)
         bottom->addWidget(parts.buttons);
     stack->addLayout(bottom);
+}
+
+void SheetScaffold::setTitle(const QString &title)
+{
+    m_title->setText(title);
 }
 
 void SheetScaffold::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -55,12 +56,15 @@ public:
     static qreal bodyLimit(std::optional<qreal> visibleScreenHeight);
 
     FittedScroll *scroll() const { return m_scroll; }
+    // A sheet whose title follows its choices.
+    void setTitle(const QString &title);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     FittedScroll *m_scroll = nullptr;
+    QLabel *m_title = nullptr;
 };
 
 } // namespace corvane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "link/Endpoint.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkReply;
+
+namespace corvane {
+
+// The subfolders of a path as a runner lists them ("api/fs/dirs"). Typing asks at most once
+// per pause: each change waits for the pause to pass without another. Only the answer to the
+// latest question counts: an earlier one still on its way is dropped. A failed listing keeps
+// the folders of the last one that succeeded.
+class FolderListing : public QObject {
+    Q_OBJECT
+public:
+    using Runner = std::function<std::optional<Endpoint>()>;
+
+    static constexpr std::chrono::milliseconds pause{250};
+
+    explicit FolderListing(Runner runner, QObject *parent = nullptr);
+    ~FolderListing() override;
+
+    // Lists `path` at once.
+    void list(const QString &path);
+    // Lists `path` once the typing has paused.
+    void typed(const QString &path);
+
+    const QStringList &folders() const { return m_folders; }
+
+    // The folder-listing request of `path`, its one query item encoded whole.
+    static RunnerRequest request(const Endpoint &runner, const QString &path);
+
+    static void setPauseForTesting(std::chrono::milliseconds pause);
+
+signals:
+    void foldersChanged();
+
+private:
+    void answered(QNetworkReply *reply);
+
+    Runner m_runner;
+    QString m_path;
+    QTimer m_wait;
+    QPointer<QNetworkReply> m_asking;
+    QStringList m_folders;
+};
+
+} // namespace corvane

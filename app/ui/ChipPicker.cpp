@@ -1,0 +1,210 @@
+#include "ui/ChipPicker.h"
+
+#include "ui/HandCursor.h"
+#include "ui/HoverFill.h"
+#include "ui/Icons.h"
+#include "ui/Painting.h"
+#include "ui/ProviderLogo.h"
+#include "ui/Theme.h"
+
+#include <QActionGroup>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+constexpr qreal side = 11;
+constexpr qreal gap = 6;
+constexpr qreal chevron = 8;
+constexpr qreal logoSize = 12;
+constexpr qreal cliSize = 14;
+constexpr qreal symbolSize = 11;
+
+QFont labelFont()
+{
+    return Painting::font(TextSize::small, QFont::Medium);
+}
+
+// The positions where `text`'s user-perceived characters end.
+QList<qsizetype> characterEnds(const QString &text)
+{
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0)
+        ends << finder.position();
+    return ends;
+}
+
+QString trimSpacesAndTabs(QString text)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    qsizetype start = 0;
+    while (start < text.size() && blank(text[start]))
+        ++start;
+    return text.mid(start);
+}
+
+} // namespace
+
+ChipPicker::ChipPicker(QString symbol, bool quiet, std::optional<int> longest, QWidget *parent)
+    : QPushButton(parent)
+    , m_symbol(std::move(symbol))
+    , m_quiet(quiet)
+    , m_longest(longest)
+    , m_group(new QActionGroup(this))
+    , m_fill(new HoverFill(this, Painting::capsule, quiet ? std::nullopt : std::optional(BUI::soft),
+                           quiet ? BUI::soft : BUI::softHover))
+{
+    setFont(labelFont());
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Return in a sheet is its main action's, never a chip's that once had focus.
+    setAutoDefault(false);
+    HandCursor::install(this);
+    m_group->setExclusive(true);
+    setMenu(new QMenu(this));
+}
+
+void ChipPicker::setLogo(std::optional<Agent::Kind> kind)
+{
+    if (m_logo == kind)
+        return;
+    m_logo = kind;
+    updateGeometry();
+    update();
+}
+
+void ChipPicker::setCli(std::optional<QString> id)
+{
+    if (m_cli == id)
+        return;
+    m_cli = std::move(id);
+    updateGeometry();
+    update();
+}
+
+void ChipPicker::setOptions(std::vector<ChoiceOption> options)
+{
+    if (options == m_options)
+        return;
+    m_options = std::move(options);
+    QMenu *list = menu();
+    for (QAction *action : m_group->actions())
+        m_group->removeAction(action);
+    list->clear();
+    for (const ChoiceOption &option : m_options) {
+        QAction *action = list->addAction(option.label);
+        action->setCheckable(true);
+        m_group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, id = option.value.toString()] { emit chosen(id); });
+    }
+    markCurrent();
+    updateGeometry();
+    update();
+}
+
+void ChipPicker::setSelection(const QString &id)
+{
+    if (id == m_selection)
+        return;
+    m_selection = id;
+    markCurrent();
+    updateGeometry();
+    update();
+}
+
+void ChipPicker::markCurrent()
+{
+    const QList<QAction *> actions = m_group->actions();
+    const int current = firstMatching(m_options, m_selection);
+    for (int i = 0; i < actions.size(); ++i)
+        actions[i]->setChecked(i == current);
+}
+
+QString ChipPicker::shown(const std::vector<ChoiceOption> &options, const QString &selection,
+                          std::optional<int> longest)
+{
+    if (options.empty())
+        return {};
+    const int index = firstMatching(options, selection);
+    const QString label = options[std::max(index, 0)].label;
+    if (!longest)
+        return label;
+    const QList<qsizetype> ends = characterEnds(label);
+    if (ends.size() <= *longest)
+        return label;
+    const int kept = std::max(*longest - 1, 1);
+    return trimSpacesAndTabs(label.left(ends[kept - 1])) + u'…';
+}
+
+qreal ChipPicker::markWidth() const
+{
+    if (m_logo)
+        return logoSize;
+    if (m_cli)
+        return cliSize;
+    return symbolSize;
+}
+
+QSize ChipPicker::sizeHint() const
+{
+    const QString text = shown();
+    qreal width = 2 * side + markWidth() + gap + chevron;
+    if (!text.isEmpty())
+        width += QFontMetricsF(font()).horizontalAdvance(text) + gap;
+    return QSize(qCeil(width), 28);
+}
+
+void ChipPicker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(Painting::enabledOpacity(this));
+    m_fill->paint(painter);
+    const qreal middle = height() / 2.0;
+    qreal x = side;
+    const qreal mark = markWidth();
+    const QRectF markRect(x, middle - mark / 2, mark, mark);
+    if (m_logo)
+        ProviderLogo::paint(painter, markRect, *m_logo == Agent::Kind::codex, true,
+                            palette().color(QPalette::WindowText));
+    else if (m_cli)
+        CliLogo::paint(painter, markRect, *m_cli, this);
+    else
+        painter.drawPixmap(markRect.topLeft(),
+                           Icons::pixmap(m_symbol, symbolSize, BUI::text2.resolve(this), devicePixelRatioF()));
+    x += mark + gap;
+
+    const QString text = shown();
+    if (!text.isEmpty()) {
+        const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         text);
+        x += textWidth + gap;
+    }
+    painter.drawPixmap(
+        QPointF(x, middle - chevron / 2),
+        Icons::pixmap(QStringLiteral("chevron.down"), chevron, BUI::text3.resolve(this), devicePixelRatioF()));
+    if (m_keyboardFocus && hasFocus())
+        Painting::focusRing(painter, rect(), height() / 2.0);
+}
+
+void ChipPicker::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = Painting::byKeyboard(*event);
+    QPushButton::focusInEvent(event);
+}
+
+} // namespace corvane

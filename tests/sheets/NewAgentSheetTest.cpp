@@ -1,0 +1,299 @@
+#include "Render.h"
+#include "StoreFixture.h"
+
+#include "sheets/NewAgentSections.h"
+#include "sheets/NewAgentSheet.h"
+#include "sheets/StartersSection.h"
+#include "support/FakeRunner.h"
+#include "support/Wait.h"
+#include "ui/ChipPicker.h"
+#include "ui/PillButton.h"
+#include "ui/PillPicker.h"
+#include "ui/PillToggle.h"
+#include "ui/ToneLabel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+Account account(const char *id, std::optional<Account::Provider> provider, bool signedIn, const char *label)
+{
+    Account value;
+    value.id = QString::fromLatin1(id);
+    value.label = QString::fromUtf8(label);
+    value.provider = provider;
+    if (signedIn)
+        value.auth = Account::Auth{true, std::nullopt, std::nullopt};
+    return value;
+}
+
+// A runner with a git project and a plain one, a Claude account signed in and two agents.
+Snapshot board(QList<Account> accounts)
+{
+    Project web = project(u"web"_qs, {u"api"_qs});
+    web.name = u"tienda-web"_qs;
+    web.isGit = true;
+    web.repo = RepoStatus{};
+    web.repo->branch = u"main"_qs;
+    Project notes = project(u"notes"_qs);
+    notes.name = u"notas"_qs;
+    Snapshot snapshot = snapshotOf(
+        {agent(u"a1"_qs, Status::ready, u"web"_qs), agent(u"a2"_qs, Status::ready, u"web"_qs)}, {web, notes});
+    snapshot.accounts = std::move(accounts);
+    return snapshot;
+}
+
+class NewAgentSheetTest : public StoreTest {
+protected:
+    NewAgentSheetTest()
+    {
+        store->setEndpoint(runner.endpoint());
+        store->setPhase(Phase::ready());
+        store->apply(board({account("c1", std::nullopt, true, "Trabajo")}));
+        runner.reply("POST", u"api/agents"_qs, FakeReply::json(QJsonObject{{u"id"_qs, u"new"_qs}}));
+    }
+
+    std::unique_ptr<NewAgentSheet> open(Agent::Kind kind, std::optional<QString> project = u"web"_qs)
+    {
+        NewAgentRequest request;
+        request.kind = kind;
+        request.projectID = std::move(project);
+        auto sheet = std::make_unique<NewAgentSheet>(*store, request);
+        sheet->show();
+        QApplication::processEvents();
+        return sheet;
+    }
+
+    // The body of the one create request the runner got.
+    QJsonObject created()
+    {
+        EXPECT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", u"api/agents"_qs).isEmpty(); }));
+        const auto posted = runner.requestsTo("POST", u"api/agents"_qs);
+        return posted.isEmpty() ? QJsonObject() : posted.first().json();
+    }
+
+    FakeRunner runner;
+};
+
+TEST_F(NewAgentSheetTest, ATerminalOpensFromItsSheetAndTheSheetClosesAtOnce)
+{
+    auto sheet = open(Agent::Kind::shell);
+    EXPECT_EQ(sheet->title(), u"Nueva terminal"_qs);
+    EXPECT_TRUE(sheet->orderBox()->isHidden());
+    EXPECT_FALSE(sheet->placeRow()->showsBranch());
+    EXPECT_EQ(sheet->launchButton()->text(), u"Abrir terminal"_qs);
+    ASSERT_TRUE(sheet->launchButton()->isEnabled());
+
+    sheet->launchButton()->click();
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet->isVisible());
+    const QJsonObject body = created();
+    EXPECT_EQ(body.value(u"kind"_qs), u"shell"_qs);
+    EXPECT_EQ(body.value(u"name"_qs), u"terminal-3"_qs);
+    EXPECT_EQ(body.value(u"project_id"_qs), u"web"_qs);
+    EXPECT_EQ(body.value(u"worktree"_qs), false);
+    for (const char *key : {"x", "y", "w", "h"})
+        EXPECT_TRUE(body.value(QLatin1String(key)).isDouble()) << key;
+    for (const char *key : {"prompt", "account_id", "model", "effort", "permission_mode", "session", "cli"})
+        EXPECT_FALSE(body.contains(QLatin1String(key))) << key;
+}
+
+TEST_F(NewAgentSheetTest, ReturnInTheOrderLaunchesAndShiftReturnBreaksTheLine)
+{
+    auto sheet = open(Agent::Kind::claude);
+    OrderField *field = sheet->orderBox()->field();
+    EXPECT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, u"Arregla"_qs);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, u"el login"_qs);
+    EXPECT_EQ(sheet->model().prompt(), u"Arregla\nel login"_qs);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    const QJsonObject body = created();
+    EXPECT_EQ(body.value(u"prompt"_qs), u"Arregla\nel login"_qs);
+    EXPECT_EQ(body.value(u"account_id"_qs), u"c1"_qs);
+    EXPECT_EQ(body.value(u"auto_name"_qs), true);
+}
+
+TEST_F(NewAgentSheetTest, AnAccountThatLeavesBlocksTheLaunchAndSaysWhy)
+{
+    auto sheet = open(Agent::Kind::claude);
+    ASSERT_TRUE(sheet->launchButton()->isEnabled());
+    EXPECT_EQ(sheet->orderBox()->accountChip()->shown(), u"Trabajo"_qs);
+
+    store->apply(board({account("c3", std::nullopt, true, "Personal")}));
+    EXPECT_TRUE(waitUntil([&] { return !sheet->launchButton()->isEnabled(); }));
+    EXPECT_TRUE(sheet->model().accountID().isEmpty());
+    EXPECT_EQ(sheet->blocker()->text(), u"Elige una cuenta."_qs);
+    EXPECT_FALSE(sheet->blocker()->isHidden());
+    EXPECT_EQ(sheet->launchButton()->toolTip(), u"Elige una cuenta."_qs);
+    // Return does not get past the blocked button either.
+    QTest::keyClick(sheet->orderBox()->field(), Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible());
+
+    // Every account gone: the sign-in prompt says what to do instead.
+    store->apply(board({}));
+    EXPECT_TRUE(waitUntil([&] { return !sheet->signInRow()->isHidden(); }));
+    EXPECT_TRUE(sheet->blocker()->isHidden());
+}
+
+TEST_F(NewAgentSheetTest, SwitchingKindsShowsTheirSectionsAndChoices)
+{
+    auto sheet = open(Agent::Kind::claude);
+    OptionsSection *options = sheet->options();
+    options->disclosure()->click();
+    EXPECT_FALSE(options->box()->isHidden());
+    EXPECT_EQ(options->shownRows(),
+              (QStringList{u"Nombre"_qs, u"Copia aislada con rama propia"_qs,
+                           u"Pedir permiso antes de crear o cambiar ramas"_qs, u"Permisos"_qs}));
+    options->worktreeSwitch()->click();
+    EXPECT_TRUE(sheet->model().worktree());
+    EXPECT_EQ(options->shownRows(), (QStringList{u"Nombre"_qs, u"Copia aislada con rama propia"_qs, u"Permisos"_qs}));
+    EXPECT_EQ(sheet->placeRow()->branchText(), u"Copia aislada con rama propia"_qs);
+
+    // Skipping permissions turns the launch into a warning.
+    emit options->permissionChip()->chosen(u"bypassPermissions"_qs);
+    EXPECT_EQ(sheet->launchButton()->text(), u"Lanzar sin permisos"_qs);
+    EXPECT_EQ(sheet->launchButton()->kind(), PillButton::Kind::danger);
+    EXPECT_FALSE(sheet->warning()->isHidden());
+
+    // Another tool, with none installed: the user's own command, focused.
+    const QRectF cli = sheet->kindPicker()->segmentRect(1);
+    QTest::mouseClick(sheet->kindPicker(), Qt::LeftButton, {}, cli.center().toPoint());
+    EXPECT_EQ(sheet->model().kind(), Agent::Kind::cli);
+    EXPECT_EQ(sheet->launchButton()->text(), u"Lanzar agente"_qs);
+    EXPECT_TRUE(sheet->warning()->isHidden());
+    EXPECT_FALSE(sheet->otherCli()->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return sheet->otherCli()->commandField()->hasFocus(); }));
+    EXPECT_EQ(sheet->blocker()->text(), u"Escribe el comando que va a correr."_qs);
+    QTest::keyClicks(sheet->otherCli()->commandField(), u"   "_qs);
+    EXPECT_FALSE(sheet->launchButton()->isEnabled());
+    QTest::keyClicks(sheet->otherCli()->commandField(), u"/opt/kimi --tui"_qs);
+    EXPECT_TRUE(sheet->launchButton()->isEnabled());
+    EXPECT_EQ(options->shownRows(), (QStringList{u"Nombre"_qs, u"Copia aislada con rama propia"_qs}));
+
+    // Return is the launch's alone: no chip that once had focus takes it over.
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        EXPECT_TRUE(button == sheet->launchButton() || !button->autoDefault()) << button->text().toStdString();
+    QTest::keyClick(sheet->options()->nameField(), Qt::Key_Return);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    const QJsonObject body = created();
+    EXPECT_EQ(body.value(u"cli"_qs), u"custom"_qs);
+    EXPECT_EQ(body.value(u"command"_qs), u"/opt/kimi --tui"_qs);
+    EXPECT_EQ(body.value(u"name"_qs), u"kimi-3"_qs);
+    EXPECT_EQ(body.value(u"worktree"_qs), true);
+    EXPECT_FALSE(body.contains(u"permission_mode"_qs));
+}
+
+QJsonObject conversation(const char *id, double at, const char *project, const char *title)
+{
+    return {{u"id"_qs, QString::fromLatin1(id)},
+            {u"title"_qs, QString::fromUtf8(title)},
+            {u"updated_at"_qs, at},
+            {u"project_id"_qs, QString::fromLatin1(project)},
+            {u"kind"_qs, u"claude"_qs},
+            {u"prompts"_qs, 1}};
+}
+
+TEST_F(NewAgentSheetTest, SavedConversationsOfferAResumeAndMoveAGuessedProject)
+{
+    runner.reply("GET", u"api/sessions"_qs,
+                 FakeReply::json(QJsonObject{
+                     {u"sessions"_qs,
+                      QJsonArray{conversation("old", 5, "web", "Antes"), conversation("s9", 9, "notes", "Notas nuevas"),
+                                 conversation("w9", 9, "web", "Arreglar el pago")}}}));
+    // No project asked for, no filter, no selection: the newest conversation's project wins.
+    auto sheet = open(Agent::Kind::claude, std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return sheet->model().projectID() == u"notes"_qs; }));
+    EXPECT_EQ(sheet->starters()->rowLabels(), QStringList{u"Retomar «Notas nuevas»"_qs});
+    EXPECT_FALSE(sheet->starters()->isHidden());
+    waitUntil([] { return false; }, 300ms);
+    shot(sheet.get(), false, u"new-agent-starters"_qs);
+
+    sheet->starters()->choose(u"Retomar «Notas nuevas»"_qs);
+    EXPECT_FALSE(sheet->starters()->banner()->isHidden());
+    // The banner stays whatever the order says.
+    const int emptyHeight = sheet->orderBox()->field()->height();
+    QTest::keyClicks(sheet->orderBox()->field(), u"y sigue"_qs);
+    EXPECT_FALSE(sheet->starters()->isHidden());
+    // The field keeps its three lines for a short order.
+    EXPECT_EQ(sheet->orderBox()->field()->height(), emptyHeight);
+    waitUntil([] { return false; }, 300ms);
+    shot(sheet.get(), false, u"new-agent-resuming"_qs);
+    sheet->launchButton()->click();
+    EXPECT_EQ(created().value(u"session"_qs), u"s9"_qs);
+}
+
+TEST_F(NewAgentSheetTest, AProjectAskedForStaysAndAFailedListShowsNothing)
+{
+    runner.reply("GET", u"api/sessions"_qs,
+                 FakeReply::json(QJsonObject{{u"sessions"_qs, QJsonArray{conversation("s9", 9, "notes", "Notas")}}}));
+    auto sheet = open(Agent::Kind::claude, u"web"_qs);
+    EXPECT_TRUE(waitUntil([&] { return !runner.requestsTo("GET", u"api/sessions"_qs).isEmpty(); }));
+    waitUntil([] { return false; }, 150ms);
+    EXPECT_EQ(sheet->model().projectID(), u"web"_qs);
+    EXPECT_TRUE(sheet->starters()->isHidden());
+
+    runner.reply("GET", u"api/sessions"_qs, FakeReply::error(404, u"No sé"_qs));
+    auto other = open(Agent::Kind::claude, std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return runner.requestsTo("GET", u"api/sessions"_qs).size() == 2; }));
+    waitUntil([] { return false; }, 150ms);
+    EXPECT_TRUE(other->starters()->isHidden());
+    EXPECT_FALSE(store->problem.peek().has_value());
+}
+
+TEST_F(NewAgentSheetTest, ASheetWithoutProjectsCannotLaunchEvenATerminal)
+{
+    store->apply(snapshotOf({}, {}));
+    auto sheet = open(Agent::Kind::shell, std::nullopt);
+    EXPECT_FALSE(sheet->launchButton()->isEnabled());
+    EXPECT_EQ(sheet->blocker()->text(), u"Agrega un proyecto primero."_qs);
+}
+
+TEST_F(NewAgentSheetTest, PicturesOfEveryKind)
+{
+    Snapshot withCodex = board(
+        {account("c1", std::nullopt, true, "Trabajo"), account("x1", Account::Provider::codex, true, "Codex de casa")});
+    store->apply(withCodex);
+    struct Shot {
+        Agent::Kind kind;
+        const char *name;
+        std::function<void(NewAgentSheet &)> prepare;
+    };
+    const Shot shots[] = {
+        {Agent::Kind::claude, "new-agent", nullptr},
+        {Agent::Kind::claude, "new-agent-options",
+         [](NewAgentSheet &sheet) {
+             sheet.options()->disclosure()->click();
+             emit sheet.options()->permissionChip()->chosen(u"bypassPermissions"_qs);
+         }},
+        {Agent::Kind::codex, "new-codex", nullptr},
+        {Agent::Kind::cli, "new-cli", nullptr},
+        {Agent::Kind::shell, "new-terminal", nullptr},
+    };
+    for (const Shot &s : shots) {
+        for (const bool dark : {false, true}) {
+            auto sheet = open(s.kind);
+            if (s.prepare)
+                s.prepare(*sheet);
+            // The sections settle their height over a few turns.
+            waitUntil([] { return false; }, 300ms);
+            shot(sheet.get(), dark, QString::fromLatin1(s.name));
+        }
+    }
+    store->apply(board({}));
+    auto signIn = open(Agent::Kind::claude);
+    waitUntil([] { return false; }, 300ms);
+    shot(signIn.get(), false, u"new-agent-sign-in"_qs);
+}
+
+} // namespace
