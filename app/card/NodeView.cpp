@@ -156,11 +156,18 @@ public:
         m_picture = QPixmap();
     }
 
+    // How many times its own size the picture is drawn at.
+    double magnification() const
+    {
+        return m_picture.isNull() ? 1 : width() * m_picture.devicePixelRatio() / m_picture.width();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // Unfiltered: smooth scaling goes through the raster engine's threaded bilinear blending,
+        // which cost the most of a moving frame; near its own size a passing picture needs none.
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(rect(), m_picture);
     }
 
@@ -601,8 +608,15 @@ void NodeView::place(const QRect &geometry, double zoom)
 
 void NodeView::freeze()
 {
+    // A picture blown up this far gets coarse: it is taken again at the present size.
+    constexpr double kCoarse = 2.0;
+    if (isFrozen()) {
+        if (m_still->magnification() < kCoarse)
+            return;
+        thaw();
+    }
     // A card that moves or resizes on its own paints live: its picture would stretch.
-    if (isFrozen() || !isVisible() || m_settleTarget)
+    if (!isVisible() || m_settleTarget)
         return;
     // The veil stays live above the picture, so a dimming that runs meanwhile is seen.
     const bool veiled = m_veilView->isVisible();

@@ -141,9 +141,10 @@ public:
     void dim(bool dimmed, bool animated);
     bool isDimmed() const { return m_veilTarget > 0; }
     // While the board's camera moves, the card shows one picture of itself scaled to its frame
-    // instead of painting itself and its parts at every step; the picture is taken again when
-    // the presentation changes. `thaw` paints it live again, with what its terminal took in
-    // meanwhile. The parts keep their places, focus and input all along.
+    // instead of laying out and painting itself and its parts at every step; the picture is
+    // taken again when the presentation changes or it would be blown up too far. `thaw` lays
+    // the card out and paints it live again, with what its terminal took in meanwhile. The
+    // parts keep the focus and take input all along.
     void freeze();
     void thaw();
     bool isFrozen() const;
