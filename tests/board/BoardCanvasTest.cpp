@@ -22,6 +22,8 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <typeinfo>
+
 using namespace std::chrono_literals;
 
 namespace corvane::test {
@@ -54,14 +56,16 @@ QJsonArray threeAgents()
                       agentJson("a3", "p2", "codex", "ready", 0, 600)};
 }
 
-// Notes the class of every receiver of a timer event.
+// Notes the type of every receiver of a timer event but Qt's font cache, which trims its glyphs
+// on a timer of its own for a while after text was drawn at new sizes.
 class TimerWatch : public QObject {
 public:
     QStringList fired;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Timer)
-            fired << QString::fromLatin1(watched->metaObject()->className());
+        const QString type = QString::fromLatin1(typeid(*watched).name());
+        if (event->type() == QEvent::Timer && !type.endsWith(u"QFontCache"))
+            fired << type;
         return false;
     }
 };
