@@ -623,9 +623,7 @@ void NodeView::freeze()
     m_veilView->setVisible(false);
     QPixmap picture = grab();
     m_veilView->setVisible(veiled);
-    for (QObject *child : children())
-        if (auto *part = qobject_cast<QWidget *>(child); part && part != m_still && part != m_veilView)
-            part->setUpdatesEnabled(false);
+    setPartsPainting(false);
     // Parts that claim to cover their area (terminals) would keep the board and the picture from
     // painting there: they claim nothing until the card thaws, so the parts may keep the
     // places of the step the picture was taken at.
@@ -649,9 +647,7 @@ void NodeView::thaw()
         if (part)
             part->setAttribute(Qt::WA_OpaquePaintEvent);
     m_opaqueParts.clear();
-    for (QObject *child : children())
-        if (auto *part = qobject_cast<QWidget *>(child); part && part != m_still && part != m_veilView)
-            part->setUpdatesEnabled(true);
+    setPartsPainting(true);
     placeChildren();
     m_terminal->setShown(showsTerminal());
     QWidget::update();
@@ -660,6 +656,13 @@ void NodeView::thaw()
 bool NodeView::isFrozen() const
 {
     return !m_still->isHidden();
+}
+
+void NodeView::setPartsPainting(bool painting)
+{
+    for (QObject *child : children())
+        if (auto *part = qobject_cast<QWidget *>(child); part && part != m_still && part != m_veilView)
+            part->setUpdatesEnabled(painting);
 }
 
 void NodeView::setZoomedOut(bool far, bool tiny)

@@ -208,6 +208,8 @@ private:
     void paintGround(QPainter &painter, const QColor &ground) const;
     void paintBorder(QPainter &painter, const QColor &line) const;
     void scheduleClock();
+    // Lets the parts paint, or not while the card's picture stands for them (the veil always).
+    void setPartsPainting(bool painting);
     void buildControls();
     void layoutFarActions();
     void placeChildren();

@@ -5,7 +5,7 @@
 //
 // A timed tool, not a Google Benchmark: it measures frames of a live window.
 // Run it under Xvfb in a Release build:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/board_zoom_bench [rounds]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/board_zoom_bench [rounds] [still seconds]
 // Each frame is timed from the camera change to the end of the synchronous
 // repaint of the window; between frames the event loop runs for 16 ms, so the
 // terminals take their output as they would on screen.
@@ -127,6 +127,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    // Qt trims its own caches on timers of seconds: a longer still look tells them apart.
+    const int stillSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
     QTemporaryDir home;
     Store store(bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true));
@@ -216,13 +218,13 @@ int main(int argc, char **argv)
     QObject::connect(&stillFor, &QTimer::timeout, &still, &QEventLoop::quit);
     counter.ignored = &stillFor;
     app.installEventFilter(&counter);
-    stillFor.start(3000);
+    stillFor.start(stillSeconds * 1000);
     still.exec();
     app.removeEventFilter(&counter);
     int total = 0;
     for (const auto &[owner, count] : counter.fired)
         total += count;
-    std::printf("  still board, reduced motion, 3 s: %d timer events\n", total);
+    std::printf("  still board, reduced motion, %d s: %d timer events\n", stillSeconds, total);
     for (const auto &[owner, count] : counter.fired)
         std::printf("    %s: %d\n", owner.c_str(), count);
     return 0;
