@@ -49,15 +49,14 @@ void BoardCanvas::viewMoved()
     const QRectF near = view.adjusted(-reach, -reach, reach, reach);
     for (NodeView *card : std::as_const(m_nodes)) {
         const QRectF frame = onScreen(card->frame());
-        if (m_cameraMoving) {
-            // A card out of sight before and after the step stays where it is, out of sight.
-            if (!frame.intersects(near) && !QRectF(card->geometry()).intersects(near))
-                continue;
-            if (frame.intersects(view))
-                card->freeze();
-        }
+        // A card out of sight before and after the step stays where it is, out of sight.
+        if (m_cameraMoving && !frame.intersects(near) && !QRectF(card->geometry()).intersects(near))
+            continue;
         card->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
         placeCard(card);
+        // Placed first, so a card's picture is taken at the size it is shown at.
+        if (m_cameraMoving && frame.intersects(view))
+            card->freeze();
     }
     refreshMarkers();
 }
