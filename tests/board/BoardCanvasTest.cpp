@@ -261,6 +261,16 @@ TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnce
 
     ASSERT_TRUE(waitUntil([&] { return !card->isFrozen(); }));
     EXPECT_TRUE(reddish(card->grab().toImage(), terminal)) << "what came meanwhile shows once it rests";
+
+    // Moving into far mode, the picture is taken again with the far presentation.
+    rest();
+    board->setCamera(origin, 0.7);
+    board->setCamera(origin, 0.5);
+    ASSERT_TRUE(card->isFrozen());
+    EXPECT_TRUE(card->isZoomedOut());
+    screen(QStringLiteral("board-moving-far"));
+    const QImage far = card->grab().toImage();
+    EXPECT_FALSE(reddish(far, QRect(QPoint(0, 0), far.size()))) << "no terminal in the far picture";
 }
 
 TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
