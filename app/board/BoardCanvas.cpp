@@ -25,6 +25,9 @@ namespace {
 // New cards are made a few at a time, one batch per frame, so a big board opens without a stall.
 constexpr int kCardsPerFrame = 6;
 constexpr int kFrameMs = 16;
+// The camera counts as moving while its changes come less than this apart (wheel notches and
+// pointer moves come some tens of milliseconds apart).
+constexpr int kCameraRestMs = 150;
 
 const QString kFocusDims = QStringLiteral("focusDims");
 
@@ -56,6 +59,10 @@ BoardCanvas::BoardCanvas(Store &store, QWidget *parent)
         else if (m_showingAll)
             fit(true);
     });
+
+    m_cameraRest.setSingleShot(true);
+    m_cameraRest.setInterval(kCameraRestMs);
+    connect(&m_cameraRest, &QTimer::timeout, this, &BoardCanvas::thawCards);
 
     qApp->installEventFilter(this);
     connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {

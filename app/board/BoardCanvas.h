@@ -110,6 +110,9 @@ private:
     void placeCard(NodeView *card) const;
     void placeCards();
     void viewMoved();
+    // While the camera moves, the cards on view show still pictures of themselves and those
+    // out of sight stay put; once it has rested a moment they are all placed and live again.
+    void thawCards();
 
     // Focus and stacking.
     void light(const std::optional<QString> &agentID);
@@ -149,6 +152,8 @@ private:
     bool m_pendingFit = false;
     QSize m_lastSize;
     QTimer m_reframe;
+    QTimer m_cameraRest; // runs from each camera change until the camera has rested
+    bool m_cameraMoving = false;
     int m_stackOrder = 0;
     std::optional<Endpoint> m_currentEndpoint;
     std::optional<Camera> m_returnCamera;

@@ -3,6 +3,7 @@
 
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
+#include "card/CardHalo.h"
 #include "card/NodeView.h"
 #include "store/Store.h"
 
@@ -18,8 +19,21 @@ void BoardCanvas::setCamera(QPointF origin, double zoom)
                                                       : m_zoom;
     if (origin == m_origin && z == m_zoom)
         return;
+    // A change soon after another is a camera in motion: the cards on view stand still as
+    // pictures until it rests. A single jump (a fit, a restored camera) paints live at once.
+    m_cameraMoving = m_cameraRest.isActive();
+    m_cameraRest.start();
     m_origin = origin;
     m_zoom = z;
+    viewMoved();
+}
+
+void BoardCanvas::thawCards()
+{
+    m_cameraMoving = false;
+    for (NodeView *card : std::as_const(m_nodes))
+        card->thaw();
+    // Cards left where they were while out of the view take their places now.
     viewMoved();
 }
 
@@ -29,9 +43,20 @@ void BoardCanvas::viewMoved()
     if (std::abs(m_store.zoom.peek() - m_zoom) > 0.001)
         m_store.setZoom(m_zoom);
     m_farShown = CameraRules::farShown(m_farShown, m_zoom);
+    const QRectF view(rect());
+    // A card's light and mascot reach out of its frame.
+    const double reach = 2 * CardHalo::kReach * m_zoom;
+    const QRectF near = view.adjusted(-reach, -reach, reach, reach);
     for (NodeView *card : std::as_const(m_nodes)) {
+        const QRectF frame = onScreen(card->frame());
+        // A card out of sight before and after the step stays where it is, out of sight.
+        if (m_cameraMoving && !frame.intersects(near) && !QRectF(card->geometry()).intersects(near))
+            continue;
         card->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
         placeCard(card);
+        // Placed first, so a card's picture is taken at the size it is shown at.
+        if (m_cameraMoving && frame.intersects(view))
+            card->freeze();
     }
     refreshMarkers();
 }

@@ -2,10 +2,10 @@
 
 #include "ui/Motion.h"
 #include "ui/Painting.h"
+#include "ui/PictureCache.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
-#include <QPixmapCache>
 
 #include <cmath>
 
@@ -173,9 +173,8 @@ QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, 
                             .arg(inner)
                             .arg(zoom)
                             .arg(ratio);
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
+    if (std::optional<QPixmap> kept = PictureCache::find(key))
+        return *kept;
     const int side = 2 * (outside + inside) + 1;
     QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -186,8 +185,8 @@ QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, 
         const double shape = (2 * inside + 1) / zoom;
         drawGlow(painter, QRectF(outside / zoom, outside / zoom, shape, shape), blur, inner, full);
     }
-    picture = QPixmap::fromImage(std::move(image));
-    QPixmapCache::insert(key, picture);
+    QPixmap picture = QPixmap::fromImage(std::move(image));
+    PictureCache::insert(key, picture);
     return picture;
 }
 

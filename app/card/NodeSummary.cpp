@@ -10,6 +10,7 @@
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -52,6 +53,34 @@ void symbol(QPainter &painter, const QString &name, const QRectF &box, const QCo
     painter.drawPixmap(box, Icons::pixmap(name, box.height(), color, ratio), QRectF());
 }
 
+// `text` wrapped into at most `lines` lines of `width`, the last one elided. Kept by what
+// decides it: the summaries of a far board show the same texts again at every repaint, and
+// laying them out is most of their cost.
+QStringList wrapped(const QString &text, const QFont &font, double width, int lines, Qt::TextElideMode elide)
+{
+    static QCache<QString, QStringList> kept(512);
+    const QString key = QStringLiteral("%1|%2|%3|%4|").arg(font.key()).arg(width).arg(lines).arg(int(elide)) + text;
+    if (const QStringList *rows = kept.object(key))
+        return *rows;
+    const QFontMetricsF metrics(font);
+    QStringList rows;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (int line = 0; line < lines; ++line) {
+        QTextLine row = layout.createLine();
+        if (!row.isValid())
+            break;
+        row.setLineWidth(width);
+        const bool last = line == lines - 1;
+        const QString shown = last ? metrics.elidedText(text.mid(row.textStart()).simplified(), elide, width)
+                                   : text.mid(row.textStart(), row.textLength());
+        rows << shown.trimmed();
+    }
+    layout.endLayout();
+    kept.insert(key, new QStringList(rows));
+    return rows;
+}
+
 // Wraps `text` into at most `lines` lines of `width`, the last one elided; gives the height used.
 double paragraph(QPainter &painter, const QRectF &area, const QString &text, const QFont &font, const QColor &color,
                  int lines, Qt::TextElideMode elide = Qt::ElideRight)
@@ -60,24 +89,11 @@ double paragraph(QPainter &painter, const QRectF &area, const QString &text, con
     painter.setFont(font);
     painter.setPen(color);
     const int fit = std::max(1, std::min(lines, int(area.height() / metrics.lineSpacing())));
-    QTextLayout layout(text, font);
-    layout.beginLayout();
     double y = area.y();
-    for (int line = 0; line < fit; ++line) {
-        QTextLine row = layout.createLine();
-        if (!row.isValid())
-            break;
-        row.setLineWidth(area.width());
-        const bool last = line == fit - 1;
-        const QString rest = text.mid(row.textStart());
-        const QString shown = last ? metrics.elidedText(rest.simplified(), elide, area.width())
-                                   : text.mid(row.textStart(), row.textLength());
-        painter.drawText(QPointF(area.x(), y + metrics.ascent()), shown.trimmed());
+    for (const QString &row : wrapped(text, font, area.width(), fit, elide)) {
+        painter.drawText(QPointF(area.x(), y + metrics.ascent()), row);
         y += metrics.lineSpacing();
-        if (last)
-            break;
     }
-    layout.endLayout();
     return y - area.y();
 }
 

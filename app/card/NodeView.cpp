@@ -25,6 +25,7 @@
 #include "ui/GhostButton.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
+#include "ui/PictureCache.h"
 #include "ui/PillSwitch.h"
 #include "ui/Theme.h"
 
@@ -34,7 +35,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPropertyAnimation>
 #include <QToolTip>
 
@@ -130,6 +130,51 @@ private:
     QVariantAnimation m_fade;
 };
 
+// The card's own picture, over all its parts while the camera moves: drawn scaled to the card,
+// it stands for the card and its parts, which paint nothing meanwhile. It lets every click through.
+class CardStill : public QWidget {
+public:
+    explicit CardStill(QWidget *card) : QWidget(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+    void showPicture(QPixmap picture)
+    {
+        m_picture = std::move(picture);
+        setGeometry(parentWidget()->rect());
+        raise();
+        show();
+        update();
+    }
+
+    void drop()
+    {
+        hide();
+        m_picture = QPixmap();
+    }
+
+    // How many times its own size the picture is drawn at.
+    double magnification() const
+    {
+        return m_picture.isNull() ? 1 : width() * m_picture.devicePixelRatio() / m_picture.width();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // Unfiltered: smooth scaling goes through the raster engine's threaded bilinear blending,
+        // which cost the most of a moving frame; near its own size a passing picture needs none.
+        QPainter painter(this);
+        painter.drawPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
 NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent)
     : QWidget(parent)
     , m_id(agent.id)
@@ -163,6 +208,7 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
     m_faceSwitch->setVisible(deep);
     buildControls();
     m_veilView = new CardVeil(this);
+    m_still = new CardStill(this);
 
     connect(&m_move, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { applyFrame(value.toRectF()); });
@@ -361,6 +407,7 @@ void NodeView::applyFrame(const QRectF &frame)
     const bool resized = frame.size() != m_frame.size();
     m_frame = frame;
     if (resized) {
+        thaw();
         layoutControls();
         showBody();
         QWidget::update();
@@ -559,11 +606,76 @@ void NodeView::place(const QRect &geometry, double zoom)
         QWidget::update();
 }
 
+void NodeView::freeze()
+{
+    // A picture blown up this far gets coarse: it is taken again at the present size.
+    constexpr double kCoarse = 2.0;
+    if (isFrozen()) {
+        if (m_still->magnification() < kCoarse)
+            return;
+        thaw();
+    }
+    // A card that moves or resizes on its own paints live: its picture would stretch.
+    if (!isVisible() || m_settleTarget)
+        return;
+    // The veil stays live above the picture, so a dimming that runs meanwhile is seen.
+    const bool veiled = m_veilView->isVisible();
+    m_veilView->setVisible(false);
+    QPixmap picture = grab();
+    m_veilView->setVisible(veiled);
+    setPartsPainting(false);
+    // Parts that claim to cover their area (terminals) would keep the board and the picture from
+    // painting there: they claim nothing until the card thaws, so the parts may keep the
+    // places of the step the picture was taken at.
+    for (QWidget *part : findChildren<QWidget *>())
+        if (part->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            part->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            m_opaqueParts.append(part);
+        }
+    // The terminal keeps taking output into its screen but draws none of it.
+    m_terminal->setShown(false);
+    m_still->showPicture(std::move(picture));
+    m_veilView->raise();
+}
+
+void NodeView::thaw()
+{
+    if (!isFrozen())
+        return;
+    m_still->drop();
+    for (const QPointer<QWidget> &part : std::as_const(m_opaqueParts))
+        if (part)
+            part->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_opaqueParts.clear();
+    setPartsPainting(true);
+    placeChildren();
+    m_terminal->setShown(showsTerminal());
+    QWidget::update();
+}
+
+bool NodeView::isFrozen() const
+{
+    return !m_still->isHidden();
+}
+
+void NodeView::setPartsPainting(bool painting)
+{
+    for (QObject *child : children())
+        if (auto *part = qobject_cast<QWidget *>(child); part && part != m_still && part != m_veilView)
+            part->setUpdatesEnabled(painting);
+}
+
 void NodeView::setZoomedOut(bool far, bool tiny)
 {
+    const bool retake = isFrozen() && (far != m_zoomedOut || tiny != m_model.tiny());
+    if (retake)
+        thaw();
     m_model.setTiny(tiny);
-    if (far == m_zoomedOut)
+    if (far == m_zoomedOut) {
+        if (retake)
+            freeze();
         return;
+    }
     m_zoomedOut = far;
     m_model.setFar(far);
     const bool deep = isDeep(m_model.agent().kind);
@@ -574,6 +686,8 @@ void NodeView::setZoomedOut(bool far, bool tiny)
     if (m_peek)
         m_peek->refresh();
     QWidget::update();
+    if (retake)
+        freeze();
 }
 
 void NodeView::dim(bool dimmed, bool animated)
@@ -594,6 +708,11 @@ void NodeView::dim(bool dimmed, bool animated)
 bool NodeView::resting() const
 {
     return m_model.agent().kind == Agent::Kind::shell && m_frame.height() <= kRestingHeight;
+}
+
+bool NodeView::showsTerminal() const
+{
+    return m_face == CardFace::terminal && !m_zoomedOut && !resting();
 }
 
 bool NodeView::goingToRest() const
@@ -680,9 +799,9 @@ void NodeView::showBody()
     const bool rest = resting();
     if (m_visual)
         m_visual->setVisible(m_face == CardFace::visual && !m_zoomedOut);
-    const bool terminalShown = m_face == CardFace::terminal && !m_zoomedOut && !rest;
+    const bool terminalShown = showsTerminal();
     m_terminal->setVisible(terminalShown);
-    m_terminal->setShown(terminalShown);
+    m_terminal->setShown(terminalShown && !isFrozen());
     if (ShellDrawer *drawer = m_actions->drawer())
         drawer->setVisible(m_actions->shellOpen() && !m_zoomedOut);
     m_overlay->setVisible(!m_live && m_face == CardFace::terminal && !m_zoomedOut && !rest);
@@ -707,6 +826,12 @@ QRect NodeView::toWidget(const QRectF &cardRect) const
 
 void NodeView::placeChildren()
 {
+    m_veilView->setGeometry(rect());
+    m_veilView->setRadius(Radius::card * m_zoom);
+    m_still->setGeometry(rect());
+    // Frozen, only the picture and the veil follow the card; the parts are laid out once it thaws.
+    if (isFrozen())
+        return;
     const QSizeF body = m_bodySizeDuringMove.value_or(m_frame.size());
     const QSizeF size = m_frame.size();
     const double w = size.width();
@@ -755,8 +880,6 @@ void NodeView::placeChildren()
         const double switchWidth = m_faceSwitch->sizeHint().width();
         m_faceSwitch->setGeometry(toWidget(QRectF(right - switchWidth, 10, switchWidth, 26)));
     }
-    m_veilView->setGeometry(rect());
-    m_veilView->setRadius(Radius::card * m_zoom);
     // The body's parts reach into the rounded corners: they are cut to the card's shape.
     const QPainterPath shape = Painting::rounded(QRectF(rect()), Radius::card * m_zoom);
     for (QWidget *part : {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_overlay),
@@ -891,9 +1014,8 @@ QPixmap cornerPicture(const QColor &ground, const QColor &line, double zoom, int
                             .arg(line.rgba(), 0, 16)
                             .arg(zoom)
                             .arg(ratio);
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
+    if (std::optional<QPixmap> kept = PictureCache::find(key))
+        return *kept;
     const int side = 2 * inside + 1;
     QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -910,8 +1032,8 @@ QPixmap cornerPicture(const QColor &ground, const QColor &line, double zoom, int
             painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), Radius::card - 0.5, Radius::card - 0.5);
         }
     }
-    picture = QPixmap::fromImage(std::move(image));
-    QPixmapCache::insert(key, picture);
+    QPixmap picture = QPixmap::fromImage(std::move(image));
+    PictureCache::insert(key, picture);
     return picture;
 }
 
@@ -940,6 +1062,9 @@ void NodeView::paintBorder(QPainter &painter, const QColor &line) const
 
 void NodeView::paintEvent(QPaintEvent *)
 {
+    // Frozen, the card's picture stands for all of it.
+    if (isFrozen())
+        return;
     QPainter painter(this);
     const QRectF bounds(QPointF(0, 0), m_frame.size());
     m_tracking.paint([&] {

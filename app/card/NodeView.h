@@ -27,6 +27,7 @@ namespace corvane {
 
 class CardActions;
 class CardHalo;
+class CardStill;
 class CardVeil;
 class ClickTarget;
 class CorvaneTerminal;
@@ -139,6 +140,14 @@ public:
     // Dims the card under the board-coloured veil while another card has the focus.
     void dim(bool dimmed, bool animated);
     bool isDimmed() const { return m_veilTarget > 0; }
+    // While the board's camera moves, the card shows one picture of itself scaled to its frame
+    // instead of laying out and painting itself and its parts at every step; the picture is
+    // taken again when the presentation changes or it would be blown up too far. `thaw` lays
+    // the card out and paints it live again, with what its terminal took in meanwhile. The
+    // parts keep the focus and take input all along.
+    void freeze();
+    void thaw();
+    bool isFrozen() const;
 
     // ---- Stacking (set by the board when it orders the cards) ----
     int stackOrder() const { return m_stackOrder; }
@@ -151,6 +160,8 @@ public:
     void layoutBody() override;
     bool showsQuickKeys() const;
     bool goingToRest() const;
+    // The terminal face is the body on view: not far, not resting, not the conversation face.
+    bool showsTerminal() const;
 
     // ---- What the card's actions reach ----
     bool headerSeen() const override;
@@ -197,6 +208,8 @@ private:
     void paintGround(QPainter &painter, const QColor &ground) const;
     void paintBorder(QPainter &painter, const QColor &line) const;
     void scheduleClock();
+    // Lets the parts paint, or not while the card's picture stands for them (the veil always).
+    void setPartsPainting(bool painting);
     void buildControls();
     void layoutFarActions();
     void placeChildren();
@@ -229,6 +242,8 @@ private:
     QPointer<CardHalo> m_halo;
     QPointer<PeekingMascot> m_peek;
     CardVeil *m_veilView = nullptr;
+    CardStill *m_still = nullptr;
+    QList<QPointer<QWidget>> m_opaqueParts; // opaque parts that claim nothing while frozen
     PaintTracking m_tracking{this};
     QList<NodeHeader::Tip> m_tips;
     QTimer m_clock;

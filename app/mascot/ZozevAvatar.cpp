@@ -4,7 +4,6 @@
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 
-#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -12,32 +11,9 @@
 namespace corvane {
 
 ZozevAvatar::ZozevAvatar(ZozevLook look, qreal size, ZozevLevel level, ZozevMood mood, QWidget *parent)
-    : QWidget(parent), m_look(std::move(look)), m_size(size), m_level(level), m_mood(mood), m_ticking(new Ticking(this))
+    : ZozevWidget(mood, std::move(look), parent), m_size(size), m_level(level)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TranslucentBackground);
     syncPace();
-    Motion::watch(this, [this] {
-        syncPace();
-        update();
-    });
-}
-
-void ZozevAvatar::setMood(ZozevMood mood)
-{
-    if (mood == m_mood)
-        return;
-    m_mood = mood;
-    syncPace();
-    update();
-}
-
-void ZozevAvatar::setLook(ZozevLook look)
-{
-    if (look == m_look)
-        return;
-    m_look = std::move(look);
-    update();
 }
 
 std::optional<ZozevPace> ZozevAvatar::paceFor(ZozevMood mood, bool reducedMotion, bool windowActive)
@@ -85,34 +61,21 @@ QSize ZozevAvatar::sizeHint() const
     return ZozevDrawing::frame(m_level, m_size).toSize();
 }
 
-void ZozevAvatar::syncPace()
+std::optional<ZozevPace> ZozevAvatar::wantedPace() const
 {
-    m_ticking->setPace(paceFor(m_mood, Motion::reduced(), window()->isActiveWindow()));
-}
-
-void ZozevAvatar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        syncPace();
-}
-
-void ZozevAvatar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    syncPace();
+    return paceFor(mood(), Motion::reduced(), window()->isActiveWindow());
 }
 
 void ZozevAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_tracking.paint([&] {
+    tracking().paint([&] {
         const bool reduced = Motion::reduced();
-        const std::optional<ZozevPace> pace = m_ticking->pace();
+        const std::optional<ZozevPace> pace = this->pace();
         ZozevClock &clock = ZozevClock::shared();
         if (pace)
             (void)clock.counter(*pace);
-        ZozevDrawing frame = drawing(m_look, m_level, m_mood, zozevSeconds(clock.date()), reduced);
+        ZozevDrawing frame = drawing(look(), m_level, mood(), zozevSeconds(clock.date()), reduced);
         frame.onDark = isDark(this);
         const QSizeF area = ZozevDrawing::frame(m_level, m_size);
         painter.translate((width() - area.width()) / 2, (height() - area.height()) / 2);

@@ -2,24 +2,19 @@
 
 #include "mascot/ZozevDrawing.h"
 #include "mascot/ZozevLook.h"
-#include "ui/PaintTracking.h"
-#include "ui/ZozevClock.h"
+#include "mascot/ZozevWidget.h"
 
 #include <QImage>
-#include <QWidget>
 
 namespace corvane {
 
 // A light mascot without a life, for many small faces at once: the mood's face
 // at one level of detail, blinking with every other avatar once every 4.4 s.
 // Its only motion is the blink and the LED effects; a stopped one is still.
-class ZozevAvatar : public QWidget {
+class ZozevAvatar : public ZozevWidget {
     Q_OBJECT
 public:
     ZozevAvatar(ZozevLook look, qreal size, ZozevLevel level, ZozevMood mood, QWidget *parent = nullptr);
-
-    void setMood(ZozevMood mood);
-    void setLook(ZozevLook look);
 
     // The pace an avatar asks the clock for; none stands still.
     static std::optional<ZozevPace> paceFor(ZozevMood mood, bool reducedMotion, bool windowActive);
@@ -29,23 +24,15 @@ public:
     // A still picture, for places that take an image (menu rows): `size` points at `scale` pixels per point.
     static QImage image(const ZozevLook &look, qreal size, ZozevLevel level, ZozevMood mood, bool onDark, qreal scale);
 
-    std::optional<ZozevPace> pace() const { return m_ticking->pace(); }
     QSize sizeHint() const override;
 
 protected:
+    std::optional<ZozevPace> wantedPace() const override;
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void syncPace();
-
-    ZozevLook m_look;
     qreal m_size;
     ZozevLevel m_level;
-    ZozevMood m_mood;
-    Ticking *m_ticking;
-    PaintTracking m_tracking{this};
 };
 
 } // namespace corvane

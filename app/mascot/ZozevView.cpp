@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -38,38 +37,12 @@ QPoint pointerNow()
 } // namespace
 
 ZozevView::ZozevView(qreal size, ZozevMood mood, ZozevLook look, QWidget *parent)
-    : QWidget(parent)
+    : ZozevWidget(mood, std::move(look), parent)
     , m_size(size)
-    , m_mood(mood)
-    , m_look(std::move(look))
     // Born now, not at the clock's last tick, which may be long past while it rested.
     , m_life(std::make_unique<ZozevLife>(now(), QRandomGenerator::global()->generate()))
-    , m_ticking(new Ticking(this))
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TranslucentBackground);
     syncPace();
-    Motion::watch(this, [this] {
-        syncPace();
-        update();
-    });
-}
-
-void ZozevView::setMood(ZozevMood mood)
-{
-    if (mood == m_mood)
-        return;
-    m_mood = mood;
-    syncPace();
-    update();
-}
-
-void ZozevView::setLook(ZozevLook look)
-{
-    if (look == m_look)
-        return;
-    m_look = std::move(look);
-    update();
 }
 
 void ZozevView::setPaused(bool paused)
@@ -109,22 +82,15 @@ ZozevShowing ZozevView::showing() const
     return {m_quiet, m_paused, Motion::reduced(), window()->isActiveWindow()};
 }
 
-void ZozevView::syncPace()
+std::optional<ZozevPace> ZozevView::wantedPace() const
 {
-    m_ticking->setPace(m_life->pace(zozevSeconds(ZozevClock::shared().date()), m_mood, showing()));
-}
-
-void ZozevView::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        syncPace();
-}
-
-void ZozevView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    syncPace();
+    const ZozevClock &clock = ZozevClock::shared();
+    const std::optional<ZozevPace> pace = m_life->pace(zozevSeconds(clock.date()), mood(), showing());
+    // A quiet working mascot slows down between its busy beats: while it moves at all, its
+    // pace is chosen again at every slow tick, whether it is painted or not.
+    if (pace && m_quiet && mood() == ZozevMood::working)
+        (void)clock.slow();
+    return pace;
 }
 
 void ZozevView::mouseReleaseEvent(QMouseEvent *event)
@@ -140,13 +106,10 @@ void ZozevView::mouseReleaseEvent(QMouseEvent *event)
 void ZozevView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_tracking.paint([&] {
+    tracking().paint([&] {
         const double at = zozevSeconds(ZozevClock::shared().date());
         const ZozevShowing shown = showing();
-        // A quiet working mascot slows down between its busy beats: the pace is chosen at every frame.
-        const std::optional<ZozevPace> pace = m_life->pace(at, m_mood, shown);
-        m_ticking->setPace(pace);
-        if (pace)
+        if (const std::optional<ZozevPace> pace = this->pace())
             (void)ZozevClock::shared().counter(*pace);
 
         std::optional<QPointF> pointer;
@@ -154,9 +117,9 @@ void ZozevView::paintEvent(QPaintEvent *)
             pointer = QPointF(mapFromGlobal(pointerNow())) - QPointF(width() / 2.0, 0.4 * height());
         const bool still = shown.paused || shown.reducedMotion;
         ZozevDrawing drawing;
-        drawing.pose = m_life->pose(at, m_mood, m_quiet, still, pointer);
-        drawing.mood = m_mood;
-        drawing.led = m_look.color;
+        drawing.pose = m_life->pose(at, mood(), m_quiet, still, pointer);
+        drawing.mood = mood();
+        drawing.led = look().color;
         drawing.time = at;
         drawing.onDark = isDark(this);
         const QSizeF frame = ZozevDrawing::frame(ZozevLevel::full, m_size);

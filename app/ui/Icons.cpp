@@ -1,8 +1,9 @@
 #include "ui/Icons.h"
 
+#include "ui/PictureCache.h"
+
 #include <QFile>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace corvane::Icons {
@@ -32,15 +33,14 @@ QPixmap pixmap(const QString &symbol, qreal pointSize, const QColor &color, qrea
     // far more than the painting.
     const QString key =
         QStringLiteral("corvane.icon:%1:%2:%3:%4").arg(symbol).arg(side).arg(color.rgba(), 0, 16).arg(devicePixelRatio);
-    QPixmap result;
-    if (QPixmapCache::find(key, &result))
-        return result;
+    if (std::optional<QPixmap> kept = PictureCache::find(key))
+        return *kept;
     if (!has(symbol))
         return {};
     QSvgRenderer renderer(resourcePath(symbol));
     if (!renderer.isValid())
         return {};
-    result = QPixmap(side, side);
+    QPixmap result(side, side);
     result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -50,7 +50,7 @@ QPixmap pixmap(const QString &symbol, qreal pointSize, const QColor &color, qrea
     painter.fillRect(result.rect(), color);
     painter.end();
     result.setDevicePixelRatio(devicePixelRatio);
-    QPixmapCache::insert(key, result);
+    PictureCache::insert(key, result);
     return result;
 }
 

@@ -1,11 +1,11 @@
 #include "ui/Painting.h"
 
 #include "ui/AccentState.h"
+#include "ui/PictureCache.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QWidget>
 
 #include <algorithm>
@@ -83,11 +83,10 @@ QPixmap stretched(const QPixmap &picture, const QRect &source, const QSize &size
                             .arg(source.height())
                             .arg(size.width())
                             .arg(size.height());
-    QPixmap piece;
-    if (QPixmapCache::find(key, &piece))
-        return piece;
+    if (std::optional<QPixmap> kept = PictureCache::find(key))
+        return *kept;
     const qreal ratio = picture.devicePixelRatio();
-    piece = QPixmap(size * ratio);
+    QPixmap piece(size * ratio);
     piece.setDevicePixelRatio(ratio);
     piece.fill(Qt::transparent);
     {
@@ -95,7 +94,7 @@ QPixmap stretched(const QPixmap &picture, const QRect &source, const QSize &size
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(QRect(QPoint(0, 0), size), picture, source);
     }
-    QPixmapCache::insert(key, piece);
+    PictureCache::insert(key, piece);
     return piece;
 }
 

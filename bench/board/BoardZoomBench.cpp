@@ -5,19 +5,17 @@
 //
 // A timed tool, not a Google Benchmark: it measures frames of a live window.
 // Run it under Xvfb in a Release build:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/board_zoom_bench [rounds]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/board_zoom_bench [rounds] [still seconds]
 // Each frame is timed from the camera change to the end of the synchronous
 // repaint of the window; between frames the event loop runs for 16 ms, so the
 // terminals take their output as they would on screen.
 #include "AgentStyleOutput.h"
+#include "QuietServices.h"
 
 #include "board/BoardCanvas.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
-#include "platform/DockBadge.h"
-#include "platform/Notifications.h"
-#include "store/Desktop.h"
 #include "store/Store.h"
 
 #include <QApplication>
@@ -31,8 +29,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <cxxabi.h>
 #include <map>
+#include <typeinfo>
 #include <vector>
 
 using namespace corvane;
@@ -43,29 +44,18 @@ constexpr int kCards = 50;
 constexpr int kTerminals = 30;
 constexpr int kFrames = 60;
 
-class QuietBadge final : public platform::Badge {
-public:
-    std::optional<QString> label() const override { return std::nullopt; }
-    void setLabel(const std::optional<QString> &) override {}
-};
-
-class QuietNotifications final : public platform::UserNotifications {
-public:
-    void post(const platform::Notification &) override {}
-    void withdraw(const QString &) override {}
-};
-
-class QuietDesktop final : public Desktop {
-public:
-    bool isActive() const override { return true; }
-    void activate() override {}
-    void beep() override {}
-    void openUrl(const QUrl &) override {}
-    bool canShowSheet(const CanvasHost *) const override { return false; }
-    QCoro::Task<bool> alert(QString, QString, QString, bool) override { co_return false; }
-    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }
-    void registerUndo(const QString &, std::function<void()>) override {}
-};
+// The class of an object: its meta-object's, or for a plain QObject subclass without one, the
+// C++ type's (Qt's internal caches are such).
+std::string classOf(const QObject *object)
+{
+    if (object->metaObject() != &QObject::staticMetaObject)
+        return object->metaObject()->className();
+    int status = 0;
+    char *name = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+    const std::string shown = status == 0 ? name : typeid(*object).name();
+    std::free(name);
+    return shown;
+}
 
 // Every timer event the application delivers, by the class of its receiver.
 class TimerCounter : public QObject {
@@ -76,7 +66,7 @@ public:
     {
         if (event->type() == QEvent::Timer && watched != ignored) {
             const QObject *owner = watched->parent() && watched->inherits("QTimer") ? watched->parent() : watched;
-            ++fired[std::string(owner->metaObject()->className()) + (watched != owner ? " (QTimer)" : "")];
+            ++fired[classOf(owner) + (watched != owner ? " (QTimer)" : "")];
         }
         return false;
     }
@@ -137,15 +127,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    // Qt trims its own caches on timers of seconds: a longer still look tells them apart.
+    const int stillSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
     QTemporaryDir home;
-    platform::Defaults::shared().useFile(home.filePath(QStringLiteral("Corvane.ini")));
-    StoreServices services;
-    services.defaults = &platform::Defaults::shared();
-    services.notifications = std::make_shared<QuietNotifications>();
-    services.badge = std::make_shared<QuietBadge>();
-    services.desktop = std::make_shared<QuietDesktop>();
-    Store store(std::move(services));
+    Store store(bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true));
 
     // A runner that takes the cards' terminal connections and never answers: they wait, quietly.
     QTcpServer silent;
@@ -232,13 +218,13 @@ int main(int argc, char **argv)
     QObject::connect(&stillFor, &QTimer::timeout, &still, &QEventLoop::quit);
     counter.ignored = &stillFor;
     app.installEventFilter(&counter);
-    stillFor.start(3000);
+    stillFor.start(stillSeconds * 1000);
     still.exec();
     app.removeEventFilter(&counter);
     int total = 0;
     for (const auto &[owner, count] : counter.fired)
         total += count;
-    std::printf("  still board, reduced motion, 3 s: %d timer events\n", total);
+    std::printf("  still board, reduced motion, %d s: %d timer events\n", stillSeconds, total);
     for (const auto &[owner, count] : counter.fired)
         std::printf("    %s: %d\n", owner.c_str(), count);
     return 0;

@@ -3,11 +3,9 @@
 // one where a single agent changed while every agent has a view following it
 // (exactly one of them may wake), and one equal to the current state (one
 // comparison, nothing else).
-#include "platform/Defaults.h"
-#include "platform/DockBadge.h"
-#include "platform/Notifications.h"
+#include "QuietServices.h"
+
 #include "store/AgentNotices.h"
-#include "store/Desktop.h"
 #include "store/Store.h"
 
 #include <QTemporaryDir>
@@ -19,34 +17,6 @@
 using namespace corvane;
 
 namespace {
-
-class QuietBadge final : public platform::Badge {
-public:
-    std::optional<QString> label() const override { return m_label; }
-    void setLabel(const std::optional<QString> &label) override { m_label = label; }
-
-private:
-    std::optional<QString> m_label;
-};
-
-class QuietNotifications final : public platform::UserNotifications {
-public:
-    void post(const platform::Notification &) override {}
-    void withdraw(const QString &) override {}
-};
-
-// In the background: every finished turn counts as unseen.
-class BackgroundDesktop final : public Desktop {
-public:
-    bool isActive() const override { return false; }
-    void activate() override {}
-    void beep() override {}
-    void openUrl(const QUrl &) override {}
-    bool canShowSheet(const CanvasHost *) const override { return false; }
-    QCoro::Task<bool> alert(QString, QString, QString, bool) override { co_return false; }
-    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }
-    void registerUndo(const QString &, std::function<void()>) override {}
-};
 
 class CountingNotices final : public AgentNotices {
 public:
@@ -96,13 +66,8 @@ Snapshot freshCopy(const Snapshot &snapshot)
 struct Bench {
     Bench()
     {
-        platform::Defaults::shared().useFile(dir.filePath(QStringLiteral("Corvane.ini")));
-        StoreServices services;
-        services.defaults = &platform::Defaults::shared();
-        services.notifications = std::make_shared<QuietNotifications>();
-        services.badge = std::make_shared<QuietBadge>();
-        services.desktop = std::make_shared<BackgroundDesktop>();
-        store = std::make_unique<Store>(std::move(services));
+        // In the background: every finished turn counts as unseen.
+        store = std::make_unique<Store>(bench::quietServices(dir.filePath(QStringLiteral("Corvane.ini")), false));
         store->setNotices(&notices);
     }
 

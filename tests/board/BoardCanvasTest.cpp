@@ -6,6 +6,7 @@
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
+#include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
@@ -13,11 +14,15 @@
 #include "ui/ZozevClock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThread>
 #include <QWheelEvent>
+
+#include <typeinfo>
 
 using namespace std::chrono_literals;
 
@@ -50,6 +55,20 @@ QJsonArray threeAgents()
                       agentJson("a2", "p1", "shell", "running", 800, 0),
                       agentJson("a3", "p2", "codex", "ready", 0, 600)};
 }
+
+// Notes the type of every receiver of a timer event but Qt's font cache, which trims its glyphs
+// on a timer of its own for a while after text was drawn at new sizes.
+class TimerWatch : public QObject {
+public:
+    QStringList fired;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QString type = QString::fromLatin1(typeid(*watched).name());
+        if (event->type() == QEvent::Timer && !type.endsWith(u"QFontCache"))
+            fired << type;
+        return false;
+    }
+};
 
 class BoardCanvasTest : public StoreTest {
 protected:
@@ -204,6 +223,76 @@ TEST_F(BoardCanvasTest, AStillBoardStopsTheFrameClockWhenMotionIsReduced)
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
     settle();
     EXPECT_FALSE(ZozevClock::shared().hasTimer());
+}
+
+TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnceItRests)
+{
+    auto rest = [] { waitUntil([] { return false; }, 250ms); };
+    auto reddish = [](const QImage &image, const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
+                if (const QColor c = image.pixelColor(x, y); c.red() > 180 && c.red() - c.green() > 80)
+                    return true;
+        return false;
+    };
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0),
+                    agentJson("s2", "p1", "shell", "running", 4000, 0)});
+    NodeView *card = board->node("s1");
+    const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
+    QApplication::setActiveWindow(board.get());
+    store->setSelectedAgentID(QStringLiteral("s1"));
+    rest();
+    board->setCamera(origin, 1);
+    EXPECT_FALSE(card->isFrozen()) << "a single jump paints live at once";
+    rest();
+    ASSERT_TRUE(card->terminal()->isVisible());
+    QWidget *typedInto = QApplication::focusWidget();
+
+    board->setCamera(origin + QPointF(4, 0), 0.9);
+    board->setCamera(origin + QPointF(8, 0), 0.8);
+    EXPECT_TRUE(card->isFrozen());
+    EXPECT_FALSE(board->node("s2")->isFrozen()) << "out of the view";
+    EXPECT_TRUE(card->terminal()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), typedInto) << "the keyboard stays where it was";
+    card->terminal()->feed("\x1b[41m" + QByteArray(600, ' ') + "\x1b[0m");
+    card->terminal()->flush();
+    const QRect terminal = card->terminal()->geometry();
+    EXPECT_FALSE(reddish(card->grab().toImage(), terminal)) << "nothing is drawn while the camera moves";
+
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen(); }));
+    EXPECT_TRUE(reddish(card->grab().toImage(), terminal)) << "what came meanwhile shows once it rests";
+
+    // Moving into far mode, the picture is taken again with the far presentation.
+    rest();
+    board->setCamera(origin, 0.7);
+    board->setCamera(origin, 0.5);
+    ASSERT_TRUE(card->isFrozen());
+    EXPECT_TRUE(card->isZoomedOut());
+    screen(QStringLiteral("board-moving-far"));
+    const QImage far = card->grab().toImage();
+    EXPECT_FALSE(reddish(far, QRect(QPoint(0, 0), far.size()))) << "no terminal in the far picture";
+}
+
+TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
+{
+    push(threeAgents());
+    for (int step = 1; step <= 6; ++step)
+        board->zoomAt(QPointF(600, 400), 1 - step * 0.1);
+    ASSERT_TRUE(board->node("a1")->isFrozen());
+    ASSERT_TRUE(waitUntil([&] { return !board->node("a1")->isFrozen(); }));
+    settle();
+
+    // Events run for a while with no timer of the test's own; every timer event is noted.
+    TimerWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer still;
+    still.start();
+    while (still.elapsed() < 700) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.fired.isEmpty()) << watch.fired.join(u", ").toStdString();
 }
 
 TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "link/Observation.h"
+#include "mascot/ZozevLook.h"
+#include "mascot/ZozevMood.h"
+#include "ui/PaintTracking.h"
+#include "ui/ZozevClock.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace corvane {
+
+// What every mascot widget shares: a mood and a look, and a pace on the shared frame clock that
+// is chosen again whenever the mood, reduced motion, the window's activation or showing change,
+// and whenever observed state that the choice read changes, painted or not: a mascot scrolled
+// out of sight never holds the clock at a faster pace than it now wants.
+class ZozevWidget : public QWidget {
+    Q_OBJECT
+public:
+    void setMood(ZozevMood mood);
+    void setLook(ZozevLook look);
+
+    ZozevMood mood() const { return m_mood; }
+    const ZozevLook &look() const { return m_look; }
+    std::optional<ZozevPace> pace() const { return m_ticking->pace(); }
+
+protected:
+    // Subclasses call `syncPace()` once they are built: the pace is theirs to choose.
+    ZozevWidget(ZozevMood mood, ZozevLook look, QWidget *parent);
+
+    // The pace the widget asks the clock for now; none stands still. Observed state it reads
+    // (a clock counter, for a pace that changes with time) has it chosen again when it changes.
+    virtual std::optional<ZozevPace> wantedPace() const = 0;
+    void syncPace() { m_paceChoice.track(); }
+
+    // Wraps the painting, which then repaints at the counter of the pace it reads.
+    PaintTracking &tracking() { return m_tracking; }
+
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    ZozevMood m_mood;
+    ZozevLook m_look;
+    Ticking *m_ticking;
+    UpdateTracker m_paceChoice;
+    PaintTracking m_tracking{this};
+};
+
+} // namespace corvane

@@ -1,0 +1,34 @@
+#include "ui/PictureCache.h"
+
+#include <QCache>
+
+namespace corvane {
+
+namespace {
+
+// The bound in kilobytes: the pictures of a few thousand zoom steps of card corners and glows.
+constexpr qsizetype kBoundKB = 16 * 1024;
+
+QCache<QString, QPixmap> &pictures()
+{
+    static QCache<QString, QPixmap> cache(kBoundKB);
+    return cache;
+}
+
+} // namespace
+
+std::optional<QPixmap> PictureCache::find(const QString &key)
+{
+    if (const QPixmap *picture = pictures().object(key))
+        return *picture;
+    return std::nullopt;
+}
+
+void PictureCache::insert(const QString &key, const QPixmap &picture)
+{
+    const qsizetype kb = std::max<qsizetype>(
+        1, qsizetype(picture.width()) * picture.height() * picture.depth() / 8 / 1024);
+    pictures().insert(key, new QPixmap(picture), kb);
+}
+
+} // namespace corvane
