@@ -497,6 +497,19 @@ void ConversationFace::resizeEvent(QResizeEvent *)
         m_mark->move(width() - m_mark->width() - 10, 10);
 }
 
+void ConversationFace::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        checkListening();
+}
+
+void ConversationFace::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    checkListening();
+}
+
 void ConversationFace::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

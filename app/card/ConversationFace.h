@@ -85,6 +85,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The window losing the focus, or the face being hidden, ends listening.
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void handle(const PageMessage::Message &message);

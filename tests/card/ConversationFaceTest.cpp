@@ -372,6 +372,7 @@ TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
 
     // A picture for a person to look at.
     QDir().mkpath(CORVANE_SCREENS_DIR "/face");
+    QTest::qWait(500); // the page's compositor shows the new output
     board.grab().save(CORVANE_SCREENS_DIR "/face/card-visual.png");
     js(page->view()->page(), "document.getElementById('more').open=true");
     QTest::qWait(300);
