@@ -484,6 +484,7 @@ void ConversationFace::settleZoom()
     m_view->setZoomFactor(std::clamp(m_zoom, 0.25, 5.0));
     if (m_still) {
         m_still = false;
+        m_view->setGeometry(rect());
         m_stillImage = QPixmap();
         m_view->show();
         update();
@@ -492,7 +493,10 @@ void ConversationFace::settleZoom()
 
 void ConversationFace::resizeEvent(QResizeEvent *)
 {
-    m_view->setGeometry(rect());
+    // A resized page lays itself out again and its surface is made anew: while the camera
+    // moves, only the still follows the size.
+    if (!m_still)
+        m_view->setGeometry(rect());
     if (m_mark->isVisible())
         m_mark->move(width() - m_mark->width() - 10, 10);
 }
@@ -514,7 +518,8 @@ void ConversationFace::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (m_still && !m_stillImage.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Plain scaling: the still only stands in while the camera moves, and smooth scaling of
+        // twenty page-sized pictures costs more than a frame.
         painter.drawPixmap(rect(), m_stillImage);
         return;
     }

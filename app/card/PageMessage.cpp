@@ -49,9 +49,14 @@ std::optional<Message> read(const QString &type, Reader &reader)
     if (type == u"scheduleDraft")
         return ScheduleDraft{reader.text("prompt")};
     if (type == u"suggestion") {
-        if (std::optional<RoutineOffer> offer = RoutineOffer::read(reader.body))
-            return Suggestion{std::move(*offer)};
-        return std::nullopt;
+        std::optional<RoutineOffer> offer = RoutineOffer::read(reader.body);
+        if (!offer)
+            return std::nullopt;
+        for (const QString &text : {offer->agentID, offer->name, offer->prompt, offer->projectID, offer->into,
+                                    offer->schedule.kind, offer->schedule.time.value_or(QString()),
+                                    offer->model.value_or(QString()), offer->accountID.value_or(QString())})
+            reader.tooLarge = reader.tooLarge || text.size() > kMaxText;
+        return Suggestion{std::move(*offer)};
     }
     if (type == u"focus") {
         if (std::optional<QString> agent = reader.text("agent"))

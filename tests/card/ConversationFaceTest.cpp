@@ -402,8 +402,13 @@ TEST_F(ConversationFaceTest, ShowsAStillWhileTheZoomChanges)
     EXPECT_TRUE(page.showsStill());
     EXPECT_FALSE(page.view()->isVisible());
     page.setZoom(0.7);
+    // The page keeps its size while the still stands in, and takes the new one after.
+    const QSize before = page.view()->size();
+    page.resize(page.size() * 0.7);
+    EXPECT_EQ(page.view()->size(), before);
     EXPECT_TRUE(waitUntil([&] { return !page.showsStill(); }));
     EXPECT_TRUE(page.view()->isVisible());
+    EXPECT_EQ(page.view()->size(), page.size());
     EXPECT_DOUBLE_EQ(page.view()->zoomFactor(), 0.7);
 }
 

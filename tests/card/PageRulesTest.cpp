@@ -92,6 +92,8 @@ TEST(PageMessage, MalformedMessagesHaveNoEffect)
         R"({"type":"suggestion","agent":"a1","name":"n","prompt":"p","kind":"claude","schedule":{"kind":"daily"}})",
         R"({"type":"focus","agent":")" + huge + R"("})",
         R"({"type":"save","name":")" + huge + R"(","data":""})",
+        R"({"type":"suggestion","agent":"a1","name":"n","prompt":")" + huge
+            + R"(","project":"p1","kind":"claude","schedule":{"kind":"daily"}})",
         R"({"type":"terminal","pad":")" + QByteArray(Msg::kMaxBytes, ' ') + R"("})",
     };
     for (const QByteArray &json : cases) {
