@@ -1,5 +1,6 @@
 #include "runner/Pages.h"
 
+#include "runner/AgentPage.h"
 #include "runner/AgentRegistry.h"
 #include "runner/Runner.h"
 #include "runner/Terminal.h"
@@ -153,33 +154,7 @@ QString Pages::agentPage(const QString &id, bool dark) const
         return {};
     const Terminal *terminal = m_runner.terminal(id);
     const QString output = terminal ? plainText(terminal->recent().right(16 * 1024)) : QString();
-    const QString body =
-        QStringLiteral(
-            "<h1>%1</h1><p id=\"status\" class=\"dim\">%2%3</p><pre id=\"output\">%4</pre>"
-            "<form id=\"order\"><input name=\"text\" placeholder=\"Escribe una orden\" autocomplete=\"off\">"
-            "<button>Enviar</button><button type=\"button\" onclick=\"bridge({type:'terminal'})\">Ver terminal</button></form>"
-            "<script>const ID=%5;const out=document.getElementById('output');out.scrollTop=out.scrollHeight;"
-            "document.addEventListener('keydown',e=>{if(e.key==='Escape')bridge({type:'escape'})});"
-            "document.getElementById('order').addEventListener('submit',async e=>{e.preventDefault();"
-            "const f=e.target.text;if(!f.value)return;"
-            "await fetch('/api/agents/'+encodeURIComponent(ID)+'/order',{method:'POST',"
-            "headers:{'Content-Type':'application/json','X-Corvane':'page'},body:JSON.stringify({text:f.value})});"
-            "f.value=''});"
-            "setInterval(async()=>{const r=await fetch(location.href);if(!r.ok)return;"
-            "const d=new DOMParser().parseFromString(await r.text(),'text/html');"
-            "document.getElementById('status').innerHTML=d.getElementById('status').innerHTML;"
-            "const end=out.scrollTop+out.clientHeight>=out.scrollHeight-4;"
-            "out.textContent=d.getElementById('output').textContent;if(end)out.scrollTop=out.scrollHeight},2000);</script>")
-            .arg(escaped(agent.value(key::name).toString()), escaped(label(agent.value(key::status).toString())),
-                 agent.contains(QLatin1String("detail"))
-                     ? QStringLiteral(" · ") + escaped(agent.value(QLatin1String("detail")).toString())
-                     : QString(),
-                 escaped(output),
-                 QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact))
-                     .mid(1)
-                     .chopped(1)
-                     .replace(QLatin1String("<"), QLatin1String("\\u003c")));
-    return document(agent.value(key::name).toString(), body, dark);
+    return AgentPage::html(agent, m_runner.snapshot(), output, dark);
 }
 
 } // namespace corvane::runner

@@ -12,8 +12,7 @@ class Token;
 // The runner's own web pages: "login" trades the token for a session cookie
 // (HttpOnly, SameSite=Strict) and goes on to the page asked for; "/" is the
 // activity page, and "/?embed=<agent id>" an agent's page with its status, its
-// recent output and a field to give it an order. The agent's page posts the bridge
-// messages its card listens for ("terminal", "escape").
+// recent output and a field to give it an order (AgentPage), which speaks the card's bridge.
 class Pages {
 public:
     Pages(Runner &runner, const Token &token);

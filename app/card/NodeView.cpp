@@ -6,6 +6,7 @@
 #include "card/CardHalo.h"
 #include "card/CardLook.h"
 #include "card/ClickTarget.h"
+#include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
 #include "card/DragStrip.h"
 #include "card/NodeSummary.h"
@@ -342,6 +343,8 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
     if (selected && !wasSelected) {
         focusBody();
     } else if (!selected && wasSelected) {
+        if (m_visual)
+            m_visual->checkListening();
         QWidget *focused = QApplication::focusWidget();
         const bool inBody = focused
             && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
@@ -458,6 +461,8 @@ void NodeView::leave()
 
 void NodeView::close()
 {
+    if (m_visual)
+        m_visual->close();
     m_actions->close();
     m_connection->close();
     m_move.stop();
@@ -569,15 +574,33 @@ void NodeView::showFace(CardFace face)
     m_face = face;
     m_faceSwitch->select(face == CardFace::visual ? 0 : 1, animated);
     if (face == CardFace::visual && !m_visual) {
-        // The conversation face is not built yet: the body stays plain in its place.
-        m_visual = new QWidget(this);
-        m_visual->setFocusPolicy(Qt::StrongFocus);
+        m_visual = new ConversationFace(m_store, m_endpoint, m_id, this);
         m_visual->stackUnder(m_moreButton);
+        m_visual->setZoom(m_zoom);
+        m_visual->onTerminal = [this] {
+            m_store.setFace(CardFace::terminal, m_id);
+            showFace(CardFace::terminal);
+            activate();
+            focusBody();
+        };
+        m_visual->onFileSheet = [this](bool open) { m_actions->fileSheet(open); };
+        m_visual->mayListen = [this] {
+            return m_model.selected() && m_face == CardFace::visual && !m_zoomedOut && m_visual->isVisible()
+                && isActiveWindow();
+        };
     }
     m_model.setFace(face);
     showBody();
     refreshLook();
     layoutControls();
+}
+
+bool NodeView::performOnPage(const QString &action)
+{
+    if (!m_visual)
+        return false;
+    m_visual->perform(action);
+    return true;
 }
 
 // ---- Zoom and presentation ----
@@ -594,6 +617,8 @@ void NodeView::place(const QRect &geometry, double zoom)
     if (rescaled) {
         m_zoom = zoom;
         m_terminal->setZoom(zoom);
+        if (m_visual)
+            m_visual->setZoom(zoom);
     }
     // A resize lays the children out and a move takes the halo along; the children are laid
     // out once per step of a zoom, not once for the scale and again for the size.
@@ -797,8 +822,10 @@ void NodeView::layoutFarActions()
 void NodeView::showBody()
 {
     const bool rest = resting();
-    if (m_visual)
+    if (m_visual) {
         m_visual->setVisible(m_face == CardFace::visual && !m_zoomedOut);
+        m_visual->checkListening();
+    }
     const bool terminalShown = showsTerminal();
     m_terminal->setVisible(terminalShown);
     m_terminal->setShown(terminalShown && !isFrozen());
@@ -882,8 +909,9 @@ void NodeView::placeChildren()
     }
     // The body's parts reach into the rounded corners: they are cut to the card's shape.
     const QPainterPath shape = Painting::rounded(QRectF(rect()), Radius::card * m_zoom);
-    for (QWidget *part : {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_overlay),
-                          static_cast<QWidget *>(m_rest), m_visual, static_cast<QWidget *>(m_actions->drawer())}) {
+    for (QWidget *part :
+         {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_overlay), static_cast<QWidget *>(m_rest),
+          static_cast<QWidget *>(m_visual), static_cast<QWidget *>(m_actions->drawer())}) {
         if (part)
             clipToShape(part, shape);
     }
@@ -915,6 +943,8 @@ void NodeView::refreshLook()
         m_paletteDark = dark;
         setPalette(dark ? darkPalette() : lightPalette());
     }
+    if (m_visual)
+        m_visual->setLook(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
     m_veilView->setColor(Theme::boardGround.resolve(boardDark));
     QWidget::update();

@@ -30,6 +30,7 @@ class CardHalo;
 class CardStill;
 class CardVeil;
 class ClickTarget;
+class ConversationFace;
 class CorvaneTerminal;
 class DragStrip;
 class GhostButton;
@@ -166,8 +167,9 @@ public:
     // ---- What the card's actions reach ----
     bool headerSeen() const override;
     void setShieldShown(bool shown) override;
-    // The conversation face is not built yet: nothing performs page actions.
-    bool performOnPage(const QString &) override { return false; }
+    bool performOnPage(const QString &action) override;
+    // The runner's page for the agent; null until the card first shows its visual face.
+    ConversationFace *conversation() const { return m_visual; }
     QWidget *surface() const override { return const_cast<NodeView *>(this); }
     QWidget *shield() const override;
     // A rectangle in card points as the widget's own pixels at the present zoom.
@@ -224,7 +226,7 @@ private:
     Endpoint m_endpoint;
     CorvaneTerminal *m_terminal = nullptr;
     std::unique_ptr<TerminalConnection> m_connection;
-    QWidget *m_visual = nullptr;
+    ConversationFace *m_visual = nullptr;
     GhostButton *m_moreButton = nullptr;
     GhostButton *m_searchButton = nullptr;
     GhostButton *m_filesButton = nullptr;

@@ -1,5 +1,6 @@
 #include "card/VisualPrefs.h"
 
+#include "card/CardDetail.h"
 #include "platform/Defaults.h"
 #include "ui/Accent.h"
 
@@ -27,6 +28,17 @@ QMap<QString, QString> current(const platform::Defaults &defaults)
         {QStringLiteral("motion"), text("visualMotion", "calm")},
         {QStringLiteral("size"), size},
     };
+}
+
+QMap<QString, QString> forPage(const platform::Defaults &defaults, const QString &agentID, const QString &look,
+                               bool local)
+{
+    QMap<QString, QString> prefs = current(defaults);
+    prefs.insert(QStringLiteral("look"), look);
+    prefs.insert(QStringLiteral("local"), local ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (const std::optional<QString> detail = CardDetail::of(defaults, agentID))
+        prefs.insert(QStringLiteral("detail"), *detail);
+    return prefs;
 }
 
 QString language(const QStringList &preferred)

@@ -16,6 +16,12 @@ namespace corvane::VisualPrefs {
 // "afterDictation", "accent", "commands", "closeGroups", "motion" and "size".
 QMap<QString, QString> current(const platform::Defaults &defaults);
 
+// What one card's page receives: `current`, plus "look" ("system", "dark" or "light"),
+// "local" ("yes" when the board's runner is on this machine) and the card's own level of
+// detail in place of the general one when it has one.
+QMap<QString, QString> forPage(const platform::Defaults &defaults, const QString &agentID, const QString &look,
+                               bool local);
+
 // "en" when the first preferred language is English, else "es" (also with none).
 QString language(const QStringList &preferred);
 

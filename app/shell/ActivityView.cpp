@@ -1,5 +1,6 @@
 #include "shell/ActivityView.h"
 
+#include "card/ConversationFace.h"
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/Look.h"
@@ -52,9 +53,8 @@ ActivityView::~ActivityView() = default;
 
 QWebEngineProfile &ActivityView::profile()
 {
-    // No storage name: an off-the-record profile, cookies and storage in memory only.
-    static QWebEngineProfile *shared = new QWebEngineProfile(qApp);
-    return *shared;
+    // The cards' pages and this one share one off-the-record profile: one login for the runner.
+    return ConversationFace::profile();
 }
 
 QString ActivityView::language()

@@ -76,3 +76,19 @@ TEST(Pages, AgentPageShowsPlainEscapedOutput)
     EXPECT_TRUE(page.contains("type:'terminal'"));
     EXPECT_EQ(harness.call("GET", QStringLiteral("?embed=nope")).status, 404);
 }
+
+TEST(Pages, AgentPageSpeaksTheWholeBridge)
+{
+    RunnerHarness harness;
+    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QByteArray page = harness.call("GET", QStringLiteral("?embed=") + agent).body;
+    for (const char *type : {"terminal", "escape", "reload", "focus", "newAgent", "fileSheet", "save", "openFile",
+                             "dictate", "scheduleDraft", "suggestion"})
+        EXPECT_TRUE(page.contains(QByteArray("type:'") + type + "'")) << type;
+    for (const char *callback : {"window.corvanePrefs=", "window.corvaneDictation=", "window.corvaneAction="})
+        EXPECT_TRUE(page.contains(callback)) << callback;
+    // Self-contained: nothing is fetched from elsewhere.
+    EXPECT_FALSE(page.contains("http://"));
+    EXPECT_FALSE(page.contains("https://"));
+    EXPECT_FALSE(page.contains("src="));
+}

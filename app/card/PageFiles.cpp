@@ -1,0 +1,103 @@
+#include "card/PageFiles.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace corvane {
+
+namespace {
+
+bool inside(const QString &path, const QString &root)
+{
+    const QString folder = QFileInfo(root).canonicalFilePath();
+    return !folder.isEmpty() && (path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'));
+}
+
+} // namespace
+
+bool PageFiles::runnable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return false;
+    if (info.isExecutable())
+        return true;
+    static const QStringList kinds{QStringLiteral("application/x-executable"),
+                                   QStringLiteral("application/x-sharedlib"),
+                                   QStringLiteral("application/x-shellscript"),
+                                   QStringLiteral("application/x-desktop"),
+                                   QStringLiteral("application/x-ms-dos-executable"),
+                                   QStringLiteral("application/x-java-archive"),
+                                   QStringLiteral("application/vnd.appimage"),
+                                   QStringLiteral("text/x-python"),
+                                   QStringLiteral("application/x-perl"),
+                                   QStringLiteral("application/x-ruby")};
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    return std::any_of(kinds.begin(), kinds.end(), [&](const QString &kind) { return type.inherits(kind); })
+        || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
+}
+
+PageFiles::Opening PageFiles::opening(const QString &path, const QStringList &roots)
+{
+    // Links are followed first, so a link inside the folder cannot lead outside it.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty() || !QDir::isAbsolutePath(path))
+        return Opening::refuse;
+    if (std::none_of(roots.begin(), roots.end(), [&](const QString &root) { return inside(real, root); }))
+        return Opening::refuse;
+    return runnable(real) ? Opening::reveal : Opening::open;
+}
+
+std::optional<QString> DesktopPageFiles::chooseSavePath(QWidget *window, const QString &suggestedName)
+{
+    const QString start =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath(suggestedName);
+    const QString suffix = QFileInfo(suggestedName).suffix();
+    const QString filter = suffix.isEmpty() ? QString() : QStringLiteral("*.") + suffix;
+    const QString chosen = QFileDialog::getSaveFileName(window, QObject::tr("Guardar"), start, filter);
+    return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
+}
+
+QStringList DesktopPageFiles::chooseFiles(QWidget *window, bool folder, bool several)
+{
+    QFileDialog dialog(window);
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Adjuntar"));
+    dialog.setFileMode(folder        ? QFileDialog::Directory
+                           : several ? QFileDialog::ExistingFiles
+                                     : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+void DesktopPageFiles::open(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void DesktopPageFiles::reveal(const QString &path)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+bool DesktopPageFiles::openInEditor(const QString &path)
+{
+    const QString editor = QStandardPaths::findExecutable(QStringLiteral("code"));
+    return !editor.isEmpty() && QProcess::startDetached(editor, {QStringLiteral("--"), path});
+}
+
+} // namespace corvane

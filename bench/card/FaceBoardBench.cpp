@@ -1,0 +1,284 @@
+// Twenty cards on a board, each showing its agent's conversation page, in a real window:
+// the resident memory of the application and all its web helper processes once the pages
+// have loaded, and the GUI thread's frame times while the camera zooms from 1.0 to 0.65 and
+// back over sixty frames, during which the pages show still images of themselves.
+//
+// A timed tool, not a Google Benchmark: it measures a live window and real web processes.
+// Run it under Xvfb in a Release build:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/face_board_bench [rounds]
+// (as root, with QTWEBENGINE_DISABLE_SANDBOX=1). The pages come from a small local server
+// that answers every address with one conversation-like page, as the runner's origin would.
+#include "board/BoardCanvas.h"
+#include "card/ConversationFace.h"
+#include "card/NodeView.h"
+#include "platform/Defaults.h"
+#include "platform/DockBadge.h"
+#include "platform/Notifications.h"
+#include "store/Desktop.h"
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include <ctime>
+#include <unistd.h>
+
+using namespace corvane;
+
+namespace {
+
+constexpr int kCards = 20;
+constexpr int kFrames = 60;
+
+class QuietBadge final : public platform::Badge {
+public:
+    std::optional<QString> label() const override { return std::nullopt; }
+    void setLabel(const std::optional<QString> &) override {}
+};
+
+class QuietNotifications final : public platform::UserNotifications {
+public:
+    void post(const platform::Notification &) override {}
+    void withdraw(const QString &) override {}
+};
+
+class QuietDesktop final : public Desktop {
+public:
+    bool isActive() const override { return true; }
+    void activate() override {}
+    void beep() override {}
+    void openUrl(const QUrl &) override {}
+    bool canShowSheet(const CanvasHost *) const override { return false; }
+    QCoro::Task<bool> alert(QString, QString, QString, bool) override { co_return false; }
+    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }
+    void registerUndo(const QString &, std::function<void()>) override {}
+};
+
+// Answers every page request with one conversation-like page; terminal streams wait unanswered.
+class PageServer : public QTcpServer {
+public:
+    PageServer()
+    {
+        QByteArray turns;
+        for (int i = 0; i < 40; ++i)
+            turns += "<p><b>" + QByteArray(i % 2 ? "Agente" : "Tú") + "</b> "
+                + QByteArray(60, 'x').replace('x', "palabra ") + "</p>";
+        m_page =
+            "<!doctype html><html><head><meta charset=utf-8><title>Agente</title><style>body{font:14px sans-serif;margin:12px}"
+            "p{border-bottom:1px solid #ddd;padding:6px}</style></head><body>"
+            + turns + "<input placeholder=orden style=width:100%></body></html>";
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        const QByteArray request = socket->readAll();
+        if (request.contains(" /ws/"))
+            return;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                      + QByteArray::number(m_page.size()) + "\r\n\r\n" + m_page);
+    }
+
+    QByteArray m_page;
+};
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The memory of this process and every process below it, in MiB, as proportional set sizes
+// (a page shared by several processes counts once in all): what the processes cost the machine.
+struct Memory {
+    double mib = 0;
+    int processes = 0;
+};
+
+Memory memory()
+{
+    std::map<int, int> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        parents[pid] = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toInt();
+    }
+    Memory total;
+    for (const auto &[pid, parent] : parents) {
+        bool below = false;
+        for (int at = pid; at > 1 && !below; at = parents.count(at) ? parents[at] : 0)
+            below = at == getpid();
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!below || !rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : rollup.readAll().split('\n'))
+            if (line.startsWith("Pss:"))
+                total.mib += line.simplified().split(' ').value(1).toDouble() / 1024.0;
+        ++total.processes;
+    }
+    return total;
+}
+
+// The CPU time of the calling thread: apart from the wall time, which a loaded machine inflates.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(std::ceil(p * values.size())) - 1);
+    return values[at];
+}
+
+Snapshot board()
+{
+    Snapshot snapshot;
+    Project project;
+    project.id = QStringLiteral("p0");
+    project.name = QStringLiteral("Proyecto");
+    project.path = QStringLiteral("/src/proyecto");
+    snapshot.projects.append(project);
+    for (int i = 0; i < kCards; ++i) {
+        Agent agent;
+        agent.id = QStringLiteral("agent-%1").arg(i, 2, 10, QLatin1Char('0'));
+        agent.name = QStringLiteral("Agente %1").arg(i);
+        agent.kind = Agent::Kind::claude;
+        agent.projectId = project.id;
+        agent.cwd = project.path;
+        agent.status = Status::ready;
+        agent.x = (i % 5) * 744;
+        agent.y = (i / 5) * 480;
+        agent.w = 720;
+        agent.h = 456;
+        snapshot.agents.append(agent);
+    }
+    return snapshot;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    // "terminal" as the second argument: the same board with terminal faces, for comparison.
+    const bool terminals = argc > 2 && QByteArrayView(argv[2]) == "terminal";
+
+    QTemporaryDir home;
+    platform::Defaults::shared().useFile(home.filePath(QStringLiteral("Corvane.ini")));
+    // Not a first start (which keeps the cards it finds on their terminals): cards show their pages.
+    platform::Defaults::shared().setBoolean(QStringLiteral("cardFacesIntroduced"), true);
+    if (terminals)
+        platform::Defaults::shared().setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
+    StoreServices services;
+    services.defaults = &platform::Defaults::shared();
+    services.notifications = std::make_shared<QuietNotifications>();
+    services.badge = std::make_shared<QuietBadge>();
+    services.desktop = std::make_shared<QuietDesktop>();
+    Store store(std::move(services));
+    PageServer server;
+    store.setEndpoint(
+        Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())), QStringLiteral("token")));
+
+    const Memory before = memory();
+    QWidget window;
+    window.resize(1900, 1060);
+    auto *canvas = new BoardCanvas(store, &window);
+    canvas->setGeometry(window.rect());
+    window.show();
+    store.apply(board());
+    while (canvas->nodes().size() < kCards || canvas->pendingCards() > 0)
+        runFor(16);
+    // The board's middle at zoom 1, where the cards show their faces (below 0.6 they show summaries).
+    canvas->fit(false);
+    const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
+    canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / 2, 1.0);
+
+    // Every page has loaded once its document holds the page's input field.
+    auto loaded = [&] {
+        int count = 0;
+        for (NodeView *card : canvas->nodes()) {
+            ConversationFace *face = card->conversation();
+            count += face && face->view()->title().isEmpty() == false;
+        }
+        return count;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!terminals && loaded() < kCards && waited.elapsed() < 60000)
+        runFor(50);
+    runFor(1000);
+    int faces = 0, shown = 0;
+    for (NodeView *card : canvas->nodes()) {
+        faces += card->conversation() != nullptr;
+        shown += card->conversation() && card->conversation()->isVisible();
+    }
+    std::printf("%d cards, %d with the visual face (%d on screen), %d pages loaded in %.1f s\n", kCards, faces, shown,
+                loaded(), waited.elapsed() / 1e3);
+    const Memory after = memory();
+    std::printf("  memory (proportional set size), app and web helpers: %.0f MiB in %d processes (%.0f MiB before "
+                "the board)\n",
+                after.mib, after.processes, before.mib);
+
+    std::vector<double> frames;
+    std::vector<double> busy;
+    int stills = 0;
+    const double start = 1.0;
+    const double nearest = 0.65;
+    for (int round = 0; round < rounds; ++round) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const double t = frame < kFrames / 2 ? double(frame + 1) / (kFrames / 2)
+                                                 : double(kFrames - frame - 1) / (kFrames / 2);
+            const double zoom = start * std::exp(std::log(nearest) * t);
+            QElapsedTimer clock;
+            clock.start();
+            const double cpuStart = threadCpuMs();
+            canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
+            window.repaint();
+            frames.push_back(clock.nsecsElapsed() / 1e6);
+            busy.push_back(threadCpuMs() - cpuStart);
+            if (frame == kFrames / 2)
+                for (NodeView *card : canvas->nodes())
+                    stills += card->conversation() && card->conversation()->showsStill();
+            runFor(16);
+        }
+        runFor(500);
+    }
+    std::printf("zoom %.2f → %.2f → %.2f, %d frames × %d rounds; %d of %d faces showed stills mid-zoom\n", start,
+                start * nearest, start, kFrames, rounds, stills / rounds, kCards);
+    std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
+                percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
+    std::printf("    of it on the CPU (not waiting on a loaded machine): median %.2f ms, p90 %.2f ms\n",
+                percentile(busy, 0.5), percentile(busy, 0.9));
+    return 0;
+}

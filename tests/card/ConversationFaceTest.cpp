@@ -1,0 +1,415 @@
+// A card's conversation face against the stand-in runner's agent page, in a real window: the
+// login, the bridge both ways, navigation, files, dictation and the renderer's restart.
+#include "../store/StoreFixture.h"
+
+#include "card/ConversationFace.h"
+#include "card/CorvaneTerminal.h"
+#include "card/NodeView.h"
+#include "card/PageFiles.h"
+#include "platform/Defaults.h"
+#include "platform/Recognizer.h"
+
+#include "RunnerHarness.h"
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace corvane;
+using namespace corvane::test;
+using corvane::runner::test::RunnerHarness;
+
+namespace {
+
+class FakeFiles : public PageFiles {
+public:
+    std::optional<QString> savePath;
+    QStringList opened, revealed, edited;
+    bool editor = false;
+
+    std::optional<QString> chooseSavePath(QWidget *, const QString &suggested) override
+    {
+        suggestions << suggested;
+        return savePath;
+    }
+    QStringList chooseFiles(QWidget *, bool, bool) override { return {}; }
+    void open(const QString &path) override { opened << path; }
+    void reveal(const QString &path) override { revealed << path; }
+    bool openInEditor(const QString &path) override
+    {
+        if (editor)
+            edited << path;
+        return editor;
+    }
+    QStringList suggestions;
+};
+
+class FakeRecognizer : public platform::Recognizer {
+public:
+    QStringList *starts;
+    Listener *listener;
+    bool microphoneAvailable() const override { return true; }
+    bool supports(const QString &) const override { return true; }
+    std::optional<QString> start(const QString &locale, Listener heard) override
+    {
+        *starts << locale;
+        *listener = std::move(heard);
+        return std::nullopt;
+    }
+    void stop() override { (*listener)({QStringLiteral("hola"), true, std::nullopt}); }
+    void cancel() override {}
+};
+
+QString terminalText(const CorvaneTerminal &view)
+{
+    const auto &screen = view.screenModel();
+    QStringList lines;
+    for (int line = 0; line < screen.buffer().lineCount(); ++line)
+        lines << QString::fromStdU16String(screen.lineText(line));
+    return lines.join(u'\n');
+}
+
+QVariant js(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    return result;
+}
+
+class ConversationFaceTest : public StoreTest {
+protected:
+    ConversationFaceTest()
+    {
+        project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+        agentID = harness.addShellAgent(project);
+        const QJsonObject wire = harness.agent(agentID);
+        Agent shown = agent(agentID, Status::ready, project);
+        shown.name = wire.value("name").toString();
+        shown.kind = Agent::Kind::codex;
+        shown.cwd = wire.value("cwd").toString();
+        shown.w = 720;
+        shown.h = 520;
+        Project known = corvane::test::project(project);
+        known.path = harness.folder() + "/repo";
+        store->apply(snapshotOf({shown}, {known, corvane::test::project("p2")}));
+    }
+
+    Endpoint endpoint() const
+    {
+        return Endpoint(QUrl(harness.url({})).adjusted(QUrl::RemovePath),
+                        QString::fromLatin1(RunnerHarness::testToken));
+    }
+
+    // A face alone in a window, loaded.
+    ConversationFace &face()
+    {
+        if (!m_face) {
+            m_window = std::make_unique<QWidget>();
+            m_window->resize(720, 480);
+            m_face = new ConversationFace(*store, endpoint(), agentID, m_window.get(), files, [this] {
+                auto recognizer = std::make_unique<FakeRecognizer>();
+                recognizer->starts = &starts;
+                recognizer->listener = &listener;
+                return recognizer;
+            });
+            m_face->setGeometry(m_window->rect());
+            m_face->mayListen = [this] { return mayListen; };
+            m_window->show();
+            EXPECT_TRUE(loaded(*m_face));
+        }
+        return *m_face;
+    }
+
+    // The agent's page finished loading, bridge and all.
+    static bool loaded(ConversationFace &face)
+    {
+        return waitUntil([&] {
+            return face.view()->url().query().contains("embed")
+                && js(face.view()->page(), "typeof act === 'object' && typeof window.webkit === 'object'").toBool();
+        });
+    }
+
+    QString calls() { return js(face().view()->page(), "document.getElementById('calls').textContent").toString(); }
+    void post(const QString &script) { js(face().view()->page(), script); }
+
+    RunnerHarness harness;
+    QString project;
+    QString agentID;
+    std::shared_ptr<FakeFiles> files = std::make_shared<FakeFiles>();
+    QStringList starts;
+    platform::Recognizer::Listener listener;
+    bool mayListen = true;
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    ConversationFace *m_face = nullptr;
+};
+
+TEST_F(ConversationFaceTest, PagePostsReachTheStoreThroughTheBridge)
+{
+    ConversationFace &page = face();
+    // Everything the page got in its address is what the face last sent.
+    EXPECT_EQ(page.sentPrefs().value("local"), "yes");
+
+    post("act.scheduleDraft()");
+    ASSERT_TRUE(waitUntil([&] { return store->routineDraft.peek().has_value(); }));
+    EXPECT_EQ(store->routineDraft.peek()->agentID, agentID);
+    EXPECT_FALSE(store->routineDraft.peek()->offer);
+
+    store->setRoutineDraft(std::nullopt);
+    post("order.value='revisa'; act.suggestion()");
+    ASSERT_TRUE(waitUntil([&] { return store->routineDraft.peek().has_value(); }));
+    ASSERT_TRUE(store->routineDraft.peek()->offer);
+    EXPECT_EQ(store->routineDraft.peek()->offer->prompt, "revisa");
+    EXPECT_EQ(store->routineDraft.peek()->offer->kind, Agent::Kind::shell);
+
+    // A codex agent's page asks for a codex agent in its own project and folder.
+    post("order.value='  '; act.newAgent()");
+    ASSERT_TRUE(waitUntil([&] { return store->newAgent.peek().has_value(); }));
+    const NewAgentRequest request = *store->newAgent.peek();
+    EXPECT_EQ(request.kind, Agent::Kind::codex);
+    EXPECT_EQ(request.projectID, project);
+    EXPECT_EQ(request.folder, store->agent(agentID)->cwd);
+    EXPECT_FALSE(request.prompt);
+
+    bool terminal = false;
+    std::optional<bool> sheet;
+    page.onTerminal = [&] { terminal = true; };
+    page.onFileSheet = [&](bool open) { sheet = open; };
+    post("act.fileSheet()");
+    post("act.terminal()");
+    EXPECT_TRUE(waitUntil([&] { return terminal && sheet == true; }));
+}
+
+TEST_F(ConversationFaceTest, NewAgentResolvesTheProjectAgainstTheSnapshot)
+{
+    ConversationFace &page = face();
+    const QString folder = store->agent(agentID)->cwd;
+    struct Case {
+        const char *json;
+        std::optional<QString> project, folder, prompt;
+    };
+    const QList<Case> cases{
+        {R"({"type":"newAgent","project":"p2","prompt":" hola "})", "p2", std::nullopt, "hola"},
+        {R"({"type":"newAgent","project":"nadie"})", project, folder, std::nullopt},
+        {R"({"type":"newAgent"})", project, folder, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        store->setNewAgent(std::nullopt);
+        page.received(c.json);
+        ASSERT_TRUE(store->newAgent.peek());
+        EXPECT_EQ(store->newAgent.peek()->projectID, c.project);
+        EXPECT_EQ(store->newAgent.peek()->folder, c.folder);
+        EXPECT_EQ(store->newAgent.peek()->prompt, c.prompt);
+    }
+    // Malformed messages change nothing.
+    store->setNewAgent(std::nullopt);
+    for (const char *json :
+         {R"("newAgent")", R"({"type":1})", R"({"type":"focus"})", R"({"type":"save","name":"x","data":"%%"})"})
+        page.received(json);
+    EXPECT_FALSE(store->newAgent.peek());
+    EXPECT_TRUE(files->suggestions.isEmpty());
+}
+
+TEST_F(ConversationFaceTest, SavesThroughTheChosenPathAndReportsFailures)
+{
+    QTemporaryDir dir;
+    ConversationFace &page = face();
+    files->savePath = dir.filePath("salida.txt");
+    page.received(R"({"type":"save","name":"../../etc/salida.txt","data":"aG9sYQ=="})");
+    EXPECT_EQ(files->suggestions, QStringList{"salida.txt"});
+    QFile saved(*files->savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "hola");
+    EXPECT_FALSE(store->problem.peek());
+
+    files->savePath = dir.filePath("no/existe/salida.txt");
+    page.received(R"({"type":"save","name":"salida.txt","data":"aG9sYQ=="})");
+    ASSERT_TRUE(store->problem.peek());
+    EXPECT_TRUE(store->problem.peek()->startsWith("No pude guardar salida.txt: "))
+        << store->problem.peek()->toStdString();
+
+    // Cancelled: nothing written, nothing said.
+    store->setProblem(std::nullopt);
+    files->savePath.reset();
+    page.received(R"({"type":"save","name":"salida.txt","data":"aG9sYQ=="})");
+    EXPECT_FALSE(store->problem.peek());
+}
+
+TEST_F(ConversationFaceTest, OpensOnlyTheAgentsFilesAndOnlyOnThisMachine)
+{
+    ConversationFace &page = face();
+    const QString folder = store->agent(agentID)->cwd;
+    const QString notes = folder + "/notas.md";
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# notas\n");
+    file.close();
+    auto open = [&](const QString &path, const QString &with = {}) {
+        QJsonObject message{{"type", "openFile"}, {"path", path}};
+        if (!with.isEmpty())
+            message.insert("with", with);
+        page.received(QJsonDocument(message).toJson());
+    };
+
+    open(notes);
+    open(notes, "vscode"); // no editor installed: the default application
+    open(notes, "finder");
+    EXPECT_EQ(files->opened, (QStringList{notes, notes}));
+    EXPECT_EQ(files->revealed, QStringList{notes});
+
+    open("/etc/passwd");
+    EXPECT_EQ(desktop->beeps, 1);
+    EXPECT_EQ(files->opened.size(), 2);
+
+    // On another machine's runner the path means nothing here.
+    addServer("http://192.0.2.1:7777", "k");
+    store->setServerID(store->servers.peek().first().id);
+    open(notes);
+    EXPECT_EQ(desktop->beeps, 2);
+    EXPECT_EQ(files->opened.size(), 2);
+}
+
+TEST_F(ConversationFaceTest, LinksOutsideTheRunnerOpenInTheBrowser)
+{
+    ConversationFace &page = face();
+    const QUrl before = page.view()->url();
+    post("location.href='https://example.com/docs'");
+    ASSERT_TRUE(waitUntil([&] { return !desktop->opened.isEmpty(); }));
+    EXPECT_EQ(desktop->opened.first(), QUrl("https://example.com/docs"));
+    post("window.open('https://example.org/new')");
+    ASSERT_TRUE(waitUntil([&] { return desktop->opened.size() == 2; }));
+    EXPECT_EQ(desktop->opened.last(), QUrl("https://example.org/new"));
+    post("location.href='mailto:someone@example.com'");
+    post("act.reload()");
+    EXPECT_TRUE(loaded(page));
+    EXPECT_EQ(desktop->opened.size(), 2);
+    EXPECT_EQ(page.view()->url().host(), before.host());
+}
+
+TEST_F(ConversationFaceTest, PreferencesAndActionsReachThePage)
+{
+    ConversationFace &page = face();
+    // Unchanged preferences are not sent again.
+    defaults.setString("visualMotion", page.sentPrefs().value("motion"));
+    QTest::qWait(50);
+    page.pushPrefs();
+    EXPECT_FALSE(calls().contains("corvanePrefs"));
+
+    defaults.setString("visualDensity", "compact");
+    ASSERT_TRUE(waitUntil([&] { return calls().contains("corvanePrefs"); }));
+    EXPECT_TRUE(calls().contains("\"density\":\"compact\""));
+    page.setLook("dark");
+    EXPECT_TRUE(waitUntil(
+        [&] { return js(page.view()->page(), "document.documentElement.classList.contains('dark')").toBool(); }));
+
+    page.perform("files");
+    EXPECT_TRUE(waitUntil([&] { return js(page.view()->page(), "document.getElementById('more').open").toBool(); }));
+    page.perform("it's \"quoted\"");
+    EXPECT_TRUE(waitUntil([&] { return calls().contains(R"(corvaneAction "it's \"quoted\"")"); }));
+}
+
+TEST_F(ConversationFaceTest, DictatesOnlyForTheCardInUseAndTellsThePage)
+{
+    ConversationFace &page = face();
+    mayListen = false;
+    post("act.dictate()");
+    ASSERT_TRUE(waitUntil([&] { return calls().contains(R"(corvaneDictation {"listening":false})"); }));
+    EXPECT_TRUE(starts.isEmpty());
+
+    mayListen = true;
+    post("act.dictate()");
+    ASSERT_TRUE(waitUntil([&] { return page.listening(); }));
+    EXPECT_EQ(starts, QStringList{"es-MX"});
+    EXPECT_TRUE(waitUntil([&] { return calls().contains(R"(corvaneDictation {"listening":true})"); }));
+    // The card shows that it listens.
+    const QList<QWidget *> parts = page.findChildren<QWidget *>();
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(),
+                            [](QWidget *part) { return part->accessibleName() == "Escuchando" && part->isVisible(); }));
+
+    // The card is no longer the one in use: the microphone goes off; the last text arrives.
+    mayListen = false;
+    page.checkListening();
+    EXPECT_FALSE(page.listening());
+    EXPECT_TRUE(waitUntil([&] { return js(page.view()->page(), "order.value").toString() == "hola"; }));
+}
+
+// A card on a board: switched to its visual face it logs in and shows the agent's page; an
+// order typed there reaches the agent's terminal; the page's "terminal" switches the card back;
+// a renderer that dies is started again.
+TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
+{
+    QWidget board;
+    board.resize(900, 640);
+    board.setAutoFillBackground(true);
+    auto *card = new NodeView(*store->agent(agentID), endpoint(), *store, canvas, &board);
+    card->setGeometry(QRect(QPoint(20, 20), card->frame().size().toSize()));
+    card->update(*store->agent(agentID), std::nullopt, std::nullopt, true, 13, false);
+    board.show();
+    card->showFace(CardFace::visual);
+    ConversationFace *page = card->conversation();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(loaded(*page));
+
+    js(page->view()->page(), "order.value='echo page-$((6*7))'; document.getElementById('order').requestSubmit()");
+    ASSERT_TRUE(waitUntil([&] { return js(page->view()->page(), "out.textContent.includes('page-42')").toBool(); }));
+    EXPECT_TRUE(waitUntil([&] { return terminalText(*card->terminal()).contains("page-42"); }));
+
+    // A picture for a person to look at.
+    QDir().mkpath(CORVANE_SCREENS_DIR "/face");
+    QTest::qWait(500); // the page's compositor shows the new output
+    board.grab().save(CORVANE_SCREENS_DIR "/face/card-visual.png");
+    js(page->view()->page(), "document.getElementById('more').open=true");
+    QTest::qWait(300);
+    board.grab().save(CORVANE_SCREENS_DIR "/face/card-visual-controls.png");
+
+    js(page->view()->page(), "act.terminal()");
+    ASSERT_TRUE(waitUntil([&] { return card->face() == CardFace::terminal; }));
+    EXPECT_EQ(store->face(*store->agent(agentID)), CardFace::terminal);
+    EXPECT_FALSE(page->isVisible());
+
+    card->showFace(CardFace::visual);
+    ASSERT_TRUE(waitUntil([&] { return page->view()->page()->renderProcessPid() > 0; }));
+    const qint64 renderer = page->view()->page()->renderProcessPid();
+    ::kill(pid_t(renderer), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] {
+        const qint64 now = page->view()->page()->renderProcessPid();
+        return now > 0 && now != renderer;
+    }));
+    EXPECT_TRUE(loaded(*page));
+    card->close();
+}
+
+TEST_F(ConversationFaceTest, ShowsAStillWhileTheZoomChanges)
+{
+    ConversationFace &page = face();
+    page.setZoom(0.8);
+    EXPECT_TRUE(page.showsStill());
+    EXPECT_FALSE(page.view()->isVisible());
+    page.setZoom(0.7);
+    // The page keeps its size while the still stands in, and takes the new one after.
+    const QSize before = page.view()->size();
+    page.resize(page.size() * 0.7);
+    EXPECT_EQ(page.view()->size(), before);
+    EXPECT_TRUE(waitUntil([&] { return !page.showsStill(); }));
+    EXPECT_TRUE(page.view()->isVisible());
+    EXPECT_EQ(page.view()->size(), page.size());
+    EXPECT_DOUBLE_EQ(page.view()->zoomFactor(), 0.7);
+}
+
+} // namespace
