@@ -100,6 +100,14 @@ bool TermClock::takeBacklogPaint()
     return true;
 }
 
+void TermClock::painted(qint64 pixels, qint64 nanoseconds)
+{
+    if (pixels <= 0)
+        return;
+    const double cost = double(nanoseconds) / double(pixels);
+    m_paintNsPerPixel = m_paintNsPerPixel == 0 ? cost : 0.8 * m_paintNsPerPixel + 0.2 * cost;
+}
+
 void TermClock::tick()
 {
     drain();
@@ -115,12 +123,15 @@ void TermClock::tick()
         if (!due.empty())
             m_lastFrame = at;
         m_drawnInFrame = 0;
+        const qint64 budget = m_paintNsPerPixel > 0
+            ? std::min(kFramePixels, qint64(kPaintBudgetMs * 1e6 / m_paintNsPerPixel))
+            : kFramePixels;
         for (Client *client : due) {
             // A client may be destroyed by what another one's frame set off.
             if (!holds(client))
                 continue;
             Entry &entry = entryOf(client);
-            if (m_drawnInFrame >= kFramePixels) {
+            if (m_drawnInFrame >= budget) {
                 // Shown at the next frame, first.
                 entry.awake = true;
                 continue;
