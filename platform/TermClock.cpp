@@ -102,10 +102,11 @@ bool TermClock::takeBacklogPaint()
 
 void TermClock::painted(qint64 pixels, qint64 nanoseconds)
 {
-    if (pixels <= 0)
-        return;
-    const double cost = double(nanoseconds) / double(pixels);
-    m_paintNsPerPixel = m_paintNsPerPixel == 0 ? cost : 0.8 * m_paintNsPerPixel + 0.2 * cost;
+    // Weighed by pixels: a small paint (a cursor cell) costs much per pixel and says little
+    // about a frame's worth of them.
+    constexpr double keep = 0.9;
+    m_paintedNs = keep * m_paintedNs + double(nanoseconds);
+    m_paintedPixels = keep * m_paintedPixels + double(pixels);
 }
 
 void TermClock::tick()
@@ -123,9 +124,9 @@ void TermClock::tick()
         if (!due.empty())
             m_lastFrame = at;
         m_drawnInFrame = 0;
-        const qint64 budget = m_paintNsPerPixel > 0
-            ? std::min(kFramePixels, qint64(kPaintBudgetMs * 1e6 / m_paintNsPerPixel))
-            : kFramePixels;
+        const double perPixel = m_paintedPixels > 0 ? m_paintedNs / m_paintedPixels : 0;
+        const qint64 budget = perPixel > 0 ? std::min(kFramePixels, qint64(kPaintBudgetMs * 1e6 / perPixel))
+                                           : kFramePixels;
         for (Client *client : due) {
             // A client may be destroyed by what another one's frame set off.
             if (!holds(client))

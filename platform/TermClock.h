@@ -91,8 +91,9 @@ private:
     // Where the next frame starts, so that views past the frame's pixels are shown in turn.
     size_t m_nextFrame = 0;
     qint64 m_drawnInFrame = 0;
-    // What painting a pixel costs, a running average over recent paints.
-    double m_paintNsPerPixel = 0;
+    // Recent paints, older ones counting less: what painting a pixel costs.
+    double m_paintedNs = 0;
+    double m_paintedPixels = 0;
     qint64 m_lastFrame = -kNever / 2;
     qint64 m_backlogPaintFrame = -1;
     qint64 m_windowStart = 0;

@@ -601,6 +601,6 @@ TEST(TermClock, AFrameHandsTheWindowWhatCanBePaintedInItsBudget)
     std::sort(at.begin(), at.end());
     EXPECT_EQ(at[0], at[1]);
     EXPECT_GT(at[2], at[1]);
-    for (int i = 0; i < 50; ++i)
-        clock.painted(1000, 1);
+    for (int i = 0; i < 200; ++i)
+        clock.painted(1'000'000, 1);
 }
