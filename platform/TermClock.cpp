@@ -100,6 +100,15 @@ bool TermClock::takeBacklogPaint()
     return true;
 }
 
+void TermClock::painted(qint64 pixels, qint64 nanoseconds)
+{
+    // Weighed by pixels: a small paint (a cursor cell) costs much per pixel and says little
+    // about a frame's worth of them.
+    constexpr double keep = 0.9;
+    m_paintedNs = keep * m_paintedNs + double(nanoseconds);
+    m_paintedPixels = keep * m_paintedPixels + double(pixels);
+}
+
 void TermClock::tick()
 {
     drain();
@@ -115,12 +124,15 @@ void TermClock::tick()
         if (!due.empty())
             m_lastFrame = at;
         m_drawnInFrame = 0;
+        const double perPixel = m_paintedPixels > 0 ? m_paintedNs / m_paintedPixels : 0;
+        const qint64 budget = perPixel > 0 ? std::min(kFramePixels, qint64(kPaintBudgetMs * 1e6 / perPixel))
+                                           : kFramePixels;
         for (Client *client : due) {
             // A client may be destroyed by what another one's frame set off.
             if (!holds(client))
                 continue;
             Entry &entry = entryOf(client);
-            if (m_drawnInFrame >= kFramePixels) {
+            if (m_drawnInFrame >= budget) {
                 // Shown at the next frame, first.
                 entry.awake = true;
                 continue;

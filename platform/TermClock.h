@@ -24,6 +24,10 @@ public:
     // views left wait for the next frames, in turn: fifty busy views each redrawn at every frame
     // ask the display server for more than it shows in a frame, and the GUI thread waits on it.
     static constexpr qint64 kFramePixels = 2'000'000;
+    // Painting time the views may hand to the window in one display frame, at what painting a
+    // pixel has lately cost: views finishing their replays all at once are drawn over several
+    // frames rather than in one long paint.
+    static constexpr int kPaintBudgetMs = 6;
 
     class Client {
     public:
@@ -54,6 +58,8 @@ public:
     void spent(qint64 nanoseconds);
     // A client's frame handed this many pixels to the window.
     void drew(qint64 pixels) { m_drawnInFrame += pixels; }
+    // A client painted this many pixels in this time.
+    void painted(qint64 pixels, qint64 nanoseconds);
 
     // Whether a client still working off a backlog may show its progress in this frame: one
     // of them per frame, so that many backlogs (a board opening) never redraw all at once.
@@ -85,6 +91,9 @@ private:
     // Where the next frame starts, so that views past the frame's pixels are shown in turn.
     size_t m_nextFrame = 0;
     qint64 m_drawnInFrame = 0;
+    // Recent paints, older ones counting less: what painting a pixel costs.
+    double m_paintedNs = 0;
+    double m_paintedPixels = 0;
     qint64 m_lastFrame = -kNever / 2;
     qint64 m_backlogPaintFrame = -1;
     qint64 m_windowStart = 0;

@@ -339,9 +339,10 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - its callback for every printed character caps throughput: printable ASCII, and the UTF-8
 //   characters whose width is certain, go straight into the screen while nothing makes it
 //   print otherwise (charsets, insert mode, margins), stopping short of the last two columns
-//   so that libvterm wraps lines itself. Before anything
-//   else reaches libvterm, it prints the last such character again, which tells it the cursor
-//   and the character to join a combining mark to or to repeat;
+//   so that libvterm wraps lines itself; carriage returns and line feeds, scrolling the region
+//   followed here, go straight in as well. Before anything else reaches libvterm, it prints the
+//   last such character again, which tells it the character to join a combining mark to or to
+//   repeat, and is moved to the cursor;
 // - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
@@ -365,15 +366,28 @@ void TermEngine::syncCursor()
     if (!m_movedCursor)
         return;
     const TermPos pos = *std::exchange(m_movedCursor, std::nullopt);
+    const auto moveTo = [](char *at, TermPos to) {
+        *at++ = '\x1b';
+        *at++ = '[';
+        at = std::to_chars(at, at + 12, to.row + 1).ptr;
+        *at++ = ';';
+        at = std::to_chars(at, at + 12, to.col + 1).ptr;
+        *at++ = 'H';
+        return at;
+    };
     // libvterm prints the last character again, in its place (the screen has it already):
-    // it then knows the cursor, and the character that a combining mark joins or a repeat
-    // (REP) repeats.
-    char bytes[32] = "\x1b[";
-    char *at = std::to_chars(bytes + 2, bytes + 16, pos.row + 1).ptr;
-    *at++ = ';';
-    at = std::to_chars(at, at + 12, pos.col - m_lastTextWidth + 1).ptr;
-    *at++ = 'H';
-    at = std::copy_n(m_lastText.begin(), m_lastTextSize, at);
+    // it then knows the character that a combining mark joins or a repeat (REP) repeats.
+    // Line breaks after it leave the cursor elsewhere, where libvterm is moved to next.
+    char bytes[64];
+    char *at = bytes;
+    bool placed = false;
+    if (const std::optional<TermPos> last = std::exchange(m_lastTextAt, std::nullopt)) {
+        at = moveTo(at, *last);
+        at = std::copy_n(m_lastText.begin(), m_lastTextSize, at);
+        placed = last->row == pos.row && last->col + m_lastTextWidth == pos.col;
+    }
+    if (!placed)
+        at = moveTo(at, pos);
     m_reprinting = true;
     vterm_input_write(m_vt, bytes, size_t(at - bytes));
     m_reprinting = false;
@@ -545,7 +559,30 @@ void TermEngine::moved(TermPos cursor, std::string_view last, int width)
     m_lastTextSize = uint8_t(last.size());
     m_lastTextWidth = uint8_t(width);
     m_movedCursor = cursor;
+    m_lastTextAt = TermPos{cursor.row, cursor.col - width};
     m_screen.setCursor(cursor);
+}
+
+bool TermEngine::lineBreak(char control)
+{
+    if (!fastPathOpen() || m_brokenUtf8 || m_newlineMode)
+        return false;
+    // Near the margin a wrap may be pending, which libvterm keeps to itself.
+    std::optional<TermPos> at = fastCursor();
+    if (!at || at->col >= m_screen.cols() - 2)
+        return false;
+    if (control == '\r') {
+        at->col = 0;
+    } else {
+        const int bottom = m_scrollBottom ? m_scrollBottom : m_screen.rows();
+        if (at->row == bottom - 1)
+            m_screen.scrollRect(m_scrollTop, bottom, 0, m_screen.cols(), 1, 0);
+        else if (at->row < m_screen.rows() - 1)
+            ++at->row;
+    }
+    m_movedCursor = at;
+    m_screen.setCursor(*at);
+    return true;
 }
 
 TermScanner::Action TermEngine::classify(const TermCsi &csi)
@@ -562,7 +599,7 @@ TermScanner::Action TermEngine::classify(const TermCsi &csi)
     case 'b': return Action::Handle;
     case 'h':
     case 'l': return Action::Handle;
-    case 'r': return bare || csi.count > 2 ? Action::Pass : Action::Handle;
+    case 'r': return Action::Handle;
     case 's':
         if (!m_leftRightMode)
             return bare ? Action::Handle : Action::Drop;
@@ -591,15 +628,18 @@ void TermEngine::handle(const TermCsi &csi)
     }
     switch (csi.final) {
     case 'b':
-        if (m_repeatable || m_movedCursor)
+        if (m_repeatable || m_lastTextAt)
             write(csi.bytes);
         break;
     case 'h':
     case 'l':
         write(csi.bytes);
-        for (int i = 0; i < csi.count; ++i)
+        for (int i = 0; i < csi.count; ++i) {
             if (csi.params[size_t(i)] == 4)
                 m_insertMode = csi.final == 'h';
+            if (csi.params[size_t(i)] == 20)
+                m_newlineMode = csi.final == 'h';
+        }
         break;
     case 'r': setMargins(csi); break;
     case 's':
@@ -659,23 +699,32 @@ void TermEngine::forgetModes()
     m_shifted = false;
     m_singleShift = false;
     m_doubleWidthLines = false;
+    m_newlineMode = false;
+    forgetScrollRegion();
     m_movedCursor.reset();
+    m_lastTextAt.reset();
     m_lastTextSize = 0;
     m_repeatable = false;
 }
 
 void TermEngine::setMargins(const TermCsi &csi)
 {
+    // Parameters past the first two are left out, as libvterm does.
     const int limit = csi.final == 'r' ? m_screen.rows() : m_screen.cols();
     const int first = std::max(1, csi.param(0, 1));
     const int asked = csi.param(1, 0) == 0 ? limit : csi.params[1];
-    if (first < asked && asked <= limit) {
-        write(csi.bytes);
-        return;
-    }
     const int last = std::min(asked, limit);
-    if (first < last)
+    if (first >= last)
+        return;
+    if (asked <= limit && csi.count <= 2)
+        write(csi.bytes);
+    else
         write(("\x1b[" + std::to_string(first) + ';' + std::to_string(last) + csi.final));
+    if (csi.final == 'r') {
+        // A region of all rows grows and shrinks with the screen, as in libvterm.
+        m_scrollTop = first - 1;
+        m_scrollBottom = first == 1 && last == limit ? 0 : last;
+    }
 }
 
 // The pen bits libvterm knows of; faint and concealed are ours alone.
@@ -903,6 +952,7 @@ void TermEngine::resize(int rows, int cols)
     syncCursor();
     vterm_set_size(m_vt, rows, cols);
     if (fewerRows) {
+        forgetScrollRegion();
         // libvterm keeps scroll margins that may now lie past the bottom, where its next
         // scroll moves memory by a negative size: back to the whole screen, cursor in place.
         VTermPos pos;

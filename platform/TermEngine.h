@@ -70,6 +70,7 @@ private:
     // What the scanner hands over.
     void pass(std::string_view bytes) override;
     bool text(std::string_view run) override;
+    bool lineBreak(char control) override;
     TermScanner::Action classify(const TermCsi &csi) override;
     void handle(const TermCsi &csi) override;
     void escaped(std::string_view sequence) override;
@@ -91,6 +92,8 @@ private:
     void moved(TermPos cursor, std::string_view last, int width);
     void forgetModes();
     void setMargins(const TermCsi &csi);
+    // The scroll region is all rows again.
+    void forgetScrollRegion() { m_scrollTop = m_scrollBottom = 0; }
     void setGraphicRendition(const TermCsi &csi);
     // The common renditions, read here rather than by libvterm: plain parameters, colours in
     // their complete forms. False, with the pen as it was, for anything else.
@@ -120,6 +123,12 @@ private:
     bool m_leftRightMode = false;
     bool m_originMode = false;
     bool m_insertMode = false;
+    // A line feed also returns the carriage (LNM).
+    bool m_newlineMode = false;
+    // The scroll region as libvterm has it: rows [m_scrollTop, m_scrollBottom), where a bottom
+    // of 0 stands for the last row whatever the size.
+    int m_scrollTop = 0;
+    int m_scrollBottom = 0;
     // G0 is ASCII and in use: printable ASCII prints as itself.
     bool m_asciiCharset = true;
     bool m_shifted = false;
@@ -130,9 +139,12 @@ private:
     // across control sequences and even a reset, and read later text otherwise than we would:
     // from then on, all text goes through it.
     bool m_brokenUtf8 = false;
-    // Where text written straight into the screen left the cursor, while libvterm does not know.
+    // Where text and line breaks written straight into the screen left the cursor, while
+    // libvterm does not know.
     std::optional<TermPos> m_movedCursor;
-    // The last character written straight into the screen (UTF-8), just before m_movedCursor.
+    // Where the last character written straight into the screen lies, until libvterm is told.
+    std::optional<TermPos> m_lastTextAt;
+    // That character (UTF-8).
     std::array<char, 4> m_lastText{};
     uint8_t m_lastTextSize = 0;
     uint8_t m_lastTextWidth = 1;

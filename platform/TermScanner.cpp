@@ -135,6 +135,10 @@ void TermScanner::ground(const char *p, const char *end, const char *dataEnd, Si
             if (*run == 0x0E || *run == 0x0F) {
                 flush(run + 1, sink);
                 sink.escaped(std::string_view(run, 1));
+            } else if (*run == '\r' || *run == '\n') {
+                flush(run, sink);
+                if (sink.lineBreak(*run))
+                    m_passFrom = run + 1;
             }
             ++run;
         }

@@ -49,6 +49,8 @@ public:
         // Printable text met in the ground state: ASCII and UTF-8 (or bytes that are not UTF-8),
         // never ending in a character the end of the data cut; false leaves it to pass().
         virtual bool text(std::string_view run) = 0;
+        // A carriage return or line feed met in the ground state; false leaves it to pass().
+        virtual bool lineBreak(char control) = 0;
         // What to do with a control sequence; Handle calls handle() in its place.
         virtual Action classify(const TermCsi &csi) = 0;
         virtual void handle(const TermCsi &csi) = 0;

@@ -545,6 +545,8 @@ bool TermView::event(QEvent *event)
 
 void TermView::paintEvent(QPaintEvent *event)
 {
+    QElapsedTimer spent;
+    spent.start();
     m_paintPending = false;
     if (m_stale) {
         // Painted before a frame caught up (a window shown again): the cursor is taken as it is
@@ -581,6 +583,10 @@ void TermView::paintEvent(QPaintEvent *event)
     }
     painter.translate(kPadding, kPadding);
     m_painter.paint(painter, screenModel(), termPalette(), frame);
+    qint64 pixels = 0;
+    for (const QRect &part : event->region())
+        pixels += qint64(part.width()) * part.height();
+    TermClock::shared().painted(pixels, spent.nsecsElapsed());
 }
 
 void TermView::resizeEvent(QResizeEvent *event)

@@ -5,8 +5,8 @@
 //   display frames that passed, and the shortest gap between two of them;
 // - event-loop latency: how late a 1 ms timer fires (90th percentile and worst), measured in a
 //   stretch of its own so that the probe's wake-ups do not count as the views' CPU.
-// Then it opens fifty more views whose agents each hold a full 512 KiB replay and prints the
-// worst event-loop stall until all of them are drawn.
+// Then it opens fifty more views whose agents each hold a full 512 KiB replay, a few each frame
+// as the board makes its cards, and prints the worst event-loop stall until all of them are drawn.
 //
 // Run under Xvfb with a screen that holds the whole window (it prints the size it needs):
 //   xvfb-run -a -s "-screen 0 7200x2000x24" build-bench/bench/term_views_bench [seconds [font pixels [still.png]]]
@@ -40,6 +40,8 @@ constexpr int kCols = 100;
 constexpr int kRows = 30;
 constexpr int kLinesPerSecond = 50;
 constexpr qsizetype kReplayBytes = 512 << 10;
+// Cards the board makes in one display frame.
+constexpr int kViewsPerFrame = 6;
 
 qint64 threadCpuNanoseconds()
 {
@@ -158,18 +160,23 @@ struct Board {
         const QSize view(kCols * cell.width() + 2 * TermView::kPadding, kRows * cell.height() + 2 * TermView::kPadding);
         window.setFixedSize(kGridColumns * (view.width() + 2), (kViews / kGridColumns) * (view.height() + 2));
     }
+    TermView *addView()
+    {
+        const int i = int(views.size());
+        auto *view = new TermView(&window);
+        view->setTerminalFont(font);
+        const QSize cell = view->cellSize();
+        view->setFixedSize(kCols * cell.width() + 2 * TermView::kPadding,
+                           kRows * cell.height() + 2 * TermView::kPadding);
+        grid->addWidget(view, i / kGridColumns, i % kGridColumns);
+        view->show();
+        views.push_back(view);
+        return view;
+    }
     void addViews()
     {
-        for (int i = 0; i < kViews; ++i) {
-            auto *view = new TermView(&window);
-            view->setTerminalFont(font);
-            const QSize cell = view->cellSize();
-            view->setFixedSize(kCols * cell.width() + 2 * TermView::kPadding,
-                               kRows * cell.height() + 2 * TermView::kPadding);
-            grid->addWidget(view, i / kGridColumns, i % kGridColumns);
-            view->show();
-            views.push_back(view);
-        }
+        while (int(views.size()) < kViews)
+            addView();
     }
 };
 
@@ -293,16 +300,24 @@ void openingViews(int fontPixels)
     runFor(200);
     QElapsedTimer wall;
     wall.start();
-    board.addViews();
-    for (int i = 0; i < kViews; ++i) {
-        TermView *view = board.views[size_t(i)];
-        // What a card's connection does with a new stream: the runner's grid, its replay, and
-        // then the view's own grid.
-        view->resizeGrid(kCols, kRows);
-        view->feedReplay(replays[size_t(i)]);
-        view->fitToFrame();
-    }
-    while (std::any_of(board.views.begin(), board.views.end(), [](TermView *v) { return v->hasWaitingOutput(); }))
+    // The board makes a few cards each display frame; each card's connection then gives its
+    // view the runner's grid, the replay, and the view's own grid.
+    QTimer opener;
+    opener.setInterval(TermClock::shared().frameInterval());
+    QObject::connect(&opener, &QTimer::timeout, [&] {
+        for (int k = 0; k < kViewsPerFrame && int(board.views.size()) < kViews; ++k) {
+            const size_t i = board.views.size();
+            TermView *view = board.addView();
+            view->resizeGrid(kCols, kRows);
+            view->feedReplay(replays[i]);
+            view->fitToFrame();
+        }
+        if (int(board.views.size()) == kViews)
+            opener.stop();
+    });
+    opener.start();
+    while (opener.isActive()
+           || std::any_of(board.views.begin(), board.views.end(), [](TermView *v) { return v->hasWaitingOutput(); }))
         runFor(5);
     const qint64 drawn = wall.elapsed();
     runFor(300);

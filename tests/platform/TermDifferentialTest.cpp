@@ -12,6 +12,7 @@
 
 #include <vterm.h>
 
+#include <cstring>
 #include <random>
 
 using namespace corvane::platform;
@@ -67,11 +68,42 @@ private:
     VTermScreen *m_screen;
 };
 
+// The same lines, scroll-back included, and the same cells, wraps and cursor.
+testing::AssertionResult sameScreens(const TermEngine &fast, const TermEngine &slow)
+{
+    const TermBuffer &a = fast.screen().buffer();
+    const TermBuffer &b = slow.screen().buffer();
+    if (fast.screen().cursor() != slow.screen().cursor())
+        return testing::AssertionFailure()
+            << "cursor at " << fast.screen().cursor().row << ',' << fast.screen().cursor().col << ", not "
+            << slow.screen().cursor().row << ',' << slow.screen().cursor().col;
+    if (a.lineCount() != b.lineCount())
+        return testing::AssertionFailure() << a.lineCount() << " lines, not " << b.lineCount();
+    for (int line = 0; line < a.lineCount(); ++line)
+        if (fast.screen().lineText(line) != slow.screen().lineText(line)
+            || a.line(line).wrapped != b.line(line).wrapped)
+            return testing::AssertionFailure()
+                << "line " << line << ": \"" << QString::fromStdU16String(fast.screen().lineText(line)).toStdString()
+                << "\" wrapped " << a.line(line).wrapped << ", not \""
+                << QString::fromStdU16String(slow.screen().lineText(line)).toStdString() << "\" wrapped "
+                << b.line(line).wrapped;
+    for (int r = 0; r < a.rows(); ++r)
+        for (int c = 0; c < a.cols(); ++c) {
+            const TermCell &x = a.row(r).cells[size_t(c)];
+            const TermCell &y = b.row(r).cells[size_t(c)];
+            if (x.ch != y.ch || x.width != y.width || !x.sameLook(y))
+                return testing::AssertionFailure() << "cell " << r << ',' << c;
+        }
+    return testing::AssertionSuccess();
+}
+
 // Output made of what full-screen programs write, at random.
 class Stream {
 public:
     // `extra` adds what libvterm's own screen layer gets wrong or does not have.
-    explicit Stream(uint32_t seed, bool extra = false) : m_random(seed), m_extra(extra) {}
+    // Bytes that are not UTF-8 turn the way straight into the screen off for good: only one
+    // stream in five has them.
+    explicit Stream(uint32_t seed, bool extra = false) : m_random(seed), m_extra(extra), m_notUtf8(seed % 5 == 0) {}
 
     QByteArray chunk()
     {
@@ -102,7 +134,7 @@ private:
                                            "a long line of words that goes on past the margin ",
                                            "ñ\xcc\x83─",
                                            "✓ añadir → función…"};
-        switch (pick(m_extra ? 26 : 20)) {
+        switch (pick(m_extra ? 28 : 20)) {
         case 0:
         case 1:
         case 2:
@@ -152,10 +184,20 @@ private:
         case 21: out += pick(2) ? "\x1b[4h" : "\x1b[4l"; break;
         case 22: out += QByteArray("\x1b(0\x1b(B\x0e\x0f\x1b)0\x1bN").mid(3 * pick(4), 3); break;
         case 23:
-            out += pick(2) ? "\xe2\x9c" : "\x9c\xc3";
-            break; // not UTF-8
+            if (m_notUtf8)
+                out += pick(2) ? "\xe2\x9c" : "\x9c\xc3";
+            break;
         // Erasing where text left the cursor, perhaps at the pending wrap.
         case 24: out += "\x1b[" + num(pick(4)) + "KX"[pick(2)]; break;
+        // What line breaks written past libvterm must follow: the line-feed mode, regions set
+        // in odd ways, resets, the other line feeds.
+        case 25: {
+            static const char *const breaks[] = {"\x1b[20h",  "\x1b[20l",   "\x1b[!p",     "\v",    "\f",
+                                                 "\x1b[9;3r", "\x1b[0;99r", "\x1b[2;5;9r", "\x1bD", "\x1bE"};
+            out += breaks[pick(10)];
+            break;
+        }
+        case 26: out += "\r\n" + QByteArray(pick(48), 'z') + (pick(2) ? "\r" : "\n"); break;
         default:
             out += "\x1b[?69h\x1b[" + num(1 + pick(10)) + ';' + num(12 + pick(30)) + "s" + (pick(2) ? "\x1b[?69l" : "");
             break;
@@ -164,6 +206,7 @@ private:
 
     std::mt19937 m_random;
     bool m_extra;
+    bool m_notUtf8;
 };
 
 } // namespace
@@ -223,14 +266,21 @@ TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
 
 TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
 {
-    constexpr int rows = 14;
-    constexpr int cols = 44;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
+        int rows = 14;
+        int cols = 44;
         TermEngine fast(rows, cols);
         TermEngine slow(rows, cols);
         slow.setFastText(false);
         Stream stream(seed, true);
         for (int step = 0; step < 200; ++step) {
+            if (step % 50 == 49) {
+                // A resize moves a scroll region that was set, or keeps it.
+                rows = 10 + int(seed + uint32_t(step)) % 8;
+                cols = 40 + int(seed) % 7;
+                fast.resize(rows, cols);
+                slow.resize(rows, cols);
+            }
             const QByteArray chunk = stream.chunk();
             fast.feed(chunk.constData(), chunk.size());
             slow.feed(chunk.constData(), chunk.size());
@@ -238,22 +288,49 @@ TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
                 return "seed " + std::to_string(seed) + " step " + std::to_string(step) + " after "
                     + chunk.toPercentEncoding().toStdString();
             };
-            const TermBuffer &a = fast.screen().buffer();
-            const TermBuffer &b = slow.screen().buffer();
-            ASSERT_EQ(fast.screen().cursor(), slow.screen().cursor()) << where();
-            ASSERT_EQ(a.lineCount(), b.lineCount()) << where();
-            for (int line = 0; line < a.lineCount(); ++line) {
-                ASSERT_EQ(fast.screen().lineText(line), slow.screen().lineText(line)) << where() << " line " << line;
-                ASSERT_EQ(a.line(line).wrapped, b.line(line).wrapped) << where() << " line " << line;
-            }
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < cols; ++c) {
-                    const TermCell &x = a.row(r).cells[size_t(c)];
-                    const TermCell &y = b.row(r).cells[size_t(c)];
-                    ASSERT_TRUE(x.ch == y.ch && x.width == y.width && x.sameLook(y))
-                        << where() << " at " << r << ',' << c;
-                }
+            ASSERT_TRUE(sameScreens(fast, slow)) << where();
         }
+    }
+}
+
+// Line breaks written straight into the screen where libvterm keeps something to itself.
+TEST(TermDifferential, LineBreaksTakeLibvtermsWay)
+{
+    struct Case {
+        const char *before;
+        int rowsAfter; // a resize between the two, or 0
+        const char *after;
+    };
+    const Case cases[] = {
+        // A line feed at the bottom keeps a wrap pending; a carriage return ends it.
+        {"\x1b[5;1H0123456789", 0, "\nx\r\ny"},
+        {"\x1b[5;1H012345678\xe6\xbc\xa2", 0, "\ny"},
+        {"\x1b[5;1H0123456789", 0, "\rx\n"},
+        // A region of all rows grows with the screen; one set short of it stays.
+        {"\x1b[1;5r", 8, "\x1b[8;1Ha\nb\nc"},
+        {"\x1b[2;5r", 8, "\x1b[5;1Ha\nb\nc"},
+        {"\x1b[2;5r", 3, "\x1b[3;1Ha\nb\nc"},
+        {"\x1b[2;4;9r", 0, "\x1b[4;1Ha\nb\nc"},
+        // Below the region, line feeds go down to the last row and stop there.
+        {"\x1b[1;2r", 0, "\x1b[4;1Ha\nb\nc\nd"},
+        // The line-feed mode returns the carriage too, and a soft reset keeps it.
+        {"\x1b[20h\x1b[!p", 0, "ab\ncd\r\nef"},
+        // Nothing printed since the reset: a repeat after line breaks has nothing to repeat.
+        {"ab\x1b"
+         "c",
+         0, "\r\n\x1b[3bx"},
+    };
+    for (const Case &c : cases) {
+        TermEngine fast(5, 10);
+        TermEngine slow(5, 10);
+        slow.setFastText(false);
+        for (TermEngine *engine : {&fast, &slow}) {
+            engine->feed(c.before, qsizetype(strlen(c.before)));
+            if (c.rowsAfter)
+                engine->resize(c.rowsAfter, 10);
+            engine->feed(c.after, qsizetype(strlen(c.after)));
+        }
+        EXPECT_TRUE(sameScreens(fast, slow)) << QByteArray(c.before).toPercentEncoding().toStdString();
     }
 }
 

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 using namespace corvane::platform;
 
 namespace {
@@ -522,6 +525,9 @@ struct FakeClient : TermClock::Client {
     QStringList *log = nullptr;
     std::function<void()> onFrame;
     int frames = 0;
+    // Pixels each frame hands to the window, and when the last frame came.
+    qint64 pixels = 0;
+    qint64 frameAt = -1;
 
     bool drainUntil(const QDeadlineTimer &deadline) override
     {
@@ -534,9 +540,11 @@ struct FakeClient : TermClock::Client {
         }
         return work > 0;
     }
-    qint64 frame(qint64) override
+    qint64 frame(qint64 now) override
     {
         ++frames;
+        frameAt = now;
+        TermClock::shared().drew(pixels);
         if (onFrame)
             onFrame();
         return TermClock::kNever;
@@ -574,4 +582,25 @@ TEST(TermClock, DrainsBacklogsInTurnUnderItsBudgetAndSurvivesClientsGoingAway)
     EXPECT_EQ(a.frames, 1);
     EXPECT_FALSE(doomed);
     EXPECT_FALSE(clock.isRunning());
+}
+
+TEST(TermClock, AFrameHandsTheWindowWhatCanBePaintedInItsBudget)
+{
+    TermClock &clock = TermClock::shared();
+    // Painting has lately cost 10 µs a pixel: a frame's budget holds 600 pixels.
+    for (int i = 0; i < 50; ++i)
+        clock.painted(1000, 10'000'000);
+    FakeClient a, b, c;
+    for (FakeClient *client : {&a, &b, &c}) {
+        client->pixels = 500;
+        clock.wake(client);
+    }
+    EXPECT_TRUE(corvane::test::waitUntil([&] { return a.frames && b.frames && c.frames; }));
+    // The second client served still fits after the first; the third waits for the next frame.
+    std::array<qint64, 3> at{a.frameAt, b.frameAt, c.frameAt};
+    std::sort(at.begin(), at.end());
+    EXPECT_EQ(at[0], at[1]);
+    EXPECT_GT(at[2], at[1]);
+    for (int i = 0; i < 200; ++i)
+        clock.painted(1'000'000, 1);
 }

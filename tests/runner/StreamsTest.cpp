@@ -5,6 +5,7 @@
 #include "runner/Terminal.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QThread>
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+
+#include <signal.h>
 
 using namespace corvane::runner;
 using namespace corvane::runner::test;
@@ -311,9 +314,15 @@ TEST(TerminalStream, ProgramEndIsSeenWhileABackgroundJobHoldsTheTerminal)
     const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
     Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(watcher.waitConnected());
-    watcher.socket.sendBinaryMessage(QByteArrayLiteral("sleep 3 & echo last-$((2*4)); exit 0\r"));
+    // The job outlasts every wait below: the end is seen only by watching the program itself,
+    // not by waiting for the terminal to close.
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("sleep 120 & echo job-$! last-$((2*4)); exit 0\r"));
     EXPECT_TRUE(waitUntil([&] { return harness.agent(id)[QLatin1String("status")] == QStringLiteral("exited"); }));
     EXPECT_TRUE(waitUntil([&] { return watcher.allOutput().contains("last-8"); }));
+    const QRegularExpressionMatch job =
+        QRegularExpression(QStringLiteral("job-(\\d+)")).match(QString::fromUtf8(watcher.allOutput()));
+    ASSERT_TRUE(job.hasMatch());
+    ::kill(pid_t(job.captured(1).toInt()), SIGKILL);
 }
 
 TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
