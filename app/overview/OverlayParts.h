@@ -1,0 +1,23 @@
+#pragma once
+
+#include "link/Agent.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace corvane {
+
+class Store;
+
+// What the overlays show that lives in folders above them; the main window hands it over.
+struct OverlayParts {
+    // The inbox card of an agent that waits for the user, marked, with its answers.
+    std::function<QWidget *(Store &, const Agent &, QWidget *parent)> inboxCard;
+    // Why a failed agent stopped, in one sentence.
+    std::function<QString(const Agent &)> cause;
+};
+
+} // namespace corvane
