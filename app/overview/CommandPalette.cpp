@@ -1,5 +1,6 @@
 #include "overview/CommandPalette.h"
 
+#include "overview/ClearScroll.h"
 #include "overview/PaletteCommands.h"
 #include "overview/PaletteList.h"
 #include "store/Store.h"
@@ -89,13 +90,11 @@ CommandPalette::CommandPalette(Store &store, QWidget *parent) : QWidget(parent),
     m_divider = new Divider(m_panel);
     column->addWidget(m_divider);
     m_scroll = new QScrollArea(m_panel);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_list = new PaletteList(m_scroll);
     m_scroll->setWidget(m_list);
+    clearScroll(m_scroll);
     column->addWidget(m_scroll);
 
     connect(m_list, &PaletteList::hovered, this, [this](int index) { setPicked(index); });

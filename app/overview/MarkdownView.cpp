@@ -1,5 +1,6 @@
 #include "overview/MarkdownView.h"
 
+#include "overview/ClearScroll.h"
 #include "overview/Markdown.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
@@ -45,36 +46,44 @@ void tint(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
-// A rounded soft ground behind code and tables, which scroll sideways without bars.
-class Well : public QScrollArea {
+// The rounded soft ground behind code and tables.
+class Ground : public QWidget {
 public:
-    Well(QWidget *content, qreal opacity, QWidget *parent) : QScrollArea(parent), m_opacity(opacity)
+    Ground(QWidget *content, qreal opacity) : m_opacity(opacity)
     {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        content->setAttribute(Qt::WA_TranslucentBackground);
-        setWidget(content);
-        setWidgetResizable(false);
-        content->adjustSize();
-        setFixedHeight(content->sizeHint().height());
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
     }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        {
-            QPainter painter(viewport());
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setOpacity(m_opacity);
-            painter.fillPath(Painting::rounded(QRectF(viewport()->rect()), 12), BUI::soft.resolve(this));
-        }
-        QScrollArea::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(m_opacity);
+        painter.fillPath(Painting::rounded(QRectF(rect()), 12), BUI::soft.resolve(this));
     }
 
 private:
     qreal m_opacity;
+};
+
+// Code and tables keep their lines whole and scroll sideways, without bars, when wider
+// than the message.
+class Well : public QScrollArea {
+public:
+    Well(QWidget *content, qreal opacity, QWidget *parent) : QScrollArea(parent)
+    {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *ground = new Ground(content, opacity);
+        ground->setMinimumWidth(content->sizeHint().width());
+        setWidget(ground);
+        setWidgetResizable(true);
+        clearScroll(this);
+        setFixedHeight(content->sizeHint().height());
+    }
 };
 
 // A quote's bar along its leading edge.

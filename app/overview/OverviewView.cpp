@@ -1,6 +1,7 @@
 #include "overview/OverviewView.h"
 
 #include "OverviewGrid.h"
+#include "overview/ClearScroll.h"
 #include "overview/OverviewHeader.h"
 #include "store/Store.h"
 #include "ui/Keys.h"
@@ -85,13 +86,11 @@ OverviewView::OverviewView(Store &store, OverlayParts parts, QWidget *parent)
     connect(m_header, &OverviewHeader::clearWanted, this, [this] { setQuery(QString()); });
 
     m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_content = new QWidget;
-    m_content->setAttribute(Qt::WA_TranslucentBackground);
+    m_content->setAutoFillBackground(false);
     m_scroll->setWidget(m_content);
+    clearScroll(m_scroll);
 
     m_empty = new QLabel(this);
     m_empty->setTextFormat(Qt::PlainText);

@@ -44,7 +44,6 @@ QColor statusColor(Status status, bool dark)
 PaletteList::PaletteList(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void PaletteList::setEntries(const QList<PaletteEntry> *entries, int picked)

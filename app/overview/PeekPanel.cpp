@@ -2,10 +2,12 @@
 
 #include "NoticeText.h"
 #include "mascot/AgentFace.h"
+#include "overview/ClearScroll.h"
 #include "overview/MarkdownView.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
+#include "ui/HoverButton.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
@@ -20,7 +22,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -61,6 +62,42 @@ protected:
 
 private:
     Agent m_agent;
+};
+
+// The reply field's soft capsule.
+class Capsule : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Painting::capsule(QRectF(rect())), BUI::soft.resolve(this));
+    }
+};
+
+class CloseButton : public HoverButton {
+public:
+    explicit CloseButton(QWidget *parent) : HoverButton(parent)
+    {
+        setFixedSize(26, 26);
+        HandCursor::install(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(BUI::soft.resolve(this));
+        painter.drawEllipse(QRectF(rect()));
+        const QPixmap mark = Icons::pixmap(QStringLiteral("xmark"), 11, BUI::text2.resolve(this), devicePixelRatioF());
+        const QSizeF size = mark.deviceIndependentSize();
+        painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), mark);
+    }
 };
 
 QWidget *divider(QWidget *parent)
@@ -141,12 +178,18 @@ PeekPanel::PeekPanel(Store &store, OverlayParts parts, Agent agent, QWidget *par
     auto *row = new QHBoxLayout(m_footer);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    m_reply = new QLineEdit(m_footer);
+    m_field = new Capsule(m_footer);
+    m_field->setFixedHeight(30);
+    auto *inside = new QHBoxLayout(m_field);
+    inside->setContentsMargins(12, 0, 12, 0);
+    m_reply = new QLineEdit(m_field);
     m_reply->setPlaceholderText(tr("Responder…"));
     m_reply->setFont(Painting::font(13));
-    m_reply->setFixedHeight(30);
-    m_reply->setTextMargins(6, 0, 6, 0);
-    m_reply->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 15px; padding: 0 6px; }"));
+    m_reply->setFrame(false);
+    QPalette clear = m_reply->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_reply->setPalette(clear);
+    inside->addWidget(m_reply);
     connect(m_reply, &QLineEdit::returnPressed, this, &PeekPanel::send);
     connect(m_reply, &QLineEdit::textChanged, this, [this] { fillFooter(); });
     m_main = new PillButton(tr("Abrir"), PillButton::Kind::primary, false, m_footer);
@@ -181,14 +224,10 @@ void PeekPanel::rebuild()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *scroll = new FittedScroll(m_upperContent);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     if (m_agent.status == Status::needsYou) {
         auto *holder = new QWidget;
-        holder->setAttribute(Qt::WA_TranslucentBackground);
         auto *box = new QVBoxLayout(holder);
         box->setContentsMargins(16, 16, 16, 16);
         if (m_parts.inboxCard)
@@ -198,9 +237,9 @@ void PeekPanel::rebuild()
         layout->addWidget(header());
         layout->addWidget(divider(m_upperContent));
         QWidget *body = content();
-        body->setAttribute(Qt::WA_TranslucentBackground);
         scroll->setWidget(body);
     }
+    clearScroll(scroll);
     layout->addWidget(scroll, 1);
     m_upper->addWidget(m_upperContent);
     fillFooter();
@@ -243,16 +282,10 @@ QWidget *PeekPanel::header()
     names->addLayout(status);
     row->addLayout(names, 1);
 
-    auto *closeButton = new QToolButton(bar);
-    closeButton->setIcon(Icons::icon(QStringLiteral("xmark"), secondary));
-    closeButton->setIconSize(QSize(11, 11));
-    closeButton->setFixedSize(26, 26);
-    closeButton->setAutoRaise(true);
+    auto *closeButton = new CloseButton(bar);
     closeButton->setToolTip(tr("Cerrar (esc o espacio)"));
-    closeButton->setStyleSheet(QStringLiteral("QToolButton { border-radius: 13px; background: %1; }")
-                                   .arg(BUI::soft.resolve(this).name(QColor::HexArgb)));
-    HandCursor::install(closeButton);
-    connect(closeButton, &QToolButton::clicked, this, &PeekPanel::close);
+    closeButton->setAccessibleName(tr("Cerrar"));
+    connect(closeButton, &QAbstractButton::clicked, this, &PeekPanel::close);
     row->addWidget(closeButton, 0, Qt::AlignVCenter);
     return bar;
 }
@@ -330,9 +363,9 @@ void PeekPanel::fillFooter()
             close();
         });
     const bool reply = canReply();
-    m_reply->setVisible(reply);
+    m_field->setVisible(reply);
     if (reply)
-        row->addWidget(m_reply, 1);
+        row->addWidget(m_field, 1);
     else
         row->addStretch(1);
     const bool sends = reply && !m_reply->text().isEmpty();

@@ -62,6 +62,7 @@ private:
     QVBoxLayout *m_upper;
     QPointer<QWidget> m_upperContent;
     QWidget *m_footer;
+    QWidget *m_field;
     QLineEdit *m_reply;
     PillButton *m_main;
     QList<PillButton *> m_extra;

@@ -212,7 +212,7 @@ TEST_F(OverlaysTest, peekRepliesToAReadyAgent)
     settle();
     PeekPanel *peek = overlays->peek();
     ASSERT_TRUE(peek);
-    EXPECT_TRUE(peek->reply()->isVisible());
+    EXPECT_TRUE(peek->reply()->isVisibleTo(peek));
     EXPECT_EQ(peek->mainButton()->text(), QStringLiteral("Abrir"));
     QTest::keyClicks(peek->reply(), QStringLiteral("  sigue con eso "));
     EXPECT_EQ(peek->mainButton()->text(), QStringLiteral("Enviar"));
@@ -243,7 +243,7 @@ TEST_F(OverlaysTest, peekShowsWhatEachStatusAsks)
     settle();
     ASSERT_TRUE(overlays->peek());
     EXPECT_TRUE(overlays->peek()->findChild<QWidget *>(QStringLiteral("inboxCard")));
-    EXPECT_FALSE(overlays->peek()->reply()->isVisible());
+    EXPECT_FALSE(overlays->peek()->reply()->isVisibleTo(overlays->peek()));
 
     store->setPeekID(QStringLiteral("dario"));
     settle();
