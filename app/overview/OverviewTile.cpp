@@ -96,6 +96,15 @@ void OverviewTile::show(const Agent &agent, const TileState &state)
     update();
 }
 
+void OverviewTile::setArrival(qreal progress)
+{
+    progress = std::clamp(progress, 0.0, 1.0);
+    if (progress == m_arrival)
+        return;
+    m_arrival = progress;
+    update();
+}
+
 qreal OverviewTile::scaleFor(qreal width)
 {
     return std::clamp(width / 340.0, 0.9, 1.2);
@@ -145,8 +154,19 @@ QList<std::pair<OverviewTile::Action, QRectF>> OverviewTile::actionRects() const
 
 void OverviewTile::paintEvent(QPaintEvent *)
 {
+    if (m_arrival <= 0)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_arrival < 1) {
+        painter.setOpacity(m_arrival);
+        if (!Motion::reduced()) {
+            const qreal scale = 0.94 + 0.06 * m_arrival;
+            painter.translate(width() / 2.0, height() / 2.0 + 10 * (1 - m_arrival));
+            painter.scale(scale, scale);
+            painter.translate(-width() / 2.0, -height() / 2.0);
+        }
+    }
     const bool terminal = m_agent.kind == Agent::Kind::shell;
     const QRectF shape = QRectF(rect());
     const QPainterPath path = Painting::rounded(shape, radius);

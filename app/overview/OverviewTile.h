@@ -39,6 +39,10 @@ public:
     void show(const Agent &agent, const TileState &state);
     const Agent &agent() const { return m_agent; }
     const TileState &state() const { return m_state; }
+    // How far the tile has arrived, 0 to 1: it fades in, growing from 94 % and rising 10 pt
+    // (only fading with reduced motion).
+    void setArrival(qreal progress);
+    qreal arrival() const { return m_arrival; }
     // Whether the clock on the pill runs by the second (a working agent with a known start).
     bool ticksEverySecond() const;
 
@@ -74,6 +78,7 @@ private:
     Agent m_agent;
     TileState m_state;
     bool m_hovering = false;
+    qreal m_arrival = 1;
     std::optional<Action> m_hoveredAction;
 };
 

@@ -4,13 +4,17 @@
 #include "overview/ClearScroll.h"
 #include "overview/OverviewHeader.h"
 #include "store/Store.h"
+#include "ui/FrameTicker.h"
 #include "ui/Keys.h"
+#include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +113,7 @@ OverviewView::OverviewView(Store &store, OverlayParts parts, QWidget *parent)
                 m_marked = selected;
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
+    qApp->installEventFilter(this);
 }
 
 QList<OverviewTile *> OverviewView::tiles() const
@@ -281,6 +286,21 @@ void OverviewView::locate(const QString &id)
     }
 }
 
+bool OverviewView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys typed anywhere in the window while the overview shows are the overview's first:
+    // the board's own Esc would otherwise leave before a search is cleared.
+    if (event->type() == QEvent::KeyPress && isVisible() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == window()
+        && !qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        key->accept();
+        keyPressEvent(key);
+        return key->isAccepted();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void OverviewView::keyPressEvent(QKeyEvent *event)
 {
     const KeyHit hit = KeyHit::from(*event);
@@ -307,12 +327,13 @@ void OverviewView::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Backspace:
         if (command) {
-            if (m_marked && ids.contains(*m_marked))
-                for (const Agent &agent : m_contents.tiles)
-                    if (agent.id == *m_marked)
-                        m_store.deleteAgent(agent);
-                    else
-                        event->ignore();
+            // Only a marked tile is deleted; without one the key goes on.
+            const auto marked = std::find_if(m_contents.tiles.begin(), m_contents.tiles.end(),
+                                             [this](const Agent &agent) { return agent.id == m_marked; });
+            if (marked != m_contents.tiles.end())
+                m_store.deleteAgent(*marked);
+            else
+                event->ignore();
             return;
         }
         if (!m_query.isEmpty())
@@ -331,6 +352,27 @@ void OverviewView::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->ignore();
+}
+
+// Tiles arrive 15 ms apart in grid order, the ninth and later together at 120 ms, each
+// easing in over 310 ms (150 ms with reduced motion).
+void OverviewView::arrive()
+{
+    const qint64 elapsed = m_entranceClock.elapsed();
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), 310);
+    const QList<OverviewTile *> shown = tiles();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const qint64 delay = std::min<qint64>(i * 15, 120);
+        const qreal linear = std::clamp(qreal(elapsed - delay) / timing.ms, 0.0, 1.0);
+        shown[i]->setArrival(timing.curve.valueForProgress(linear));
+    }
+    if (elapsed > 120 + timing.ms) {
+        for (OverviewTile *tile : shown)
+            tile->setArrival(1);
+        m_entrance->invalidate();
+        m_entrance->deleteLater();
+        m_entrance = nullptr;
+    }
 }
 
 void OverviewView::tick()
@@ -367,6 +409,12 @@ void OverviewView::resizeEvent(QResizeEvent *)
 
 void OverviewView::showEvent(QShowEvent *)
 {
+    if (!m_entranceClock.isValid()) {
+        m_entranceClock.start();
+        for (OverviewTile *tile : tiles())
+            tile->setArrival(0);
+        m_entrance = new FrameTicker(this, [this] { arrive(); });
+    }
     m_ticker.start();
     setFocus(Qt::OtherFocusReason);
 }

@@ -6,6 +6,7 @@
 #include "overview/OverviewKeys.h"
 #include "overview/OverviewTile.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,7 @@ class QScrollArea;
 
 namespace corvane {
 
+class FrameTicker;
 class OverviewHeader;
 class Store;
 
@@ -44,6 +46,7 @@ public:
     void locate(const QString &id);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -56,6 +59,7 @@ private:
     void layOut();
     void mark(const std::optional<QString> &id);
     void tick();
+    void arrive();
 
     Store &m_store;
     OverlayParts m_parts;
@@ -72,6 +76,9 @@ private:
     QHash<QString, OverviewTile *> m_tiles;
     QList<QWidget *> m_titles;
     QTimer m_ticker;
+    // The tiles' entrance, one after another in grid order, while it runs.
+    FrameTicker *m_entrance = nullptr;
+    QElapsedTimer m_entranceClock;
     int m_ticks = 0;
     UpdateTracker m_tracker;
 };

@@ -82,6 +82,7 @@ TEST_F(OverlayScreens, overview)
     store->setOverview(true);
     settle();
     ASSERT_TRUE(overlays->overview());
+    QTest::qWait(500); // the tiles' entrance
     QTest::keyClick(overlays->overview(), Qt::Key_Down);
     for (const bool dark : {false, true})
         shot(&window, dark, QStringLiteral("overview"));

@@ -144,6 +144,9 @@ TEST_F(OverlaysTest, overviewSearchesFiltersAndLeaves)
     ASSERT_TRUE(overview);
     EXPECT_EQ(overview->tiles().size(), 5);
     EXPECT_TRUE(overview->ticker().isActive());
+    // Tiles arrive one after another and all of them arrive.
+    EXPECT_LT(overview->tiles().last()->arrival(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overview->tiles().last()->arrival() == 1; }, 2000));
 
     // Case and accents do not matter; the counts follow the search.
     QTest::keyClicks(overview, QStringLiteral("NUNEZ"));
@@ -192,6 +195,33 @@ TEST_F(OverlaysTest, overviewArrowsMarkAndReturnOpens)
     QTest::keyClick(overview, Qt::Key_Return);
     EXPECT_EQ(store->selectedAgentID(), below);
     EXPECT_FALSE(store->overview.peek());
+}
+
+TEST_F(OverlaysTest, overviewTakesTheWindowsKeysAndDeletesOnlyAMarkedTile)
+{
+    // A key typed while another widget of the window has the focus still searches.
+    auto *other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->show();
+    store->setOverview(true);
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    QTest::keyClick(other, Qt::Key_B);
+    EXPECT_EQ(overlays->overview()->query(), QStringLiteral("b"));
+
+    // Ctrl+Backspace with nothing marked goes on; with a mark it asks to delete that agent.
+    // A new filter takes the mark away.
+    QTest::keyClick(overlays->overview(), Qt::Key_Escape);
+    overlays->overview()->setFilter(OverviewFilter::waiting);
+    ASSERT_FALSE(overlays->overview()->marked());
+    QKeyEvent unmarked(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier);
+    QApplication::sendEvent(overlays->overview(), &unmarked);
+    EXPECT_FALSE(unmarked.isAccepted());
+    EXPECT_FALSE(store->confirming.peek());
+    QTest::keyClick(overlays->overview(), Qt::Key_Down);
+    QTest::keyClick(overlays->overview(), Qt::Key_Backspace, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(store->confirming.peek());
 }
 
 TEST_F(OverlaysTest, overviewOpensOnTheSelectedAgentAndSpaceLocatesIt)
