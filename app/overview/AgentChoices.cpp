@@ -88,6 +88,18 @@ QList<AgentChoice> modes(const Agent &agent)
     return list;
 }
 
+std::optional<QString> currentEffort(const Agent &agent, const QList<AgentChoice> &levels)
+{
+    if (agent.effort)
+        return agent.effort;
+    if (!agent.effortLabel)
+        return std::nullopt;
+    for (const AgentChoice &level : levels)
+        if (level.label.compare(*agent.effortLabel, Qt::CaseInsensitive) == 0)
+            return level.id;
+    return agent.effortLabel;
+}
+
 bool isCurrent(const QString &id, const QList<AgentChoice> &among, const std::optional<QString> &current)
 {
     if (!current)

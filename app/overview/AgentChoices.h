@@ -34,6 +34,11 @@ QList<AgentChoice> efforts(const Agent &agent, const Snapshot &snapshot);
 // Codex agents cannot plan.
 QList<AgentChoice> modes(const Agent &agent);
 
+// The id of the effort the agent runs at: its reported effort id, else the level its
+// label names (in either language), else the label as the runner wrote it. A label is
+// never compared with ids while the id is known.
+std::optional<QString> currentEffort(const Agent &agent, const QList<AgentChoice> &levels);
+
 // Whether `id` is the agent's current choice: an exact match (ignoring case) among the
 // choices wins outright, else the choice whose id begins the value. At most one choice
 // is ever current.

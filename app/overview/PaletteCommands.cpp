@@ -243,7 +243,7 @@ QList<PaletteEntry> cardOptions(Store &store, const PaletteText &text)
             AgentChoices::isCurrent(model.id, models.options, models.current),
             [s, agent, id = model.id] { s->setModel(agent, id); });
     const QList<AgentChoice> efforts = AgentChoices::efforts(agent, snapshot);
-    const std::optional<QString> effort = agent.effortLabel ? agent.effortLabel : agent.effort;
+    const std::optional<QString> effort = AgentChoices::currentEffort(agent, efforts);
     for (const AgentChoice &level : efforts)
         add(QStringLiteral("effort-") + level.id, tr("Esfuerzo: %1").arg(level.label), QStringLiteral("gauge.medium"),
             AgentChoices::isCurrent(level.id, efforts, effort), [s, agent, id = level.id] { s->setEffort(agent, id); });

@@ -50,6 +50,19 @@ TEST(AgentChoices, isCurrentMarksOneChoiceAtMost)
     EXPECT_TRUE(AgentChoices::isCurrent("opus-4", nested, QStringLiteral("opus-4-1")));
 }
 
+TEST(AgentChoices, theCurrentEffortIsAnIdNeverALabelMixedWithIds)
+{
+    const QList<AgentChoice> levels = AgentChoices::efforts();
+    Agent agent = test::agent("a", Status::ready);
+    EXPECT_EQ(AgentChoices::currentEffort(agent, levels), std::nullopt);
+    agent.effortLabel = QStringLiteral("Muy alto");
+    EXPECT_EQ(AgentChoices::currentEffort(agent, levels), QStringLiteral("xhigh"));
+    agent.effortLabel = QStringLiteral("High");
+    EXPECT_EQ(AgentChoices::currentEffort(agent, levels), QStringLiteral("High"));
+    agent.effort = QStringLiteral("low"); // the id wins over whatever the label says
+    EXPECT_EQ(AgentChoices::currentEffort(agent, levels), QStringLiteral("low"));
+}
+
 TEST(AgentChoices, codexModelsAndTheirEfforts)
 {
     Agent agent = test::agent("a", Status::ready, "p", Agent::Kind::codex);
