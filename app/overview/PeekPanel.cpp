@@ -143,19 +143,22 @@ std::optional<QUrl> address(const std::optional<QString> &text)
     return url;
 }
 
-// A scroll area as tall as its content, up to what the panel leaves it.
+// A scroll area as tall as its content, up to what the panel leaves it: wrapped Markdown
+// measured at the width it has, the inbox card by its own hint.
 class FittedScroll : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    FittedScroll(bool byWidth, QWidget *parent) : QScrollArea(parent), m_byWidth(byWidth) {}
     QSize sizeHint() const override
     {
         const QWidget *content = widget();
         if (!content)
             return QScrollArea::sizeHint();
-        return {QScrollArea::sizeHint().width(),
-                content->heightForWidth(viewport()->width()) > 0 ? content->heightForWidth(viewport()->width())
-                                                                 : content->sizeHint().height()};
+        const int height = m_byWidth ? content->heightForWidth(viewport()->width()) : -1;
+        return {QScrollArea::sizeHint().width(), height > 0 ? height : content->sizeHint().height()};
     }
+
+private:
+    bool m_byWidth;
 };
 
 } // namespace
@@ -166,6 +169,7 @@ PeekPanel::PeekPanel(Store &store, OverlayParts parts, Agent agent, QWidget *par
     setObjectName(QStringLiteral("peek"));
     setFocusPolicy(Qt::StrongFocus);
     m_card = new Card(this);
+    m_card->installEventFilter(this);
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -223,15 +227,17 @@ void PeekPanel::rebuild()
     auto *layout = new QVBoxLayout(m_upperContent);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *scroll = new FittedScroll(m_upperContent);
+    const bool waiting = m_agent.status == Status::needsYou;
+    auto *scroll = new FittedScroll(!waiting, m_upperContent);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (m_agent.status == Status::needsYou) {
+    if (waiting) {
         auto *holder = new QWidget;
         auto *box = new QVBoxLayout(holder);
         box->setContentsMargins(16, 16, 16, 16);
         if (m_parts.inboxCard)
             box->addWidget(m_parts.inboxCard(m_store, m_agent, holder));
+        box->addStretch(1);
         scroll->setWidget(holder);
     } else {
         layout->addWidget(header());
@@ -240,6 +246,8 @@ void PeekPanel::rebuild()
         scroll->setWidget(body);
     }
     clearScroll(scroll);
+    // The scroll area keeps its content's changes of size to itself; the card listens.
+    scroll->widget()->installEventFilter(this);
     layout->addWidget(scroll, 1);
     m_upper->addWidget(m_upperContent);
     fillFooter();
@@ -436,14 +444,33 @@ void PeekPanel::place()
     if (cardWidth <= 0)
         return;
     const int maxHeight = int(0.8 * height());
-    m_card->setFixedWidth(cardWidth);
-    m_card->setMaximumHeight(maxHeight);
+    const int left = (width() - cardWidth) / 2;
+    // Laid out once at full height so the message knows its width, then as tall as it needs.
+    m_card->setGeometry(left, 0, cardWidth, maxHeight);
+    // Layout items keep a widget's size hint until it says it changed.
+    if (m_upperContent)
+        if (auto *scroll = m_upperContent->findChild<QScrollArea *>())
+            scroll->updateGeometry();
+    m_card->layout()->invalidate();
     m_card->layout()->activate();
-    const int cardHeight = std::min(maxHeight,
-                                    m_card->layout()->heightForWidth(cardWidth) > 0
-                                        ? m_card->layout()->heightForWidth(cardWidth)
-                                        : m_card->sizeHint().height());
-    m_card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
+    const int cardHeight = std::min(maxHeight, m_card->layout()->sizeHint().height());
+    m_card->setGeometry(left, (height() - cardHeight) / 2, cardWidth, cardHeight);
+    m_placedHeight = cardHeight;
+}
+
+bool PeekPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // Wrapped text settles its height once it knows its width: the card follows, until its
+    // height stops changing.
+    if (event->type() == QEvent::LayoutRequest && !m_placing) {
+        m_placing = true;
+        const int before = m_placedHeight;
+        place();
+        if (m_placedHeight != before)
+            QMetaObject::invokeMethod(this, &PeekPanel::place, Qt::QueuedConnection);
+        m_placing = false;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace corvane

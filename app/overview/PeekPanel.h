@@ -42,6 +42,7 @@ public:
     void close();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -66,6 +67,8 @@ private:
     QLineEdit *m_reply;
     PillButton *m_main;
     QList<PillButton *> m_extra;
+    int m_placedHeight = 0;
+    bool m_placing = false;
 };
 
 } // namespace corvane
