@@ -298,6 +298,33 @@ TEST_F(OverlaysTest, peekShowsWhatEachStatusAsks)
     EXPECT_FALSE(overlays->peek());
 }
 
+TEST_F(OverlaysTest, peekOpensOnlyWebAddresses)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    Agent &ana = snapshot.agents[0];
+    ana.artifactUrl = QStringLiteral("file:///etc/passwd");
+    ana.pullRequest = PullRequest{.number = 12, .url = QStringLiteral("https://ejemplo.es/pr/12")};
+    store->apply(snapshot);
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    ASSERT_TRUE(overlays->peek());
+    QStringList buttons;
+    for (PillButton *button : overlays->peek()->footerButtons())
+        buttons << button->text();
+    EXPECT_EQ(buttons, QStringList{"Ver PR #12"});
+
+    // A newer snapshot of the same agent keeps the typed reply.
+    QTest::keyClicks(overlays->peek()->reply(), QStringLiteral("hola"));
+    ana.artifactUrl = QStringLiteral("https://ejemplo.es/a");
+    store->apply(snapshot);
+    settle();
+    buttons.clear();
+    for (PillButton *button : overlays->peek()->footerButtons())
+        buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{"Abrir artifact", "Ver PR #12"}));
+    EXPECT_EQ(overlays->peek()->reply()->text(), QStringLiteral("hola"));
+}
+
 TEST_F(OverlaysTest, peekIsAsWideAsTheSpaceAllows)
 {
     store->setPeekID(QStringLiteral("ana"));
