@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 namespace corvane {
@@ -18,6 +19,9 @@ struct OverlayParts {
     std::function<QWidget *(Store &, const Agent &, QWidget *parent)> inboxCard;
     // Why a failed agent stopped, in one sentence.
     std::function<QString(const Agent &)> cause;
+    // The menu of the agent's board card, the same as a secondary click on the card shows;
+    // null without a card for it.
+    std::function<QMenu *(Store &, const QString &agentID, QWidget *parent)> agentMenu;
 };
 
 } // namespace corvane

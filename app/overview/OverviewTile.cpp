@@ -11,6 +11,7 @@
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -424,6 +425,11 @@ void OverviewTile::mouseMoveEvent(QMouseEvent *event)
         setToolTip(over ? labels[int(*over)] : tr("Abrir %1 a toda la ventana").arg(m_agent.shownName()));
         update();
     }
+}
+
+void OverviewTile::contextMenuEvent(QContextMenuEvent *event)
+{
+    emit menuWanted(event->globalPos());
 }
 
 void OverviewTile::mousePressEvent(QMouseEvent *event)

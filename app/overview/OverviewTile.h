@@ -57,6 +57,8 @@ public:
 
 signals:
     void triggered(OverviewTile::Action action);
+    // A secondary click asks for the agent's menu at this place on the screen.
+    void menuWanted(QPoint global);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,6 +67,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     qreal paintTop(QPainter &painter, const QRectF &area, qreal s);

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -210,6 +211,14 @@ void OverviewView::layOut()
                     case OverviewTile::Action::open: open(shown.id); break;
                     case OverviewTile::Action::locate: locate(shown.id); break;
                     case OverviewTile::Action::remove: m_store.deleteAgent(shown); break;
+                    }
+                });
+                connect(tile, &OverviewTile::menuWanted, this, [this, tile](QPoint global) {
+                    if (!m_parts.agentMenu)
+                        return;
+                    if (QMenu *menu = m_parts.agentMenu(m_store, tile->agent().id, this)) {
+                        menu->setAttribute(Qt::WA_DeleteOnClose);
+                        menu->popup(global);
                     }
                 });
             }

@@ -1,5 +1,7 @@
 #include "shell/RootView.h"
 
+#include "card/AgentMenu.h"
+#include "card/CardActions.h"
 #include "card/StatusSummary.h"
 #include "overview/BoardOverlays.h"
 #include "shell/BoardPills.h"
@@ -231,7 +233,11 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     OverlayParts parts{.inboxCard = [](Store &s, const Agent &agent, QWidget *parent) -> QWidget * {
                            return new InboxCard(s, agent, true, parent);
                        },
-                       .cause = &StatusSummary::cause};
+                       .cause = &StatusSummary::cause,
+                       .agentMenu = [](Store &s, const QString &id, QWidget *parent) -> QMenu * {
+                           auto *card = s.canvas() ? dynamic_cast<CardActions *>(s.canvas()->card(id)) : nullptr;
+                           return card ? agentMenu(card->menuItems(), parent) : nullptr;
+                       }};
     auto *overlays = new BoardOverlays(store, std::move(parts), this, m_split);
     connect(this, &RootView::paletteWanted, overlays, &BoardOverlays::showPalette);
 

@@ -12,8 +12,10 @@
 #include "ui/PillPicker.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 using namespace corvane;
@@ -58,7 +60,11 @@ protected:
                     card->setObjectName(QStringLiteral("inboxCard"));
                     return card;
                 },
-                .cause = [](const Agent &) { return QStringLiteral("Se cortó la conexión."); }};
+                .cause = [](const Agent &) { return QStringLiteral("Se cortó la conexión."); },
+                .agentMenu = [this](Store &, const QString &id, QWidget *) -> QMenu * {
+                    menusAsked << id;
+                    return nullptr; // no card on this board
+                }};
     }
 
     QList<RecordedRequest> orders(const QString &id, int count = 1)
@@ -75,6 +81,7 @@ protected:
             QApplication::processEvents();
     }
 
+    QStringList menusAsked;
     FakeRunner runner;
     QWidget window;
     BoardOverlays *overlays = nullptr;
@@ -222,6 +229,18 @@ TEST_F(OverlaysTest, overviewTakesTheWindowsKeysAndDeletesOnlyAMarkedTile)
     QTest::keyClick(overlays->overview(), Qt::Key_Backspace, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(store->confirming.peek());
+}
+
+TEST_F(OverlaysTest, aTilesSecondaryClickAsksForItsCardsMenu)
+{
+    store->setOverview(true);
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    OverviewTile *tile = overlays->overview()->tiles().at(2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, tile->rect().center(), tile->mapToGlobal(tile->rect().center()));
+    QApplication::sendEvent(tile, &click);
+    EXPECT_EQ(menusAsked, QStringList{tile->agent().id});
+    EXPECT_TRUE(store->overview.peek()); // no card, no menu, nothing else happens
 }
 
 TEST_F(OverlaysTest, overviewOpensOnTheSelectedAgentAndSpaceLocatesIt)

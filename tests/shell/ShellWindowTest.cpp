@@ -9,6 +9,7 @@
 #include "mascot/ZozevEditor.h"
 #include "overview/AppearancePopover.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewView.h"
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
@@ -30,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -268,6 +270,22 @@ TEST_F(ShellWindowTest, ThePeekAnswersAWaitingAgentAndThePaletteAndPopoverOpenOn
               (QJsonObject{{"id", "q1"}, {"decision", "allow"}}));
     store->setPeekID(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !window->findChild<PeekPanel *>(); }));
+
+    // The overview's tile offers the menu of the agent's board card.
+    store->setOverview(true);
+    OverviewView *overview = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (overview = window->findChild<OverviewView *>()) && overview->isVisible(); }));
+    ASSERT_EQ(overview->tiles().size(), 1);
+    OverviewTile *tile = overview->tiles().first();
+    QContextMenuEvent secondary(QContextMenuEvent::Mouse, tile->rect().center(),
+                                tile->mapToGlobal(tile->rect().center()));
+    QApplication::sendEvent(tile, &secondary);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = overview->findChild<QMenu *>()) && menu->isVisible(); }));
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+    store->setOverview(false);
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<OverviewView *>(); }));
 
     // The search command opens the palette over the window.
     store->setOrderFocus(store->orderFocus.peek() + 1);
