@@ -94,7 +94,7 @@ void OverviewTile::show(const Agent &agent, const TileState &state)
     m_state = state;
     setToolTip(tr("Abrir %1 a toda la ventana").arg(agent.shownName()));
     setAccessibleName(agent.shownName());
-    update();
+    updateWithGlow();
 }
 
 void OverviewTile::setArrival(qreal progress)
@@ -103,7 +103,14 @@ void OverviewTile::setArrival(qreal progress)
     if (progress == m_arrival)
         return;
     m_arrival = progress;
+    updateWithGlow();
+}
+
+void OverviewTile::updateWithGlow()
+{
     update();
+    if (parentWidget())
+        parentWidget()->update(geometry().adjusted(-30, -30, 30, 40));
 }
 
 qreal OverviewTile::scaleFor(qreal width)
@@ -400,17 +407,42 @@ void OverviewTile::paintActions(QPainter &painter)
     }
 }
 
+QList<OverviewTile::Glow> OverviewTile::glows() const
+{
+    const bool dark = isDark(this);
+    const auto tinted = [](QColor color, qreal opacity) {
+        color.setAlphaF(color.alphaF() * opacity);
+        return color;
+    };
+    const bool needs = m_agent.status == Status::needsYou;
+    QList<Glow> list;
+    if (needs)
+        list.append({tinted(Theme::luceroRing.resolve(dark), 0.35), 18, 3});
+    else if (fresh())
+        list.append({tinted(Theme::freshRing.resolve(dark), 0.28), 18, 3});
+    else
+        list.append({QColor::fromRgbF(0, 0, 0, 0.08), 8, 3});
+    if (m_hovering && !needs && !fresh())
+        list.append({QColor::fromRgbF(0, 0, 0, 0.16), 18, 8});
+    return list;
+}
+
+void OverviewTile::setHovering(bool hovering)
+{
+    m_hovering = hovering;
+    if (!hovering)
+        m_hoveredAction.reset();
+    updateWithGlow();
+}
+
 void OverviewTile::enterEvent(QEnterEvent *)
 {
-    m_hovering = true;
-    update();
+    setHovering(true);
 }
 
 void OverviewTile::leaveEvent(QEvent *)
 {
-    m_hovering = false;
-    m_hoveredAction.reset();
-    update();
+    setHovering(false);
 }
 
 void OverviewTile::mouseMoveEvent(QMouseEvent *event)

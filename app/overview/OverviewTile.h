@@ -52,6 +52,15 @@ public:
     bool fresh() const;
     // A ready agent whose result was seen and which has last words.
     bool reviewed() const;
+    // The soft light the grid paints under the tile: its colour, blur radius and drop.
+    struct Glow {
+        QColor color;
+        qreal radius = 8;
+        qreal drop = 3;
+    };
+    // The glow, then the lift of a hovered tile (none when it does not lift).
+    QList<Glow> glows() const;
+    bool hovering() const { return m_hovering; }
     // The three buttons' rectangles while the bar shows, else empty.
     QList<std::pair<Action, QRectF>> actionRects() const;
 
@@ -76,6 +85,9 @@ private:
     void paintWhat(QPainter &painter, const QRectF &area, qreal s);
     void paintActions(QPainter &painter);
     QColor ringColor() const;
+    void setHovering(bool hovering);
+    // Repaints the tile and, on the grid under it, its glow.
+    void updateWithGlow();
 
     Store &m_store;
     Agent m_agent;

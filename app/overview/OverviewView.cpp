@@ -68,6 +68,38 @@ private:
     QList<Agent> m_agents;
 };
 
+// The grid behind the tiles, which paints each tile's glow and hover lift around it: a
+// blur approximated by widening, fading copies of the tile's shape.
+class TileGround : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (const OverviewTile *tile : findChildren<OverviewTile *>(Qt::FindDirectChildrenOnly)) {
+            if (!tile->isVisible() || tile->arrival() <= 0
+                || !event->rect().intersects(tile->geometry().adjusted(-30, -30, 30, 40)))
+                continue;
+            for (const OverviewTile::Glow &glow : tile->glows()) {
+                const int steps = int(glow.radius / 2);
+                QColor color = glow.color;
+                color.setAlphaF(color.alphaF() * tile->arrival() / steps);
+                for (int i = steps; i >= 1; --i) {
+                    const qreal spread = i * glow.radius / steps;
+                    const QRectF shape = QRectF(tile->geometry())
+                                             .adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2)
+                                             .translated(0, glow.drop);
+                    painter.fillPath(Painting::rounded(shape, 20 + spread / 2), color);
+                }
+            }
+        }
+    }
+};
+
 std::optional<Arrow> arrowOf(int key)
 {
     switch (key) {
@@ -92,7 +124,7 @@ OverviewView::OverviewView(Store &store, OverlayParts parts, QWidget *parent)
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_content = new QWidget;
+    m_content = new TileGround;
     m_content->setAutoFillBackground(false);
     m_scroll->setWidget(m_content);
     clearScroll(m_scroll);
