@@ -414,7 +414,19 @@ void PeekPanel::close()
 
 void PeekPanel::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, int(255 * 0.28)));
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.28)));
+    // The card's shadow, 18 down with a 40 blur: widening, fading copies of its shape.
+    painter.setRenderHint(QPainter::Antialiasing);
+    constexpr int steps = 10;
+    // Stacked copies darken where they overlap: half the alpha reads as the soft 28 %.
+    const QColor shade = QColor::fromRgbF(0, 0, 0, 0.14 / steps);
+    for (int i = steps; i >= 1; --i) {
+        const qreal spread = i * 40.0 / steps;
+        const QRectF shape =
+            QRectF(m_card->geometry()).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2).translated(0, 18);
+        painter.fillPath(Painting::rounded(shape, radius + spread / 2), shade);
+    }
 }
 
 void PeekPanel::mousePressEvent(QMouseEvent *)
