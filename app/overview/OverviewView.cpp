@@ -235,6 +235,7 @@ void OverviewView::layOut()
         for (qsizetype i = 0; i < section.agents.size(); ++i) {
             const Agent &agent = section.agents[i];
             OverviewTile *tile = m_tiles.take(agent.id);
+            const bool joins = !tile;
             if (!tile) {
                 tile = new OverviewTile(m_store, m_content);
                 connect(tile, &OverviewTile::triggered, this, [this, tile](OverviewTile::Action action) {
@@ -275,6 +276,8 @@ void OverviewView::layOut()
             tile->setVisible(true);
             m_frames.insert(agent.id, frame);
             kept.insert(agent.id, tile);
+            if (joins && m_clock.isValid())
+                arriveLater(tile, 0);
         }
         const int rows = int((section.agents.size() + fit.columns - 1) / fit.columns);
         y += rows * h + std::max(0, rows - 1) * gap;
@@ -395,24 +398,32 @@ void OverviewView::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
-// Tiles arrive 15 ms apart in grid order, the ninth and later together at 120 ms, each
-// easing in over 310 ms (150 ms with reduced motion).
+// Tiles arrive 15 ms apart in grid order when the overview opens, the ninth and later
+// together at 120 ms, and a tile that joins later arrives at once; each eases in over 310 ms
+// (150 ms with reduced motion).
+void OverviewView::arriveLater(OverviewTile *tile, qint64 delay)
+{
+    tile->setArrival(0);
+    m_arriving.insert(tile->agent().id, m_clock.elapsed() + delay);
+    if (!m_arrivals)
+        m_arrivals = new FrameTicker(this, [this] { arrive(); });
+}
+
 void OverviewView::arrive()
 {
-    const qint64 elapsed = m_entranceClock.elapsed();
+    const qint64 now = m_clock.elapsed();
     const Motion::Timing timing = Motion::timing(Motion::easeOut(), 310);
-    const QList<OverviewTile *> shown = tiles();
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const qint64 delay = std::min<qint64>(i * 15, 120);
-        const qreal linear = std::clamp(qreal(elapsed - delay) / timing.ms, 0.0, 1.0);
-        shown[i]->setArrival(timing.curve.valueForProgress(linear));
+    for (auto it = m_arriving.begin(); it != m_arriving.end();) {
+        OverviewTile *tile = m_tiles.value(it.key());
+        const qreal linear = std::clamp(qreal(now - it.value()) / timing.ms, 0.0, 1.0);
+        if (tile)
+            tile->setArrival(timing.curve.valueForProgress(linear));
+        it = !tile || linear >= 1 ? m_arriving.erase(it) : std::next(it);
     }
-    if (elapsed > 120 + timing.ms) {
-        for (OverviewTile *tile : shown)
-            tile->setArrival(1);
-        m_entrance->invalidate();
-        m_entrance->deleteLater();
-        m_entrance = nullptr;
+    if (m_arriving.isEmpty()) {
+        m_arrivals->invalidate();
+        m_arrivals->deleteLater();
+        m_arrivals = nullptr;
     }
 }
 
@@ -450,11 +461,11 @@ void OverviewView::resizeEvent(QResizeEvent *)
 
 void OverviewView::showEvent(QShowEvent *)
 {
-    if (!m_entranceClock.isValid()) {
-        m_entranceClock.start();
-        for (OverviewTile *tile : tiles())
-            tile->setArrival(0);
-        m_entrance = new FrameTicker(this, [this] { arrive(); });
+    if (!m_clock.isValid()) {
+        m_clock.start();
+        const QList<OverviewTile *> shown = tiles();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            arriveLater(shown[i], std::min<qint64>(i * 15, 120));
     }
     m_ticker.start();
     setFocus(Qt::OtherFocusReason);

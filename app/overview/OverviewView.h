@@ -60,6 +60,8 @@ private:
     void mark(const std::optional<QString> &id);
     void tick();
     void arrive();
+    // Starts a tile's arrival `delay` ms after now.
+    void arriveLater(OverviewTile *tile, qint64 delay);
 
     Store &m_store;
     OverlayParts m_parts;
@@ -76,9 +78,11 @@ private:
     QHash<QString, OverviewTile *> m_tiles;
     QList<QWidget *> m_titles;
     QTimer m_ticker;
-    // The tiles' entrance, one after another in grid order, while it runs.
-    FrameTicker *m_entrance = nullptr;
-    QElapsedTimer m_entranceClock;
+    // Tiles arriving, by agent id, with when each starts on the overview's clock; the frame
+    // ticker runs while any is.
+    QHash<QString, qint64> m_arriving;
+    FrameTicker *m_arrivals = nullptr;
+    QElapsedTimer m_clock;
     int m_ticks = 0;
     UpdateTracker m_tracker;
 };

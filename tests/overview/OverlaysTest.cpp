@@ -154,6 +154,20 @@ TEST_F(OverlaysTest, overviewSearchesFiltersAndLeaves)
     // Tiles arrive one after another and all of them arrive.
     EXPECT_LT(overview->tiles().last()->arrival(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return overview->tiles().last()->arrival() == 1; }, 2000));
+    // An agent that joins later arrives too.
+    Snapshot more = store->snapshot.peek();
+    more.agents.append(named("eva", Status::ready, "web", "eva"));
+    store->apply(more);
+    settle();
+    ASSERT_EQ(overview->tiles().size(), 6);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (OverviewTile *tile : overview->tiles())
+                if (tile->arrival() < 1)
+                    return false;
+            return true;
+        },
+        2000));
 
     // Case and accents do not matter; the counts follow the search.
     QTest::keyClicks(overview, QStringLiteral("NUNEZ"));
