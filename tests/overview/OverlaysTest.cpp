@@ -417,6 +417,25 @@ TEST_F(OverlaysTest, cardCommandsFollowTheSelectedCard)
                     .isEmpty());
 }
 
+TEST_F(OverlaysTest, pagesCountWhoWaitsAndLayoutsMarkTheStoredOne)
+{
+    const QList<PaletteEntry> pages = PaletteCommands::pages(*store);
+    ASSERT_EQ(pages.first().id, QStringLiteral("inbox"));
+    EXPECT_EQ(pages.first().detail, QStringLiteral("1 agente"));
+
+    const auto current = [this] {
+        QStringList marked;
+        for (const PaletteEntry &entry : PaletteCommands::actions(*store))
+            if (entry.detail == QStringLiteral("Actual"))
+                marked << entry.id;
+        return marked;
+    };
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("columns"));
+    EXPECT_EQ(current(), QStringList{"organize-columns"});
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("spiral"));
+    EXPECT_EQ(current(), QStringList{"organize-free"});
+}
+
 TEST_F(OverlaysTest, appearancePopoverStoresBothChoices)
 {
     auto *popover = new AppearancePopover(defaults);
