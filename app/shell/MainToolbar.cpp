@@ -2,8 +2,8 @@
 
 #include "awake/Awake.h"
 #include "awake/AwakePopover.h"
+#include "overview/AppearancePopover.h"
 #include "platform/Defaults.h"
-#include "shell/CorvaneApp.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/Support.h"
 #include "store/BoardLayout.h"
@@ -212,32 +212,21 @@ void MainToolbar::addAwake()
     addAction(m_awake);
 }
 
-// Until the appearance popover exists, a menu of the three choices stands in for it.
 void MainToolbar::addAppearance()
 {
-    auto *menu = new QMenu(this);
-    m_built.append(menu);
-    const QString stored = m_store.defaults().string(QStringLiteral("appearance"), QStringLiteral("system"));
-    const std::pair<QString, QString> choices[] = {{QStringLiteral("system"), tr("Sistema")},
-                                                   {QStringLiteral("light"), tr("Claro")},
-                                                   {QStringLiteral("dark"), tr("Oscuro")}};
-    for (const auto &[value, title] : choices) {
-        QAction *choice = menu->addAction(title);
-        choice->setCheckable(true);
-        choice->setChecked(value == stored);
-        connect(choice, &QAction::triggered, this, [this, value = value] {
-            m_store.defaults().setString(QStringLiteral("appearance"), value);
-            applyAppearance(value);
-        });
-    }
     auto *button = new QToolButton(this);
     m_built.append(button);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIcon(symbol(this, QStringLiteral("circle.lefthalf.filled")));
     button->setText(tr("Apariencia"));
     button->setToolTip(tr("Apariencia"));
-    button->setMenu(menu);
+    connect(button, &QToolButton::clicked, this, [this, button] {
+        auto *popover = new AppearancePopover(m_store.defaults(), button);
+        popover->adjustSize();
+        const QPoint below = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
+        popover->move(below.x() - popover->width() / 2, below.y() + 4);
+        popover->show();
+    });
     addWidget(button);
 }
 

@@ -1,8 +1,13 @@
 #include "shell/RootView.h"
 
+#include "card/AgentMenu.h"
+#include "card/CardActions.h"
+#include "card/StatusSummary.h"
+#include "overview/BoardOverlays.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/FirstRunOffers.h"
+#include "shell/InboxCard.h"
 #include "shell/LaunchServices.h"
 #include "shell/MainToolbar.h"
 #include "shell/ShellLog.h"
@@ -223,6 +228,18 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     addToolBar(m_toolbar);
     connect(m_toolbar, &MainToolbar::paletteWanted, this, &RootView::paletteWanted);
     fillMenuBar(menuBar(), store, app);
+
+    // The overview, the peek and the command palette lie over the whole content.
+    OverlayParts parts{.inboxCard = [](Store &s, const Agent &agent, QWidget *parent) -> QWidget * {
+                           return new InboxCard(s, agent, true, parent);
+                       },
+                       .cause = &StatusSummary::cause,
+                       .agentMenu = [](Store &s, const QString &id, QWidget *parent) -> QMenu * {
+                           auto *card = s.canvas() ? dynamic_cast<CardActions *>(s.canvas()->card(id)) : nullptr;
+                           return card ? agentMenu(card->menuItems(), parent) : nullptr;
+                       }};
+    auto *overlays = new BoardOverlays(store, std::move(parts), this, m_split);
+    connect(this, &RootView::paletteWanted, overlays, &BoardOverlays::showPalette);
 
     // Folders dropped anywhere on the detail column become projects.
     m_detail->setAcceptDrops(true);

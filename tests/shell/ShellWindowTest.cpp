@@ -7,6 +7,10 @@
 
 #include "link/Engine.h"
 #include "mascot/ZozevEditor.h"
+#include "overview/AppearancePopover.h"
+#include "overview/CommandPalette.h"
+#include "overview/OverviewView.h"
+#include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
 #include "shell/ActivityView.h"
@@ -27,15 +31,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <qcoro/qcorotask.h>
 
@@ -234,6 +242,71 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
     // A remote board has no runner of this computer to stop: quitting asks nothing.
     EXPECT_TRUE(QCoro::waitFor(app->delegate().shouldQuit()));
     EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ShellWindowTest, ThePeekAnswersAWaitingAgentAndThePaletteAndPopoverOpenOnRequest)
+{
+    FakeRunner runner;
+    const QUuid server = addServer(runner.base().toString(), runner.token());
+    store->setServerID(server);
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+    runner.pushSnapshot(waitingState(true));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+
+    // The peek of a waiting agent is its inbox card, which answers it.
+    store->setPeekID(QStringLiteral("a1"));
+    PeekPanel *peek = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (peek = window->findChild<PeekPanel *>()) && peek->isVisible(); }));
+    InboxCard *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = peek->findChild<InboxCard *>()) && card->allowButton(); }));
+    saveScreen(window, QStringLiteral("peek-waiting"));
+    runner.reply("POST", QStringLiteral("api/agents/a1/permission"), FakeReply::json(QJsonObject{{"ok", true}}));
+    card->allowButton()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/agents/a1/permission")).isEmpty(); }));
+    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/agents/a1/permission"))[0].json(),
+              (QJsonObject{{"id", "q1"}, {"decision", "allow"}}));
+    store->setPeekID(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<PeekPanel *>(); }));
+
+    // The overview's tile offers the menu of the agent's board card.
+    store->setOverview(true);
+    OverviewView *overview = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (overview = window->findChild<OverviewView *>()) && overview->isVisible(); }));
+    ASSERT_EQ(overview->tiles().size(), 1);
+    OverviewTile *tile = overview->tiles().first();
+    QContextMenuEvent secondary(QContextMenuEvent::Mouse, tile->rect().center(),
+                                tile->mapToGlobal(tile->rect().center()));
+    QApplication::sendEvent(tile, &secondary);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = overview->findChild<QMenu *>()) && menu->isVisible(); }));
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+    store->setOverview(false);
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<OverviewView *>(); }));
+
+    // The search command opens the palette over the window.
+    store->setOrderFocus(store->orderFocus.peek() + 1);
+    CommandPalette *palette = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (palette = window->findChild<CommandPalette *>()) && palette->isVisible(); }));
+    saveScreen(window, QStringLiteral("palette"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(palette->field(), &escape);
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<CommandPalette *>(); }));
+
+    // The toolbar's appearance item opens its popover.
+    QToolButton *appearance = nullptr;
+    for (QToolButton *button : window->toolbar()->findChildren<QToolButton *>())
+        if (button->text() == QStringLiteral("Apariencia"))
+            appearance = button;
+    ASSERT_TRUE(appearance);
+    appearance->click();
+    AppearancePopover *popover = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (popover = appearance->findChild<AppearancePopover *>()) && popover->isVisible(); }));
+    popover->close();
 }
 
 TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)

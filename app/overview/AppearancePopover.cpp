@@ -1,0 +1,170 @@
+#include "overview/AppearancePopover.h"
+
+#include "platform/Defaults.h"
+#include "ui/AccentState.h"
+#include "ui/HandCursor.h"
+#include "ui/Look.h"
+#include "ui/Painting.h"
+#include "ui/PillPicker.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+const QString appearanceKey = QStringLiteral("appearance");
+const QString tileLookKey = QStringLiteral("tileLook");
+
+struct SwatchPalette {
+    QColor ground, bar, line;
+};
+const SwatchPalette lightSwatch{QColor(245, 246, 248), QColor(185, 191, 203), QColor(221, 225, 232)};
+const SwatchPalette darkSwatch{QColor(23, 23, 23), QColor(82, 82, 82), QColor(38, 38, 38)};
+
+void paintMiniCard(QPainter &painter, const QRectF &area, const SwatchPalette &colors)
+{
+    painter.fillRect(area, colors.ground);
+    const qreal x = area.left() + 8;
+    qreal y = area.top() + 8;
+    painter.fillPath(Painting::capsule(QRectF(x, y, 40, 6)), colors.bar);
+    y += 6 + 6;
+    painter.fillPath(Painting::capsule(QRectF(x, y, 64, 4)), colors.line);
+    y += 4 + 6;
+    painter.fillPath(Painting::capsule(QRectF(x, y, 50, 4)), colors.line);
+}
+
+// One miniature card for a card look; a click chooses it.
+class TileSwatch : public QWidget {
+public:
+    TileSwatch(QString look, QString title, platform::Defaults &defaults, QWidget *parent)
+        : QWidget(parent), m_look(std::move(look)), m_title(std::move(title)), m_defaults(defaults)
+    {
+        setMinimumHeight(58 + 7 + 18);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(m_title);
+        connect(&AccentState::shared(), &AccentState::accentChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool selected = m_defaults.string(tileLookKey, QStringLiteral("auto")) == m_look;
+        const QRectF preview((width() - 88) / 2.0, 0, 88, 58);
+        const QPainterPath shape = Painting::rounded(preview, 10);
+        painter.save();
+        painter.setClipPath(shape);
+        if (m_look == u"dark") {
+            paintMiniCard(painter, preview, darkSwatch);
+        } else {
+            paintMiniCard(painter, preview, lightSwatch);
+            if (m_look != u"light") {
+                // The lower right half, below the diagonal from the top right corner.
+                QPainterPath half;
+                half.moveTo(preview.topRight());
+                half.lineTo(preview.bottomRight());
+                half.lineTo(preview.bottomLeft());
+                half.closeSubpath();
+                painter.setClipPath(half, Qt::IntersectClip);
+                paintMiniCard(painter, preview, darkSwatch);
+            }
+        }
+        painter.restore();
+        const QColor primary = palette().color(QPalette::WindowText);
+        QColor ring = primary;
+        ring.setAlphaF(0.12);
+        if (selected)
+            Painting::strokeInside(painter, preview, 10, tones(AccentState::shared().accent()).ink.resolve(this), 2.5);
+        else
+            Painting::strokeInside(painter, preview, 10, ring, 1);
+        const QFont font = Painting::font(12, selected ? QFont::DemiBold : QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(selected ? primary : BUI::text2.resolve(this));
+        const QRectF caption(0, preview.bottom() + 7, width(), 18);
+        painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop,
+                         QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, width()));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        m_defaults.setString(tileLookKey, m_look);
+        for (QWidget *sibling : parentWidget()->findChildren<TileSwatch *>())
+            sibling->update();
+    }
+
+private:
+    QString m_look;
+    QString m_title;
+    platform::Defaults &m_defaults;
+};
+
+QLabel *text(const QString &value, const QFont &font, bool secondary, QWidget *parent)
+{
+    auto *label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, BUI::text2.resolve(parent));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+} // namespace
+
+AppearancePopover::AppearancePopover(platform::Defaults &defaults, QWidget *parent)
+    : QWidget(parent, Qt::Popup), m_defaults(defaults)
+{
+    setObjectName(QStringLiteral("appearancePopover"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(330);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(text(tr("Apariencia"), Painting::font(15, QFont::DemiBold), false, this));
+    QLabel *window = text(tr("Ventana"), Painting::font(12, QFont::DemiBold), true, this);
+    window->setContentsMargins(0, 2, 0, 0);
+    column->addWidget(window);
+    m_window = new PillPicker({{QStringLiteral("system"), tr("Sistema")},
+                               {QStringLiteral("light"), tr("Clara")},
+                               {QStringLiteral("dark"), tr("Oscura")}},
+                              this);
+    m_window->setSelection(defaults.string(appearanceKey, QStringLiteral("system")));
+    connect(m_window, &PillPicker::activated, this, [this](const QVariant &value) {
+        m_window->setSelection(value);
+        m_defaults.setString(appearanceKey, value.toString());
+        Look::shared().apply(Look::choiceFrom(value.toString()));
+    });
+    column->addWidget(m_window);
+    QLabel *cards = text(tr("Tarjetas"), Painting::font(12, QFont::DemiBold), true, this);
+    cards->setContentsMargins(0, 6, 0, 0);
+    column->addWidget(cards);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    const std::pair<QString, QString> looks[] = {{QStringLiteral("auto"), tr("Como la ventana")},
+                                                 {QStringLiteral("light"), tr("Claras")},
+                                                 {QStringLiteral("dark"), tr("Oscuras")}};
+    for (const auto &[look, title] : looks) {
+        auto *swatch = new TileSwatch(look, title, defaults, this);
+        m_swatches.append(swatch);
+        row->addWidget(swatch, 1);
+    }
+    column->addLayout(row);
+    QLabel *note = text(tr("Las terminales siempre se ven oscuras. También está en Ajustes."), Painting::font(12), true,
+                        this);
+    note->setWordWrap(true);
+    note->setContentsMargins(0, 2, 0, 0);
+    column->addWidget(note);
+}
+
+} // namespace corvane

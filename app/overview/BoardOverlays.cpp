@@ -1,0 +1,100 @@
+#include "overview/BoardOverlays.h"
+
+#include "overview/CommandPalette.h"
+#include "overview/OverviewView.h"
+#include "overview/PeekPanel.h"
+#include "store/Store.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace corvane {
+
+BoardOverlays::BoardOverlays(Store &store, OverlayParts parts, QWidget *window, QWidget *area)
+    : QObject(window), m_store(store), m_parts(std::move(parts)), m_window(window), m_area(area)
+{
+    m_area->installEventFilter(this);
+    m_tracker.setUpdate([this] { refresh(); });
+    m_tracker.track();
+}
+
+CommandPalette *BoardOverlays::palette() const
+{
+    return m_palette;
+}
+
+OverviewView *BoardOverlays::overview() const
+{
+    return m_overview;
+}
+
+PeekPanel *BoardOverlays::peek() const
+{
+    return m_peek;
+}
+
+void BoardOverlays::showPalette()
+{
+    if (m_palette)
+        return;
+    m_palette = new CommandPalette(m_store, m_window);
+    // Gone at once, so that it may open again at once; deleted once its own event ends.
+    connect(m_palette, &CommandPalette::closed, this, [this] {
+        m_palette->deleteLater();
+        m_palette.clear();
+    });
+    place(m_palette);
+    m_palette->show();
+    m_palette->raise();
+    m_palette->field()->setFocus();
+}
+
+void BoardOverlays::refresh()
+{
+    if (m_store.overview.get() && !m_overview) {
+        m_overview = new OverviewView(m_store, m_parts, m_window);
+        place(m_overview);
+        m_overview->show();
+        if (m_palette)
+            m_palette->raise();
+    } else if (!m_store.overview.get() && m_overview) {
+        delete m_overview;
+    }
+
+    // The peek shows over the board page alone, for an agent the snapshot still has.
+    std::optional<Agent> peeked;
+    if (const std::optional<QString> &id = m_store.peekID();
+        id && m_store.page.get() == Page::board && !m_store.overview.get())
+        for (const Agent &agent : m_store.snapshot.get().agents)
+            if (agent.id == *id)
+                peeked = agent;
+    if (peeked && m_peek && m_peek->agent().id == peeked->id) {
+        m_peek->setAgent(*peeked);
+    } else {
+        delete m_peek;
+        if (peeked) {
+            m_peek = new PeekPanel(m_store, m_parts, *peeked, m_window);
+            place(m_peek);
+            m_peek->show();
+            m_peek->setFocus();
+        }
+    }
+}
+
+void BoardOverlays::place(QWidget *overlay) const
+{
+    overlay->setGeometry(QRect(m_area->mapTo(m_window, QPoint(0, 0)), m_area->size()));
+}
+
+bool BoardOverlays::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        for (QWidget *overlay :
+             {static_cast<QWidget *>(m_palette), static_cast<QWidget *>(m_overview), static_cast<QWidget *>(m_peek)})
+            if (overlay)
+                place(overlay);
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace corvane

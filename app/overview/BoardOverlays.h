@@ -1,0 +1,50 @@
+#pragma once
+
+#include "link/Observation.h"
+#include "overview/OverlayParts.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace corvane {
+
+class CommandPalette;
+class OverviewView;
+class PeekPanel;
+class Store;
+
+// The main window's overlays over its content: the overview while the Store asks for it,
+// the peek while the Store's peek names an agent of the board page, and the command palette
+// on request. Each is a child of the window laid over `area`, made when it opens and gone
+// when it closes.
+class BoardOverlays : public QObject {
+    Q_OBJECT
+public:
+    BoardOverlays(Store &store, OverlayParts parts, QWidget *window, QWidget *area);
+
+    void showPalette();
+
+    CommandPalette *palette() const;
+    OverviewView *overview() const;
+    PeekPanel *peek() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void place(QWidget *overlay) const;
+
+    Store &m_store;
+    OverlayParts m_parts;
+    QWidget *m_window;
+    QWidget *m_area;
+    QPointer<CommandPalette> m_palette;
+    QPointer<OverviewView> m_overview;
+    QPointer<PeekPanel> m_peek;
+    UpdateTracker m_tracker;
+};
+
+} // namespace corvane

@@ -1,0 +1,240 @@
+#include "overview/CommandPalette.h"
+
+#include "overview/ClearScroll.h"
+#include "overview/PaletteCommands.h"
+#include "overview/PaletteList.h"
+#include "store/Store.h"
+#include "ui/GlassSurface.h"
+#include "ui/Icons.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+constexpr int panelWidth = 580;
+constexpr int topMargin = 64;
+constexpr int fieldHeight = 50;
+
+// The floating surface behind the field and the list, with room for its shadow.
+class Panel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).marginsRemoved(GlassSurface::shadowRoom);
+        GlassSurface::paint(painter, Painting::rounded(shape, 20), isDark(this));
+    }
+    // A press on the panel stays here rather than reaching the backdrop.
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+};
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor line = BUI::line.resolve(this);
+        line.setAlphaF(line.alphaF() * 0.6);
+        QPainter(this).fillRect(rect(), line);
+    }
+};
+
+} // namespace
+
+CommandPalette::CommandPalette(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("commandPalette"));
+    m_panel = new Panel(this);
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(GlassSurface::shadowRoom);
+    column->setSpacing(0);
+
+    auto *row = new QWidget(m_panel);
+    row->setFixedHeight(fieldHeight);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(16, 0, 16, 0);
+    rowLayout->setSpacing(10);
+    auto *glass = new QLabel(row);
+    glass->setPixmap(
+        Icons::pixmap(QStringLiteral("magnifyingglass"), 15, BUI::text2.resolve(this), devicePixelRatioF()));
+    rowLayout->addWidget(glass);
+    m_field = new QLineEdit(row);
+    m_field->setFrame(false);
+    m_field->setFont(Painting::font(15));
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette clear = m_field->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(clear);
+    m_field->installEventFilter(this);
+    rowLayout->addWidget(m_field, 1);
+    column->addWidget(row);
+
+    m_divider = new Divider(m_panel);
+    column->addWidget(m_divider);
+    m_scroll = new QScrollArea(m_panel);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_list = new PaletteList(m_scroll);
+    m_scroll->setWidget(m_list);
+    clearScroll(m_scroll);
+    column->addWidget(m_scroll);
+
+    connect(m_list, &PaletteList::hovered, this, [this](int index) { setPicked(index); });
+    connect(m_list, &PaletteList::clicked, this, [this](int index) {
+        setPicked(index);
+        run();
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, &CommandPalette::run);
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        m_picked = 0;
+        m_tracker.track();
+        m_scroll->verticalScrollBar()->setValue(0);
+    });
+
+    m_tracker.setUpdate([this] { refresh(); });
+    m_tracker.track();
+    m_field->setFocus();
+}
+
+PaletteText CommandPalette::text() const
+{
+    return PaletteText(m_field->text(), m_store.snapshot.get(), m_store.selectedAgentID());
+}
+
+void CommandPalette::refresh()
+{
+    const PaletteText read = text();
+    QLineEdit *field = m_field;
+    const auto setText = [field](const QString &value) { field->setText(value); };
+    const PaletteActions actions = paletteActions(
+        m_store, [field, this](const QString &name) { field->setText(text().completed(name)); });
+    m_entries = paletteEntries(read, PaletteCommands::sources(m_store, read, setText), actions);
+    m_field->setPlaceholderText(palettePlaceholder(read));
+    m_list->setEntries(&m_entries, m_picked);
+    m_divider->setVisible(!m_entries.isEmpty());
+    m_scroll->setVisible(!m_entries.isEmpty());
+    place();
+}
+
+void CommandPalette::place()
+{
+    const QMargins room = GlassSurface::shadowRoom;
+    const int listHeight = std::min(m_list->sizeHint().height(), std::max(120, height() - 131));
+    m_scroll->setFixedHeight(m_entries.isEmpty() ? 0 : listHeight);
+    const int panelHeight = fieldHeight + (m_entries.isEmpty() ? 0 : 1 + listHeight);
+    m_panel->setGeometry((width() - panelWidth) / 2 - room.left(), topMargin - room.top(),
+                         panelWidth + room.left() + room.right(), panelHeight + room.top() + room.bottom());
+}
+
+void CommandPalette::setPicked(int index)
+{
+    m_picked = index;
+    m_list->setEntries(&m_entries, m_picked);
+}
+
+bool CommandPalette::move(int delta)
+{
+    if (m_entries.isEmpty())
+        return false;
+    const int count = int(m_entries.size());
+    setPicked((m_picked + delta + count) % count);
+    if (m_picked == 0)
+        m_scroll->verticalScrollBar()->setValue(0);
+    else
+        m_scroll->ensureVisible(0, m_list->rowRect(m_picked).center().y(), 0, m_list->rowRect(m_picked).height() / 2);
+    return true;
+}
+
+void CommandPalette::run()
+{
+    if (m_picked < 0 || m_picked >= m_entries.size())
+        return;
+    const PaletteEntry entry = m_entries[m_picked];
+    if (entry.id.startsWith(u'@') || entry.id.startsWith(u'>')) {
+        if (entry.run)
+            entry.run();
+        setPicked(0);
+        return;
+    }
+    close();
+    if (entry.run)
+        entry.run();
+}
+
+void CommandPalette::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_field->blockSignals(true);
+    m_field->clear();
+    hide();
+    emit closed();
+}
+
+bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_field)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Escape belongs to the palette while its field types, not to the window's shortcuts.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Down: return move(+1);
+    case Qt::Key_Up: return move(-1);
+    case Qt::Key_Tab: {
+        const PaletteText read = text();
+        const QStringList suggestions = read.suggestions();
+        if (m_picked >= suggestions.size())
+            return false;
+        m_field->setText(read.completed(suggestions[m_picked]));
+        return true;
+    }
+    case Qt::Key_Escape: close(); return true;
+    default: return false;
+    }
+}
+
+void CommandPalette::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, int(255 * 0.12)));
+}
+
+void CommandPalette::mousePressEvent(QMouseEvent *)
+{
+    // Presses on the panel stop there; only the backdrop reaches this.
+    close();
+}
+
+void CommandPalette::resizeEvent(QResizeEvent *)
+{
+    place();
+}
+
+} // namespace corvane

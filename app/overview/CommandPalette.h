@@ -1,0 +1,65 @@
+#pragma once
+
+#include "link/Observation.h"
+#include "overview/PaletteEntries.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QScrollArea;
+
+namespace corvane {
+
+class PaletteList;
+class Store;
+
+// The command palette: one text field over the list of what the text finds, on a floating
+// panel over a dimmed backdrop that covers its parent. Typing goes to the field; ↑ and ↓ move
+// the highlight (wrapping), Tab and Return complete a mention, Return runs the highlighted
+// row, Esc or a click on the backdrop closes. Built afresh each time it opens.
+class CommandPalette : public QWidget {
+    Q_OBJECT
+public:
+    explicit CommandPalette(Store &store, QWidget *parent = nullptr);
+
+    QLineEdit *field() const { return m_field; }
+    const QList<PaletteEntry> &entries() const { return m_entries; }
+    int picked() const { return m_picked; }
+    QWidget *panel() const { return m_panel; }
+
+    // Runs the highlighted row: a mention completion or a list opener keeps the palette open,
+    // any other row closes it (emptying the field) before it runs.
+    void run();
+    // Moves the highlight by `delta`, wrapping; false with an empty list.
+    bool move(int delta);
+    void setPicked(int index);
+
+signals:
+    // The palette is done; its owner removes it.
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void close();
+    void place();
+    PaletteText text() const;
+
+    Store &m_store;
+    QWidget *m_panel;
+    QLineEdit *m_field;
+    QWidget *m_divider;
+    QScrollArea *m_scroll;
+    PaletteList *m_list;
+    QList<PaletteEntry> m_entries;
+    int m_picked = 0;
+    bool m_closing = false;
+    UpdateTracker m_tracker;
+};
+
+} // namespace corvane

@@ -1,0 +1,202 @@
+#include "overview/OverviewHeader.h"
+
+#include "ui/Icons.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace corvane {
+
+namespace {
+
+constexpr qreal rowHeight = 30;
+
+QFont chipFont()
+{
+    return Painting::font(13, QFont::Medium);
+}
+QFont countFont()
+{
+    return Painting::font(12, QFont::DemiBold);
+}
+QFont hintKeyFont()
+{
+    return Painting::font(11, QFont::DemiBold);
+}
+QFont hintFont()
+{
+    return Painting::font(12);
+}
+
+struct Hint {
+    QString key;
+    QString text;
+};
+QList<Hint> hints()
+{
+    return {{QStringLiteral("↩"), OverviewHeader::tr("abrir")},
+            {OverviewHeader::tr("espacio"), OverviewHeader::tr("ver en el tablero")},
+            {QStringLiteral("esc"), OverviewHeader::tr("cerrar")}};
+}
+
+qreal keyCapWidth(const QString &key)
+{
+    return std::max(18.0, QFontMetricsF(hintKeyFont()).horizontalAdvance(key) + 10);
+}
+
+qreal hintsWidth()
+{
+    qreal width = 0;
+    for (const Hint &hint : hints())
+        width += keyCapWidth(hint.key) + 5 + QFontMetricsF(hintFont()).horizontalAdvance(hint.text) + 10;
+    return width - 10;
+}
+
+} // namespace
+
+OverviewHeader::OverviewHeader(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(int(rowHeight));
+    setMouseTracking(true);
+}
+
+void OverviewHeader::show(const OverviewContents &contents, OverviewFilter filter, const QString &query)
+{
+    m_counts = contents.counts;
+    m_filter = filter;
+    m_query = query;
+    layOut();
+    update();
+}
+
+void OverviewHeader::resizeEvent(QResizeEvent *)
+{
+    layOut();
+}
+
+void OverviewHeader::layOut()
+{
+    m_chips.clear();
+    qreal x = 0;
+    for (const OverviewFilter filter : overviewFilters) {
+        const int count = m_counts[size_t(filter)];
+        if (filter != OverviewFilter::all && count < 1)
+            continue;
+        const qreal w = 12 + QFontMetricsF(chipFont()).horizontalAdvance(chipLabel(filter)) + 6
+            + QFontMetricsF(countFont()).horizontalAdvance(QString::number(count)) + 12;
+        m_chips.append({filter, QRectF(x, 0, w, rowHeight)});
+        x += w + 6;
+    }
+    const qreal hintsLeft = width() - hintsWidth();
+    m_hints = QRectF(hintsLeft, 0, hintsWidth(), rowHeight);
+    const QString shown = m_query.isEmpty() ? tr("Escribe para buscar") : m_query;
+    const qreal content = 11 + 6 + QFontMetricsF(Painting::font(13)).horizontalAdvance(shown)
+        + (m_query.isEmpty() ? 0 : 6 + 13);
+    const qreal fieldWidth = std::clamp(content + 20, 120.0, 240.0);
+    m_field = QRectF(hintsLeft - 12 - fieldWidth, 0, fieldWidth, rowHeight);
+    m_clear = m_query.isEmpty() ? QRectF() : QRectF(m_field.right() - 10 - 13, (rowHeight - 13) / 2, 13, 13);
+}
+
+void OverviewHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = isDark(this);
+    const QColor primary = palette().color(QPalette::WindowText);
+    const QColor text2 = BUI::text2.resolve(dark);
+    const QColor text3 = BUI::text3.resolve(dark);
+
+    for (const auto &[filter, box] : m_chips) {
+        const bool selected = filter == m_filter;
+        if (box.right() > m_field.left() - 12)
+            break;
+        if (selected) {
+            painter.fillPath(Painting::capsule(box), BUI::raised.resolve(dark));
+            Painting::strokeInside(painter, box, box.height() / 2, BUI::lineStrong.resolve(dark), 1);
+        }
+        painter.setFont(chipFont());
+        painter.setPen(selected ? primary : text2);
+        const QString label = chipLabel(filter);
+        const qreal labelWidth = QFontMetricsF(chipFont()).horizontalAdvance(label);
+        painter.drawText(QRectF(box.left() + 12, 0, labelWidth + 1, rowHeight), Qt::AlignVCenter, label);
+        painter.setFont(countFont());
+        painter.setPen(filter == OverviewFilter::fresh         ? Theme::fresh.resolve(dark)
+                           : filter == OverviewFilter::waiting ? Theme::lucero.resolve(dark)
+                                                               : text3);
+        const qreal countLeft = box.left() + 12 + labelWidth + 6;
+        painter.drawText(QRectF(countLeft, 0, box.right() - countLeft, rowHeight), Qt::AlignVCenter,
+                         QString::number(m_counts[size_t(filter)]));
+    }
+
+    // The search field shows what the keys typed; it is not a text field.
+    if (!m_query.isEmpty())
+        painter.fillPath(Painting::capsule(m_field), BUI::raised.resolve(dark));
+    Painting::strokeInside(painter, m_field, rowHeight / 2,
+                           (m_query.isEmpty() ? BUI::line : BUI::lineStrong).resolve(dark), 1);
+    const QPixmap glass = Icons::pixmap(QStringLiteral("magnifyingglass"), 11, text3, devicePixelRatioF());
+    painter.drawPixmap(QPointF(m_field.left() + 10, (rowHeight - glass.deviceIndependentSize().height()) / 2), glass);
+    const qreal textLeft = m_field.left() + 10 + 11 + 6;
+    const qreal textRight = m_clear.isNull() ? m_field.right() - 10 : m_clear.left() - 6;
+    const QFont font = Painting::font(13);
+    painter.setFont(font);
+    painter.setPen(m_query.isEmpty() ? text3 : primary);
+    painter.drawText(QRectF(textLeft, 0, textRight - textLeft, rowHeight), Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(m_query.isEmpty() ? tr("Escribe para buscar") : m_query,
+                                                    Qt::ElideRight, textRight - textLeft));
+    if (!m_clear.isNull())
+        painter.drawPixmap(m_clear.topLeft(),
+                           Icons::pixmap(QStringLiteral("xmark.circle.fill"), 13, text3, devicePixelRatioF()));
+
+    painter.setOpacity(0.9);
+    qreal x = m_hints.left();
+    for (const Hint &hint : hints()) {
+        const QRectF cap(x, (rowHeight - 18) / 2, keyCapWidth(hint.key), 18);
+        painter.fillPath(Painting::rounded(cap, 6), BUI::soft.resolve(dark));
+        painter.setPen(text2);
+        painter.setFont(hintKeyFont());
+        painter.drawText(cap, Qt::AlignCenter, hint.key);
+        x = cap.right() + 5;
+        painter.setFont(hintFont());
+        const qreal w = QFontMetricsF(hintFont()).horizontalAdvance(hint.text);
+        painter.drawText(QRectF(x, 0, w + 1, rowHeight), Qt::AlignVCenter, hint.text);
+        x += w + 10;
+    }
+}
+
+void OverviewHeader::mousePressEvent(QMouseEvent *event)
+{
+    // Presses on a chip or the clear button stay here; elsewhere they reach the backdrop.
+    for (const auto &chip : m_chips)
+        if (chip.second.contains(event->position())) {
+            event->accept();
+            return;
+        }
+    if (m_clear.adjusted(-4, -4, 4, 4).contains(event->position()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void OverviewHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    for (const auto &[filter, box] : m_chips)
+        if (box.contains(event->position())) {
+            emit filterChosen(filter);
+            return;
+        }
+    if (m_clear.adjusted(-4, -4, 4, 4).contains(event->position()))
+        emit clearWanted();
+}
+
+void OverviewHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    bool clickable = m_clear.adjusted(-4, -4, 4, 4).contains(event->position());
+    for (const auto &chip : m_chips)
+        clickable = clickable || chip.second.contains(event->position());
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setToolTip(m_clear.adjusted(-4, -4, 4, 4).contains(event->position()) ? tr("Borrar la búsqueda (esc)") : QString());
+}
+
+} // namespace corvane

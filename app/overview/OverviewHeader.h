@@ -1,0 +1,45 @@
+#pragma once
+
+#include "overview/OverviewContents.h"
+
+#include <QWidget>
+
+namespace corvane {
+
+// The overview's header row: one chip per status filter with its count (a chip other than
+// "Todos" with no agent is left out), the search text the keys type with a button that
+// clears it, and the key hints.
+class OverviewHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverviewHeader(QWidget *parent = nullptr);
+
+    void show(const OverviewContents &contents, OverviewFilter filter, const QString &query);
+    // The chips shown, left to right, with their rectangles.
+    const QList<std::pair<OverviewFilter, QRectF>> &chips() const { return m_chips; }
+    QRectF clearButton() const { return m_clear; }
+
+signals:
+    void filterChosen(corvane::OverviewFilter filter);
+    void clearWanted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void layOut();
+
+    std::array<int, overviewFilters.size()> m_counts{};
+    OverviewFilter m_filter = OverviewFilter::all;
+    QString m_query;
+    QList<std::pair<OverviewFilter, QRectF>> m_chips;
+    QRectF m_field;
+    QRectF m_clear;
+    QRectF m_hints;
+};
+
+} // namespace corvane

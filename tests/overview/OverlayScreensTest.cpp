@@ -1,0 +1,119 @@
+// Pictures of the overlays over a board of fifty agents, light and dark, for a person to
+// look at under build/screens/overview/.
+#include "Render.h"
+#include "StoreFixture.h"
+#include "overview/AppearancePopover.h"
+#include "overview/BoardOverlays.h"
+#include "overview/CommandPalette.h"
+#include "overview/OverviewView.h"
+#include "overview/PeekPanel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString message = QStringLiteral(
+    "## Cambios hechos\n\nRevisé **el módulo de pagos** y corregí el cálculo del _IVA_. Ver "
+    "[la guía](https://ejemplo.es/guia).\n\n- [x] Pruebas unitarias\n- [ ] Pruebas de integración\n1. Primero `make`\n"
+    "2) Después `make test`\n\n> Ojo con los redondeos\n\n```cpp\nint total(int a, int b) {\n    return a + b;\n}\n```\n\n"
+    "| Archivo | Líneas |\n|---|--:|\n| pagos.cpp | 120 |\n| iva.cpp | 48 |\n");
+
+Snapshot fiftyAgents()
+{
+    Snapshot snapshot;
+    const QStringList projects{"Tienda", "Servidor", "Panel", "Documentos"};
+    for (const QString &name : projects)
+        snapshot.projects.append(project(name.toLower(), {}));
+    for (qsizetype i = 0; i < projects.size(); ++i)
+        snapshot.projects[i].name = projects[i];
+    const Status statuses[] = {Status::working, Status::ready,   Status::needsYou, Status::ready,
+                               Status::error,   Status::working, Status::stopped,  Status::running};
+    const QStringList names{"Revisar pagos", "Migrar la base", "Arreglar el login", "Traducir textos",
+                            "Subir versión", "Limpiar CSS",    "Pruebas lentas",    "Documentar API"};
+    for (int i = 0; i < 50; ++i) {
+        Agent a = agent(QStringLiteral("a%1").arg(i), statuses[(i + i / 4) % 8], snapshot.projects[i % 4].id);
+        a.name = names[i % 8] + (i >= 8 ? QStringLiteral(" %1").arg(i / 8 + 1) : QString());
+        a.kind = statuses[(i + i / 4) % 8] == Status::running ? Agent::Kind::shell : Agent::Kind::claude;
+        a.modelLabel = QStringLiteral("Opus 4");
+        if (a.status == Status::ready)
+            a.lastMessage = message;
+        if (a.status == Status::working)
+            a.step = Agent::Step{QStringLiteral("edit"), QStringLiteral("pagos.cpp")};
+        if (i % 5 == 0)
+            a.contextPct = 72;
+        if (i % 7 == 0)
+            a.worktree = Agent::Worktree{QStringLiteral("/w"), QStringLiteral("arreglo-%1").arg(i)};
+        snapshot.agents.append(a);
+    }
+    return snapshot;
+}
+
+class OverlayScreens : public StoreTest {
+protected:
+    OverlayScreens()
+    {
+        window.resize(1280, 820);
+        store->apply(fiftyAgents());
+        overlays = new BoardOverlays(*store,
+                                     {.inboxCard = [](Store &, const Agent &agent, QWidget *parent) -> QWidget * {
+                                          return new QLabel(agent.shownName(), parent);
+                                      },
+                                      .cause = [](const Agent &) { return QStringLiteral("Se cortó la conexión."); }},
+                                     &window, &window);
+        window.show();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    QWidget window;
+    BoardOverlays *overlays = nullptr;
+};
+
+TEST_F(OverlayScreens, overview)
+{
+    store->setOverview(true);
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    QTest::qWait(500); // the tiles' entrance
+    QTest::keyClick(overlays->overview(), Qt::Key_Down);
+    for (const bool dark : {false, true})
+        shot(&window, dark, QStringLiteral("overview"));
+    QTest::keyClicks(overlays->overview(), QStringLiteral("pagos"));
+    shot(&window, false, QStringLiteral("overview-search"));
+}
+
+TEST_F(OverlayScreens, palette)
+{
+    store->setSelectedAgentID(QStringLiteral("a1"));
+    overlays->showPalette();
+    for (const bool dark : {false, true})
+        shot(&window, dark, QStringLiteral("palette"));
+    QTest::keyClicks(overlays->palette()->field(), QStringLiteral("@tienda revisa"));
+    shot(&window, false, QStringLiteral("palette-mention"));
+}
+
+TEST_F(OverlayScreens, peek)
+{
+    store->setPeekID(QStringLiteral("a1"));
+    settle();
+    ASSERT_TRUE(overlays->peek());
+    for (const bool dark : {false, true})
+        shot(&window, dark, QStringLiteral("peek"));
+}
+
+TEST_F(OverlayScreens, appearance)
+{
+    AppearancePopover popover(defaults);
+    for (const bool dark : {false, true})
+        shot(&popover, dark, QStringLiteral("appearance"));
+}
+
+} // namespace

@@ -1,0 +1,454 @@
+#include "StoreFixture.h"
+#include "overview/AppearancePopover.h"
+#include "overview/BoardOverlays.h"
+#include "overview/CommandPalette.h"
+#include "overview/OverviewHeader.h"
+#include "overview/OverviewView.h"
+#include "overview/PaletteCommands.h"
+#include "overview/PeekPanel.h"
+#include "platform/Defaults.h"
+#include "support/FakeRunner.h"
+#include "ui/PillButton.h"
+#include "ui/PillPicker.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+Agent named(const QString &id, Status status, const QString &projectID, const QString &name,
+            Agent::Kind kind = Agent::Kind::claude)
+{
+    Agent value = agent(id, status, projectID);
+    value.name = name;
+    value.kind = kind;
+    return value;
+}
+
+// A window with the overlays over its whole content, on a board of five agents in two
+// projects, connected to an in-process runner that records what it is sent.
+class OverlaysTest : public StoreTest {
+protected:
+    OverlaysTest()
+    {
+        window.resize(1200, 800);
+        Snapshot snapshot;
+        snapshot.projects = {project("web", {}), project("api", {})};
+        snapshot.projects[0].name = QStringLiteral("Web");
+        snapshot.projects[1].name = QStringLiteral("Servidor");
+        snapshot.agents = {named("ana", Status::ready, "web", "ana"), named("bruno", Status::working, "web", "bruno"),
+                           named("carla", Status::needsYou, "api", "Carla Núñez"),
+                           named("dario", Status::error, "api", "dario"),
+                           named("sh", Status::running, "api", "terminal", Agent::Kind::shell)};
+        store->apply(snapshot);
+        store->setEndpoint(runner.endpoint());
+        overlays = new BoardOverlays(*store, parts(), &window, &window);
+        window.show();
+    }
+
+    OverlayParts parts()
+    {
+        return {.inboxCard = [](Store &, const Agent &agent, QWidget *parent) -> QWidget * {
+                    auto *card = new QLabel(QStringLiteral("inbox:") + agent.id, parent);
+                    card->setObjectName(QStringLiteral("inboxCard"));
+                    return card;
+                },
+                .cause = [](const Agent &) { return QStringLiteral("Se cortó la conexión."); },
+                .agentMenu = [this](Store &, const QString &id, QWidget *) -> QMenu * {
+                    menusAsked << id;
+                    return nullptr; // no card on this board
+                }};
+    }
+
+    QList<RecordedRequest> orders(const QString &id, int count = 1)
+    {
+        const QString path = QStringLiteral("api/agents/%1/order").arg(id);
+        static_cast<void>(QTest::qWaitFor([&] { return runner.requestsTo("POST", path).size() >= count; }, 3000));
+        return runner.requestsTo("POST", path);
+    }
+
+    // The overlays follow the Store on the next turn of the event loop.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    QStringList menusAsked;
+    FakeRunner runner;
+    QWidget window;
+    BoardOverlays *overlays = nullptr;
+};
+
+TEST_F(OverlaysTest, paletteSendsOneOrderToEachMentionedAgent)
+{
+    overlays->showPalette();
+    CommandPalette *palette = overlays->palette();
+    ASSERT_TRUE(palette);
+    QTest::keyClicks(palette->field(), QStringLiteral("@ana @bruno revisa los tests"));
+    ASSERT_FALSE(palette->entries().isEmpty());
+    EXPECT_EQ(palette->entries().first().id, QStringLiteral("send"));
+    QTest::keyClick(palette->field(), Qt::Key_Return);
+    for (const char *id : {"ana", "bruno"}) {
+        const QList<RecordedRequest> sent = orders(QString::fromLatin1(id));
+        ASSERT_EQ(sent.size(), 1) << id;
+        EXPECT_EQ(sent.first().json().value("text").toString(), QStringLiteral("revisa los tests"));
+    }
+    settle();
+    EXPECT_FALSE(overlays->palette());
+}
+
+TEST_F(OverlaysTest, paletteSendsATrailingAtAsPlainText)
+{
+    store->setSelectedAgentID(QStringLiteral("ana"));
+    overlays->showPalette();
+    QTest::keyClicks(overlays->palette()->field(), QStringLiteral("foo@"));
+    QTest::keyClick(overlays->palette()->field(), Qt::Key_Return);
+    const QList<RecordedRequest> sent = orders(QStringLiteral("ana"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().json().value("text").toString(), QStringLiteral("foo@"));
+}
+
+TEST_F(OverlaysTest, paletteKeysWrapCompleteAndClose)
+{
+    overlays->showPalette();
+    CommandPalette *palette = overlays->palette();
+    const int count = int(palette->entries().size());
+    ASSERT_GT(count, 2);
+    QTest::keyClick(palette->field(), Qt::Key_Up);
+    EXPECT_EQ(palette->picked(), count - 1);
+    QTest::keyClick(palette->field(), Qt::Key_Down);
+    EXPECT_EQ(palette->picked(), 0);
+
+    // Tab completes the highlighted mention and the palette stays open with its text.
+    QTest::keyClicks(palette->field(), QStringLiteral("hola @br"));
+    QTest::keyClick(palette->field(), Qt::Key_Tab);
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("hola @bruno "));
+    EXPECT_TRUE(overlays->palette());
+
+    // Return past the end of a shrunken list does nothing.
+    palette->setPicked(99);
+    palette->run();
+    EXPECT_TRUE(overlays->palette());
+
+    QTest::keyClick(palette->field(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(overlays->palette());
+}
+
+TEST_F(OverlaysTest, overviewSearchesFiltersAndLeaves)
+{
+    store->setOverview(true);
+    settle();
+    OverviewView *overview = overlays->overview();
+    ASSERT_TRUE(overview);
+    EXPECT_EQ(overview->tiles().size(), 5);
+    EXPECT_TRUE(overview->ticker().isActive());
+    // Tiles arrive one after another and all of them arrive.
+    EXPECT_LT(overview->tiles().last()->arrival(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overview->tiles().last()->arrival() == 1; }, 2000));
+    // An agent that joins later arrives too.
+    Snapshot more = store->snapshot.peek();
+    more.agents.append(named("eva", Status::ready, "web", "eva"));
+    store->apply(more);
+    settle();
+    ASSERT_EQ(overview->tiles().size(), 6);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (OverviewTile *tile : overview->tiles())
+                if (tile->arrival() < 1)
+                    return false;
+            return true;
+        },
+        2000));
+
+    // Case and accents do not matter; the counts follow the search.
+    QTest::keyClicks(overview, QStringLiteral("NUNEZ"));
+    EXPECT_EQ(overview->query(), QStringLiteral("NUNEZ"));
+    ASSERT_EQ(overview->tiles().size(), 1);
+    EXPECT_EQ(overview->tiles().first()->agent().id, QStringLiteral("carla"));
+    EXPECT_EQ(overview->marked(), QStringLiteral("carla"));
+    QList<OverviewFilter> chips;
+    for (const auto &chip : overview->header()->chips())
+        chips << chip.first;
+    EXPECT_EQ(chips, (QList<OverviewFilter>{OverviewFilter::all, OverviewFilter::waiting}));
+
+    // "+" is a symbol and stays out; space inside a search is a word break.
+    QTest::keyClick(overview, Qt::Key_Plus);
+    EXPECT_EQ(overview->query(), QStringLiteral("NUNEZ"));
+    QTest::keyClicks(overview, QStringLiteral(" zz"));
+    EXPECT_EQ(overview->emptyText(), QStringLiteral("Ningún agente coincide con «NUNEZ zz»"));
+
+    QTest::keyClick(overview, Qt::Key_Escape);
+    EXPECT_TRUE(overview->query().isEmpty());
+    EXPECT_TRUE(store->overview.peek());
+    overview->setFilter(OverviewFilter::stopped);
+    EXPECT_EQ(overview->tiles().size(), 1); // the failed agent; the running terminal is not stopped
+    QTest::keyClick(overview, Qt::Key_Escape);
+    EXPECT_FALSE(store->overview.peek());
+    settle();
+    EXPECT_FALSE(overlays->overview());
+}
+
+TEST_F(OverlaysTest, overviewArrowsMarkAndReturnOpens)
+{
+    store->setOverview(true);
+    settle();
+    OverviewView *overview = overlays->overview();
+    ASSERT_TRUE(overview);
+    QApplication::processEvents();
+    EXPECT_FALSE(overview->marked());
+    QTest::keyClick(overview, Qt::Key_Down);
+    EXPECT_EQ(overview->marked(), overview->tiles().first()->agent().id);
+    QTest::keyClick(overview, Qt::Key_Right);
+    EXPECT_EQ(overview->marked(), overview->tiles().at(1)->agent().id);
+    QTest::keyClick(overview, Qt::Key_Down); // into the next section
+    const QString below = *overview->marked();
+    EXPECT_NE(below, overview->tiles().at(1)->agent().id);
+    EXPECT_TRUE(overview->tiles().indexOf(overlays->overview()->tiles().first()) == 0);
+    QTest::keyClick(overview, Qt::Key_Return);
+    EXPECT_EQ(store->selectedAgentID(), below);
+    EXPECT_FALSE(store->overview.peek());
+}
+
+TEST_F(OverlaysTest, overviewTakesTheWindowsKeysAndDeletesOnlyAMarkedTile)
+{
+    // A key typed while another widget of the window has the focus still searches.
+    auto *other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->show();
+    store->setOverview(true);
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    QTest::keyClick(other, Qt::Key_B);
+    EXPECT_EQ(overlays->overview()->query(), QStringLiteral("b"));
+
+    // Ctrl+Backspace with nothing marked goes on; with a mark it asks to delete that agent.
+    // A new filter takes the mark away.
+    QTest::keyClick(overlays->overview(), Qt::Key_Escape);
+    overlays->overview()->setFilter(OverviewFilter::waiting);
+    ASSERT_FALSE(overlays->overview()->marked());
+    QKeyEvent unmarked(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier);
+    QApplication::sendEvent(overlays->overview(), &unmarked);
+    EXPECT_FALSE(unmarked.isAccepted());
+    EXPECT_FALSE(store->confirming.peek());
+    QTest::keyClick(overlays->overview(), Qt::Key_Down);
+    QTest::keyClick(overlays->overview(), Qt::Key_Backspace, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(store->confirming.peek());
+}
+
+TEST_F(OverlaysTest, aTilesSecondaryClickAsksForItsCardsMenu)
+{
+    store->setOverview(true);
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    OverviewTile *tile = overlays->overview()->tiles().at(2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, tile->rect().center(), tile->mapToGlobal(tile->rect().center()));
+    QApplication::sendEvent(tile, &click);
+    EXPECT_EQ(menusAsked, QStringList{tile->agent().id});
+    EXPECT_TRUE(store->overview.peek()); // no card, no menu, nothing else happens
+}
+
+TEST_F(OverlaysTest, overviewOpensOnTheSelectedAgentAndSpaceLocatesIt)
+{
+    store->setSelectedAgentID(QStringLiteral("dario"));
+    store->setOverview(true);
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    EXPECT_EQ(overlays->overview()->marked(), QStringLiteral("dario"));
+    QTest::keyClick(overlays->overview(), Qt::Key_Space);
+    EXPECT_FALSE(store->overview.peek());
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("dario"));
+}
+
+TEST_F(OverlaysTest, peekRepliesToAReadyAgent)
+{
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    PeekPanel *peek = overlays->peek();
+    ASSERT_TRUE(peek);
+    EXPECT_TRUE(peek->reply()->isVisibleTo(peek));
+    EXPECT_EQ(peek->mainButton()->text(), QStringLiteral("Abrir"));
+    QTest::keyClicks(peek->reply(), QStringLiteral("  sigue con eso "));
+    EXPECT_EQ(peek->mainButton()->text(), QStringLiteral("Enviar"));
+    QTest::keyClick(peek->reply(), Qt::Key_Return);
+    const QList<RecordedRequest> sent = orders(QStringLiteral("ana"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().json().value("text").toString(), QStringLiteral("sigue con eso"));
+    EXPECT_FALSE(store->peekID());
+    EXPECT_NE(store->focusedAgentID.peek(), QStringLiteral("ana"));
+}
+
+TEST_F(OverlaysTest, peekOfSpacesOnlyOpensTheAgentInstead)
+{
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    PeekPanel *peek = overlays->peek();
+    ASSERT_TRUE(peek);
+    QTest::keyClicks(peek->reply(), QStringLiteral("   "));
+    peek->mainButton()->click();
+    EXPECT_FALSE(store->peekID());
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("ana"));
+    EXPECT_TRUE(runner.requestsTo("POST", QStringLiteral("api/agents/ana/order")).isEmpty());
+}
+
+TEST_F(OverlaysTest, peekShowsWhatEachStatusAsks)
+{
+    store->setPeekID(QStringLiteral("carla"));
+    settle();
+    ASSERT_TRUE(overlays->peek());
+    EXPECT_TRUE(overlays->peek()->findChild<QWidget *>(QStringLiteral("inboxCard")));
+    EXPECT_FALSE(overlays->peek()->reply()->isVisibleTo(overlays->peek()));
+
+    store->setPeekID(QStringLiteral("dario"));
+    settle();
+    ASSERT_TRUE(overlays->peek());
+    QStringList buttons;
+    for (PillButton *button : overlays->peek()->footerButtons())
+        buttons << button->text();
+    EXPECT_EQ(buttons, QStringList{"Reanudar"});
+    buttons.clear();
+
+    store->setPeekID(QStringLiteral("sh"));
+    settle();
+    ASSERT_TRUE(overlays->peek());
+    EXPECT_FALSE(overlays->peek()->canReply()); // a terminal never takes a reply
+
+    // Esc leaves; so does a peek of an agent the board no longer has.
+    QTest::keyClick(overlays->peek(), Qt::Key_Escape);
+    EXPECT_FALSE(store->peekID());
+    settle();
+    store->setPeekID(QStringLiteral("nadie"));
+    settle();
+    EXPECT_FALSE(overlays->peek());
+}
+
+TEST_F(OverlaysTest, peekOpensOnlyWebAddresses)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    Agent &ana = snapshot.agents[0];
+    ana.artifactUrl = QStringLiteral("file:///etc/passwd");
+    ana.pullRequest = PullRequest{.number = 12, .url = QStringLiteral("https://ejemplo.es/pr/12")};
+    store->apply(snapshot);
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    ASSERT_TRUE(overlays->peek());
+    QStringList buttons;
+    for (PillButton *button : overlays->peek()->footerButtons())
+        buttons << button->text();
+    EXPECT_EQ(buttons, QStringList{"Ver PR #12"});
+
+    // A newer snapshot of the same agent keeps the typed reply.
+    QTest::keyClicks(overlays->peek()->reply(), QStringLiteral("hola"));
+    ana.artifactUrl = QStringLiteral("https://ejemplo.es/a");
+    store->apply(snapshot);
+    settle();
+    buttons.clear();
+    for (PillButton *button : overlays->peek()->footerButtons())
+        buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{"Abrir artifact", "Ver PR #12"}));
+    EXPECT_EQ(overlays->peek()->reply()->text(), QStringLiteral("hola"));
+}
+
+TEST_F(OverlaysTest, peekIsAsWideAsTheSpaceAllows)
+{
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    window.resize(600, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(overlays->peek());
+    EXPECT_EQ(overlays->peek()->card()->width(), 552);
+    window.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(overlays->peek()->card()->width(), 680);
+}
+
+class CardStub final : public CardCommands {
+public:
+    void newConversation() override {}
+    void showConversations(bool) override {}
+    void openFile() override {}
+};
+
+class CardsCanvas final : public StubCanvas {
+public:
+    CardCommands *card(const QString &id) const override { return id == u"ana" ? &m_card : nullptr; }
+
+private:
+    mutable CardStub m_card;
+};
+
+QStringList entryIDs(const QList<PaletteEntry> &entries)
+{
+    QStringList list;
+    for (const PaletteEntry &entry : entries)
+        list << entry.id;
+    return list;
+}
+
+TEST_F(OverlaysTest, cardCommandsFollowTheSelectedCard)
+{
+    CardsCanvas canvas;
+    store->setCanvas(&canvas, &canvas);
+    const PaletteCommands::SetText ignore = [](const QString &) {};
+    store->setSelectedAgentID(QStringLiteral("ana"));
+    EXPECT_EQ(entryIDs(PaletteCommands::cardCommands(*store, ignore)),
+              (QStringList{"card-new", "card-resume", "card-compact", ">model", ">effort", ">mode", "card-schedule",
+                           "card-face"}));
+    store->setSelectedAgentID(QStringLiteral("bruno")); // no card on the board
+    EXPECT_TRUE(PaletteCommands::cardCommands(*store, ignore).isEmpty());
+
+    // "Permisos: " lists the modes with the current one marked, and the skip row.
+    const PaletteText text(QStringLiteral("Permisos: "), store->snapshot.peek(), QStringLiteral("bruno"));
+    const QList<PaletteEntry> options = PaletteCommands::cardOptions(*store, text);
+    EXPECT_EQ(entryIDs(options),
+              (QStringList{"mode-default", "mode-acceptEdits", "mode-plan", "mode-auto", "mode-skip"}));
+    EXPECT_EQ(options.first().detail, QStringLiteral("Actual"));
+    EXPECT_TRUE(PaletteCommands::cardOptions(
+                    *store, PaletteText(QStringLiteral("  "), store->snapshot.peek(), QStringLiteral("bruno")))
+                    .isEmpty());
+}
+
+TEST_F(OverlaysTest, pagesCountWhoWaitsAndLayoutsMarkTheStoredOne)
+{
+    const QList<PaletteEntry> pages = PaletteCommands::pages(*store);
+    ASSERT_EQ(pages.first().id, QStringLiteral("inbox"));
+    EXPECT_EQ(pages.first().detail, QStringLiteral("1 agente"));
+
+    const auto current = [this] {
+        QStringList marked;
+        for (const PaletteEntry &entry : PaletteCommands::actions(*store))
+            if (entry.detail == QStringLiteral("Actual"))
+                marked << entry.id;
+        return marked;
+    };
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("columns"));
+    EXPECT_EQ(current(), QStringList{"organize-columns"});
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("spiral"));
+    EXPECT_EQ(current(), QStringList{"organize-free"});
+}
+
+TEST_F(OverlaysTest, appearancePopoverStoresBothChoices)
+{
+    auto *popover = new AppearancePopover(defaults);
+    EXPECT_EQ(popover->windowPicker()->selection().toString(), QStringLiteral("system"));
+    emit popover->windowPicker()->activated(QStringLiteral("dark"));
+    EXPECT_EQ(defaults.string(QStringLiteral("appearance")), QStringLiteral("dark"));
+    popover->resize(330, 240);
+    popover->show();
+    QWidget *dark = popover->swatches().at(2);
+    QTest::mouseClick(dark, Qt::LeftButton, {}, dark->rect().center());
+    EXPECT_EQ(defaults.string(QStringLiteral("tileLook")), QStringLiteral("dark"));
+    emit popover->windowPicker()->activated(QStringLiteral("system"));
+    popover->close();
+}
+
+} // namespace
