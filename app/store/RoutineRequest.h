@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Routine.h"
+#include "store/RoutineOffer.h"
 
 #include <QString>
 #include <QUuid>
@@ -9,11 +10,12 @@
 
 namespace corvane {
 
-// Opens the routine editor: a new routine, or `routine` to edit, optionally
-// preset for an agent and with an order.
+// Opens the routine editor: a new routine, or `routine` to edit, or an agent page's `offer`,
+// optionally preset for an agent and with an order.
 struct RoutineRequest {
     QUuid id = QUuid::createUuid();
     std::optional<Routine> routine;
+    std::optional<RoutineOffer> offer;
     std::optional<QString> agentID;
     std::optional<QString> prompt;
 };

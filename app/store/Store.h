@@ -20,6 +20,7 @@
 #include "store/Server.h"
 #include "store/SidebarItem.h"
 #include "store/StoreServices.h"
+#include "store/SwitcherRequest.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -92,6 +93,8 @@ public:
     const Observed<bool> &shortcuts = m_shortcuts;
     const Observed<QList<Agent>> &archived = m_board.archived();
     const Observed<std::optional<RoutineRequest>> &routineDraft = m_routineDraft;
+    // An agent's conversation switcher, open while set; whoever shows it clears it on closing.
+    const Observed<std::optional<SwitcherRequest>> &switcher = m_switcher;
     const Observed<std::optional<ProfileRequest>> &profileEditor = m_profileEditor;
 
     void setPhase(Phase phase) { m_connection.setPhase(std::move(phase)); }
@@ -131,6 +134,7 @@ public:
     void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
     void setShortcuts(bool shortcuts) { m_shortcuts.set(std::move(shortcuts)); }
     void setRoutineDraft(std::optional<RoutineRequest> routineDraft) { m_routineDraft.set(std::move(routineDraft)); }
+    void setSwitcher(std::optional<SwitcherRequest> request) { m_switcher.set(std::move(request)); }
     void setProfileEditor(std::optional<ProfileRequest> request) { m_profileEditor.set(std::move(request)); }
     // Opens the sheet that edits the agent's colour, name, role, instructions and run settings.
     void editProfile(const QString &agentID) { setProfileEditor(ProfileRequest{agentID}); }
@@ -316,6 +320,7 @@ private:
     Observed<bool> m_welcome{false};
     Observed<bool> m_shortcuts{false};
     Observed<std::optional<RoutineRequest>> m_routineDraft;
+    Observed<std::optional<SwitcherRequest>> m_switcher;
     Observed<std::optional<ProfileRequest>> m_profileEditor;
     CanvasHost *m_canvas = nullptr;
     QPointer<QObject> m_canvasLife;
