@@ -39,6 +39,11 @@ QList<qsizetype> characterBounds(const QString &text)
 
 } // namespace
 
+QLocale wordsLocale()
+{
+    return QLocale(QLocale::Spanish, QLocale().territory());
+}
+
 QString autoName(const QString &prompt)
 {
     QString line = prompt;

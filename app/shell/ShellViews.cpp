@@ -4,6 +4,9 @@
 #include "board/LayoutGuideSheet.h"
 #include "board/ShortcutsSheet.h"
 #include "mascot/ZozevEditor.h"
+#include "sessions/RoutineSheet.h"
+#include "sessions/RoutinesPage.h"
+#include "sessions/SessionsPage.h"
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
@@ -68,8 +71,8 @@ ShellViews ShellViews::built()
     views.emptyBoard = [](Store &store, QWidget *parent) { return new EmptyState(store, parent); };
     views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };
     views.activity = [](Store &store, QWidget *parent) { return new ActivityView(store, parent); };
-    views.sessions = [](Store &, QWidget *parent) { return standInView(pageName(Page::sessions), parent); };
-    views.routines = [](Store &, QWidget *parent) { return standInView(pageName(Page::routines), parent); };
+    views.sessions = [](Store &store, QWidget *parent) { return new SessionsPage(store, parent); };
+    views.routines = [](Store &store, QWidget *parent) { return new RoutinesPage(store, parent); };
     views.settings = [](Store &, QWidget *parent) { return standInView(tr("Ajustes"), parent); };
     views.sheets.set<NewAgentRequest>([](Store &, const NewAgentRequest &request, QWidget *parent) {
         return standInSheet(request.kind == Agent::Kind::shell ? tr("Nueva terminal") : tr("Nuevo agente"), parent);
@@ -77,7 +80,9 @@ ShellViews ShellViews::built()
     views.sheets.set<ConfirmRequest>(
         [](Store &, const ConfirmRequest &request, QWidget *parent) { return new ConfirmSheet(request, parent); });
     views.sheets.set(standInFor<LoginRequest>(tr("Iniciar sesión")));
-    views.sheets.set(standInFor<RoutineRequest>(tr("Programar una tarea")));
+    views.sheets.set<RoutineRequest>([](Store &store, const RoutineRequest &request, QWidget *parent) {
+        return new RoutineSheet(store, request, parent);
+    });
     views.sheets.set(standInFor<RemoteFolderRequest>(tr("Agregar proyecto")));
     views.sheets.set(standInFor<AccessIntroRequest>(tr("Permisos")));
     views.sheets.set(standInFor<WelcomeRequest>(tr("Importar proyectos")));
