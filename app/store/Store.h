@@ -160,6 +160,8 @@ public:
     bool wantsMainWindow() const { return m_attention.wantsMainWindow(); }
     // An agent to focus once its card is shown.
     const std::optional<QString> &pendingFocus() const { return m_navigation.pendingFocus(); }
+    // Has the board focus this agent's card as soon as a snapshot brings it.
+    void setPendingFocus(const QString &id) { m_navigation.setPendingFocus(id); }
     // The board takes the pending focus once the agent's card exists.
     void clearPendingFocus() { m_navigation.setPendingFocus(std::nullopt); }
 

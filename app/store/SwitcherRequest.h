@@ -15,6 +15,8 @@ struct SwitcherRequest {
     bool canStartNew = false;
     std::function<void()> startNew;
     std::function<void(const QString &sessionID)> pick;
+    // Called once when the switcher goes away, however it closes.
+    std::function<void()> closed;
 };
 
 } // namespace corvane

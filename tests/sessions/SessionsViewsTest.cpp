@@ -1,14 +1,18 @@
 #include "StoreFixture.h"
 
+#include "sessions/ConversationSwitcher.h"
 #include "sessions/RoutineRow.h"
 #include "sessions/RoutineSheet.h"
 #include "sessions/RoutinesPage.h"
 #include "sessions/SessionsPage.h"
+#include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -154,6 +158,103 @@ TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
     EXPECT_EQ(created[0].json().value("session").toString(), "s2");
     EXPECT_TRUE(created[0].json().value("worktree").toBool());
     EXPECT_EQ(store->page.peek(), Page::board);
+}
+
+TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    QList<Routine> many;
+    for (int i = 0; i < 5; ++i)
+        many << routine(QStringLiteral("e%1").arg(i), QStringLiteral("Activa %1").arg(i), true, 1e9 + i);
+    many << routine("p1", "Pausada 1", false, std::nullopt) << routine("p2", "Pausada 2", false, std::nullopt);
+    snapshot.routines = many;
+    Agent archived = agent("old", Status::stopped);
+    archived.name = QStringLiteral("Vieja");
+    archived.archived = true;
+    snapshot.agents << archived;
+    store->apply(snapshot);
+
+    RoutinesSection routines(*store);
+    routines.resize(262, 300);
+    routines.show();
+    EXPECT_EQ(routines.findChildren<RoutineRow *>().size(), 3);
+    const auto buttonTexts = [](QWidget &section) {
+        QStringList texts;
+        for (const QPushButton *button : section.findChildren<QPushButton *>())
+            texts << button->text();
+        return texts;
+    };
+    EXPECT_TRUE(buttonTexts(routines).contains("Ver 4 más · 2 en pausa"));
+    picture(routines, "sidebar-routines");
+    routines.setUnfolded(true);
+    EXPECT_EQ(routines.findChildren<RoutineRow *>().size(), 7);
+    EXPECT_TRUE(buttonTexts(routines).contains("Ver menos"));
+    EXPECT_TRUE(RoutinesSection(*store).unfolded()); // remembered
+
+    ASSERT_EQ(store->archived.peek().size(), 1);
+    ArchivedSection shelf(*store);
+    shelf.resize(262, 120);
+    shelf.show();
+    bool counted = false;
+    for (const QLabel *label : shelf.findChildren<QLabel *>())
+        counted |= label->text() == "1 tarjeta guardada";
+    EXPECT_TRUE(counted);
+    shelf.setOpen(true);
+    picture(shelf, "sidebar-archived");
+    shelf.bringBack(store->archived.peek().first());
+    EXPECT_EQ(store->pendingFocus(), "old");
+    const QList<RecordedRequest> patched = sentTo("PATCH", "api/agents/old");
+    ASSERT_EQ(patched.size(), 1);
+    EXPECT_FALSE(patched[0].json().value("archived").toBool(true));
+}
+
+TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    Agent a = agent("a/1", Status::ready);
+    a.sessionId = QStringLiteral("s0");
+    snapshot.agents << a;
+    store->apply(snapshot);
+    const QString path = QStringLiteral("api/agents/a%2F1/sessions");
+    runner.reply("GET", path,
+                 FakeReply::json(QJsonArray{QJsonObject{{"id", "s1"}, {"title", "Uno"}, {"updated_at", 100}},
+                                            QJsonObject{{"id", "s3"}, {"title", "Tres"}, {"updated_at", 300}},
+                                            QJsonObject{{"id", "s0"}, {"title", ""}, {"updated_at", 200}},
+                                            QJsonObject{{"id", "s9"}, {"title", ""}, {"updated_at", 900}}}));
+    QStringList picked;
+    SwitcherRequest request;
+    request.agentID = a.id;
+    request.pick = [&](const QString &id) { picked << id; };
+    auto *switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+    QStringList ids;
+    for (const AgentSession &s : switcher->shown())
+        ids << s.id;
+    EXPECT_EQ(ids, (QStringList{"s3", "s0", "s1"}));
+    waitUntil([] { return false; }, 100ms);
+    picture(*switcher, "conversation-switcher");
+
+    const auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(switcher->searchField(), &event);
+    };
+    press(Qt::Key_Up);
+    EXPECT_EQ(switcher->lit(), 2);
+    press(Qt::Key_Down);
+    EXPECT_EQ(switcher->lit(), 0);
+    switcher->searchField()->setText("xyz");
+    EXPECT_EQ(switcher->message(), "Nada con «xyz»");
+    switcher->searchField()->setText(" TRES ");
+    press(Qt::Key_Return);
+    EXPECT_EQ(picked, QStringList{"s3"});
+
+    runner.reply("GET", path, FakeReply::json(QJsonArray{}, 201));
+    auto *failing = new ConversationSwitcher(*store, request);
+    failing->show();
+    ASSERT_TRUE(waitUntil([&] { return failing->loaded(); }));
+    EXPECT_EQ(failing->message(), "No pude leer sus conversaciones.");
+    failing->close();
 }
 
 } // namespace
