@@ -1,7 +1,6 @@
 #include "sessions/AgentSessions.h"
 
 #include "link/Json.h"
-#include "link/RunnerApi.h"
 
 #include <QCoreApplication>
 
@@ -49,12 +48,6 @@ QList<AgentSession> decode(QByteArrayView json)
 {
     simdjson::dom::parser parser;
     return json::decode<QList<AgentSession>>(parser, json);
-}
-
-QCoro::Task<QList<AgentSession>> read(Endpoint runner, QString agentID)
-{
-    const QByteArray body = co_await api::agentSessions(std::move(runner), std::move(agentID));
-    co_return decode(body);
 }
 
 QString folded(const QString &text)
