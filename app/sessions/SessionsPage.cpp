@@ -354,6 +354,7 @@ void SessionsPage::rebuildPreview()
         auto *go = new PillButton(tr("Ir a la tarjeta de %1").arg(holder->name), PillButton::Kind::primary);
         go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(go, &QPushButton::clicked, this, [this, id = holder->id] {
+            m_store.bringUpMainWindow();
             m_store.setPage(Page::board);
             m_store.focus(id);
         });
@@ -384,9 +385,8 @@ void SessionsPage::rebuildPreview()
 void SessionsPage::resume(const PastSession &session, bool isolated)
 {
     m_store.create(resumeBody(session, isolated));
+    m_store.bringUpMainWindow();
     m_store.setPage(Page::board);
-    window()->raise();
-    window()->activateWindow();
     QTimer::singleShot(2000, this, &SessionsPage::reload);
 }
 

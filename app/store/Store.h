@@ -158,6 +158,8 @@ public:
     // How to bring up the main window; without one, the wish is kept for when it exists.
     void setMainWindowOpener(std::function<void()> open) { m_attention.setMainWindowOpener(std::move(open)); }
     bool wantsMainWindow() const { return m_attention.wantsMainWindow(); }
+    // Opens the main window or brings it forward, and activates the application.
+    void bringUpMainWindow();
     // An agent to focus once its card is shown.
     const std::optional<QString> &pendingFocus() const { return m_navigation.pendingFocus(); }
     // Has the board focus this agent's card as soon as a snapshot brings it.

@@ -158,6 +158,7 @@ TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
     EXPECT_EQ(created[0].json().value("session").toString(), "s2");
     EXPECT_TRUE(created[0].json().value("worktree").toBool());
     EXPECT_EQ(store->page.peek(), Page::board);
+    EXPECT_EQ(desktop->activations, 1); // the main window comes forward
 }
 
 TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
