@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace corvane::PageMessage;
-    const std::optional<Message> message = parse(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const std::optional<Message> message = parse(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)),
+                                                 QStringLiteral("a1"));
     if (!message)
         return 0;
     auto usable = [](const std::optional<QString> &text) {

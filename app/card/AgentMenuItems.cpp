@@ -85,8 +85,6 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
         AgentMenuItem conversations = entry(tr("Conversaciones…"), "clock.arrow.circlepath",
                                             onSelf([](CardActions &card) { card.showConversations(false); }));
         conversations.shortcut = QKeySequence(Qt::CTRL | Qt::Key_Y);
-        // The conversation switcher comes with the conversations list; until then it is offered disabled.
-        conversations.enabled = false;
         items.push_back(std::move(conversations));
 
         AgentMenuItem file = entry(tr("Abrir archivo…"), "doc.text.magnifyingglass",
@@ -98,8 +96,6 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
                                        onStoreAgent([](Store &store, const Agent &agent) {
                                            store.setRoutineDraft(AgentRules::scheduleOrder(agent));
                                        }));
-        // The routine editor comes with the routines; until then it is offered disabled.
-        schedule.enabled = false;
         items.push_back(std::move(schedule));
         items.push_back(AgentMenuItem::separator());
     }

@@ -290,7 +290,7 @@ void ConversationFace::received(const QByteArray &json)
     // Only the runner's own page speaks for the card.
     if (m_closed || !PageAddress::staysInside(m_page->url(), m_endpoint.base()))
         return;
-    if (const std::optional<PageMessage::Message> message = PageMessage::parse(json))
+    if (const std::optional<PageMessage::Message> message = PageMessage::parse(json, m_agentID))
         handle(*message);
 }
 

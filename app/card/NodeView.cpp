@@ -236,6 +236,32 @@ void NodeView::buildControls()
 {
     const Agent &agent = m_model.agent();
     m_actions = new CardActions(m_store, *this, this);
+    // The window opens the switcher under the card's title; the card keeps what its items do.
+    connect(m_actions, &CardActions::switcherWanted, this, [this](bool open) {
+        if (!open) {
+            m_store.setSwitcher(std::nullopt);
+            return;
+        }
+        SwitcherRequest request;
+        request.agentID = m_model.agent().id;
+        request.anchor = mapToGlobal(QPoint(Space::md, std::min(height(), 44)));
+        request.canStartNew = m_live;
+        QPointer<NodeView> self(this);
+        request.startNew = [self] {
+            if (self)
+                self->m_actions->newConversation();
+        };
+        request.pick = [self](const QString &sessionID) {
+            if (self)
+                self->m_actions->resumeConversation(sessionID);
+        };
+        request.closed = [self] {
+            if (self)
+                self->m_actions->setSwitcherShown(false);
+        };
+        m_actions->setSwitcherShown(true);
+        m_store.setSwitcher(std::move(request));
+    });
 
     m_shield = new Shield(this);
     m_shield->onPress = [this] { m_actions->pressedShield(); };

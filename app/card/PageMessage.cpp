@@ -38,7 +38,7 @@ struct Reader {
     bool flag(const char *key) { return body.value(QLatin1String(key)).toBool(false); }
 };
 
-std::optional<Message> read(const QString &type, Reader &reader)
+std::optional<Message> read(const QString &type, Reader &reader, const QString &pageAgentID)
 {
     if (type == u"terminal")
         return Terminal{};
@@ -49,7 +49,7 @@ std::optional<Message> read(const QString &type, Reader &reader)
     if (type == u"scheduleDraft")
         return ScheduleDraft{reader.text("prompt")};
     if (type == u"suggestion") {
-        std::optional<RoutineOffer> offer = RoutineOffer::read(reader.body);
+        std::optional<RoutineOffer> offer = RoutineOffer::fromMessage(reader.body, pageAgentID);
         if (!offer)
             return std::nullopt;
         for (const QString &text : {offer->agentID, offer->name, offer->prompt, offer->projectID, offer->into,
@@ -91,7 +91,7 @@ std::optional<Message> read(const QString &type, Reader &reader)
 
 } // namespace
 
-std::optional<Message> parse(QByteArrayView json)
+std::optional<Message> parse(QByteArrayView json, const QString &pageAgentID)
 {
     if (json.size() > kMaxBytes)
         return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<Message> parse(QByteArrayView json)
     if (!type.isString())
         return std::nullopt;
     Reader reader{body};
-    std::optional<Message> message = read(type.toString(), reader);
+    std::optional<Message> message = read(type.toString(), reader, pageAgentID);
     if (reader.tooLarge)
         return std::nullopt;
     return message;

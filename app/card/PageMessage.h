@@ -79,6 +79,7 @@ struct Dictate {
 using Message = std::variant<Terminal, Escape, Reload, ScheduleDraft, Suggestion, Focus, NewAgent, FileSheet, Save,
                              OpenFile, Dictate>;
 
-std::optional<Message> parse(QByteArrayView json);
+// A page speaks only for its own agent: a suggestion naming another agent reads as nothing.
+std::optional<Message> parse(QByteArrayView json, const QString &pageAgentID);
 
 } // namespace corvane::PageMessage

@@ -8,59 +8,61 @@ namespace corvane {
 
 namespace {
 
-std::optional<QString> text(const QJsonObject &map, QLatin1String key)
+std::optional<QString> text(const QJsonObject &object, const char *key)
 {
-    const QJsonValue value = map.value(key);
+    const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
-std::optional<Agent::Kind> kindOf(const QJsonValue &value)
+std::optional<Agent::Kind> kindOf(const std::optional<QString> &raw)
 {
-    const QString raw = value.toString();
-    for (const Agent::Kind kind : {Agent::Kind::claude, Agent::Kind::shell, Agent::Kind::codex, Agent::Kind::cli})
-        if (value.isString() && raw == rawText(kind))
+    for (const Agent::Kind kind : {Agent::Kind::claude, Agent::Kind::shell, Agent::Kind::codex, Agent::Kind::cli}) {
+        if (raw == rawText(kind))
             return kind;
+    }
     return std::nullopt;
 }
 
-// JSON has one number type: an integer is a number with no fraction that fits.
+// A JSON number that is a whole number within 64 bits.
 std::optional<qint64> integer(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
-    if (std::trunc(number) != number || std::abs(number) > 9.0e15)
+    if (!std::isfinite(number) || number != std::trunc(number) || std::abs(number) >= 9.2e18)
         return std::nullopt;
     return qint64(number);
 }
 
-std::optional<QList<qint64>> integers(const QJsonValue &value)
+std::optional<QList<qint64>> days(const QJsonValue &value)
 {
     if (!value.isArray())
         return std::nullopt;
-    QList<qint64> list;
-    for (const QJsonValue &item : value.toArray()) {
-        const std::optional<qint64> number = integer(item);
+    QList<qint64> days;
+    for (const QJsonValue day : value.toArray()) {
+        const std::optional<qint64> number = integer(day);
         if (!number)
             return std::nullopt;
-        list.append(*number);
+        days << *number;
     }
-    return list;
+    return days;
 }
 
 } // namespace
 
-std::optional<RoutineOffer> RoutineOffer::read(const QJsonObject &message)
+std::optional<RoutineOffer> RoutineOffer::fromMessage(const QJsonObject &message, const QString &pageAgentID)
 {
-    const auto agent = text(message, QLatin1String("agent"));
-    const auto name = text(message, QLatin1String("name"));
-    const auto prompt = text(message, QLatin1String("prompt"));
-    const auto project = text(message, QLatin1String("project"));
-    const auto agentKind = kindOf(message.value(QLatin1String("kind")));
+    const std::optional<QString> agent = text(message, "agent");
+    const std::optional<QString> name = text(message, "name");
+    const std::optional<QString> prompt = text(message, "prompt");
+    const std::optional<QString> project = text(message, "project");
+    const std::optional<Agent::Kind> kind = kindOf(text(message, "kind"));
     const QJsonValue scheduleValue = message.value(QLatin1String("schedule"));
     const QJsonObject schedule = scheduleValue.toObject();
-    const auto scheduleKind = text(schedule, QLatin1String("kind"));
-    if (!agent || !name || !prompt || !project || !agentKind || !scheduleValue.isObject() || !scheduleKind)
+    const std::optional<QString> scheduleKind = text(schedule, "kind");
+    if (!agent || !name || !prompt || !project || !kind || !scheduleValue.isObject() || !scheduleKind)
+        return std::nullopt;
+    if (*agent != pageAgentID)
         return std::nullopt;
 
     RoutineOffer offer;
@@ -68,19 +70,21 @@ std::optional<RoutineOffer> RoutineOffer::read(const QJsonObject &message)
     offer.name = *name;
     offer.prompt = *prompt;
     offer.projectID = *project;
-    offer.kind = *agentKind;
-    offer.schedule.kind = *scheduleKind;
-    offer.schedule.time = text(schedule, QLatin1String("time"));
-    offer.schedule.days = integers(schedule.value(QLatin1String("days")));
-    offer.schedule.minutes = integer(schedule.value(QLatin1String("minutes")));
-    if (const QJsonValue at = schedule.value(QLatin1String("at")); at.isDouble())
-        offer.schedule.at = at.toDouble();
-    offer.accountID = text(message, QLatin1String("account"));
-    offer.model = text(message, QLatin1String("model"));
-    offer.permissionMode = text(message, QLatin1String("permission_mode"));
-    if (offer.permissionMode == QLatin1String("bypassPermissions"))
+    offer.kind = *kind;
+    offer.accountID = text(message, "account");
+    offer.model = text(message, "model");
+    offer.permissionMode = text(message, "permission_mode");
+    // An offer may never run unchecked: the user chooses that, never a page.
+    if (offer.permissionMode == u"bypassPermissions")
         offer.permissionMode.reset();
-    offer.into = text(message, QLatin1String("into")).value_or(QStringLiteral("new_agent"));
+    offer.schedule.kind = *scheduleKind;
+    offer.schedule.time = text(schedule, "time");
+    offer.schedule.days = days(schedule.value(QLatin1String("days")));
+    offer.schedule.minutes = integer(schedule.value(QLatin1String("minutes")));
+    const QJsonValue at = schedule.value(QLatin1String("at"));
+    if (at.isDouble())
+        offer.schedule.at = at.toDouble();
+    offer.into = text(message, "into").value_or(QStringLiteral("new_agent"));
     return offer;
 }
 

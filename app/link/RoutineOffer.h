@@ -10,7 +10,8 @@
 
 namespace corvane {
 
-// A routine that an agent's conversation page proposes; the routine editor starts from it.
+// A routine that an agent's conversation page proposes; the routine editor starts from it, and
+// saving it clears that agent's suggestion.
 struct RoutineOffer {
     QString agentID;
     QString name;
@@ -23,13 +24,12 @@ struct RoutineOffer {
     Routine::Schedule schedule;
     QString into;
 
-    bool operator==(const RoutineOffer &) const = default;
+    // The offer in a page's message, or none when a required part is missing or of the wrong type.
+    // A page speaks only for its own agent: an offer naming any agent but `pageAgentID` is refused,
+    // so no page can have another agent's suggestion cleared.
+    static std::optional<RoutineOffer> fromMessage(const QJsonObject &message, const QString &pageAgentID);
 
-    // Reads the page's message: "agent", "name", "prompt", "project" (texts), "kind" (an agent
-    // kind) and "schedule" (a map with a text "kind") are required; the optional keys are
-    // taken only when of the right type. A page never gets to skip the permission prompts:
-    // "bypassPermissions" is dropped.
-    static std::optional<RoutineOffer> read(const QJsonObject &message);
+    bool operator==(const RoutineOffer &) const = default;
 };
 
 } // namespace corvane

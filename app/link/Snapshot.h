@@ -26,6 +26,8 @@ struct Snapshot {
     std::optional<QList<CodexModel>> codexModels;
     std::optional<QList<ClaudeModel>> claudeModels;
     std::optional<QList<Routine>> routines;
+    // Routines the runner sent that did not decode; they are left out of `routines`.
+    qsizetype unreadableRoutines = 0;
     std::optional<BrowserConfig> browserSettings;
     std::optional<bool> browserAvailable;
     std::optional<bool> autoSwitch;

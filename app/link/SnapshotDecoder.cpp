@@ -392,8 +392,18 @@ struct Schema<BrowserConfig> {
     };
 };
 
+namespace {
+
+// The snapshot as it comes: a routine that does not decode is left out rather than failing the
+// whole state, which would make the client reopen the channel to the same state forever.
+struct SnapshotDocument : Snapshot {
+    std::optional<QList<Lenient<Routine>>> wireRoutines;
+};
+
+} // namespace
+
 template <>
-struct Schema<Snapshot> {
+struct Schema<SnapshotDocument> {
     static constexpr std::tuple fields{
         field("projects", &Snapshot::projects),
         field("accounts", &Snapshot::accounts),
@@ -403,7 +413,7 @@ struct Schema<Snapshot> {
         field("codexVersion", &Snapshot::codexVersion),
         field("codexModels", &Snapshot::codexModels),
         field("claudeModels", &Snapshot::claudeModels),
-        field("routines", &Snapshot::routines),
+        field("routines", &SnapshotDocument::wireRoutines),
         field("browserSettings", &Snapshot::browserSettings),
         field("browserAvailable", &Snapshot::browserAvailable),
         field("autoSwitch", &Snapshot::autoSwitch),
@@ -422,7 +432,19 @@ SnapshotDecoder::~SnapshotDecoder() = default;
 
 Snapshot SnapshotDecoder::decode(QByteArrayView json)
 {
-    return json::decode<Snapshot>(*m_parser, json);
+    json::SnapshotDocument document = json::decode<json::SnapshotDocument>(*m_parser, json);
+    Snapshot snapshot = std::move(static_cast<Snapshot &>(document));
+    if (document.wireRoutines) {
+        snapshot.routines = QList<Routine>();
+        QList<Routine> &kept = *snapshot.routines;
+        for (Lenient<Routine> &routine : *document.wireRoutines) {
+            if (routine.value)
+                kept << std::move(*routine.value);
+            else
+                ++snapshot.unreadableRoutines;
+        }
+    }
+    return snapshot;
 }
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "card/CardActions.h"
 #include "card/StatusSummary.h"
 #include "overview/BoardOverlays.h"
+#include "sessions/ConversationSwitcher.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/FirstRunOffers.h"
@@ -220,6 +221,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({262, 1098});
     setCentralWidget(m_split);
+    // A card asks for its conversation switcher through the store; it opens over this window.
+    new SwitcherHost(store, this);
     connect(m_split, &QSplitter::splitterMoved, this, [this] {
         m_store.setSidebar(m_split->sizes().value(0) == 0 ? SidebarVisibility::detailOnly : SidebarVisibility::all);
     });

@@ -9,6 +9,9 @@
 #include "card/StatusSummary.h"
 #include "card/TerminalConnection.h"
 #include "mascot/ZozevEditor.h"
+#include "sessions/RoutineSheet.h"
+#include "sessions/RoutinesPage.h"
+#include "sessions/SessionsPage.h"
 #include "sheets/LoginSheet.h"
 #include "sheets/NewAgentSheet.h"
 #include "sheets/RemoteFolderSheet.h"
@@ -103,8 +106,8 @@ ShellViews ShellViews::built()
     views.emptyBoard = [](Store &store, QWidget *parent) { return new EmptyState(store, parent); };
     views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };
     views.activity = [](Store &store, QWidget *parent) { return new ActivityView(store, parent); };
-    views.sessions = [](Store &, QWidget *parent) { return standInView(pageName(Page::sessions), parent); };
-    views.routines = [](Store &, QWidget *parent) { return standInView(pageName(Page::routines), parent); };
+    views.sessions = [](Store &store, QWidget *parent) { return new SessionsPage(store, parent); };
+    views.routines = [](Store &store, QWidget *parent) { return new RoutinesPage(store, parent); };
     views.settings = [](Store &, QWidget *parent) { return standInView(tr("Ajustes"), parent); };
     views.sheets.set<NewAgentRequest>([](Store &store, const NewAgentRequest &request, QWidget *parent) {
         return new NewAgentSheet(store, request, parent);
@@ -114,7 +117,9 @@ ShellViews ShellViews::built()
     views.sheets.set<LoginRequest>([](Store &store, const LoginRequest &request, QWidget *parent) {
         return new LoginSheet(store, request, signInTerminal, parent);
     });
-    views.sheets.set(standInFor<RoutineRequest>(tr("Programar una tarea")));
+    views.sheets.set<RoutineRequest>([](Store &store, const RoutineRequest &request, QWidget *parent) {
+        return new RoutineSheet(store, request, parent);
+    });
     views.sheets.set<RemoteFolderRequest>([](Store &store, const RemoteFolderRequest &, QWidget *parent) {
         return new RemoteFolderSheet(store, parent);
     });

@@ -139,7 +139,12 @@ QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(quint64 attempt, std::op
 void RunnerConnection::openStream(const Endpoint &endpoint)
 {
     m_events = std::make_unique<EventStream>(endpoint, m_services.reconnectDelay);
-    connect(m_events.get(), &EventStream::received, this, &RunnerConnection::received);
+    connect(m_events.get(), &EventStream::received, this, [this](const Snapshot &snapshot) {
+        // The rest of the state is good and shown; the user hears once that some of it is not.
+        if (snapshot.unreadableRoutines > 0)
+            tellUnreadable(QStringLiteral("routines"));
+        emit received(snapshot);
+    });
     connect(m_events.get(), &EventStream::unreadable, this, &RunnerConnection::unreadable);
     connect(m_events.get(), &EventStream::dropped, this, [this] { m_phase.set(Phase::reconnecting()); });
     m_events->start();
@@ -149,7 +154,11 @@ void RunnerConnection::unreadable(const DecodeError &error)
 {
     // The channel opens again, and the runner most likely sends the same state: the user
     // hears of it once, the link's log at every message.
-    const QString field = error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path());
+    tellUnreadable(error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path()));
+}
+
+void RunnerConnection::tellUnreadable(const QString &field)
+{
     tellOnce(QStringLiteral("undecodable state"),
              QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
 }

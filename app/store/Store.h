@@ -20,6 +20,7 @@
 #include "store/Server.h"
 #include "store/SidebarItem.h"
 #include "store/StoreServices.h"
+#include "store/SwitcherRequest.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -92,6 +93,8 @@ public:
     const Observed<bool> &shortcuts = m_shortcuts;
     const Observed<QList<Agent>> &archived = m_board.archived();
     const Observed<std::optional<RoutineRequest>> &routineDraft = m_routineDraft;
+    // An agent's conversation switcher, open while set; whoever shows it clears it on closing.
+    const Observed<std::optional<SwitcherRequest>> &switcher = m_switcher;
     const Observed<std::optional<ProfileRequest>> &profileEditor = m_profileEditor;
 
     void setPhase(Phase phase) { m_connection.setPhase(std::move(phase)); }
@@ -131,6 +134,7 @@ public:
     void setWelcome(bool welcome) { m_welcome.set(std::move(welcome)); }
     void setShortcuts(bool shortcuts) { m_shortcuts.set(std::move(shortcuts)); }
     void setRoutineDraft(std::optional<RoutineRequest> routineDraft) { m_routineDraft.set(std::move(routineDraft)); }
+    void setSwitcher(std::optional<SwitcherRequest> request) { m_switcher.set(std::move(request)); }
     void setProfileEditor(std::optional<ProfileRequest> request) { m_profileEditor.set(std::move(request)); }
     // Opens the sheet that edits the agent's colour, name, role, instructions and run settings.
     void editProfile(const QString &agentID) { setProfileEditor(ProfileRequest{agentID}); }
@@ -154,10 +158,12 @@ public:
     // How to bring up the main window; without one, the wish is kept for when it exists.
     void setMainWindowOpener(std::function<void()> open) { m_attention.setMainWindowOpener(std::move(open)); }
     bool wantsMainWindow() const { return m_attention.wantsMainWindow(); }
-    // Shows the main window through its opener, or keeps the wish for when it exists.
-    void bringUpMainWindow() { m_attention.bringUpMainWindow(); }
+    // Opens the main window or brings it forward, and activates the application.
+    void bringUpMainWindow();
     // An agent to focus once its card is shown.
     const std::optional<QString> &pendingFocus() const { return m_navigation.pendingFocus(); }
+    // Has the board focus this agent's card as soon as a snapshot brings it.
+    void setPendingFocus(const QString &id) { m_navigation.setPendingFocus(id); }
     // The board takes the pending focus once the agent's card exists.
     void clearPendingFocus() { m_navigation.setPendingFocus(std::nullopt); }
 
@@ -318,6 +324,7 @@ private:
     Observed<bool> m_welcome{false};
     Observed<bool> m_shortcuts{false};
     Observed<std::optional<RoutineRequest>> m_routineDraft;
+    Observed<std::optional<SwitcherRequest>> m_switcher;
     Observed<std::optional<ProfileRequest>> m_profileEditor;
     CanvasHost *m_canvas = nullptr;
     QPointer<QObject> m_canvasLife;

@@ -44,10 +44,15 @@ void Store::becameActive()
         board->refreshMarkers();
 }
 
-void Store::openFromNotification(const QString &id)
+void Store::bringUpMainWindow()
 {
     m_attention.bringUpMainWindow();
     m_services.desktop->activate();
+}
+
+void Store::openFromNotification(const QString &id)
+{
+    bringUpMainWindow();
 
     if (phase.peek() != Phase::ready()) {
         m_attention.awaitFromNotification(id);

@@ -208,9 +208,9 @@ TEST_F(CardActionsTest, ConversationAgentMenu)
     EXPECT_TRUE(find(items, "Nueva conversación")->enabled);
     EXPECT_EQ(find(items, "Nueva conversación")->shortcut, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
     EXPECT_EQ(find(items, "Interrumpir")->shortcut, QKeySequence(Qt::CTRL | Qt::Key_Period));
+    EXPECT_TRUE(find(items, "Conversaciones…")->enabled);
+    EXPECT_TRUE(find(items, "Programar esta orden…")->enabled);
     // What later parts bring is offered disabled.
-    EXPECT_FALSE(find(items, "Conversaciones…")->enabled);
-    EXPECT_FALSE(find(items, "Programar esta orden…")->enabled);
     EXPECT_TRUE(find(items, "Mantener el equipo despierto hasta que termine")->enabled);
     EXPECT_TRUE(find(items, "Eliminar…")->destructive);
     // A terminal face has no detail levels; the conversation face has.

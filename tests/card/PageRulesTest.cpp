@@ -22,7 +22,7 @@ namespace {
 
 std::optional<Msg::Message> parse(const char *json)
 {
-    return Msg::parse(QByteArray(json));
+    return Msg::parse(QByteArray(json), QStringLiteral("a1"));
 }
 
 TEST(PageMessage, ReadsEveryMessageTheCardHandles)
@@ -90,6 +90,7 @@ TEST(PageMessage, MalformedMessagesHaveNoEffect)
         R"({"type":"suggestion","agent":"a1","name":"n","prompt":"p","project":"p1","kind":"robot","schedule":{"kind":"daily"}})",
         R"({"type":"suggestion","agent":"a1","name":"n","prompt":"p","project":"p1","kind":"claude","schedule":"daily"})",
         R"({"type":"suggestion","agent":"a1","name":"n","prompt":"p","kind":"claude","schedule":{"kind":"daily"}})",
+        R"({"type":"suggestion","agent":"a2","name":"n","prompt":"p","project":"p1","kind":"claude","schedule":{"kind":"daily"}})",
         R"({"type":"focus","agent":")" + huge + R"("})",
         R"({"type":"save","name":")" + huge + R"(","data":""})",
         R"({"type":"suggestion","agent":"a1","name":"n","prompt":")" + huge
@@ -98,7 +99,7 @@ TEST(PageMessage, MalformedMessagesHaveNoEffect)
     };
     for (const QByteArray &json : cases) {
         SCOPED_TRACE(json.left(120).toStdString());
-        EXPECT_FALSE(Msg::parse(json));
+        EXPECT_FALSE(Msg::parse(json, QStringLiteral("a1")));
     }
 }
 

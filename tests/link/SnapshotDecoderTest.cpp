@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -156,27 +158,6 @@ const Case cases[] = {
          d["codex_models"] = QJsonArray{QJsonObject{{"id", "g"}, {"display_name", "G"}}};
      },
      "codexModels[0].efforts"},
-    {"routine of unknown kind",
-     [](QJsonObject &d) {
-         QJsonObject r = routine();
-         r["agent_kind"] = "gemini";
-         d["routines"] = QJsonArray{r};
-     },
-     "routines[0].agentKind"},
-    {"routine without schedule",
-     [](QJsonObject &d) {
-         QJsonObject r = routine();
-         r.remove("schedule");
-         d["routines"] = QJsonArray{r};
-     },
-     "routines[0].schedule"},
-    {"routine day with a fraction",
-     [](QJsonObject &d) {
-         QJsonObject r = routine();
-         r["schedule"] = QJsonObject{{"kind", "daily"}, {"days", QJsonArray{1, 2.5}}};
-         d["routines"] = QJsonArray{r};
-     },
-     "routines[0].schedule.days[1]"},
     {"browser settings without search",
      [](QJsonObject &d) {
          d["browser_settings"] = QJsonObject{{"enabled", true}, {"visible", false}};
@@ -200,6 +181,39 @@ INSTANTIATE_TEST_SUITE_P(Snapshot, DecodeRules, testing::ValuesIn(cases), [](con
         c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
+
+TEST(DecodeRules, ARoutineThatDoesNotDecodeIsLeftOutAndCounted)
+{
+    const std::pair<const char *, std::function<void(QJsonObject &)>> breaks[] = {
+        {"unknown kind", [](QJsonObject &r) { r["agent_kind"] = "gemini"; }},
+        {"no schedule", [](QJsonObject &r) { r.remove("schedule"); }},
+        {"a day with a fraction",
+         [](QJsonObject &r) {
+             r["schedule"] = QJsonObject{{"kind", "daily"}, {"days", QJsonArray{1, 2.5}}};
+         }},
+        {"not an object",
+         [](QJsonObject &r) {
+             r = QJsonObject{{"id", 3}};
+         }},
+    };
+    for (const auto &[what, breakIt] : breaks) {
+        QJsonObject document = minimalSnapshot();
+        QJsonObject bad = routine();
+        bad["id"] = "r2";
+        breakIt(bad);
+        QJsonObject last = routine();
+        last["id"] = "r3";
+        document["routines"] = QJsonArray{routine(), bad, last};
+        const Snapshot snapshot = decode(toJson(document));
+        ASSERT_TRUE(snapshot.routines) << what;
+        ASSERT_EQ(snapshot.routines->size(), 2) << what;
+        EXPECT_EQ(snapshot.routines->at(1).id, "r3") << what;
+        EXPECT_EQ(snapshot.unreadableRoutines, 1) << what;
+    }
+    QJsonObject document = minimalSnapshot();
+    document["routines"] = QJsonObject{};
+    EXPECT_EQ(failure(toJson(document)), "routines") << "a list that is no list still fails";
+}
 
 TEST(DecodeRules, DocumentsThatAreNoObjectFailAtTheRoot)
 {

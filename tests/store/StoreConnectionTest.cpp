@@ -153,6 +153,41 @@ TEST_F(ConnectionTest, AStateThatDoesNotDecodeReconnectsAndIsToldOncePerConnecti
     EXPECT_EQ(store->serverID.peek(), id);
 }
 
+TEST_F(ConnectionTest, ARoutineThatDoesNotDecodeIsLeftOutAndToldOnce)
+{
+    connectTo(runner, state({{"a1", "working"}}));
+    const auto routine = [](const QString &id, const QString &kind) {
+        return QJsonObject{{"id", id},
+                           {"name", id},
+                           {"project_id", "p1"},
+                           {"agent_kind", kind},
+                           {"prompt", "x"},
+                           {"schedule", QJsonObject{{"kind", "daily"}}},
+                           {"into", "new_agent"},
+                           {"enabled", true}};
+    };
+    QJsonObject withRoutines = state({{"a1", "working"}, {"a2", "working"}});
+    withRoutines.insert("routines",
+                        QJsonArray{routine("r1", "claude"), routine("r2", "gemini"), routine("r3", "codex")});
+
+    runner.pushSnapshot(withRoutines);
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == 2; }));
+    const std::optional<QList<Routine>> &routines = store->snapshot.peek().routines;
+    ASSERT_TRUE(routines.has_value());
+    ASSERT_EQ(routines->size(), 2);
+    EXPECT_EQ(routines->at(1).id, "r3");
+    EXPECT_EQ(store->phase.peek(), Phase::ready());
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: routines."));
+
+    // The same state again keeps the channel and says nothing more.
+    store->setProblem(std::nullopt);
+    withRoutines.insert("agents", state({{"a1", "working"}}).value("agents"));
+    runner.pushSnapshot(withRoutines);
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == 1; }));
+    EXPECT_EQ(store->problem.peek(), std::nullopt);
+    EXPECT_EQ(handshakes(runner), 1);
+}
+
 TEST_F(ConnectionTest, ARefusedChannelKeepsTryingAtAFixedPace)
 {
     connectTo(runner);

@@ -1,0 +1,275 @@
+#include "sessions/ConversationSwitcher.h"
+
+#include "link/Guarded.h"
+#include "link/RunnerError.h"
+#include "store/Store.h"
+#include "ui/HandCursor.h"
+#include "ui/Icons.h"
+#include "ui/Look.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+// A command or conversation row: symbol, title, and a trailing hint or time.
+QPushButton *switcherRow(const QString &symbol, const QString &title, const QString &trailing, bool strong, bool filled)
+{
+    auto *button = new QPushButton;
+    button->setFlat(true);
+    button->setFixedHeight(32);
+    button->setToolTip(title);
+    button->setAccessibleName(title);
+    HandCursor::install(button);
+    if (filled) {
+        button->setAutoFillBackground(true);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, BUI::group.resolve(button));
+        button->setPalette(palette);
+        button->setFlat(false);
+    }
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(Space::md, 0, Space::md, 0);
+    row->setSpacing(Space::md);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(symbol, 12, BUI::text2.resolve(button), button->devicePixelRatioF()));
+    icon->setFixedWidth(18);
+    icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(icon);
+    auto *label = new ToneLabel(title, TextSize::body, strong ? QFont::DemiBold : QFont::Medium);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(label, 1);
+    if (!trailing.isEmpty())
+        row->addWidget(new ToneLabel(trailing, TextSize::small, QFont::Normal, BUI::text2));
+    return button;
+}
+
+// A hairline with room above and below.
+QWidget *divider()
+{
+    auto *room = new QWidget;
+    auto *layout = new QVBoxLayout(room);
+    layout->setContentsMargins(0, 3, 0, 3);
+    auto *line = new QWidget;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, BUI::line.resolve(line));
+    line->setPalette(palette);
+    layout->addWidget(line);
+    return room;
+}
+
+} // namespace
+
+ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request, QWidget *parent)
+    : QWidget(parent, Qt::Popup), m_store(store), m_request(std::move(request))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(340);
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    const Agent *agent = snapshot.findAgent(m_request.agentID);
+    m_current = agent ? agent->sessionId : std::nullopt;
+    QString projectName;
+    if (agent) {
+        for (const Project &project : snapshot.projects) {
+            if (project.id == agent->projectId)
+                projectName = project.name;
+        }
+    }
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
+    column->setSpacing(Space::xxs);
+    m_search = new QLineEdit;
+    m_search->setPlaceholderText(projectName.isEmpty() ? tr("Buscar en las conversaciones")
+                                                       : tr("Buscar en las conversaciones de %1").arg(projectName));
+    m_search->addAction(Icons::icon(QStringLiteral("magnifyingglass"), BUI::text3.resolve(this)),
+                        QLineEdit::LeadingPosition);
+    m_search->setMinimumHeight(30);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_lit = 0;
+        rebuildList();
+    });
+    connect(m_search, &QLineEdit::returnPressed, this, &ConversationSwitcher::pickLit);
+    column->addWidget(m_search);
+    column->addSpacing(Space::xs);
+
+    QPushButton *startNew = switcherRow(QStringLiteral("square.and.pencil"), tr("Nueva conversación"), tr("Ctrl+Alt+N"),
+                                        false, false);
+    startNew->setEnabled(m_request.canStartNew);
+    const auto begin = [this] {
+        if (!m_request.canStartNew)
+            return;
+        if (m_request.startNew)
+            m_request.startNew();
+        close();
+    };
+    connect(startNew, &QPushButton::clicked, this, begin);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), this);
+    connect(shortcut, &QShortcut::activated, this, begin);
+    column->addWidget(startNew);
+    column->addWidget(divider());
+    auto *recent = new ToneLabel(tr("Recientes"), TextSize::small, QFont::Medium, BUI::text2);
+    recent->setContentsMargins(Space::md, Space::xxs, Space::md, 0);
+    column->addWidget(recent);
+    m_listBox = new QWidget;
+    new QVBoxLayout(m_listBox);
+    m_listBox->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_listBox);
+    column->addWidget(divider());
+    QPushButton *all = switcherRow(QStringLiteral("clock.arrow.circlepath"), tr("Todas las conversaciones…"), {}, false,
+                                   false);
+    connect(all, &QPushButton::clicked, this, [this] {
+        m_store.setPage(Page::sessions);
+        close();
+    });
+    column->addWidget(all);
+
+    rebuildList();
+    m_search->setFocus();
+    if (const std::optional<Endpoint> endpoint = m_store.endpoint.peek())
+        load(*endpoint);
+    else
+        m_problem = tr("No pude leer sus conversaciones.");
+}
+
+QCoro::Task<> ConversationSwitcher::load(Endpoint runner)
+{
+    try {
+        QList<AgentSession> read = co_await guarded(this, AgentSessions::read(std::move(runner), m_request.agentID));
+        m_sessions = std::move(read);
+    } catch (const OwnerGone &) {
+        co_return;
+    } catch (const std::exception &error) {
+        m_problem = userMessage(error);
+    }
+    rebuildList();
+}
+
+QList<AgentSession> ConversationSwitcher::shown() const
+{
+    return AgentSessions::shown(m_sessions.value_or(QList<AgentSession>()), m_current, m_search->text());
+}
+
+std::optional<QString> ConversationSwitcher::message() const
+{
+    if (!m_sessions)
+        return m_problem.value_or(tr("Leyendo sus conversaciones…"));
+    if (!shown().isEmpty())
+        return std::nullopt;
+    if (!m_search->text().isEmpty())
+        return tr("Nada con «%1»").arg(m_search->text());
+    return tr("Todavía no tiene conversaciones guardadas.");
+}
+
+void ConversationSwitcher::rebuildList()
+{
+    QLayout *layout = m_listBox->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (const std::optional<QString> text = message()) {
+        auto *label = new ToneLabel(*text, TextSize::body, QFont::Normal, BUI::text2);
+        label->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        adjustSize();
+        return;
+    }
+    auto *rows = new QWidget;
+    auto *column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    const QList<AgentSession> list = shown();
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    for (int i = 0; i < list.size(); ++i) {
+        const AgentSession &session = list[i];
+        const bool current = session.id == m_current;
+        QPushButton *row = switcherRow(current ? QStringLiteral("checkmark") : QStringLiteral("bubble.left"),
+                                       session.title.isEmpty() ? tr("Conversación sin título") : session.title,
+                                       AgentSessions::ago(session.updatedAt, now), current, current || i == m_lit);
+        row->setToolTip(session.title);
+        connect(row, &QPushButton::clicked, this, [this, id = session.id] {
+            if (m_request.pick)
+                m_request.pick(id);
+            close();
+        });
+        column->addWidget(row);
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(rows);
+    // Rows are 32 high with 1 between them; a short list makes a short panel.
+    scroll->setFixedHeight(std::min(300, int(list.size()) * 33 - 1));
+    layout->addWidget(scroll);
+    adjustSize();
+}
+
+void ConversationSwitcher::pickLit()
+{
+    const QList<AgentSession> list = shown();
+    if (m_lit < list.size()) {
+        if (m_request.pick)
+            m_request.pick(list[m_lit].id);
+        close();
+    }
+}
+
+bool ConversationSwitcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const qsizetype count = shown().size();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && count > 0) {
+            m_lit = int((m_lit + (key == Qt::Key_Down ? 1 : count - 1)) % count);
+            rebuildList();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+SwitcherHost::SwitcherHost(Store &store, QWidget *window) : QObject(window), m_store(store), m_window(window)
+{
+    m_tracker.setUpdate([this] { follow(); });
+    m_tracker.track();
+}
+
+void SwitcherHost::follow()
+{
+    const std::optional<SwitcherRequest> &request = m_store.switcher.get();
+    if (!request) {
+        if (m_open)
+            m_open->close();
+        return;
+    }
+    if (m_open && m_open->isVisible())
+        return;
+    m_open = new ConversationSwitcher(m_store, *request, m_window);
+    connect(m_open, &QObject::destroyed, this, [this, closed = request->closed] {
+        if (closed)
+            closed();
+        if (m_store.switcher.peek())
+            m_store.setSwitcher(std::nullopt);
+    });
+    m_open->move(request->anchor);
+    m_open->show();
+}
+
+} // namespace corvane

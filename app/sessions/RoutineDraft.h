@@ -1,0 +1,66 @@
+#pragma once
+
+#include "link/Agent.h"
+#include "link/Routine.h"
+#include "link/Snapshot.h"
+#include "store/RoutineRequest.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace corvane {
+
+// What the routine editor holds while the user writes a routine: filled once from the request
+// and the board, checked on every change, and turned into the body the runner stores.
+struct RoutineDraft {
+    QString name;
+    QString projectID;
+    Agent::Kind kind = Agent::Kind::claude;
+    QString accountID;
+    QString prompt;
+    QString model; // empty: the account's own
+    QString permissions = QStringLiteral("acceptEdits");
+    QString cadence = QStringLiteral("daily");
+    QTime time = QTime(9, 0);
+    QSet<int> days{1, 2, 3, 4, 5}; // 0 = Sunday … 6 = Saturday
+    qint64 every = 60;
+    QDateTime once = QDateTime::currentDateTime().addSecs(3600);
+    QString into = QStringLiteral("new_agent");
+    bool enabled = true;
+    // Kept from an edited routine: the editor does not show them, and saving must not lose them.
+    std::optional<QString> folder;
+    std::optional<QString> effort;
+
+    // Where the board stands, for the defaults of a new routine.
+    struct Board {
+        const Snapshot &snapshot;
+        std::optional<QString> projectFilter;
+        std::optional<QString> recentProjectID;
+    };
+
+    // Fills the draft from the board and from what the request brings.
+    void fill(const Board &board, const RoutineRequest &request);
+    // Copies a stored schedule into the schedule fields.
+    void load(const Routine::Schedule &schedule);
+    // The kind changed: keeps the account when it can run the new kind, else takes the first
+    // signed-in one; the model goes back to the account's own.
+    void kindChanged(const Snapshot &snapshot);
+
+    // The accounts that can run `kind`, in the snapshot's order.
+    static QList<Account> accountsFor(const Snapshot &snapshot, Agent::Kind kind);
+
+    // Why it cannot be saved yet, or none.
+    std::optional<QString> blocker() const;
+    // The name saving sends: the typed one trimmed, else one made from the prompt.
+    QString savedName() const;
+    QJsonObject schedule() const;
+    QJsonObject body() const;
+};
+
+} // namespace corvane

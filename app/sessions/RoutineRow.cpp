@@ -1,0 +1,114 @@
+#include "sessions/RoutineRow.h"
+
+#include "sessions/RoutineRules.h"
+#include "store/Store.h"
+#include "ui/Accent.h"
+#include "ui/AccentState.h"
+#include "ui/HandCursor.h"
+#include "ui/Icons.h"
+#include "ui/Look.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace corvane {
+
+RoutineRow::RoutineRow(Store &store, Routine routine, bool roomy, QWidget *parent)
+    : HoverButton(parent), m_store(store), m_routine(std::move(routine)), m_roomy(roomy)
+{
+    setToolTip(m_routine.lastError ? tr("La última vez falló: %1").arg(*m_routine.lastError) : m_routine.prompt);
+    setAccessibleName(m_routine.name);
+    HandCursor::install(this);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        RoutineRequest request;
+        request.routine = m_routine;
+        m_store.setRoutineDraft(request);
+    });
+}
+
+QString RoutineRow::trailing() const
+{
+    return RoutineRules::nextRun(m_routine, QDateTime::currentDateTime());
+}
+
+QString RoutineRow::detail() const
+{
+    if (!m_roomy)
+        return trailing() + QStringLiteral(" · ") + m_routine.cadence();
+    QStringList parts;
+    const QList<Project> &projects = m_store.snapshot.peek().projects;
+    const auto project = std::find_if(projects.begin(), projects.end(),
+                                      [&](const Project &p) { return p.id == m_routine.projectId; });
+    if (project != projects.end())
+        parts << project->name;
+    parts << m_routine.cadence() << m_routine.prompt;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QSize RoutineRow::sizeHint() const
+{
+    return {240, m_roomy ? 48 : 40};
+}
+
+void RoutineRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (hovering() || isDown())
+        painter.fillPath(Painting::rounded(box, Radius::control), BUI::group.resolve(this));
+
+    const QColor iconColor = m_routine.lastError ? Theme::danger.resolve(this)
+        : !m_routine.enabled                     ? BUI::text2.resolve(this)
+                                                 : tones(AccentState::shared().accent()).ink.resolve(this);
+    const QString symbol = m_routine.enabled ? QStringLiteral("clock.fill") : QStringLiteral("clock");
+    const QPixmap icon = Icons::pixmap(symbol, 12, iconColor, devicePixelRatioF());
+    const qreal iconLeft = Space::md;
+    const QSizeF iconSize = QSizeF(icon.size()) / icon.devicePixelRatio();
+    painter.drawPixmap(QPointF(iconLeft + (20 - iconSize.width()) / 2, (height() - iconSize.height()) / 2), icon);
+
+    const qreal textLeft = iconLeft + 20 + Space::md;
+    qreal textRight = width() - Space::md;
+    if (m_roomy) {
+        painter.setFont(Painting::font(TextSize::small));
+        const QString next = trailing();
+        const qreal nextWidth = painter.fontMetrics().horizontalAdvance(next);
+        painter.setPen(BUI::text3.resolve(this));
+        painter.drawText(QRectF(textRight - nextWidth, 0, nextWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
+                         next);
+        textRight -= nextWidth + Space::xs;
+    }
+    const qreal textWidth = std::max<qreal>(0, textRight - textLeft);
+    const QFont nameFont = Painting::font(TextSize::body);
+    const QFont detailFont = Painting::font(m_roomy ? TextSize::small : TextSize::micro);
+    const qreal nameHeight = QFontMetricsF(nameFont).height();
+    const qreal detailHeight = QFontMetricsF(detailFont).height();
+    const qreal top = (height() - nameHeight - 1 - detailHeight) / 2;
+
+    painter.setFont(nameFont);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRectF(textLeft, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(m_routine.name, Qt::ElideRight, int(textWidth)));
+    painter.setFont(detailFont);
+    painter.setPen(BUI::text2.resolve(this));
+    painter.drawText(QRectF(textLeft, top + nameHeight + 1, textWidth, detailHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(detail(), Qt::ElideRight, int(textWidth)));
+}
+
+void RoutineRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(tr("Correr ahora"), this, [this] { m_store.runRoutine(m_routine); });
+    menu.addAction(m_routine.enabled ? tr("Pausar") : tr("Activar"), this,
+                   [this] { m_store.toggleRoutine(m_routine); });
+    menu.addSeparator();
+    menu.addAction(tr("Eliminar…"), this, [store = &m_store, routine = m_routine] { store->deleteRoutine(routine); });
+    menu.exec(event->globalPos());
+}
+
+} // namespace corvane

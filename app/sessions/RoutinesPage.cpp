@@ -1,0 +1,126 @@
+#include "sessions/RoutinesPage.h"
+
+#include "mascot/ZozevView.h"
+#include "sessions/RoutineRow.h"
+#include "store/Store.h"
+#include "ui/Icons.h"
+#include "ui/Look.h"
+#include "ui/Painting.h"
+#include "ui/PillButton.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+// The rounded tile that holds the rows.
+class RowTile : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.fillPath(Painting::rounded(box, Radius::xl), Theme::tile.resolve(this));
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.08);
+        Painting::strokeInside(painter, QRectF(rect()), Radius::xl, line, 1);
+    }
+};
+
+} // namespace
+
+bool canSchedule(const Store &store)
+{
+    return store.phase.get() == Phase::ready() && !store.snapshot.get().projects.isEmpty();
+}
+
+RoutinesPage::RoutinesPage(Store &store, QWidget *parent) : QScrollArea(parent), m_store(store)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setAccessibleName(tr("Programadas"));
+    m_tracker.setUpdate([this] { rebuild(); });
+    m_tracker.track();
+    // The rows say when each routine runs next relative to now, so they are redrawn as time passes.
+    auto *clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, [this] {
+        for (RoutineRow *row : findChildren<RoutineRow *>())
+            row->update();
+    });
+    clock->start(std::chrono::seconds(30));
+}
+
+QList<RoutineRow *> RoutinesPage::rows() const
+{
+    return widget() ? widget()->findChildren<RoutineRow *>() : QList<RoutineRow *>{};
+}
+
+void RoutinesPage::rebuild()
+{
+    QList<Routine> routines = bySchedule(m_store.snapshot.get().routines.value_or(QList<Routine>()));
+    const bool schedulable = canSchedule(m_store);
+    if (m_built && routines == m_shown && schedulable == m_canSchedule)
+        return;
+    m_built = true;
+    m_shown = std::move(routines);
+    m_canSchedule = schedulable;
+
+    auto *page = new QWidget;
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(Space::page, Space::xxxl, Space::page, Space::xxxl);
+    centre->addStretch(1);
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(760);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Space::xlPlus);
+    centre->addWidget(inner, 760);
+    centre->addStretch(1);
+
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(Space::xs);
+    titles->addWidget(new ToneLabel(tr("Programadas"), TextSize::display, QFont::DemiBold));
+    auto *hint = new ToneLabel(
+        tr("Agentes que corren solos a la hora que digas, con las mismas instrucciones cada vez."), TextSize::body,
+        QFont::Normal, BUI::text2);
+    hint->setWordWrap(true);
+    titles->addWidget(hint);
+    header->addLayout(titles, 1);
+    m_schedule = new PillButton(tr("Programar una tarea"), PillButton::Kind::primary);
+    m_schedule->setIcon(Icons::icon(QStringLiteral("calendar.badge.plus"), Qt::white));
+    m_schedule->setEnabled(schedulable);
+    connect(m_schedule, &QPushButton::clicked, this, [this] { m_store.setRoutineDraft(RoutineRequest{}); });
+    header->addWidget(m_schedule, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    if (!m_shown.isEmpty()) {
+        auto *tile = new RowTile;
+        auto *rows = new QVBoxLayout(tile);
+        rows->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
+        rows->setSpacing(Space::xxs);
+        for (const Routine &routine : std::as_const(m_shown))
+            rows->addWidget(new RoutineRow(m_store, routine, true));
+        column->addWidget(tile);
+    } else {
+        column->addSpacing(Space::hero);
+        column->addWidget(new ZozevView(96, ZozevMood::ready), 0, Qt::AlignHCenter);
+        column->addWidget(
+            new ToneLabel(tr("Todavía no hay tareas programadas"), TextSize::body, QFont::Medium, BUI::text2), 0,
+            Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    setWidget(page);
+}
+
+} // namespace corvane

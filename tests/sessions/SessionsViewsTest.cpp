@@ -1,0 +1,261 @@
+#include "StoreFixture.h"
+
+#include "sessions/ConversationSwitcher.h"
+#include "sessions/RoutineRow.h"
+#include "sessions/RoutineSheet.h"
+#include "sessions/RoutinesPage.h"
+#include "sessions/SessionsPage.h"
+#include "sessions/SidebarSections.h"
+#include "support/FakeRunner.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Saves what the user would see, for a person to look at.
+void picture(QWidget &view, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    view.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/%1.png").arg(name));
+}
+
+Routine routine(QString id, QString name, bool enabled, std::optional<double> next)
+{
+    Routine made;
+    made.id = std::move(id);
+    made.name = std::move(name);
+    made.projectId = QStringLiteral("p1");
+    made.prompt = QStringLiteral("revisa los PRs abiertos y resume qué falta");
+    made.schedule.kind = QStringLiteral("daily");
+    made.schedule.days = QList<qint64>{1, 2, 3, 4, 5};
+    made.into = QStringLiteral("new_agent");
+    made.enabled = enabled;
+    made.nextRun = next;
+    return made;
+}
+
+class SessionsViewsTest : public StoreTest {
+protected:
+    SessionsViewsTest()
+    {
+        store->setEndpoint(runner.endpoint());
+        store->setPhase(Phase::ready());
+        Snapshot snapshot = snapshotOf({});
+        snapshot.projects[0].name = QStringLiteral("corvane");
+        snapshot.projects[0].isGit = true;
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        Routine failed = routine("r3", "Limpieza nocturna", true, now + 26 * 3600);
+        failed.lastError = QStringLiteral("sin red");
+        snapshot.routines = QList<Routine>{routine("r1", "Resumen diario", true, now + 3 * 3600),
+                                           routine("r2", "Informe semanal", false, std::nullopt), failed};
+        store->apply(snapshot);
+    }
+
+    QList<RecordedRequest> sentTo(const QByteArray &method, const QString &path)
+    {
+        waitUntil([] { return false; }, 150ms);
+        return runner.requestsTo(method, path);
+    }
+
+    FakeRunner runner;
+};
+
+TEST_F(SessionsViewsTest, TheRoutinesPageListsByScheduleAndSchedulesOnlyWhenItCan)
+{
+    RoutinesPage page(*store);
+    page.resize(900, 600);
+    page.show();
+    ASSERT_EQ(page.rows().size(), 3);
+    EXPECT_EQ(page.rows()[0]->routine().id, "r1");
+    EXPECT_EQ(page.rows()[2]->routine().id, "r2"); // paused last
+    EXPECT_TRUE(page.rows()[0]->detail().startsWith("corvane · Lunes a viernes, 09:00 · revisa"));
+    EXPECT_EQ(page.rows()[2]->trailing(), "En pausa");
+    EXPECT_TRUE(page.scheduleButton()->isEnabled());
+    picture(page, "routines-page");
+
+    page.rows()[1]->click();
+    ASSERT_TRUE(store->routineDraft.peek());
+    EXPECT_EQ(store->routineDraft.peek()->routine->id, "r3");
+
+    store->setPhase(Phase::reconnecting());
+    ASSERT_TRUE(waitUntil([&] { return !page.scheduleButton()->isEnabled(); }));
+}
+
+TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditKeepsWhatItDoesNotShow)
+{
+    RoutineSheet sheet(*store, RoutineRequest{});
+    sheet.show();
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+    EXPECT_EQ(sheet.saveButton()->toolTip(), "Escribe qué hace.");
+    sheet.promptField()->setPlainText("revisa los PRs abiertos y resume qué falta\nsegunda línea");
+    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+    picture(sheet, "routine-editor");
+    sheet.saveButton()->click();
+    QList<RecordedRequest> posted = sentTo("POST", "api/routines");
+    ASSERT_EQ(posted.size(), 1);
+    const QJsonObject body = posted[0].json();
+    EXPECT_EQ(body.value("name").toString(), "Revisa los PRs abiertos y resume");
+    EXPECT_EQ(body.value("project_id").toString(), "p1");
+    EXPECT_FALSE(sheet.isVisible());
+
+    Routine stored = store->snapshot.peek().routines->at(0);
+    stored.folder = QStringLiteral("sub");
+    stored.effort = QStringLiteral("high");
+    RoutineRequest editing;
+    editing.routine = stored;
+    RoutineSheet edit(*store, editing);
+    edit.show();
+    edit.saveButton()->click();
+    const QList<RecordedRequest> put = sentTo("PUT", "api/routines/r1");
+    ASSERT_EQ(put.size(), 1);
+    EXPECT_EQ(put[0].json().value("folder").toString(), "sub");
+    EXPECT_EQ(put[0].json().value("effort").toString(), "high");
+}
+
+TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
+{
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    const auto wire = [](const QString &id, const QString &title, double at, const QString &kind) {
+        return QJsonObject{{"id", id},     {"title", title},     {"updated_at", at},  {"prompts", 4},
+                           {"kind", kind}, {"project_id", "p1"}, {"source", "vscode"}};
+    };
+    runner.reply(
+        "GET", "api/sessions",
+        FakeReply::json(QJsonObject{{"sessions",
+                                     QJsonArray{wire("s1", "Arreglar el inicio de sesión", now - 600, "claude"),
+                                                wire("s2", "Búsqueda de archivos", now - 86400 * 3, "codex")}}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.list().sessions.peek().has_value(); }));
+    ASSERT_TRUE(page.chosen());
+    EXPECT_EQ(page.chosen()->id, "s1");
+    waitUntil([] { return false; }, 100ms);
+    picture(page, "conversations-page");
+
+    page.setFilter(SessionFilter::codex);
+    ASSERT_TRUE(page.chosen());
+    EXPECT_EQ(page.chosen()->id, "s2");
+    page.setFilter(SessionFilter::all);
+    page.searchField()->setText("BÚSQ"); // lower-cased, not folded: the accent counts
+    ASSERT_TRUE(page.chosen());
+    EXPECT_EQ(page.chosen()->id, "s2");
+
+    page.resume(*page.chosen(), true);
+    const QList<RecordedRequest> created = sentTo("POST", "api/agents");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].json().value("session").toString(), "s2");
+    EXPECT_TRUE(created[0].json().value("worktree").toBool());
+    EXPECT_EQ(store->page.peek(), Page::board);
+    EXPECT_EQ(desktop->activations, 1); // the main window comes forward
+}
+
+TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    QList<Routine> many;
+    for (int i = 0; i < 5; ++i)
+        many << routine(QStringLiteral("e%1").arg(i), QStringLiteral("Activa %1").arg(i), true, 1e9 + i);
+    many << routine("p1", "Pausada 1", false, std::nullopt) << routine("p2", "Pausada 2", false, std::nullopt);
+    snapshot.routines = many;
+    Agent archived = agent("old", Status::stopped);
+    archived.name = QStringLiteral("Vieja");
+    archived.archived = true;
+    snapshot.agents << archived;
+    store->apply(snapshot);
+
+    RoutinesSection routines(*store);
+    routines.resize(262, 300);
+    routines.show();
+    EXPECT_EQ(routines.findChildren<RoutineRow *>().size(), 3);
+    const auto buttonTexts = [](QWidget &section) {
+        QStringList texts;
+        for (const QPushButton *button : section.findChildren<QPushButton *>())
+            texts << button->text();
+        return texts;
+    };
+    EXPECT_TRUE(buttonTexts(routines).contains("Ver 4 más · 2 en pausa"));
+    picture(routines, "sidebar-routines");
+    routines.setUnfolded(true);
+    EXPECT_EQ(routines.findChildren<RoutineRow *>().size(), 7);
+    EXPECT_TRUE(buttonTexts(routines).contains("Ver menos"));
+    EXPECT_TRUE(RoutinesSection(*store).unfolded()); // remembered
+
+    ASSERT_EQ(store->archived.peek().size(), 1);
+    ArchivedSection shelf(*store);
+    shelf.resize(262, 120);
+    shelf.show();
+    bool counted = false;
+    for (const QLabel *label : shelf.findChildren<QLabel *>())
+        counted |= label->text() == "1 tarjeta guardada";
+    EXPECT_TRUE(counted);
+    shelf.setOpen(true);
+    picture(shelf, "sidebar-archived");
+    shelf.bringBack(store->archived.peek().first());
+    EXPECT_EQ(store->pendingFocus(), "old");
+    const QList<RecordedRequest> patched = sentTo("PATCH", "api/agents/old");
+    ASSERT_EQ(patched.size(), 1);
+    EXPECT_FALSE(patched[0].json().value("archived").toBool(true));
+}
+
+TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    Agent a = agent("a/1", Status::ready);
+    a.sessionId = QStringLiteral("s0");
+    snapshot.agents << a;
+    store->apply(snapshot);
+    const QString path = QStringLiteral("api/agents/a%2F1/sessions");
+    runner.reply("GET", path,
+                 FakeReply::json(QJsonArray{QJsonObject{{"id", "s1"}, {"title", "Uno"}, {"updated_at", 100}},
+                                            QJsonObject{{"id", "s3"}, {"title", "Tres"}, {"updated_at", 300}},
+                                            QJsonObject{{"id", "s0"}, {"title", ""}, {"updated_at", 200}},
+                                            QJsonObject{{"id", "s9"}, {"title", ""}, {"updated_at", 900}}}));
+    QStringList picked;
+    SwitcherRequest request;
+    request.agentID = a.id;
+    request.pick = [&](const QString &id) { picked << id; };
+    auto *switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+    QStringList ids;
+    for (const AgentSession &s : switcher->shown())
+        ids << s.id;
+    EXPECT_EQ(ids, (QStringList{"s3", "s0", "s1"}));
+    waitUntil([] { return false; }, 100ms);
+    picture(*switcher, "conversation-switcher");
+
+    const auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(switcher->searchField(), &event);
+    };
+    press(Qt::Key_Up);
+    EXPECT_EQ(switcher->lit(), 2);
+    press(Qt::Key_Down);
+    EXPECT_EQ(switcher->lit(), 0);
+    switcher->searchField()->setText("xyz");
+    EXPECT_EQ(switcher->message(), "Nada con «xyz»");
+    switcher->searchField()->setText(" TRES ");
+    press(Qt::Key_Return);
+    EXPECT_EQ(picked, QStringList{"s3"});
+
+    runner.reply("GET", path, FakeReply::json(QJsonArray{}, 201));
+    auto *failing = new ConversationSwitcher(*store, request);
+    failing->show();
+    ASSERT_TRUE(waitUntil([&] { return failing->loaded(); }));
+    EXPECT_EQ(failing->message(), "No pude leer sus conversaciones.");
+    failing->close();
+}
+
+} // namespace
