@@ -135,6 +135,8 @@ void RoutinesSection::rebuild()
     QList<Routine> ordered = bySchedule(m_store.snapshot.get().routines.value_or(QList<Routine>()));
     const bool schedulable = canSchedule(m_store);
     const bool hasProject = !m_store.snapshot.get().projects.isEmpty();
+    // Routines run in a project: with none, there is nothing to show or schedule.
+    setVisible(hasProject);
     if (m_built && ordered == m_shownRoutines && schedulable == m_shownSchedulable)
         return;
     m_built = true;
@@ -206,6 +208,7 @@ void ArchivedSection::rebuild()
 {
     const QList<Agent> archived = m_store.archived.get();
     (void)m_store.snapshot.get();
+    setVisible(!archived.isEmpty());
     if (m_built && archived == m_shownAgents)
         return;
     m_built = true;

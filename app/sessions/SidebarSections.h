@@ -14,7 +14,7 @@ namespace corvane {
 class Store;
 
 // The sidebar's routines: folded to the next three active ones, with a button to schedule a
-// new one. The sidebar shows it while there is a project. Remembers "routinesUnfolded".
+// new one. Shown only while there is a project. Remembers "routinesUnfolded".
 class RoutinesSection : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ private:
 };
 
 // The sidebar's archived cards: a one-line count, or one row per card that brings it back to
-// the board. The sidebar shows it while any card is archived. Remembers "sidebarArchivedOpen".
+// the board. Shown only while any card is archived. Remembers "sidebarArchivedOpen".
 class ArchivedSection : public QWidget {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "sessions/RoutineSheet.h"
 #include "sessions/RoutinesPage.h"
 #include "sessions/SessionsPage.h"
+#include "sessions/SidebarSections.h"
 #include "sheets/LoginSheet.h"
 #include "sheets/NewAgentSheet.h"
 #include "sheets/RemoteFolderSheet.h"
@@ -101,7 +102,12 @@ QWidget *signInTerminal(const Endpoint &runner, const QString &session, QWidget 
 ShellViews ShellViews::built()
 {
     ShellViews views;
-    views.sidebar = [](Store &store, QWidget *parent) { return new Sidebar(store, sidebarHooks(store), parent); };
+    views.sidebar = [](Store &store, QWidget *parent) {
+        auto *sidebar = new Sidebar(store, sidebarHooks(store), parent);
+        sidebar->addSection(new RoutinesSection(store));
+        sidebar->addSection(new ArchivedSection(store));
+        return sidebar;
+    };
     views.canvas = [](Store &store, QWidget *parent) { return new BoardView(store, parent); };
     views.emptyBoard = [](Store &store, QWidget *parent) { return new EmptyState(store, parent); };
     views.inbox = [](Store &store, QWidget *parent) { return new InboxPage(store, parent); };
