@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace corvane {
 
@@ -203,7 +204,11 @@ void OverviewView::refresh()
 
 void OverviewView::layOut()
 {
-    const QSize area = m_scroll->viewport()->size();
+    // The scroll area's own size is current even before it has laid out its viewport (as when
+    // the overview is first shown, when the viewport still has its first size); room is kept
+    // for the vertical scroll bar, so a grid that scrolls never scrolls sideways too.
+    QSize area = m_scroll->maximumViewportSize();
+    area.rwidth() -= m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
     std::vector<int> groups;
     for (const OverviewSection &section : m_contents.sections)
         groups.push_back(int(section.agents.size()));
