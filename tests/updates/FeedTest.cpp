@@ -2,6 +2,10 @@
 #include "updates/FeedEntry.h"
 #include "updates/UpdateChoice.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -122,6 +126,33 @@ TEST_F(UpdateChoiceTest, PassesOverEntriesItCannotTrust)
     movedChannel.channel.reset();
     EXPECT_FALSE(choice().trusts(movedChannel));
     EXPECT_FALSE(UpdateKey::fromPem("-----BEGIN PUBLIC KEY-----\nnope\n-----END PUBLIC KEY-----\n"));
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+// The release tooling signs with the openssl command; its signature must hold here.
+TEST_F(UpdateChoiceTest, TrustsWhatTheOpensslCommandSigns)
+{
+    QTemporaryDir dir;
+    QFile keyFile(dir.filePath(u"key.pem"_qs));
+    keyFile.open(QIODevice::WriteOnly);
+    keyFile.write(key.privatePem());
+    keyFile.close();
+    FeedEntry entry = signedEntry(u"0.3.0"_qs, u"beta"_qs);
+    // The message as scripts/package prints it; Ed25519 in openssl signs from a file only.
+    QFile message(dir.filePath(u"message"_qs));
+    message.open(QIODevice::WriteOnly);
+    message.write("corvane-update\n0.3.0\nbeta\n" + entry.sha256 + "\n");
+    message.close();
+    QProcess openssl;
+    openssl.start(
+        u"openssl"_qs,
+        {u"pkeyutl"_qs, u"-sign"_qs, u"-rawin"_qs, u"-inkey"_qs, keyFile.fileName(), u"-in"_qs, message.fileName()});
+    ASSERT_TRUE(openssl.waitForFinished(30'000));
+    entry.signature = openssl.readAllStandardOutput();
+    EXPECT_TRUE(choice(u"beta"_qs).trusts(entry));
 }
 
 } // namespace corvane
