@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     corvane::platform::installSpanishQtTexts();
 
     corvane::Store store(corvane::desktopServices());
-    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(), corvane::noUpdates(), corvane::noKeepAwake());
+    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(), corvane::selfUpdates(), corvane::noKeepAwake());
     corvane.start();
     return app.exec();
 }

@@ -34,6 +34,9 @@ public:
 // Desktop notifications here need no permission: the access is always granted.
 std::unique_ptr<NotificationAccess> desktopNotificationAccess();
 
+// The self-update engine of this build (it finds nothing in a build without a feed).
+std::unique_ptr<UpdateDriver> selfUpdates();
+
 // The services above that are not built yet: no updates, nothing kept awake.
 std::unique_ptr<UpdateDriver> noUpdates();
 std::unique_ptr<AwakeService> noKeepAwake();

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUuid>
 
 namespace corvane {
@@ -53,10 +54,21 @@ void UpdateEngine::setPhase(UpdatePhase phase)
     emit phaseChanged();
 }
 
+void UpdateEngine::showFor(UpdatePhase phase, std::chrono::milliseconds time)
+{
+    setPhase(phase);
+    QTimer::singleShot(time, this, [this, shown = std::move(phase)] {
+        if (m_phase == shown)
+            setPhase(UpdatePhase::idle());
+    });
+}
+
 void UpdateEngine::fail(const QString &message)
 {
     m_file.reset();
-    setPhase(UpdatePhase::failed(message));
+    if (!m_manual)
+        return setPhase(UpdatePhase::idle());
+    showFor(UpdatePhase::failed(message), std::chrono::seconds(10));
 }
 
 QNetworkRequest UpdateEngine::request(const QUrl &url) const
@@ -73,17 +85,19 @@ QNetworkRequest UpdateEngine::request(const QUrl &url) const
     return request;
 }
 
-void UpdateEngine::check()
+void UpdateEngine::check(bool manual)
 {
     if (m_reply)
         return;
+    m_manual = manual;
     if (!m_canUpdate)
         return fail(tr("Corvane no puede actualizarse desde esta ubicación. Instálala con «corvane --install»."));
     if (m_source.publicKey.isEmpty() || m_source.feed.isEmpty())
         return setPhase(UpdatePhase::idle());
     if (m_source.feed.scheme() != u"https")
         return fail(tr("La dirección de las actualizaciones no es segura; no se buscó nada."));
-    setPhase({UpdatePhase::Kind::checking, {}, {}, {}});
+    if (manual)
+        setPhase({UpdatePhase::Kind::checking, {}, {}, {}});
     m_reply = m_network.get(request(m_source.feed));
     connect(m_reply, &QNetworkReply::finished, this, &UpdateEngine::readFeed);
 }
@@ -103,8 +117,10 @@ void UpdateEngine::readFeed()
         return fail(tr("No se pudo completar la actualización. Intenta más tarde."));
     const UpdateChoice choice{m_running, m_source.channel, *key};
     m_offer = choice.newest(FeedEntry::parse(reply->readAll()));
+    if (!m_offer && !m_manual)
+        return setPhase(UpdatePhase::idle());
     if (!m_offer)
-        return setPhase({UpdatePhase::Kind::upToDate, {}, {}, {}});
+        return showFor({UpdatePhase::Kind::upToDate, {}, {}, {}}, std::chrono::seconds(4));
     setPhase(UpdatePhase::of(UpdatePhase::Kind::available, releaseOf(*m_offer)));
 }
 
@@ -112,6 +128,8 @@ void UpdateEngine::download()
 {
     if (m_reply || !m_offer || m_phase.kind != UpdatePhase::Kind::available)
         return;
+    // What happens from here on was asked for: its failures show.
+    m_manual = true;
     if (!isNewer(m_offer->version, m_running))
         return fail(tr("Esa versión no es más nueva que la que usas; no se instaló."));
     QDir().mkpath(m_installation.root());
@@ -198,12 +216,6 @@ bool UpdateEngine::restart()
         return false;
     setPhase(UpdatePhase::of(UpdatePhase::Kind::restarting, *m_phase.release));
     return true;
-}
-
-void UpdateEngine::settle()
-{
-    if (m_phase.kind == UpdatePhase::Kind::upToDate || m_phase.kind == UpdatePhase::Kind::failed)
-        setPhase(UpdatePhase::idle());
 }
 
 } // namespace corvane

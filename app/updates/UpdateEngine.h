@@ -11,6 +11,7 @@
 #include <QSslCertificate>
 #include <QTemporaryFile>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -40,22 +41,23 @@ public:
     // Updates are off here: the program runs from a place it cannot replace.
     bool misplaced() const { return !m_canUpdate; }
 
-    // Reads the feed: `available` with the newest usable release, else `upToDate`.
-    void check();
+    // Reads the feed: `available` with the newest usable release, else `upToDate`. A check
+    // the user did not ask for shows no failure and no up-to-date state; it only finds.
+    void check(bool manual = true);
     // Downloads, checks and installs the available release: `ready` once `current` names it.
     void download();
     // Stops a running download or check; the phase returns to idle.
     void cancel();
     // Starts the installed version; the caller then quits. False when nothing is ready.
     bool restart();
-    // Returns a shown result (up to date, failed) to idle.
-    void settle();
 
 signals:
     void phaseChanged();
 
 private:
     void setPhase(UpdatePhase phase);
+    // A shown result returns to idle after a while unless something replaced it.
+    void showFor(UpdatePhase phase, std::chrono::milliseconds time);
     void fail(const QString &message);
     QNetworkRequest request(const QUrl &url) const;
     void readFeed();
@@ -67,6 +69,7 @@ private:
     QString m_running;
     Installation m_installation;
     bool m_canUpdate;
+    bool m_manual = false;
     UpdatePhase m_phase;
     std::optional<FeedEntry> m_offer;
     QNetworkAccessManager m_network;

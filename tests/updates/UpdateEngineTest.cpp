@@ -158,6 +158,8 @@ TEST_F(UpdateEngineTest, RefusesFeedsItCannotTrust)
 
     UpdateEngine misplaced(UpdateSource{server.url(u"/feed.xml"_qs), key.publicPem(), {}, {server.authority()}},
                            u"0.2.0"_qs, installation, false);
+    misplaced.check(false); // a background check shows no failure
+    EXPECT_EQ(misplaced.phase().kind, Kind::idle);
     misplaced.check();
     EXPECT_EQ(misplaced.phase().kind, Kind::failed);
     EXPECT_TRUE(misplaced.misplaced());
