@@ -5,6 +5,7 @@
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
+#include "updates/NoticeParts.h"
 #include "updates/UpdateEngine.h"
 
 #include <QCoreApplication>
@@ -28,38 +29,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("corvane::UpdateNotice", text);
 }
 
-QLabel *label(const QString &text, qreal size, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setFont(Painting::font(size, weight));
-    return label;
-}
-
-// The notes as a list of dotted lines that scrolls past what the screen leaves room for.
-QWidget *notesList(const QStringList &notes, const QWidget *near)
-{
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    for (const QString &note : notes) {
-        auto *line = label(QStringLiteral("•  ") + note, 12);
-        line->setWordWrap(true);
-        layout->addWidget(line);
-    }
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(column);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QScreen *screen = near->screen();
-    const int room = screen ? std::clamp(screen->availableGeometry().height() - 380, 120, 320) : 320;
-    column->setFixedWidth(272);
-    scroll->setMaximumHeight(std::min(room, column->sizeHint().height() + 2));
-    scroll->setMinimumHeight(std::min(room, column->sizeHint().height() + 2));
-    return scroll;
-}
-
 } // namespace
 
 UpdateNotice::UpdateNotice(UpdateEngine &engine, std::function<int()> activeAgents, QWidget *parent)
@@ -67,8 +36,8 @@ UpdateNotice::UpdateNotice(UpdateEngine &engine, std::function<int()> activeAgen
     , m_engine(engine)
     , m_activeAgents(std::move(activeAgents))
     , m_icon(new QLabel)
-    , m_title(label({}, 12))
-    , m_subtitle(label({}, 11))
+    , m_title(NoticeParts::label({}, 12))
+    , m_subtitle(NoticeParts::label({}, 11, QFont::Normal, true))
     , m_cancel(new QToolButton)
     , m_bar(new QProgressBar)
 {
@@ -146,44 +115,27 @@ void UpdateNotice::openDetail()
     if (m_look.shape != NoticeLook::Shape::row || !m_engine.phase().release)
         return;
     delete m_detail;
-    m_detail = buildDetail();
-    m_detail->adjustSize();
-    m_detail->move(mapToGlobal(QPoint(width(), 0)));
-    m_detail->show();
+    QFrame *popup = NoticeParts::detailPopup(this);
+    m_detail = popup;
+    fillDetail(popup, NoticeParts::column(popup));
+    NoticeParts::showBeside(this, popup);
 }
 
-QWidget *UpdateNotice::buildDetail()
+void UpdateNotice::fillDetail(QFrame *popup, QVBoxLayout *column)
 {
     const Release release = *m_engine.phase().release;
     const bool ready = m_engine.phase().kind == UpdatePhase::Kind::ready;
-    auto *popup = new QFrame(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
-    popup->setFixedWidth(300);
-    auto *column = new QVBoxLayout(popup);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(12);
-
-    auto *heading = new QVBoxLayout;
-    heading->setSpacing(2);
-    heading->addWidget(
-        label(ready ? tr("Corvane %1 está lista").arg(release.version) : tr("Corvane %1").arg(release.version), 13,
-              QFont::DemiBold));
-    QLabel *subtitle = label(
-        ready ? readySubtitle(release) : tr("Se descarga, se comprueba y queda lista al reiniciar."), 12);
-    subtitle->setWordWrap(true);
-    heading->addWidget(subtitle);
-    column->addLayout(heading);
+    NoticeParts::addTitle(
+        column, ready ? tr("Corvane %1 está lista").arg(release.version) : tr("Corvane %1").arg(release.version),
+        ready ? readySubtitle(release) : tr("Se descarga, se comprueba y queda lista al reiniciar."));
     if (!release.notes.isEmpty())
-        column->addWidget(notesList(release.notes, this));
+        column->addWidget(NoticeParts::notesList(release.notes, this));
     if (const QString stops = ready && m_activeAgents ? restartStops(m_activeAgents()) : QString(); !stops.isEmpty()) {
-        QLabel *line = label(stops, 12);
+        QLabel *line = NoticeParts::label(stops, 12, QFont::Normal, true);
         line->setWordWrap(true);
         column->addWidget(line);
     }
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    NoticeParts::addDivider(column);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -204,7 +156,6 @@ QWidget *UpdateNotice::buildDetail()
         else if (m_engine.restart())
             QCoreApplication::quit();
     });
-    return popup;
 }
 
 } // namespace corvane

@@ -11,6 +11,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -34,7 +35,7 @@ protected:
 
 private:
     void present(const NoticeLook &look);
-    QWidget *buildDetail();
+    void fillDetail(QFrame *popup, QVBoxLayout *column);
     QColor tint(NoticeLook::Tint tint) const;
 
     UpdateEngine &m_engine;
