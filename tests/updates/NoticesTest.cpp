@@ -2,6 +2,7 @@
 #include "link/Format.h"
 #include "support/Wait.h"
 #include "updates/ColumnNotices.h"
+#include "updates/Diagnostics.h"
 #include "updates/LaunchNote.h"
 #include "updates/LimitNotice.h"
 #include "updates/SidebarNotices.h"
@@ -180,6 +181,39 @@ TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)
     EXPECT_EQ(copy->text(), u"Copiado");
     later->click();
     EXPECT_EQ(quieted, 1);
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+using DiagnosticsTest = test::StoreTest;
+
+TEST_F(DiagnosticsTest, ReportsVersionsSystemAndCountsOnly)
+{
+    EXPECT_EQ(Diagnostics::processor(u"processor\t: 0\nmodel name\t: AMD Ryzen 7 5800X 8-Core Processor\n"_qs),
+              u"AMD Ryzen 7 5800X 8-Core Processor");
+    EXPECT_EQ(Diagnostics::processor(u"Hardware\t: BCM2835\nModel\t\t: Raspberry Pi 4 Model B\n"_qs),
+              u"Raspberry Pi 4 Model B");
+    EXPECT_EQ(Diagnostics::processor(u"flags: fpu\n"_qs), QString());
+
+    Snapshot snapshot;
+    snapshot.runnerVersion = u"2.4.1"_qs;
+    snapshot.accounts = {Account{}, Account{}};
+    snapshot.agents = {Agent{}};
+    store->apply(snapshot);
+    const QStringList lines = Diagnostics::report(
+                                  *store, {u"Debian GNU/Linux 12 (bookworm)"_qs, u"model name : Xeon\n"_qs, true})
+                                  .split(u'\n');
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QStringLiteral("Corvane ") + currentVersion());
+    EXPECT_EQ(lines[1], u"Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(lines[2], u"Xeon");
+    EXPECT_EQ(lines[4], u"Motor: 2.4.1");
+    EXPECT_EQ(lines[5], u"Claude Code: sin dato");
+    EXPECT_EQ(lines[6], u"Agentes: 1");
+    EXPECT_EQ(lines[7], u"Cuentas: 2");
+    EXPECT_EQ(lines[8], u"Actualizaciones automáticas: sí");
 }
 
 } // namespace corvane
