@@ -4,12 +4,14 @@
 #include "board/LayoutGuideSheet.h"
 #include "board/ShortcutsSheet.h"
 #include "mascot/ZozevEditor.h"
+#include "sheets/NewAgentLaunch.h"
 #include "shell/ActivityView.h"
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
 #include "store/Store.h"
 #include "ui/ConfirmSheet.h"
+#include "updates/WelcomeSheet.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -80,7 +82,14 @@ ShellViews ShellViews::built()
     views.sheets.set(standInFor<RoutineRequest>(tr("Programar una tarea")));
     views.sheets.set(standInFor<RemoteFolderRequest>(tr("Agregar proyecto")));
     views.sheets.set(standInFor<AccessIntroRequest>(tr("Permisos")));
-    views.sheets.set(standInFor<WelcomeRequest>(tr("Importar proyectos")));
+    views.sheets.set<WelcomeRequest>([](Store &store, const WelcomeRequest &, QWidget *parent) {
+        return new WelcomeSheet(
+            store,
+            [&store](const QString &order, const Project &project) {
+                NewAgentLaunch::quickLaunch(order, project, store);
+            },
+            parent);
+    });
     views.sheets.set<LayoutGuideRequest>(
         [](Store &store, const LayoutGuideRequest &, QWidget *parent) { return new LayoutGuideSheet(store, parent); });
     views.sheets.set<ShortcutsRequest>(
