@@ -1,6 +1,7 @@
 #include "updates/WelcomeSheet.h"
 
 #include "link/Guarded.h"
+#include "link/RunnerError.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
@@ -127,16 +128,6 @@ QWidget *candidateRow(const ImportCandidate &candidate)
     return row;
 }
 
-// A coroutine of its own, so that the paths live in its frame and not in a lambda's captures.
-QCoro::Task<> postImport(Endpoint runner, QStringList paths)
-{
-    // Named first: the compiler mishandles literal temporaries inside a co_await.
-    const QByteArray method("POST");
-    const QString path(u"api/import"_qs);
-    const Body body{{u"paths"_qs, QJsonValue(QJsonArray::fromStringList(paths))}};
-    co_await runner.call(method, path, body);
-}
-
 } // namespace
 
 WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
@@ -211,6 +202,12 @@ QWidget *WelcomeSheet::startStep()
                            11, QFont::Normal, true);
     footer->setWordWrap(true);
     column->addWidget(footer);
+    m_offline = tinted(
+        label(tr("Sin conexión con el motor: no se agregó nada. Vuelve a intentarlo al reconectar."), 12),
+        Theme::amber.resolve(this));
+    m_offline->setWordWrap(true);
+    m_offline->hide();
+    column->addWidget(m_offline);
 
     auto *bar = new QHBoxLayout;
     auto *other = new PillButton(tr("Elegir otra carpeta…"), PillButton::Kind::soft);
@@ -386,9 +383,14 @@ void WelcomeSheet::add()
     const WelcomeRules::Picked picked = WelcomeRules::picked(m_candidates.value_or(QList<ImportCandidate>()), m_chosen);
     if (picked.sent.isEmpty() || m_adding)
         return;
+    // Without a connection nothing can be sent: say so, rather than seem to wait for it.
+    if (!m_store.endpoint.peek()) {
+        m_offline->show();
+        return;
+    }
     m_adding = true;
     updateStartButtons();
-    m_store.attempt([paths = picked.sent](Endpoint runner) { return postImport(std::move(runner), paths); });
+    send(picked.sent);
     if (!m_store.snapshot.peek().claudeVersion) {
         reject(); // no agent can start yet: the import was the whole task
         return;
@@ -399,13 +401,33 @@ void WelcomeSheet::add()
     updateFinish();
 }
 
+QCoro::Task<> WelcomeSheet::send(QStringList paths)
+{
+    const std::optional<Endpoint> runner = m_store.endpoint.peek();
+    // Named first: the compiler mishandles literal temporaries inside a co_await.
+    const QByteArray method("POST");
+    const QString path(u"api/import"_qs);
+    const std::optional<Body> body = Body{{u"paths"_qs, QJsonValue(QJsonArray::fromStringList(paths))}};
+    try {
+        co_await guarded(this, runner->call(method, path, body));
+    } catch (const std::exception &error) {
+        // The failure is told as every failed request is; here the wait for the folders ends.
+        m_store.setProblem(userMessage(error));
+        m_importFailed = true;
+        updateFinish();
+    }
+}
+
 void WelcomeSheet::updateFinish()
 {
     const Snapshot &snapshot = m_store.snapshot.peek();
     const auto project = WelcomeRules::startProject(snapshot.projects, m_pickedID, m_imported,
                                                     m_store.recentProjectID());
     clear(m_project);
-    if (!project) {
+    if (!project && m_importFailed) {
+        m_project->addWidget(
+            tinted(label(tr("No se pudieron agregar tus proyectos."), 13), Theme::amber.resolve(this)));
+    } else if (!project) {
         m_project->addWidget(label(tr("Agregando tus proyectos…"), 13, QFont::Normal, true));
     } else {
         auto *row = new QHBoxLayout;

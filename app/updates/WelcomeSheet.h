@@ -47,6 +47,7 @@ private:
     void fillReadiness();
     void fillCandidates();
     void add();
+    QCoro::Task<> send(QStringList paths);
     void updateStartButtons();
     void updateFinish();
 
@@ -55,6 +56,7 @@ private:
     std::optional<QList<ImportCandidate>> m_candidates;
     QSet<QString> m_chosen;
     bool m_adding = false;
+    bool m_importFailed = false;
     QStringList m_imported;
     QString m_pickedID;
 
@@ -65,6 +67,7 @@ private:
     QPushButton *m_all;
     QPushButton *m_cancel;
     QPushButton *m_add;
+    QLabel *m_offline;
     QVBoxLayout *m_project;
     QPlainTextEdit *m_order;
     QWidget *m_signIn;

@@ -1,4 +1,5 @@
 #include "../store/StoreFixture.h"
+#include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "updates/ImportCandidate.h"
 #include "updates/WelcomeRules.h"
@@ -6,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -148,13 +151,28 @@ TEST(WelcomeRulesTest, ChoosesAccountsAndTheFirstAgentsProject)
 
 class WelcomeSheetTest : public test::StoreTest {
 protected:
+    WelcomeSheetTest()
+    {
+        runner.reply("GET", u"api/import"_qs,
+                     test::FakeReply::json(QJsonDocument::fromJson("[" + candidateJson() + "]").array()));
+        runner.reply("POST", u"api/import"_qs, test::FakeReply::json(QJsonObject{}));
+    }
     WelcomeSheet &sheet()
     {
         m_sheet = std::make_unique<WelcomeSheet>(*store, [this](const QString &order, const Project &project) {
             launched << order + QStringLiteral(" @ ") + project.id;
         });
+        m_sheet->resize(560, 640);
         return *m_sheet;
     }
+    void connect() { store->setEndpoint(runner.endpoint()); }
+    QStringList sentPaths() const
+    {
+        const QList<test::RecordedRequest> sent = runner.requestsTo("POST", u"api/import"_qs);
+        return sent.isEmpty() ? QStringList() : sent.last().json().value(u"paths").toVariant().toStringList();
+    }
+
+    test::FakeRunner runner;
     QStringList launched;
 
 private:
@@ -168,8 +186,10 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     snapshot.accounts = {account(u"Trabajo"_qs, Account::Provider::claude, true, u"ana@example.com"_qs),
                          account(u"Codex"_qs, Account::Provider::codex, false)};
     store->apply(snapshot);
+    connect();
     WelcomeSheet &welcome = sheet();
-    EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).join(u' ').contains(u"No encontré"); })); // no runner here
+    // The runner's offer arrives with its suggested folder ticked.
+    EXPECT_TRUE(test::waitUntil([&] { return button(welcome, u"Agregar 1 proyectos"_qs) != nullptr; }));
     EXPECT_TRUE(texts(welcome).contains(u"Bienvenido a Corvane"));
     EXPECT_TRUE(texts(welcome).contains(u"Listo · 2.1.3"));
     EXPECT_TRUE(texts(welcome).contains(u"ana@example.com"));
@@ -179,7 +199,7 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     welcome.showCandidates({candidate(QDir::homePath() + u"/web"_qs, 100, true), candidate(u"/srv/api"_qs, 300),
                             candidate(u"/srv/docs"_qs, 200, true)});
     QPushButton *add = button(welcome, u"Agregar 2 proyectos"_qs);
-    ASSERT_TRUE(add); // the suggested folders start ticked
+    ASSERT_TRUE(add);
     EXPECT_TRUE(add->isEnabled());
     keep(welcome, u"start"_qs);
     button(welcome, u"Todos"_qs)->click();
@@ -187,13 +207,15 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     button(welcome, u"Ninguno"_qs)->click();
     EXPECT_TRUE(welcome.chosen().isEmpty());
     EXPECT_FALSE(button(welcome, u"Agregar proyectos"_qs)->isEnabled());
-    welcome.findChildren<QCheckBox *>()[1]->setChecked(true);
     welcome.findChildren<QCheckBox *>()[2]->setChecked(true);
+    welcome.findChildren<QCheckBox *>()[1]->setChecked(true);
     button(welcome, u"Agregar 2 proyectos"_qs)->click();
 
-    // Without a connection the import is not sent, and the finish step waits for the folders.
+    // On at once, before the runner answers; the folders become projects through snapshots.
     ASSERT_TRUE(welcome.finishing());
     EXPECT_TRUE(texts(welcome).contains(u"Agregando tus proyectos…"));
+    EXPECT_TRUE(test::waitUntil([&] { return !sentPaths().isEmpty(); }));
+    EXPECT_EQ(sentPaths(), (QStringList{u"/srv/api"_qs, u"/srv/docs"_qs})); // the runner's order
     welcome.findChild<QPlainTextEdit *>()->setPlainText(u"  revisa el README  \n"_qs);
     EXPECT_FALSE(button(welcome, u"Lanzar agente"_qs)->isEnabled());
     keep(welcome, u"finish-waiting"_qs);
@@ -211,12 +233,37 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
 TEST_F(WelcomeSheetTest, WithoutClaudeCodeTheImportIsTheWholeTask)
 {
     store->apply(Snapshot{});
+    connect();
     WelcomeSheet &welcome = sheet();
     welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
     button(welcome, u"Agregar 1 proyectos"_qs)->click();
     EXPECT_FALSE(welcome.finishing());
     EXPECT_EQ(welcome.result(), QDialog::Rejected);
+    EXPECT_TRUE(test::waitUntil([&] { return !sentPaths().isEmpty(); }));
     EXPECT_TRUE(launched.isEmpty());
+}
+
+TEST_F(WelcomeSheetTest, AnImportThatCannotBeSentSaysSo)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3"_qs;
+    store->apply(snapshot);
+    WelcomeSheet &welcome = sheet();
+    // No connection: nothing to offer, and a pick made by hand is not pretended sent.
+    EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).join(u' ').contains(u"No encontré"); }));
+    welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+    button(welcome, u"Agregar 1 proyectos"_qs)->click();
+    EXPECT_FALSE(welcome.finishing());
+    EXPECT_TRUE(texts(welcome).join(u' ').contains(u"Sin conexión"));
+    EXPECT_TRUE(button(welcome, u"Agregar 1 proyectos"_qs)->isEnabled());
+
+    // The runner refuses the import: the wait for the folders ends with a plain word.
+    runner.reply("POST", u"api/import"_qs, test::FakeReply::error(500, u"Sin espacio"_qs));
+    connect();
+    button(welcome, u"Agregar 1 proyectos"_qs)->click();
+    ASSERT_TRUE(welcome.finishing());
+    EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).contains(u"No se pudieron agregar tus proyectos."); }));
+    EXPECT_FALSE(texts(welcome).contains(u"Agregando tus proyectos…"));
 }
 
 } // namespace corvane
