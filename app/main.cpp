@@ -3,6 +3,7 @@
 #include "shell/CorvaneApp.h"
 #include "shell/DesktopServices.h"
 #include "store/Store.h"
+#include "updates/AppUpdates.h"
 #include "updates/InstallCommand.h"
 #include "updates/UpdateSetup.h"
 
@@ -23,7 +24,9 @@ int main(int argc, char **argv)
     corvane::platform::installSpanishQtTexts();
 
     corvane::Store store(corvane::desktopServices());
-    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(), corvane::selfUpdates(), corvane::noKeepAwake());
+    corvane::AppUpdates updates;
+    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(), corvane::selfUpdates(updates),
+                                corvane::noKeepAwake());
     corvane.start();
     return app.exec();
 }

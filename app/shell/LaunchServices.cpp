@@ -1,7 +1,7 @@
 #include "shell/LaunchServices.h"
 
 #include "shell/FirstRunOffers.h"
-#include "updates/UpdateSetup.h"
+#include "updates/AppUpdates.h"
 
 namespace corvane {
 
@@ -17,23 +17,22 @@ public:
 
 class SelfUpdates final : public UpdateDriver {
 public:
-    // A launch looks for updates in the background; an install that cannot update itself does not.
-    void start() override
-    {
-        if (!m_engine->misplaced())
-            m_engine->check(false);
-    }
-    bool restarting() const override { return m_engine->phase().kind == UpdatePhase::Kind::restarting; }
-    void check() override { m_engine->check(); }
+    explicit SelfUpdates(AppUpdates &updates) : m_updates(updates) {}
+
+    void start() override { m_updates.start(); }
+    bool restarting() const override { return engine().phase().kind == UpdatePhase::Kind::restarting; }
+    void check() override { m_updates.engine().check(); }
     std::optional<QString> readyVersion() const override
     {
-        if (m_engine->phase().kind != UpdatePhase::Kind::ready)
+        if (engine().phase().kind != UpdatePhase::Kind::ready)
             return std::nullopt;
-        return m_engine->phase().release->version;
+        return engine().phase().release->version;
     }
 
 private:
-    std::unique_ptr<UpdateEngine> m_engine = makeUpdateEngine();
+    const UpdateEngine &engine() const { return m_updates.engine(); }
+
+    AppUpdates &m_updates;
 };
 
 class GrantedNotifications final : public NotificationAccess {
@@ -48,9 +47,9 @@ public:
 
 } // namespace
 
-std::unique_ptr<UpdateDriver> selfUpdates()
+std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates)
 {
-    return std::make_unique<SelfUpdates>();
+    return std::make_unique<SelfUpdates>(updates);
 }
 
 std::unique_ptr<UpdateDriver> noUpdates()

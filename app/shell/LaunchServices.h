@@ -7,6 +7,7 @@
 
 namespace corvane {
 
+class AppUpdates;
 class NotificationAccess;
 
 // The update driver as the shell uses it.
@@ -34,8 +35,9 @@ public:
 // Desktop notifications here need no permission: the access is always granted.
 std::unique_ptr<NotificationAccess> desktopNotificationAccess();
 
-// The self-update engine of this build (it finds nothing in a build without a feed).
-std::unique_ptr<UpdateDriver> selfUpdates();
+// The self-update machinery of this build as the shell drives it (a build without a feed
+// finds nothing).
+std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates);
 
 // The services above that are not built yet: no updates, nothing kept awake.
 std::unique_ptr<UpdateDriver> noUpdates();

@@ -1,12 +1,12 @@
 #include "updates/LaunchNote.h"
 
+#include "platform/Defaults.h"
 #include "updates/Version.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 
 namespace corvane {
 
@@ -52,21 +52,21 @@ LaunchNote::LaunchNote(QString running, QObject *parent) : QObject(parent), m_ru
 
 bool LaunchNote::note(const QStringList &notes)
 {
-    QSettings settings;
-    const QString seen = settings.value(seenKey).toString();
+    platform::Defaults &defaults = platform::Defaults::shared();
+    const QString seen = defaults.string(seenKey);
     const bool fresh = seen.isEmpty() || isNewer(m_running, seen);
     if (fresh && !notes.isEmpty()) {
         m_installed = Release{m_running, notes, false};
         emit changed();
     } else {
-        settings.setValue(seenKey, m_running);
+        defaults.setString(seenKey, m_running);
     }
     return fresh;
 }
 
 void LaunchNote::acknowledge()
 {
-    QSettings().setValue(seenKey, m_running);
+    platform::Defaults::shared().setString(seenKey, m_running);
     if (!m_installed)
         return;
     m_installed.reset();

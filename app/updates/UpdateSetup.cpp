@@ -1,9 +1,9 @@
 #include "updates/UpdateSetup.h"
 
+#include "platform/Defaults.h"
 #include "updates/UpdateBuild.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 namespace corvane {
 
@@ -16,7 +16,7 @@ QString currentVersion()
 UpdateSource builtInUpdateSource()
 {
     UpdateSource source{QUrl(QStringLiteral(CORVANE_UPDATE_FEED)), QByteArray(CORVANE_UPDATE_KEY), {}, {}};
-    const QString channel = QSettings().value(QStringLiteral("updateChannel")).toString();
+    const QString channel = platform::Defaults::shared().string(QStringLiteral("updateChannel"));
     if (!channel.isEmpty())
         source.channel = channel;
     return source;

@@ -1,5 +1,6 @@
 #include "../store/StoreFixture.h"
 #include "link/Format.h"
+#include "platform/Defaults.h"
 #include "support/Wait.h"
 #include "updates/ColumnNotices.h"
 #include "updates/Diagnostics.h"
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -93,30 +93,30 @@ TEST(LimitNoticeTest, SpeaksOnlyForSignedInAccountsNearALimit)
 
 TEST(LaunchNoteTest, OffersTheNotesOfANewVersionUntilTheyAreRead)
 {
-    QSettings().remove(u"seenVersion"_qs);
+    platform::Defaults::shared().setString(u"seenVersion"_qs, {});
     const QStringList notes{u"Nuevo"_qs};
     {
         LaunchNote first(u"1.2.0"_qs); // first launch ever
         EXPECT_TRUE(first.note(notes));
         ASSERT_TRUE(first.installed());
         EXPECT_EQ(first.installed()->notes, notes);
-        EXPECT_FALSE(QSettings().contains(u"seenVersion"_qs)); // shown again until read
+        EXPECT_EQ(platform::Defaults::shared().string(u"seenVersion"_qs), QString()); // shown again until read
         first.acknowledge();
         EXPECT_FALSE(first.installed());
     }
-    EXPECT_EQ(QSettings().value(u"seenVersion"_qs), u"1.2.0"_qs);
+    EXPECT_EQ(platform::Defaults::shared().string(u"seenVersion"_qs), u"1.2.0"_qs);
     LaunchNote again(u"1.2.0"_qs);
     EXPECT_FALSE(again.note(notes));
     EXPECT_FALSE(again.installed());
 
     LaunchNote quiet(u"1.3.0"_qs); // newer, but nothing to tell: seen at once
     EXPECT_TRUE(quiet.note({}));
-    EXPECT_EQ(QSettings().value(u"seenVersion"_qs), u"1.3.0"_qs);
+    EXPECT_EQ(platform::Defaults::shared().string(u"seenVersion"_qs), u"1.3.0"_qs);
 
     LaunchNote older(u"1.1.0"_qs); // a downgrade moves the mark back
     EXPECT_FALSE(older.note(notes));
     EXPECT_FALSE(older.installed());
-    EXPECT_EQ(QSettings().value(u"seenVersion"_qs), u"1.1.0"_qs);
+    EXPECT_EQ(platform::Defaults::shared().string(u"seenVersion"_qs), u"1.1.0"_qs);
 }
 
 TEST(LaunchNoteTest, ReadsReleaseNotesStrictly)
@@ -141,7 +141,7 @@ TEST_F(SidebarNoticesTest, GathersWhatWantsTheUsersAttention)
     QTemporaryDir root;
     UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
     LaunchNote launch(u"0.1.0"_qs);
-    QSettings().remove(u"seenVersion"_qs);
+    platform::Defaults::shared().setString(u"seenVersion"_qs, {});
     launch.note({u"Lo nuevo"_qs});
 
     SidebarNotices column(*store, updates, launch);
