@@ -3,22 +3,29 @@
 #include "shell/CorvaneApp.h"
 #include "shell/DesktopServices.h"
 #include "store/Store.h"
+#include "updates/AppUpdates.h"
+#include "updates/InstallCommand.h"
+#include "updates/UpdateSetup.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--install") == 0)
+        return corvane::installForUser(argc, argv);
     // The embedded browser of the activity page shares its GL contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+    QApplication::setApplicationVersion(corvane::currentVersion());
     QApplication::setStyle(QStringLiteral("Fusion"));
     corvane::platform::quitOnSignals();
     corvane::platform::installSpanishQtTexts();
 
     corvane::Store store(corvane::desktopServices());
-    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(), corvane::noUpdates(),
+    corvane::AppUpdates updates;
+    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(&updates), corvane::selfUpdates(updates),
                                 corvane::desktopKeepAwake(store));
     corvane.start();
     return app.exec();

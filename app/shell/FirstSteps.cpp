@@ -8,12 +8,10 @@
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
+#include "updates/ImportCandidate.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -134,20 +132,6 @@ ToneLabel *hint(const QString &text)
     return label;
 }
 
-bool isCandidate(const QJsonValue &value)
-{
-    const QJsonObject object = value.toObject();
-    if (!value.isObject() || !object.value(u"path").isString() || !object.value(u"name").isString()
-        || !object.value(u"is_git").isBool() || !object.value(u"sessions").isDouble()
-        || !object.value(u"last_active").isDouble() || !object.value(u"suggested").isBool()
-        || !object.value(u"providers").isArray())
-        return false;
-    const QJsonArray providers = object.value(u"providers").toArray();
-    return std::all_of(providers.begin(), providers.end(), [](const QJsonValue &provider) {
-        return provider == QLatin1String("claude") || provider == QLatin1String("codex");
-    });
-}
-
 } // namespace
 
 FirstSteps::FirstSteps(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -182,13 +166,10 @@ QList<FirstSteps::ProjectButton> FirstSteps::projectButtons(bool isLocal, std::o
 
 std::optional<int> FirstSteps::candidates(const QByteArray &reply)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    if (!document.isArray())
+    const std::optional<QList<ImportCandidate>> list = ImportCandidate::decodeList(reply);
+    if (!list)
         return std::nullopt;
-    const QJsonArray list = document.array();
-    if (!std::all_of(list.begin(), list.end(), isCandidate))
-        return std::nullopt;
-    return int(list.size());
+    return int(list->size());
 }
 
 QCoro::Task<> FirstSteps::count(quint64 generation)

@@ -2,6 +2,7 @@
 
 #include "awake/DesktopKeepAwake.h"
 #include "shell/FirstRunOffers.h"
+#include "updates/AppUpdates.h"
 
 namespace corvane {
 
@@ -13,6 +14,26 @@ public:
     bool restarting() const override { return false; }
     void check() override {}
     std::optional<QString> readyVersion() const override { return std::nullopt; }
+};
+
+class SelfUpdates final : public UpdateDriver {
+public:
+    explicit SelfUpdates(AppUpdates &updates) : m_updates(updates) {}
+
+    void start() override { m_updates.start(); }
+    bool restarting() const override { return engine().phase().kind == UpdatePhase::Kind::restarting; }
+    void check() override { m_updates.engine().check(); }
+    std::optional<QString> readyVersion() const override
+    {
+        if (engine().phase().kind != UpdatePhase::Kind::ready)
+            return std::nullopt;
+        return engine().phase().release->version;
+    }
+
+private:
+    const UpdateEngine &engine() const { return m_updates.engine(); }
+
+    AppUpdates &m_updates;
 };
 
 class GrantedNotifications final : public NotificationAccess {
@@ -35,6 +56,11 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates)
+{
+    return std::make_unique<SelfUpdates>(updates);
+}
 
 std::unique_ptr<UpdateDriver> noUpdates()
 {

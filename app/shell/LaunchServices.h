@@ -7,6 +7,7 @@
 
 namespace corvane {
 
+class AppUpdates;
 class NotificationAccess;
 class Store;
 
@@ -34,6 +35,10 @@ public:
 
 // Desktop notifications here need no permission: the access is always granted.
 std::unique_ptr<NotificationAccess> desktopNotificationAccess();
+
+// The self-update machinery of this build as the shell drives it (a build without a feed
+// finds nothing).
+std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates);
 
 // The services above that are not built yet: no updates, nothing kept awake.
 std::unique_ptr<UpdateDriver> noUpdates();

@@ -14,6 +14,7 @@
 #include "sessions/SessionsPage.h"
 #include "sessions/SidebarSections.h"
 #include "sheets/LoginSheet.h"
+#include "sheets/NewAgentLaunch.h"
 #include "sheets/NewAgentSheet.h"
 #include "sheets/RemoteFolderSheet.h"
 #include "shell/ActivityView.h"
@@ -23,6 +24,9 @@
 #include "sidebar/Sidebar.h"
 #include "store/Store.h"
 #include "ui/ConfirmSheet.h"
+#include "updates/AppUpdates.h"
+#include "updates/SidebarNotices.h"
+#include "updates/WelcomeSheet.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -99,13 +103,16 @@ QWidget *signInTerminal(const Endpoint &runner, const QString &session, QWidget 
 
 } // namespace
 
-ShellViews ShellViews::built()
+ShellViews ShellViews::built(AppUpdates *updates)
 {
     ShellViews views;
-    views.sidebar = [](Store &store, QWidget *parent) {
+    views.sidebar = [updates](Store &store, QWidget *parent) {
         auto *sidebar = new Sidebar(store, sidebarHooks(store), parent);
         sidebar->addSection(new RoutinesSection(store));
         sidebar->addSection(new ArchivedSection(store));
+        // Last, so the notices stand right above the accounts.
+        if (updates)
+            sidebar->addSection(new SidebarNotices(store, updates->engine(), updates->launch()));
         return sidebar;
     };
     views.canvas = [](Store &store, QWidget *parent) { return new BoardView(store, parent); };
@@ -130,7 +137,14 @@ ShellViews ShellViews::built()
         return new RemoteFolderSheet(store, parent);
     });
     views.sheets.set(standInFor<AccessIntroRequest>(tr("Permisos")));
-    views.sheets.set(standInFor<WelcomeRequest>(tr("Importar proyectos")));
+    views.sheets.set<WelcomeRequest>([](Store &store, const WelcomeRequest &, QWidget *parent) {
+        return new WelcomeSheet(
+            store,
+            [&store](const QString &order, const Project &project) {
+                NewAgentLaunch::quickLaunch(order, project, store);
+            },
+            parent);
+    });
     views.sheets.set<LayoutGuideRequest>(
         [](Store &store, const LayoutGuideRequest &, QWidget *parent) { return new LayoutGuideSheet(store, parent); });
     views.sheets.set<ShortcutsRequest>(

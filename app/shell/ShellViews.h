@@ -8,6 +8,7 @@ class QWidget;
 
 namespace corvane {
 
+class AppUpdates;
 class Store;
 
 // The views of other subsystems that the shell places: each factory builds the
@@ -27,7 +28,8 @@ struct ShellViews {
 
     SheetFactories sheets;
 
-    static ShellViews built();
+    // With `updates`, the sidebar also shows the update notices of that running updater.
+    static ShellViews built(AppUpdates *updates = nullptr);
 };
 
 } // namespace corvane

@@ -1,0 +1,105 @@
+#include "updates/ColumnNotices.h"
+
+#include "ui/Painting.h"
+#include "ui/PillButton.h"
+#include "ui/Theme.h"
+#include "updates/UpdateSetup.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("corvane::ColumnNotices", text);
+}
+
+QHBoxLayout *buttonRow(QVBoxLayout *column)
+{
+    NoticeParts::addDivider(column);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    column->addLayout(row);
+    return row;
+}
+
+} // namespace
+
+NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quiet)
+{
+    const QString title = running.isEmpty() ? tr("Tu servidor va atrasado") : tr("Tu servidor va en %1").arg(running);
+    return new NoticeRow(
+        QStringLiteral("server.rack"), Theme::ring(), title, tr("Esta app va en %1").arg(currentVersion()),
+        [quiet = std::move(quiet)](QFrame *popup, QVBoxLayout *column) {
+            NoticeParts::addTitle(column, tr("Actualiza tu servidor"),
+                                  tr("Córrelo en la carpeta de Corvane en tu servidor. Tus sesiones se conservan, "
+                                     "pero los agentes que estén activos se detienen."));
+            auto *box = new QFrame;
+            box->setObjectName(QStringLiteral("commandBox"));
+            box->setStyleSheet(
+                QStringLiteral("#commandBox { background: rgba(127, 127, 127, 18); border-radius: 8px; }"));
+            auto *row = new QHBoxLayout(box);
+            row->setContentsMargins(9, 9, 9, 9);
+            row->setSpacing(8);
+            auto *command = new QLabel(QString::fromLatin1(serverUpdateCommand));
+            QFont mono = Painting::font(11);
+            mono.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+            command->setFont(mono);
+            command->setWordWrap(true);
+            command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            row->addWidget(command, 1);
+            auto *copy = new PillButton(tr("Copiar"), PillButton::Kind::soft, true);
+            row->addWidget(copy);
+            QObject::connect(copy, &QPushButton::clicked, copy, [copy] {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(serverUpdateCommand));
+                copy->setText(tr("Copiado"));
+            });
+            column->addWidget(box);
+            auto *later = new PillButton(tr("Ahora no"), PillButton::Kind::soft, true);
+            buttonRow(column)->addWidget(later);
+            QObject::connect(later, &QPushButton::clicked, popup, [popup, quiet] {
+                popup->close();
+                quiet();
+            });
+        });
+}
+
+NoticeRow *misplacedNotice()
+{
+    return new NoticeRow(QStringLiteral("folder"), Theme::ring(), tr("Instala Corvane para actualizarla"),
+                         tr("Desde aquí no puede actualizarse"), [](QFrame *, QVBoxLayout *column) {
+                             NoticeParts::addTitle(
+                                 column, tr("Instala Corvane para actualizarla"),
+                                 tr("Esta copia viene de un paquete del sistema o de una compilación. Descarga "
+                                    "Corvane para Linux y ejecuta «corvane --install»: solo así puede instalar "
+                                    "versiones nuevas."));
+                         });
+}
+
+NoticeRow *installedCard(const Release &release, std::function<void()> acknowledge)
+{
+    const QString title = tr("Novedades de la %1").arg(release.version);
+    return new NoticeRow(
+        QStringLiteral("sparkles"), Theme::ring(), title, tr("Sin leer"),
+        [title, notes = release.notes, acknowledge = std::move(acknowledge)](QFrame *popup, QVBoxLayout *column) {
+            NoticeParts::addTitle(column, title, tr("Lo que cambió con esta actualización."));
+            column->addWidget(NoticeParts::notesList(notes, popup));
+            auto *understood = new PillButton(tr("Entendido"), PillButton::Kind::primary, true);
+            buttonRow(column)->addWidget(understood);
+            QObject::connect(understood, &QPushButton::clicked, popup, [popup, acknowledge] {
+                popup->close();
+                acknowledge();
+            });
+        });
+}
+
+} // namespace corvane

@@ -1,0 +1,137 @@
+#include "updates/NoticeParts.h"
+
+#include "ui/Icons.h"
+#include "ui/Painting.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace NoticeParts {
+
+QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, bool secondary)
+{
+    auto *label = new QLabel(text);
+    label->setFont(Painting::font(pointSize, weight));
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QFrame *detailPopup(QWidget *anchor)
+{
+    auto *popup = new QFrame(anchor, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    popup->setFixedWidth(300);
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(12);
+    return popup;
+}
+
+QVBoxLayout *column(QFrame *popup)
+{
+    return static_cast<QVBoxLayout *>(popup->layout());
+}
+
+void addTitle(QVBoxLayout *column, const QString &title, const QString &subtitle)
+{
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(2);
+    heading->addWidget(label(title, 13, QFont::DemiBold));
+    QLabel *second = label(subtitle, 12, QFont::Normal, true);
+    second->setWordWrap(true);
+    heading->addWidget(second);
+    column->addLayout(heading);
+}
+
+QWidget *notesList(const QStringList &notes, const QWidget *near)
+{
+    auto *list = new QWidget;
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    for (const QString &note : notes) {
+        QLabel *line = label(QStringLiteral("•  ") + note, 12);
+        line->setWordWrap(true);
+        layout->addWidget(line);
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // What the screen leaves beside the popup's other parts, within sensible bounds.
+    const QScreen *screen = near->screen();
+    const int room = screen ? std::clamp(screen->availableGeometry().height() - 380, 120, 320) : 320;
+    list->setFixedWidth(272);
+    scroll->setFixedHeight(std::min(room, list->sizeHint().height() + 2));
+    return scroll;
+}
+
+void addDivider(QVBoxLayout *column)
+{
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
+    divider->setPalette(palette);
+    column->addWidget(divider);
+}
+
+void showBeside(QWidget *anchor, QFrame *popup)
+{
+    popup->adjustSize();
+    popup->move(anchor->mapToGlobal(QPoint(anchor->width(), 0)));
+    popup->show();
+}
+
+} // namespace NoticeParts
+
+NoticeRow::NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle,
+                     std::function<void(QFrame *, QVBoxLayout *)> fillDetail, QWidget *parent)
+    : QWidget(parent), m_fillDetail(std::move(fillDetail))
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(7, 4, 7, 4);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(1);
+    auto *icon = new QLabel;
+    icon->setFixedWidth(22);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(Icons::pixmap(symbol, 14, tint));
+    grid->addWidget(icon, 0, 0, 2, 1);
+    grid->addWidget(NoticeParts::label(title, 13, QFont::Medium), 0, 1);
+    grid->addWidget(NoticeParts::label(subtitle, 11, QFont::Normal, true), 1, 1);
+    grid->setColumnStretch(1, 1);
+    setMinimumHeight(42);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void NoticeRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        openDetail();
+    QWidget::mousePressEvent(event);
+}
+
+void NoticeRow::openDetail()
+{
+    delete m_detail;
+    m_detail = NoticeParts::detailPopup(this);
+    m_fillDetail(m_detail, NoticeParts::column(m_detail));
+    NoticeParts::showBeside(this, m_detail);
+}
+
+} // namespace corvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+#include <QFrame>
+class QLabel;
+class QVBoxLayout;
+
+namespace corvane {
+
+// The pieces the sidebar's notices share: a row that opens a detail, the detail's popup,
+// its title and its list of notes.
+namespace NoticeParts {
+
+QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight = QFont::Normal, bool secondary = false);
+
+// A popup beside `anchor`, 300 wide, with a column 12 apart inset 14; closing deletes it.
+QFrame *detailPopup(QWidget *anchor);
+QVBoxLayout *column(QFrame *popup);
+void addTitle(QVBoxLayout *column, const QString &title, const QString &subtitle);
+// The notes as dotted lines; scrolls past what the screen of `near` leaves room for.
+QWidget *notesList(const QStringList &notes, const QWidget *near);
+void addDivider(QVBoxLayout *column);
+void showBeside(QWidget *anchor, QFrame *popup);
+
+} // namespace NoticeParts
+
+// A notice of the column that opens a detail when clicked: a symbol over a title and a subtitle.
+class NoticeRow : public QWidget {
+    Q_OBJECT
+public:
+    // `fillDetail` fills the column of a new detail popup each time it opens.
+    NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle,
+              std::function<void(QFrame *popup, QVBoxLayout *column)> fillDetail, QWidget *parent = nullptr);
+
+    void openDetail();
+    QFrame *detail() const { return m_detail.data(); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void(QFrame *, QVBoxLayout *)> m_fillDetail;
+    QPointer<QFrame> m_detail;
+};
+
+} // namespace corvane

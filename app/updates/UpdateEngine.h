@@ -1,0 +1,81 @@
+#pragma once
+
+#include "updates/FeedEntry.h"
+#include "updates/Installation.h"
+#include "updates/Release.h"
+
+#include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QTemporaryFile>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkReply;
+
+namespace corvane {
+
+// Where updates come from and what vouches for them.
+struct UpdateSource {
+    QUrl feed; // https only
+    QByteArray publicKey; // PEM of the Ed25519 key; none turns updates off
+    std::optional<QString> channel; // none: only entries meant for everybody
+    QList<QSslCertificate> authorities; // trusted besides the system's; tests give their own
+};
+
+// Finds, downloads, checks and installs updates. Nothing from the network is unpacked
+// before its SHA-256 and the feed entry's signature over it hold; a refused update leaves
+// the running install as it was. The phase is what every update surface shows.
+class UpdateEngine : public QObject {
+    Q_OBJECT
+public:
+    UpdateEngine(UpdateSource source, QString running, Installation installation, bool canUpdate,
+                 QObject *parent = nullptr);
+    ~UpdateEngine() override;
+
+    const UpdatePhase &phase() const { return m_phase; }
+    // Updates are off here: the program runs from a place it cannot replace.
+    bool misplaced() const { return !m_canUpdate; }
+
+    // Reads the feed: `available` with the newest usable release, else `upToDate`. A check
+    // the user did not ask for shows no failure and no up-to-date state; it only finds.
+    void check(bool manual = true);
+    // Downloads, checks and installs the available release: `ready` once `current` names it.
+    void download();
+    // Stops a running download or check; the phase returns to idle.
+    void cancel();
+    // Starts the installed version; the caller then quits. False when nothing is ready.
+    bool restart();
+
+signals:
+    void phaseChanged();
+
+private:
+    void setPhase(UpdatePhase phase);
+    // A shown result returns to idle after a while unless something replaced it.
+    void showFor(UpdatePhase phase, std::chrono::milliseconds time);
+    void fail(const QString &message);
+    QNetworkRequest request(const QUrl &url) const;
+    void readFeed();
+    void receive();
+    void finishDownload();
+    QString install(const QString &archive);
+
+    UpdateSource m_source;
+    QString m_running;
+    Installation m_installation;
+    bool m_canUpdate;
+    bool m_manual = false;
+    UpdatePhase m_phase;
+    std::optional<FeedEntry> m_offer;
+    QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QTemporaryFile> m_file;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
+
+} // namespace corvane

@@ -1,0 +1,32 @@
+#include "updates/UpdateSetup.h"
+
+#include "platform/Defaults.h"
+#include "updates/UpdateBuild.h"
+
+#include <QCoreApplication>
+
+namespace corvane {
+
+QString currentVersion()
+{
+    const QString version = QStringLiteral(CORVANE_VERSION);
+    return version.isEmpty() ? QStringLiteral("desarrollo") : version;
+}
+
+UpdateSource builtInUpdateSource()
+{
+    UpdateSource source{QUrl(QStringLiteral(CORVANE_UPDATE_FEED)), QByteArray(CORVANE_UPDATE_KEY), {}, {}};
+    const QString channel = platform::Defaults::shared().string(QStringLiteral("updateChannel"));
+    if (!channel.isEmpty())
+        source.channel = channel;
+    return source;
+}
+
+std::unique_ptr<UpdateEngine> makeUpdateEngine(QObject *parent)
+{
+    const Installation installation = Installation::forUser();
+    const bool canUpdate = installation.canUpdate(QCoreApplication::applicationFilePath());
+    return std::make_unique<UpdateEngine>(builtInUpdateSource(), currentVersion(), installation, canUpdate, parent);
+}
+
+} // namespace corvane

@@ -1,0 +1,461 @@
+#include "updates/WelcomeSheet.h"
+
+#include "link/Guarded.h"
+#include "link/RunnerError.h"
+#include "store/Store.h"
+#include "ui/Icons.h"
+#include "ui/PillButton.h"
+#include "ui/Theme.h"
+#include "updates/NoticeParts.h"
+#include "updates/WelcomeRules.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+using NoticeParts::label;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("corvane::WelcomeSheet", text);
+}
+
+const QString claudeInstall = QStringLiteral("curl -fsSL https://claude.ai/install.sh | bash");
+const QString codexInstall = QStringLiteral("npm i -g @openai/codex");
+
+void clear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (item->layout())
+            clear(item->layout());
+        delete item->widget();
+        delete item;
+    }
+}
+
+QLabel *tinted(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// One agent tool: installed or not, signed in or not, and the one step forward.
+QWidget *readinessRow(Store &store, const QString &name, const std::optional<QString> &version,
+                      const std::optional<Account> &account, const QString &install)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    auto *labels = new QVBoxLayout;
+    labels->setSpacing(1);
+    labels->addWidget(label(name, 13));
+    QLabel *status = label(WelcomeRules::readiness(version, account), 11, QFont::Normal, bool(version));
+    if (!version)
+        tinted(status, Theme::amber.resolve(row));
+    labels->addWidget(status);
+    line->addLayout(labels);
+    line->addStretch();
+    if (!version) {
+        QLabel *command = label(install, 11);
+        QFont mono = command->font();
+        mono.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+        command->setFont(mono);
+        command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->addWidget(command);
+        auto *copy = new PillButton(tr("Copiar"), PillButton::Kind::soft, true);
+        QObject::connect(copy, &QPushButton::clicked, copy, [copy, install] {
+            QGuiApplication::clipboard()->setText(install);
+            copy->setText(tr("Copiado"));
+        });
+        line->addWidget(copy);
+    } else if (account && account->signedIn()) {
+        const QColor ready = Theme::ready.resolve(row);
+        auto *check = new QLabel;
+        check->setPixmap(Icons::pixmap(QStringLiteral("checkmark.circle.fill"), 13, ready));
+        line->addWidget(check);
+        line->addWidget(tinted(label(account->auth->email.value_or(account->label), 12), ready));
+    } else if (account) {
+        auto *signIn = new PillButton(tr("Iniciar sesión"), PillButton::Kind::soft, true);
+        QObject::connect(signIn, &QPushButton::clicked, signIn, [&store, account] { store.signIn(*account); });
+        line->addWidget(signIn);
+    }
+    return row;
+}
+
+QWidget *candidateRow(const ImportCandidate &candidate)
+{
+    auto *row = new QWidget;
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(6);
+    title->addWidget(label(candidate.name, 13, QFont::Medium));
+    for (const Account::Provider provider : candidate.providers) {
+        QLabel *chip = label(provider == Account::Provider::codex ? QStringLiteral("Codex") : QStringLiteral("Claude"),
+                             11, QFont::DemiBold, true);
+        chip->setContentsMargins(5, 1, 5, 1);
+        chip->setStyleSheet(QStringLiteral("background: rgba(127, 127, 127, 30); border-radius: 7px;"));
+        title->addWidget(chip);
+    }
+    title->addStretch();
+    column->addLayout(title);
+    QLabel *detail = label(
+        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch())), 11,
+        QFont::Normal, true);
+    column->addWidget(detail);
+    return row;
+}
+
+} // namespace
+
+WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
+    : QDialog(parent), m_store(store), m_launch(std::move(launch)), m_steps(new QStackedWidget)
+{
+    setWindowTitle(tr("Importar proyectos"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_steps);
+    m_steps->addWidget(startStep());
+    m_steps->addWidget(finishStep());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    setFixedSize(560, screen ? std::clamp(screen->availableGeometry().height() - 120, 460, 640) : 640);
+    refresh();
+    load();
+}
+
+bool WelcomeSheet::finishing() const
+{
+    return m_steps->currentIndex() == 1;
+}
+
+QWidget *WelcomeSheet::startStep()
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(22, 22, 22, 20);
+    column->setSpacing(8);
+    m_title = label({}, 20, QFont::DemiBold);
+    column->addWidget(m_title);
+    QLabel *subtitle = label(tr("Revisa tus agentes y trae los proyectos donde ya trabajaste con ellos."), 13,
+                             QFont::Normal, true);
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+    column->addSpacing(8);
+
+    column->addWidget(label(tr("Agentes en este equipo"), 12, QFont::DemiBold, true));
+    m_readiness = new QVBoxLayout;
+    column->addLayout(m_readiness);
+    column->addSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(label(tr("Tus proyectos"), 12, QFont::DemiBold, true));
+    header->addStretch();
+    m_all = new QPushButton;
+    m_all->setFlat(true);
+    m_all->setCursor(Qt::PointingHandCursor);
+    connect(m_all, &QPushButton::clicked, this, [this] {
+        if (!m_candidates)
+            return;
+        if (m_chosen.size() == m_candidates->size()) {
+            m_chosen.clear();
+        } else {
+            for (const ImportCandidate &candidate : *m_candidates)
+                m_chosen.insert(candidate.path);
+        }
+        fillCandidates();
+    });
+    header->addWidget(m_all);
+    column->addLayout(header);
+    auto *list = new QWidget;
+    m_candidateList = new QVBoxLayout(list);
+    m_candidateList->setContentsMargins(0, 0, 0, 0);
+    m_candidateList->setSpacing(8);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll, 1);
+    QLabel *footer = label(tr("Salen de las conversaciones que Claude Code y Codex guardaron en este equipo. "
+                              "Corvane solo lee en qué carpeta fueron."),
+                           11, QFont::Normal, true);
+    footer->setWordWrap(true);
+    column->addWidget(footer);
+    m_offline = tinted(
+        label(tr("Sin conexión con el motor: no se agregó nada. Vuelve a intentarlo al reconectar."), 12),
+        Theme::amber.resolve(this));
+    m_offline->setWordWrap(true);
+    m_offline->hide();
+    column->addWidget(m_offline);
+
+    auto *bar = new QHBoxLayout;
+    auto *other = new PillButton(tr("Elegir otra carpeta…"), PillButton::Kind::soft);
+    connect(other, &QPushButton::clicked, this, [this] {
+        reject();
+        m_store.pickProject();
+    });
+    bar->addWidget(other);
+    bar->addStretch();
+    m_cancel = new PillButton({}, PillButton::Kind::soft);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(m_cancel);
+    m_add = new PillButton({}, PillButton::Kind::primary);
+    m_add->setDefault(true);
+    connect(m_add, &QPushButton::clicked, this, &WelcomeSheet::add);
+    bar->addWidget(m_add);
+    column->addLayout(bar);
+    fillCandidates();
+    return page;
+}
+
+QWidget *WelcomeSheet::finishStep()
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(16);
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(3);
+    heading->addWidget(label(tr("Todo listo"), 20, QFont::DemiBold));
+    QLabel *subtitle = label(tr("Dale algo que hacer a tu primer agente, o cierra y empieza cuando quieras."), 13,
+                             QFont::Normal, true);
+    subtitle->setWordWrap(true);
+    heading->addWidget(subtitle);
+    column->addLayout(heading);
+    m_project = new QVBoxLayout;
+    column->addLayout(m_project);
+    m_order = new QPlainTextEdit;
+    m_order->setPlaceholderText(tr("Por ejemplo: revisa el README y dime qué falta"));
+    m_order->setAccessibleName(tr("Orden"));
+    m_order->setMaximumHeight(160);
+    connect(m_order, &QPlainTextEdit::textChanged, this, &WelcomeSheet::updateFinish);
+    column->addWidget(m_order);
+    m_signIn = new QWidget;
+    auto *signIn = new QHBoxLayout(m_signIn);
+    signIn->setContentsMargins(0, 0, 0, 0);
+    signIn->setSpacing(8);
+    signIn->addWidget(
+        tinted(label(tr("Para lanzarlo, primero inicia sesión en Claude Code."), 13), Theme::amber.resolve(this)));
+    auto *signInButton = new PillButton(tr("Iniciar sesión"), PillButton::Kind::soft, true);
+    connect(signInButton, &QPushButton::clicked, this, [this] {
+        if (const auto account = WelcomeRules::accountFor(m_store.snapshot.peek().accounts, Account::Provider::claude))
+            m_store.signIn(*account);
+    });
+    signIn->addWidget(signInButton);
+    signIn->addStretch();
+    column->addWidget(m_signIn);
+    column->addStretch();
+    auto *bar = new QHBoxLayout;
+    bar->addStretch();
+    m_later = new PillButton(tr("Ahora no"), PillButton::Kind::soft);
+    connect(m_later, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(m_later);
+    m_go = new PillButton({}, PillButton::Kind::primary);
+    connect(m_go, &QPushButton::clicked, this, [this] {
+        const QString order = m_order->toPlainText().trimmed();
+        const QList<Project> &projects = m_store.snapshot.peek().projects;
+        const auto project = WelcomeRules::startProject(projects, m_pickedID, m_imported, m_store.recentProjectID());
+        if (!order.isEmpty() && project)
+            m_launch(order, *project);
+        accept();
+    });
+    bar->addWidget(m_go);
+    column->addLayout(bar);
+    return page;
+}
+
+void WelcomeSheet::refresh()
+{
+    // Everything the snapshot decides is redrawn when the snapshot changes.
+    m_tracking = track(
+        [this] {
+            const Snapshot &snapshot = m_store.snapshot.get();
+            m_title->setText(snapshot.projects.isEmpty() ? tr("Bienvenido a Corvane") : tr("Importar proyectos"));
+            m_cancel->setText(snapshot.projects.isEmpty() ? tr("Ahora no") : tr("Cerrar"));
+            fillReadiness();
+            updateFinish();
+        },
+        [this] { QTimer::singleShot(0, this, &WelcomeSheet::refresh); });
+}
+
+void WelcomeSheet::fillReadiness()
+{
+    clear(m_readiness);
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    m_readiness->addWidget(readinessRow(m_store, QStringLiteral("Claude Code"), snapshot.claudeVersion,
+                                        WelcomeRules::accountFor(snapshot.accounts, Account::Provider::claude),
+                                        claudeInstall));
+    m_readiness->addWidget(readinessRow(m_store, QStringLiteral("Codex"), snapshot.codexVersion,
+                                        WelcomeRules::accountFor(snapshot.accounts, Account::Provider::codex),
+                                        codexInstall));
+}
+
+QCoro::Task<> WelcomeSheet::load()
+{
+    const std::optional<Endpoint> runner = m_store.endpoint.peek();
+    std::optional<QList<ImportCandidate>> found;
+    if (runner) {
+        try {
+            found = ImportCandidate::decodeList(
+                co_await guarded(this, runner->fetchData(QStringLiteral("api/import"))));
+        } catch (const std::exception &) {
+            // No answer or an error status: nothing to offer, and nothing to report.
+        }
+    }
+    showCandidates(found.value_or(QList<ImportCandidate>()));
+}
+
+void WelcomeSheet::showCandidates(QList<ImportCandidate> candidates)
+{
+    m_chosen.clear();
+    for (const ImportCandidate &candidate : candidates) {
+        if (candidate.suggested)
+            m_chosen.insert(candidate.path);
+    }
+    m_candidates = std::move(candidates);
+    fillCandidates();
+}
+
+void WelcomeSheet::fillCandidates()
+{
+    clear(m_candidateList);
+    if (!m_candidates) {
+        m_candidateList->addWidget(label(tr("Buscando tus proyectos…"), 13, QFont::Normal, true));
+    } else if (m_candidates->isEmpty()) {
+        QLabel *none = label(tr("No encontré conversaciones de Claude Code ni de Codex fuera de los proyectos que ya "
+                                "tienes. Elige una carpeta para empezar."),
+                             13, QFont::Normal, true);
+        none->setWordWrap(true);
+        m_candidateList->addWidget(none);
+    }
+    for (const ImportCandidate &candidate : m_candidates.value_or(QList<ImportCandidate>())) {
+        auto *line = new QHBoxLayout;
+        auto *tick = new QCheckBox;
+        tick->setChecked(m_chosen.contains(candidate.path));
+        tick->setAccessibleName(candidate.name);
+        connect(tick, &QCheckBox::toggled, this, [this, path = candidate.path](bool on) {
+            if (on)
+                m_chosen.insert(path);
+            else
+                m_chosen.remove(path);
+            updateStartButtons();
+        });
+        line->addWidget(tick, 0, Qt::AlignTop);
+        line->addWidget(candidateRow(candidate), 1);
+        m_candidateList->addLayout(line);
+    }
+    m_candidateList->addStretch();
+    updateStartButtons();
+}
+
+void WelcomeSheet::updateStartButtons()
+{
+    const bool any = m_candidates && !m_candidates->isEmpty();
+    m_all->setVisible(any);
+    m_all->setText(any && m_chosen.size() == m_candidates->size() ? tr("Ninguno") : tr("Todos"));
+    m_add->setText(m_chosen.isEmpty() ? tr("Agregar proyectos") : tr("Agregar %1 proyectos").arg(m_chosen.size()));
+    m_add->setEnabled(!m_chosen.isEmpty() && !m_adding);
+}
+
+void WelcomeSheet::add()
+{
+    const WelcomeRules::Picked picked = WelcomeRules::picked(m_candidates.value_or(QList<ImportCandidate>()), m_chosen);
+    if (picked.sent.isEmpty() || m_adding)
+        return;
+    // Without a connection nothing can be sent: say so, rather than seem to wait for it.
+    if (!m_store.endpoint.peek()) {
+        m_offline->show();
+        return;
+    }
+    m_adding = true;
+    updateStartButtons();
+    send(picked.sent);
+    if (!m_store.snapshot.peek().claudeVersion) {
+        reject(); // no agent can start yet: the import was the whole task
+        return;
+    }
+    m_imported = picked.byRecency;
+    m_steps->setCurrentIndex(1);
+    m_order->setFocus();
+    updateFinish();
+}
+
+QCoro::Task<> WelcomeSheet::send(QStringList paths)
+{
+    const std::optional<Endpoint> runner = m_store.endpoint.peek();
+    // Named first: the compiler mishandles literal temporaries inside a co_await.
+    const QByteArray method("POST");
+    const QString path(u"api/import"_qs);
+    const std::optional<Body> body = Body{{u"paths"_qs, QJsonValue(QJsonArray::fromStringList(paths))}};
+    try {
+        co_await guarded(this, runner->call(method, path, body));
+    } catch (const std::exception &error) {
+        // The failure is told as every failed request is; here the wait for the folders ends.
+        m_store.setProblem(userMessage(error));
+        m_importFailed = true;
+        updateFinish();
+    }
+}
+
+void WelcomeSheet::updateFinish()
+{
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    const auto project = WelcomeRules::startProject(snapshot.projects, m_pickedID, m_imported,
+                                                    m_store.recentProjectID());
+    clear(m_project);
+    if (!project && m_importFailed) {
+        m_project->addWidget(
+            tinted(label(tr("No se pudieron agregar tus proyectos."), 13), Theme::amber.resolve(this)));
+    } else if (!project) {
+        m_project->addWidget(label(tr("Agregando tus proyectos…"), 13, QFont::Normal, true));
+    } else {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(label(tr("¿Qué hago en %1?").arg(project->name), 16, QFont::DemiBold));
+        row->addStretch();
+        if (snapshot.projects.size() >= 2) {
+            auto *picker = new QComboBox;
+            picker->setToolTip(tr("Cambiar de proyecto"));
+            for (const Project &each : snapshot.projects)
+                picker->addItem(Icons::icon(QStringLiteral("folder"), palette().color(QPalette::PlaceholderText)),
+                                each.name, each.id);
+            picker->setCurrentIndex(picker->findData(project->id));
+            connect(picker, &QComboBox::activated, this, [this, picker] {
+                m_pickedID = picker->currentData().toString();
+                QTimer::singleShot(0, this, &WelcomeSheet::updateFinish);
+            });
+            row->addWidget(picker);
+        }
+        m_project->addLayout(row);
+    }
+    const bool signedIn = WelcomeRules::claudeSignedIn(snapshot.accounts);
+    m_signIn->setVisible(!signedIn && WelcomeRules::accountFor(snapshot.accounts, Account::Provider::claude));
+    const bool ordered = !m_order->toPlainText().trimmed().isEmpty();
+    m_later->setVisible(ordered);
+    m_go->setText(ordered ? tr("Lanzar agente") : tr("Cerrar"));
+    m_go->setEnabled(!ordered || (project && signedIn));
+    m_go->setDefault(true);
+}
+
+} // namespace corvane

@@ -1,0 +1,219 @@
+#include "../store/StoreFixture.h"
+#include "link/Format.h"
+#include "platform/Defaults.h"
+#include "support/Wait.h"
+#include "updates/ColumnNotices.h"
+#include "updates/Diagnostics.h"
+#include "updates/LaunchNote.h"
+#include "updates/LimitNotice.h"
+#include "updates/SidebarNotices.h"
+#include "updates/UpdateEngine.h"
+#include "updates/UpdateSetup.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+
+namespace {
+
+constexpr double now = 1'800'000'000;
+
+Account account(const QString &label, double used, bool signedIn = true, std::optional<double> resetsAt = {})
+{
+    Account account;
+    account.id = label;
+    account.label = label;
+    if (signedIn)
+        account.auth = Account::Auth{true, {}, {}};
+    account.limits.fiveHour = LimitWindow{used, resetsAt};
+    return account;
+}
+
+QStringList texts(const QWidget &widget)
+{
+    QStringList list;
+    for (const QLabel *label : widget.findChildren<QLabel *>())
+        if (!label->text().isEmpty() && label->isVisibleTo(&widget))
+            list << label->text();
+    return list;
+}
+
+void keep(QWidget &widget, const QString &name)
+{
+    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/updates");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + u'/' + name + u".png"_qs);
+}
+
+} // namespace
+
+TEST(LimitNoticeTest, SpeaksOnlyForSignedInAccountsNearALimit)
+{
+    using Level = LimitLook::Level;
+    struct Case {
+        Account account;
+        std::optional<Level> level;
+        const char16_t *start;
+    };
+    const Case cases[] = {
+        {account(u"Ana"_qs, 79.9), std::nullopt, u""},
+        {account(u"Ana"_qs, 80), Level::near, u"Ana: 80 % del "},
+        {account(u"Ana"_qs, 94.99), Level::near, u"Ana: 94 % del "},
+        {account(u"Ana"_qs, 95), Level::close, u"Ana: 95 % del "},
+        {account(u"Ana"_qs, 100), Level::reached, u"Ana llegó a su "},
+        {account(u"Ana"_qs, 130), Level::reached, u"Ana llegó a su "},
+        {account(u"Ana"_qs, 90, false), std::nullopt, u""},
+    };
+    for (const Case &c : cases) {
+        const std::optional<LimitLook> look = limitLook(c.account, now);
+        ASSERT_EQ(look.has_value(), c.level.has_value()) << c.account.limits.fiveHour->usedPct;
+        if (!look)
+            continue;
+        EXPECT_EQ(look->level, *c.level);
+        EXPECT_TRUE(look->message.startsWith(QString::fromUtf16(c.start))) << look->message.toStdString();
+        EXPECT_TRUE(look->message.endsWith(limitName(Account::Span::fiveHour)));
+    }
+    Account noAuth = account(u"Ana"_qs, 90);
+    noAuth.auth.reset();
+    EXPECT_FALSE(limitLook(noAuth, now));
+
+    const std::optional<LimitLook> soon = limitLook(account(u"Ana"_qs, 90, true, now + 3 * 3600), now);
+    ASSERT_FALSE(soon->resets.isEmpty());
+    EXPECT_TRUE(soon->resets.at(0).isUpper());
+    EXPECT_EQ(soon->resets.toLower(), Format::resets(now + 3 * 3600, now)->toLower());
+    EXPECT_TRUE(limitLook(account(u"Ana"_qs, 90, true, now + 3 * 3600), now + 4 * 3600) == std::nullopt);
+}
+
+TEST(LaunchNoteTest, OffersTheNotesOfANewVersionUntilTheyAreRead)
+{
+    platform::Defaults::shared().setString(u"seenVersion"_qs, {});
+    const QStringList notes{u"Nuevo"_qs};
+    {
+        LaunchNote first(u"1.2.0"_qs); // first launch ever
+        EXPECT_TRUE(first.note(notes));
+        ASSERT_TRUE(first.installed());
+        EXPECT_EQ(first.installed()->notes, notes);
+        EXPECT_EQ(platform::Defaults::shared().string(u"seenVersion"_qs), QString()); // shown again until read
+        first.acknowledge();
+        EXPECT_FALSE(first.installed());
+    }
+    EXPECT_EQ(platform::Defaults::shared().string(u"seenVersion"_qs), u"1.2.0"_qs);
+    LaunchNote again(u"1.2.0"_qs);
+    EXPECT_FALSE(again.note(notes));
+    EXPECT_FALSE(again.installed());
+
+    LaunchNote quiet(u"1.3.0"_qs); // newer, but nothing to tell: seen at once
+    EXPECT_TRUE(quiet.note({}));
+    EXPECT_EQ(platform::Defaults::shared().string(u"seenVersion"_qs), u"1.3.0"_qs);
+
+    LaunchNote older(u"1.1.0"_qs); // a downgrade moves the mark back
+    EXPECT_FALSE(older.note(notes));
+    EXPECT_FALSE(older.installed());
+    EXPECT_EQ(platform::Defaults::shared().string(u"seenVersion"_qs), u"1.1.0"_qs);
+}
+
+TEST(LaunchNoteTest, ReadsReleaseNotesStrictly)
+{
+    const QByteArray json =
+        R"([{"version": "1.2", "notes": ["a"]}, {"version": "1.2.0", "notes": ["b", "c"], "x": 1}])";
+    EXPECT_EQ(Novedades::notes(u"1.2.0"_qs, json), (QStringList{u"b"_qs, u"c"_qs}));
+    EXPECT_EQ(Novedades::notes(u"1.2"_qs, json), QStringList{u"a"_qs}); // exact text, not version order
+    EXPECT_TRUE(Novedades::notes(u"1.3"_qs, json).isEmpty());
+    EXPECT_TRUE(Novedades::notes(u"1.2"_qs, R"([{"version": "1.2", "notes": ["a"]}, {"version": 3}])").isEmpty());
+    EXPECT_TRUE(Novedades::notes(u"1.2"_qs, "no es json").isEmpty());
+    EXPECT_FALSE(Novedades::notes(currentVersion()).isEmpty()); // the program carries its own
+}
+
+class SidebarNoticesTest : public test::StoreTest {};
+
+TEST_F(SidebarNoticesTest, GathersWhatWantsTheUsersAttention)
+{
+    Snapshot snapshot;
+    snapshot.accounts = {account(u"Trabajo"_qs, 96), account(u"Fuera"_qs, 99, false), account(u"Casa"_qs, 82)};
+    store->apply(snapshot);
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
+    LaunchNote launch(u"0.1.0"_qs);
+    platform::Defaults::shared().setString(u"seenVersion"_qs, {});
+    launch.note({u"Lo nuevo"_qs});
+
+    SidebarNotices column(*store, updates, launch);
+    column.resize(280, column.sizeHint().height());
+    const QStringList shown = texts(column);
+    keep(column, u"column"_qs);
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_TRUE(shown[0].startsWith(u"Trabajo: 96 %")) << shown.join(u" | ").toStdString();
+    EXPECT_TRUE(shown[1].startsWith(u"Casa: 82 %"));
+    EXPECT_TRUE(shown.contains(u"Novedades de la 0.1.0"));
+    EXPECT_TRUE(shown.contains(u"Instala Corvane para actualizarla")); // this copy cannot update itself
+    EXPECT_FALSE(shown.join(u' ').contains(u"Fuera"));
+
+    // Reading the notes removes the card from the column.
+    launch.acknowledge();
+    EXPECT_TRUE(test::waitUntil([&] { return !texts(column).contains(u"Novedades de la 0.1.0"); }));
+    snapshot.accounts.clear();
+    store->apply(snapshot);
+    EXPECT_TRUE(test::waitUntil([&] { return !texts(column).join(u' ').contains(u"Trabajo"); }));
+}
+
+TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)
+{
+    int quieted = 0;
+    std::unique_ptr<NoticeRow> notice(serverBehindNotice(u"1.2.0"_qs, [&] { ++quieted; }));
+    EXPECT_TRUE(texts(*notice).contains(u"Tu servidor va en 1.2.0"));
+    EXPECT_TRUE(texts(*std::unique_ptr<NoticeRow>(serverBehindNotice({}, [] {}))).contains(u"Tu servidor va atrasado"));
+    notice->openDetail();
+    keep(*notice->detail(), u"server-detail"_qs);
+    QPushButton *copy = nullptr;
+    QPushButton *later = nullptr;
+    for (QPushButton *button : notice->detail()->findChildren<QPushButton *>())
+        (button->text() == u"Copiar" ? copy : later) = button;
+    ASSERT_TRUE(copy && later);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"docker compose pull && docker compose up -d");
+    EXPECT_EQ(copy->text(), u"Copiado");
+    later->click();
+    EXPECT_EQ(quieted, 1);
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+using DiagnosticsTest = test::StoreTest;
+
+TEST_F(DiagnosticsTest, ReportsVersionsSystemAndCountsOnly)
+{
+    EXPECT_EQ(Diagnostics::processor(u"processor\t: 0\nmodel name\t: AMD Ryzen 7 5800X 8-Core Processor\n"_qs),
+              u"AMD Ryzen 7 5800X 8-Core Processor");
+    EXPECT_EQ(Diagnostics::processor(u"Hardware\t: BCM2835\nModel\t\t: Raspberry Pi 4 Model B\n"_qs),
+              u"Raspberry Pi 4 Model B");
+    EXPECT_EQ(Diagnostics::processor(u"flags: fpu\n"_qs), QString());
+
+    Snapshot snapshot;
+    snapshot.runnerVersion = u"2.4.1"_qs;
+    snapshot.accounts = {Account{}, Account{}};
+    snapshot.agents = {Agent{}};
+    store->apply(snapshot);
+    const QStringList lines = Diagnostics::report(
+                                  *store, {u"Debian GNU/Linux 12 (bookworm)"_qs, u"model name : Xeon\n"_qs, true})
+                                  .split(u'\n');
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QStringLiteral("Corvane ") + currentVersion());
+    EXPECT_EQ(lines[1], u"Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(lines[2], u"Xeon");
+    EXPECT_EQ(lines[4], u"Motor: 2.4.1");
+    EXPECT_EQ(lines[5], u"Claude Code: sin dato");
+    EXPECT_EQ(lines[6], u"Agentes: 1");
+    EXPECT_EQ(lines[7], u"Cuentas: 2");
+    EXPECT_EQ(lines[8], u"Actualizaciones automáticas: sí");
+}
+
+} // namespace corvane

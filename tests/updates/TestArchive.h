@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace corvane::test {
+
+// One member of a release archive as a test writes it, hostile ones included.
+struct ArchiveMember {
+    QString path;
+    QByteArray data;
+    int mode = 0755;
+    QString linkTo; // a symbolic link when set
+};
+
+// Writes a .tar.gz holding exactly `members`, with no cleaning of their paths.
+QByteArray makeArchive(const QList<ArchiveMember> &members);
+
+// The smallest release that installs: a program and its desktop entry.
+QByteArray releaseArchive(const QString &version);
+
+} // namespace corvane::test

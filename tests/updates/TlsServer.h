@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSslCertificate>
+#include <QSslServer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace corvane::test {
+
+// A local https server for the update tests: a certificate authority and a certificate for
+// 127.0.0.1 made at start, and fixed bodies served by path. Nothing leaves this computer.
+class TlsServer {
+public:
+    TlsServer();
+
+    QUrl url(const QString &path) const;
+    // The authority that signed the server's certificate, to be trusted by the client.
+    QSslCertificate authority() const { return m_authority; }
+    void serve(const QString &path, QByteArray body) { m_bodies.insert(path, std::move(body)); }
+
+private:
+    void answer(QSslSocket *socket);
+
+    QTemporaryDir m_dir;
+    QSslCertificate m_authority;
+    QSslServer m_server;
+    QHash<QString, QByteArray> m_bodies;
+};
+
+} // namespace corvane::test

@@ -1,0 +1,109 @@
+#include "UpdateFixture.h"
+
+namespace corvane {
+
+using UpdateEngineTest = UpdateFixture;
+
+TEST_F(UpdateEngineTest, DownloadsVerifiesInstallsAndSwitches)
+{
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs))
+              + item(u"0.1.0"_qs, test::releaseArchive(u"0.1.0"_qs)));
+    UpdateEngine &updates = engine();
+    std::optional<double> lastFraction;
+    QObject::connect(&updates, &UpdateEngine::phaseChanged, [&] {
+        if (updates.phase().fraction)
+            lastFraction = updates.phase().fraction;
+    });
+    updates.check();
+    ASSERT_TRUE(settled(updates, {Kind::available, Kind::failed, Kind::upToDate}))
+        << updates.phase().message.toStdString();
+    ASSERT_EQ(updates.phase().kind, Kind::available) << updates.phase().message.toStdString();
+    EXPECT_EQ(updates.phase().release->version, u"0.3.0");
+    EXPECT_EQ(updates.phase().release->notes, QStringList{u"Novedad"_qs});
+
+    updates.download();
+    ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed})) << updates.phase().message.toStdString();
+    ASSERT_EQ(updates.phase().kind, Kind::ready) << updates.phase().message.toStdString();
+    EXPECT_EQ(lastFraction, 1.0);
+    EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.3.0"_qs)).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(installation.currentProgram()).isExecutable());
+    EXPECT_TRUE(QDir(installation.root() + u"/versions"_qs)
+                    .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .filter(u".incoming"_qs)
+                    .isEmpty());
+}
+
+TEST_F(UpdateEngineTest, RefusesATamperedArchiveAndLeavesTheInstallAlone)
+{
+    const QByteArray genuine = test::releaseArchive(u"0.3.0"_qs);
+    serveFeed(item(u"0.3.0"_qs, genuine));
+    server.serve(u"/corvane-0.3.0.tar.gz"_qs, test::releaseArchive(u"0.3.0-evil"_qs)); // swapped on the way
+    const QString before = current();
+    UpdateEngine &updates = engine();
+    updates.check();
+    ASSERT_TRUE(settled(updates, {Kind::available}));
+    updates.download();
+    ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
+    EXPECT_EQ(updates.phase().kind, Kind::failed);
+    EXPECT_EQ(updates.phase().message, u"La descarga no coincide con la versión firmada; no se instaló nada.");
+    EXPECT_EQ(current(), before);
+    EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
+}
+
+TEST_F(UpdateEngineTest, IgnoresUnsignedAndReplayedEntries)
+{
+    const QByteArray old = test::releaseArchive(u"0.1.0"_qs);
+    const QByteArray oldSha = QCryptographicHash::hash(old, QCryptographicHash::Sha256).toHex();
+    QByteArray unsigned_ = item(u"0.4.0"_qs, test::releaseArchive(u"0.4.0"_qs));
+    unsigned_.replace(unsigned_.indexOf("corvane:signature=\""), 19, "corvane:ignored=\"");
+    // The old archive with its genuine signature, offered as a newer version.
+    const QByteArray replayed = item(u"0.5.0"_qs, old, oldSha, u"0.1.0"_qs);
+    serveFeed(unsigned_ + replayed + item(u"0.1.0"_qs, old));
+    UpdateEngine &updates = engine();
+    updates.check();
+    ASSERT_TRUE(settled(updates, {Kind::upToDate, Kind::available, Kind::failed}));
+    EXPECT_EQ(updates.phase().kind, Kind::upToDate);
+}
+
+TEST_F(UpdateEngineTest, RefusesFeedsItCannotTrust)
+{
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+    UpdateEngine &plain = engine(QUrl(u"http://127.0.0.1:1/feed.xml"_qs));
+    plain.check();
+    EXPECT_EQ(plain.phase().kind, Kind::failed);
+    EXPECT_EQ(plain.phase().message, u"La dirección de las actualizaciones no es segura; no se buscó nada.");
+
+    // A server whose certificate nobody trusts.
+    UpdateEngine untrusted(UpdateSource{server.url(u"/feed.xml"_qs), key.publicPem(), {}, {}}, u"0.2.0"_qs,
+                           installation, true);
+    untrusted.check();
+    ASSERT_TRUE(settled(untrusted, {Kind::failed, Kind::available}));
+    EXPECT_EQ(untrusted.phase().kind, Kind::failed);
+
+    UpdateEngine misplaced(UpdateSource{server.url(u"/feed.xml"_qs), key.publicPem(), {}, {server.authority()}},
+                           u"0.2.0"_qs, installation, false);
+    misplaced.check(false); // a background check shows no failure
+    EXPECT_EQ(misplaced.phase().kind, Kind::idle);
+    misplaced.check();
+    EXPECT_EQ(misplaced.phase().kind, Kind::failed);
+    EXPECT_TRUE(misplaced.misplaced());
+}
+
+TEST(InstallationTest, KnowsWhichProgramsItCanReplace)
+{
+    QTemporaryDir root;
+    const Installation installation(root.path());
+    QDir().mkpath(installation.versionFolder(u"1.0"_qs));
+    QFile program(installation.versionFolder(u"1.0"_qs) + u"/corvane"_qs);
+    program.open(QIODevice::WriteOnly);
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    program.close();
+    EXPECT_FALSE(installation.switchTo(u"2.0"_qs)); // not unpacked
+    ASSERT_TRUE(installation.switchTo(u"1.0"_qs));
+    EXPECT_TRUE(installation.canUpdate(installation.currentProgram()));
+    EXPECT_TRUE(installation.canUpdate(program.fileName()));
+    EXPECT_FALSE(installation.canUpdate(u"/usr/bin/corvane"_qs));
+    EXPECT_FALSE(installation.canUpdate(root.filePath(u"build/bin/corvane"_qs)));
+}
+
+} // namespace corvane

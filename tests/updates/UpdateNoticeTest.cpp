@@ -1,0 +1,131 @@
+#include "updates/UpdateNotice.h"
+#include "UpdateFixture.h"
+#include "updates/NoticeLook.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace corvane {
+
+namespace {
+
+Release release(bool critical = false)
+{
+    return {u"0.3.0"_qs, {u"Una línea"_qs}, critical};
+}
+
+// Screenshots for a person to look at, kept beside the build.
+void keep(QWidget &widget, const QString &name)
+{
+    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/updates");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + u'/' + name + u".png"_qs);
+}
+
+} // namespace
+
+TEST(NoticeLookTest, ShowsEachPhaseItsOwnWay)
+{
+    using Shape = NoticeLook::Shape;
+    using Tint = NoticeLook::Tint;
+    struct Case {
+        UpdatePhase phase;
+        Shape shape;
+        Tint tint;
+        const char16_t *title;
+        const char16_t *subtitle;
+    };
+    const Case cases[] = {
+        {UpdatePhase::idle(), Shape::none, Tint::secondary, u"", u""},
+        {{Kind::checking, {}, {}, {}}, Shape::line, Tint::secondary, u"Buscando actualizaciones…", u""},
+        {{Kind::upToDate, {}, {}, {}}, Shape::line, Tint::ready, u"Tienes la versión más reciente", u""},
+        {UpdatePhase::of(Kind::available, release()), Shape::row, Tint::accent, u"Corvane 0.3.0 disponible",
+         u"Ver qué trae"},
+        {UpdatePhase::of(Kind::downloading, release()), Shape::download, Tint::secondary, u"Descargando Corvane 0.3.0",
+         u""},
+        {UpdatePhase::of(Kind::verifying, release()), Shape::line, Tint::secondary, u"Verificando Corvane 0.3.0…", u""},
+        {UpdatePhase::of(Kind::ready, release()), Shape::row, Tint::accent, u"Corvane 0.3.0 lista",
+         u"Se usa cuando reinicies"},
+        {UpdatePhase::of(Kind::ready, release(true)), Shape::row, Tint::danger, u"Corvane 0.3.0 lista",
+         u"Corrige un error importante"},
+        {UpdatePhase::of(Kind::restarting, release()), Shape::line, Tint::secondary, u"Instalando Corvane 0.3.0…", u""},
+        {UpdatePhase::failed(u"Sin red"_qs), Shape::line, Tint::danger, u"Sin red", u""},
+    };
+    for (const Case &c : cases) {
+        const NoticeLook look = noticeLook(c.phase);
+        EXPECT_EQ(look.shape, c.shape) << int(c.phase.kind);
+        EXPECT_EQ(look.tint, c.tint) << int(c.phase.kind);
+        EXPECT_EQ(look.title, QString::fromUtf16(c.title));
+        EXPECT_EQ(look.subtitle, QString::fromUtf16(c.subtitle));
+    }
+    // The download bar is empty, not busy, before the length is known, and never overfull.
+    UpdatePhase downloading = UpdatePhase::of(Kind::downloading, release());
+    EXPECT_EQ(noticeLook(downloading).progress, 0.0);
+    EXPECT_FALSE(noticeLook(downloading).busy);
+    downloading.fraction = 1.0;
+    EXPECT_EQ(noticeLook(downloading).progress, 1.0);
+
+    EXPECT_EQ(restartStops(0), QString());
+    EXPECT_EQ(restartStops(1), u"Reiniciar detiene 1 agente. Después podrás reanudarlo.");
+    EXPECT_EQ(restartStops(3), u"Reiniciar detiene 3 agentes. Después podrás reanudarlos.");
+}
+
+using UpdateNoticeTest = UpdateFixture;
+
+// The notice as the user meets it: an update offered, downloaded from its detail, then ready.
+TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
+{
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+    UpdateEngine &updates = engine();
+    UpdateNotice notice(updates, [] { return 2; });
+    notice.resize(260, 48);
+    EXPECT_TRUE(notice.isHidden());
+
+    updates.check();
+    ASSERT_TRUE(settled(updates, {Kind::available}));
+    EXPECT_FALSE(notice.isHidden());
+    keep(notice, u"available"_qs);
+    notice.openDetail();
+    ASSERT_TRUE(notice.detail());
+    keep(*notice.detail(), u"available-detail"_qs);
+    QPushButton *download = nullptr;
+    for (QPushButton *button : notice.detail()->findChildren<QPushButton *>())
+        if (button->text() == u"Descargar")
+            download = button;
+    ASSERT_TRUE(download);
+    download->click();
+    ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
+    ASSERT_EQ(updates.phase().kind, Kind::ready);
+    EXPECT_FALSE(notice.detail());
+    keep(notice, u"ready"_qs);
+    notice.openDetail();
+    ASSERT_TRUE(notice.detail());
+    bool countsAgents = false;
+    for (QLabel *label : notice.detail()->findChildren<QLabel *>())
+        countsAgents |= label->text() == u"Reiniciar detiene 2 agentes. Después podrás reanudarlos.";
+    EXPECT_TRUE(countsAgents);
+    keep(*notice.detail(), u"ready-detail"_qs);
+}
+
+TEST_F(UpdateNoticeTest, CancellingADownloadHidesTheRowAtOnce)
+{
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+    UpdateEngine &updates = engine();
+    UpdateNotice notice(updates);
+    updates.check();
+    ASSERT_TRUE(settled(updates, {Kind::available}));
+    updates.download();
+    ASSERT_EQ(updates.phase().kind, Kind::downloading);
+    auto *cancel = notice.findChild<QToolButton *>();
+    EXPECT_TRUE(notice.findChild<QProgressBar *>()->isVisibleTo(&notice));
+    notice.resize(260, 48);
+    keep(notice, u"downloading"_qs);
+    cancel->click();
+    EXPECT_EQ(updates.phase().kind, Kind::idle);
+    EXPECT_TRUE(notice.isHidden());
+    EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
+}
+
+} // namespace corvane

@@ -1,0 +1,269 @@
+#include "../store/StoreFixture.h"
+#include "support/FakeRunner.h"
+#include "support/Wait.h"
+#include "updates/ImportCandidate.h"
+#include "updates/WelcomeRules.h"
+#include "updates/WelcomeSheet.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+
+namespace {
+
+QByteArray candidateJson(const QByteArray &extra = {}, const QByteArray &providers = R"(["claude", "codex"])")
+{
+    return R"({"path": "/home/ana/web", "name": "web", "is_git": true, "sessions": 12, "last_active": 1700000000,
+               "providers": )"
+        + providers + R"(, "suggested": true)" + extra + "}";
+}
+
+ImportCandidate candidate(const QString &path, double lastActive, bool suggested = false)
+{
+    return {path, QDir(path).dirName(), std::nullopt, true, 3, lastActive, {Account::Provider::claude}, suggested};
+}
+
+Account account(const QString &id, std::optional<Account::Provider> provider, bool signedIn,
+                std::optional<QString> email = {})
+{
+    Account account;
+    account.id = id;
+    account.label = id;
+    account.provider = provider;
+    if (signedIn)
+        account.auth = Account::Auth{true, email, {}};
+    return account;
+}
+
+Project project(const QString &id, const QString &path)
+{
+    Project project;
+    project.id = id;
+    project.name = id;
+    project.path = path;
+    return project;
+}
+
+QStringList texts(const QWidget &widget)
+{
+    QStringList list;
+    for (const QLabel *label : widget.findChildren<QLabel *>())
+        if (label->isVisibleTo(&widget))
+            list << label->text();
+    return list;
+}
+
+QPushButton *button(const QWidget &widget, const QString &text)
+{
+    for (QPushButton *button : widget.findChildren<QPushButton *>())
+        if (button->text() == text && button->isVisibleTo(&widget))
+            return button;
+    return nullptr;
+}
+
+void keep(QWidget &widget, const QString &name)
+{
+    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/first-run");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + u'/' + name + u".png"_qs);
+}
+
+} // namespace
+
+TEST(ImportCandidateTest, DecodesTheRunnersOfferWholeOrNotAtAll)
+{
+    const auto list = ImportCandidate::decodeList("[" + candidateJson() + "," + candidateJson(R"(, "remote": null)")
+                                                  + "," + candidateJson(R"(, "remote": "git@x:web")", "[]") + "]");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3);
+    EXPECT_EQ((*list)[0].path, u"/home/ana/web");
+    EXPECT_EQ((*list)[0].sessions, 12);
+    EXPECT_EQ((*list)[0].providers, (QList{Account::Provider::claude, Account::Provider::codex}));
+    EXPECT_FALSE((*list)[1].remote);
+    EXPECT_EQ((*list)[2].remote, u"git@x:web");
+    EXPECT_EQ((*list)[0], (*list)[1]);
+
+    const QByteArray broken[] = {
+        "[" + candidateJson() + "," + candidateJson({}, R"(["claude", "gemini"])") + "]",
+        "[" + candidateJson(R"(, "remote": 3)") + "]",
+        R"([{"path": "/a", "name": "a"}])",
+        "{}",
+        "no",
+    };
+    for (const QByteArray &json : broken)
+        EXPECT_FALSE(ImportCandidate::decodeList(json)) << json.constData();
+    EXPECT_EQ(ImportCandidate::decodeList("[]")->size(), 0);
+}
+
+TEST(WelcomeRulesTest, ReadinessAndDetailTexts)
+{
+    const Account in = account(u"a"_qs, Account::Provider::claude, true);
+    const Account out = account(u"b"_qs, Account::Provider::claude, false);
+    EXPECT_EQ(WelcomeRules::readiness(std::nullopt, in), u"No está instalado");
+    EXPECT_EQ(WelcomeRules::readiness(u"2.1.3 (Claude Code)"_qs, in), u"Listo · 2.1.3");
+    EXPECT_EQ(WelcomeRules::readiness(u"2.1.3"_qs, out), u"Sin sesión · 2.1.3");
+    EXPECT_EQ(WelcomeRules::readiness(u"0.9"_qs, std::nullopt), u"Sin sesión · 0.9");
+
+    ImportCandidate web = candidate(u"/home/ana/web"_qs, 1000);
+    EXPECT_EQ(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000 + 3 * 86400),
+              u"~/web · 3 conversaciones · hace 3 días");
+    EXPECT_EQ(WelcomeRules::candidateDetail(web, u"/home/an"_qs, 1000 + 7200),
+              u"/home/ana/web · 3 conversaciones · hace 2 horas");
+    web.remote = u"git@x:web"_qs;
+    EXPECT_TRUE(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000).startsWith(u"git@x:web · "));
+}
+
+TEST(WelcomeRulesTest, ChoosesAccountsAndTheFirstAgentsProject)
+{
+    const QList<Account> accounts{account(u"codex"_qs, Account::Provider::codex, true),
+                                  account(u"out"_qs, Account::Provider::claude, false),
+                                  account(u"plain"_qs, std::nullopt, true)};
+    EXPECT_EQ(WelcomeRules::accountFor(accounts, Account::Provider::claude)->id, u"plain"); // no provider is Claude
+    EXPECT_EQ(WelcomeRules::accountFor(accounts, Account::Provider::codex)->id, u"codex");
+    EXPECT_EQ(WelcomeRules::accountFor(accounts.mid(1, 1), Account::Provider::claude)->id, u"out");
+    EXPECT_FALSE(WelcomeRules::accountFor(accounts.mid(1), Account::Provider::codex));
+    EXPECT_TRUE(WelcomeRules::claudeSignedIn(accounts));
+    EXPECT_FALSE(WelcomeRules::claudeSignedIn(accounts.mid(0, 2)));
+
+    const QList<ImportCandidate> candidates{candidate(u"/a"_qs, 5), candidate(u"/b"_qs, 9), candidate(u"/c"_qs, 5),
+                                            candidate(u"/d"_qs, 1)};
+    const WelcomeRules::Picked picked = WelcomeRules::picked(candidates, {u"/c"_qs, u"/a"_qs, u"/b"_qs});
+    EXPECT_EQ(picked.sent, (QStringList{u"/a"_qs, u"/b"_qs, u"/c"_qs}));
+    EXPECT_EQ(picked.byRecency, (QStringList{u"/b"_qs, u"/a"_qs, u"/c"_qs}));
+
+    const QList<Project> projects{project(u"p1"_qs, u"/x"_qs), project(u"p2"_qs, u"/a"_qs),
+                                  project(u"p3"_qs, u"/c"_qs)};
+    using WelcomeRules::startProject;
+    EXPECT_EQ(startProject(projects, u"p3"_qs, {u"/a"_qs}, u"p1"_qs)->id, u"p3");
+    EXPECT_EQ(startProject(projects, {}, {u"/b"_qs, u"/c"_qs, u"/a"_qs}, u"p1"_qs)->id, u"p3");
+    EXPECT_EQ(startProject(projects, {}, {u"/b"_qs}, u"p2"_qs)->id, u"p2");
+    EXPECT_EQ(startProject(projects, {}, {}, std::nullopt)->id, u"p1");
+    EXPECT_FALSE(startProject({}, {}, {u"/a"_qs}, u"p1"_qs));
+}
+
+class WelcomeSheetTest : public test::StoreTest {
+protected:
+    WelcomeSheetTest()
+    {
+        runner.reply("GET", u"api/import"_qs,
+                     test::FakeReply::json(QJsonDocument::fromJson("[" + candidateJson() + "]").array()));
+        runner.reply("POST", u"api/import"_qs, test::FakeReply::json(QJsonObject{}));
+    }
+    WelcomeSheet &sheet()
+    {
+        m_sheet = std::make_unique<WelcomeSheet>(*store, [this](const QString &order, const Project &project) {
+            launched << order + QStringLiteral(" @ ") + project.id;
+        });
+        m_sheet->resize(560, 640);
+        return *m_sheet;
+    }
+    void connect() { store->setEndpoint(runner.endpoint()); }
+    QStringList sentPaths() const
+    {
+        const QList<test::RecordedRequest> sent = runner.requestsTo("POST", u"api/import"_qs);
+        return sent.isEmpty() ? QStringList() : sent.last().json().value(u"paths").toVariant().toStringList();
+    }
+
+    test::FakeRunner runner;
+    QStringList launched;
+
+private:
+    std::unique_ptr<WelcomeSheet> m_sheet;
+};
+
+TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3 (Claude Code)"_qs;
+    snapshot.accounts = {account(u"Trabajo"_qs, Account::Provider::claude, true, u"ana@example.com"_qs),
+                         account(u"Codex"_qs, Account::Provider::codex, false)};
+    store->apply(snapshot);
+    connect();
+    WelcomeSheet &welcome = sheet();
+    // The runner's offer arrives with its suggested folder ticked.
+    EXPECT_TRUE(test::waitUntil([&] { return button(welcome, u"Agregar 1 proyectos"_qs) != nullptr; }));
+    EXPECT_TRUE(texts(welcome).contains(u"Bienvenido a Corvane"));
+    EXPECT_TRUE(texts(welcome).contains(u"Listo · 2.1.3"));
+    EXPECT_TRUE(texts(welcome).contains(u"ana@example.com"));
+    EXPECT_TRUE(texts(welcome).contains(u"No está instalado")); // Codex
+    EXPECT_TRUE(button(welcome, u"Ahora no"_qs));
+
+    welcome.showCandidates({candidate(QDir::homePath() + u"/web"_qs, 100, true), candidate(u"/srv/api"_qs, 300),
+                            candidate(u"/srv/docs"_qs, 200, true)});
+    QPushButton *add = button(welcome, u"Agregar 2 proyectos"_qs);
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(add->isEnabled());
+    keep(welcome, u"start"_qs);
+    button(welcome, u"Todos"_qs)->click();
+    EXPECT_EQ(welcome.chosen().size(), 3);
+    button(welcome, u"Ninguno"_qs)->click();
+    EXPECT_TRUE(welcome.chosen().isEmpty());
+    EXPECT_FALSE(button(welcome, u"Agregar proyectos"_qs)->isEnabled());
+    welcome.findChildren<QCheckBox *>()[2]->setChecked(true);
+    welcome.findChildren<QCheckBox *>()[1]->setChecked(true);
+    button(welcome, u"Agregar 2 proyectos"_qs)->click();
+
+    // On at once, before the runner answers; the folders become projects through snapshots.
+    ASSERT_TRUE(welcome.finishing());
+    EXPECT_TRUE(texts(welcome).contains(u"Agregando tus proyectos…"));
+    EXPECT_TRUE(test::waitUntil([&] { return !sentPaths().isEmpty(); }));
+    EXPECT_EQ(sentPaths(), (QStringList{u"/srv/api"_qs, u"/srv/docs"_qs})); // the runner's order
+    welcome.findChild<QPlainTextEdit *>()->setPlainText(u"  revisa el README  \n"_qs);
+    EXPECT_FALSE(button(welcome, u"Lanzar agente"_qs)->isEnabled());
+    keep(welcome, u"finish-waiting"_qs);
+
+    snapshot.projects = {project(u"docs"_qs, u"/srv/docs"_qs), project(u"api"_qs, u"/srv/api"_qs)};
+    store->apply(snapshot);
+    EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).contains(u"¿Qué hago en api?"); })); // most recent
+    keep(welcome, u"finish"_qs);
+    QPushButton *launch = button(welcome, u"Lanzar agente"_qs);
+    ASSERT_TRUE(launch && launch->isEnabled());
+    launch->click();
+    EXPECT_EQ(launched, QStringList{u"revisa el README @ api"_qs});
+}
+
+TEST_F(WelcomeSheetTest, WithoutClaudeCodeTheImportIsTheWholeTask)
+{
+    store->apply(Snapshot{});
+    connect();
+    WelcomeSheet &welcome = sheet();
+    welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+    button(welcome, u"Agregar 1 proyectos"_qs)->click();
+    EXPECT_FALSE(welcome.finishing());
+    EXPECT_EQ(welcome.result(), QDialog::Rejected);
+    EXPECT_TRUE(test::waitUntil([&] { return !sentPaths().isEmpty(); }));
+    EXPECT_TRUE(launched.isEmpty());
+}
+
+TEST_F(WelcomeSheetTest, AnImportThatCannotBeSentSaysSo)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3"_qs;
+    store->apply(snapshot);
+    WelcomeSheet &welcome = sheet();
+    // No connection: nothing to offer, and a pick made by hand is not pretended sent.
+    EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).join(u' ').contains(u"No encontré"); }));
+    welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+    button(welcome, u"Agregar 1 proyectos"_qs)->click();
+    EXPECT_FALSE(welcome.finishing());
+    EXPECT_TRUE(texts(welcome).join(u' ').contains(u"Sin conexión"));
+    EXPECT_TRUE(button(welcome, u"Agregar 1 proyectos"_qs)->isEnabled());
+
+    // The runner refuses the import: the wait for the folders ends with a plain word.
+    runner.reply("POST", u"api/import"_qs, test::FakeReply::error(500, u"Sin espacio"_qs));
+    connect();
+    button(welcome, u"Agregar 1 proyectos"_qs)->click();
+    ASSERT_TRUE(welcome.finishing());
+    EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).contains(u"No se pudieron agregar tus proyectos."); }));
+    EXPECT_FALSE(texts(welcome).contains(u"Agregando tus proyectos…"));
+}
+
+} // namespace corvane
