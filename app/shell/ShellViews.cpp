@@ -1,5 +1,7 @@
 #include "shell/ShellViews.h"
 
+#include "awake/Awake.h"
+#include "awake/EnergySettings.h"
 #include "board/BoardView.h"
 #include "board/LayoutGuideSheet.h"
 #include "board/ShortcutsSheet.h"
@@ -12,6 +14,8 @@
 #include "sessions/RoutineSheet.h"
 #include "sessions/RoutinesPage.h"
 #include "sessions/SessionsPage.h"
+#include "settings/AccessIntroSheet.h"
+#include "settings/SettingsView.h"
 #include "sheets/LoginSheet.h"
 #include "sheets/NewAgentSheet.h"
 #include "sheets/RemoteFolderSheet.h"
@@ -32,16 +36,6 @@
 namespace corvane {
 
 namespace {
-
-// A quiet label where a view of a later subsystem will stand.
-QWidget *standInView(const QString &title, QWidget *parent)
-{
-    auto *label = new QLabel(title, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    label->setEnabled(false);
-    return label;
-}
 
 QDialog *standInSheet(const QString &title, QWidget *parent)
 {
@@ -108,7 +102,12 @@ ShellViews ShellViews::built()
     views.activity = [](Store &store, QWidget *parent) { return new ActivityView(store, parent); };
     views.sessions = [](Store &store, QWidget *parent) { return new SessionsPage(store, parent); };
     views.routines = [](Store &store, QWidget *parent) { return new RoutinesPage(store, parent); };
-    views.settings = [](Store &, QWidget *parent) { return standInView(tr("Ajustes"), parent); };
+    views.settings = [](Store &store, QWidget *parent) {
+        OutsidePanes outside;
+        if (Awake *awake = Awake::of(store))
+            outside[SettingsSection::energy] = [awake](QWidget *pane) { return new EnergySettings(*awake, pane); };
+        return new SettingsView(store, std::move(outside), parent);
+    };
     views.sheets.set<NewAgentRequest>([](Store &store, const NewAgentRequest &request, QWidget *parent) {
         return new NewAgentSheet(store, request, parent);
     });
@@ -123,7 +122,8 @@ ShellViews ShellViews::built()
     views.sheets.set<RemoteFolderRequest>([](Store &store, const RemoteFolderRequest &, QWidget *parent) {
         return new RemoteFolderSheet(store, parent);
     });
-    views.sheets.set(standInFor<AccessIntroRequest>(tr("Permisos")));
+    views.sheets.set<AccessIntroRequest>(
+        [](Store &, const AccessIntroRequest &, QWidget *parent) { return new AccessIntroSheet(parent); });
     views.sheets.set(standInFor<WelcomeRequest>(tr("Importar proyectos")));
     views.sheets.set<LayoutGuideRequest>(
         [](Store &store, const LayoutGuideRequest &, QWidget *parent) { return new LayoutGuideSheet(store, parent); });
