@@ -182,6 +182,7 @@ void SettingsView::showSection(SettingsSection section)
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
@@ -192,6 +193,7 @@ void SettingsView::showSection(SettingsSection section)
     column->addWidget(m_pane);
     column->addStretch(1);
     m_scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget turns it on; the window's own ground shows
     m_column->addWidget(m_scroll, 1);
 }
 

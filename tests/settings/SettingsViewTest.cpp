@@ -140,6 +140,8 @@ TEST_F(SettingsViewTest, PicturesOfEverySectionLightAndDark)
         for (const SettingsSectionGroup &group : settingsSectionGroups()) {
             for (const SettingsSection section : group.sections) {
                 view->railItem(section)->click();
+                settle();
+                QCoreApplication::processEvents(); // the new pane shows once the loop runs
                 const QString name = rawValue(section) + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
                 EXPECT_TRUE(view->grab().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
             }
@@ -151,6 +153,7 @@ TEST_F(SettingsViewTest, PictureOfTheFirstRunSheet)
 {
     AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
     sheet.show();
+    QCoreApplication::processEvents();
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     EXPECT_TRUE(sheet.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/access-intro.png")));
 }
