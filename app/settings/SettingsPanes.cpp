@@ -168,12 +168,13 @@ QWidget *notificationsPane(platform::Defaults &defaults, QWidget *parent)
     return pane;
 }
 
-// Sections whose pane is not here yet say so plainly instead of showing nothing.
-QWidget *pendingPane(QWidget *parent)
+// The energy pane belongs to keep-awake, which the shell hands in; without it
+// the section says so plainly instead of showing nothing.
+QWidget *unavailablePane(QWidget *parent)
 {
     auto *pane = new Pane(parent);
-    pane->group({})->addItem(
-        new SettingsBlock(new ToneLabel(tr("Esta sección todavía no tiene ajustes."), 13, QFont::Normal, BUI::text2)));
+    pane->group({})->addItem(new SettingsBlock(
+        new ToneLabel(tr("Mantener el equipo despierto no está disponible aquí."), 13, QFont::Normal, BUI::text2)));
     return pane;
 }
 
@@ -191,10 +192,10 @@ QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent)
     case SettingsSection::permissions: return new PermissionPane(parent);
     case SettingsSection::servers: return new ServerSettings(store, parent);
     case SettingsSection::accounts: return new AccountSettings(store, parent);
-    case SettingsSection::energy:
-    case SettingsSection::browser: break;
+    case SettingsSection::browser: return new BrowserSettings(store, parent);
+    case SettingsSection::energy: break;
     }
-    return pendingPane(parent);
+    return unavailablePane(parent);
 }
 
 QWidget *buildCardPreview(platform::Defaults &defaults)

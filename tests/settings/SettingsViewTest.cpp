@@ -3,8 +3,12 @@
 #include "platform/Defaults.h"
 
 #include "settings/AccessIntroSheet.h"
+#include "settings/AccountSettings.h"
+#include "settings/BrowserSettings.h"
 #include "settings/CardPreview.h"
+#include "settings/PermissionPane.h"
 #include "settings/PermissionState.h"
+#include "settings/ServerSettings.h"
 #include "settings/SettingsView.h"
 #include "ui/PillPicker.h"
 #include "ui/PillToggle.h"
@@ -113,6 +117,19 @@ TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow
     // A menu elsewhere (the toolbar) writing the key reaches the pane too.
     defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("status"));
     EXPECT_EQ(layout->selection(), QStringLiteral("status"));
+}
+
+TEST_F(SettingsViewTest, TheRunnerSectionsShowTheirOwnPanes)
+{
+    auto view = open();
+    view->railItem(SettingsSection::accounts)->click();
+    EXPECT_NE(qobject_cast<AccountSettings *>(view->pane()), nullptr);
+    view->railItem(SettingsSection::browser)->click();
+    EXPECT_NE(qobject_cast<BrowserSettings *>(view->pane()), nullptr);
+    view->railItem(SettingsSection::servers)->click();
+    EXPECT_NE(qobject_cast<ServerSettings *>(view->pane()), nullptr);
+    view->railItem(SettingsSection::permissions)->click();
+    EXPECT_NE(qobject_cast<PermissionPane *>(view->pane()), nullptr);
 }
 
 TEST_F(SettingsViewTest, TheShellsPanesStandInForTheirSections)
