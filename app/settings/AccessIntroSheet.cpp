@@ -46,6 +46,7 @@ AccessIntroSheet::AccessIntroSheet(const PermissionFacts &facts, QWidget *parent
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // as tall as what it says
     layout->addWidget(new SheetScaffold(
         {.title = tr("Antes de empezar"), .width = 540, .scrolls = true, .content = content, .buttons = buttons},
         this));
