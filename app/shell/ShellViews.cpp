@@ -1,5 +1,7 @@
 #include "shell/ShellViews.h"
 
+#include "awake/Awake.h"
+#include "awake/EnergySettings.h"
 #include "board/BoardView.h"
 #include "board/LayoutGuideSheet.h"
 #include "board/ShortcutsSheet.h"
@@ -13,6 +15,8 @@
 #include "sessions/RoutinesPage.h"
 #include "sessions/SessionsPage.h"
 #include "sessions/SidebarSections.h"
+#include "settings/AccessIntroSheet.h"
+#include "settings/SettingsView.h"
 #include "sheets/LoginSheet.h"
 #include "sheets/NewAgentLaunch.h"
 #include "sheets/NewAgentSheet.h"
@@ -30,45 +34,10 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace corvane {
 
 namespace {
-
-// A quiet label where a view of a later subsystem will stand.
-QWidget *standInView(const QString &title, QWidget *parent)
-{
-    auto *label = new QLabel(title, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    label->setEnabled(false);
-    return label;
-}
-
-QDialog *standInSheet(const QString &title, QWidget *parent)
-{
-    auto *sheet = new QDialog(parent);
-    sheet->setWindowTitle(title);
-    sheet->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(sheet);
-    auto *label = new QLabel(title, sheet);
-    label->setTextFormat(Qt::PlainText);
-    layout->addWidget(label);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    layout->addWidget(buttons);
-    return sheet;
-}
-
-// A stand-in sheet titled `title` for every request of a kind.
-template <typename Request>
-SheetFactory<Request> standInFor(const QString &title)
-{
-    return [title](Store &, const Request &, QWidget *parent) { return standInSheet(title, parent); };
-}
 
 // The agent's menu as its card offers it, and the cards' sentence for a failed turn.
 SidebarHooks sidebarHooks(Store &store)
@@ -121,7 +90,12 @@ ShellViews ShellViews::built(AppUpdates *updates)
     views.activity = [](Store &store, QWidget *parent) { return new ActivityView(store, parent); };
     views.sessions = [](Store &store, QWidget *parent) { return new SessionsPage(store, parent); };
     views.routines = [](Store &store, QWidget *parent) { return new RoutinesPage(store, parent); };
-    views.settings = [](Store &, QWidget *parent) { return standInView(tr("Ajustes"), parent); };
+    views.settings = [](Store &store, QWidget *parent) {
+        OutsidePanes outside;
+        if (Awake *awake = Awake::of(store))
+            outside[SettingsSection::energy] = [awake](QWidget *pane) { return new EnergySettings(*awake, pane); };
+        return new SettingsView(store, std::move(outside), parent);
+    };
     views.sheets.set<NewAgentRequest>([](Store &store, const NewAgentRequest &request, QWidget *parent) {
         return new NewAgentSheet(store, request, parent);
     });
@@ -136,7 +110,8 @@ ShellViews ShellViews::built(AppUpdates *updates)
     views.sheets.set<RemoteFolderRequest>([](Store &store, const RemoteFolderRequest &, QWidget *parent) {
         return new RemoteFolderSheet(store, parent);
     });
-    views.sheets.set(standInFor<AccessIntroRequest>(tr("Permisos")));
+    views.sheets.set<AccessIntroRequest>(
+        [](Store &, const AccessIntroRequest &, QWidget *parent) { return new AccessIntroSheet(parent); });
     views.sheets.set<WelcomeRequest>([](Store &store, const WelcomeRequest &, QWidget *parent) {
         return new WelcomeSheet(
             store,

@@ -12,8 +12,7 @@ class AppUpdates;
 class Store;
 
 // The views of other subsystems that the shell places: each factory builds the
-// widget for its slot. `built()` gives the real views that exist and small
-// placeholders for those not built yet, so every window and step runs.
+// widget for its slot. `built()` gives the real ones; tests give their own.
 struct ShellViews {
     using View = std::function<QWidget *(Store &, QWidget *parent)>;
 

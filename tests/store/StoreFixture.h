@@ -39,6 +39,7 @@ public:
     QHash<QUuid, QString> keys;
     int reads = 0;
     std::chrono::milliseconds delay{0}; // a slow secret service
+    std::optional<QString> saveFailure; // a keyring that refuses to write
 
     QCoro::Task<std::optional<QString>> token(QUuid server) override
     {
@@ -51,6 +52,8 @@ public:
     }
     QCoro::Task<std::optional<QString>> save(QString key, QUuid server) override
     {
+        if (saveFailure)
+            co_return saveFailure;
         keys.insert(server, key);
         co_return std::nullopt;
     }

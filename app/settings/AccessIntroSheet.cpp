@@ -1,0 +1,56 @@
+#include "settings/AccessIntroSheet.h"
+
+#include "settings/PermissionPane.h"
+#include "settings/PermissionState.h"
+#include "ui/Keys.h"
+#include "ui/PillButton.h"
+#include "ui/SettingsBlocks.h"
+#include "ui/SheetScaffold.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+AccessIntroSheet::AccessIntroSheet(QWidget *parent) : AccessIntroSheet(PermissionFacts::probe(), parent)
+{
+}
+
+AccessIntroSheet::AccessIntroSheet(const PermissionFacts &facts, QWidget *parent) : QDialog(parent)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    auto *why = new ToneLabel(tr("Corvane te avisa cuando un agente te espera o termina. Para eso necesita un servidor "
+                                 "de notificaciones en tu escritorio, y para el dictado, un micrófono."),
+                              TextSize::body, QFont::Normal, BUI::text2);
+    why->setWordWrap(true);
+    column->addWidget(why);
+    column->addWidget(PermissionPane::rows(facts));
+
+    auto *buttons = new QWidget;
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (QPushButton *open = PermissionPane::systemSettingsButton())
+        row->addWidget(open);
+    auto *later = new PillButton(tr("Más tarde"), PillButton::Kind::soft);
+    connect(later, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(later);
+    auto *go = new PillButton(tr("Continuar"), PillButton::Kind::primary);
+    go->setDefault(true);
+    connect(go, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(go);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // as tall as what it says
+    layout->addWidget(new SheetScaffold(
+        {.title = tr("Antes de empezar"), .width = 540, .scrolls = true, .content = content, .buttons = buttons},
+        this));
+    closesOnEscape(this, [this] { reject(); });
+}
+
+} // namespace corvane

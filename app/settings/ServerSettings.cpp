@@ -1,0 +1,220 @@
+#include "settings/ServerSettings.h"
+
+#include "link/Endpoint.h"
+#include "link/Guarded.h"
+#include "link/RunnerError.h"
+#include "platform/Keychain.h"
+#include "settings/ServerAddress.h"
+#include "store/Store.h"
+#include "ui/PillButton.h"
+#include "ui/PillField.h"
+#include "ui/SettingsBlocks.h"
+#include "ui/StatusChip.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QLineEdit *field(const QString &placeholder, const QString &name)
+{
+    auto *field = new PillField;
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(name);
+    return field;
+}
+
+// Runner texts and the user's names are shown as they are, never as markup.
+ToneLabel *plainLabel(const QString &text, qreal size, const AdaptiveColor &tone)
+{
+    auto *label = new ToneLabel(text, size, QFont::Normal, tone);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+ServerSettings::ServerSettings(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+
+    m_listHolder = new QVBoxLayout;
+    m_listHolder->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_listHolder);
+    m_hint = plainLabel(tr("Instala Corvane en tu servidor y agrégalo aquí. El mismo tablero, con los agentes allá."),
+                        TextSize::body, BUI::text2);
+    m_hint->setContentsMargins(12, 0, 12, 0);
+    column->addWidget(m_hint);
+
+    auto *form = new QWidget;
+    auto *fields = new QVBoxLayout(form);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(8);
+    m_name = field(tr("Mi servidor"), tr("Nombre"));
+    m_address = field(QStringLiteral("https://192.168.1.20:7777"), tr("Dirección"));
+    m_key = field(tr("Contenido de ~/.corvane/token"), tr("Clave"));
+    m_key->setEchoMode(QLineEdit::Password);
+    m_warning = plainLabel(tr("Sin https la clave viaja sin cifrar. Usa https o un túnel SSH a 127.0.0.1."),
+                           TextSize::small, Theme::amber);
+    m_status = plainLabel({}, TextSize::small, BUI::text2);
+    m_save = new PillButton(tr("Probar y guardar"), PillButton::Kind::primary);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(m_status, 1);
+    actions->addWidget(m_save, 0, Qt::AlignVCenter);
+    for (QWidget *each : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_address),
+                          static_cast<QWidget *>(m_key), static_cast<QWidget *>(m_warning)})
+        fields->addWidget(each);
+    fields->addLayout(actions);
+    auto *add = new SettingsGroup(tr("Agregar servidor"));
+    add->addItem(new SettingsBlock(form));
+    column->addWidget(add);
+
+    for (QLineEdit *each : {m_name, m_address, m_key})
+        connect(each, &QLineEdit::textChanged, this, &ServerSettings::showForm);
+    connect(m_save, &QPushButton::clicked, this, [this] { testAndSave(); });
+
+    m_tracker.setUpdate([this] { showServers(); });
+    m_tracker.track();
+    showForm();
+}
+
+void ServerSettings::showServers()
+{
+    const QList<Server> &servers = m_store.servers.get();
+    const std::optional<QUuid> &current = m_store.serverID.get();
+    // The old list goes later: one of its buttons may be what is calling.
+    if (m_list) {
+        m_list->hide();
+        m_list->deleteLater();
+    }
+    m_list = new SettingsGroup(tr("Tus servidores"));
+    m_list->addItem(new SettingsRow(tr("Este equipo"), tr("Los agentes corren en este equipo"),
+                                    QStringLiteral("laptopcomputer"),
+                                    current ? new StatusChip(tr("Disponible"), StatusChip::Tone::plain)
+                                            : new StatusChip(tr("En uso"), StatusChip::Tone::ok)));
+    for (const Server &server : servers) {
+        auto *controls = new QWidget;
+        auto *row = new QHBoxLayout(controls);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        if (current == server.id)
+            row->addWidget(new StatusChip(tr("En uso"), StatusChip::Tone::ok));
+        auto *forget = new PillButton(tr("Quitar…"), PillButton::Kind::soft);
+        connect(forget, &QPushButton::clicked, this, [this, server] { remove(server); });
+        row->addWidget(forget);
+        auto *entry = new SettingsRow(server.name, server.url, QStringLiteral("server.rack"), controls);
+        // Names and addresses are the user's text, never markup.
+        for (QLabel *label : entry->findChildren<QLabel *>())
+            label->setTextFormat(Qt::PlainText);
+        m_list->addItem(entry);
+    }
+    m_listHolder->addWidget(m_list);
+    m_hint->setVisible(servers.isEmpty());
+}
+
+void ServerSettings::showForm()
+{
+    const bool missing = m_name->text().isEmpty() || m_address->text().isEmpty() || m_key->text().isEmpty();
+    const QString missingText = tr("Escribe el nombre, la dirección y la clave para probarlo.");
+    m_warning->setVisible(ServerAddress::sendsKeyInClear(m_address->text()));
+    m_save->setEnabled(!missing && !m_testing);
+    m_save->setToolTip(missing ? missingText : QString());
+    if (m_result) {
+        m_status->setText(*m_result);
+        m_status->setTone(m_failed ? Theme::danger : BUI::text2);
+    } else if (m_testing) {
+        m_status->setText(tr("Probando…"));
+        m_status->setTone(BUI::text2);
+    } else {
+        m_status->setText(missing ? missingText : QString());
+        m_status->setTone(BUI::text3);
+    }
+}
+
+void ServerSettings::setResult(const QString &text, bool failed)
+{
+    m_result = text;
+    m_failed = failed;
+    m_testing = false;
+    showForm();
+}
+
+QCoro::Task<> ServerSettings::testAndSave()
+{
+    const std::optional<QUrl> address = ServerAddress::parse(m_address->text());
+    if (!address) {
+        setResult(tr("Esa dirección no es válida. Escribe una dirección http o https con su servidor."), true);
+        co_return;
+    }
+    m_result.reset();
+    m_testing = true;
+    showForm();
+    const QString key = m_key->text();
+    try {
+        // Named, not temporaries of the awaited expression: the compiler mishandles those across a suspension.
+        const Endpoint runner(*address, key);
+        QCoro::Task<QJsonObject> probe = runner.call(QByteArrayLiteral("GET"), QStringLiteral("api/state"));
+        co_await guarded(this, std::move(probe));
+    } catch (const RunnerError &error) {
+        setResult(tr("No se pudo conectar: %1").arg(error.message()), true);
+        co_return;
+    } catch (const std::exception &error) {
+        setResult(tr("No se pudo conectar: %1").arg(QString::fromUtf8(error.what())), true);
+        co_return;
+    }
+
+    const Server server{QUuid::createUuid(), m_name->text(), m_address->text()};
+    QCoro::Task<std::optional<QString>> saving = m_store.services().secrets->save(key, server.id);
+    const std::optional<QString> keyFailure = co_await guarded(this, std::move(saving));
+    // Without its key the server could not be reached later: keep nothing and say why.
+    if (keyFailure) {
+        setResult(tr("No se pudo guardar la clave en el llavero: %1").arg(*keyFailure), true);
+        co_return;
+    }
+    QList<Server> servers = m_store.servers.peek();
+    servers.append(server);
+    m_store.setServers(servers);
+    m_store.saveServers();
+    for (QLineEdit *each : {m_name, m_address, m_key})
+        each->clear();
+    setResult(tr("Listo. Elígelo arriba de la barra lateral."), false);
+}
+
+QCoro::Task<> ServerSettings::remove(Server server)
+{
+    const bool inUse = m_store.serverID.peek() == server.id;
+    std::vector<ConfirmRequest::Fact> facts;
+    if (inUse)
+        facts.push_back({.symbol = QStringLiteral("laptopcomputer"),
+                         .text = tr("Es el que estás usando: el tablero vuelve a este equipo."),
+                         .warns = true});
+    facts.push_back({.symbol = QStringLiteral("key"),
+                     .text = tr("Se borra su clave de este equipo. Para volver a usarlo, agrégalo otra vez.")});
+    facts.push_back({.symbol = QStringLiteral("server.rack"), .text = tr("Sus agentes siguen en el servidor.")});
+    Store &store = m_store;
+    // The pane may close while the question is open; the Store stays.
+    const QString title = tr("¿Quitar «%1»?").arg(server.name);
+    QCoro::Task<bool> asking = store.confirm(title, {}, tr("Quitar servidor"), true, std::move(facts), std::nullopt);
+    const bool confirmed = co_await guarded(&store, std::move(asking));
+    if (!confirmed)
+        co_return;
+    if (store.serverID.peek() == server.id)
+        store.use(std::nullopt);
+    // The entry goes whether or not the key could be deleted.
+    const std::shared_ptr<platform::SecretStore> secrets = store.services().secrets;
+    QCoro::Task<std::optional<QString>> removing = secrets->remove(server.id);
+    co_await guarded(&store, std::move(removing));
+    QList<Server> servers = store.servers.peek();
+    servers.removeIf([&](const Server &each) { return each.id == server.id; });
+    store.setServers(servers);
+    store.saveServers();
+}
+
+} // namespace corvane

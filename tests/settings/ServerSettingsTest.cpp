@@ -1,0 +1,160 @@
+#include "StoreFixture.h"
+
+#include "platform/Defaults.h"
+
+#include "settings/ServerAddress.h"
+#include "settings/ServerSettings.h"
+#include "support/FakeRunner.h"
+#include "support/Wait.h"
+#include "ui/PillButton.h"
+#include "ui/ToneLabel.h"
+
+#include <QLineEdit>
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(ServerAddressTest, OnlyWebAddressesWithAHostAreKeptAndPlainHttpElsewhereWarns)
+{
+    struct Case {
+        const char *text;
+        bool parses;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"https://mi-servidor.lan:7777", true, false},
+        {"https://mi-servidor.lan/corvane", true, false},
+        {"http://192.168.1.20:7777", true, true},
+        {"HTTP://192.168.1.20:7777", true, true}, // the scheme in any letter case
+        {"Http://servidor", true, true},
+        {"http://127.0.0.1:7777", true, false},
+        {"http://127.0.0.2", true, false},
+        {"http://localhost", true, false},
+        {"http://LOCALHOST:80", true, false},
+        {"http://[::1]:7777", true, false},
+        {"http://localhost.example.com", true, true},
+        {"http://", false, true},
+        {"ftp://servidor", false, false},
+        {"file:///etc/passwd", false, false},
+        {"servidor:7777", false, false},
+        {"mi servidor", false, false},
+        {"", false, false},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(ServerAddress::parse(text).has_value(), c.parses) << c.text;
+        EXPECT_EQ(ServerAddress::sendsKeyInClear(text), c.warns) << c.text;
+    }
+}
+
+class ServerSettingsTest : public StoreTest {
+protected:
+    ServerSettingsTest() : pane(std::make_unique<ServerSettings>(*store)) { pane->show(); }
+
+    void fill(const QString &name, const QString &address, const QString &key)
+    {
+        pane->nameField()->setText(name);
+        pane->addressField()->setText(address);
+        pane->keyField()->setText(key);
+    }
+
+    // Presses the button and waits for the test to end.
+    void save()
+    {
+        pane->saveButton()->click();
+        waitUntil([&] { return pane->saveButton()->isEnabled() || pane->nameField()->text().isEmpty(); }, 5s);
+    }
+
+    FakeRunner remote{QStringLiteral("clave-remota")};
+    std::unique_ptr<ServerSettings> pane; // goes before a restart replaces the Store
+};
+
+TEST_F(ServerSettingsTest, ARightKeyKeepsTheServerAndItsKeyButNotTheKeyInTheSettingsFile)
+{
+    EXPECT_FALSE(pane->saveButton()->isEnabled());
+    const QString address = remote.endpoint().base().toString();
+    fill(QStringLiteral("Taller"), address, QStringLiteral("clave-remota"));
+    EXPECT_TRUE(pane->saveButton()->isEnabled());
+    save();
+
+    ASSERT_EQ(store->servers.peek().size(), 1);
+    const Server saved = store->servers.peek().first();
+    EXPECT_EQ(saved.name, QStringLiteral("Taller"));
+    EXPECT_EQ(saved.url, address);
+    EXPECT_EQ(secrets->keys.value(saved.id), QStringLiteral("clave-remota"));
+    EXPECT_EQ(store->serverID.peek(), std::nullopt); // the board stays where it was
+    EXPECT_EQ(pane->status()->text(), QStringLiteral("Listo. Elígelo arriba de la barra lateral."));
+    EXPECT_TRUE(pane->keyField()->text().isEmpty());
+    defaults.sync();
+    QFile file(defaults.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("clave-remota"));
+
+    // It survives a restart.
+    pane.reset();
+    restart();
+    ASSERT_EQ(store->servers.peek().size(), 1);
+    EXPECT_EQ(store->servers.peek().first().id, saved.id);
+}
+
+TEST_F(ServerSettingsTest, FailuresSayWhyAndKeepNothing)
+{
+    // A wrong key: the runner's own words.
+    fill(QStringLiteral("Taller"), remote.endpoint().base().toString(), QStringLiteral("otra"));
+    save();
+    EXPECT_TRUE(pane->status()->text().startsWith(QStringLiteral("No se pudo conectar: ")))
+        << pane->status()->text().toStdString();
+    EXPECT_TRUE(store->servers.peek().isEmpty());
+    EXPECT_EQ(pane->keyField()->text(), QStringLiteral("otra"));
+
+    // An address that is no web address is refused before anything is sent.
+    remote.clearRequests();
+    fill(QStringLiteral("Taller"), QStringLiteral("ftp://taller"), QStringLiteral("clave-remota"));
+    save();
+    EXPECT_TRUE(pane->status()->text().startsWith(QStringLiteral("Esa dirección no es válida")));
+    EXPECT_TRUE(remote.requestsTo("GET", QStringLiteral("api/state")).isEmpty());
+
+    // A keyring that will not write is a failure, never "Listo".
+    secrets->saveFailure = QStringLiteral("el llavero está bloqueado");
+    fill(QStringLiteral("Taller"), remote.endpoint().base().toString(), QStringLiteral("clave-remota"));
+    save();
+    EXPECT_EQ(pane->status()->text(),
+              QStringLiteral("No se pudo guardar la clave en el llavero: el llavero está bloqueado"));
+    EXPECT_TRUE(store->servers.peek().isEmpty());
+    EXPECT_TRUE(secrets->keys.isEmpty());
+}
+
+TEST_F(ServerSettingsTest, TheWarningShowsForPlainHttpToAnotherComputerOnly)
+{
+    fill(QStringLiteral("Taller"), QStringLiteral("HTTP://192.168.1.20:7777"), QStringLiteral("k"));
+    EXPECT_FALSE(pane->warning()->isHidden());
+    pane->addressField()->setText(QStringLiteral("http://localhost:7777"));
+    EXPECT_TRUE(pane->warning()->isHidden());
+}
+
+TEST_F(ServerSettingsTest, RemovingTheServerInUseGoesBackToThisComputerAndDeletesItsKey)
+{
+    const QUuid used = addServer(QStringLiteral("https://taller.lan"), QStringLiteral("k1"), QStringLiteral("Taller"));
+    const QUuid other = addServer(QStringLiteral("https://otro.lan"), QStringLiteral("k2"), QStringLiteral("Otro"));
+    store->setServerID(used);
+    store->setPhase(Phase::ready()); // the question comes as a sheet
+
+    pane->remove(store->servers.peek().first());
+    ASSERT_TRUE(store->confirming.peek().has_value());
+    const ConfirmRequest asked = *store->confirming.peek();
+    EXPECT_EQ(asked.title, QStringLiteral("¿Quitar «Taller»?"));
+    ASSERT_FALSE(asked.facts.empty());
+    EXPECT_TRUE(asked.facts.front().warns);
+    asked.answer(true);
+    waitUntil([&] { return store->servers.peek().size() == 1; }, 2s);
+
+    EXPECT_EQ(store->serverID.peek(), std::nullopt);
+    EXPECT_FALSE(secrets->keys.contains(used));
+    EXPECT_TRUE(secrets->keys.contains(other));
+    EXPECT_EQ(store->servers.peek().first().id, other);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "StoreFixture.h"
+
+#include "platform/Defaults.h"
+
+#include "settings/AccessIntroSheet.h"
+#include "settings/AccountSettings.h"
+#include "settings/BrowserSettings.h"
+#include "settings/CardPreview.h"
+#include "settings/PermissionPane.h"
+#include "settings/PermissionState.h"
+#include "settings/ServerSettings.h"
+#include "settings/SettingsView.h"
+#include "ui/PillPicker.h"
+#include "ui/PillToggle.h"
+#include "ui/SelectMenu.h"
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// Lets the panes that were replaced go.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class SettingsViewTest : public StoreTest {
+protected:
+    std::unique_ptr<SettingsView> open(OutsidePanes outside = {})
+    {
+        auto view = std::make_unique<SettingsView>(*store, std::move(outside));
+        view->resize(860, 620);
+        view->show();
+        return view;
+    }
+
+    // The menu of a pane that shows the given option's label.
+    template <typename Control>
+    static Control *controlShowing(QWidget *pane, const QVariant &option)
+    {
+        for (Control *control : pane->findChildren<Control *>()) {
+            if (control->selection() == option)
+                return control;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SettingsViewTest, TheRailAndTheStoredSectionDecideTogetherWhatShows)
+{
+    auto view = open();
+    EXPECT_EQ(view->section(), SettingsSection::general);
+    EXPECT_TRUE(view->railItem(SettingsSection::general)->isChecked());
+
+    // Anyone writing the key moves the window at once.
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("servers"));
+    EXPECT_EQ(view->section(), SettingsSection::servers);
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("nada"));
+    EXPECT_EQ(view->section(), SettingsSection::general);
+
+    view->railItem(SettingsSection::board)->click();
+    EXPECT_EQ(defaults.string(QStringLiteral("settingsSection")), QStringLiteral("board"));
+    int checked = 0;
+    for (const SettingsSectionGroup &group : settingsSectionGroups())
+        for (const SettingsSection section : group.sections)
+            checked += view->railItem(section)->isChecked();
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(view->railItem(SettingsSection::board)->isChecked());
+
+    // Clicking the chosen item again keeps the same pane.
+    QWidget *pane = view->pane();
+    view->railItem(SettingsSection::board)->click();
+    EXPECT_EQ(view->pane(), pane);
+}
+
+TEST_F(SettingsViewTest, OnlyTheCardSectionShowsThePreviewAndEverySectionStartsAtTheTop)
+{
+    auto view = open();
+    EXPECT_EQ(view->findChild<CardPreview *>(), nullptr);
+    view->railItem(SettingsSection::cards)->click();
+    EXPECT_NE(view->findChild<CardPreview *>(), nullptr);
+    view->scrollArea()->verticalScrollBar()->setValue(view->scrollArea()->verticalScrollBar()->maximum());
+
+    view->railItem(SettingsSection::notifications)->click();
+    settle();
+    EXPECT_EQ(view->findChild<CardPreview *>(), nullptr);
+    view->railItem(SettingsSection::cards)->click();
+    EXPECT_EQ(view->scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
+    auto first = open();
+    auto second = open();
+    auto *layout = controlShowing<SelectMenu>(first->pane(), QStringLiteral("free"));
+    ASSERT_NE(layout, nullptr);
+    emit layout->activated(QStringLiteral("columns"));
+    EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
+    EXPECT_NE(controlShowing<SelectMenu>(second->pane(), QStringLiteral("columns")), nullptr);
+
+    auto *dims = first->pane()->findChild<PillToggle *>();
+    ASSERT_NE(dims, nullptr);
+    EXPECT_TRUE(dims->isChecked());
+    dims->click();
+    EXPECT_FALSE(defaults.boolean(QStringLiteral("focusDims"), true));
+    EXPECT_FALSE(second->pane()->findChild<PillToggle *>()->isChecked());
+
+    // A menu elsewhere (the toolbar) writing the key reaches the pane too.
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("status"));
+    EXPECT_EQ(layout->selection(), QStringLiteral("status"));
+}
+
+TEST_F(SettingsViewTest, TheRunnerSectionsShowTheirOwnPanes)
+{
+    auto view = open();
+    view->railItem(SettingsSection::accounts)->click();
+    EXPECT_NE(qobject_cast<AccountSettings *>(view->pane()), nullptr);
+    view->railItem(SettingsSection::browser)->click();
+    EXPECT_NE(qobject_cast<BrowserSettings *>(view->pane()), nullptr);
+    view->railItem(SettingsSection::servers)->click();
+    EXPECT_NE(qobject_cast<ServerSettings *>(view->pane()), nullptr);
+    view->railItem(SettingsSection::permissions)->click();
+    EXPECT_NE(qobject_cast<PermissionPane *>(view->pane()), nullptr);
+}
+
+TEST_F(SettingsViewTest, TheShellsPanesStandInForTheirSections)
+{
+    QPointer<QLabel> energy;
+    auto view = open({{SettingsSection::energy, [&energy](QWidget *parent) {
+                           energy = new QLabel(QStringLiteral("energía"), parent);
+                           return energy.data();
+                       }}});
+    view->railItem(SettingsSection::energy)->click();
+    ASSERT_TRUE(energy);
+    EXPECT_EQ(view->pane(), energy.data());
+    view->railItem(SettingsSection::general)->click();
+    settle();
+    EXPECT_FALSE(energy); // rebuilt the next time, not kept
+}
+
+TEST_F(SettingsViewTest, PicturesOfEverySectionLightAndDark)
+{
+    const QString dir = QStringLiteral(CORVANE_SCREENS_DIR);
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        auto view = open();
+        view->setPalette(dark ? darkPalette() : lightPalette());
+        for (const SettingsSectionGroup &group : settingsSectionGroups()) {
+            for (const SettingsSection section : group.sections) {
+                view->railItem(section)->click();
+                settle();
+                QCoreApplication::processEvents(); // the new pane shows once the loop runs
+                const QString name = rawValue(section) + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+                EXPECT_TRUE(view->grab().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(SettingsViewTest, PictureOfTheFirstRunSheet)
+{
+    AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
+    sheet.show();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    EXPECT_TRUE(sheet.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/access-intro.png")));
+}
+
+} // namespace
