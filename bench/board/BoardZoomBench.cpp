@@ -10,6 +10,7 @@
 // repaint of the window; between frames the event loop runs for 16 ms, so the
 // terminals take their output as they would on screen.
 #include "AgentStyleOutput.h"
+#include "BoardCards.h"
 #include "FrameTimes.h"
 #include "QuietServices.h"
 
@@ -82,17 +83,13 @@ Snapshot board()
         snapshot.projects.append(project);
     }
     for (int i = 0; i < kCards; ++i) {
-        Agent agent;
-        agent.id = QStringLiteral("agent-%1").arg(i, 2, 10, QLatin1Char('0'));
-        agent.name = QStringLiteral("Agente %1").arg(i);
-        agent.kind = i < kTerminals ? Agent::Kind::cli : Agent::Kind::claude;
+        Agent agent = bench::gridAgent(i, 10);
+        if (i < kTerminals) {
+            agent.kind = Agent::Kind::cli;
+            agent.status = Status::working;
+        }
         agent.projectId = QStringLiteral("p%1").arg(i % 5);
         agent.cwd = QStringLiteral("/src");
-        agent.status = i < kTerminals ? Status::working : Status::ready;
-        agent.x = (i % 10) * 744;
-        agent.y = (i / 10) * 480;
-        agent.w = 720;
-        agent.h = 456;
         snapshot.agents.append(agent);
     }
     return snapshot;

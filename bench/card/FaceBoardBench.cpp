@@ -8,6 +8,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/face_board_bench [rounds]
 // (as root, with QTWEBENGINE_DISABLE_SANDBOX=1). The pages come from a small local server
 // that answers every address with one conversation-like page, as the runner's origin would.
+#include "BoardCards.h"
 #include "FrameTimes.h"
 #include "QuietServices.h"
 
@@ -120,17 +121,9 @@ Snapshot board()
     project.path = QStringLiteral("/src/proyecto");
     snapshot.projects.append(project);
     for (int i = 0; i < kCards; ++i) {
-        Agent agent;
-        agent.id = QStringLiteral("agent-%1").arg(i, 2, 10, QLatin1Char('0'));
-        agent.name = QStringLiteral("Agente %1").arg(i);
-        agent.kind = Agent::Kind::claude;
+        Agent agent = bench::gridAgent(i, 5);
         agent.projectId = project.id;
         agent.cwd = project.path;
-        agent.status = Status::ready;
-        agent.x = (i % 5) * 744;
-        agent.y = (i / 5) * 480;
-        agent.w = 720;
-        agent.h = 456;
         snapshot.agents.append(agent);
     }
     return snapshot;
