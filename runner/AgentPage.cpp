@@ -1,23 +1,14 @@
 #include "runner/AgentPage.h"
 
+#include "runner/StatusLabel.h"
 #include "runner/WireKeys.h"
 
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace corvane::runner::AgentPage {
 
 namespace {
-
-const QHash<QString, QString> statusLabels{{QStringLiteral("starting"), QStringLiteral("Iniciando")},
-                                           {QStringLiteral("working"), QStringLiteral("Trabajando")},
-                                           {QStringLiteral("ready"), QStringLiteral("Listo")},
-                                           {QStringLiteral("error"), QStringLiteral("Error")},
-                                           {QStringLiteral("exited"), QStringLiteral("Terminó")},
-                                           {QStringLiteral("stopped"), QStringLiteral("Detenido")},
-                                           {QStringLiteral("running"), QStringLiteral("Terminal")},
-                                           {QStringLiteral("needs_you"), QStringLiteral("Te espera")}};
 
 // A JSON value placed inside a script: "<" is escaped so no text can close the script element.
 QString scriptValue(const QJsonValue &value)
@@ -106,7 +97,7 @@ QString html(const QJsonObject &agent, const QJsonObject &snapshot, const QStrin
             others += QStringLiteral("<option value=\"%1\">%2</option>")
                           .arg(other.toHtmlEscaped(), value[key::name].toString().toHtmlEscaped());
     }
-    QString status = statusLabels.value(agent.value(key::status).toString(), QStringLiteral("Sin estado"));
+    QString status = statusLabel(agent.value(key::status).toString());
     if (agent.contains(QLatin1String("detail")))
         status += QStringLiteral(" · ") + agent.value(QLatin1String("detail")).toString();
     const QString cwd = agent.value(QLatin1String("cwd")).toString();

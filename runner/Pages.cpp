@@ -3,6 +3,7 @@
 #include "runner/AgentPage.h"
 #include "runner/AgentRegistry.h"
 #include "runner/Runner.h"
+#include "runner/StatusLabel.h"
 #include "runner/Terminal.h"
 #include "runner/Token.h"
 #include "runner/WireKeys.h"
@@ -15,20 +16,6 @@
 namespace corvane::runner {
 
 namespace {
-
-const QHash<QString, QString> statusLabels{{QStringLiteral("starting"), QStringLiteral("Iniciando")},
-                                           {QStringLiteral("working"), QStringLiteral("Trabajando")},
-                                           {QStringLiteral("ready"), QStringLiteral("Listo")},
-                                           {QStringLiteral("error"), QStringLiteral("Error")},
-                                           {QStringLiteral("exited"), QStringLiteral("Terminó")},
-                                           {QStringLiteral("stopped"), QStringLiteral("Detenido")},
-                                           {QStringLiteral("running"), QStringLiteral("Terminal")},
-                                           {QStringLiteral("needs_you"), QStringLiteral("Te espera")}};
-
-QString label(const QString &status)
-{
-    return statusLabels.value(status, QStringLiteral("Sin estado"));
-}
 
 QString escaped(const QString &text)
 {
@@ -126,7 +113,7 @@ QString Pages::activity(bool dark) const
         rows += QStringLiteral("<li><b>%1</b> <span class=\"dim\">· %2 · %3</span>%4</li>")
                     .arg(escaped(agent.value(key::name).toString()),
                          escaped(projectNames.value(agent.value(key::projectId).toString())),
-                         escaped(label(agent.value(key::status).toString())),
+                         escaped(statusLabel(agent.value(key::status).toString())),
                          agent.contains(QLatin1String("detail"))
                              ? QStringLiteral("<br><span class=\"dim\">%1</span>")
                                    .arg(escaped(agent.value(QLatin1String("detail")).toString()))

@@ -1,5 +1,6 @@
 #include "link/Agent.h"
 
+#include "link/Blanks.h"
 #include "link/Snapshot.h"
 
 #include "NoticeText.h"
@@ -17,17 +18,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Agent", text);
-}
-
-QString trimmedOfBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(begin, end - begin).toString();
 }
 
 // Heading lines only frame a reply; the summary reads the rest unless nothing else is there.

@@ -2,6 +2,7 @@
 
 #include "overview/ClearScroll.h"
 #include "overview/Markdown.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
@@ -37,13 +38,6 @@ QLabel *inlineLabel(const QString &text, const QFont &font, QWidget *parent)
     label->setOpenExternalLinks(false);
     QObject::connect(label, &QLabel::linkActivated, label, &openLink);
     return label;
-}
-
-void tint(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
 }
 
 // The rounded soft ground behind code and tables.
@@ -121,7 +115,7 @@ QWidget *blockView(const MarkdownBlock &block, QWidget *parent)
         auto *marker = new QLabel(block.ordered.value_or(QStringLiteral("•")), row);
         marker->setTextFormat(Qt::PlainText);
         marker->setFont(body);
-        tint(marker, BUI::text2.resolve(parent));
+        Labels::tint(marker, BUI::text2.resolve(parent));
         layout->addWidget(marker, 0, Qt::AlignTop);
         layout->addWidget(inlineLabel(block.text, body, row), 1);
         return row;
@@ -131,7 +125,7 @@ QWidget *blockView(const MarkdownBlock &block, QWidget *parent)
         auto *layout = new QHBoxLayout(quote);
         layout->setContentsMargins(12, 0, 0, 0);
         QLabel *label = inlineLabel(block.text, body, quote);
-        tint(label, BUI::text2.resolve(parent));
+        Labels::tint(label, BUI::text2.resolve(parent));
         layout->addWidget(label);
         return quote;
     }

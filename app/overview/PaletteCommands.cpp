@@ -61,18 +61,6 @@ QString sizeRaw(boardkit::CardSize::Preset preset)
     return {};
 }
 
-QString layoutSymbol(BoardLayout layout)
-{
-    switch (layout) {
-    case BoardLayout::free: return QStringLiteral("rectangle.3.offgrid");
-    case BoardLayout::zones: return QStringLiteral("square.dashed");
-    case BoardLayout::columns: return QStringLiteral("rectangle.split.3x1");
-    case BoardLayout::status: return QStringLiteral("list.bullet.rectangle");
-    case BoardLayout::tabs: return QStringLiteral("menubar.rectangle");
-    }
-    return {};
-}
-
 bool usableClaudeAccount(const Account &account)
 {
     return account.provider.value_or(Account::Provider::claude) == Account::Provider::claude && account.auth
@@ -143,7 +131,7 @@ QList<PaletteEntry> actions(Store &store)
     for (const BoardLayout layout : BoardLayouts::all)
         list.append(entry(
             QStringLiteral("organize-") + BoardLayouts::rawValue(layout),
-            tr("Organizar: %1").arg(BoardLayouts::name(layout)), layoutSymbol(layout), std::nullopt, group,
+            tr("Organizar: %1").arg(BoardLayouts::name(layout)), BoardLayouts::symbol(layout), std::nullopt, group,
             [s, layout] { s->onBoard([s, layout] { BoardLayouts::store(s->defaults(), layout); }); },
             layout == current ? std::optional(tr("Actual")) : std::nullopt));
     return list;

@@ -1,5 +1,6 @@
 #include "overview/PaletteText.h"
 
+#include "link/Blanks.h"
 #include "overview/Folding.h"
 
 #include <algorithm>
@@ -34,19 +35,6 @@ QString dashed(QString name)
     return name.replace(u' ', u'-');
 }
 
-// The text without leading and trailing spaces and tabs; newlines stay.
-QStringView trimmedOfBlanks(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return QStringView(text).sliced(begin, end - begin);
-}
-
 const QString everyoneSuggestion = QStringLiteral("todos");
 
 } // namespace
@@ -61,7 +49,7 @@ PaletteText::PaletteText(QString text, Snapshot snapshot, std::optional<QString>
     , m_snapshot(std::move(snapshot))
     , m_selectedAgentID(std::move(selectedAgentID))
     , m_words(wordsOf(m_text))
-    , m_needle(folded(trimmedOfBlanks(m_text).toString()))
+    , m_needle(folded(trimmedOfBlanks(m_text)))
 {
     const bool mentions = m_text.contains(u'@');
     for (qsizetype i = 0; i < m_snapshot.agents.size(); ++i) {

@@ -1,7 +1,7 @@
 #include "overview/PeekPanel.h"
 
 #include "NoticeText.h"
-#include "mascot/AgentFace.h"
+#include "mascot/AgentFaceMark.h"
 #include "overview/ClearScroll.h"
 #include "overview/MarkdownView.h"
 #include "store/Store.h"
@@ -9,6 +9,7 @@
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/ProjectBadge.h"
@@ -46,22 +47,6 @@ protected:
         Painting::strokeInside(painter, QRectF(rect()), radius, BUI::lineStrong.resolve(dark), 1);
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-};
-
-class Face : public QWidget {
-public:
-    Face(Agent agent, QWidget *parent) : QWidget(parent), m_agent(std::move(agent)) { setFixedSize(34, 34); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        AgentFace::paint(painter, QRectF(rect()), m_agent, ZozevLevel::chip, false);
-    }
-
-private:
-    Agent m_agent;
 };
 
 // The reply field's soft capsule.
@@ -119,13 +104,6 @@ QLabel *plain(const QString &text, const QFont &font, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     return label;
-}
-
-void tint(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
 }
 
 bool present(const std::optional<QString> &message)
@@ -260,7 +238,7 @@ QWidget *PeekPanel::header()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(18, 14, 18, 14);
     row->setSpacing(12);
-    row->addWidget(new Face(m_agent, bar));
+    row->addWidget(new AgentFaceMark(m_agent, 34, bar));
     auto *names = new QVBoxLayout;
     names->setSpacing(3);
     QLabel *name = plain(m_agent.shownName(), Painting::font(16, QFont::DemiBold), bar);
@@ -286,7 +264,7 @@ QWidget *PeekPanel::header()
     status->addStretch(1);
     for (int i = 0; i < status->count(); ++i)
         if (QWidget *w = status->itemAt(i)->widget())
-            tint(w, secondary);
+            Labels::tint(w, secondary);
     names->addLayout(status);
     row->addLayout(names, 1);
 
@@ -311,7 +289,7 @@ QWidget *PeekPanel::content()
         QLabel *phrase = plain(m_agent.step ? m_agent.step->phrase() : tr("Pensando…"),
                                Painting::font(14, QFont::Medium), body);
         phrase->setWordWrap(true);
-        tint(phrase, tones(AccentState::shared().accent()).ink.resolve(this));
+        Labels::tint(phrase, tones(AccentState::shared().accent()).ink.resolve(this));
         column->addWidget(phrase);
         if (has)
             column->addWidget(new MarkdownView(*m_agent.lastMessage, body));
@@ -336,7 +314,7 @@ QWidget *PeekPanel::content()
             column->addWidget(new MarkdownView(*m_agent.lastMessage, body));
         } else {
             QLabel *none = plain(tr("Todavía sin mensajes"), Painting::font(14), body);
-            tint(none, BUI::text3.resolve(this));
+            Labels::tint(none, BUI::text3.resolve(this));
             column->addWidget(none);
         }
     }

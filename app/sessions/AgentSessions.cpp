@@ -1,5 +1,6 @@
 #include "sessions/AgentSessions.h"
 
+#include "link/Blanks.h"
 #include "link/Json.h"
 
 #include <QCoreApplication>
@@ -31,17 +32,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("AgentSessions", text);
 }
 
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 QList<AgentSession> decode(QByteArrayView json)
@@ -65,7 +55,7 @@ QString folded(const QString &text)
 QList<AgentSession> shown(const QList<AgentSession> &sessions, const std::optional<QString> &current,
                           const QString &query)
 {
-    const QString needle = folded(trimmedBlanks(query));
+    const QString needle = folded(trimmedOfBlanks(query));
     QList<AgentSession> kept;
     for (const AgentSession &session : sessions) {
         if (session.title.isEmpty() && session.id != current)

@@ -1,5 +1,6 @@
 #include "sessions/RoutineDraft.h"
 
+#include "link/Blanks.h"
 #include "sessions/RoutineRules.h"
 
 #include <QCoreApplication>
@@ -28,17 +29,6 @@ QString firstSignedIn(const QList<Account> &accounts)
     if (signedIn != accounts.end())
         return signedIn->id;
     return accounts.isEmpty() ? QString() : accounts.first().id;
-}
-
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 } // namespace
@@ -160,7 +150,7 @@ std::optional<QString> RoutineDraft::blocker() const
 
 QString RoutineDraft::savedName() const
 {
-    const QString typed = trimmedBlanks(name);
+    const QString typed = trimmedOfBlanks(name);
     return typed.isEmpty() ? RoutineRules::autoName(prompt) : typed;
 }
 

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -34,6 +35,16 @@ RoutineRow::RoutineRow(Store &store, Routine routine, bool roomy, QWidget *paren
 QString RoutineRow::trailing() const
 {
     return RoutineRules::nextRun(m_routine, QDateTime::currentDateTime());
+}
+
+void RoutineRow::keepCurrent(QWidget *holder)
+{
+    auto *clock = new QTimer(holder);
+    connect(clock, &QTimer::timeout, holder, [holder] {
+        for (RoutineRow *row : holder->findChildren<RoutineRow *>())
+            row->update();
+    });
+    clock->start(std::chrono::seconds(30));
 }
 
 QString RoutineRow::detail() const

@@ -14,6 +14,10 @@ class RoutineRow : public HoverButton {
 public:
     RoutineRow(Store &store, Routine routine, bool roomy, QWidget *parent = nullptr);
 
+    // Redraws the rows under `holder` every half minute, as they say when each routine runs
+    // next relative to now.
+    static void keepCurrent(QWidget *holder);
+
     const Routine &routine() const { return m_routine; }
     // The detail line under the name.
     QString detail() const;

@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -51,13 +50,7 @@ RoutinesPage::RoutinesPage(Store &store, QWidget *parent) : QScrollArea(parent),
     setAccessibleName(tr("Programadas"));
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
-    // The rows say when each routine runs next relative to now, so they are redrawn as time passes.
-    auto *clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, [this] {
-        for (RoutineRow *row : findChildren<RoutineRow *>())
-            row->update();
-    });
-    clock->start(std::chrono::seconds(30));
+    RoutineRow::keepCurrent(this);
 }
 
 QList<RoutineRow *> RoutinesPage::rows() const

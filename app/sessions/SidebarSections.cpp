@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,13 +110,7 @@ RoutinesSection::RoutinesSection(Store &store, QWidget *parent) : QWidget(parent
     m_layout->setAlignment(Qt::AlignTop);
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
-    // The rows say when each routine runs next relative to now, so they are redrawn as time passes.
-    auto *clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, [this] {
-        for (RoutineRow *row : findChildren<RoutineRow *>())
-            row->update();
-    });
-    clock->start(std::chrono::seconds(30));
+    RoutineRow::keepCurrent(this);
 }
 
 void RoutinesSection::setUnfolded(bool unfolded)

@@ -1,13 +1,14 @@
 #include "sidebar/AccountDetail.h"
 
 #include "link/Format.h"
-#include "mascot/AgentFace.h"
+#include "mascot/AgentFaceMark.h"
 #include "sidebar/AccountText.h"
 #include "sidebar/Follow.h"
 #include "sidebar/SidebarPaint.h"
 #include "sidebar/UsageMeters.h"
 #include "store/Store.h"
 #include "ui/AccountBadge.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/ProviderLogo.h"
@@ -18,24 +19,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
 
 namespace {
-
-QLabel *text(const QString &content, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Painting::font(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 QFrame *divider(QWidget *parent)
 {
@@ -45,23 +34,6 @@ QFrame *divider(QWidget *parent)
     rule->setStyleSheet(QStringLiteral("color: palette(mid);"));
     return rule;
 }
-
-// An agent's face, painted like the tree's rows.
-class FaceMark : public QWidget {
-public:
-    FaceMark(Agent agent, QWidget *parent) : QWidget(parent), m_agent(std::move(agent)) { setFixedSize(18, 18); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        AgentFace::paint(painter, QRectF(rect()), m_agent, ZozevLevel::chip, false);
-    }
-
-private:
-    Agent m_agent;
-};
 
 } // namespace
 
@@ -100,11 +72,11 @@ void AccountDetail::rebuild()
     names->setSpacing(1);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(text(account.label, 14, QFont::DemiBold, primary, this));
+    first->addWidget(Labels::plain(account.label, 14, QFont::DemiBold, primary, this));
     first->addWidget(new ProviderLogo(codex, 12, true, this));
     first->addStretch(1);
     names->addLayout(first);
-    names->addWidget(text(AccountText::subtitle(account), 12, QFont::Normal, secondary, this));
+    names->addWidget(Labels::plain(AccountText::subtitle(account), 12, QFont::Normal, secondary, this));
     header->addLayout(names, 1);
     m_column->addLayout(header);
 
@@ -115,22 +87,22 @@ void AccountDetail::rebuild()
         top->setSpacing(8);
         auto *figure = new QHBoxLayout;
         figure->setSpacing(6);
-        QLabel *big = text(headline.window ? AccountText::percent(used) : QStringLiteral("—"), 26, QFont::DemiBold,
-                           primary, this);
+        QLabel *big = Labels::plain(headline.window ? AccountText::percent(used) : QStringLiteral("—"), 26,
+                                    QFont::DemiBold, primary, this);
         figure->addWidget(big, 0, Qt::AlignBottom);
-        figure->addWidget(
-            text(headline.monthly ? QStringLiteral("del límite mensual") : QStringLiteral("del límite de 5 horas"), 12,
-                 QFont::Normal, secondary, this),
-            0, Qt::AlignBottom);
+        figure->addWidget(Labels::plain(headline.monthly ? QStringLiteral("del límite mensual")
+                                                         : QStringLiteral("del límite de 5 horas"),
+                                        12, QFont::Normal, secondary, this),
+                          0, Qt::AlignBottom);
         figure->addStretch(1);
         top->addLayout(figure);
         top->addWidget(new BlockMeter(used, 24, this));
         const std::optional<QString> renewal = headline.window ? AccountText::renewal(headline.window->resetsAt, now)
                                                                : std::nullopt;
         if (renewal)
-            top->addWidget(text(*renewal, 12, QFont::Normal, secondary, this));
+            top->addWidget(Labels::plain(*renewal, 12, QFont::Normal, secondary, this));
         else if (!headline.window && account.limits.updatedAt)
-            top->addWidget(text(AccountText::notReported, 12, QFont::Normal, secondary, this));
+            top->addWidget(Labels::plain(AccountText::notReported, 12, QFont::Normal, secondary, this));
         m_column->addLayout(top);
 
         auto *meters = new QVBoxLayout;
@@ -141,7 +113,7 @@ void AccountDetail::rebuild()
             block->addWidget(new Meter(limit.title, limit.window, account.limits.updatedAt.has_value(), this));
             if (limit.window) {
                 if (const std::optional<QString> renews = AccountText::renewal(limit.window->resetsAt, now))
-                    block->addWidget(text(*renews, 11, QFont::Normal, tertiary, this));
+                    block->addWidget(Labels::plain(*renews, 11, QFont::Normal, tertiary, this));
             }
             meters->addLayout(block);
         }
@@ -153,20 +125,21 @@ void AccountDetail::rebuild()
             m_column->addWidget(divider(this));
             auto *list = new QVBoxLayout;
             list->setSpacing(6);
-            list->addWidget(text(AccountText::agentsTitle(agents.size()), 12, QFont::DemiBold, secondary, this));
+            list->addWidget(
+                Labels::plain(AccountText::agentsTitle(agents.size()), 12, QFont::DemiBold, secondary, this));
             for (const Agent &agent : agents) {
                 auto *row = new QHBoxLayout;
                 row->setSpacing(8);
-                row->addWidget(new FaceMark(agent, this));
-                QLabel *name = text(agent.shownName(), 13, QFont::Normal, primary, this);
+                row->addWidget(new AgentFaceMark(agent, 18, this));
+                QLabel *name = Labels::plain(agent.shownName(), 13, QFont::Normal, primary, this);
                 name->setMinimumWidth(0);
                 row->addWidget(name, 1);
                 const auto pending = agent.pendingAccount
                     ? std::ranges::find(snapshot.accounts, *agent.pendingAccount, &Account::id)
                     : snapshot.accounts.end();
                 if (pending != snapshot.accounts.end()) {
-                    row->addWidget(text(QStringLiteral("A %1 al terminar").arg(pending->label), 12, QFont::Normal,
-                                        secondary, this));
+                    row->addWidget(Labels::plain(QStringLiteral("A %1 al terminar").arg(pending->label), 12,
+                                                 QFont::Normal, secondary, this));
                 } else if (!others.isEmpty()) {
                     auto *move = new QPushButton(QStringLiteral("Mover"), this);
                     move->setFlat(true);
@@ -197,10 +170,10 @@ void AccountDetail::rebuild()
                                                          {QStringLiteral("30 días"), account.tokens.d30}};
             int line = 0;
             for (const auto &[label, value] : totals) {
-                grid->addWidget(text(label, 12, QFont::Normal, secondary, this), line, 0);
+                grid->addWidget(Labels::plain(label, 12, QFont::Normal, secondary, this), line, 0);
                 grid->addWidget(
-                    text(Format::tokens(value) + QStringLiteral(" tokens"), 12, QFont::Normal, primary, this), line++,
-                    1);
+                    Labels::plain(Format::tokens(value) + QStringLiteral(" tokens"), 12, QFont::Normal, primary, this),
+                    line++, 1);
             }
             grid->setColumnStretch(1, 1);
             m_column->addLayout(grid);

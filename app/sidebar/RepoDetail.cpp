@@ -6,7 +6,7 @@
 #include "sidebar/SidebarPaint.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
-#include "ui/Painting.h"
+#include "ui/Labels.h"
 #include "ui/PillButton.h"
 #include "ui/QuietButton.h"
 #include "ui/Theme.h"
@@ -19,21 +19,6 @@
 #include <QPushButton>
 
 namespace corvane {
-
-namespace {
-
-QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Painting::font(size, weight));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
-
-} // namespace
 
 RepoDetail::RepoDetail(Store &store, QString projectID, std::optional<QString> folder, QWidget *parent)
     : QWidget(parent)
@@ -75,9 +60,9 @@ void RepoDetail::rebuild()
 
     auto *header = new QVBoxLayout;
     header->setSpacing(2);
-    header->addWidget(
-        label(m_folder ? *m_folder : project.name, 14, QFont::DemiBold, palette().color(QPalette::WindowText), this));
-    header->addWidget(label(RepoText::whereabouts(repo), 12, QFont::Normal, secondary, this));
+    header->addWidget(Labels::plain(m_folder ? *m_folder : project.name, 14, QFont::DemiBold,
+                                    palette().color(QPalette::WindowText), this));
+    header->addWidget(Labels::plain(RepoText::whereabouts(repo), 12, QFont::Normal, secondary, this));
     m_column->addLayout(header);
 
     auto *grid = new QGridLayout;
@@ -85,9 +70,10 @@ void RepoDetail::rebuild()
     grid->setVerticalSpacing(4);
     int line = 0;
     for (const RepoText::Fact &fact : RepoText::facts(repo)) {
-        grid->addWidget(label(fact.label, 12, QFont::Normal, secondary, this), line, 0);
-        QLabel *value = label(fact.value, 12, QFont::Normal,
-                              fact.alert ? Theme::danger.resolve(this) : palette().color(QPalette::WindowText), this);
+        grid->addWidget(Labels::plain(fact.label, 12, QFont::Normal, secondary, this), line, 0);
+        QLabel *value = Labels::plain(fact.value, 12, QFont::Normal,
+                                      fact.alert ? Theme::danger.resolve(this) : palette().color(QPalette::WindowText),
+                                      this);
         value->setMinimumWidth(0);
         grid->addWidget(value, line++, 1);
     }
@@ -95,7 +81,7 @@ void RepoDetail::rebuild()
     m_column->addLayout(grid);
 
     if (repo.changes >= 1) {
-        QLabel *note = label(RepoText::changesNote, 11, QFont::Normal, BUI::text3.resolve(this), this);
+        QLabel *note = Labels::plain(RepoText::changesNote, 11, QFont::Normal, BUI::text3.resolve(this), this);
         note->setWordWrap(true);
         m_column->addWidget(note);
     }
@@ -114,7 +100,7 @@ void RepoDetail::rebuild()
         actions->addWidget(pull);
         actions->addStretch(1);
         if (busy) {
-            actions->addWidget(label(QStringLiteral("…"), 13, QFont::DemiBold, secondary, this));
+            actions->addWidget(Labels::plain(QStringLiteral("…"), 13, QFont::DemiBold, secondary, this));
         } else {
             auto *fetch = new PillButton(QStringLiteral("Revisar remoto"), PillButton::Kind::soft, true, this);
             connect(fetch, &QPushButton::clicked, this, [this] { start(QStringLiteral("fetch")); });

@@ -1,5 +1,6 @@
 #include "store/PastSessionList.h"
 
+#include "link/Blanks.h"
 #include "link/Guarded.h"
 #include "link/RunnerApi.h"
 #include "link/RunnerError.h"
@@ -37,19 +38,6 @@ QCoro::Task<> PastSessionList::load(Endpoint runner)
 
 namespace {
 
-// Spaces and tabs only: a line break stays part of the needle.
-QString trimmedBlanks(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool passes(const PastSession &session, SessionFilter filter)
 {
     switch (filter) {
@@ -79,7 +67,7 @@ QString dayTitle(qint64 days)
 QList<PastSession> shownSessions(const QList<PastSession> &sessions, const SessionQuery &query,
                                  const QList<Project> &projects)
 {
-    const QString needle = trimmedBlanks(query.text).toLower();
+    const QString needle = trimmedOfBlanks(query.text).toLower();
     const auto projectText = [&projects](const QString &id) {
         const auto it = std::find_if(projects.begin(), projects.end(), [&](const Project &p) { return p.id == id; });
         return (it == projects.end() ? id : it->name).toLower();

@@ -10,6 +10,8 @@
 // repaint of the window; between frames the event loop runs for 16 ms, so the
 // terminals take their output as they would on screen.
 #include "AgentStyleOutput.h"
+#include "BoardCards.h"
+#include "FrameTimes.h"
 #include "QuietServices.h"
 
 #include "board/BoardCanvas.h"
@@ -27,10 +29,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cxxabi.h>
 #include <map>
 #include <typeinfo>
@@ -72,13 +72,6 @@ public:
     }
 };
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 Snapshot board()
 {
     Snapshot snapshot;
@@ -90,35 +83,16 @@ Snapshot board()
         snapshot.projects.append(project);
     }
     for (int i = 0; i < kCards; ++i) {
-        Agent agent;
-        agent.id = QStringLiteral("agent-%1").arg(i, 2, 10, QLatin1Char('0'));
-        agent.name = QStringLiteral("Agente %1").arg(i);
-        agent.kind = i < kTerminals ? Agent::Kind::cli : Agent::Kind::claude;
+        Agent agent = bench::gridAgent(i, 10);
+        if (i < kTerminals) {
+            agent.kind = Agent::Kind::cli;
+            agent.status = Status::working;
+        }
         agent.projectId = QStringLiteral("p%1").arg(i % 5);
         agent.cwd = QStringLiteral("/src");
-        agent.status = i < kTerminals ? Status::working : Status::ready;
-        agent.x = (i % 10) * 744;
-        agent.y = (i / 10) * 480;
-        agent.w = 720;
-        agent.h = 456;
         snapshot.agents.append(agent);
     }
     return snapshot;
-}
-
-// The CPU time of the calling thread: apart from the wall time, which a loaded machine inflates.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(std::ceil(p * values.size())) - 1);
-    return values[at];
 }
 
 } // namespace
@@ -150,9 +124,9 @@ int main(int argc, char **argv)
     window.show();
     store.apply(board());
     while (canvas->nodes().size() < kCards || canvas->pendingCards() > 0)
-        runFor(16);
+        bench::runFor(16);
     canvas->fit(false);
-    runFor(300);
+    bench::runFor(300);
 
     // Thirty terminals print fifty lines a second each.
     const std::string output = bench::agentStyleOutput(4000, 100);
@@ -175,7 +149,7 @@ int main(int argc, char **argv)
             terminal->feed(lines[next++ % lines.size()]);
     });
     printing.start();
-    runFor(500);
+    bench::runFor(500);
 
     std::vector<double> frames;
     std::vector<double> moves;
@@ -183,34 +157,28 @@ int main(int argc, char **argv)
     const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
     for (int round = 0; round < rounds; ++round) {
         for (int frame = 0; frame < kFrames; ++frame) {
-            // 1.0 → 0.3 over the first thirty frames, back to 1.0 over the last thirty, evenly in log scale.
-            const double t = frame < kFrames / 2 ? double(frame + 1) / (kFrames / 2)
-                                                 : double(kFrames - frame - 1) / (kFrames / 2);
-            const double zoom = std::exp(std::log(0.3) * t);
+            const double zoom = bench::sweepZoom(frame, kFrames, 0.3);
             QElapsedTimer clock;
             clock.start();
-            const double cpuStart = threadCpuMs();
+            const double cpuStart = bench::threadCpuMs();
             canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
             moves.push_back(clock.nsecsElapsed() / 1e6);
             window.repaint();
             frames.push_back(clock.nsecsElapsed() / 1e6);
-            busy.push_back(threadCpuMs() - cpuStart);
-            runFor(16);
+            busy.push_back(bench::threadCpuMs() - cpuStart);
+            bench::runFor(16);
         }
     }
     std::printf("board zoom 1.0 → 0.3 → 1.0, %d cards, %zu terminals printing, %d frames × %d rounds\n", kCards,
                 terminals.size(), kFrames, rounds);
-    std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
-                percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
-    std::printf("    of it on the CPU (not waiting on a loaded machine): median %.2f ms, p90 %.2f ms\n",
-                percentile(busy, 0.5), percentile(busy, 0.9));
-    std::printf("    of which moving the camera and the cards: median %.2f ms, p90 %.2f ms\n", percentile(moves, 0.5),
-                percentile(moves, 0.9));
+    bench::printFrameTimes(frames, busy);
+    std::printf("    of which moving the camera and the cards: median %.2f ms, p90 %.2f ms\n",
+                bench::percentile(moves, 0.5), bench::percentile(moves, 0.9));
 
     // Still: no output, nothing moving, reduced motion on.
     printing.stop();
     platform::Defaults::shared().setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
-    runFor(1500);
+    bench::runFor(1500);
     TimerCounter counter;
     QEventLoop still;
     QTimer stillFor;

@@ -8,13 +8,14 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/face_board_bench [rounds]
 // (as root, with QTWEBENGINE_DISABLE_SANDBOX=1). The pages come from a small local server
 // that answers every address with one conversation-like page, as the runner's origin would.
+#include "BoardCards.h"
+#include "FrameTimes.h"
+#include "QuietServices.h"
+
 #include "board/BoardCanvas.h"
 #include "card/ConversationFace.h"
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
-#include "platform/DockBadge.h"
-#include "platform/Notifications.h"
-#include "store/Desktop.h"
 #include "store/Store.h"
 
 #include <QApplication>
@@ -28,12 +29,10 @@
 #include <QWebEngineView>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <vector>
 
-#include <ctime>
 #include <unistd.h>
 
 using namespace corvane;
@@ -42,30 +41,6 @@ namespace {
 
 constexpr int kCards = 20;
 constexpr int kFrames = 60;
-
-class QuietBadge final : public platform::Badge {
-public:
-    std::optional<QString> label() const override { return std::nullopt; }
-    void setLabel(const std::optional<QString> &) override {}
-};
-
-class QuietNotifications final : public platform::UserNotifications {
-public:
-    void post(const platform::Notification &) override {}
-    void withdraw(const QString &) override {}
-};
-
-class QuietDesktop final : public Desktop {
-public:
-    bool isActive() const override { return true; }
-    void activate() override {}
-    void beep() override {}
-    void openUrl(const QUrl &) override {}
-    bool canShowSheet(const CanvasHost *) const override { return false; }
-    QCoro::Task<bool> alert(QString, QString, QString, bool) override { co_return false; }
-    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }
-    void registerUndo(const QString &, std::function<void()>) override {}
-};
 
 // Answers every page request with one conversation-like page; terminal streams wait unanswered.
 class PageServer : public QTcpServer {
@@ -102,13 +77,6 @@ private:
     QByteArray m_page;
 };
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The memory of this process and every process below it, in MiB, as proportional set sizes
 // (a page shared by several processes counts once in all): what the processes cost the machine.
 struct Memory {
@@ -144,21 +112,6 @@ Memory memory()
     return total;
 }
 
-// The CPU time of the calling thread: apart from the wall time, which a loaded machine inflates.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(std::ceil(p * values.size())) - 1);
-    return values[at];
-}
-
 Snapshot board()
 {
     Snapshot snapshot;
@@ -168,17 +121,9 @@ Snapshot board()
     project.path = QStringLiteral("/src/proyecto");
     snapshot.projects.append(project);
     for (int i = 0; i < kCards; ++i) {
-        Agent agent;
-        agent.id = QStringLiteral("agent-%1").arg(i, 2, 10, QLatin1Char('0'));
-        agent.name = QStringLiteral("Agente %1").arg(i);
-        agent.kind = Agent::Kind::claude;
+        Agent agent = bench::gridAgent(i, 5);
         agent.projectId = project.id;
         agent.cwd = project.path;
-        agent.status = Status::ready;
-        agent.x = (i % 5) * 744;
-        agent.y = (i / 5) * 480;
-        agent.w = 720;
-        agent.h = 456;
         snapshot.agents.append(agent);
     }
     return snapshot;
@@ -195,16 +140,11 @@ int main(int argc, char **argv)
     const bool terminals = argc > 2 && QByteArrayView(argv[2]) == "terminal";
 
     QTemporaryDir home;
-    platform::Defaults::shared().useFile(home.filePath(QStringLiteral("Corvane.ini")));
+    StoreServices services = bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true);
     // Not a first start (which keeps the cards it finds on their terminals): cards show their pages.
     platform::Defaults::shared().setBoolean(QStringLiteral("cardFacesIntroduced"), true);
     if (terminals)
         platform::Defaults::shared().setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
-    StoreServices services;
-    services.defaults = &platform::Defaults::shared();
-    services.notifications = std::make_shared<QuietNotifications>();
-    services.badge = std::make_shared<QuietBadge>();
-    services.desktop = std::make_shared<QuietDesktop>();
     Store store(std::move(services));
     PageServer server;
     store.setEndpoint(
@@ -218,7 +158,7 @@ int main(int argc, char **argv)
     window.show();
     store.apply(board());
     while (canvas->nodes().size() < kCards || canvas->pendingCards() > 0)
-        runFor(16);
+        bench::runFor(16);
     // The board's middle at zoom 1, where the cards show their faces (below 0.6 they show summaries).
     canvas->fit(false);
     const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
@@ -236,8 +176,8 @@ int main(int argc, char **argv)
     QElapsedTimer waited;
     waited.start();
     while (!terminals && loaded() < kCards && waited.elapsed() < 60000)
-        runFor(50);
-    runFor(1000);
+        bench::runFor(50);
+    bench::runFor(1000);
     int faces = 0, shown = 0;
     for (NodeView *card : canvas->nodes()) {
         faces += card->conversation() != nullptr;
@@ -257,28 +197,23 @@ int main(int argc, char **argv)
     const double nearest = 0.65;
     for (int round = 0; round < rounds; ++round) {
         for (int frame = 0; frame < kFrames; ++frame) {
-            const double t = frame < kFrames / 2 ? double(frame + 1) / (kFrames / 2)
-                                                 : double(kFrames - frame - 1) / (kFrames / 2);
-            const double zoom = start * std::exp(std::log(nearest) * t);
+            const double zoom = start * bench::sweepZoom(frame, kFrames, nearest);
             QElapsedTimer clock;
             clock.start();
-            const double cpuStart = threadCpuMs();
+            const double cpuStart = bench::threadCpuMs();
             canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
             window.repaint();
             frames.push_back(clock.nsecsElapsed() / 1e6);
-            busy.push_back(threadCpuMs() - cpuStart);
+            busy.push_back(bench::threadCpuMs() - cpuStart);
             if (frame == kFrames / 2)
                 for (NodeView *card : canvas->nodes())
                     stills += card->conversation() && card->conversation()->showsStill();
-            runFor(16);
+            bench::runFor(16);
         }
-        runFor(500);
+        bench::runFor(500);
     }
     std::printf("zoom %.2f → %.2f → %.2f, %d frames × %d rounds; %d of %d faces showed stills mid-zoom\n", start,
                 start * nearest, start, kFrames, rounds, stills / rounds, kCards);
-    std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
-                percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
-    std::printf("    of it on the CPU (not waiting on a loaded machine): median %.2f ms, p90 %.2f ms\n",
-                percentile(busy, 0.5), percentile(busy, 0.9));
+    bench::printFrameTimes(frames, busy);
     return 0;
 }

@@ -6,8 +6,8 @@
 #include "awake/AwakePopover.h"
 #include "awake/AwakeTrayMark.h"
 #include "awake/EnergySettings.h"
-#include "awake/PowerHold.h"
 #include "platform/Defaults.h"
+#include "support/NoHold.h"
 #include "support/Wait.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
@@ -25,15 +25,6 @@
 using namespace corvane;
 
 namespace {
-
-class NoHold final : public PowerHold {
-public:
-    bool holdSystem(const QString &) override { return true; }
-    void renameSystem(const QString &) override {}
-    void releaseSystem() override {}
-    bool holdDisplay(const QString &) override { return true; }
-    void releaseDisplay() override {}
-};
 
 void save(QWidget *widget, const char *name)
 {
@@ -80,7 +71,7 @@ protected:
     }
 
     AwakeRunner runner{true, true, {}, {}};
-    NoHold hold;
+    test::NoHold hold;
     std::unique_ptr<Awake> awake;
 
 private:

@@ -7,9 +7,9 @@
 #include "awake/DesktopNoticeDesk.h"
 #include "awake/NoticeAnswers.h"
 #include "awake/Notices.h"
-#include "awake/PowerHold.h"
 #include "platform/Defaults.h"
 #include "support/FakeRunner.h"
+#include "support/NoHold.h"
 
 #include <QJsonDocument>
 
@@ -18,15 +18,6 @@ using namespace corvane::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-class NoHold final : public PowerHold {
-public:
-    bool holdSystem(const QString &) override { return true; }
-    void renameSystem(const QString &) override {}
-    void releaseSystem() override {}
-    bool holdDisplay(const QString &) override { return true; }
-    void releaseDisplay() override {}
-};
 
 class FakeSystem final : public AwakeSystem {
 public:

@@ -5,7 +5,7 @@
 #include "CardBoard.h"
 #include "awake/Awake.h"
 #include "awake/AwakePopover.h"
-#include "awake/PowerHold.h"
+#include "support/NoHold.h"
 
 #include "platform/Defaults.h"
 #include "shell/AgentMenu.h"
@@ -411,14 +411,7 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
 
 TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)
 {
-    class NoHold final : public PowerHold {
-    public:
-        bool holdSystem(const QString &) override { return true; }
-        void renameSystem(const QString &) override {}
-        void releaseSystem() override {}
-        bool holdDisplay(const QString &) override { return true; }
-        void releaseDisplay() override {}
-    } hold;
+    test::NoHold hold;
     {
         MainToolbar bar(*store);
         EXPECT_EQ(bar.findChild<AwakeBarButton *>(), nullptr) << "without keep-awake, no chip";

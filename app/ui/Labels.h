@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFont>
+
+class QColor;
+class QLabel;
+class QString;
+class QWidget;
+
+namespace corvane {
+
+// Small helpers for the labels that screens set up in place.
+namespace Labels {
+
+// A label showing `text` as it is, never read as markup (runner and agent text reaches
+// labels), in the system font at `pointSize` and `weight`, coloured `color`.
+QLabel *plain(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color, QWidget *parent);
+
+// Sets the colour a widget draws its text (or a frame its line) in.
+void tint(QWidget *widget, const QColor &color);
+
+} // namespace Labels
+
+} // namespace corvane

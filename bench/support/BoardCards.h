@@ -1,0 +1,24 @@
+#pragma once
+
+// The cards of a benchmark's board: numbered agents laid out in rows of full-size cards.
+#include "link/Agent.h"
+
+namespace corvane::bench {
+
+// Agent `index` ("agent-07", "Agente 7"), a ready conversation agent whose card sits in a grid
+// of `perRow` cards a row; the caller sets its project and anything else that differs.
+inline Agent gridAgent(int index, int perRow)
+{
+    Agent agent;
+    agent.id = QStringLiteral("agent-%1").arg(index, 2, 10, QLatin1Char('0'));
+    agent.name = QStringLiteral("Agente %1").arg(index);
+    agent.kind = Agent::Kind::claude;
+    agent.status = Status::ready;
+    agent.x = (index % perRow) * 744;
+    agent.y = (index / perRow) * 480;
+    agent.w = 720;
+    agent.h = 456;
+    return agent;
+}
+
+} // namespace corvane::bench

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the timed tools that zoom a live board share: waiting on the event loop, the zoom of
+// each frame of a sweep, and the frame times measured and printed.
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace corvane::bench {
+
+// Runs the event loop for `ms` milliseconds.
+inline void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The zoom of `frame` in a sweep of `frames` from 1.0 down to `nearest` over the first half and
+// back over the second, evenly in log scale.
+inline double sweepZoom(int frame, int frames, double nearest)
+{
+    const int half = frames / 2;
+    const double t = frame < half ? double(frame + 1) / half : double(frames - frame - 1) / half;
+    return std::exp(std::log(nearest) * t);
+}
+
+// The CPU time of the calling thread: apart from the wall time, which a loaded machine inflates.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+inline double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(std::ceil(p * values.size())) - 1);
+    return values[at];
+}
+
+// The wall times of the frames and the part of them the GUI thread spent on the CPU.
+inline void printFrameTimes(const std::vector<double> &frames, const std::vector<double> &busy)
+{
+    std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
+                percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
+    std::printf("    of it on the CPU (not waiting on a loaded machine): median %.2f ms, p90 %.2f ms\n",
+                percentile(busy, 0.5), percentile(busy, 0.9));
+}
+
+} // namespace corvane::bench
