@@ -1,5 +1,6 @@
 // Which look the editor shows as chosen, and what each pick sends.
 #include "sidebar/LookChoices.h"
+#include "ui/Icons.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,13 @@ TEST(LookChoices, NameAndEmojiToSend)
     EXPECT_EQ(LookChoices::emojiToSend(project, QStringLiteral("👨‍👩‍👧")),
               QStringLiteral("👨‍👩‍👧"));
     EXPECT_EQ(LookChoices::folderName(project), QStringLiteral("tienda-web"));
+}
+
+// A symbol without a drawing shows as a blank tile in the editor and a blank badge on the board.
+TEST(LookChoices, EveryOfferedSymbolHasADrawing)
+{
+    for (const QString &symbol : LookChoices::symbols())
+        EXPECT_TRUE(Icons::has(symbol)) << symbol.toStdString();
 }
 
 } // namespace
