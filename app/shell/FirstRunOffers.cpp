@@ -33,9 +33,9 @@ SheetSource<AccessIntroRequest> FirstRunOffers::accessIntroSource()
             [this](AccessIntroRequest) { setAccessIntro(true); }, [this] { setAccessIntro(false); }};
 }
 
-QCoro::Task<> FirstRunOffers::startUp(bool identified, NotificationAccess &access)
+QCoro::Task<> FirstRunOffers::startUp(bool canGrant, NotificationAccess &access)
 {
-    if (!identified || m_defaults.boolean(accessIntroShownKey, false))
+    if (!canGrant || m_defaults.boolean(accessIntroShownKey, false))
         co_return;
     const NotificationAccess::State state = co_await guarded(this, access.refresh());
     m_defaults.setBoolean(accessIntroShownKey, true);

@@ -42,9 +42,10 @@ public:
     SheetSource<AccessIntroRequest> accessIntroSource();
 
     // Once per installation: reads the notification permission and asks for
-    // the permission sheet unless it is granted. `identified`: the application
-    // has an identity the desktop can hold a permission for.
-    QCoro::Task<> startUp(bool identified, NotificationAccess &access);
+    // the permission sheet unless it is granted. `canGrant`: the sheet can change
+    // something here (a permission is missing and the desktop has a place to grant
+    // it); without it nothing is asked and the offer waits for a later start.
+    QCoro::Task<> startUp(bool canGrant, NotificationAccess &access);
     // Run when the phase or the permission sheet changes; whether it offered.
     bool offerWelcome();
     // Run when the projects in use or the welcome sheet change; whether it offered.

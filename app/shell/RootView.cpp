@@ -5,6 +5,7 @@
 #include "card/StatusSummary.h"
 #include "overview/BoardOverlays.h"
 #include "sessions/ConversationSwitcher.h"
+#include "settings/PermissionState.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/FirstRunOffers.h"
@@ -260,7 +261,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
         m_sheetQueue->raise(LayoutGuideRequest{});
         presentSheet();
     });
-    m_offers->startUp(true, *m_notificationAccess);
+    m_offers->startUp(permissionSheetHelps(PermissionFacts::probe(), desktopSettingsProgram().has_value()),
+                      *m_notificationAccess);
 
     m_seenOrderFocus = store.orderFocus.peek();
     m_layers.setUpdate([this] { refresh(); });

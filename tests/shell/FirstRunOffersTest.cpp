@@ -43,7 +43,7 @@ TEST_F(FirstRunOffersTest, StartUpChecksThePermissionOnce)
 {
     struct Case {
         const char *name;
-        bool identified;
+        bool canGrant;
         NotificationAccess::State state;
         bool flagged, sheet;
     };
@@ -51,14 +51,14 @@ TEST_F(FirstRunOffersTest, StartUpChecksThePermissionOnce)
         {"granted", true, NotificationAccess::State::granted, true, false},
         {"denied", true, NotificationAccess::State::denied, true, true},
         {"not asked", true, NotificationAccess::State::notAsked, true, true},
-        {"no identity", false, NotificationAccess::State::notAsked, false, false},
+        {"nothing to grant with", false, NotificationAccess::State::notAsked, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         defaults.remove(FirstRunOffers::accessIntroShownKey);
         offers.setAccessIntro(false);
         access.state = c.state;
-        QCoro::waitFor(offers.startUp(c.identified, access));
+        QCoro::waitFor(offers.startUp(c.canGrant, access));
         EXPECT_EQ(flag(FirstRunOffers::accessIntroShownKey), c.flagged);
         EXPECT_EQ(offers.accessIntro(), c.sheet);
     }
