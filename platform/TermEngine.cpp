@@ -620,10 +620,9 @@ void TermEngine::handle(const TermCsi &csi)
         return;
     }
     if (csi.intermediate == '!') {
+        // libvterm's soft reset leaves the insert and origin modes as they were (as it does the
+        // line-feed mode), so what the fast path knows of them stays true.
         write(csi.bytes);
-        m_leftRightMode = false;
-        m_originMode = false;
-        m_insertMode = false;
         return;
     }
     switch (csi.final) {

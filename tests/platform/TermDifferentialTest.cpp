@@ -193,7 +193,7 @@ private:
         // in odd ways, resets, the other line feeds.
         case 25: {
             static const char *const breaks[] = {"\x1b[20h",  "\x1b[20l",   "\x1b[!p",     "\v",    "\f",
-                                                 "\x1b[9;3r", "\x1b[0;99r", "\x1b[2;5;9r", "\x1bD", "\x1bE"};
+                                                 "\x1b[9;3r", "\x1b[0;99r", "\x1b[2;5;9r", "\033D", "\033E"};
             out += breaks[pick(10)];
             break;
         }
