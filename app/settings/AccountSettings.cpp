@@ -1,12 +1,12 @@
 #include "settings/AccountSettings.h"
 
 #include "link/Account.h"
+#include "mascot/AccountDetail.h"
 #include "store/Store.h"
 #include "ui/PillToggle.h"
 #include "ui/SettingsBlocks.h"
-#include "ui/StatusChip.h"
 
-#include <QLabel>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -32,13 +32,11 @@ void AccountSettings::showSnapshot()
     const Snapshot &snapshot = m_store.snapshot.get();
     const bool canSwitch = switchableCount(snapshot.accounts) >= 2;
 
-    // Rebuilt whole from each snapshot; the switches take the runner's values.
-    // The old groups go later: a switch of theirs may be what is calling.
-    for (QWidget *old : {static_cast<QWidget *>(m_limits), static_cast<QWidget *>(m_accounts)}) {
-        if (old) {
-            old->hide();
-            old->deleteLater();
-        }
+    // The switches are rebuilt from each snapshot and take the runner's values.
+    // The old group goes later: a switch of its own may be what is calling.
+    if (m_limits) {
+        m_limits->hide();
+        m_limits->deleteLater();
     }
     m_limits = new SettingsGroup(
         tr("Al llegar al límite"),
@@ -59,23 +57,35 @@ void AccountSettings::showSnapshot()
                                       tr("Si no pasa a otra cuenta, espera la renovación del límite y sigue con la "
                                          "misma tarea. Detenerlo cancela la espera"),
                                       {}, m_wait));
-    m_column->addWidget(m_limits);
+    m_column->insertWidget(0, m_limits);
 
-    m_accounts = new SettingsGroup(tr("Cuentas"));
-    for (const Account &account : snapshot.accounts) {
-        const bool codex = account.providerOrClaude() == Account::Provider::codex;
-        QString about = codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
-        if (account.auth && account.auth->email)
-            about += QStringLiteral(" · ") + *account.auth->email;
-        auto *chip = account.signedIn() ? new StatusChip(tr("Con sesión"), StatusChip::Tone::ok)
-                                        : new StatusChip(tr("Sin sesión"), StatusChip::Tone::plain);
-        auto *row = new SettingsRow(account.label, about, QStringLiteral("person.crop.circle"), chip);
-        // Runner texts are shown as they are, never as markup.
-        for (QLabel *label : row->findChildren<QLabel *>())
-            label->setTextFormat(Qt::PlainText);
-        m_accounts->addItem(row);
+    showAccounts(snapshot.accounts);
+}
+
+void AccountSettings::showAccounts(const QList<Account> &accounts)
+{
+    // Each card follows its own account; the grid is built again only when the list changes.
+    QStringList ids;
+    for (const Account &account : accounts)
+        ids.append(account.id);
+    if (m_accounts && ids == m_accountIDs)
+        return;
+    m_accountIDs = ids;
+    if (m_accounts) {
+        m_accounts->hide();
+        m_accounts->deleteLater();
     }
-    m_accounts->setVisible(!snapshot.accounts.isEmpty());
+    m_accounts = new SettingsGroup(tr("Cuentas"));
+    auto *grid = new QWidget;
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(0);
+    cells->setColumnStretch(0, 1);
+    cells->setColumnStretch(1, 1);
+    for (int i = 0; i < ids.size(); ++i)
+        cells->addWidget(new AccountDetail(m_store, ids[i], std::nullopt), i / 2, i % 2, Qt::AlignTop);
+    m_accounts->addItem(grid);
+    m_accounts->setVisible(!ids.isEmpty());
     m_column->addWidget(m_accounts);
 }
 

@@ -3,6 +3,7 @@
 #include "link/Observation.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -16,7 +17,7 @@ struct Account;
 
 // The accounts pane: what the runner does when an account reaches its usage
 // limit (both settings live in the runner and follow its snapshot), and the
-// runner's accounts.
+// runner's accounts as cards, two to a row.
 class AccountSettings : public QWidget {
     Q_OBJECT
 public:
@@ -31,11 +32,13 @@ public:
 
 private:
     void showSnapshot();
+    void showAccounts(const QList<Account> &accounts);
 
     Store &m_store;
     QVBoxLayout *m_column;
     SettingsGroup *m_limits = nullptr;
     SettingsGroup *m_accounts = nullptr;
+    QStringList m_accountIDs;
     PillToggle *m_switch = nullptr;
     PillToggle *m_wait = nullptr;
     UpdateTracker m_tracker;

@@ -1,19 +1,19 @@
 #include "sidebar/AccountsPanel.h"
 
-#include "sidebar/AccountDetail.h"
-#include "sidebar/AccountText.h"
+#include "mascot/AccountDetail.h"
 #include "sidebar/Follow.h"
 #include "sidebar/Popover.h"
 #include "sidebar/SidebarPaint.h"
-#include "sidebar/UsageMeters.h"
 #include "store/Store.h"
 #include "ui/AccountBadge.h"
+#include "ui/AccountText.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
+#include "ui/UsageMeters.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

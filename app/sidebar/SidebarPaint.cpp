@@ -37,11 +37,6 @@ QString plainTip(const QString &text)
     return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
 }
 
-QString menuText(const QString &text)
-{
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 QColor primary(const QWidget *widget)
 {
     return widget->palette().color(QPalette::WindowText);
@@ -103,22 +98,6 @@ QRectF count(QPainter &painter, qreal right, qreal centreY, int value, const QWi
     painter.setPen(secondary(widget));
     painter.drawText(box, Qt::AlignCenter, QString::number(value));
     return box;
-}
-
-qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
-           qreal width, Qt::TextElideMode mode)
-{
-    if (width <= 0)
-        return 0;
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, mode, width);
-    const qreal taken = std::min(width, metrics.horizontalAdvance(shown));
-    painter.setFont(font);
-    painter.setPen(color);
-    // Names come from the runner: drawn as they are, never read as markup.
-    painter.drawText(QRectF(x, centreY - metrics.height() / 2, taken + 1, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    return taken;
 }
 
 void icon(QPainter &painter, const QString &symbol, qreal size, const QColor &color, const QRectF &box)

@@ -3,6 +3,8 @@
 #include "link/Project.h"
 #include "link/Status.h"
 #include "sidebar/RepoText.h"
+#include "ui/Labels.h"
+#include "ui/Painting.h"
 
 #include <QColor>
 #include <QFont>
@@ -21,7 +23,7 @@ namespace SidebarPaint {
 // Names come from the runner and are shown as they are: a tooltip never reads them as
 // markup, and a menu never takes their "&" for a shortcut mark.
 QString plainTip(const QString &text);
-QString menuText(const QString &text);
+using Labels::menuText;
 
 // The three text tones over the sidebar's background.
 QColor primary(const QWidget *widget);
@@ -42,10 +44,8 @@ QRectF count(QPainter &painter, qreal right, qreal centreY, int value, const QWi
 // The width the count lozenge takes.
 qreal countWidth(int value);
 
-// Text cut to `width` with an ellipsis at `mode`, drawn left-aligned and centred on `centreY`.
-// Gives the width it took.
-qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
-           qreal width, Qt::TextElideMode mode = Qt::ElideRight);
+// Names come from the runner: lines are drawn as they are, never read as markup.
+using Painting::text;
 
 // An icon of our set, `size` high, centred in `box`.
 void icon(QPainter &painter, const QString &symbol, qreal size, const QColor &color, const QRectF &box);

@@ -15,6 +15,11 @@ QLabel *plain(const QString &text, qreal pointSize, QFont::Weight weight, const 
     return label;
 }
 
+QString menuText(const QString &text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
+
 void tint(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();

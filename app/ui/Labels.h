@@ -16,6 +16,9 @@ namespace Labels {
 // labels), in the system font at `pointSize` and `weight`, coloured `color`.
 QLabel *plain(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color, QWidget *parent);
 
+// A menu item's title showing `text` as it is: a "&" is not read as a shortcut mark.
+QString menuText(const QString &text);
+
 // Sets the colour a widget draws its text (or a frame its line) in.
 void tint(QWidget *widget, const QColor &color);
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QWidget>
 
@@ -127,6 +128,21 @@ void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &pict
         painter.drawPixmap(left, top + m, stretched(picture, source(0, m, m, 1), QSize(m, down)));
         painter.drawPixmap(right, top + m, stretched(picture, source(m + 1, m, m, 1), QSize(m, down)));
     }
+}
+
+qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
+           qreal width, Qt::TextElideMode mode)
+{
+    if (width <= 0)
+        return 0;
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, mode, width);
+    const qreal taken = std::min(width, metrics.horizontalAdvance(shown));
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(x, centreY - metrics.height() / 2, taken + 1, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    return taken;
 }
 
 qreal enabledOpacity(const QWidget *widget)

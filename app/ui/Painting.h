@@ -39,6 +39,11 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
 // a frame of any size costs eight small copies instead of rasterising its whole outline.
 void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin);
 
+// Text on one line cut to `width` with an ellipsis at `mode`, drawn as it is (never read
+// as markup), left-aligned and centred on `centreY`. Gives the width it took.
+qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
+           qreal width, Qt::TextElideMode mode = Qt::ElideRight);
+
 // Disabled controls are drawn at 45 % opacity.
 qreal enabledOpacity(const QWidget *widget);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Defaults.h"
 
+#include "mascot/AccountDetail.h"
 #include "settings/AccountSettings.h"
 #include "settings/BrowserSettings.h"
 #include "support/FakeRunner.h"
@@ -92,6 +93,36 @@ TEST_F(RunnerPanesTest, TheLimitSwitchesFollowTheSnapshotAndTheWaitSwitchIsTheIn
                                  runner.requestsTo("PUT", QStringLiteral("api/settings/accounts")).first().body)
                                  .object();
     EXPECT_EQ(sent, QJsonObject({{QStringLiteral("stop_at_limit"), false}}));
+}
+
+TEST_F(RunnerPanesTest, EveryAccountIsACardTwoToARowInTheRunnersOrder)
+{
+    AccountSettings pane(*store);
+    pane.resize(700, 1400);
+    pane.show();
+    EXPECT_TRUE(pane.findChildren<AccountDetail *>().isEmpty());
+
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.accounts = {account("a", Account::Provider::claude, true), account("b", Account::Provider::codex, true),
+                         account("c", Account::Provider::claude, false), account("d", std::nullopt, std::nullopt),
+                         account("e", Account::Provider::codex, false)};
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return pane.findChildren<AccountDetail *>().size() == 5; }, 1s));
+    QCoreApplication::processEvents();
+    const QList<AccountDetail *> cards = pane.findChildren<AccountDetail *>();
+    const auto at = [](QWidget *card) { return card->mapTo(card->window(), QPoint()); };
+    EXPECT_EQ(at(cards[0]).y(), at(cards[1]).y());
+    EXPECT_LT(at(cards[0]).x(), at(cards[1]).x());
+    EXPECT_GT(at(cards[2]).y(), at(cards[0]).y());
+    EXPECT_GT(at(cards[4]).y(), at(cards[2]).y());
+    EXPECT_EQ(at(cards[4]).x(), at(cards[0]).x()) << "the last row's one card sits at the left";
+
+    // A snapshot that changes only a flag keeps the cards; each follows its own account.
+    snapshot.autoSwitch = true;
+    store->apply(snapshot);
+    waitUntil([&] { return pane.switchToggle()->isChecked(); }, 1s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pane.findChildren<AccountDetail *>(), cards);
 }
 
 TEST_F(RunnerPanesTest, BrowserBodiesCarryTheWholeConfigurationAndTheTemplateOnlyWhenThereIsOne)

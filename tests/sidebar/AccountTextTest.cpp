@@ -1,6 +1,6 @@
 // What the accounts panel and an account's detail say about usage.
-#include "sidebar/AccountText.h"
-#include "sidebar/UsageMeters.h"
+#include "ui/AccountText.h"
+#include "ui/UsageMeters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "sidebar/UsageMeters.h"
+#include "ui/UsageMeters.h"
 
-#include "sidebar/AccountText.h"
-#include "sidebar/SidebarPaint.h"
+#include "ui/AccentState.h"
+#include "ui/AccountText.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
@@ -11,6 +11,15 @@
 #include <cmath>
 
 namespace corvane {
+
+namespace {
+
+QColor accentInk(const QWidget *widget)
+{
+    return tones(AccentState::shared().accent()).ink.resolve(widget);
+}
+
+} // namespace
 
 QColor UsageMeters::alarmColor(double used, const QColor &base, const QWidget *widget)
 {
@@ -26,8 +35,8 @@ void UsageMeters::paintBlocks(QPainter &painter, const QRectF &rect, double used
 {
     if (blocks <= 0)
         return;
-    const QColor lit = alarmColor(used, SidebarPaint::accentInk(widget), widget);
-    QColor unlit = SidebarPaint::primary(widget);
+    const QColor lit = alarmColor(used, accentInk(widget), widget);
+    QColor unlit = widget->palette().color(QPalette::WindowText);
     unlit.setAlphaF(0.09);
     const int on = AccountText::litBlocks(used, blocks);
     const qreal width = (rect.width() - 2.0 * (blocks - 1)) / blocks;
@@ -40,7 +49,7 @@ void UsageMeters::paintBlocks(QPainter &painter, const QRectF &rect, double used
 void UsageMeters::paintRing(QPainter &painter, const QRectF &rect, double used, const QWidget *widget)
 {
     const QRectF circle = rect.adjusted(1.25, 1.25, -1.25, -1.25);
-    QColor track = SidebarPaint::primary(widget);
+    QColor track = widget->palette().color(QPalette::WindowText);
     track.setAlphaF(0.1);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(track, 2.5, Qt::SolidLine, Qt::FlatCap));
@@ -48,7 +57,7 @@ void UsageMeters::paintRing(QPainter &painter, const QRectF &rect, double used, 
     const double fraction = used > 0 ? std::min(used, 100.0) / 100.0 : 0;
     if (fraction <= 0)
         return;
-    painter.setPen(QPen(alarmColor(used, SidebarPaint::secondary(widget), widget), 2.5, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(alarmColor(used, BUI::text2.resolve(widget), widget), 2.5, Qt::SolidLine, Qt::RoundCap));
     // Qt's angles run anticlockwise from three o'clock, in sixteenths of a degree.
     painter.drawArc(circle, 90 * 16, -int(std::lround(fraction * 360 * 16)));
 }
@@ -77,17 +86,16 @@ void Meter::paintEvent(QPaintEvent *)
     const qreal textY = 7;
     const QString value = AccountText::meterValue(m_window, m_checked, now);
     const qreal valueWidth = QFontMetricsF(font).horizontalAdvance(value);
-    SidebarPaint::text(painter, m_title, font, SidebarPaint::secondary(this), 0, textY, width() - valueWidth - 8);
-    SidebarPaint::text(painter, value, font, SidebarPaint::secondary(this), width() - valueWidth, textY,
-                       valueWidth + 1);
+    Painting::text(painter, m_title, font, BUI::text2.resolve(this), 0, textY, width() - valueWidth - 8);
+    Painting::text(painter, value, font, BUI::text2.resolve(this), width() - valueWidth, textY, valueWidth + 1);
     const QRectF track(0, height() - 4, width(), 4);
-    QColor trackColor = SidebarPaint::primary(this);
+    QColor trackColor = palette().color(QPalette::WindowText);
     trackColor.setAlphaF(0.08);
     painter.fillPath(Painting::capsule(track), trackColor);
     const qreal fill = fillWidth(used, track.width());
     if (fill > 0)
         painter.fillPath(Painting::capsule(QRectF(track.topLeft(), QSizeF(fill, 4))),
-                         UsageMeters::alarmColor(used, SidebarPaint::accentInk(this), this));
+                         UsageMeters::alarmColor(used, accentInk(this), this));
 }
 
 BlockMeter::BlockMeter(double used, int blocks, QWidget *parent) : QWidget(parent), m_used(used), m_blocks(blocks)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Observation.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,12 +11,12 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class Follow;
 class Store;
 
 // Everything about one provider account: who it is, its usage against each limit
 // and when that renews, the agents on it (with a move to another account), its
 // recent tokens, and refresh, sign-in and removal. Built afresh from each snapshot.
+// The sidebar shows it in a popover, the settings window as the cards of its accounts.
 class AccountDetail : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +28,10 @@ private:
 
     Store &m_store;
     QString m_accountID;
-    QVBoxLayout *m_column;
-    Follow *m_follow;
+    bool m_fixedWidth;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    UpdateTracker m_tracker;
 };
 
 } // namespace corvane

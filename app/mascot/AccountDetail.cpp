@@ -1,18 +1,17 @@
-#include "sidebar/AccountDetail.h"
+#include "mascot/AccountDetail.h"
 
 #include "link/Format.h"
 #include "mascot/AgentFaceMark.h"
-#include "sidebar/AccountText.h"
-#include "sidebar/Follow.h"
-#include "sidebar/SidebarPaint.h"
-#include "sidebar/UsageMeters.h"
 #include "store/Store.h"
+#include "ui/AccentState.h"
 #include "ui/AccountBadge.h"
+#include "ui/AccountText.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
+#include "ui/UsageMeters.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -38,22 +37,28 @@ QFrame *divider(QWidget *parent)
 } // namespace
 
 AccountDetail::AccountDetail(Store &store, QString accountID, std::optional<int> width, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_accountID(std::move(accountID))
-    , m_column(new QVBoxLayout(this))
-    , m_follow(new Follow(this, [this] { rebuild(); }))
+    : QWidget(parent), m_store(store), m_accountID(std::move(accountID)), m_fixedWidth(width.has_value())
 {
     if (width)
         setFixedWidth(*width);
-    m_column->setContentsMargins(16, 16, 16, 16);
-    m_column->setSpacing(14);
-    m_follow->run();
+    auto *holder = new QVBoxLayout(this);
+    holder->setContentsMargins(0, 0, 0, 0);
+    m_tracker.setUpdate([this] { rebuild(); });
+    m_tracker.track();
 }
 
 void AccountDetail::rebuild()
 {
-    clearLayout(m_column);
+    // The old content goes later: the button whose click changed the snapshot may be in it.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(this);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(14);
+    layout()->addWidget(m_content);
     const Snapshot &snapshot = m_store.snapshot.get();
     const auto found = std::ranges::find(snapshot.accounts, m_accountID, &Account::id);
     if (found == snapshot.accounts.end())
@@ -147,10 +152,10 @@ void AccountDetail::rebuild()
                     move->setCursor(Qt::PointingHandCursor);
                     move->setToolTip(QStringLiteral("Pasar este agente a otra cuenta"));
                     move->setStyleSheet(QStringLiteral("border: none; padding: 0; color: %1;")
-                                            .arg(SidebarPaint::accentInk(this).name()));
+                                            .arg(tones(AccentState::shared().accent()).ink.resolve(this).name()));
                     auto *menu = new QMenu(move);
                     for (const Account &other : others)
-                        menu->addAction(SidebarPaint::menuText(other.label), this,
+                        menu->addAction(Labels::menuText(other.label), this,
                                         [this, agent, other] { m_store.switchAccount(agent, other); });
                     move->setMenu(menu);
                     row->addWidget(move);
@@ -199,9 +204,12 @@ void AccountDetail::rebuild()
     connect(remove, &QPushButton::clicked, this, [this, account] { m_store.removeAccount(account); });
     actions->addWidget(remove);
     m_column->addLayout(actions);
-    adjustSize();
-    if (QWidget *top = window(); top != this)
-        top->adjustSize();
+    // A popover takes the height of what it shows; a card in a pane leaves its window alone.
+    if (m_fixedWidth) {
+        adjustSize();
+        if (QWidget *top = window(); top != this)
+            top->adjustSize();
+    }
 }
 
 } // namespace corvane

@@ -1,4 +1,4 @@
-#include "sidebar/AccountText.h"
+#include "ui/AccountText.h"
 
 #include "link/Format.h"
 
