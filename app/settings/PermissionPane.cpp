@@ -50,9 +50,10 @@ SettingsGroup *PermissionPane::rows(const PermissionFacts &facts, const QString 
     group->addItem(new SettingsRow(tr("Notificaciones"), tr("Un servidor de avisos responde en la sesión"),
                                    QStringLiteral("bell"),
                                    stateLabel(permissionState(Permission::notifications, facts))));
-    group->addItem(new SettingsRow(tr("Micrófono"), tr("Para el dictado; hace falta una entrada de audio"),
-                                   QStringLiteral("speaker.wave.2"),
-                                   stateLabel(permissionState(Permission::microphone, facts))));
+    group->addItem(new SettingsRow(tr("Micrófono y dictado"),
+                                   tr("Solo para dictar órdenes, en este equipo. Hace falta una entrada de audio y "
+                                      "un idioma de dictado que se reconozca aquí."),
+                                   QStringLiteral("mic"), stateLabel(permissionState(Permission::dictation, facts))));
     return group;
 }
 

@@ -1,6 +1,9 @@
 #include "settings/PermissionState.h"
 
 #include "platform/AudioCapture.h"
+#include "platform/Defaults.h"
+#include "settings/DictationSupport.h"
+#include "settings/Preferences.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,6 +18,8 @@ PermissionFacts PermissionFacts::probe()
     facts.notificationServer = bus.isConnected() && bus.interface()
         && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
     facts.audioInput = platform::MicrophoneCapture::available();
+    const QString language = Prefs::dictationLanguage().read(platform::Defaults::shared()).toString();
+    facts.speech = deviceSpeechSupport()(dictationLocale(language));
     return facts;
 }
 
@@ -24,6 +29,9 @@ PermissionState permissionState(Permission permission, const PermissionFacts &fa
     case Permission::notifications:
         return facts.notificationServer ? PermissionState::granted : PermissionState::denied;
     case Permission::microphone: return facts.audioInput ? PermissionState::granted : PermissionState::denied;
+    // Dictation needs both: a microphone, and a language it can hear.
+    case Permission::dictation:
+        return facts.audioInput && facts.speech ? PermissionState::granted : PermissionState::denied;
     }
     return PermissionState::denied;
 }

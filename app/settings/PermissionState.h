@@ -8,13 +8,14 @@ namespace corvane {
 
 // What the desktop lets Corvane do. On Linux nothing is asked for: a
 // permission is there when the service behind it is.
-enum class Permission { notifications, microphone };
+enum class Permission { notifications, microphone, dictation };
 enum class PermissionState { granted, denied };
 
 // The facts the states follow, gathered from the desktop.
 struct PermissionFacts {
     bool notificationServer = false; // a notification server answers on the session bus
     bool audioInput = false; // the system has an audio input device
+    bool speech = false; // dictation can hear the chosen dictation language
 
     static PermissionFacts probe();
 };

@@ -4,7 +4,10 @@
 #include "settings/AccountSettings.h"
 #include "settings/BrowserSettings.h"
 #include "settings/CardPreview.h"
+#include "settings/ConversationSettings.h"
+#include "settings/DictationSupport.h"
 #include "settings/PermissionPane.h"
+#include "settings/PermissionState.h"
 #include "settings/PrefBindings.h"
 #include "settings/Preferences.h"
 #include "settings/ServerSettings.h"
@@ -47,6 +50,8 @@ public:
         return group;
     }
 
+    void add(QWidget *item) { m_column->addWidget(item); }
+
 private:
     QVBoxLayout *m_column;
 };
@@ -86,6 +91,7 @@ QWidget *generalPane(platform::Defaults &defaults, QWidget *parent)
     SettingsGroup *dictation = pane->group(tr("Dictado"));
     addRow(dictation, tr("Idioma"), tr("En el que hablas"), menu(Prefs::dictationLanguage(), defaults));
     addRow(dictation, tr("Al terminar"), {}, menu(Prefs::afterDictation(), defaults));
+    dictation->addItem(new DictationSupportRow(defaults, deviceSpeechSupport()));
     return pane;
 }
 
@@ -136,35 +142,75 @@ QWidget *boardPane(platform::Defaults &defaults, QWidget *parent)
 QWidget *cardsPane(platform::Defaults &defaults, QWidget *parent)
 {
     auto *pane = new Pane(parent);
-    SettingsGroup *cards = pane->group(tr("Tarjetas nuevas"));
-    addRow(cards, tr("Cara al abrir"), tr("La de los agentes nuevos"), picker(Prefs::defaultFace(), defaults));
-    SettingsGroup *face = pane->group(tr("Conversación"));
-    addRow(face, tr("Densidad"), {}, picker(Prefs::visualDensity(), defaults));
-    addRow(face, tr("Tamaño del texto"), {}, menu(Prefs::visualTextSize(), defaults));
-    addRow(face, tr("Enviar con"), {}, picker(Prefs::sendKey(), defaults));
-    addRow(face, tr("Detalle"), tr("Cuánto del trabajo se muestra"), picker(Prefs::visualDetail(), defaults));
-    addRow(face, tr("Comandos"), {}, menu(Prefs::visualCommands(), defaults));
-    addRow(face, tr("Cerrar grupos terminados"), {},
-           toggle(tr("Cerrar grupos terminados"), Prefs::visualCloseGroups, defaults));
-    addRow(face, tr("Movimiento"), {}, picker(Prefs::visualMotion(), defaults));
+    addRow(pane->group(tr("Tarjetas nuevas"),
+                       tr("Cada tarjeta se puede cambiar desde su encabezado. Las terminales "
+                          "simples siempre se ven como terminal.")),
+           tr("Se abren en"), {}, picker(Prefs::defaultFace(), defaults));
+    SettingsGroup *visual = pane->group(tr("Vista visual"));
+    addRow(visual, tr("Densidad"), {}, picker(Prefs::visualDensity(), defaults));
+    addRow(visual, tr("Tamaño del texto"), {}, menu(Prefs::visualTextSize(), defaults));
+    addRow(visual, tr("Enviar con"), tr("La otra combinación hace un salto de línea"),
+           picker(Prefs::sendKey(), defaults));
+    pane->add(buildConversationSettings(defaults));
     return pane;
 }
 
-QWidget *notificationsPane(platform::Defaults &defaults, QWidget *parent)
+// A switch row whose switch is labelled with the row's title.
+SettingsRow *switchRow(const QString &title, const QString &about, const QString &symbol,
+                       const SwitchPreference &preference, platform::Defaults &defaults)
 {
+    return new SettingsRow(title, about, symbol, toggle(title, preference, defaults));
+}
+
+QWidget *notificationsPane(Store &store, const PermissionFacts &facts, QWidget *parent)
+{
+    platform::Defaults &defaults = store.defaults();
     auto *pane = new Pane(parent);
-    SettingsGroup *when = pane->group(tr("Avisarme cuando"));
-    addRow(when, tr("Un agente te necesita"), {}, toggle(tr("Un agente te necesita"), Prefs::notifyNeedsYou, defaults));
-    addRow(when, tr("Un agente termina"), {}, toggle(tr("Un agente termina"), Prefs::notifyDone, defaults));
-    addRow(when, tr("Un agente falla"), {}, toggle(tr("Un agente falla"), Prefs::notifyError, defaults));
-    SettingsGroup *how = pane->group(tr("Cómo"));
-    addRow(how, tr("También con Corvane delante"), {},
-           toggle(tr("También con Corvane delante"), Prefs::notifyInFront, defaults));
-    addRow(how, tr("Con sonido"), {}, toggle(tr("Con sonido"), Prefs::notifySound, defaults));
-    addRow(how, tr("Turnos más largos que"), tr("Los más cortos terminan sin aviso"),
-           menu(Prefs::notifyMinTurn(), defaults));
-    addRow(how, tr("Contar resultados en el icono"), tr("Además de los agentes que esperan"),
-           toggle(tr("Contar resultados en el icono"), Prefs::dockCountsResults, defaults));
+    // Without a notification server nothing reaches the user; the desktop's settings may mend that.
+    if (permissionState(Permission::notifications, facts) != PermissionState::granted) {
+        pane->group({})->addItem(new SettingsRow(tr("Tu escritorio no deja que Corvane te avise"), {},
+                                                 QStringLiteral("bell.slash"), PermissionPane::systemSettingsButton()));
+    }
+
+    SettingsGroup *when = pane->group(tr("Avísame cuando un agente"));
+    when->addItem(switchRow(tr("Te espera"),
+                            tr("Un permiso, una pregunta o un plan, con las respuestas como botones en el aviso"),
+                            QStringLiteral("hand.raised"), Prefs::notifyNeedsYou, defaults));
+    when->addItem(switchRow(tr("Termina su turno"),
+                            tr("Con lo que respondió y un campo para mandarle la siguiente orden"),
+                            QStringLiteral("checkmark.circle"), Prefs::notifyDone, defaults));
+    // Only while finished turns are announced; hiding it keeps the stored value.
+    SettingsRow *minTurn = new SettingsRow(tr("Solo turnos largos"),
+                                           tr("Una respuesta rápida la ves al momento; un turno largo te avisa"),
+                                           QStringLiteral("timer"), picker(Prefs::notifyMinTurn(), defaults));
+    minTurn->setObjectName(QStringLiteral("minTurn"));
+    when->addItem(minTurn);
+    auto showMinTurn = [minTurn, &defaults] { minTurn->setVisible(Prefs::notifyDone.read(defaults)); };
+    showMinTurn();
+    QObject::connect(&defaults, &platform::Defaults::changed, minTurn, [showMinTurn](const QString &key) {
+        if (key == Prefs::notifyDone.key)
+            showMinTurn();
+    });
+    when->addItem(switchRow(tr("Tiene un error o se detiene solo"),
+                            tr("Con la causa en palabras y Reintentar cuando sirve"),
+                            QStringLiteral("exclamationmark.triangle"), Prefs::notifyError, defaults));
+
+    SettingsGroup *how = pane->group(
+        {},
+        tr("Con Corvane al frente no te avisa del agente que estás viendo. Cada agente deja un solo "
+           "aviso, que se quita al abrirlo, y los que terminan casi a la vez llegan juntos."));
+    how->addItem(switchRow(tr("También con Corvane al frente"), {}, QStringLiteral("macwindow"), Prefs::notifyInFront,
+                           defaults));
+    how->addItem(switchRow(tr("Con sonido"), {}, QStringLiteral("speaker.wave.2"), Prefs::notifySound, defaults));
+
+    auto *results = toggle(tr("Contar también los resultados nuevos"), Prefs::dockCountsResults, defaults);
+    // The launcher's count follows the switch at once, not at the next snapshot.
+    QObject::connect(results, &PillToggle::toggled, results, [&store] { store.refreshDockBadge(); });
+    pane->group(tr("Ícono de la app"))
+        ->addItem(
+            new SettingsRow(tr("Contar también los resultados nuevos"),
+                            tr("El número del ícono suma lo que terminó y no has visto, además de quien te espera"),
+                            QStringLiteral("app.badge"), results));
     return pane;
 }
 
@@ -188,7 +234,7 @@ QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent)
     case SettingsSection::look: return lookPane(defaults, parent);
     case SettingsSection::board: return boardPane(defaults, parent);
     case SettingsSection::cards: return cardsPane(defaults, parent);
-    case SettingsSection::notifications: return notificationsPane(defaults, parent);
+    case SettingsSection::notifications: return notificationsPane(store, PermissionFacts::probe(), parent);
     case SettingsSection::permissions: return new PermissionPane(parent);
     case SettingsSection::servers: return new ServerSettings(store, parent);
     case SettingsSection::accounts: return new AccountSettings(store, parent);
@@ -200,7 +246,10 @@ QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent)
 
 QWidget *buildCardPreview(platform::Defaults &defaults)
 {
-    return new CardPreview(defaults);
+    auto *group = new SettingsGroup(
+        tr("Vista previa"), tr("Cambia con cada ajuste de abajo. Así se ve una respuesta en una tarjeta visual."));
+    group->addItem(new SettingsBlock(new CardPreview(defaults)));
+    return group;
 }
 
 } // namespace corvane

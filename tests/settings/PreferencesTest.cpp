@@ -104,6 +104,9 @@ TEST(PermissionStateTest, PermissionsFollowTheServiceBehindThem)
         {Permission::notifications, {.audioInput = true}, PermissionState::denied},
         {Permission::microphone, {.audioInput = true}, PermissionState::granted},
         {Permission::microphone, {.notificationServer = true}, PermissionState::denied},
+        {Permission::dictation, {.audioInput = true, .speech = true}, PermissionState::granted},
+        {Permission::dictation, {.audioInput = true}, PermissionState::denied}, // a language it cannot hear
+        {Permission::dictation, {.speech = true}, PermissionState::denied},
     };
     for (const Case &c : cases)
         EXPECT_EQ(permissionState(c.permission, c.facts), c.expected) << int(c.permission);

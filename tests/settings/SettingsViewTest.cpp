@@ -119,6 +119,44 @@ TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow
     EXPECT_EQ(layout->selection(), QStringLiteral("status"));
 }
 
+TEST_F(SettingsViewTest, TheShortTurnsRowShowsOnlyWhileFinishedTurnsAreAnnounced)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("notifications"));
+    auto view = open();
+    QWidget *minTurn = view->pane()->findChild<QWidget *>(QStringLiteral("minTurn"));
+    ASSERT_NE(minTurn, nullptr);
+    EXPECT_TRUE(minTurn->isVisible());
+    auto *choices = minTurn->findChild<PillPicker *>();
+    emit choices->activated(60.0);
+    EXPECT_EQ(defaults.number(QStringLiteral("notifyMinTurn"), 0), 60);
+
+    defaults.setBoolean(QStringLiteral("notifyDone"), false);
+    EXPECT_FALSE(minTurn->isVisible());
+    defaults.setBoolean(QStringLiteral("notifyDone"), true);
+    EXPECT_TRUE(minTurn->isVisible());
+    EXPECT_EQ(choices->selection(), QVariant(60.0)) << "hiding the row kept the value";
+}
+
+TEST_F(SettingsViewTest, CountingResultsChangesTheLaunchersCountAtOnce)
+{
+    QList<Agent> agents{agent(QStringLiteral("w1"), Status::needsYou), agent(QStringLiteral("w2"), Status::needsYou),
+                        agent(QStringLiteral("r1"), Status::ready)};
+    defaults.setStringList(QStringLiteral("unseenResults"), {QStringLiteral("r1")});
+    restart().apply(snapshotOf(agents));
+    EXPECT_EQ(badge->shown, QStringLiteral("2"));
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("notifications"));
+    auto view = open();
+    PillToggle *results = nullptr;
+    for (PillToggle *toggle : view->pane()->findChildren<PillToggle *>())
+        if (toggle->text() == QStringLiteral("Contar también los resultados nuevos"))
+            results = toggle;
+    ASSERT_NE(results, nullptr);
+    results->click();
+    EXPECT_EQ(badge->shown, QStringLiteral("3"));
+    results->click();
+    EXPECT_EQ(badge->shown, QStringLiteral("2"));
+}
+
 TEST_F(SettingsViewTest, TheRunnerSectionsShowTheirOwnPanes)
 {
     auto view = open();

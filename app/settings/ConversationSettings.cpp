@@ -1,0 +1,177 @@
+#include "settings/ConversationSettings.h"
+
+#include "platform/Defaults.h"
+#include "settings/PrefBindings.h"
+#include "settings/Preferences.h"
+#include "ui/AccentState.h"
+#include "ui/HandCursor.h"
+#include "ui/PillPicker.h"
+#include "ui/PillToggle.h"
+#include "ui/SelectMenu.h"
+#include "ui/SettingsBlocks.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ConversationSettings", text);
+}
+
+constexpr int kMarkSize = 14;
+
+SettingsGroup *detailGroup(platform::Defaults &defaults)
+{
+    auto *group = new SettingsGroup(tr("Detalle"),
+                                    tr("Cada tarjeta puede ver más o menos desde su menú. Las claves "
+                                       "de .env y los tokens nunca se muestran."));
+    const struct {
+        const char *value, *title, *about;
+    } levels[] = {
+        {"result", QT_TRANSLATE_NOOP("ConversationSettings", "Resumen"),
+         QT_TRANSLATE_NOOP("ConversationSettings", "Lo que te dice el agente y un renglón por cada grupo de pasos.")},
+        {"steps", QT_TRANSLATE_NOOP("ConversationSettings", "Pasos"),
+         QT_TRANSLATE_NOOP("ConversationSettings",
+                           "Cada grupo con sus pasos en palabras: «Buscó «Product» · 12 archivos».")},
+        {"all", QT_TRANSLATE_NOOP("ConversationSettings", "Todo"),
+         QT_TRANSLATE_NOOP("ConversationSettings",
+                           "Los comandos completos, lo que respondieron y lo que pensó el agente.")},
+    };
+    const QString key = Prefs::visualDetail().key;
+    for (const auto &level : levels) {
+        auto *choice = new DetailChoice(QString::fromLatin1(level.value), tr(level.title), tr(level.about));
+        // The stored text, not the preference's reading: a value outside the levels marks none.
+        auto show = [choice, key, &defaults] {
+            choice->setChecked(defaults.string(key, Prefs::visualDetail().fallback.toString()) == choice->value());
+        };
+        show();
+        QObject::connect(&defaults, &platform::Defaults::changed, choice, [show, key](const QString &changed) {
+            if (changed == key)
+                show();
+        });
+        QObject::connect(choice, &QAbstractButton::clicked, choice,
+                         [choice, key, &defaults] { defaults.setString(key, choice->value()); });
+        group->addItem(choice);
+    }
+    return group;
+}
+
+SettingsGroup *stepsGroup(platform::Defaults &defaults)
+{
+    auto *group = new SettingsGroup(tr("Pasos"));
+    auto *commands = new SelectMenu(Prefs::visualCommands().options);
+    bindPreference(commands, Prefs::visualCommands(), defaults);
+    group->addItem(new SettingsRow(tr("Comandos"), tr("El comando detrás de cada paso"), {}, commands));
+    auto *close = new PillToggle(tr("Cerrar los grupos terminados"));
+    bindPreference(close, Prefs::visualCloseGroups, defaults);
+    group->addItem(new SettingsRow(tr("Cerrar los grupos terminados"),
+                                   tr("Así lo que te dice el agente queda a la vista. El grupo que corre siempre está "
+                                      "abierto."),
+                                   {}, close));
+    return group;
+}
+
+SettingsGroup *motionGroup(platform::Defaults &defaults)
+{
+    auto *group = new SettingsGroup(tr("Movimiento"),
+                                    tr("Con las animaciones del escritorio apagadas, o con "
+                                       "«Ninguno», nada se mueve en ningún lado: solo hay fundidos "
+                                       "cortos."));
+    auto *picker = new PillPicker(Prefs::visualMotion().options);
+    bindPreference(picker, Prefs::visualMotion(), defaults);
+    group->addItem(new SettingsRow(tr("Mientras trabaja"), {}, {}, picker));
+
+    // Under the picker, in the same group: what the chosen level does.
+    auto *about = new ToneLabel({}, TextSize::small, QFont::Normal, BUI::text2);
+    about->setObjectName(QStringLiteral("motionAbout"));
+    about->setWordWrap(true);
+    about->setContentsMargins(14, 10, 14, 10);
+    const QString key = Prefs::visualMotion().key;
+    auto show = [about, key, &defaults] { about->setText(motionAbout(defaults.string(key))); };
+    show();
+    QObject::connect(&defaults, &platform::Defaults::changed, about, [show, key](const QString &changed) {
+        if (changed == key)
+            show();
+    });
+    group->addItem(about);
+    return group;
+}
+
+} // namespace
+
+QString motionAbout(const QString &motion)
+{
+    if (motion == u"full")
+        return tr("Se animan el ícono de cada paso y el texto del que está corriendo.");
+    if (motion == u"none")
+        return tr("Nada se mueve. El paso que corre se distingue por su color.");
+    return tr("Solo brilla el texto del paso que está corriendo.");
+}
+
+QWidget *buildConversationSettings(platform::Defaults &defaults, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+    layout->addWidget(detailGroup(defaults));
+    layout->addWidget(stepsGroup(defaults));
+    layout->addWidget(motionGroup(defaults));
+    return column;
+}
+
+DetailChoice::DetailChoice(QString value, const QString &title, const QString &about, QWidget *parent)
+    : QAbstractButton(parent), m_value(std::move(value))
+{
+    setCheckable(true);
+    setAccessibleName(title);
+    setAccessibleDescription(about);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    HandCursor::install(this);
+
+    // The texts are children so they wrap with the width; the mark is painted.
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14 + kMarkSize + 10, 10, 14, 10);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new ToneLabel(title, TextSize::body, QFont::Medium);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    auto *aboutLabel = new ToneLabel(about, TextSize::small, QFont::Normal, BUI::text2);
+    aboutLabel->setWordWrap(true);
+    for (QLabel *label : {static_cast<QLabel *>(titleLabel), static_cast<QLabel *>(aboutLabel)}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(label);
+    }
+    row->addLayout(texts, 1);
+}
+
+void DetailChoice::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Level with the title's first line, a point lower.
+    const QRectF mark(14 + 1, 10 + 2 + 1, kMarkSize - 2, kMarkSize - 2);
+    if (isChecked()) {
+        const QColor tone = tones(AccentState::shared().accent()).c500;
+        painter.setPen(QPen(tone, 1.4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(mark);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tone);
+        painter.drawEllipse(mark.adjusted(3, 3, -3, -3));
+    } else {
+        painter.setPen(QPen(BUI::text2.resolve(this), 1.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(mark);
+    }
+}
+
+} // namespace corvane
