@@ -3,6 +3,7 @@
 #include "platform/Keychain.h"
 #include "platform/Notifications.h"
 #include "support/TestEnvironment.h"
+#include "support/TestKeyring.h"
 #include "support/Wait.h"
 
 #include <QCoroTask>
@@ -11,13 +12,12 @@
 #include <QDBusMessage>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 using namespace corvane::platform;
+using corvane::test::TestKeyring;
 using corvane::test::waitUntil;
 
 namespace {
@@ -191,43 +191,6 @@ TEST(LauncherBadge, AnnouncesTheCountAndHidesItAtNone)
     EXPECT_FALSE(listener.updates[1].value(QStringLiteral("count-visible")).toBool());
     EXPECT_EQ(badge.label(), std::nullopt);
 }
-
-// gnome-keyring's secret service, started unlocked with a test password for one
-// test and ended (bounded) after it.
-class TestKeyring {
-public:
-    bool start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-        if (program.isEmpty())
-            return false;
-        m_daemon.start(
-            program,
-            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        m_daemon.write("test-password");
-        m_daemon.closeWriteChannel();
-        return waitUntil([] { return secretsRunning(); });
-    }
-    ~TestKeyring()
-    {
-        if (m_daemon.state() == QProcess::NotRunning)
-            return;
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000)) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(1000);
-        }
-    }
-
-    static bool secretsRunning()
-    {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            QStringLiteral("org.freedesktop.secrets"));
-    }
-
-private:
-    QProcess m_daemon;
-};
 
 TEST(Keychain, KeepsOneKeyPerServer)
 {

@@ -17,7 +17,7 @@ Store &StoreTest::restart()
 {
     StoreServices services;
     services.defaults = &defaults;
-    services.secrets = secrets;
+    services.secrets = keyring ? keyring : std::shared_ptr<platform::SecretStore>(secrets);
     services.notifications = notifications;
     services.badge = badge;
     services.folders = folders;

@@ -206,6 +206,8 @@ protected:
     }
 
     std::shared_ptr<FakeSecrets> secrets = std::make_shared<FakeSecrets>();
+    // When set, the next restart() keeps keys here (a real keyring) instead of in `secrets`.
+    std::shared_ptr<platform::SecretStore> keyring;
     std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>();
     std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
     std::shared_ptr<FakeFolders> folders = std::make_shared<FakeFolders>();
