@@ -13,6 +13,7 @@
 #include "ui/Theme.h"
 #include "ui/UsageMeters.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,6 +35,71 @@ QFrame *divider(QWidget *parent)
     return rule;
 }
 
+// The account's buttons: the first ones from the leading edge, the last at the trailing
+// edge, which moves under them when the card is too narrow for one line.
+class ActionRow : public QWidget {
+public:
+    explicit ActionRow(QWidget *parent) : QWidget(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void addLeading(QWidget *button)
+    {
+        button->setParent(this);
+        m_leading.append(button);
+    }
+    void setTrailing(QWidget *button)
+    {
+        button->setParent(this);
+        m_trailing = button;
+    }
+
+    QSize sizeHint() const override { return {leadingWidth() + kGap + trailingWidth(), rowHeight()}; }
+    QSize minimumSizeHint() const override { return {std::max(leadingWidth(), trailingWidth()), rowHeight()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return fits(width) ? rowHeight() : 2 * rowHeight() + kGap; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        int x = 0;
+        for (QWidget *button : m_leading) {
+            button->setGeometry(x, 0, button->sizeHint().width(), rowHeight());
+            x += button->sizeHint().width() + kGap;
+        }
+        if (m_trailing) {
+            const int y = fits(width()) ? 0 : rowHeight() + kGap;
+            m_trailing->setGeometry(width() - trailingWidth(), y, trailingWidth(), rowHeight());
+        }
+    }
+
+private:
+    static constexpr int kGap = 6;
+
+    int leadingWidth() const
+    {
+        int width = 0;
+        for (QWidget *button : m_leading)
+            width += button->sizeHint().width() + (width ? kGap : 0);
+        return width;
+    }
+    int trailingWidth() const { return m_trailing ? m_trailing->sizeHint().width() : 0; }
+    int rowHeight() const
+    {
+        int height = m_trailing ? m_trailing->sizeHint().height() : 0;
+        for (QWidget *button : m_leading)
+            height = std::max(height, button->sizeHint().height());
+        return height;
+    }
+    bool fits(int width) const { return leadingWidth() + kGap + trailingWidth() <= width; }
+
+    QList<QWidget *> m_leading;
+    QWidget *m_trailing = nullptr;
+};
+
 } // namespace
 
 AccountDetail::AccountDetail(Store &store, QString accountID, std::optional<int> width, QWidget *parent)
@@ -45,6 +111,14 @@ AccountDetail::AccountDetail(Store &store, QString accountID, std::optional<int>
     holder->setContentsMargins(0, 0, 0, 0);
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
+}
+
+void AccountDetail::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The texts take their colours when built: a new palette (light to dark) builds them again.
+    if (event->type() == QEvent::PaletteChange && m_content)
+        m_tracker.track();
 }
 
 void AccountDetail::rebuild()
@@ -186,24 +260,22 @@ void AccountDetail::rebuild()
     }
 
     m_column->addWidget(divider(this));
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(6);
+    auto *actions = new ActionRow(this);
     if (account.signedIn()) {
         auto *refresh = new PillButton(QStringLiteral("Actualizar"), PillButton::Kind::soft, true, this);
         connect(refresh, &QPushButton::clicked, this, [this, account] { m_store.refresh(account); });
-        actions->addWidget(refresh);
+        actions->addLeading(refresh);
     }
     auto *signIn = new PillButton(account.signedIn() ? QStringLiteral("Cambiar sesión")
                                                      : QStringLiteral("Iniciar sesión"),
                                   PillButton::Kind::soft, true, this);
     connect(signIn, &QPushButton::clicked, this, [this, account] { m_store.signIn(account); });
-    actions->addWidget(signIn);
-    actions->addStretch(1);
+    actions->addLeading(signIn);
     auto *remove = new PillButton(QStringLiteral("Eliminar"), PillButton::Kind::danger, true, this);
     remove->setEnabled(snapshot.accounts.size() != 1);
     connect(remove, &QPushButton::clicked, this, [this, account] { m_store.removeAccount(account); });
-    actions->addWidget(remove);
-    m_column->addLayout(actions);
+    actions->setTrailing(remove);
+    m_column->addWidget(actions);
     // A popover takes the height of what it shows; a card in a pane leaves its window alone.
     if (m_fixedWidth) {
         adjustSize();

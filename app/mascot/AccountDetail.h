@@ -23,6 +23,9 @@ public:
     // `width`: fixed, as in the sidebar's popover; none fills what it is given.
     AccountDetail(Store &store, QString accountID, std::optional<int> width, QWidget *parent = nullptr);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
 

@@ -83,7 +83,7 @@ void AccountSettings::showAccounts(const QList<Account> &accounts)
     cells->setColumnStretch(0, 1);
     cells->setColumnStretch(1, 1);
     for (int i = 0; i < ids.size(); ++i)
-        cells->addWidget(new AccountDetail(m_store, ids[i], std::nullopt), i / 2, i % 2, Qt::AlignTop);
+        cells->addWidget(new AccountDetail(m_store, ids[i], std::nullopt, grid), i / 2, i % 2, Qt::AlignTop);
     m_accounts->addItem(grid);
     m_accounts->setVisible(!ids.isEmpty());
     m_column->addWidget(m_accounts);
