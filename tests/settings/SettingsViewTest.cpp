@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -189,14 +190,34 @@ TEST_F(SettingsViewTest, PicturesOfEverySectionLightAndDark)
 {
     const QString dir = QStringLiteral(CORVANE_SCREENS_DIR);
     QDir().mkpath(dir);
+    // Two accounts, so the accounts section shows its cards.
+    Snapshot snapshot = snapshotOf({});
+    for (const char *id : {"Trabajo", "Casa"}) {
+        Account account;
+        account.id = account.label = QString::fromLatin1(id);
+        account.provider = Account::Provider::claude;
+        account.auth = Account::Auth{.loggedIn = true,
+                                     .email = account.id.toLower() + QStringLiteral("@ejemplo.com"),
+                                     .plan = QStringLiteral("max")};
+        snapshot.accounts.append(account);
+    }
+    store->apply(snapshot);
     for (const bool dark : {false, true}) {
         auto view = open();
         view->setPalette(dark ? darkPalette() : lightPalette());
         for (const SettingsSectionGroup &group : settingsSectionGroups()) {
             for (const SettingsSection section : group.sections) {
+                view->resize(860, 620);
                 view->railItem(section)->click();
                 settle();
                 QCoreApplication::processEvents(); // the new pane shows once the loop runs
+                // Tall enough to show the whole pane without scrolling.
+                const QScrollArea *scroll = view->scrollArea();
+                const int needed = std::max(scroll->widget()->sizeHint().height(),
+                                            scroll->widget()->heightForWidth(scroll->viewport()->width()));
+                const int hidden = needed - scroll->viewport()->height();
+                view->resize(860, 620 + std::max(0, hidden));
+                QCoreApplication::processEvents();
                 const QString name = rawValue(section) + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
                 EXPECT_TRUE(view->grab().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
             }
@@ -208,6 +229,9 @@ TEST_F(SettingsViewTest, PictureOfTheFirstRunSheet)
 {
     AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
     sheet.show();
+    // It opens as tall as what it says, not at the body's greatest height first.
+    EXPECT_EQ(sheet.height(), sheet.layout()->itemAt(0)->widget()->height());
+    EXPECT_LT(sheet.height(), 500);
     QCoreApplication::processEvents();
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     EXPECT_TRUE(sheet.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/access-intro.png")));
