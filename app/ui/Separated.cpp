@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -16,10 +17,35 @@ Separated::Separated(SeparatorFactory separator, QWidget *parent)
 
 void Separated::addItem(QWidget *item)
 {
-    if (m_items > 0)
-        m_layout->addWidget(m_separator(this));
+    if (m_items > 0) {
+        QWidget *separator = m_separator(this);
+        m_layout->addWidget(separator);
+        m_below.append(std::pair(separator, item));
+    } else {
+        m_first = item;
+    }
     m_layout->addWidget(item);
+    item->installEventFilter(this);
     ++m_items;
+    showSeparators();
+}
+
+bool Separated::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        showSeparators();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Separated::showSeparators()
+{
+    // A line goes above a shown item only when a shown item is already above it.
+    bool above = m_first && !m_first->isHidden();
+    for (const auto &[separator, item] : m_below) {
+        const bool shown = !item->isHidden();
+        separator->setVisible(shown && above);
+        above = above || shown;
+    }
 }
 
 Hairline::Hairline(QWidget *parent) : QWidget(parent)

@@ -13,6 +13,7 @@
 #include "ui/PillPicker.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
+#include "ui/Separated.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
@@ -131,10 +132,20 @@ TEST_F(SettingsViewTest, TheShortTurnsRowShowsOnlyWhileFinishedTurnsAreAnnounced
     emit choices->activated(60.0);
     EXPECT_EQ(defaults.number(QStringLiteral("notifyMinTurn"), 0), 60);
 
+    // The group's lines go between the rows shown: none doubled where the row was.
+    const auto lines = [minTurn] {
+        int shown = 0;
+        for (Hairline *line : minTurn->parentWidget()->findChildren<Hairline *>())
+            shown += !line->isHidden();
+        return shown;
+    };
+    EXPECT_EQ(lines(), 3);
     defaults.setBoolean(QStringLiteral("notifyDone"), false);
     EXPECT_FALSE(minTurn->isVisible());
+    EXPECT_EQ(lines(), 2);
     defaults.setBoolean(QStringLiteral("notifyDone"), true);
     EXPECT_TRUE(minTurn->isVisible());
+    EXPECT_EQ(lines(), 3);
     EXPECT_EQ(choices->selection(), QVariant(60.0)) << "hiding the row kept the value";
 }
 
