@@ -3,8 +3,8 @@
 #include "platform/Defaults.h"
 #include "settings/PrefBindings.h"
 #include "settings/Preferences.h"
-#include "ui/AccentState.h"
 #include "ui/HandCursor.h"
+#include "ui/OptionCards.h"
 #include "ui/PillPicker.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -25,8 +24,6 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("ConversationSettings", text);
 }
-
-constexpr int kMarkSize = 14;
 
 SettingsGroup *detailGroup(platform::Defaults &defaults)
 {
@@ -129,17 +126,20 @@ QWidget *buildConversationSettings(platform::Defaults &defaults, QWidget *parent
 }
 
 DetailChoice::DetailChoice(QString value, const QString &title, const QString &about, QWidget *parent)
-    : QAbstractButton(parent), m_value(std::move(value))
+    : QAbstractButton(parent), m_value(std::move(value)), m_radio(new Radio(this))
 {
     setCheckable(true);
     setAccessibleName(title);
     setAccessibleDescription(about);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     HandCursor::install(this);
+    connect(this, &QAbstractButton::toggled, m_radio, &Radio::setOn);
 
-    // The texts are children so they wrap with the width; the mark is painted.
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14 + kMarkSize + 10, 10, 14, 10);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    m_radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_radio, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new ToneLabel(title, TextSize::body, QFont::Medium);
@@ -148,6 +148,8 @@ DetailChoice::DetailChoice(QString value, const QString &title, const QString &a
     aboutLabel->setWordWrap(true);
     for (QLabel *label : {static_cast<QLabel *>(titleLabel), static_cast<QLabel *>(aboutLabel)}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A button's children would draw in the button's text role, not the tone the label sets.
+        label->setForegroundRole(QPalette::WindowText);
         texts->addWidget(label);
     }
     row->addLayout(texts, 1);
@@ -155,23 +157,7 @@ DetailChoice::DetailChoice(QString value, const QString &title, const QString &a
 
 void DetailChoice::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Level with the title's first line, a point lower.
-    const QRectF mark(14 + 1, 10 + 2 + 1, kMarkSize - 2, kMarkSize - 2);
-    if (isChecked()) {
-        const QColor tone = tones(AccentState::shared().accent()).c500;
-        painter.setPen(QPen(tone, 1.4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(mark);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tone);
-        painter.drawEllipse(mark.adjusted(3, 3, -3, -3));
-    } else {
-        painter.setPen(QPen(BUI::text2.resolve(this), 1.2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(mark);
-    }
+    // The children draw the row; the button only takes the clicks.
 }
 
 } // namespace corvane

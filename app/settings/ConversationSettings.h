@@ -17,6 +17,8 @@ QWidget *buildConversationSettings(platform::Defaults &defaults, QWidget *parent
 // picker does not know reads as the calm level, as the faces treat it.
 QString motionAbout(const QString &motion);
 
+class Radio;
+
 // One detail level: a radio mark, its title and what it shows, across the
 // whole width so a click anywhere on the row chooses it.
 class DetailChoice : public QAbstractButton {
@@ -31,6 +33,7 @@ protected:
 
 private:
     QString m_value;
+    Radio *m_radio;
 };
 
 } // namespace corvane

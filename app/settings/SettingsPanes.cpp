@@ -11,19 +11,28 @@
 #include "settings/PrefBindings.h"
 #include "settings/Preferences.h"
 #include "settings/ServerSettings.h"
+#include "store/BoardLayout.h"
 #include "store/Store.h"
+#include "ui/Accent.h"
+#include "ui/AccentOrbs.h"
+#include "ui/Look.h"
+#include "ui/OptionCards.h"
+#include "ui/Painting.h"
 #include "ui/PillPicker.h"
 #include "ui/PillStepper.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
 #include "ui/SettingsBlocks.h"
+#include "ui/StatusChip.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
@@ -95,15 +104,18 @@ QWidget *generalPane(platform::Defaults &defaults, QWidget *parent)
     return pane;
 }
 
-// Whole points from 10 to 20, shown as "13 pt".
+// Whole points from 10 to 20, shown as "13 pt": a stored 13.6 shows as 13, and a stored
+// value that is no finite number reads as the default.
 PillStepper *fontSizeStepper(platform::Defaults &defaults)
 {
     auto *stepper = new PillStepper(Prefs::terminalFontMin, Prefs::terminalFontMax);
     auto show = [stepper, &defaults] {
-        const double size = std::clamp(defaults.number(Prefs::terminalFontSize, Prefs::terminalFontDefault),
-                                       double(Prefs::terminalFontMin), double(Prefs::terminalFontMax));
+        double size = defaults.number(Prefs::terminalFontSize, Prefs::terminalFontDefault);
+        if (!std::isfinite(size))
+            size = Prefs::terminalFontDefault;
+        size = std::clamp(size, double(Prefs::terminalFontMin), double(Prefs::terminalFontMax));
         stepper->setValue(size);
-        stepper->setText(QStringLiteral("%1 pt").arg(size));
+        stepper->setText(QStringLiteral("%1 pt").arg(int(size)));
     };
     show();
     QObject::connect(&defaults, &platform::Defaults::changed, stepper, [show](const QString &key) {
@@ -115,27 +127,160 @@ PillStepper *fontSizeStepper(platform::Defaults &defaults)
     return stepper;
 }
 
+// A window in miniature: its rail, its page and a line of text on it.
+void paintMiniature(QPainter &painter, const QRectF &area, QRgb rail, QRgb page, QRgb ink)
+{
+    const QRectF railArea(area.left(), area.top(), std::min<qreal>(34, area.width() / 3), area.height());
+    painter.fillRect(railArea, QColor(rail));
+    const QRectF pageArea(railArea.right(), area.top(), area.right() - railArea.right(), area.height());
+    painter.fillRect(pageArea, QColor(page));
+    QColor line(ink);
+    line.setAlphaF(0.14);
+    painter.fillPath(Painting::capsule(QRectF(pageArea.left() + 10, pageArea.bottom() - 10 - 12,
+                                              std::max<qreal>(0, pageArea.width() - 20), 12)),
+                     line);
+}
+
+// The appearance an option card pictures: light, dark, or both side by side for the system's.
+void paintTheme(QPainter &painter, const QRectF &area, const QVariant &value)
+{
+    const QString kind = value.toString();
+    const auto light = [&painter](const QRectF &r) { paintMiniature(painter, r, 0xF7F7F7, 0xFFFFFF, 0x000000); };
+    const auto dark = [&painter](const QRectF &r) { paintMiniature(painter, r, 0x1B1B1D, 0x111113, 0xFFFFFF); };
+    if (kind == u"light") {
+        light(area);
+    } else if (kind == u"dark") {
+        dark(area);
+    } else {
+        const qreal half = area.width() / 2;
+        light(QRectF(area.left(), area.top(), half, area.height()));
+        dark(QRectF(area.left() + half, area.top(), area.width() - half, area.height()));
+    }
+}
+
+QWidget *themeCards(platform::Defaults &defaults)
+{
+    const ChoicePreference &appearance = Prefs::appearance();
+    std::vector<OptionCards::Option> options;
+    for (const ChoiceOption &option : appearance.options)
+        options.push_back({option.value, option.label, {}});
+    auto *cards = new OptionCards(std::move(options), paintTheme);
+    // The stored text as it is: a value outside the three marks none.
+    auto show = [cards, &defaults, key = appearance.key] { cards->setSelection(defaults.string(key, "system")); };
+    show();
+    QObject::connect(&defaults, &platform::Defaults::changed, cards,
+                     [cards, show, key = appearance.key](const QString &changed) {
+                         if (changed != key)
+                             return;
+                         show();
+                         // Every window takes the new appearance at once, whoever wrote it while the pane shows.
+                         Look::shared().apply(Look::choiceFrom(cards->selection().toString()));
+                     });
+    QObject::connect(cards, &OptionCards::activated, cards, [&defaults, key = appearance.key](const QVariant &value) {
+        defaults.setString(key, value.toString());
+    });
+    return cards;
+}
+
+AccentOrbs *accentOrbs(platform::Defaults &defaults)
+{
+    auto *orbs = new AccentOrbs;
+    const QString key = Prefs::accent().key;
+    auto show = [orbs, &defaults, key] {
+        orbs->setSelection(accentFromRaw(defaults.string(key)).value_or(Accent::blue));
+    };
+    show();
+    QObject::connect(&defaults, &platform::Defaults::changed, orbs, [show, key](const QString &changed) {
+        if (changed == key)
+            show();
+    });
+    QObject::connect(orbs, &AccentOrbs::activated, orbs,
+                     [&defaults, key](Accent accent) { defaults.setString(key, rawValue(accent)); });
+    return orbs;
+}
+
 QWidget *lookPane(platform::Defaults &defaults, QWidget *parent)
 {
     auto *pane = new Pane(parent);
-    SettingsGroup *window = pane->group(tr("Ventana"));
-    addRow(window, tr("Apariencia"), tr("Clara, oscura o como el sistema"), picker(Prefs::appearance(), defaults));
-    addRow(window, tr("Tarjetas"), tr("El aspecto de las tarjetas de los agentes"),
-           picker(Prefs::tileLook(), defaults));
-    addRow(pane->group(tr("Color"), tr("El dorado de los agentes que te esperan no cambia con el color.")),
-           tr("Color de acento"), {}, menu(Prefs::accent(), defaults));
-    addRow(pane->group(tr("Terminal")), tr("Tamaño de letra"), tr("De las terminales de las tarjetas"),
-           fontSizeStepper(defaults));
+    SettingsGroup *theme = pane->group(tr("Tema"));
+    theme->addItem(new SettingsBlock(themeCards(defaults)));
+    addRow(theme, tr("Tarjetas"), tr("Pueden ir al revés que la ventana"), picker(Prefs::tileLook(), defaults));
+    SettingsGroup *color = pane->group(tr("Color"));
+    addRow(color, tr("Color de acento"), tr("Botones principales, switches y lo que eliges"), accentOrbs(defaults));
+    addRow(color, tr("Dorado para «te espera»"), tr("Siempre igual, para que lo reconozcas con cualquier acento"),
+           new StatusChip(tr("Fijo"), StatusChip::Tone::gold));
+    addRow(pane->group(tr("Terminal")), tr("Tamaño de la letra"), {}, fontSizeStepper(defaults));
     return pane;
+}
+
+QString layoutHelp(BoardLayout layout)
+{
+    switch (layout) {
+    case BoardLayout::free:
+        return tr("Las tarjetas quedan donde las pongas. La barra lateral filtra por proyecto cuando quieres ver solo "
+                  "uno, y «Ordenar ahora» las pone en cuadrícula.");
+    case BoardLayout::zones:
+        return tr("Cada proyecto es un estante de su color con su nombre: sus agentes en dos columnas, cada uno con "
+                  "su tamaño, y sus terminales en reposo abajo. Una tarjeta nueva entra al final de su proyecto, o "
+                  "junto al agente que la creó, y las zonas nunca se enciman.");
+    case BoardLayout::columns:
+        return tr("Una columna por proyecto, con su nombre arriba: sus agentes uno bajo otro, cada uno con su tamaño, "
+                  "y sus terminales en reposo al final. Con muchos agentes, ponlas en Compacta desde «Tamaño de las "
+                  "tarjetas».");
+    case BoardLayout::status:
+        return tr("Una columna por estado: te esperan, trabajando, para revisar y detenidos. Se acomoda al elegirlo y "
+                  "cuando llega o se va una tarjeta, no cada vez que un agente cambia de estado.");
+    case BoardLayout::tabs:
+        return tr("Arriba del tablero tienes una pestaña por proyecto, con cuántas tarjetas tiene y cuántas te "
+                  "esperan. «Todos» junta los proyectos, cada uno en su lugar.");
+    }
+    return {};
+}
+
+// The chosen layout's row: its name, symbol and what it does, rebuilt when the layout changes.
+QWidget *layoutAbout(platform::Defaults &defaults)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("layoutAbout"));
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto show = [holder, column, &defaults] {
+        for (SettingsRow *old : holder->findChildren<SettingsRow *>(Qt::FindDirectChildrenOnly)) {
+            old->hide();
+            old->deleteLater();
+        }
+        const BoardLayout layout = BoardLayouts::current(defaults);
+        column->addWidget(new SettingsRow(BoardLayouts::name(layout), layoutHelp(layout), BoardLayouts::symbol(layout),
+                                          nullptr, holder));
+    };
+    show();
+    QObject::connect(&defaults, &platform::Defaults::changed, holder, [show](const QString &key) {
+        if (key == Prefs::boardLayout().key)
+            show();
+    });
+    return holder;
 }
 
 QWidget *boardPane(platform::Defaults &defaults, QWidget *parent)
 {
     auto *pane = new Pane(parent);
-    SettingsGroup *board = pane->group(tr("Tablero"));
-    addRow(board, tr("Distribución"), tr("Cómo se ordenan las tarjetas"), menu(Prefs::boardLayout(), defaults));
-    addRow(board, tr("Atenuar las demás"), tr("Al enfocar una tarjeta"),
-           toggle(tr("Atenuar las demás"), Prefs::focusDims, defaults));
+    addRow(pane->group(tr("Organizar"),
+                       tr("También en «Organizar», en la barra de la ventana, y en Ctrl+K. Cada modo se mantiene solo "
+                          "al crear, cerrar o cambiar de tamaño una tarjeta, y ninguno cambia el tamaño de tus "
+                          "tarjetas. «Ordenar ahora» (Mayús+Ctrl+L) lo vuelve a aplicar.")),
+           tr("Modo"), {}, menu(Prefs::boardLayout(), defaults));
+    pane->group({})->addItem(layoutAbout(defaults));
+    pane->group({})->addItem(new SettingsRow(
+        tr("Tres tamaños"),
+        tr("Compacta, Normal o Amplia: al soltar la esquina, un agente toma el más cercano. Para todas a la vez, "
+           "«Organizar › Tamaño de las tarjetas»; para una, su menú ⋯. Las terminales en reposo muestran solo su "
+           "carpeta; un clic las abre."),
+        QStringLiteral("rectangle.3.group"), nullptr));
+    addRow(pane->group(tr("Al abrir un agente"),
+                       tr("Desde la barra lateral, Ctrl+K, Te esperan o con doble clic en su barra, su tarjeta crece "
+                          "hasta llenar la ventana. Esc la regresa a su lugar y a su tamaño.")),
+           tr("Atenuar las demás tarjetas"), tr("Modo enfoque: solo la que elegiste se ve con toda su luz"),
+           toggle(tr("Atenuar las demás tarjetas"), Prefs::focusDims, defaults));
     return pane;
 }
 

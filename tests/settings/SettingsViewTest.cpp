@@ -10,7 +10,10 @@
 #include "settings/PermissionState.h"
 #include "settings/ServerSettings.h"
 #include "settings/SettingsView.h"
+#include "ui/Look.h"
+#include "ui/OptionCards.h"
 #include "ui/PillPicker.h"
+#include "ui/PillStepper.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
 #include "ui/Separated.h"
@@ -119,6 +122,56 @@ TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow
     // A menu elsewhere (the toolbar) writing the key reaches the pane too.
     defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("status"));
     EXPECT_EQ(layout->selection(), QStringLiteral("status"));
+}
+
+TEST_F(SettingsViewTest, PickingAThemeTurnsEveryWindowAtOnce)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("look"));
+    auto view = open();
+    auto *themes = view->pane()->findChild<OptionCards *>();
+    ASSERT_NE(themes, nullptr);
+    EXPECT_EQ(themes->selection(), QStringLiteral("system"));
+    emit themes->activated(QStringLiteral("dark"));
+    EXPECT_EQ(defaults.string(QStringLiteral("appearance")), QStringLiteral("dark"));
+    EXPECT_EQ(Look::shared().choice(), Look::Choice::dark);
+    // Another window (the toolbar's popover) writing the key reaches the pane and the look alike.
+    defaults.setString(QStringLiteral("appearance"), QStringLiteral("system"));
+    EXPECT_EQ(themes->selection(), QStringLiteral("system"));
+    EXPECT_EQ(Look::shared().choice(), Look::Choice::system);
+}
+
+TEST_F(SettingsViewTest, TheFontSizeShowsWholePointsWhateverIsStored)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("look"));
+    auto view = open();
+    auto *stepper = view->pane()->findChild<PillStepper *>();
+    ASSERT_NE(stepper, nullptr);
+    const auto shown = [stepper] { return stepper->findChild<QLabel *>()->text(); };
+    EXPECT_EQ(shown(), QStringLiteral("13 pt"));
+    for (const auto &[stored, expected] :
+         std::vector<std::pair<QString, QString>>{{QStringLiteral("13.6"), QStringLiteral("13 pt")},
+                                                  {QStringLiteral("25"), QStringLiteral("20 pt")},
+                                                  {QStringLiteral("nan"), QStringLiteral("13 pt")},
+                                                  {QStringLiteral("-inf"), QStringLiteral("13 pt")}}) {
+        defaults.setString(QStringLiteral("terminalFontSize"), stored);
+        EXPECT_EQ(shown(), expected) << stored.toStdString();
+    }
+}
+
+TEST_F(SettingsViewTest, TheRowUnderTheLayoutMenuDescribesTheChosenLayout)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
+    auto view = open();
+    QWidget *about = view->pane()->findChild<QWidget *>(QStringLiteral("layoutAbout"));
+    ASSERT_NE(about, nullptr);
+    const auto title = [about] {
+        settle();
+        return about->findChild<QLabel *>(QStringLiteral("title"))->text();
+    };
+    EXPECT_EQ(title(), QStringLiteral("Libre"));
+    emit view->pane()->findChild<SelectMenu *>()->activated(QStringLiteral("columns"));
+    EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
+    EXPECT_EQ(title(), QStringLiteral("Columnas"));
 }
 
 TEST_F(SettingsViewTest, TheShortTurnsRowShowsOnlyWhileFinishedTurnsAreAnnounced)
