@@ -94,7 +94,8 @@ private:
             height = std::max(height, button->sizeHint().height());
         return height;
     }
-    bool fits(int width) const { return leadingWidth() + kGap + trailingWidth() <= width; }
+    // The space before the last button may close up entirely before it moves down.
+    bool fits(int width) const { return leadingWidth() + trailingWidth() <= width; }
 
     QList<QWidget *> m_leading;
     QWidget *m_trailing = nullptr;
