@@ -3,27 +3,19 @@
 // pause, in one project's zone; typing into the shell, far mode, fit, flight,
 // every layout, and a moved card that survives a restart. Pictures land in the
 // build's screens/board folder.
-#include "../store/StoreFixture.h"
-
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
-#include "platform/Defaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
-#include "shell/RootView.h"
 #include "store/BoardLayout.h"
-#include "support/FakeRunner.h"
-#include "support/ScopedEnv.h"
+#include "support/AppWindowTest.h"
+#include "support/Wait.h"
 
-#include <QDialog>
-#include <QDir>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <qcoro/qcorotask.h>
 
 using namespace std::chrono_literals;
 
@@ -44,49 +36,17 @@ std::string text(const QRectF &r)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
-class BoardWindowTest : public StoreTest {
+class BoardWindowTest : public AppWindowTest {
 protected:
-    BoardWindowTest()
-    {
-        // The first-run sheets are not what this test looks at.
-        for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
-            defaults.setBoolean(QString::fromLatin1(key), true);
-        BoardLayouts::store(defaults, BoardLayout::zones);
-    }
-
-    std::unique_ptr<CorvaneApp> startApp()
-    {
-        auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
-        app->delegate().setAsk([](const QuitQuestion &) { return true; });
-        app->delegate().setQuit([] {});
-        app->start();
-        window = app->mainWindow();
-        window->resize(1400, 900);
-        EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 30s))
-            << store->phase.peek().message().toStdString();
-        return app;
-    }
+    BoardWindowTest() { BoardLayouts::store(defaults, BoardLayout::zones); }
 
     BoardCanvas *board() const { return dynamic_cast<BoardCanvas *>(store->canvas()); }
-
-    void screen(const QString &name)
-    {
-        waitUntil([] { return false; }, 300ms);
-        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
-        EXPECT_TRUE(window->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
-    }
 
     // Waits until the camera has stopped.
     bool still() const
     {
         return waitUntil([&] { return !board()->camera().moving(); }, 5s);
     }
-
-    void create(const QJsonObject &body) { QCoro::waitFor(store->create(body)); }
-
-    ScopedEnv runner{"CORVANE_RUNNER", QStringLiteral(CORVANE_LOCAL_RUNNER)};
-    ScopedEnv shell{"SHELL", QStringLiteral("/bin/sh")};
-    RootView *window = nullptr;
 };
 
 TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
