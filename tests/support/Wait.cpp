@@ -25,4 +25,11 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     return true;
 }
 
+void runQueued()
+{
+    // Views follow a change through a queued call that queues the re-read: two hops, and room to spare.
+    for (int hop = 0; hop < 8; ++hop)
+        QCoreApplication::processEvents();
+}
+
 } // namespace corvane::test
