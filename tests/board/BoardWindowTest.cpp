@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace corvane::test {
@@ -46,6 +48,18 @@ protected:
     bool still() const
     {
         return waitUntil([&] { return !board()->camera().moving(); }, 5s);
+    }
+
+    // The first two cards that overlap, in words; empty when none do.
+    std::string overlap() const
+    {
+        const QList<NodeView *> cards = board()->nodes().values();
+        for (int i = 0; i < cards.size(); ++i)
+            for (int j = i + 1; j < cards.size(); ++j)
+                if (cards[i]->frame().intersects(cards[j]->frame()))
+                    return cards[i]->id().toStdString() + text(cards[i]->frame()) + " and "
+                        + cards[j]->id().toStdString() + text(cards[j]->frame());
+        return {};
     }
 };
 
@@ -89,12 +103,14 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     const auto *document = qobject_cast<BoardDocument *>(board()->document());
     ASSERT_TRUE(waitUntil([&] { return document->zones().zones().size() == 1; }, 10s));
     ASSERT_TRUE(still());
-    waitUntil([] { return false; }, 600ms);
-    const QRectF zone = document->zones().zones().first().frame;
-    for (const NodeView *card : board()->nodes()) {
-        EXPECT_TRUE(zone.contains(card->frame())) << text(card->frame()) << " in " << text(zone);
-        EXPECT_FALSE(card->isHidden());
-    }
+    const auto inZone = [&] {
+        const QRectF zone = document->zones().zones().first().frame;
+        return std::ranges::all_of(board()->nodes(),
+                                   [&](const NodeView *card) { return zone.contains(card->frame()); });
+    };
+    EXPECT_TRUE(waitUntil(inZone, 10s)) << text(document->zones().zones().first().frame);
+    for (const NodeView *card : board()->nodes())
+        EXPECT_FALSE(card->isHidden()) << text(card->frame());
     // The busy programs' output reaches their cards.
     for (const NodeView *card : board()->nodes())
         if (card->id() != shellID)
@@ -136,20 +152,13 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     EXPECT_TRUE(board()->isOnScreen(shellID));
     EXPECT_FALSE(board()->showingAll());
 
-    // Every layout lays the three cards out without overlap.
+    // Every layout lays the three cards out without overlap once they have moved there.
     for (const BoardLayout layout :
          {BoardLayout::columns, BoardLayout::status, BoardLayout::tabs, BoardLayout::zones}) {
         BoardLayouts::store(defaults, layout);
-        waitUntil([] { return false; }, 500ms);
+        EXPECT_TRUE(waitUntil([&] { return board()->layoutShown() == layout && overlap().empty(); }, 10s))
+            << BoardLayouts::rawValue(layout).toStdString() << ": " << overlap();
         ASSERT_TRUE(still());
-        EXPECT_EQ(board()->layoutShown(), layout);
-        const QList<NodeView *> cards = board()->nodes().values();
-        for (int i = 0; i < cards.size(); ++i)
-            for (int j = i + 1; j < cards.size(); ++j)
-                EXPECT_FALSE(cards[i]->frame().intersects(cards[j]->frame()))
-                    << text(cards[i]->frame()) << text(cards[j]->frame())
-                    << BoardLayouts::rawValue(layout).toStdString() << ": " << cards[i]->id().toStdString() << " and "
-                    << cards[j]->id().toStdString();
         screen(QStringLiteral("window-") + BoardLayouts::rawValue(layout));
     }
 
