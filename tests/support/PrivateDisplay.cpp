@@ -43,6 +43,8 @@ PrivateDisplay::PrivateDisplay()
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return;
+    // Made before the fork: the child only calls what is safe between fork and exec.
+    const std::string fd = std::to_string(pipeFds[1]);
     const pid_t parent = getpid();
     m_server = fork();
     if (m_server == 0) {
@@ -54,7 +56,6 @@ PrivateDisplay::PrivateDisplay()
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        const std::string fd = std::to_string(pipeFds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
                static_cast<char *>(nullptr));
         _exit(127);
