@@ -221,8 +221,11 @@ QCoro::Task<> Store::create(QJsonObject body)
         const auto id = co_await guarded(this, api::createAgent(runner, body));
         if (!id)
             co_return;
-        const QList<Agent> &agents = snapshot.peek().agents;
-        if (std::any_of(agents.begin(), agents.end(), [&](const Agent &agent) { return agent.id == *id; }))
+        // The runner's news of the agent may come before or after this reply, and the board
+        // makes its card over the next frames: until the card stands, the board takes the
+        // focus over once it does.
+        const CanvasHost *board = canvas();
+        if (snapshot.peek().findAgent(*id) && (!board || board->canFly(*id)))
             focus(*id);
         else
             m_navigation.setPendingFocus(*id);

@@ -45,6 +45,7 @@ QStringList texts(const QMenu &menu)
 void settle()
 {
     corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
+    corvane::test::runQueued();
 }
 
 } // namespace

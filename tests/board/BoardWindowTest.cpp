@@ -3,27 +3,21 @@
 // pause, in one project's zone; typing into the shell, far mode, fit, flight,
 // every layout, and a moved card that survives a restart. Pictures land in the
 // build's screens/board folder.
-#include "../store/StoreFixture.h"
-
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
-#include "platform/Defaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
-#include "shell/RootView.h"
 #include "store/BoardLayout.h"
-#include "support/FakeRunner.h"
-#include "support/ScopedEnv.h"
+#include "support/AppWindowTest.h"
+#include "support/Wait.h"
 
-#include <QDialog>
-#include <QDir>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <qcoro/qcorotask.h>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -44,37 +38,11 @@ std::string text(const QRectF &r)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
-class BoardWindowTest : public StoreTest {
+class BoardWindowTest : public AppWindowTest {
 protected:
-    BoardWindowTest()
-    {
-        // The first-run sheets are not what this test looks at.
-        for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
-            defaults.setBoolean(QString::fromLatin1(key), true);
-        BoardLayouts::store(defaults, BoardLayout::zones);
-    }
-
-    std::unique_ptr<CorvaneApp> startApp()
-    {
-        auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
-        app->delegate().setAsk([](const QuitQuestion &) { return true; });
-        app->delegate().setQuit([] {});
-        app->start();
-        window = app->mainWindow();
-        window->resize(1400, 900);
-        EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 30s))
-            << store->phase.peek().message().toStdString();
-        return app;
-    }
+    BoardWindowTest() { BoardLayouts::store(defaults, BoardLayout::zones); }
 
     BoardCanvas *board() const { return dynamic_cast<BoardCanvas *>(store->canvas()); }
-
-    void screen(const QString &name)
-    {
-        waitUntil([] { return false; }, 300ms);
-        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
-        EXPECT_TRUE(window->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
-    }
 
     // Waits until the camera has stopped.
     bool still() const
@@ -82,11 +50,17 @@ protected:
         return waitUntil([&] { return !board()->camera().moving(); }, 5s);
     }
 
-    void create(const QJsonObject &body) { QCoro::waitFor(store->create(body)); }
-
-    ScopedEnv runner{"CORVANE_RUNNER", QStringLiteral(CORVANE_LOCAL_RUNNER)};
-    ScopedEnv shell{"SHELL", QStringLiteral("/bin/sh")};
-    RootView *window = nullptr;
+    // The first two cards that overlap, in words; empty when none do.
+    std::string overlap() const
+    {
+        const QList<NodeView *> cards = board()->nodes().values();
+        for (int i = 0; i < cards.size(); ++i)
+            for (int j = i + 1; j < cards.size(); ++j)
+                if (cards[i]->frame().intersects(cards[j]->frame()))
+                    return cards[i]->id().toStdString() + text(cards[i]->frame()) + " and "
+                        + cards[j]->id().toStdString() + text(cards[j]->frame());
+        return {};
+    }
 };
 
 TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
@@ -129,12 +103,14 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     const auto *document = qobject_cast<BoardDocument *>(board()->document());
     ASSERT_TRUE(waitUntil([&] { return document->zones().zones().size() == 1; }, 10s));
     ASSERT_TRUE(still());
-    waitUntil([] { return false; }, 600ms);
-    const QRectF zone = document->zones().zones().first().frame;
-    for (const NodeView *card : board()->nodes()) {
-        EXPECT_TRUE(zone.contains(card->frame())) << text(card->frame()) << " in " << text(zone);
-        EXPECT_FALSE(card->isHidden());
-    }
+    const auto inZone = [&] {
+        const QRectF zone = document->zones().zones().first().frame;
+        return std::ranges::all_of(board()->nodes(),
+                                   [&](const NodeView *card) { return zone.contains(card->frame()); });
+    };
+    EXPECT_TRUE(waitUntil(inZone, 10s)) << text(document->zones().zones().first().frame);
+    for (const NodeView *card : board()->nodes())
+        EXPECT_FALSE(card->isHidden()) << text(card->frame());
     // The busy programs' output reaches their cards.
     for (const NodeView *card : board()->nodes())
         if (card->id() != shellID)
@@ -176,20 +152,13 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     EXPECT_TRUE(board()->isOnScreen(shellID));
     EXPECT_FALSE(board()->showingAll());
 
-    // Every layout lays the three cards out without overlap.
+    // Every layout lays the three cards out without overlap once they have moved there.
     for (const BoardLayout layout :
          {BoardLayout::columns, BoardLayout::status, BoardLayout::tabs, BoardLayout::zones}) {
         BoardLayouts::store(defaults, layout);
-        waitUntil([] { return false; }, 500ms);
+        EXPECT_TRUE(waitUntil([&] { return board()->layoutShown() == layout && overlap().empty(); }, 10s))
+            << BoardLayouts::rawValue(layout).toStdString() << ": " << overlap();
         ASSERT_TRUE(still());
-        EXPECT_EQ(board()->layoutShown(), layout);
-        const QList<NodeView *> cards = board()->nodes().values();
-        for (int i = 0; i < cards.size(); ++i)
-            for (int j = i + 1; j < cards.size(); ++j)
-                EXPECT_FALSE(cards[i]->frame().intersects(cards[j]->frame()))
-                    << text(cards[i]->frame()) << text(cards[j]->frame())
-                    << BoardLayouts::rawValue(layout).toStdString() << ": " << cards[i]->id().toStdString() << " and "
-                    << cards[j]->id().toStdString();
         screen(QStringLiteral("window-") + BoardLayouts::rawValue(layout));
     }
 

@@ -3,8 +3,6 @@
 // keys, folds and pins that outlive a restart, the git chip with the real branch, and
 // a push to a local bare remote from the chip's detail. Pictures land in the build's
 // screens/sidebar folder.
-#include "../store/StoreFixture.h"
-
 #include "platform/Defaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
@@ -14,7 +12,7 @@
 #include "sidebar/Sidebar.h"
 #include "sidebar/SidebarArrangement.h"
 #include "sidebar/TreeView.h"
-#include "support/ScopedEnv.h"
+#include "support/AppWindowTest.h"
 #include "support/Wait.h"
 
 #include <QAbstractButton>
@@ -24,8 +22,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <qcoro/qcorotask.h>
 
 using namespace std::chrono_literals;
 
@@ -47,37 +43,8 @@ QString git(const QString &directory, QStringList arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-class SidebarWindowTest : public StoreTest {
+class SidebarWindowTest : public AppWindowTest {
 protected:
-    SidebarWindowTest()
-    {
-        for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
-            defaults.setBoolean(QString::fromLatin1(key), true);
-    }
-
-    std::unique_ptr<CorvaneApp> startApp()
-    {
-        auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
-        app->delegate().setAsk([](const QuitQuestion &) { return true; });
-        app->delegate().setQuit([] {});
-        app->start();
-        window = app->mainWindow();
-        window->resize(1400, 900);
-        EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 30s))
-            << store->phase.peek().message().toStdString();
-        return app;
-    }
-
-    // A picture of the window, or of a popover, which is a window of its own.
-    void screen(const QString &name, QWidget *shown = nullptr)
-    {
-        waitUntil([] { return false; }, 300ms);
-        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
-        EXPECT_TRUE((shown ? shown : window)
-                        ->grab()
-                        .save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
-    }
-
     TreeView &tree() const { return *window->findChild<Sidebar *>()->tree(); }
 
     // The tree's rows as words, projects by name.
@@ -106,12 +73,6 @@ protected:
                 return project.id;
         return {};
     }
-
-    void create(const QJsonObject &body) { QCoro::waitFor(store->create(body)); }
-
-    ScopedEnv runner{"CORVANE_RUNNER", QStringLiteral(CORVANE_LOCAL_RUNNER)};
-    ScopedEnv shell{"SHELL", QStringLiteral("/bin/sh")};
-    RootView *window = nullptr;
 };
 
 TEST_F(SidebarWindowTest, TwoGitProjectsThreeAgentsAndAPushFromTheChip)

@@ -415,13 +415,22 @@ TEST_F(ActionsTest, CreatingSetsTheCardFrameAndFocusesTheNewAgent)
     EXPECT_EQ(defaults.string(QStringLiteral("lastProject")), QStringLiteral("p1"));
     EXPECT_EQ(store->pendingFocus(), QStringLiteral("n1"));
 
+    // The runner told of the agent before it answered, and the board has not made its card yet.
+    store->clearPendingFocus();
     store->apply(snapshotOf({agent(QStringLiteral("n1"), Status::starting)}));
     store->setCanvas(&canvas, &canvas);
-    canvas.shown = {QStringLiteral("n1")};
     QCoro::waitFor(store->create(json(R"({"kind":"shell"})")));
     EXPECT_EQ(sent(2)[1].json(), json(R"({"kind":"shell","x":40,"y":60,"w":640,"h":400})"));
+    EXPECT_EQ(store->pendingFocus(), QStringLiteral("n1"));
+    EXPECT_FALSE(canvas.calls.contains(QStringLiteral("fly n1 focus")));
+
+    // Its card stands already.
+    store->clearPendingFocus();
+    canvas.shown = {QStringLiteral("n1")};
+    QCoro::waitFor(store->create(json(R"({"kind":"shell"})")));
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("n1"));
     EXPECT_EQ(canvas.calls.last(), QStringLiteral("fly n1 focus"));
+    EXPECT_FALSE(store->pendingFocus());
 }
 
 TEST_F(ActionsTest, ArchivingTheReviewedAgentsCanBeUndone)

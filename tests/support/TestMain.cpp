@@ -1,6 +1,10 @@
 #include "platform/Appearance.h"
 #include "support/TestEnvironment.h"
 
+#ifdef CORVANE_TEST_DISPLAY
+#include "support/PrivateDisplay.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
@@ -55,6 +59,8 @@ int main(int argc, char **argv)
     // Widgets paint the same offscreen, and there no window manager decides for them.
     // Only tests that need a real display (the embedded browser, real windows) keep it.
 #ifdef CORVANE_TEST_DISPLAY
+    // Outlives the application object, which must disconnect before the server goes.
+    const corvane::test::PrivateDisplay display;
     const bool offscreen = !qEnvironmentVariableIsSet("DISPLAY");
 #else
     const bool offscreen = true;

@@ -15,11 +15,21 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     QTimer tick;
     tick.start(10);
     while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
+        // Work already queued runs before the deadline counts, and the condition gets a last
+        // look after it: on a loaded machine the whole time-out can pass before this process
+        // has the processor again.
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (deadline.hasExpired())
+            return condition();
     }
     return true;
+}
+
+void runQueued()
+{
+    // Views follow a change through a queued call that queues the re-read: two hops, and room to spare.
+    for (int hop = 0; hop < 8; ++hop)
+        QCoreApplication::processEvents();
 }
 
 } // namespace corvane::test

@@ -1,0 +1,56 @@
+#include "support/AppWindowTest.h"
+
+#include "platform/Defaults.h"
+#include "shell/AppDelegate.h"
+#include "shell/CorvaneApp.h"
+#include "shell/LaunchServices.h"
+#include "shell/RootView.h"
+#include "shell/ShellViews.h"
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QPixmap>
+
+#include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+
+AppWindowTest::AppWindowTest()
+    : m_runner("CORVANE_RUNNER", QStringLiteral(CORVANE_LOCAL_RUNNER)), m_shell("SHELL", QStringLiteral("/bin/sh"))
+{
+    for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
+        defaults.setBoolean(QString::fromLatin1(key), true);
+}
+
+AppWindowTest::~AppWindowTest() = default;
+
+std::unique_ptr<CorvaneApp> AppWindowTest::startApp()
+{
+    auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
+    app->delegate().setAsk([](const QuitQuestion &) { return true; });
+    app->delegate().setQuit([] {});
+    app->start();
+    window = app->mainWindow();
+    window->resize(1400, 900);
+    EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 30s))
+        << store->phase.peek().message().toStdString();
+    return app;
+}
+
+void AppWindowTest::screen(const QString &name, QWidget *shown)
+{
+    // Let the last changes paint.
+    waitUntil([] { return false; }, 300ms);
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    EXPECT_TRUE(
+        (shown ? shown : window)->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+}
+
+void AppWindowTest::create(const QJsonObject &body)
+{
+    QCoro::waitFor(store->create(body));
+}
+
+} // namespace corvane::test

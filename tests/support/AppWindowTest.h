@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/StoreFixture.h"
+#include "support/ScopedEnv.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace corvane {
+class CorvaneApp;
+class RootView;
+} // namespace corvane
+
+namespace corvane::test {
+
+// The whole application in its real window, against the stand-in runner that the test
+// program names (CORVANE_LOCAL_RUNNER), past the first-run sheets. Pictures land in the
+// folder the test program names (CORVANE_SCREENS_DIR).
+class AppWindowTest : public StoreTest {
+protected:
+    AppWindowTest();
+    ~AppWindowTest() override;
+
+    // Starts the application, which starts its runner, and waits until it is ready.
+    std::unique_ptr<CorvaneApp> startApp();
+
+    // A picture of the window, or of a popover, which is a window of its own.
+    void screen(const QString &name, QWidget *shown = nullptr);
+
+    void create(const QJsonObject &body);
+
+    RootView *window = nullptr;
+
+private:
+    ScopedEnv m_runner;
+    ScopedEnv m_shell;
+};
+
+} // namespace corvane::test
