@@ -670,9 +670,10 @@ void TermScreen::noteWrap(TermPos pos, int width)
 
 void TermScreen::setCursor(TermPos pos)
 {
-    // At the margin the cursor waits on the last column until the next character wraps;
-    // any other move means the next line is not a continuation.
-    if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col != cols() - 1))
+    // At the margin the cursor waits until the next character wraps: on the last column, or on
+    // the one before after a wide character. Any other move means the next line is not a
+    // continuation.
+    if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col < cols() - 2))
         m_atMargin.reset();
     m_cursor = {std::clamp(pos.row, 0, rows() - 1), std::clamp(pos.col, 0, cols() - 1)};
 }
