@@ -181,6 +181,16 @@ std::string withoutColourSpaces(const TermCsi &csi)
     return out;
 }
 
+// Whether an ASCII character is followed by one that may join it.
+bool marksAfterAscii(std::string_view run)
+{
+    for (size_t i = 1; i < run.size(); ++i)
+        if (static_cast<unsigned char>(run[i]) >= 0x80 && static_cast<unsigned char>(run[i - 1]) < 0x80
+            && !knownLength(run.substr(i)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct TermEngine::Callbacks {
@@ -406,7 +416,7 @@ bool TermEngine::fastPathOpen() const
 
 bool TermEngine::text(std::string_view run)
 {
-    if (!fastPathOpen() || m_brokenUtf8) {
+    if (!fastPathOpen() || m_brokenUtf8 || (m_g0Designated && marksAfterAscii(run))) {
         m_singleShift = false;
         m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
         return false;
@@ -663,8 +673,15 @@ void TermEngine::handle(const TermCsi &csi)
     }
 }
 
-void TermEngine::escaped(std::string_view sequence)
+void TermEngine::escape(std::string_view sequence)
 {
+    // Programs designate ASCII to G0 at every reset of their attributes. In UTF-8, G0 holds
+    // ASCII already; once designated, libvterm reads G0 with a decoder that stops at the first
+    // byte past ASCII, and a combining mark after an ASCII letter on the last column then
+    // takes a cell of its own on the next line. Designating it again changes nothing else.
+    if (sequence == "\x1b(B" && m_asciiCharset && !m_g0Designated)
+        return;
+    write(sequence);
     if (sequence.size() == 1) {
         m_shifted = sequence[0] == 0x0E; // SO shifts out, SI back in
         return;
@@ -683,9 +700,10 @@ void TermEngine::escaped(std::string_view sequence)
     }
     const char intermediate = sequence[1];
     const char final = sequence.back();
-    if (intermediate == '(')
+    if (intermediate == '(') {
         m_asciiCharset = final == 'B';
-    else if (intermediate == '#' && final != '5' && final != '8')
+        m_g0Designated = true;
+    } else if (intermediate == '#' && final != '5' && final != '8')
         m_doubleWidthLines = true; // until a reset: lines keep their width otherwise
 }
 
@@ -695,6 +713,7 @@ void TermEngine::forgetModes()
     m_originMode = false;
     m_insertMode = false;
     m_asciiCharset = true;
+    m_g0Designated = false;
     m_shifted = false;
     m_singleShift = false;
     m_doubleWidthLines = false;
@@ -764,7 +783,11 @@ bool TermEngine::applyRendition(const TermCsi &csi)
         return false;
     if (std::any_of(csi.more.begin(), csi.more.begin() + csi.count, [](bool more) { return more; }))
         return false;
-    TermCell pen = m_screen.pen();
+    // Fields apart rather than a copy of the pen: storing into a copy's bit-field and then
+    // reading the copy whole stalls on every rendition.
+    TermCell &pen = m_screen.pen();
+    TermColor fg = pen.fg;
+    TermColor bg = pen.bg;
     uint16_t attrs = pen.attrs;
     const auto byte = [&](int i) {
         return i < csi.count && csi.params[size_t(i)] >= 0 && csi.params[size_t(i)] <= 255;
@@ -775,7 +798,7 @@ bool TermEngine::applyRendition(const TermCsi &csi)
         switch (code) {
         case 0:
             attrs = 0;
-            pen.fg = pen.bg = TermColor::standard();
+            fg = bg = TermColor::standard();
             break;
         case 1: attrs |= TermAttr::Bold; break;
         case 2: attrs |= TermAttr::Faint; break;
@@ -793,11 +816,11 @@ bool TermEngine::applyRendition(const TermCsi &csi)
         case 27: attrs &= ~TermAttr::Reverse; break;
         case 28: attrs &= ~TermAttr::Concealed; break;
         case 29: attrs &= ~TermAttr::Strike; break;
-        case 39: pen.fg = TermColor::standard(); break;
-        case 49: pen.bg = TermColor::standard(); break;
+        case 39: fg = TermColor::standard(); break;
+        case 49: bg = TermColor::standard(); break;
         case 38:
         case 48: {
-            TermColor &target = code == 38 ? pen.fg : pen.bg;
+            TermColor &target = code == 38 ? fg : bg;
             const int form = csi.param(i + 1, -1);
             if (form == 5 && byte(i + 2)) {
                 target = TermColor::indexed(uint8_t(csi.params[size_t(i + 2)]));
@@ -813,19 +836,20 @@ bool TermEngine::applyRendition(const TermCsi &csi)
         }
         default:
             if (code >= 30 && code <= 37)
-                pen.fg = TermColor::indexed(uint8_t(code - 30));
+                fg = TermColor::indexed(uint8_t(code - 30));
             else if (code >= 40 && code <= 47)
-                pen.bg = TermColor::indexed(uint8_t(code - 40));
+                bg = TermColor::indexed(uint8_t(code - 40));
             else if (code >= 90 && code <= 97)
-                pen.fg = TermColor::indexed(uint8_t(code - 90 + 8));
+                fg = TermColor::indexed(uint8_t(code - 90 + 8));
             else if (code >= 100 && code <= 107)
-                pen.bg = TermColor::indexed(uint8_t(code - 100 + 8));
+                bg = TermColor::indexed(uint8_t(code - 100 + 8));
             else
                 return false;
         }
     }
+    pen.fg = fg;
+    pen.bg = bg;
     pen.attrs = attrs;
-    m_screen.pen() = pen;
     return true;
 }
 

@@ -73,7 +73,7 @@ private:
     bool lineBreak(char control) override;
     TermScanner::Action classify(const TermCsi &csi) override;
     void handle(const TermCsi &csi) override;
-    void escaped(std::string_view sequence) override;
+    void escape(std::string_view sequence) override;
 
     // To libvterm, after telling it of text written past it.
     void write(std::string_view bytes);
@@ -131,6 +131,11 @@ private:
     int m_scrollBottom = 0;
     // G0 is ASCII and in use: printable ASCII prints as itself.
     bool m_asciiCharset = true;
+    // libvterm's G0 was designated a charset, ASCII included: it then reads text starting in
+    // ASCII only up to the first byte past it, so that a combining mark after an ASCII
+    // character comes apart from it on the last column. Text with such marks goes to libvterm
+    // as it comes, where it would come apart the same way.
+    bool m_g0Designated = false;
     bool m_shifted = false;
     bool m_singleShift = false;
     bool m_doubleWidthLines = false;

@@ -133,8 +133,9 @@ void TermScanner::ground(const char *p, const char *end, const char *dataEnd, Si
         const char *run = p;
         while (run < end && !isText(*run)) {
             if (*run == 0x0E || *run == 0x0F) {
-                flush(run + 1, sink);
-                sink.escaped(std::string_view(run, 1));
+                flush(run, sink);
+                m_passFrom = run + 1;
+                sink.escape(std::string_view(run, 1));
             } else if (*run == '\r' || *run == '\n') {
                 flush(run, sink);
                 if (sink.lineBreak(*run))
@@ -197,8 +198,9 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
             return q + 1;
         }
         if (q < end) {
-            flush(q + 1, sink);
-            sink.escaped(std::string_view(esc, size_t(q + 1 - esc)));
+            flush(esc, sink);
+            m_passFrom = q + 1;
+            sink.escape(std::string_view(esc, size_t(q + 1 - esc)));
             return q + 1;
         }
         flush(esc, sink);
@@ -221,8 +223,9 @@ const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
         m_passFrom = esc + 1;
         return esc + 1;
     }
-    flush(esc + 2, sink);
-    sink.escaped(std::string_view(esc, 2));
+    flush(esc, sink);
+    m_passFrom = esc + 2;
+    sink.escape(std::string_view(esc, 2));
     return esc + 2;
 }
 

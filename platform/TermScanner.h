@@ -54,8 +54,9 @@ public:
         // What to do with a control sequence; Handle calls handle() in its place.
         virtual Action classify(const TermCsi &csi) = 0;
         virtual void handle(const TermCsi &csi) = 0;
-        // After an escape (ESC, intermediates, final) or a shift (SO, SI) was passed on.
-        virtual void escaped(std::string_view sequence) = 0;
+        // An escape (ESC, intermediates, final) or a shift (SO, SI), for the sink to pass on
+        // (or leave out) and follow.
+        virtual void escape(std::string_view sequence) = 0;
 
     protected:
         ~Sink() = default;

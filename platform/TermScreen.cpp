@@ -101,6 +101,11 @@ uint8_t *putChar(uint8_t *out, char32_t ch)
     return putNumber(out, uint32_t(ch));
 }
 
+// In the characters, a number no character is written as (zero in two bytes): the character
+// before it comes again as many more times as the number after it says. Rules and bars of
+// box-drawing characters take a few bytes this way.
+constexpr uint8_t kRepeat[] = {0x80, 0x00};
+
 uint32_t takeNumber(const uint8_t *&in)
 {
     uint32_t value = 0;
@@ -239,7 +244,7 @@ void TermRow::clear(int cols, const TermCell &blank)
 // Layout: cell count; runs of one look (length, look) covering the cells;
 // the characters; cells whose width is not 1 as (distance from the last one + 1, width), ended
 // by 0; the count of combining marks, then each as (column, count, characters).
-TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scratch)
+TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scratch, TermPackedArena &arena)
 {
     TermPackedRow packed;
     packed.m_cols = uint32_t(row.cells.size());
@@ -256,14 +261,33 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
     size_t markBytes = kMaxNumberBytes;
     for (const auto &[col, chars] : row.marks)
         markBytes += (2 + chars.size()) * kMaxNumberBytes;
-    const size_t bound = n * (kRunBytes + kMaxNumberBytes + kMaxNumberBytes + 1) + 1 + markBytes;
+    // A repeat takes two bytes and a number, once at most for two characters.
+    const size_t bound = n * (kRunBytes + kMaxNumberBytes + kMaxNumberBytes + 1) + 2 + kMaxNumberBytes + 1 + markBytes;
     if (scratch.size() < bound)
         scratch.resize(bound);
     uint8_t *const runsStart = scratch.data();
     uint8_t *const charsStart = runsStart + n * kRunBytes;
-    uint8_t *const widthsStart = charsStart + n * kMaxNumberBytes;
+    uint8_t *const widthsStart = charsStart + n * kMaxNumberBytes + 2 + kMaxNumberBytes;
     uint8_t *runs = runsStart;
     uint8_t *chars = charsStart;
+    // A character beyond ASCII that comes again is counted rather than written.
+    char32_t last = 0;
+    uint32_t repeats = 0;
+    const auto endRepeats = [&] {
+        chars = std::copy_n(kRepeat, 2, chars);
+        chars = putNumber(chars, repeats);
+        repeats = 0;
+    };
+    const auto putOne = [&](char32_t ch) {
+        if (ch == last && ch >= 0x80) {
+            ++repeats;
+            return;
+        }
+        if (repeats)
+            endRepeats();
+        last = ch;
+        chars = putChar(chars, ch);
+    };
     uint8_t *widths = widthsStart;
     size_t runFrom = 0;
     size_t lastOdd = 0;
@@ -274,12 +298,15 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
         while (col + 4 <= n && allPlain(cells + col, plain)) {
             const TermCell *four = cells + col;
             if ((four[0].ch | four[1].ch | four[2].ch | four[3].ch) < 0x80) {
+                if (repeats)
+                    endRepeats();
                 for (size_t k = 0; k < 4; ++k)
                     chars[k] = uint8_t(four[k].ch);
                 chars += 4;
+                last = four[3].ch;
             } else {
                 for (size_t k = 0; k < 4; ++k)
-                    chars = putChar(chars, four[k].ch);
+                    putOne(four[k].ch);
             }
             col += 4;
         }
@@ -287,7 +314,7 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
             break;
         const TermCell &cell = cells[col];
         if (sameBits(wordsOf(cell), plain, kPlainBits)) {
-            chars = putChar(chars, cell.ch);
+            putOne(cell.ch);
             continue;
         }
         if (!sameRun(cell, cells[runFrom])) {
@@ -296,13 +323,15 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
             runFrom = col;
             plain = plainCellOf(cell);
         }
-        chars = putChar(chars, cell.ch);
+        putOne(cell.ch);
         if (cell.width != 1) [[unlikely]] {
             widths = putNumber(widths, uint32_t(col - lastOdd + 1));
             *widths++ = uint8_t(cell.width);
             lastOdd = col;
         }
     }
+    if (repeats)
+        endRepeats();
     if (n > 0) {
         runs = putNumber(runs, uint32_t(n - runFrom));
         runs = putLook(runs, cells[runFrom]);
@@ -321,8 +350,8 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint8_t> &scra
     const size_t runsSize = size_t(runs - runsStart);
     const size_t charsSize = size_t(chars - charsStart);
     const size_t restSize = size_t(widths - widthsStart);
-    packed.m_data = std::make_unique_for_overwrite<uint8_t[]>(countSize + runsSize + charsSize + restSize);
-    uint8_t *out = packed.m_data.get();
+    uint8_t *out = arena.allocate(countSize + runsSize + charsSize + restSize, packed.m_block);
+    packed.m_data = out;
     out = std::copy_n(count, countSize, out);
     out = std::copy_n(runsStart, runsSize, out);
     out = std::copy_n(charsStart, charsSize, out);
@@ -338,7 +367,7 @@ void TermPackedRow::unpack(TermRow &row) const
     row.used = 0;
     if (!m_data)
         return;
-    const uint8_t *in = m_data.get();
+    const uint8_t *in = m_data;
     const uint32_t n = takeNumber(in);
     TermCell *cells = row.cells.data();
     for (uint32_t col = 0; col < n;) {
@@ -347,8 +376,21 @@ void TermPackedRow::unpack(TermRow &row) const
         std::fill_n(cells + col, length, look);
         col += length;
     }
-    for (uint32_t col = 0; col < n; ++col)
-        cells[col].ch = char32_t(*in < 0x80 ? *in++ : takeNumber(in));
+    for (uint32_t col = 0; col < n; ++col) {
+        if (*in < 0x80) [[likely]] {
+            cells[col].ch = *in++;
+            continue;
+        }
+        const char32_t ch = takeNumber(in);
+        if (ch != 0) {
+            cells[col].ch = ch;
+            continue;
+        }
+        const uint32_t repeats = std::min(takeNumber(in), n - col);
+        for (uint32_t k = 0; k < repeats; ++k)
+            cells[col + k].ch = cells[col - 1].ch;
+        col += repeats - 1;
+    }
     for (uint32_t col = 0, step; (step = takeNumber(in)) != 0;) {
         col += step - 1;
         cells[col].width = *in++;
@@ -363,6 +405,44 @@ void TermPackedRow::unpack(TermRow &row) const
         row.marks.emplace_back(col, std::move(chars));
     }
     row.used = int(n);
+}
+
+void TermPackedRow::release(TermPackedArena &arena)
+{
+    if (m_data)
+        arena.release(m_block);
+    m_data = nullptr;
+}
+
+uint8_t *TermPackedArena::allocate(size_t size, uint32_t &block)
+{
+    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < size) {
+        // Small at first, since most terminals keep little; larger as the scroll-back fills.
+        constexpr size_t kFirst = 4 << 10;
+        constexpr size_t kLargest = 64 << 10;
+        const size_t grown = m_blocks.empty() ? kFirst : std::min(kLargest, m_blocks.back().size * 2);
+        Block &added = m_blocks.emplace_back();
+        added.size = std::max(grown, size);
+        added.data = std::make_unique_for_overwrite<uint8_t[]>(added.size);
+    }
+    Block &last = m_blocks.back();
+    uint8_t *at = last.data.get() + last.used;
+    last.used += size;
+    ++last.rows;
+    block = m_first + uint32_t(m_blocks.size() - 1);
+    return at;
+}
+
+void TermPackedArena::release(uint32_t block)
+{
+    --m_blocks[block - m_first].rows;
+    // The newest block stays for the rows to come.
+    while (m_blocks.size() > 1 && m_blocks.front().rows == 0) {
+        m_blocks.pop_front();
+        ++m_first;
+    }
+    if (m_blocks.size() == 1 && m_blocks.front().rows == 0)
+        m_blocks.front().used = 0;
 }
 
 TermBuffer::TermBuffer(int rows, int cols, int scrollback)
@@ -416,7 +496,7 @@ void TermBuffer::pushHistory(const TermRow &row)
         ++m_dropped;
         return;
     }
-    TermPackedRow packed = TermPackedRow::pack(row, m_packScratch);
+    TermPackedRow packed = TermPackedRow::pack(row, m_packScratch, m_arena);
     if (m_historyCount < int(m_history.size())) {
         m_history[historySlot(m_historyCount++)] = std::move(packed);
     } else if (int(m_history.size()) < m_scrollback) {
@@ -426,6 +506,7 @@ void TermBuffer::pushHistory(const TermRow &row)
         m_history.push_back(std::move(packed));
         ++m_historyCount;
     } else {
+        m_history[m_historyHead].release(m_arena);
         m_history[m_historyHead] = std::move(packed);
         m_historyHead = wrap(m_historyHead + 1, m_history.size());
         ++m_dropped;
@@ -486,7 +567,7 @@ int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
         for (int i = 0; i < pull; ++i) {
             TermPackedRow &packed = m_history[historySlot(m_historyCount - pull + i)];
             packed.unpack(m_screen[size_t(i)]);
-            packed = TermPackedRow{};
+            packed.release(m_arena);
         }
         m_historyCount -= pull;
         forgetUnpacked();
@@ -515,6 +596,7 @@ void TermBuffer::dropScrollback()
 {
     m_dropped += m_historyCount;
     std::vector<TermPackedRow>().swap(m_history);
+    m_arena = TermPackedArena();
     m_historyHead = 0;
     m_historyCount = 0;
     forgetUnpacked();
@@ -670,9 +752,10 @@ void TermScreen::noteWrap(TermPos pos, int width)
 
 void TermScreen::setCursor(TermPos pos)
 {
-    // At the margin the cursor waits on the last column until the next character wraps;
-    // any other move means the next line is not a continuation.
-    if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col != cols() - 1))
+    // At the margin the cursor waits until the next character wraps: on the last column, or on
+    // the one before after a wide character. Any other move means the next line is not a
+    // continuation.
+    if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col < cols() - 2))
         m_atMargin.reset();
     m_cursor = {std::clamp(pos.row, 0, rows() - 1), std::clamp(pos.col, 0, cols() - 1)};
 }

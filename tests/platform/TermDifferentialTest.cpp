@@ -4,8 +4,9 @@
 // the wrap), a wide character over the halves of two others (libvterm leaves an orphaned
 // half), scroll margins that leave no region (we ignore them), faint, concealed and "CSI 3 J"
 // (libvterm has none of them), APC/PM/SOS (libvterm prints them), bytes that are not UTF-8 (a
-// character cut by the end of a write is held here), and resizing (we keep rows in the
-// scroll-back).
+// character cut by the end of a write is held here), resizing (we keep rows in the
+// scroll-back), and designating ASCII to G0 while it holds ASCII (libvterm then reads a letter
+// and its combining mark apart on the last column; we leave the designation out).
 #include "platform/TermEngine.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,21 @@ TEST(TermDifferential, LineBreaksTakeLibvtermsWay)
         {"ab\x1b"
          "c",
          0, "\r\n\x1b[3bx"},
+        // A carriage return with autowrap off, on the alternate screen after a soft reset.
+        {"\x1b[?7l\x1b[?1049h\x1b[!p", 0, "0123456789\rx"},
+        // A combining mark after the last column's character: once G0 was given a charset,
+        // libvterm reads an ASCII letter and its mark apart and wraps the mark.
+        {"\x1b(0\x1b(B", 0,
+         "01234567\xe2\x80\xa6"
+         "e\xcc\x81"},
+        {"\x1b(0\x1b(B", 0,
+         "01234567\xe2\x80\xa6"
+         "e\xcc\x81x"},
+        // A wide character on the last two columns, an escape, then a mark of its own: the
+        // line goes on in the next one.
+        {"", 0,
+         "01234567\xe6\xbc\xa2\x1b"
+         "7\xcc\x81"},
     };
     for (const Case &c : cases) {
         TermEngine fast(5, 10);

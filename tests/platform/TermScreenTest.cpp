@@ -220,6 +220,17 @@ TEST(TermScreen, RenderingMatchesXterm)
         // Text after a wide character that ends the line wraps.
         {{"01234567中", "ab"}, "01234567中", {1, 2}},
         {{"01234567中\x1b[2J", "ab"}, "", {1, 2}}, // an erase does not end the wait to wrap
+        // A combining mark joins the letter on the last column after ASCII was designated
+        // again, as programs do at every reset of their attributes.
+        {{"\x1b(B01234567\xe2\x80\xa6"
+          "e\xcc\x81"},
+         "01234567…e\u0301",
+         {0, 9}},
+        {{"\x1b(B\x1b"
+          "801234567\xe2\x80\xa6"
+          "e\xcc\x81"},
+         "01234567…e\u0301",
+         {0, 9}},
     };
     for (const auto &c : cases) {
         Screen t(4, 10);
