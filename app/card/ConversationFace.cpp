@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 #include <QSaveFile>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -157,8 +158,15 @@ protected:
 
 QWebEngineProfile &ConversationFace::profile()
 {
-    // No storage name: off the record, nothing of it reaches the disk.
-    static QWebEngineProfile *shared = new QWebEngineProfile(qApp);
+    static QWebEngineProfile *shared = [] {
+        // The pages draw into the window's own picture, like every other widget. Drawn through
+        // OpenGL textures instead, a single page switches its whole window to being composed
+        // through OpenGL at every frame for good, hidden or not: on a software renderer that
+        // costs more than the rest of a zoom frame. Set before the engine and its first view start.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // No storage name: off the record, nothing of it reaches the disk.
+        return new QWebEngineProfile(qApp);
+    }();
     return *shared;
 }
 
@@ -172,8 +180,9 @@ ConversationFace::ConversationFace(Store &store, Endpoint endpoint, QString agen
     , m_recognizer(std::move(recognizer))
 {
     setFocusPolicy(Qt::StrongFocus);
+    QWebEngineProfile &shared = profile();
     m_view = new QWebEngineView(this);
-    m_page = new FacePage(profile(), m_store, m_endpoint.base(), *m_files, m_view);
+    m_page = new FacePage(shared, m_store, m_endpoint.base(), *m_files, m_view);
     m_page->setBackgroundColor(Theme::tile.resolve(this));
 
     QWebEngineScript shim;

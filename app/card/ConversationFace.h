@@ -52,6 +52,7 @@ public:
     ~ConversationFace() override;
 
     // The one web profile all faces share: off the record, so nothing of the pages is kept.
+    // Every page is made with it: its first use has the pages drawn in software, as widgets.
     static QWebEngineProfile &profile();
 
     // Set by the card.

@@ -645,6 +645,13 @@ void NodeView::place(const QRect &geometry, double zoom)
         m_terminal->setZoom(zoom);
         if (m_visual)
             m_visual->setZoom(zoom);
+        // The controls are placed in card points times the zoom: they draw at the same scale, as
+        // the header's painted title and chips do.
+        for (GhostButton *button : {m_moreButton, m_searchButton, m_filesButton})
+            button->setZoom(zoom);
+        m_faceSwitch->setZoom(zoom);
+        for (QuickChip *chip : std::as_const(m_quickChips))
+            chip->setZoom(zoom);
     }
     // A resize lays the children out and a move takes the halo along; the children are laid
     // out once per step of a zoom, not once for the scale and again for the size.

@@ -58,27 +58,36 @@ QSize QuickChip::sizeHint() const
     return {labelWidth() + (m_symbol ? kIconRoom : 0) + 2 * kPadding, kHeight};
 }
 
+void QuickChip::setZoom(qreal zoom)
+{
+    if (zoom == m_zoom || zoom <= 0)
+        return;
+    m_zoom = zoom;
+    update();
+}
+
 void QuickChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_zoom, m_zoom);
     const bool dark = isDark(this);
     const QColor ink = hovering() ? palette().color(QPalette::WindowText) : BUI::text2.resolve(dark);
-    const QRectF body = rect();
+    const QRectF body(QPointF(), QSizeF(size()) / m_zoom);
     painter.fillPath(Painting::capsule(body), (hovering() ? Surface::hover : Surface::sunk).resolve(dark));
-    int x = kPadding;
+    qreal x = kPadding;
     if (m_symbol) {
-        const QPixmap icon = Icons::pixmap(*m_symbol, kIconSide, ink, devicePixelRatioF());
-        painter.drawPixmap(QPointF(x, (height() - kIconSide) / 2.0), icon);
+        const QPixmap icon = Icons::pixmap(*m_symbol, kIconSide, ink, devicePixelRatioF() * m_zoom);
+        painter.drawPixmap(QPointF(x, (body.height() - kIconSide) / 2), icon);
         x += kIconRoom;
     }
     painter.setPen(ink);
     painter.setFont(font());
     const int textHeight = QFontMetrics(font()).height();
-    painter.drawText(QRect(x, qRound((height() - textHeight) / 2.0), labelWidth(), textHeight),
+    painter.drawText(QRectF(x, qRound((body.height() - textHeight) / 2), labelWidth(), textHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
     if (hasFocus())
-        Painting::focusRing(painter, body, height() / 2.0);
+        Painting::focusRing(painter, body, body.height() / 2);
 }
 
 void QuickChip::mousePressEvent(QMouseEvent *event)

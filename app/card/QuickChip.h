@@ -10,7 +10,8 @@ namespace corvane {
 // One button of the card's row of quick keys: a 28-point capsule with an optional symbol and
 // a label (monospaced for a command). It reports a press on mouse down, and on Space or Return
 // when it has the keyboard focus; it takes the focus by Tab only where the desktop lets Tab
-// reach every control.
+// reach every control. Its measures are in card points: the card places it at them times its
+// zoom, and it paints scaled by the same zoom.
 class QuickChip : public HoverButton {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    void setZoom(qreal zoom);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -34,6 +36,7 @@ private:
     int labelWidth() const;
 
     std::optional<QString> m_symbol;
+    qreal m_zoom = 1;
 };
 
 } // namespace corvane

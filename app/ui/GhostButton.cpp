@@ -25,18 +25,29 @@ QSize GhostButton::sizeHint() const
     return {side, side};
 }
 
+void GhostButton::setZoom(qreal zoom)
+{
+    if (zoom == m_zoom || zoom <= 0)
+        return;
+    m_zoom = zoom;
+    update();
+}
+
 void GhostButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_zoom, m_zoom);
+    const QRectF box(QPointF(), QSizeF(size()) / m_zoom);
     const bool dark = isDark(this);
     if (hovering())
-        painter.fillPath(Painting::rounded(rect(), Radius::md), Surface::sunk.resolve(dark));
+        painter.fillPath(Painting::rounded(box, Radius::md), Surface::sunk.resolve(dark));
     const QColor tint = hovering() ? palette().color(QPalette::WindowText) : BUI::text2.resolve(dark);
-    const QPixmap icon = Icons::pixmap(m_symbol, m_size, tint, devicePixelRatioF());
-    painter.drawPixmap(QPointF((width() - m_size) / 2, (height() - m_size) / 2), icon);
+    // Drawn at the zoomed pixel density, so the scaled painter maps it one to one.
+    const QPixmap icon = Icons::pixmap(m_symbol, m_size, tint, devicePixelRatioF() * m_zoom);
+    painter.drawPixmap(QPointF((box.width() - m_size) / 2, (box.height() - m_size) / 2), icon);
     if (hasFocus())
-        Painting::focusRing(painter, rect(), Radius::md);
+        Painting::focusRing(painter, box, Radius::md);
 }
 
 } // namespace corvane

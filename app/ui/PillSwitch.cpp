@@ -45,12 +45,27 @@ QSize PillSwitch::sizeHint() const
     return QSize(int(width), ControlHeight::small);
 }
 
+QRectF PillSwitch::area() const
+{
+    return QRectF(QPointF(), QSizeF(size()) / m_zoom);
+}
+
 QRectF PillSwitch::thumbTarget() const
 {
     qreal x = inset;
     for (int i = 0; i < m_selected; ++i)
         x += segmentWidth(i);
-    return QRectF(x, inset, segmentWidth(m_selected), height() - 2 * inset);
+    return QRectF(x, inset, segmentWidth(m_selected), area().height() - 2 * inset);
+}
+
+void PillSwitch::setZoom(qreal zoom)
+{
+    if (zoom == m_zoom || zoom <= 0)
+        return;
+    m_zoom = zoom;
+    m_slide.stop();
+    m_thumb = thumbTarget();
+    update();
 }
 
 void PillSwitch::select(int index, bool animated)
@@ -110,7 +125,7 @@ void PillSwitch::keyPressEvent(QKeyEvent *event)
 
 void PillSwitch::mousePressEvent(QMouseEvent *event)
 {
-    const qreal x = event->position().x() - inset;
+    const qreal x = event->position().x() / m_zoom - inset;
     int hit = int(m_labels.size()) - 1;
     qreal total = 0;
     for (int i = 0; i < m_labels.size(); ++i) {
@@ -127,23 +142,25 @@ void PillSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_zoom, m_zoom);
+    const QRectF box = area();
     const bool dark = isDark(this);
-    painter.fillPath(Painting::capsule(rect()), Surface::sunk.resolve(dark));
+    painter.fillPath(Painting::capsule(box), Surface::sunk.resolve(dark));
     const qreal radius = m_thumb.height() / 2;
     painter.fillPath(Painting::rounded(m_thumb.translated(0, 1), radius), QColor::fromRgbF(0, 0, 0, 0.14));
     painter.fillPath(Painting::rounded(m_thumb, radius), Surface::raised.resolve(dark));
     Painting::strokeInside(painter, m_thumb, radius, Surface::line.resolve(dark), 0.5);
 
     painter.setFont(font());
-    qreal x = 2;
+    qreal x = inset;
     for (int i = 0; i < m_labels.size(); ++i) {
         const qreal w = segmentWidth(i);
         painter.setPen(i == m_selected ? palette().color(QPalette::WindowText) : BUI::text2.resolve(dark));
-        painter.drawText(QRectF(x, 0, w, height()), Qt::AlignCenter, m_labels[i]);
+        painter.drawText(QRectF(x, 0, w, box.height()), Qt::AlignCenter, m_labels[i]);
         x += w;
     }
     if (hasFocus())
-        Painting::focusRing(painter, rect(), height() / 2.0);
+        Painting::focusRing(painter, box, box.height() / 2);
 }
 
 } // namespace corvane

@@ -9,6 +9,10 @@ namespace corvane {
 // A segmented pill of text labels with a sliding raised thumb (the card's
 // face switch). `userChanged` reports only what the user does (click, key,
 // accessibility press), never select() called by code.
+//
+// Its measures (size hint, segments, thumb) are in points; the widget's pixels
+// are these times its zoom, so inside a zoomed card its labels, thumb and
+// spacing scale together with the card's painted header.
 class PillSwitch : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +25,9 @@ public:
     void select(int index, bool animated);
     // The accessibility press: cycles forward.
     void press();
+
+    // The owner places the widget at its size hint times `zoom`.
+    void setZoom(qreal zoom);
 
     qreal segmentWidth(int index) const;
     QRectF thumbRect() const { return m_thumb; }
@@ -39,11 +46,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // The widget's area in points.
+    QRectF area() const;
     QRectF thumbTarget() const;
     void userSelect(int index);
 
     QStringList m_labels;
     int m_selected = 0;
+    qreal m_zoom = 1;
     QRectF m_thumb;
     QVariantAnimation m_slide;
 };

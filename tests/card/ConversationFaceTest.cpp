@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickWidget>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -365,6 +366,11 @@ TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
     ConversationFace *page = card->conversation();
     ASSERT_TRUE(page);
     ASSERT_TRUE(loaded(*page));
+    // The page draws into the board's own picture: drawn through OpenGL textures, it would have
+    // the whole board composed through OpenGL at every frame, even while it is hidden.
+    const auto *surface = page->view()->findChild<QQuickWidget *>();
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
 
     js(page->view()->page(), "order.value='echo page-$((6*7))'; document.getElementById('order').requestSubmit()");
     ASSERT_TRUE(waitUntil([&] { return js(page->view()->page(), "out.textContent.includes('page-42')").toBool(); }));

@@ -7,6 +7,7 @@
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "card/PeekingMascot.h"
+#include "card/QuickChip.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
 #include "ui/GhostButton.h"
@@ -216,6 +217,69 @@ TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
     }
 }
 
+// The bounds of the ink (text, symbols) in a picture of a control on a dark card: the pixels
+// lighter than halfway between the picture's darkest and lightest.
+QRectF inkBounds(const QImage &picture)
+{
+    float darkest = 1;
+    float lightest = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const float lightness = picture.pixelColor(x, y).lightnessF();
+            darkest = std::min(darkest, lightness);
+            lightest = std::max(lightest, lightness);
+        }
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y).lightnessF() > (darkest + lightest) / 2)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// The card places its controls at their measures times the zoom; their labels and symbols must
+// scale with them, as the header's painted title does, or a label is cut short in its box (the
+// face switch's "Terminal" at 0.8) or a symbol shrinks in it.
+TEST_F(NodeViewTest, ControlsDrawAtTheCardsZoomWhereverItShowsThem)
+{
+    Board board(true);
+    board.resize(1200, 800);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::working);
+    NodeView *view = card(shown, &board);
+    update(view, shown);
+    board.show();
+    QList<QWidget *> controls{view->findChildren<PillSwitch *>().first()};
+    for (GhostButton *button : view->findChildren<GhostButton *>())
+        controls.append(button);
+    for (QuickChip *chip : view->findChildren<QuickChip *>())
+        controls.append(chip);
+    const auto inks = [&](double zoom) {
+        board.place(view, QPointF(30000, 30000), zoom);
+        QApplication::processEvents();
+        QList<QRectF> found;
+        for (QWidget *control : controls) {
+            EXPECT_TRUE(control->isVisible()) << control->accessibleName().toStdString() << " at " << zoom;
+            found.append(inkBounds(view->grab(control->geometry()).toImage()));
+        }
+        return found;
+    };
+    const QList<QRectF> atOne = inks(1);
+    // From the furthest zoom that still shows the card's face live to the closest; a pixel or two
+    // of give for how small text and symbols fall on the pixel grid.
+    constexpr double give = 2.5;
+    for (const double zoom : {0.6, 0.64, 0.8, 0.9, 1.25, 1.5}) {
+        const QList<QRectF> found = inks(zoom);
+        for (int i = 0; i < controls.size(); ++i) {
+            const QRectF want(atOne[i].topLeft() * zoom, atOne[i].size() * zoom);
+            const std::string what = controls[i]->accessibleName().toStdString();
+            EXPECT_NEAR(found[i].width(), want.width(), give) << what << " at " << zoom;
+            EXPECT_NEAR(found[i].height(), want.height(), give) << what << " at " << zoom;
+            EXPECT_NEAR(found[i].center().x(), want.center().x(), give) << what << " at " << zoom;
+            EXPECT_NEAR(found[i].center().y(), want.center().y(), give) << what << " at " << zoom;
+        }
+    }
+}
+
 TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
 {
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
@@ -305,7 +369,8 @@ TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
     canvas.board = nullptr;
 }
 
-// Pictures of cards near and far, in both appearances and every status, for a person to check.
+// Pictures of cards from far (0.5) to closest, in both appearances and every status, for a person
+// to check.
 TEST_F(NodeViewTest, Pictures)
 {
     const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/card");
@@ -313,9 +378,9 @@ TEST_F(NodeViewTest, Pictures)
     const Status statuses[] = {Status::working, Status::needsYou, Status::ready, Status::error, Status::stopped};
     for (const bool dark : {false, true}) {
         defaults.setString(QStringLiteral("tileLook"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        for (const double zoom : {1.0, 0.5}) {
+        for (const double zoom : {1.5, 1.0, 0.8, 0.6, 0.5}) {
             Board board(dark);
-            board.resize(zoom == 1.0 ? 1640 : 900, zoom == 1.0 ? 1600 : 820);
+            board.resize(int(1640 * zoom), int(1600 * zoom));
             int index = 0;
             for (const Status status : statuses) {
                 const Agent::Kind kind = index % 2 ? Agent::Kind::claude : Agent::Kind::cli;
@@ -356,7 +421,7 @@ TEST_F(NodeViewTest, Pictures)
             QApplication::processEvents();
             const QImage picture = board.grab().toImage();
             const QString name = QStringLiteral("%1/cards-%2-%3.png")
-                                     .arg(folder, zoom < 0.6 ? QStringLiteral("far") : QStringLiteral("near"),
+                                     .arg(folder, QString::number(zoom),
                                           dark ? QStringLiteral("dark") : QStringLiteral("light"));
             EXPECT_TRUE(picture.save(name)) << name.toStdString();
         }

@@ -92,6 +92,29 @@ TEST_F(CardControls, PillSwitchClicksHitSegmentsFromTheLeftEdge)
     EXPECT_EQ(reported, (std::vector<int>{1, 0}));
 }
 
+// Placed in a zoomed card, the switch keeps its measures in points: its thumb covers the same
+// segment and a click lands on the segment under it, at any zoom.
+TEST_F(CardControls, PillSwitchAtAZoomMeasuresInPoints)
+{
+    for (const qreal zoom : {0.6, 0.8, 1.5}) {
+        PillSwitch pill({QStringLiteral("Visual"), QStringLiteral("Terminal")});
+        watch(pill);
+        pill.setZoom(zoom);
+        pill.resize((QSizeF(pill.sizeHint()) * zoom).toSize());
+        pill.select(1, false);
+        const QRectF thumb = pill.thumbRect();
+        EXPECT_EQ(thumb.left(), 2 + pill.segmentWidth(0)) << zoom;
+        EXPECT_EQ(thumb.width(), pill.segmentWidth(1)) << zoom;
+        // The widget's height is whole pixels; the thumb fills it less the inset.
+        EXPECT_NEAR(thumb.height(), 22, 1 / zoom) << zoom;
+        // Near the right end of the first segment, then the left end of the second, in pixels.
+        clickAt(&pill, (2 + pill.segmentWidth(0) - 4) * zoom);
+        clickAt(&pill, (2 + pill.segmentWidth(0) + 4) * zoom);
+        EXPECT_EQ(reported, (std::vector<int>{0, 1})) << zoom;
+        reported.clear();
+    }
+}
+
 TEST_F(CardControls, PillSwitchThumbAndPaint)
 {
     PillSwitch pill({QStringLiteral("Visual"), QStringLiteral("Terminal")});
