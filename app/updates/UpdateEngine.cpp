@@ -85,9 +85,27 @@ QNetworkRequest UpdateEngine::request(const QUrl &url) const
     return request;
 }
 
+void UpdateEngine::setAutomatic(bool automatic)
+{
+    if (std::exchange(m_automatic, automatic) != automatic)
+        emit settingsChanged();
+}
+
+void UpdateEngine::setLastChecked(std::optional<QDateTime> when)
+{
+    if (std::exchange(m_lastChecked, std::move(when)) != m_lastChecked)
+        emit settingsChanged();
+}
+
 void UpdateEngine::check(bool manual)
 {
-    if (m_reply)
+    using Kind = UpdatePhase::Kind;
+    if (m_phase.kind == Kind::available || m_phase.kind == Kind::ready) {
+        if (manual)
+            emit detailWanted();
+        return;
+    }
+    if (m_reply || m_phase.kind == Kind::restarting)
         return;
     m_manual = manual;
     if (!m_canUpdate)
@@ -117,11 +135,16 @@ void UpdateEngine::readFeed()
         return fail(tr("No se pudo completar la actualización. Intenta más tarde."));
     const UpdateChoice choice{m_running, m_source.channel, *key};
     m_offer = choice.newest(FeedEntry::parse(reply->readAll()));
+    setLastChecked(QDateTime::currentDateTimeUtc());
     if (!m_offer && !m_manual)
         return setPhase(UpdatePhase::idle());
     if (!m_offer)
         return showFor({UpdatePhase::Kind::upToDate, {}, {}, {}}, std::chrono::seconds(4));
     setPhase(UpdatePhase::of(UpdatePhase::Kind::available, releaseOf(*m_offer)));
+    if (m_automatic || m_offer->critical)
+        return fetch();
+    if (m_manual)
+        emit detailWanted();
 }
 
 void UpdateEngine::download()
@@ -130,6 +153,11 @@ void UpdateEngine::download()
         return;
     // What happens from here on was asked for: its failures show.
     m_manual = true;
+    fetch();
+}
+
+void UpdateEngine::fetch()
+{
     if (!isNewer(m_offer->version, m_running))
         return fail(tr("Esa versión no es más nueva que la que usas; no se instaló."));
     QDir().mkpath(m_installation.root());
@@ -179,6 +207,8 @@ void UpdateEngine::finishDownload()
         return fail(problem);
     m_file.reset();
     setPhase(UpdatePhase::of(UpdatePhase::Kind::ready, releaseOf(*m_offer)));
+    if (m_manual || m_offer->critical)
+        emit detailWanted();
 }
 
 QString UpdateEngine::install(const QString &archive)

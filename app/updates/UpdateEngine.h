@@ -5,6 +5,7 @@
 #include "updates/Release.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -42,7 +43,10 @@ public:
     bool misplaced() const { return !m_canUpdate; }
 
     // Reads the feed: `available` with the newest usable release, else `upToDate`. A check
-    // the user did not ask for shows no failure and no up-to-date state; it only finds.
+    // the user did not ask for shows no failure and no up-to-date state; it only finds. A
+    // critical release, or any release while `automatic` is on, is downloaded at once. Asked
+    // while an update is already known, a check opens its detail instead of reading again;
+    // while one is on its way, it does nothing.
     void check(bool manual = true);
     // Downloads, checks and installs the available release: `ready` once `current` names it.
     void download();
@@ -51,8 +55,21 @@ public:
     // Starts the installed version; the caller then quits. False when nothing is ready.
     bool restart();
 
+    // Found updates are downloaded and installed without asking.
+    bool automatic() const { return m_automatic; }
+    void setAutomatic(bool automatic);
+    // When the feed was last read through; none before the first time.
+    const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
+    void setLastChecked(std::optional<QDateTime> when);
+    // Whether this build looks for updates at all (it has a feed and a key).
+    bool hasFeed() const { return !m_source.feed.isEmpty() && !m_source.publicKey.isEmpty(); }
+
 signals:
     void phaseChanged();
+    // `automatic` or `lastChecked` changed.
+    void settingsChanged();
+    // The user asked, or the release is critical: the detail of the known update should open.
+    void detailWanted();
 
 private:
     void setPhase(UpdatePhase phase);
@@ -61,6 +78,8 @@ private:
     void fail(const QString &message);
     QNetworkRequest request(const QUrl &url) const;
     void readFeed();
+    // Downloads the offer; failures show only when the user asked for it.
+    void fetch();
     void receive();
     void finishDownload();
     QString install(const QString &archive);
@@ -70,6 +89,8 @@ private:
     Installation m_installation;
     bool m_canUpdate;
     bool m_manual = false;
+    bool m_automatic = false;
+    std::optional<QDateTime> m_lastChecked;
     UpdatePhase m_phase;
     std::optional<FeedEntry> m_offer;
     QNetworkAccessManager m_network;

@@ -89,6 +89,45 @@ TEST_F(UpdateEngineTest, RefusesFeedsItCannotTrust)
     EXPECT_TRUE(misplaced.misplaced());
 }
 
+// A background check offers a release; it installs without asking only when the user allowed
+// that or the release is critical, and only then is the detail raised by itself.
+TEST_F(UpdateEngineTest, InstallsByItselfWhenAllowedOrCritical)
+{
+    struct Case {
+        bool automatic;
+        bool critical;
+        Kind ends;
+        bool raisesDetail;
+    };
+    const Case cases[] = {
+        {false, false, Kind::available, false},
+        {true, false, Kind::ready, false},
+        {false, true, Kind::ready, true},
+    };
+    for (const Case &c : cases) {
+        QByteArray entry = item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs));
+        if (c.critical)
+            entry.replace("</item>", "<corvane:critical/></item>");
+        serveFeed(entry);
+        UpdateEngine &updates = engine();
+        updates.setAutomatic(c.automatic);
+        int raised = 0;
+        QObject::connect(&updates, &UpdateEngine::detailWanted, [&] { ++raised; });
+        EXPECT_FALSE(updates.lastChecked());
+        updates.check(false);
+        ASSERT_TRUE(settled(updates, {c.ends, Kind::failed})) << c.automatic << c.critical;
+        EXPECT_EQ(updates.phase().kind, c.ends) << updates.phase().message.toStdString();
+        EXPECT_EQ(raised > 0, c.raisesDetail) << c.automatic << c.critical;
+        EXPECT_TRUE(updates.lastChecked());
+
+        // Asked again while the update is known, the user is shown it rather than sent to the feed.
+        raised = 0;
+        updates.check();
+        EXPECT_EQ(updates.phase().kind, c.ends);
+        EXPECT_EQ(raised, 1);
+    }
+}
+
 TEST(InstallationTest, KnowsWhichProgramsItCanReplace)
 {
     QTemporaryDir root;
