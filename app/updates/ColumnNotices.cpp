@@ -23,13 +23,10 @@ QString tr(const char *text)
     return QCoreApplication::translate("corvane::ColumnNotices", text);
 }
 
-QHBoxLayout *buttonRow(QVBoxLayout *column)
+QHBoxLayout *buttonRow(QVBoxLayout *column, const QString &link = {}, std::function<void()> open = {})
 {
     NoticeParts::addDivider(column);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    column->addLayout(row);
-    return row;
+    return NoticeParts::footRow(column, link, std::move(open));
 }
 
 } // namespace
@@ -85,21 +82,21 @@ NoticeRow *misplacedNotice()
                          });
 }
 
-NoticeRow *installedCard(const Release &release, std::function<void()> acknowledge)
+NoticeRow *installedCard(const Release &release, std::function<void()> acknowledge, std::function<void()> openWhatsNew)
 {
     const QString title = tr("Novedades de la %1").arg(release.version);
-    return new NoticeRow(
-        QStringLiteral("sparkles"), Theme::ring(), title, tr("Sin leer"),
-        [title, notes = release.notes, acknowledge = std::move(acknowledge)](QFrame *popup, QVBoxLayout *column) {
-            NoticeParts::addTitle(column, title, tr("Lo que cambió con esta actualización."));
-            column->addWidget(NoticeParts::notesList(notes, popup));
-            auto *understood = new PillButton(tr("Entendido"), PillButton::Kind::primary, true);
-            buttonRow(column)->addWidget(understood);
-            QObject::connect(understood, &QPushButton::clicked, popup, [popup, acknowledge] {
-                popup->close();
-                acknowledge();
-            });
-        });
+    return new NoticeRow(QStringLiteral("sparkles"), Theme::ring(), title, tr("Sin leer"),
+                         [title, notes = release.notes, acknowledge = std::move(acknowledge),
+                          openWhatsNew = std::move(openWhatsNew)](QFrame *popup, QVBoxLayout *column) {
+                             NoticeParts::addTitle(column, title, tr("Lo que cambió con esta actualización."));
+                             column->addWidget(NoticeParts::notesList(notes, popup));
+                             auto *understood = new PillButton(tr("Entendido"), PillButton::Kind::primary, true);
+                             buttonRow(column, tr("Todas las novedades"), openWhatsNew)->addWidget(understood);
+                             QObject::connect(understood, &QPushButton::clicked, popup, [popup, acknowledge] {
+                                 popup->close();
+                                 acknowledge();
+                             });
+                         });
 }
 
 } // namespace corvane

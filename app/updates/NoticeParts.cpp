@@ -2,11 +2,14 @@
 
 #include "ui/Icons.h"
 #include "ui/Painting.h"
+#include "ui/QuietButton.h"
+#include "ui/Theme.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -88,6 +91,21 @@ void addDivider(QVBoxLayout *column)
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
     divider->setPalette(palette);
     column->addWidget(divider);
+}
+
+QHBoxLayout *footRow(QVBoxLayout *column, const QString &link, std::function<void()> open)
+{
+    auto *row = new QHBoxLayout;
+    if (open) {
+        QPushButton *button = quietButton(link);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }").arg(Theme::ring().name()));
+        QObject::connect(button, &QPushButton::clicked, button, std::move(open));
+        row->addWidget(button);
+    }
+    row->addStretch();
+    column->addLayout(row);
+    return row;
 }
 
 void showBeside(QWidget *anchor, QFrame *popup)

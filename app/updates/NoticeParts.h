@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <QFrame>
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -26,6 +27,9 @@ void addTitle(QVBoxLayout *column, const QString &title, const QString &subtitle
 // The notes as dotted lines; scrolls past what the screen of `near` leaves room for.
 QWidget *notesList(const QStringList &notes, const QWidget *near);
 void addDivider(QVBoxLayout *column);
+// The foot of a detail: a link on the leading side when `open` is given, then room for the
+// buttons the caller adds on the trailing side.
+QHBoxLayout *footRow(QVBoxLayout *column, const QString &link = {}, std::function<void()> open = {});
 void showBeside(QWidget *anchor, QFrame *popup);
 
 } // namespace NoticeParts
