@@ -2,9 +2,11 @@
 
 #include "link/Guarded.h"
 #include "link/RunnerError.h"
+#include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
+#include "ui/RecheckButton.h"
 #include "ui/Theme.h"
 #include "updates/NoticeParts.h"
 #include "updates/WelcomeRules.h"
@@ -103,6 +105,26 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
     return row;
 }
 
+// The mascot beside a step's title and subtitle; `title` is the caller's, to change later.
+QHBoxLayout *stepHeader(QLabel *title, const QString &subtitle)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(14);
+    auto *mascot = new ZozevView(64, ZozevMood::ready);
+    mascot->setQuiet(true);
+    row->addWidget(mascot);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addStretch();
+    texts->addWidget(title);
+    QLabel *second = label(subtitle, 13, QFont::Normal, true);
+    second->setWordWrap(true);
+    texts->addWidget(second);
+    texts->addStretch();
+    row->addLayout(texts, 1);
+    return row;
+}
+
 QWidget *candidateRow(const ImportCandidate &candidate)
 {
     auto *row = new QWidget;
@@ -157,16 +179,21 @@ QWidget *WelcomeSheet::startStep()
     column->setContentsMargins(22, 22, 22, 20);
     column->setSpacing(8);
     m_title = label({}, 20, QFont::DemiBold);
-    column->addWidget(m_title);
-    QLabel *subtitle = label(tr("Revisa tus agentes y trae los proyectos donde ya trabajaste con ellos."), 13,
-                             QFont::Normal, true);
-    subtitle->setWordWrap(true);
-    column->addWidget(subtitle);
+    column->addLayout(
+        stepHeader(m_title, tr("Revisa tus agentes y trae los proyectos donde ya trabajaste con ellos.")));
     column->addSpacing(8);
 
     column->addWidget(label(tr("Agentes en este equipo"), 12, QFont::DemiBold, true));
     m_readiness = new QVBoxLayout;
     column->addLayout(m_readiness);
+    // Kept apart from the rows, which each snapshot rebuilds: a check under way stays on screen.
+    m_recheck = new QWidget;
+    auto *again = new QHBoxLayout(m_recheck);
+    again->setContentsMargins(0, 4, 0, 4);
+    again->addWidget(label(tr("¿Ya lo instalaste?"), 13));
+    again->addStretch();
+    again->addWidget(new RecheckButton(m_store, true));
+    column->addWidget(m_recheck);
     column->addSpacing(8);
 
     auto *header = new QHBoxLayout;
@@ -235,14 +262,8 @@ QWidget *WelcomeSheet::finishStep()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    auto *heading = new QVBoxLayout;
-    heading->setSpacing(3);
-    heading->addWidget(label(tr("Todo listo"), 20, QFont::DemiBold));
-    QLabel *subtitle = label(tr("Dale algo que hacer a tu primer agente, o cierra y empieza cuando quieras."), 13,
-                             QFont::Normal, true);
-    subtitle->setWordWrap(true);
-    heading->addWidget(subtitle);
-    column->addLayout(heading);
+    column->addLayout(stepHeader(label(tr("Todo listo"), 20, QFont::DemiBold),
+                                 tr("Dale algo que hacer a tu primer agente, o cierra y empieza cuando quieras.")));
     m_project = new QVBoxLayout;
     column->addLayout(m_project);
     m_order = new QPlainTextEdit;
@@ -309,6 +330,7 @@ void WelcomeSheet::fillReadiness()
     m_readiness->addWidget(readinessRow(m_store, QStringLiteral("Codex"), snapshot.codexVersion,
                                         WelcomeRules::accountFor(snapshot.accounts, Account::Provider::codex),
                                         codexInstall));
+    m_recheck->setVisible(!snapshot.claudeVersion || !snapshot.codexVersion);
 }
 
 QCoro::Task<> WelcomeSheet::load()
