@@ -72,7 +72,8 @@ NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quie
 
 NoticeRow *misplacedNotice()
 {
-    return new NoticeRow(QStringLiteral("folder"), Theme::ring(), tr("Instala Corvane para actualizarla"),
+    // The row keeps to the sidebar's width; the detail says the whole of it.
+    return new NoticeRow(QStringLiteral("folder"), Theme::ring(), tr("Instala Corvane"),
                          tr("Desde aquí no puede actualizarse"), [](QFrame *, QVBoxLayout *column) {
                              NoticeParts::addTitle(
                                  column, tr("Instala Corvane para actualizarla"),

@@ -5,6 +5,7 @@
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
+#include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/RecheckButton.h"
 #include "ui/Theme.h"
@@ -106,23 +107,24 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
 }
 
 // The mascot beside a step's title and subtitle; `title` is the caller's, to change later.
-QHBoxLayout *stepHeader(QLabel *title, const QString &subtitle)
+QWidget *stepHeader(QLabel *title, const QString &subtitle)
 {
-    auto *row = new QHBoxLayout;
+    auto *header = new QWidget;
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum); // never takes the steps' spare room
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
     auto *mascot = new ZozevView(64, ZozevMood::ready);
     mascot->setQuiet(true);
-    row->addWidget(mascot);
+    row->addWidget(mascot, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addStretch();
     texts->addWidget(title);
     QLabel *second = label(subtitle, 13, QFont::Normal, true);
     second->setWordWrap(true);
     texts->addWidget(second);
-    texts->addStretch();
     row->addLayout(texts, 1);
-    return row;
+    return header;
 }
 
 QWidget *candidateRow(const ImportCandidate &candidate)
@@ -179,7 +181,7 @@ QWidget *WelcomeSheet::startStep()
     column->setContentsMargins(22, 22, 22, 20);
     column->setSpacing(8);
     m_title = label({}, 20, QFont::DemiBold);
-    column->addLayout(
+    column->addWidget(
         stepHeader(m_title, tr("Revisa tus agentes y trae los proyectos donde ya trabajaste con ellos.")));
     column->addSpacing(8);
 
@@ -262,14 +264,26 @@ QWidget *WelcomeSheet::finishStep()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    column->addLayout(stepHeader(label(tr("Todo listo"), 20, QFont::DemiBold),
+    column->addWidget(stepHeader(label(tr("Todo listo"), 20, QFont::DemiBold),
                                  tr("Dale algo que hacer a tu primer agente, o cierra y empieza cuando quieras.")));
     m_project = new QVBoxLayout;
     column->addLayout(m_project);
     m_order = new QPlainTextEdit;
     m_order->setPlaceholderText(tr("Por ejemplo: revisa el README y dime qué falta"));
     m_order->setAccessibleName(tr("Orden"));
-    m_order->setMaximumHeight(160);
+    // A soft rounded box, three to eight lines high, whose edge takes the accent while it has
+    // the focus.
+    const QColor ring = Theme::ring();
+    m_order->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(127, 127, 127, 18); border: 1px solid "
+                                          "rgba(127, 127, 127, 20); border-radius: 16px; padding: 8px; }"
+                                          "QPlainTextEdit:focus { border-color: rgba(%1, %2, %3, 153); }")
+                               .arg(ring.red())
+                               .arg(ring.green())
+                               .arg(ring.blue()));
+    m_order->setFont(Painting::font(14));
+    const int line = m_order->fontMetrics().lineSpacing();
+    m_order->setMinimumHeight(3 * line + 28);
+    m_order->setMaximumHeight(8 * line + 28);
     connect(m_order, &QPlainTextEdit::textChanged, this, &WelcomeSheet::updateFinish);
     column->addWidget(m_order);
     m_signIn = new QWidget;

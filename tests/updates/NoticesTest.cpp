@@ -152,7 +152,7 @@ TEST_F(SidebarNoticesTest, GathersWhatWantsTheUsersAttention)
     EXPECT_TRUE(shown[0].startsWith(u"Trabajo: 96 %")) << shown.join(u" | ").toStdString();
     EXPECT_TRUE(shown[1].startsWith(u"Casa: 82 %"));
     EXPECT_TRUE(shown.contains(u"Novedades de la 0.1.0"));
-    EXPECT_TRUE(shown.contains(u"Instala Corvane para actualizarla")); // this copy cannot update itself
+    EXPECT_TRUE(shown.contains(u"Instala Corvane")); // this copy cannot update itself
     EXPECT_FALSE(shown.join(u' ').contains(u"Fuera"));
 
     // Reading the notes removes the card from the column.
