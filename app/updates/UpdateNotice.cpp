@@ -90,6 +90,7 @@ void UpdateNotice::present(const NoticeLook &look)
     m_icon->setPixmap(symbol.isEmpty() ? QPixmap() : Icons::pixmap(symbol, row ? 14 : 13, tint(look.tint)));
     m_icon->setVisible(look.shape != Shape::download);
     m_title->setText(look.title);
+    m_title->setWordWrap(look.shape == Shape::line); // a failure can say more than fits the sidebar's width
     m_title->setFont(row ? Painting::font(13, QFont::Medium) : Painting::font(12));
     QPalette secondary = palette();
     secondary.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
