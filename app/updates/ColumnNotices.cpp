@@ -1,5 +1,6 @@
 #include "updates/ColumnNotices.h"
 
+#include "ui/CorvaneMark.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -27,6 +29,21 @@ QHBoxLayout *buttonRow(QVBoxLayout *column, const QString &link = {}, std::funct
 {
     NoticeParts::addDivider(column);
     return NoticeParts::footRow(column, link, std::move(open));
+}
+
+// A filled round mark `side` across, drawn for the screen's pixel ratio.
+QPixmap dot(int side, const QColor &color)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return pixmap;
 }
 
 } // namespace
@@ -86,7 +103,11 @@ NoticeRow *misplacedNotice()
 NoticeRow *installedCard(const Release &release, std::function<void()> acknowledge, std::function<void()> openWhatsNew)
 {
     const QString title = tr("Novedades de la %1").arg(release.version);
-    return new NoticeRow(QStringLiteral("sparkles"), Theme::ring(), title, tr("Sin leer"),
+    const QColor secondary = QGuiApplication::palette().color(QPalette::PlaceholderText);
+    auto *unread = new QLabel;
+    unread->setAccessibleName(tr("Sin leer"));
+    unread->setPixmap(dot(7, Theme::ring()));
+    return new NoticeRow(new CorvaneMark(15, secondary, secondary), title, unread,
                          [title, notes = release.notes, acknowledge = std::move(acknowledge),
                           openWhatsNew = std::move(openWhatsNew)](QFrame *popup, QVBoxLayout *column) {
                              NoticeParts::addTitle(column, title, tr("Lo que cambió con esta actualización."));

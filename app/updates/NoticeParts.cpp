@@ -118,23 +118,40 @@ void showBeside(QWidget *anchor, QFrame *popup)
 } // namespace NoticeParts
 
 NoticeRow::NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle,
-                     std::function<void(QFrame *, QVBoxLayout *)> fillDetail, QWidget *parent)
+                     Fill fillDetail, QWidget *parent)
     : QWidget(parent), m_fillDetail(std::move(fillDetail))
+{
+    QGridLayout *layout = grid();
+    auto *icon = new QLabel;
+    icon->setFixedWidth(22);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(Icons::pixmap(symbol, 14, tint));
+    layout->addWidget(icon, 0, 0, 2, 1);
+    layout->addWidget(NoticeParts::label(title, 13, QFont::Medium), 0, 1);
+    layout->addWidget(NoticeParts::label(subtitle, 11, QFont::Normal, true), 1, 1);
+    setMinimumHeight(42);
+}
+
+NoticeRow::NoticeRow(QWidget *leading, const QString &title, QWidget *trailing, Fill fillDetail, QWidget *parent)
+    : QWidget(parent), m_fillDetail(std::move(fillDetail))
+{
+    QGridLayout *layout = grid();
+    leading->setFixedWidth(20);
+    layout->addWidget(leading, 0, 0, Qt::AlignCenter);
+    layout->addWidget(NoticeParts::label(title, 13), 0, 1);
+    layout->addWidget(trailing, 0, 2, Qt::AlignVCenter);
+    setMinimumHeight(30);
+}
+
+QGridLayout *NoticeRow::grid()
 {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(7, 4, 7, 4);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(1);
-    auto *icon = new QLabel;
-    icon->setFixedWidth(22);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::pixmap(symbol, 14, tint));
-    grid->addWidget(icon, 0, 0, 2, 1);
-    grid->addWidget(NoticeParts::label(title, 13, QFont::Medium), 0, 1);
-    grid->addWidget(NoticeParts::label(subtitle, 11, QFont::Normal, true), 1, 1);
     grid->setColumnStretch(1, 1);
-    setMinimumHeight(42);
     setCursor(Qt::PointingHandCursor);
+    return grid;
 }
 
 void NoticeRow::mousePressEvent(QMouseEvent *event)

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <QFrame>
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -38,9 +39,14 @@ void showBeside(QWidget *anchor, QFrame *popup);
 class NoticeRow : public QWidget {
     Q_OBJECT
 public:
-    // `fillDetail` fills the column of a new detail popup each time it opens.
-    NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle,
-              std::function<void(QFrame *popup, QVBoxLayout *column)> fillDetail, QWidget *parent = nullptr);
+    using Fill = std::function<void(QFrame *popup, QVBoxLayout *column)>;
+
+    // A symbol in `tint` before a title over a subtitle. `fillDetail` fills the column of a new
+    // detail popup each time it opens.
+    NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle, Fill fillDetail,
+              QWidget *parent = nullptr);
+    // A lower row: `leading` (in a column 20 wide), a one-line title, then `trailing` at the end.
+    NoticeRow(QWidget *leading, const QString &title, QWidget *trailing, Fill fillDetail, QWidget *parent = nullptr);
 
     void openDetail();
     QFrame *detail() const { return m_detail.data(); }
@@ -49,7 +55,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    std::function<void(QFrame *, QVBoxLayout *)> m_fillDetail;
+    QGridLayout *grid();
+
+    Fill m_fillDetail;
     QPointer<QFrame> m_detail;
 };
 
