@@ -23,15 +23,6 @@
 
 namespace corvane {
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::UpdateNotice", text);
-}
-
-} // namespace
-
 UpdateNotice::UpdateNotice(UpdateEngine &engine, Host host, QWidget *parent)
     : QWidget(parent)
     , m_engine(engine)
