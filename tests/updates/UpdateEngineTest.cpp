@@ -1,4 +1,6 @@
 #include "UpdateFixture.h"
+#include "platform/Defaults.h"
+#include "updates/AppUpdates.h"
 
 namespace corvane {
 
@@ -126,6 +128,25 @@ TEST_F(UpdateEngineTest, InstallsByItselfWhenAllowedOrCritical)
         EXPECT_EQ(updates.phase().kind, c.ends);
         EXPECT_EQ(raised, 1);
     }
+}
+
+// The user's choice and the time of the last check outlive the run.
+TEST(AppUpdatesTest, KeepsTheEnginesSettingsAcrossRuns)
+{
+    platform::Defaults &defaults = platform::Defaults::shared();
+    const QDateTime checked = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    defaults.setBoolean(u"updateAutomatic"_qs, true);
+    defaults.setNumber(u"updateLastChecked"_qs, double(checked.toSecsSinceEpoch()));
+    {
+        AppUpdates updates;
+        EXPECT_TRUE(updates.engine().automatic());
+        EXPECT_EQ(updates.engine().lastChecked(), checked);
+        updates.engine().setAutomatic(false);
+        updates.engine().setLastChecked(checked.addSecs(60));
+    }
+    AppUpdates again;
+    EXPECT_FALSE(again.engine().automatic());
+    EXPECT_EQ(again.engine().lastChecked(), checked.addSecs(60));
 }
 
 TEST(InstallationTest, KnowsWhichProgramsItCanReplace)
