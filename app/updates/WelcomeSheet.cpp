@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -103,6 +104,22 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
         QObject::connect(signIn, &QPushButton::clicked, signIn, [&store, account] { store.signIn(*account); });
         line->addWidget(signIn);
     }
+    return row;
+}
+
+// Something under way whose end the runner decides: a small busy bar before the words.
+QWidget *waiting(const QString &text)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto *busy = new QProgressBar;
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(28, 4);
+    line->addWidget(busy);
+    line->addWidget(label(text, 13, QFont::Normal, true), 1);
     return row;
 }
 
@@ -377,7 +394,7 @@ void WelcomeSheet::fillCandidates()
 {
     clear(m_candidateList);
     if (!m_candidates) {
-        m_candidateList->addWidget(label(tr("Buscando tus proyectos…"), 13, QFont::Normal, true));
+        m_candidateList->addWidget(waiting(tr("Buscando tus proyectos…")));
     } else if (m_candidates->isEmpty()) {
         QLabel *none = label(tr("No encontré conversaciones de Claude Code ni de Codex fuera de los proyectos que ya "
                                 "tienes. Elige una carpeta para empezar."),
@@ -464,7 +481,7 @@ void WelcomeSheet::updateFinish()
         m_project->addWidget(
             tinted(label(tr("No se pudieron agregar tus proyectos."), 13), Theme::amber.resolve(this)));
     } else if (!project) {
-        m_project->addWidget(label(tr("Agregando tus proyectos…"), 13, QFont::Normal, true));
+        m_project->addWidget(waiting(tr("Agregando tus proyectos…")));
     } else {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
