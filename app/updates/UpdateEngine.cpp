@@ -4,7 +4,6 @@
 #include "updates/UpdateChoice.h"
 #include "updates/Version.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkReply>
 #include <QProcess>
@@ -15,11 +14,6 @@
 namespace corvane {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::UpdateEngine", text);
-}
 
 Release releaseOf(const FeedEntry &entry)
 {
@@ -54,12 +48,17 @@ void UpdateEngine::setPhase(UpdatePhase phase)
     emit phaseChanged();
 }
 
+UpdatePhase UpdateEngine::resting() const
+{
+    return m_ready ? UpdatePhase::of(UpdatePhase::Kind::ready, *m_ready) : UpdatePhase::idle();
+}
+
 void UpdateEngine::showFor(UpdatePhase phase, std::chrono::milliseconds time)
 {
     setPhase(phase);
     QTimer::singleShot(time, this, [this, shown = std::move(phase)] {
         if (m_phase == shown)
-            setPhase(UpdatePhase::idle());
+            setPhase(resting());
     });
 }
 
@@ -67,8 +66,15 @@ void UpdateEngine::fail(const QString &message)
 {
     m_file.reset();
     if (!m_manual)
-        return setPhase(UpdatePhase::idle());
+        return setPhase(resting());
     showFor(UpdatePhase::failed(message), std::chrono::seconds(10));
+}
+
+void UpdateEngine::keepReady()
+{
+    setPhase(resting());
+    if (m_manual || m_ready->critical)
+        emit detailWanted();
 }
 
 QNetworkRequest UpdateEngine::request(const QUrl &url) const
@@ -100,7 +106,7 @@ void UpdateEngine::setLastChecked(std::optional<QDateTime> when)
 void UpdateEngine::check(bool manual)
 {
     using Kind = UpdatePhase::Kind;
-    if (m_phase.kind == Kind::available || m_phase.kind == Kind::ready) {
+    if (m_phase.kind == Kind::available) {
         if (manual)
             emit detailWanted();
         return;
@@ -111,7 +117,7 @@ void UpdateEngine::check(bool manual)
     if (!m_canUpdate)
         return fail(tr("Corvane no puede actualizarse desde esta ubicación. Instálala con «corvane --install»."));
     if (m_source.publicKey.isEmpty() || m_source.feed.isEmpty())
-        return setPhase(UpdatePhase::idle());
+        return setPhase(resting());
     if (m_source.feed.scheme() != u"https")
         return fail(tr("La dirección de las actualizaciones no es segura; no se buscó nada."));
     if (manual)
@@ -128,23 +134,30 @@ void UpdateEngine::readFeed()
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return;
     if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        // The ready version is still what the next start runs; an unreadable feed only
+        // means that nothing newer is known.
+        if (m_ready)
+            return keepReady();
         return fail(tr("No pudimos conectar con el servidor de actualizaciones. Revisa tu conexión."));
+    }
     const std::optional<UpdateKey> key = UpdateKey::fromPem(m_source.publicKey);
     if (!key)
         return fail(tr("No se pudo completar la actualización. Intenta más tarde."));
     const UpdateChoice choice{m_running, m_source.channel, *key};
     m_offer = choice.newest(FeedEntry::parse(reply->readAll()));
     setLastChecked(QDateTime::currentDateTimeUtc());
+    if (m_ready && !(m_offer && isNewer(m_offer->version, m_ready->version)))
+        return keepReady();
     if (!m_offer && !m_manual)
         return setPhase(UpdatePhase::idle());
     if (!m_offer)
         return showFor({UpdatePhase::Kind::upToDate, {}, {}, {}}, std::chrono::seconds(4));
-    setPhase(UpdatePhase::of(UpdatePhase::Kind::available, releaseOf(*m_offer)));
-    if (m_automatic || m_offer->critical)
+    // A build newer than the ready one takes its place at once, so that a restart starts the
+    // newest and never a stale one.
+    if (m_ready || m_manual || m_automatic || m_offer->critical)
         return fetch();
-    if (m_manual)
-        emit detailWanted();
+    setPhase(UpdatePhase::of(UpdatePhase::Kind::available, releaseOf(*m_offer)));
 }
 
 void UpdateEngine::download()
@@ -206,7 +219,10 @@ void UpdateEngine::finishDownload()
     if (const QString problem = install(m_file->fileName()); !problem.isEmpty())
         return fail(problem);
     m_file.reset();
-    setPhase(UpdatePhase::of(UpdatePhase::Kind::ready, releaseOf(*m_offer)));
+    // A replaced ready version is never started again.
+    if (const std::optional<Release> stale = std::exchange(m_ready, releaseOf(*m_offer)))
+        QDir(m_installation.versionFolder(stale->version)).removeRecursively();
+    setPhase(resting());
     if (m_manual || m_offer->critical)
         emit detailWanted();
 }
@@ -235,7 +251,7 @@ void UpdateEngine::cancel()
     m_file.reset();
     if (m_reply)
         m_reply->abort();
-    setPhase(UpdatePhase::idle());
+    setPhase(resting());
 }
 
 bool UpdateEngine::restart()

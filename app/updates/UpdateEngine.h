@@ -42,15 +42,17 @@ public:
     // Updates are off here: the program runs from a place it cannot replace.
     bool misplaced() const { return !m_canUpdate; }
 
-    // Reads the feed: `available` with the newest usable release, else `upToDate`. A check
-    // the user did not ask for shows no failure and no up-to-date state; it only finds. A
-    // critical release, or any release while `automatic` is on, is downloaded at once. Asked
-    // while an update is already known, a check opens its detail instead of reading again;
-    // while one is on its way, it does nothing.
+    // Reads the feed and downloads the newest usable release at once when the user asked, the
+    // release is critical or `automatic` is on; otherwise it stops at `available`. Nothing
+    // newer gives `upToDate`. A check the user did not ask for shows no failure and no
+    // up-to-date state; it only finds. Asked while an offer is known, a check opens its detail
+    // instead; while one is on its way, it does nothing. While a version is ready, a check
+    // looks for a still newer one and installs it in the ready one's place; finding nothing
+    // newer (or no feed), it keeps the ready one.
     void check(bool manual = true);
     // Downloads, checks and installs the available release: `ready` once `current` names it.
     void download();
-    // Stops a running download or check; the phase returns to idle.
+    // Stops a running download or check; the phase returns to idle, or to the ready version.
     void cancel();
     // Starts the installed version; the caller then quits. False when nothing is ready.
     bool restart();
@@ -73,6 +75,10 @@ signals:
 
 private:
     void setPhase(UpdatePhase phase);
+    // Where the phase comes back to once nothing is going on.
+    UpdatePhase resting() const;
+    // Nothing newer than the ready version: it stays, shown when asked for or critical.
+    void keepReady();
     // A shown result returns to idle after a while unless something replaced it.
     void showFor(UpdatePhase phase, std::chrono::milliseconds time);
     void fail(const QString &message);
@@ -93,6 +99,8 @@ private:
     std::optional<QDateTime> m_lastChecked;
     UpdatePhase m_phase;
     std::optional<FeedEntry> m_offer;
+    // The version installed beside the running one, which `current` names for the next start.
+    std::optional<Release> m_ready;
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QTemporaryFile> m_file;

@@ -19,6 +19,8 @@ public:
     // The authority that signed the server's certificate, to be trusted by the client.
     QSslCertificate authority() const { return m_authority; }
     void serve(const QString &path, QByteArray body) { m_bodies.insert(path, std::move(body)); }
+    // The path answers 404 from now on.
+    void forget(const QString &path) { m_bodies.remove(path); }
 
 private:
     void answer(QSslSocket *socket);

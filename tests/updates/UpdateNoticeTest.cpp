@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace corvane {
@@ -87,11 +88,13 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
     notice.resize(260, 48);
     EXPECT_TRUE(notice.isHidden());
 
-    // The user asked: the detail opens by itself.
-    updates.check();
+    // Found in the background: the row shows and opens its detail when clicked.
+    updates.check(false);
     ASSERT_TRUE(settled(updates, {Kind::available}));
     EXPECT_FALSE(notice.isHidden());
     keep(notice, u"available"_qs);
+    EXPECT_FALSE(notice.detail());
+    QTest::mouseClick(&notice, Qt::LeftButton);
     ASSERT_TRUE(notice.detail());
     keep(*notice.detail(), u"available-detail"_qs);
     for (QPushButton *button : notice.detail()->findChildren<QPushButton *>())
@@ -158,7 +161,7 @@ TEST_F(UpdateNoticeTest, CancellingADownloadHidesTheRowAtOnce)
     serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
     UpdateEngine &updates = engine();
     UpdateNotice notice(updates);
-    updates.check();
+    updates.check(false);
     ASSERT_TRUE(settled(updates, {Kind::available}));
     updates.download();
     ASSERT_EQ(updates.phase().kind, Kind::downloading);
