@@ -36,8 +36,18 @@ UpdateEngine::UpdateEngine(UpdateSource source, QString running, Installation in
 
 UpdateEngine::~UpdateEngine()
 {
-    if (m_reply)
-        m_reply->abort();
+    stopTransfer();
+}
+
+void UpdateEngine::stopTransfer()
+{
+    // Its end goes unheard: what stopped it already set the phase. A transfer that ends by
+    // itself, even cut off by its time-out, always reports.
+    if (QPointer<QNetworkReply> reply = std::exchange(m_reply, nullptr)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 void UpdateEngine::setPhase(UpdatePhase phase)
@@ -122,7 +132,12 @@ void UpdateEngine::check(bool manual)
         return fail(tr("La dirección de las actualizaciones no es segura; no se buscó nada."));
     if (manual)
         setPhase({UpdatePhase::Kind::checking, {}, {}, {}});
-    m_reply = m_network.get(request(m_source.feed));
+    QNetworkRequest feed = request(m_source.feed);
+    // With a version ready the reading only asks whether a newer one exists; a slow feed must
+    // not hold the ready one back for long.
+    if (m_ready)
+        feed.setTransferTimeout(8'000);
+    m_reply = m_network.get(feed);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateEngine::readFeed);
 }
 
@@ -131,8 +146,6 @@ void UpdateEngine::readFeed()
     QNetworkReply *reply = m_reply;
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        return;
     if (reply->error() != QNetworkReply::NoError
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
         // The ready version is still what the next start runs; an unreadable feed only
@@ -205,8 +218,6 @@ void UpdateEngine::finishDownload()
     QNetworkReply *reply = m_reply;
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->error() == QNetworkReply::OperationCanceledError && !m_file)
-        return;
     if (reply->error() != QNetworkReply::NoError
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !m_file->flush())
         return fail(tr("No pudimos descargar la actualización. Revisa tu conexión."));
@@ -249,8 +260,7 @@ QString UpdateEngine::install(const QString &archive)
 void UpdateEngine::cancel()
 {
     m_file.reset();
-    if (m_reply)
-        m_reply->abort();
+    stopTransfer();
     setPhase(resting());
 }
 

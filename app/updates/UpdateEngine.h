@@ -83,6 +83,7 @@ private:
     void showFor(UpdatePhase phase, std::chrono::milliseconds time);
     void fail(const QString &message);
     QNetworkRequest request(const QUrl &url) const;
+    void stopTransfer();
     void readFeed();
     // Downloads the offer; failures show only when the user asked for it.
     void fetch();

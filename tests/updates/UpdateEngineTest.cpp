@@ -163,25 +163,24 @@ TEST_F(UpdateEngineTest, ReplacesAStaleReadyVersionWithANewerOne)
     }
 }
 
-// With nothing newer in the feed (or no feed to read) the ready version stays, its detail
-// raised when the user asked or the release is critical.
+// With nothing newer in the feed (or no feed to read, or one that never answers) the ready
+// version stays, its detail raised when the user asked or the release is critical.
 TEST_F(UpdateEngineTest, KeepsTheReadyVersionWhileNothingNewerIsOffered)
 {
+    enum class Feed { same, missing, hanging };
     struct Case {
         bool manual;
         bool critical;
-        bool feedReadable;
+        Feed feed;
         bool raisesDetail;
     };
     const Case cases[] = {
-        {true, false, true, true},
-        {false, false, true, false},
-        {false, true, true, true},
-        {true, false, false, true},
+        {true, false, Feed::same, true},    {false, false, Feed::same, false},  {false, true, Feed::same, true},
+        {true, false, Feed::missing, true}, {true, false, Feed::hanging, true}, // given up after a few seconds
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "manual " << c.manual << " critical " << c.critical << " readable "
-                                        << c.feedReadable);
+        SCOPED_TRACE(testing::Message() << "manual " << c.manual << " critical " << c.critical << " feed "
+                                        << int(c.feed));
         QByteArray entry = item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs));
         if (c.critical)
             entry.replace("</item>", "<corvane:critical/></item>");
@@ -192,8 +191,10 @@ TEST_F(UpdateEngineTest, KeepsTheReadyVersionWhileNothingNewerIsOffered)
         const UpdatePhase ready = updates.phase();
         ASSERT_EQ(ready.kind, Kind::ready) << ready.message.toStdString();
 
-        if (!c.feedReadable)
+        if (c.feed == Feed::missing)
             server.forget(u"/feed.xml"_qs);
+        if (c.feed == Feed::hanging)
+            server.stall(u"/feed.xml"_qs);
         int raised = 0;
         QObject::connect(&updates, &UpdateEngine::detailWanted, [&] { ++raised; });
         updates.setLastChecked({});
