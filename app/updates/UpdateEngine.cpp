@@ -41,8 +41,8 @@ UpdateEngine::~UpdateEngine()
 
 void UpdateEngine::stopTransfer()
 {
-    // Its end goes unheard: what stopped it already set the phase. A transfer that ends by
-    // itself, even cut off by its time-out, always reports.
+    // The caller sets the phase; a transfer that ends by itself, even cut off by its
+    // time-out, always reports.
     if (QPointer<QNetworkReply> reply = std::exchange(m_reply, nullptr)) {
         reply->disconnect(this);
         reply->abort();

@@ -48,7 +48,7 @@ public:
     // up-to-date state; it only finds. Asked while an offer is known, a check opens its detail
     // instead; while one is on its way, it does nothing. While a version is ready, a check
     // looks for a still newer one and installs it in the ready one's place; finding nothing
-    // newer (or no feed), it keeps the ready one.
+    // newer, or a feed it cannot read, it keeps the ready one.
     void check(bool manual = true);
     // Downloads, checks and installs the available release: `ready` once `current` names it.
     void download();
@@ -79,10 +79,11 @@ private:
     UpdatePhase resting() const;
     // Nothing newer than the ready version: it stays, shown when asked for or critical.
     void keepReady();
-    // A shown result returns to idle after a while unless something replaced it.
+    // A shown result returns to rest after a while unless something replaced it.
     void showFor(UpdatePhase phase, std::chrono::milliseconds time);
     void fail(const QString &message);
     QNetworkRequest request(const QUrl &url) const;
+    // Ends the running reading or download without hearing its end.
     void stopTransfer();
     void readFeed();
     // Downloads the offer; failures show only when the user asked for it.
