@@ -25,7 +25,7 @@ int main(int argc, char **argv)
 
     corvane::Store store(corvane::desktopServices());
     corvane::AppUpdates updates;
-    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(&updates), corvane::selfUpdates(updates),
+    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(&updates), corvane::selfUpdates(updates, store),
                                 corvane::desktopKeepAwake(store));
     corvane.start();
     return app.exec();

@@ -91,12 +91,16 @@ PillToggle *toggle(const QString &label, const SwitchPreference &preference, pla
     return toggle;
 }
 
-QWidget *generalPane(platform::Defaults &defaults, QWidget *parent)
+QWidget *generalPane(platform::Defaults &defaults, QWidget *parent, const OutsideGroup &updatesGroup)
 {
     auto *pane = new Pane(parent);
-    const QString version = QCoreApplication::applicationVersion();
-    addRow(pane->group(tr("Actualizaciones")), tr("Versión"), {},
-           new ToneLabel(version.isEmpty() ? tr("desarrollo") : version, 13, QFont::Normal, BUI::text2));
+    if (updatesGroup) {
+        pane->layout()->addWidget(updatesGroup(pane));
+    } else {
+        const QString version = QCoreApplication::applicationVersion();
+        addRow(pane->group(tr("Actualizaciones")), tr("Versión"), {},
+               new ToneLabel(version.isEmpty() ? tr("desarrollo") : version, 13, QFont::Normal, BUI::text2));
+    }
     SettingsGroup *dictation = pane->group(tr("Dictado"));
     addRow(dictation, tr("Idioma"), tr("En el que hablas"), menu(Prefs::dictationLanguage(), defaults));
     addRow(dictation, tr("Al terminar"), {}, menu(Prefs::afterDictation(), defaults));
@@ -371,11 +375,11 @@ QWidget *unavailablePane(QWidget *parent)
 
 } // namespace
 
-QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent)
+QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent, const OutsideGroup &updatesGroup)
 {
     platform::Defaults &defaults = store.defaults();
     switch (section) {
-    case SettingsSection::general: return generalPane(defaults, parent);
+    case SettingsSection::general: return generalPane(defaults, parent, updatesGroup);
     case SettingsSection::look: return lookPane(defaults, parent);
     case SettingsSection::board: return boardPane(defaults, parent);
     case SettingsSection::cards: return cardsPane(defaults, parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/SettingsPanes.h"
 #include "settings/SettingsSection.h"
 
 #include <QWidget>
@@ -27,7 +28,8 @@ using OutsidePanes = std::map<SettingsSection, std::function<QWidget *(QWidget *
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    SettingsView(Store &store, OutsidePanes outside, QWidget *parent = nullptr);
+    // `updatesGroup`, when given, stands in the general pane for its version line.
+    SettingsView(Store &store, OutsidePanes outside, QWidget *parent = nullptr, OutsideGroup updatesGroup = {});
 
     SettingsSection section() const { return m_section; }
     QWidget *pane() const { return m_pane; }
@@ -40,6 +42,7 @@ private:
 
     Store &m_store;
     OutsidePanes m_outside;
+    OutsideGroup m_updatesGroup;
     SettingsSection m_section = SettingsSection::general;
     std::map<SettingsSection, QAbstractButton *> m_items;
     QLabel *m_title;

@@ -3,6 +3,7 @@
 #include "link/Account.h"
 #include "link/Observation.h"
 #include "ui/PillButton.h"
+#include "ui/RecheckButton.h"
 
 #include <QList>
 #include <QPointer>
@@ -12,8 +13,6 @@
 
 #include <chrono>
 #include <optional>
-
-class QProgressBar;
 
 namespace corvane {
 
@@ -63,27 +62,6 @@ private:
     QStringList m_key;
     QPointer<QWidget> m_content;
     UpdateTracker m_tracker;
-};
-
-// "Volver a revisar": asks the runner to look for the agent tools again, and
-// stays busy until a moment after its answer.
-class RecheckButton : public PillButton {
-    Q_OBJECT
-public:
-    RecheckButton(Store &store, bool compact, QWidget *parent = nullptr);
-
-    bool checking() const { return m_checking; }
-
-    // The pause after the runner's answer; tests shorten it.
-    static std::chrono::milliseconds pause;
-
-private:
-    QCoro::Task<> recheck();
-    void setChecking(bool checking);
-
-    Store &m_store;
-    bool m_checking = false;
-    QProgressBar *m_spinner;
 };
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include "awake/DesktopKeepAwake.h"
 #include "shell/FirstRunOffers.h"
 #include "updates/AppUpdates.h"
+#include "updates/UpdateSettings.h"
 
 namespace corvane {
 
@@ -18,11 +19,11 @@ public:
 
 class SelfUpdates final : public UpdateDriver {
 public:
-    explicit SelfUpdates(AppUpdates &updates) : m_updates(updates) {}
+    SelfUpdates(AppUpdates &updates, Store &store) : m_updates(updates), m_store(store) {}
 
     void start() override { m_updates.start(); }
     bool restarting() const override { return engine().phase().kind == UpdatePhase::Kind::restarting; }
-    void check() override { m_updates.engine().check(); }
+    void check() override { checkForUpdates(m_store, m_updates.engine()); }
     std::optional<QString> readyVersion() const override
     {
         if (engine().phase().kind != UpdatePhase::Kind::ready)
@@ -34,6 +35,7 @@ private:
     const UpdateEngine &engine() const { return m_updates.engine(); }
 
     AppUpdates &m_updates;
+    Store &m_store;
 };
 
 class GrantedNotifications final : public NotificationAccess {
@@ -57,9 +59,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates)
+std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates, Store &store)
 {
-    return std::make_unique<SelfUpdates>(updates);
+    return std::make_unique<SelfUpdates>(updates, store);
 }
 
 std::unique_ptr<UpdateDriver> noUpdates()

@@ -37,8 +37,8 @@ public:
 std::unique_ptr<NotificationAccess> desktopNotificationAccess();
 
 // The self-update machinery of this build as the shell drives it (a build without a feed
-// finds nothing).
-std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates);
+// finds nothing); a check brings `store`'s sidebar forward, where the notice shows.
+std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates, Store &store);
 
 // The services above that are not built yet: no updates, nothing kept awake.
 std::unique_ptr<UpdateDriver> noUpdates();

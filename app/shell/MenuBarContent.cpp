@@ -75,6 +75,8 @@ MenuBarContent::MenuBarContent(Store &store, CorvaneApp &app, QWidget *parent)
 {
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
+    // The update's state is not the Store's: the install item is brought up to date on opening.
+    connect(this, &QMenu::aboutToShow, this, [this] { m_tracker.track(); });
 }
 
 void MenuBarContent::rebuild()

@@ -25,11 +25,13 @@
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
+#include "shell/Support.h"
 #include "sidebar/Sidebar.h"
 #include "store/Store.h"
 #include "ui/ConfirmSheet.h"
 #include "updates/AppUpdates.h"
 #include "updates/SidebarNotices.h"
+#include "updates/UpdateSettings.h"
 #include "updates/WelcomeSheet.h"
 
 #include <QCoreApplication>
@@ -81,7 +83,8 @@ ShellViews ShellViews::built(AppUpdates *updates)
         sidebar->addSection(new ArchivedSection(store));
         // Last, so the notices stand right above the accounts.
         if (updates)
-            sidebar->addSection(new SidebarNotices(store, updates->engine(), updates->launch()));
+            sidebar->addSection(new SidebarNotices(store, updates->engine(), updates->launch(),
+                                                   makerSite(QStringLiteral("novedades"))));
         return sidebar;
     };
     views.canvas = [](Store &store, QWidget *parent) { return new BoardView(store, parent); };
@@ -90,11 +93,18 @@ ShellViews ShellViews::built(AppUpdates *updates)
     views.activity = [](Store &store, QWidget *parent) { return new ActivityView(store, parent); };
     views.sessions = [](Store &store, QWidget *parent) { return new SessionsPage(store, parent); };
     views.routines = [](Store &store, QWidget *parent) { return new RoutinesPage(store, parent); };
-    views.settings = [](Store &store, QWidget *parent) {
+    views.settings = [updates](Store &store, QWidget *parent) {
         OutsidePanes outside;
         if (Awake *awake = Awake::of(store))
             outside[SettingsSection::energy] = [awake](QWidget *pane) { return new EnergySettings(*awake, pane); };
-        return new SettingsView(store, std::move(outside), parent);
+        OutsideGroup updatesGroup;
+        if (updates)
+            updatesGroup = [updates, &store](QWidget *pane) {
+                UpdateEngine &engine = updates->engine();
+                return new UpdateSettings(
+                    engine, [&store, &engine] { checkForUpdates(store, engine); }, pane);
+            };
+        return new SettingsView(store, std::move(outside), parent, std::move(updatesGroup));
     };
     views.sheets.set<NewAgentRequest>([](Store &store, const NewAgentRequest &request, QWidget *parent) {
         return new NewAgentSheet(store, request, parent);

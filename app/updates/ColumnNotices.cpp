@@ -1,5 +1,6 @@
 #include "updates/ColumnNotices.h"
 
+#include "ui/CorvaneMark.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -23,13 +25,25 @@ QString tr(const char *text)
     return QCoreApplication::translate("corvane::ColumnNotices", text);
 }
 
-QHBoxLayout *buttonRow(QVBoxLayout *column)
+QHBoxLayout *buttonRow(QVBoxLayout *column, const QString &link = {}, std::function<void()> open = {})
 {
     NoticeParts::addDivider(column);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    column->addLayout(row);
-    return row;
+    return NoticeParts::footRow(column, link, std::move(open));
+}
+
+// A filled round mark `side` across, drawn for the screen's pixel ratio.
+QPixmap dot(int side, const QColor &color)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return pixmap;
 }
 
 } // namespace
@@ -75,7 +89,8 @@ NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quie
 
 NoticeRow *misplacedNotice()
 {
-    return new NoticeRow(QStringLiteral("folder"), Theme::ring(), tr("Instala Corvane para actualizarla"),
+    // The row keeps to the sidebar's width; the detail says the whole of it.
+    return new NoticeRow(QStringLiteral("folder"), Theme::ring(), tr("Instala Corvane"),
                          tr("Desde aquí no puede actualizarse"), [](QFrame *, QVBoxLayout *column) {
                              NoticeParts::addTitle(
                                  column, tr("Instala Corvane para actualizarla"),
@@ -85,21 +100,25 @@ NoticeRow *misplacedNotice()
                          });
 }
 
-NoticeRow *installedCard(const Release &release, std::function<void()> acknowledge)
+NoticeRow *installedCard(const Release &release, std::function<void()> acknowledge, std::function<void()> openWhatsNew)
 {
     const QString title = tr("Novedades de la %1").arg(release.version);
-    return new NoticeRow(
-        QStringLiteral("sparkles"), Theme::ring(), title, tr("Sin leer"),
-        [title, notes = release.notes, acknowledge = std::move(acknowledge)](QFrame *popup, QVBoxLayout *column) {
-            NoticeParts::addTitle(column, title, tr("Lo que cambió con esta actualización."));
-            column->addWidget(NoticeParts::notesList(notes, popup));
-            auto *understood = new PillButton(tr("Entendido"), PillButton::Kind::primary, true);
-            buttonRow(column)->addWidget(understood);
-            QObject::connect(understood, &QPushButton::clicked, popup, [popup, acknowledge] {
-                popup->close();
-                acknowledge();
-            });
-        });
+    const QColor secondary = QGuiApplication::palette().color(QPalette::PlaceholderText);
+    auto *unread = new QLabel;
+    unread->setAccessibleName(tr("Sin leer"));
+    unread->setPixmap(dot(7, Theme::ring()));
+    return new NoticeRow(new CorvaneMark(15, secondary, secondary), title, unread,
+                         [title, notes = release.notes, acknowledge = std::move(acknowledge),
+                          openWhatsNew = std::move(openWhatsNew)](QFrame *popup, QVBoxLayout *column) {
+                             NoticeParts::addTitle(column, title, tr("Lo que cambió con esta actualización."));
+                             column->addWidget(NoticeParts::notesList(notes, popup));
+                             auto *understood = new PillButton(tr("Entendido"), PillButton::Kind::primary, true);
+                             buttonRow(column, tr("Todas las novedades"), openWhatsNew)->addWidget(understood);
+                             QObject::connect(understood, &QPushButton::clicked, popup, [popup, acknowledge] {
+                                 popup->close();
+                                 acknowledge();
+                             });
+                         });
 }
 
 } // namespace corvane

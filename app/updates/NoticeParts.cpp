@@ -2,11 +2,14 @@
 
 #include "ui/Icons.h"
 #include "ui/Painting.h"
+#include "ui/QuietButton.h"
+#include "ui/Theme.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -90,6 +93,21 @@ void addDivider(QVBoxLayout *column)
     column->addWidget(divider);
 }
 
+QHBoxLayout *footRow(QVBoxLayout *column, const QString &link, std::function<void()> open)
+{
+    auto *row = new QHBoxLayout;
+    if (open) {
+        QPushButton *button = quietButton(link);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }").arg(Theme::ring().name()));
+        QObject::connect(button, &QPushButton::clicked, button, std::move(open));
+        row->addWidget(button);
+    }
+    row->addStretch();
+    column->addLayout(row);
+    return row;
+}
+
 void showBeside(QWidget *anchor, QFrame *popup)
 {
     popup->adjustSize();
@@ -100,23 +118,40 @@ void showBeside(QWidget *anchor, QFrame *popup)
 } // namespace NoticeParts
 
 NoticeRow::NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle,
-                     std::function<void(QFrame *, QVBoxLayout *)> fillDetail, QWidget *parent)
+                     Fill fillDetail, QWidget *parent)
     : QWidget(parent), m_fillDetail(std::move(fillDetail))
+{
+    QGridLayout *layout = grid();
+    auto *icon = new QLabel;
+    icon->setFixedWidth(22);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(Icons::pixmap(symbol, 14, tint));
+    layout->addWidget(icon, 0, 0, 2, 1);
+    layout->addWidget(NoticeParts::label(title, 13, QFont::Medium), 0, 1);
+    layout->addWidget(NoticeParts::label(subtitle, 11, QFont::Normal, true), 1, 1);
+    setMinimumHeight(42);
+}
+
+NoticeRow::NoticeRow(QWidget *leading, const QString &title, QWidget *trailing, Fill fillDetail, QWidget *parent)
+    : QWidget(parent), m_fillDetail(std::move(fillDetail))
+{
+    QGridLayout *layout = grid();
+    leading->setFixedWidth(20);
+    layout->addWidget(leading, 0, 0, Qt::AlignCenter);
+    layout->addWidget(NoticeParts::label(title, 13), 0, 1);
+    layout->addWidget(trailing, 0, 2, Qt::AlignVCenter);
+    setMinimumHeight(30);
+}
+
+QGridLayout *NoticeRow::grid()
 {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(7, 4, 7, 4);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(1);
-    auto *icon = new QLabel;
-    icon->setFixedWidth(22);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::pixmap(symbol, 14, tint));
-    grid->addWidget(icon, 0, 0, 2, 1);
-    grid->addWidget(NoticeParts::label(title, 13, QFont::Medium), 0, 1);
-    grid->addWidget(NoticeParts::label(subtitle, 11, QFont::Normal, true), 1, 1);
     grid->setColumnStretch(1, 1);
-    setMinimumHeight(42);
     setCursor(Qt::PointingHandCursor);
+    return grid;
 }
 
 void NoticeRow::mousePressEvent(QMouseEvent *event)

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include <QFrame>
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -26,6 +28,9 @@ void addTitle(QVBoxLayout *column, const QString &title, const QString &subtitle
 // The notes as dotted lines; scrolls past what the screen of `near` leaves room for.
 QWidget *notesList(const QStringList &notes, const QWidget *near);
 void addDivider(QVBoxLayout *column);
+// The foot of a detail: a link on the leading side when `open` is given, then room for the
+// buttons the caller adds on the trailing side.
+QHBoxLayout *footRow(QVBoxLayout *column, const QString &link = {}, std::function<void()> open = {});
 void showBeside(QWidget *anchor, QFrame *popup);
 
 } // namespace NoticeParts
@@ -34,9 +39,14 @@ void showBeside(QWidget *anchor, QFrame *popup);
 class NoticeRow : public QWidget {
     Q_OBJECT
 public:
-    // `fillDetail` fills the column of a new detail popup each time it opens.
-    NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle,
-              std::function<void(QFrame *popup, QVBoxLayout *column)> fillDetail, QWidget *parent = nullptr);
+    using Fill = std::function<void(QFrame *popup, QVBoxLayout *column)>;
+
+    // A symbol in `tint` before a title over a subtitle. `fillDetail` fills the column of a new
+    // detail popup each time it opens.
+    NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle, Fill fillDetail,
+              QWidget *parent = nullptr);
+    // A lower row: `leading` (in a column 20 wide), a one-line title, then `trailing` at the end.
+    NoticeRow(QWidget *leading, const QString &title, QWidget *trailing, Fill fillDetail, QWidget *parent = nullptr);
 
     void openDetail();
     QFrame *detail() const { return m_detail.data(); }
@@ -45,7 +55,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    std::function<void(QFrame *, QVBoxLayout *)> m_fillDetail;
+    QGridLayout *grid();
+
+    Fill m_fillDetail;
     QPointer<QFrame> m_detail;
 };
 

@@ -4,7 +4,6 @@
 #include "updates/UpdateChoice.h"
 #include "updates/Version.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkReply>
 #include <QProcess>
@@ -15,11 +14,6 @@
 namespace corvane {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::UpdateEngine", text);
-}
 
 Release releaseOf(const FeedEntry &entry)
 {
@@ -42,8 +36,18 @@ UpdateEngine::UpdateEngine(UpdateSource source, QString running, Installation in
 
 UpdateEngine::~UpdateEngine()
 {
-    if (m_reply)
-        m_reply->abort();
+    stopTransfer();
+}
+
+void UpdateEngine::stopTransfer()
+{
+    // The caller sets the phase; a transfer that ends by itself, even cut off by its
+    // time-out, always reports.
+    if (QPointer<QNetworkReply> reply = std::exchange(m_reply, nullptr)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 void UpdateEngine::setPhase(UpdatePhase phase)
@@ -54,12 +58,17 @@ void UpdateEngine::setPhase(UpdatePhase phase)
     emit phaseChanged();
 }
 
+UpdatePhase UpdateEngine::resting() const
+{
+    return m_ready ? UpdatePhase::of(UpdatePhase::Kind::ready, *m_ready) : UpdatePhase::idle();
+}
+
 void UpdateEngine::showFor(UpdatePhase phase, std::chrono::milliseconds time)
 {
     setPhase(phase);
     QTimer::singleShot(time, this, [this, shown = std::move(phase)] {
         if (m_phase == shown)
-            setPhase(UpdatePhase::idle());
+            setPhase(resting());
     });
 }
 
@@ -67,8 +76,15 @@ void UpdateEngine::fail(const QString &message)
 {
     m_file.reset();
     if (!m_manual)
-        return setPhase(UpdatePhase::idle());
+        return setPhase(resting());
     showFor(UpdatePhase::failed(message), std::chrono::seconds(10));
+}
+
+void UpdateEngine::keepReady()
+{
+    setPhase(resting());
+    if (m_manual || m_ready->critical)
+        emit detailWanted();
 }
 
 QNetworkRequest UpdateEngine::request(const QUrl &url) const
@@ -85,20 +101,43 @@ QNetworkRequest UpdateEngine::request(const QUrl &url) const
     return request;
 }
 
+void UpdateEngine::setAutomatic(bool automatic)
+{
+    if (std::exchange(m_automatic, automatic) != automatic)
+        emit settingsChanged();
+}
+
+void UpdateEngine::setLastChecked(std::optional<QDateTime> when)
+{
+    if (std::exchange(m_lastChecked, std::move(when)) != m_lastChecked)
+        emit settingsChanged();
+}
+
 void UpdateEngine::check(bool manual)
 {
-    if (m_reply)
+    using Kind = UpdatePhase::Kind;
+    if (m_phase.kind == Kind::available) {
+        if (manual)
+            emit detailWanted();
+        return;
+    }
+    if (m_reply || m_phase.kind == Kind::restarting)
         return;
     m_manual = manual;
     if (!m_canUpdate)
         return fail(tr("Corvane no puede actualizarse desde esta ubicación. Instálala con «corvane --install»."));
     if (m_source.publicKey.isEmpty() || m_source.feed.isEmpty())
-        return setPhase(UpdatePhase::idle());
+        return setPhase(resting());
     if (m_source.feed.scheme() != u"https")
         return fail(tr("La dirección de las actualizaciones no es segura; no se buscó nada."));
     if (manual)
         setPhase({UpdatePhase::Kind::checking, {}, {}, {}});
-    m_reply = m_network.get(request(m_source.feed));
+    QNetworkRequest feed = request(m_source.feed);
+    // With a version ready the reading only asks whether a newer one exists; a slow feed must
+    // not hold the ready one back for long.
+    if (m_ready)
+        feed.setTransferTimeout(8'000);
+    m_reply = m_network.get(feed);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateEngine::readFeed);
 }
 
@@ -107,20 +146,30 @@ void UpdateEngine::readFeed()
     QNetworkReply *reply = m_reply;
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        return;
     if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        // The ready version is still what the next start runs; an unreadable feed only
+        // means that nothing newer is known.
+        if (m_ready)
+            return keepReady();
         return fail(tr("No pudimos conectar con el servidor de actualizaciones. Revisa tu conexión."));
+    }
     const std::optional<UpdateKey> key = UpdateKey::fromPem(m_source.publicKey);
     if (!key)
         return fail(tr("No se pudo completar la actualización. Intenta más tarde."));
     const UpdateChoice choice{m_running, m_source.channel, *key};
     m_offer = choice.newest(FeedEntry::parse(reply->readAll()));
+    setLastChecked(QDateTime::currentDateTimeUtc());
+    if (m_ready && !(m_offer && isNewer(m_offer->version, m_ready->version)))
+        return keepReady();
     if (!m_offer && !m_manual)
         return setPhase(UpdatePhase::idle());
     if (!m_offer)
         return showFor({UpdatePhase::Kind::upToDate, {}, {}, {}}, std::chrono::seconds(4));
+    // A build newer than the ready one takes its place at once, so that a restart starts the
+    // newest and never a stale one.
+    if (m_ready || m_manual || m_automatic || m_offer->critical)
+        return fetch();
     setPhase(UpdatePhase::of(UpdatePhase::Kind::available, releaseOf(*m_offer)));
 }
 
@@ -130,6 +179,11 @@ void UpdateEngine::download()
         return;
     // What happens from here on was asked for: its failures show.
     m_manual = true;
+    fetch();
+}
+
+void UpdateEngine::fetch()
+{
     if (!isNewer(m_offer->version, m_running))
         return fail(tr("Esa versión no es más nueva que la que usas; no se instaló."));
     QDir().mkpath(m_installation.root());
@@ -164,8 +218,6 @@ void UpdateEngine::finishDownload()
     QNetworkReply *reply = m_reply;
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->error() == QNetworkReply::OperationCanceledError && !m_file)
-        return;
     if (reply->error() != QNetworkReply::NoError
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !m_file->flush())
         return fail(tr("No pudimos descargar la actualización. Revisa tu conexión."));
@@ -178,7 +230,12 @@ void UpdateEngine::finishDownload()
     if (const QString problem = install(m_file->fileName()); !problem.isEmpty())
         return fail(problem);
     m_file.reset();
-    setPhase(UpdatePhase::of(UpdatePhase::Kind::ready, releaseOf(*m_offer)));
+    // A replaced ready version is never started again.
+    if (const std::optional<Release> stale = std::exchange(m_ready, releaseOf(*m_offer)))
+        QDir(m_installation.versionFolder(stale->version)).removeRecursively();
+    setPhase(resting());
+    if (m_manual || m_offer->critical)
+        emit detailWanted();
 }
 
 QString UpdateEngine::install(const QString &archive)
@@ -203,9 +260,8 @@ QString UpdateEngine::install(const QString &archive)
 void UpdateEngine::cancel()
 {
     m_file.reset();
-    if (m_reply)
-        m_reply->abort();
-    setPhase(UpdatePhase::idle());
+    stopTransfer();
+    setPhase(resting());
 }
 
 bool UpdateEngine::restart()

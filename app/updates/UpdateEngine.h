@@ -5,6 +5,7 @@
 #include "updates/Release.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -41,26 +42,52 @@ public:
     // Updates are off here: the program runs from a place it cannot replace.
     bool misplaced() const { return !m_canUpdate; }
 
-    // Reads the feed: `available` with the newest usable release, else `upToDate`. A check
-    // the user did not ask for shows no failure and no up-to-date state; it only finds.
+    // Reads the feed and downloads the newest usable release at once when the user asked, the
+    // release is critical or `automatic` is on; otherwise it stops at `available`. Nothing
+    // newer gives `upToDate`. A check the user did not ask for shows no failure and no
+    // up-to-date state; it only finds. Asked while an offer is known, a check opens its detail
+    // instead; while one is on its way, it does nothing. While a version is ready, a check
+    // looks for a still newer one and installs it in the ready one's place; finding nothing
+    // newer, or a feed it cannot read, it keeps the ready one.
     void check(bool manual = true);
     // Downloads, checks and installs the available release: `ready` once `current` names it.
     void download();
-    // Stops a running download or check; the phase returns to idle.
+    // Stops a running download or check; the phase returns to idle, or to the ready version.
     void cancel();
     // Starts the installed version; the caller then quits. False when nothing is ready.
     bool restart();
 
+    // Found updates are downloaded and installed without asking.
+    bool automatic() const { return m_automatic; }
+    void setAutomatic(bool automatic);
+    // When the feed was last read through; none before the first time.
+    const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
+    void setLastChecked(std::optional<QDateTime> when);
+    // Whether this build looks for updates at all (it has a feed and a key).
+    bool hasFeed() const { return !m_source.feed.isEmpty() && !m_source.publicKey.isEmpty(); }
+
 signals:
     void phaseChanged();
+    // `automatic` or `lastChecked` changed.
+    void settingsChanged();
+    // The user asked, or the release is critical: the detail of the known update should open.
+    void detailWanted();
 
 private:
     void setPhase(UpdatePhase phase);
-    // A shown result returns to idle after a while unless something replaced it.
+    // Where the phase comes back to once nothing is going on.
+    UpdatePhase resting() const;
+    // Nothing newer than the ready version: it stays, shown when asked for or critical.
+    void keepReady();
+    // A shown result returns to rest after a while unless something replaced it.
     void showFor(UpdatePhase phase, std::chrono::milliseconds time);
     void fail(const QString &message);
     QNetworkRequest request(const QUrl &url) const;
+    // Ends the running reading or download without hearing its end.
+    void stopTransfer();
     void readFeed();
+    // Downloads the offer; failures show only when the user asked for it.
+    void fetch();
     void receive();
     void finishDownload();
     QString install(const QString &archive);
@@ -70,8 +97,12 @@ private:
     Installation m_installation;
     bool m_canUpdate;
     bool m_manual = false;
+    bool m_automatic = false;
+    std::optional<QDateTime> m_lastChecked;
     UpdatePhase m_phase;
     std::optional<FeedEntry> m_offer;
+    // The version installed beside the running one, which `current` names for the next start.
+    std::optional<Release> m_ready;
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QTemporaryFile> m_file;

@@ -1,5 +1,6 @@
 #include "updates/UpdateNotice.h"
 
+#include "link/Guarded.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
@@ -22,19 +23,10 @@
 
 namespace corvane {
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::UpdateNotice", text);
-}
-
-} // namespace
-
-UpdateNotice::UpdateNotice(UpdateEngine &engine, std::function<int()> activeAgents, QWidget *parent)
+UpdateNotice::UpdateNotice(UpdateEngine &engine, Host host, QWidget *parent)
     : QWidget(parent)
     , m_engine(engine)
-    , m_activeAgents(std::move(activeAgents))
+    , m_host(std::move(host))
     , m_icon(new QLabel)
     , m_title(NoticeParts::label({}, 12))
     , m_subtitle(NoticeParts::label({}, 11, QFont::Normal, true))
@@ -62,6 +54,7 @@ UpdateNotice::UpdateNotice(UpdateEngine &engine, std::function<int()> activeAgen
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(4);
     connect(&m_engine, &UpdateEngine::phaseChanged, this, [this] { present(noticeLook(m_engine.phase())); });
+    connect(&m_engine, &UpdateEngine::detailWanted, this, &UpdateNotice::openDetail);
     present(noticeLook(m_engine.phase()));
 }
 
@@ -88,6 +81,7 @@ void UpdateNotice::present(const NoticeLook &look)
     m_icon->setPixmap(symbol.isEmpty() ? QPixmap() : Icons::pixmap(symbol, row ? 14 : 13, tint(look.tint)));
     m_icon->setVisible(look.shape != Shape::download);
     m_title->setText(look.title);
+    m_title->setWordWrap(look.shape == Shape::line); // a failure can say more than fits the sidebar's width
     m_title->setFont(row ? Painting::font(13, QFont::Medium) : Painting::font(12));
     QPalette secondary = palette();
     secondary.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
@@ -112,7 +106,8 @@ void UpdateNotice::mousePressEvent(QMouseEvent *event)
 
 void UpdateNotice::openDetail()
 {
-    if (m_look.shape != NoticeLook::Shape::row || !m_engine.phase().release)
+    // Off screen (the sidebar folded away, the window closed) there is nothing to point at.
+    if (m_look.shape != NoticeLook::Shape::row || !m_engine.phase().release || !isVisible())
         return;
     delete m_detail;
     QFrame *popup = NoticeParts::detailPopup(this);
@@ -127,23 +122,25 @@ void UpdateNotice::fillDetail(QFrame *popup, QVBoxLayout *column)
     const bool ready = m_engine.phase().kind == UpdatePhase::Kind::ready;
     NoticeParts::addTitle(
         column, ready ? tr("Corvane %1 está lista").arg(release.version) : tr("Corvane %1").arg(release.version),
-        ready ? readySubtitle(release) : tr("Se descarga, se comprueba y queda lista al reiniciar."));
-    if (!release.notes.isEmpty())
-        column->addWidget(NoticeParts::notesList(release.notes, this));
-    if (const QString stops = ready && m_activeAgents ? restartStops(m_activeAgents()) : QString(); !stops.isEmpty()) {
-        QLabel *line = NoticeParts::label(stops, 12, QFont::Normal, true);
-        line->setWordWrap(true);
-        column->addWidget(line);
+        ready ? readySubtitle(release) : tr("La descargas ahora y se instala cuando salgas."));
+    column->addWidget(NoticeParts::notesList(release.notes, this));
+    if (ready) {
+        QLabel *stops = NoticeParts::label({}, 12, QFont::Normal, true);
+        stops->setWordWrap(true);
+        column->addWidget(stops);
+        const QString now = restartStops(m_host.activeNow ? m_host.activeNow() : 0);
+        stops->setText(now);
+        stops->setVisible(!now.isEmpty());
+        if (m_host.countLocal)
+            countAgents(stops);
     }
     NoticeParts::addDivider(column);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *later = new PillButton(ready ? tr("Más tarde") : tr("Ahora no"), PillButton::Kind::soft, true);
+    QHBoxLayout *buttons = NoticeParts::footRow(column, tr("Novedades"), m_host.openWhatsNew);
+    auto *later = new PillButton(ready ? tr("Al salir") : tr("Ahora no"), PillButton::Kind::soft, true);
     auto *act = new PillButton(ready ? tr("Reiniciar ahora") : tr("Descargar"), PillButton::Kind::primary, true);
     buttons->addWidget(later);
     buttons->addWidget(act);
-    column->addLayout(buttons);
     connect(later, &QPushButton::clicked, popup, [this, popup, ready] {
         popup->close();
         if (!ready)
@@ -156,6 +153,16 @@ void UpdateNotice::fillDetail(QFrame *popup, QVBoxLayout *column)
         else if (m_engine.restart())
             QCoreApplication::quit();
     });
+}
+
+QCoro::Task<> UpdateNotice::countAgents(QLabel *line)
+{
+    // The detail may close while this computer's runner is asked; the line goes with it.
+    const int counted = co_await guarded(line, m_host.countLocal());
+    line->setText(restartStops(counted));
+    line->setVisible(counted > 0);
+    if (QWidget *popup = line->window())
+        popup->adjustSize();
 }
 
 } // namespace corvane

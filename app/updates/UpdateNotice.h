@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 
 class QFrame;
@@ -23,8 +25,18 @@ class UpdateEngine;
 class UpdateNotice : public QWidget {
     Q_OBJECT
 public:
-    // `activeAgents` counts the agents a restart would stop (none when not given).
-    explicit UpdateNotice(UpdateEngine &engine, std::function<int()> activeAgents = {}, QWidget *parent = nullptr);
+    // What the notice asks of the board around it; each part may be left out.
+    struct Host {
+        // The agents a restart would stop as far as the board knows at once (this computer's
+        // when it shows them)...
+        std::function<int()> activeNow;
+        // ...and as this computer's runner tells them, read anew each time the detail opens.
+        std::function<QCoro::Task<int>()> countLocal;
+        // Opens the page that tells what each version brought; without it there is no link.
+        std::function<void()> openWhatsNew;
+    };
+
+    explicit UpdateNotice(UpdateEngine &engine, Host host = {}, QWidget *parent = nullptr);
 
     // Opens the detail of an available or ready update, as clicking its row does.
     void openDetail();
@@ -36,10 +48,11 @@ protected:
 private:
     void present(const NoticeLook &look);
     void fillDetail(QFrame *popup, QVBoxLayout *column);
+    QCoro::Task<> countAgents(QLabel *line);
     QColor tint(NoticeLook::Tint tint) const;
 
     UpdateEngine &m_engine;
-    std::function<int()> m_activeAgents;
+    Host m_host;
     NoticeLook m_look;
     QLabel *m_icon;
     QLabel *m_title;

@@ -15,8 +15,9 @@ QString tr(const char *text)
     return QCoreApplication::translate("corvane::WelcomeSheet", text);
 }
 
-// "hace 3 días", "hace 2 horas": how long ago, in the largest whole unit.
-QString ago(double then, double now)
+} // namespace
+
+QString timeAgo(double then, double now)
 {
     const qint64 seconds = std::max<qint64>(0, qint64(now - then));
     struct Unit {
@@ -36,8 +37,6 @@ QString ago(double then, double now)
     return tr("ahora");
 }
 
-} // namespace
-
 QString WelcomeRules::readiness(const std::optional<QString> &version, const std::optional<Account> &account)
 {
     if (!version)
@@ -52,7 +51,7 @@ QString WelcomeRules::candidateDetail(const ImportCandidate &candidate, const QS
     QString place = candidate.remote.value_or(candidate.path);
     if (!candidate.remote && !home.isEmpty() && (place == home || place.startsWith(home + u'/')))
         place = u'~' + place.mid(home.size());
-    return tr("%1 · %2 conversaciones · %3").arg(place).arg(candidate.sessions).arg(ago(candidate.lastActive, now));
+    return tr("%1 · %2 conversaciones · %3").arg(place).arg(candidate.sessions).arg(timeAgo(candidate.lastActive, now));
 }
 
 std::optional<Account> WelcomeRules::accountFor(const QList<Account> &accounts, Account::Provider provider)

@@ -2,9 +2,12 @@
 
 #include "link/Guarded.h"
 #include "link/RunnerError.h"
+#include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
+#include "ui/Painting.h"
 #include "ui/PillButton.h"
+#include "ui/RecheckButton.h"
 #include "ui/Theme.h"
 #include "updates/NoticeParts.h"
 #include "updates/WelcomeRules.h"
@@ -21,6 +24,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -103,6 +107,43 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
     return row;
 }
 
+// Something under way whose end the runner decides: a small busy bar before the words.
+QWidget *waiting(const QString &text)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto *busy = new QProgressBar;
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(28, 4);
+    line->addWidget(busy);
+    line->addWidget(label(text, 13, QFont::Normal, true), 1);
+    return row;
+}
+
+// The mascot beside a step's title and subtitle; `title` is the caller's, to change later.
+QWidget *stepHeader(QLabel *title, const QString &subtitle)
+{
+    auto *header = new QWidget;
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum); // never takes the steps' spare room
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto *mascot = new ZozevView(64, ZozevMood::ready);
+    mascot->setQuiet(true);
+    row->addWidget(mascot, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(title);
+    QLabel *second = label(subtitle, 13, QFont::Normal, true);
+    second->setWordWrap(true);
+    texts->addWidget(second);
+    row->addLayout(texts, 1);
+    return header;
+}
+
 QWidget *candidateRow(const ImportCandidate &candidate)
 {
     auto *row = new QWidget;
@@ -157,16 +198,21 @@ QWidget *WelcomeSheet::startStep()
     column->setContentsMargins(22, 22, 22, 20);
     column->setSpacing(8);
     m_title = label({}, 20, QFont::DemiBold);
-    column->addWidget(m_title);
-    QLabel *subtitle = label(tr("Revisa tus agentes y trae los proyectos donde ya trabajaste con ellos."), 13,
-                             QFont::Normal, true);
-    subtitle->setWordWrap(true);
-    column->addWidget(subtitle);
+    column->addWidget(
+        stepHeader(m_title, tr("Revisa tus agentes y trae los proyectos donde ya trabajaste con ellos.")));
     column->addSpacing(8);
 
     column->addWidget(label(tr("Agentes en este equipo"), 12, QFont::DemiBold, true));
     m_readiness = new QVBoxLayout;
     column->addLayout(m_readiness);
+    // Kept apart from the rows, which each snapshot rebuilds: a check under way stays on screen.
+    m_recheck = new QWidget;
+    auto *again = new QHBoxLayout(m_recheck);
+    again->setContentsMargins(0, 4, 0, 4);
+    again->addWidget(label(tr("¿Ya lo instalaste?"), 13));
+    again->addStretch();
+    again->addWidget(new RecheckButton(m_store, true));
+    column->addWidget(m_recheck);
     column->addSpacing(8);
 
     auto *header = new QHBoxLayout;
@@ -235,20 +281,26 @@ QWidget *WelcomeSheet::finishStep()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    auto *heading = new QVBoxLayout;
-    heading->setSpacing(3);
-    heading->addWidget(label(tr("Todo listo"), 20, QFont::DemiBold));
-    QLabel *subtitle = label(tr("Dale algo que hacer a tu primer agente, o cierra y empieza cuando quieras."), 13,
-                             QFont::Normal, true);
-    subtitle->setWordWrap(true);
-    heading->addWidget(subtitle);
-    column->addLayout(heading);
+    column->addWidget(stepHeader(label(tr("Todo listo"), 20, QFont::DemiBold),
+                                 tr("Dale algo que hacer a tu primer agente, o cierra y empieza cuando quieras.")));
     m_project = new QVBoxLayout;
     column->addLayout(m_project);
     m_order = new QPlainTextEdit;
     m_order->setPlaceholderText(tr("Por ejemplo: revisa el README y dime qué falta"));
     m_order->setAccessibleName(tr("Orden"));
-    m_order->setMaximumHeight(160);
+    // A soft rounded box, three to eight lines high, whose edge takes the accent while it has
+    // the focus.
+    const QColor ring = Theme::ring();
+    m_order->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(127, 127, 127, 18); border: 1px solid "
+                                          "rgba(127, 127, 127, 20); border-radius: 16px; padding: 8px; }"
+                                          "QPlainTextEdit:focus { border-color: rgba(%1, %2, %3, 153); }")
+                               .arg(ring.red())
+                               .arg(ring.green())
+                               .arg(ring.blue()));
+    m_order->setFont(Painting::font(14));
+    const int line = m_order->fontMetrics().lineSpacing();
+    m_order->setMinimumHeight(3 * line + 28);
+    m_order->setMaximumHeight(8 * line + 28);
     connect(m_order, &QPlainTextEdit::textChanged, this, &WelcomeSheet::updateFinish);
     column->addWidget(m_order);
     m_signIn = new QWidget;
@@ -309,6 +361,7 @@ void WelcomeSheet::fillReadiness()
     m_readiness->addWidget(readinessRow(m_store, QStringLiteral("Codex"), snapshot.codexVersion,
                                         WelcomeRules::accountFor(snapshot.accounts, Account::Provider::codex),
                                         codexInstall));
+    m_recheck->setVisible(!snapshot.claudeVersion || !snapshot.codexVersion);
 }
 
 QCoro::Task<> WelcomeSheet::load()
@@ -341,7 +394,7 @@ void WelcomeSheet::fillCandidates()
 {
     clear(m_candidateList);
     if (!m_candidates) {
-        m_candidateList->addWidget(label(tr("Buscando tus proyectos…"), 13, QFont::Normal, true));
+        m_candidateList->addWidget(waiting(tr("Buscando tus proyectos…")));
     } else if (m_candidates->isEmpty()) {
         QLabel *none = label(tr("No encontré conversaciones de Claude Code ni de Codex fuera de los proyectos que ya "
                                 "tienes. Elige una carpeta para empezar."),
@@ -428,7 +481,7 @@ void WelcomeSheet::updateFinish()
         m_project->addWidget(
             tinted(label(tr("No se pudieron agregar tus proyectos."), 13), Theme::amber.resolve(this)));
     } else if (!project) {
-        m_project->addWidget(label(tr("Agregando tus proyectos…"), 13, QFont::Normal, true));
+        m_project->addWidget(waiting(tr("Agregando tus proyectos…")));
     } else {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);

@@ -63,6 +63,7 @@ private:
     QStackedWidget *m_steps;
     QLabel *m_title;
     QVBoxLayout *m_readiness;
+    QWidget *m_recheck;
     QVBoxLayout *m_candidateList;
     QPushButton *m_all;
     QPushButton *m_cancel;

@@ -152,7 +152,7 @@ TEST_F(SidebarNoticesTest, GathersWhatWantsTheUsersAttention)
     EXPECT_TRUE(shown[0].startsWith(u"Trabajo: 96 %")) << shown.join(u" | ").toStdString();
     EXPECT_TRUE(shown[1].startsWith(u"Casa: 82 %"));
     EXPECT_TRUE(shown.contains(u"Novedades de la 0.1.0"));
-    EXPECT_TRUE(shown.contains(u"Instala Corvane para actualizarla")); // this copy cannot update itself
+    EXPECT_TRUE(shown.contains(u"Instala Corvane")); // this copy cannot update itself
     EXPECT_FALSE(shown.join(u' ').contains(u"Fuera"));
 
     // Reading the notes removes the card from the column.
@@ -161,6 +161,39 @@ TEST_F(SidebarNoticesTest, GathersWhatWantsTheUsersAttention)
     snapshot.accounts.clear();
     store->apply(snapshot);
     EXPECT_TRUE(test::waitUntil([&] { return !texts(column).join(u' ').contains(u"Trabajo"); }));
+}
+
+// A notice that joins the column fades in; those already there stay still when it is rebuilt.
+TEST_F(SidebarNoticesTest, NewNoticesArriveAndTheNotesLinkToTheNews)
+{
+    Snapshot snapshot;
+    snapshot.accounts = {account(u"Trabajo"_qs, 96)};
+    store->apply(snapshot);
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), true);
+    LaunchNote launch(u"0.1.0"_qs);
+    const QUrl news(u"https://corvane.dev/novedades"_qs);
+    SidebarNotices column(*store, updates, launch, news);
+    column.resize(280, 200);
+    column.show();
+    EXPECT_TRUE(column.arriving().isEmpty()); // the first notices come with the window
+
+    snapshot.accounts.append(account(u"Casa"_qs, 85));
+    store->apply(snapshot);
+    ASSERT_TRUE(test::waitUntil([&] { return column.arriving().size() == 1; }));
+    EXPECT_TRUE(texts(*column.arriving().first()).join(u' ').startsWith(u"Casa: 85 %"));
+    EXPECT_TRUE(test::waitUntil([&] { return column.arriving().isEmpty(); }));
+
+    platform::Defaults::shared().setString(u"seenVersion"_qs, {});
+    launch.note({u"Lo nuevo"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return column.arriving().size() == 1; }));
+    auto *card = qobject_cast<NoticeRow *>(column.arriving().first());
+    ASSERT_TRUE(card);
+    card->openDetail();
+    for (QPushButton *button : card->detail()->findChildren<QPushButton *>())
+        if (button->text() == u"Todas las novedades")
+            button->click();
+    EXPECT_EQ(desktop->opened, QList<QUrl>{news});
 }
 
 TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)

@@ -76,6 +76,8 @@ void TlsServer::answer(QSslSocket *socket)
     if (!head.contains("\r\n\r\n"))
         return;
     const QString path = QString::fromLatin1(head.split(' ').value(1));
+    if (m_stalled.contains(path))
+        return;
     const auto found = m_bodies.constFind(path);
     const QByteArray status = found == m_bodies.cend() ? "404 Not Found" : "200 OK";
     const QByteArray body = found == m_bodies.cend() ? QByteArray() : *found;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslServer>
 #include <QTemporaryDir>
@@ -19,6 +20,10 @@ public:
     // The authority that signed the server's certificate, to be trusted by the client.
     QSslCertificate authority() const { return m_authority; }
     void serve(const QString &path, QByteArray body) { m_bodies.insert(path, std::move(body)); }
+    // The path answers 404 from now on.
+    void forget(const QString &path) { m_bodies.remove(path); }
+    // The path is never answered, as by a server that hangs.
+    void stall(const QString &path) { m_stalled.insert(path); }
 
 private:
     void answer(QSslSocket *socket);
@@ -27,6 +32,7 @@ private:
     QSslCertificate m_authority;
     QSslServer m_server;
     QHash<QString, QByteArray> m_bodies;
+    QSet<QString> m_stalled;
 };
 
 } // namespace corvane::test

@@ -1,4 +1,6 @@
 #include "UpdateFixture.h"
+#include "platform/Defaults.h"
+#include "updates/AppUpdates.h"
 
 namespace corvane {
 
@@ -14,7 +16,7 @@ TEST_F(UpdateEngineTest, DownloadsVerifiesInstallsAndSwitches)
         if (updates.phase().fraction)
             lastFraction = updates.phase().fraction;
     });
-    updates.check();
+    updates.check(false); // found in the background, downloaded on the user's word
     ASSERT_TRUE(settled(updates, {Kind::available, Kind::failed, Kind::upToDate}))
         << updates.phase().message.toStdString();
     ASSERT_EQ(updates.phase().kind, Kind::available) << updates.phase().message.toStdString();
@@ -40,7 +42,7 @@ TEST_F(UpdateEngineTest, RefusesATamperedArchiveAndLeavesTheInstallAlone)
     server.serve(u"/corvane-0.3.0.tar.gz"_qs, test::releaseArchive(u"0.3.0-evil"_qs)); // swapped on the way
     const QString before = current();
     UpdateEngine &updates = engine();
-    updates.check();
+    updates.check(false);
     ASSERT_TRUE(settled(updates, {Kind::available}));
     updates.download();
     ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
@@ -87,6 +89,162 @@ TEST_F(UpdateEngineTest, RefusesFeedsItCannotTrust)
     misplaced.check();
     EXPECT_EQ(misplaced.phase().kind, Kind::failed);
     EXPECT_TRUE(misplaced.misplaced());
+}
+
+// A found release downloads at once when the user asked for the check, allowed installing by
+// itself, or the release is critical; its detail opens by itself only when the user asked or
+// the release is critical.
+TEST_F(UpdateEngineTest, InstallsAtOnceWhenAskedAllowedOrCritical)
+{
+    struct Case {
+        bool manual;
+        bool automatic;
+        bool critical;
+        Kind ends;
+        bool raisesDetail;
+    };
+    const Case cases[] = {
+        {false, false, false, Kind::available, false},
+        {false, true, false, Kind::ready, false},
+        {false, false, true, Kind::ready, true},
+        {true, false, false, Kind::ready, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "manual " << c.manual << " automatic " << c.automatic << " critical "
+                                        << c.critical);
+        QByteArray entry = item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs));
+        if (c.critical)
+            entry.replace("</item>", "<corvane:critical/></item>");
+        serveFeed(entry);
+        UpdateEngine &updates = engine();
+        updates.setAutomatic(c.automatic);
+        int raised = 0;
+        QObject::connect(&updates, &UpdateEngine::detailWanted, [&] { ++raised; });
+        EXPECT_FALSE(updates.lastChecked());
+        updates.check(c.manual);
+        ASSERT_TRUE(settled(updates, {c.ends, Kind::failed}));
+        EXPECT_EQ(updates.phase().kind, c.ends) << updates.phase().message.toStdString();
+        EXPECT_EQ(raised > 0, c.raisesDetail);
+        EXPECT_TRUE(updates.lastChecked());
+
+        // Asked again while the update is known, the user is shown it.
+        raised = 0;
+        updates.check();
+        EXPECT_TRUE(test::waitUntil([&] { return raised == 1; }));
+        EXPECT_EQ(updates.phase().kind, c.ends);
+    }
+}
+
+// A ready version is installed beside the running one for the next start; a newer build in the
+// feed takes its place, whoever asked, so that the restart starts the newest.
+TEST_F(UpdateEngineTest, ReplacesAStaleReadyVersionWithANewerOne)
+{
+    for (const bool manual : {true, false}) {
+        SCOPED_TRACE(manual ? "asked" : "background");
+        serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+        UpdateEngine &updates = engine();
+        updates.check();
+        ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
+        ASSERT_EQ(updates.phase().kind, Kind::ready) << updates.phase().message.toStdString();
+
+        serveFeed(item(u"0.4.0"_qs, test::releaseArchive(u"0.4.0"_qs))
+                  + item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+        int raised = 0;
+        QObject::connect(&updates, &UpdateEngine::detailWanted, [&] { ++raised; });
+        updates.check(manual);
+        ASSERT_TRUE(test::waitUntil([&] {
+            const UpdatePhase &phase = updates.phase();
+            return phase.kind == Kind::failed || (phase.kind == Kind::ready && phase.release->version == u"0.4.0");
+        })) << updates.phase().message.toStdString();
+        EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.4.0"_qs)).canonicalFilePath());
+        EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
+        EXPECT_TRUE(QFileInfo::exists(installation.versionFolder(u"0.2.0"_qs))); // the running one
+        EXPECT_EQ(raised > 0, manual);
+    }
+}
+
+// With nothing newer in the feed (or no feed to read, or one that never answers) the ready
+// version stays, its detail raised when the user asked or the release is critical.
+TEST_F(UpdateEngineTest, KeepsTheReadyVersionWhileNothingNewerIsOffered)
+{
+    enum class Feed { same, missing, hanging };
+    struct Case {
+        bool manual;
+        bool critical;
+        Feed feed;
+        bool raisesDetail;
+    };
+    const Case cases[] = {
+        {true, false, Feed::same, true},    {false, false, Feed::same, false},  {false, true, Feed::same, true},
+        {true, false, Feed::missing, true}, {true, false, Feed::hanging, true}, // given up after a few seconds
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "manual " << c.manual << " critical " << c.critical << " feed "
+                                        << int(c.feed));
+        QByteArray entry = item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs));
+        if (c.critical)
+            entry.replace("</item>", "<corvane:critical/></item>");
+        serveFeed(entry);
+        UpdateEngine &updates = engine();
+        updates.check();
+        ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
+        const UpdatePhase ready = updates.phase();
+        ASSERT_EQ(ready.kind, Kind::ready) << ready.message.toStdString();
+
+        if (c.feed == Feed::missing)
+            server.forget(u"/feed.xml"_qs);
+        if (c.feed == Feed::hanging)
+            server.stall(u"/feed.xml"_qs);
+        int raised = 0;
+        QObject::connect(&updates, &UpdateEngine::detailWanted, [&] { ++raised; });
+        updates.setLastChecked({});
+        updates.check(c.manual);
+        ASSERT_TRUE(test::waitUntil([&] { return c.raisesDetail ? raised > 0 : bool(updates.lastChecked()); }));
+        EXPECT_EQ(updates.phase(), ready);
+        EXPECT_EQ(raised > 0, c.raisesDetail);
+        EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.3.0"_qs)).canonicalFilePath());
+    }
+}
+
+// A newer build that fails its check leaves the ready version installed and offered.
+TEST_F(UpdateEngineTest, ARefusedReplacementLeavesTheReadyVersion)
+{
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+    UpdateEngine &updates = engine();
+    updates.check();
+    ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
+    const UpdatePhase ready = updates.phase();
+    ASSERT_EQ(ready.kind, Kind::ready) << ready.message.toStdString();
+
+    serveFeed(item(u"0.4.0"_qs, test::releaseArchive(u"0.4.0"_qs)));
+    server.serve(u"/corvane-0.4.0.tar.gz"_qs, test::releaseArchive(u"0.4.0-evil"_qs));
+    bool verified = false;
+    QObject::connect(&updates, &UpdateEngine::phaseChanged,
+                     [&] { verified |= updates.phase().kind == Kind::verifying; });
+    updates.check(false);
+    ASSERT_TRUE(test::waitUntil([&] { return verified && updates.phase().kind != Kind::verifying; }));
+    EXPECT_EQ(updates.phase(), ready);
+    EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.3.0"_qs)).canonicalFilePath());
+    EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.4.0"_qs)));
+}
+
+// The user's choice and the time of the last check outlive the run.
+TEST(AppUpdatesTest, KeepsTheEnginesSettingsAcrossRuns)
+{
+    platform::Defaults &defaults = platform::Defaults::shared();
+    const QDateTime checked = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    defaults.setBoolean(u"updateAutomatic"_qs, true);
+    defaults.setNumber(u"updateLastChecked"_qs, double(checked.toSecsSinceEpoch()));
+    {
+        AppUpdates updates;
+        EXPECT_TRUE(updates.engine().automatic());
+        EXPECT_EQ(updates.engine().lastChecked(), checked);
+        updates.engine().setAutomatic(false);
+        updates.engine().setLastChecked(checked.addSecs(60));
+    }
+    AppUpdates again;
+    EXPECT_FALSE(again.engine().automatic());
+    EXPECT_EQ(again.engine().lastChecked(), checked.addSecs(60));
 }
 
 TEST(InstallationTest, KnowsWhichProgramsItCanReplace)

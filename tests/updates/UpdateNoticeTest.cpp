@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace corvane {
@@ -79,17 +80,27 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
 {
     serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
     UpdateEngine &updates = engine();
-    UpdateNotice notice(updates, [] { return 2; });
+    int whatsNew = 0;
+    UpdateNotice::Host host;
+    host.activeNow = [] { return 2; };
+    host.openWhatsNew = [&] { ++whatsNew; };
+    UpdateNotice notice(updates, host); // shows itself once there is something to show
     notice.resize(260, 48);
     EXPECT_TRUE(notice.isHidden());
 
-    updates.check();
+    // Found in the background: the row shows and opens its detail when clicked.
+    updates.check(false);
     ASSERT_TRUE(settled(updates, {Kind::available}));
     EXPECT_FALSE(notice.isHidden());
     keep(notice, u"available"_qs);
-    notice.openDetail();
+    EXPECT_FALSE(notice.detail());
+    QTest::mouseClick(&notice, Qt::LeftButton);
     ASSERT_TRUE(notice.detail());
     keep(*notice.detail(), u"available-detail"_qs);
+    for (QPushButton *button : notice.detail()->findChildren<QPushButton *>())
+        if (button->text() == u"Novedades")
+            button->click();
+    EXPECT_EQ(whatsNew, 1);
     QPushButton *download = nullptr;
     for (QPushButton *button : notice.detail()->findChildren<QPushButton *>())
         if (button->text() == u"Descargar")
@@ -98,10 +109,8 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
     download->click();
     ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
     ASSERT_EQ(updates.phase().kind, Kind::ready);
-    EXPECT_FALSE(notice.detail());
     keep(notice, u"ready"_qs);
-    notice.openDetail();
-    ASSERT_TRUE(notice.detail());
+    ASSERT_TRUE(notice.detail()); // the download was the user's: its end is shown
     bool countsAgents = false;
     for (QLabel *label : notice.detail()->findChildren<QLabel *>())
         countsAgents |= label->text() == u"Reiniciar detiene 2 agentes. Después podrás reanudarlos.";
@@ -109,12 +118,50 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
     keep(*notice.detail(), u"ready-detail"_qs);
 }
 
+// The agents a restart stops: what the board knows at once, then what this computer's runner
+// says, each time the detail opens.
+TEST_F(UpdateNoticeTest, TheReadyDetailCountsThisComputersAgents)
+{
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+    UpdateEngine &updates = engine();
+    updates.setAutomatic(true);
+    int local = 1;
+    UpdateNotice::Host host;
+    host.activeNow = [] { return 0; }; // a remote board
+    host.countLocal = [&local]() -> QCoro::Task<int> { co_return local; };
+    UpdateNotice notice(updates, host);
+    updates.check(false);
+    ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
+    ASSERT_EQ(updates.phase().kind, Kind::ready);
+    EXPECT_FALSE(notice.detail()); // found in the background: nothing pops up
+
+    const auto stopsLine = [&notice]() -> QString {
+        if (!notice.detail())
+            return u"(closed)"_qs;
+        for (QLabel *label : notice.detail()->findChildren<QLabel *>())
+            if (label->text().startsWith(u"Reiniciar detiene") && label->isVisibleTo(notice.detail()))
+                return label->text();
+        return {};
+    };
+    notice.openDetail();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return stopsLine() == u"Reiniciar detiene 1 agente. Después podrás reanudarlo.";
+    })) << stopsLine().toStdString();
+    local = 0;
+    notice.openDetail();
+    EXPECT_TRUE(test::waitUntil([&] { return stopsLine().isEmpty(); })) << stopsLine().toStdString();
+    bool offersLater = false;
+    for (QPushButton *button : notice.detail()->findChildren<QPushButton *>())
+        offersLater |= button->text() == u"Al salir";
+    EXPECT_TRUE(offersLater);
+}
+
 TEST_F(UpdateNoticeTest, CancellingADownloadHidesTheRowAtOnce)
 {
     serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
     UpdateEngine &updates = engine();
     UpdateNotice notice(updates);
-    updates.check();
+    updates.check(false);
     ASSERT_TRUE(settled(updates, {Kind::available}));
     updates.download();
     ASSERT_EQ(updates.phase().kind, Kind::downloading);

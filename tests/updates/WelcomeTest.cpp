@@ -1,6 +1,7 @@
 #include "../store/StoreFixture.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
+#include "ui/RecheckButton.h"
 #include "updates/ImportCandidate.h"
 #include "updates/WelcomeRules.h"
 #include "updates/WelcomeSheet.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,43 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     ASSERT_TRUE(launch && launch->isEnabled());
     launch->click();
     EXPECT_EQ(launched, QStringList{u"revisa el README @ api"_qs});
+}
+
+TEST_F(WelcomeSheetTest, OffersToLookAgainWhileAToolIsMissing)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3"_qs;
+    store->apply(snapshot);
+    WelcomeSheet &welcome = sheet();
+    EXPECT_TRUE(texts(welcome).contains(u"¿Ya lo instalaste?"));
+    auto *recheck = welcome.findChild<RecheckButton *>();
+    ASSERT_TRUE(recheck && recheck->isVisibleTo(&welcome));
+    snapshot.codexVersion = u"0.5.0"_qs;
+    store->apply(snapshot);
+    EXPECT_TRUE(test::waitUntil([&] { return !texts(welcome).contains(u"¿Ya lo instalaste?"); }));
+    EXPECT_FALSE(recheck->isVisibleTo(&welcome));
+}
+
+TEST_F(WelcomeSheetTest, EscapeLeavesTheLastStepWithOrWithoutAnOrder)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3"_qs;
+    store->apply(snapshot);
+    connect();
+    for (const QString &order : {QString(), u"revisa el README"_qs}) {
+        WelcomeSheet &welcome = sheet();
+        welcome.show();
+        welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+        button(welcome, u"Agregar 1 proyectos"_qs)->click();
+        ASSERT_TRUE(welcome.finishing());
+        auto *field = welcome.findChild<QPlainTextEdit *>();
+        field->setPlainText(order);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(welcome.isVisible()) << order.toStdString();
+        EXPECT_EQ(welcome.result(), QDialog::Rejected);
+        EXPECT_TRUE(launched.isEmpty());
+    }
 }
 
 TEST_F(WelcomeSheetTest, WithoutClaudeCodeTheImportIsTheWholeTask)
