@@ -50,7 +50,6 @@ RoutinesPage::RoutinesPage(Store &store, QWidget *parent) : QScrollArea(parent),
     setAccessibleName(tr("Programadas"));
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
-    RoutineRow::keepCurrent(this);
 }
 
 QList<RoutineRow *> RoutinesPage::rows() const

@@ -110,7 +110,6 @@ RoutinesSection::RoutinesSection(Store &store, QWidget *parent) : QWidget(parent
     m_layout->setAlignment(Qt::AlignTop);
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
-    RoutineRow::keepCurrent(this);
 }
 
 void RoutinesSection::setUnfolded(bool unfolded)

@@ -92,6 +92,30 @@ TEST_F(SessionsViewsTest, TheRoutinesPageListsByScheduleAndSchedulesOnlyWhenItCa
     ASSERT_TRUE(waitUntil([&] { return !page.scheduleButton()->isEnabled(); }));
 }
 
+TEST_F(SessionsViewsTest, RowsKeepTimeOnlyWhileAShownOneSaysWhenItRunsNext)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.routines = QList<Routine>{routine("r2", "Informe semanal", false, std::nullopt)};
+    store->apply(snapshot);
+    RoutinesPage page(*store);
+    page.show();
+    ASSERT_EQ(page.rows().size(), 1);
+    EXPECT_FALSE(RoutineRow::keepsTime()) << "a paused routine says the same at any time";
+
+    snapshot.routines->append(routine("r1", "Resumen diario", true, 2e9));
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 2; }));
+    EXPECT_TRUE(RoutineRow::keepsTime());
+    page.hide();
+    EXPECT_FALSE(RoutineRow::keepsTime());
+    page.show();
+    EXPECT_TRUE(RoutineRow::keepsTime());
+    snapshot.routines->removeLast();
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 1; }));
+    EXPECT_FALSE(RoutineRow::keepsTime());
+}
+
 TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditKeepsWhatItDoesNotShow)
 {
     RoutineSheet sheet(*store, RoutineRequest{});
