@@ -224,7 +224,7 @@ TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
     for (const QLabel *label : shelf.findChildren<QLabel *>())
         counted |= label->text() == "1 tarjeta guardada";
     EXPECT_TRUE(counted);
-    shelf.setOpen(true);
+    shelf.setUnfolded(true);
     picture(shelf, "sidebar-archived");
     shelf.bringBack(store->archived.peek().first());
     EXPECT_EQ(store->pendingFocus(), "old");
