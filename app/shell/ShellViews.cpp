@@ -32,7 +32,6 @@
 #include "updates/SidebarNotices.h"
 #include "updates/WelcomeSheet.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 
 namespace corvane {
@@ -50,11 +49,6 @@ SidebarHooks sidebarHooks(Store &store)
     };
     hooks.failureCause = [](const Agent &agent) { return StatusSummary::cause(agent); };
     return hooks;
-}
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ShellViews", text);
 }
 
 // The sign-in sheet's terminal: the session as it streams, not reconnected once it ends.

@@ -336,7 +336,9 @@ TEST_F(OverlaysTest, peekOpensOnlyWebAddresses)
     Snapshot snapshot = store->snapshot.peek();
     Agent &ana = snapshot.agents[0];
     ana.artifactUrl = QStringLiteral("file:///etc/passwd");
-    ana.pullRequest = PullRequest{.number = 12, .url = QStringLiteral("https://ejemplo.es/pr/12")};
+    PullRequest &request = ana.pullRequest.emplace();
+    request.number = 12;
+    request.url = QStringLiteral("https://ejemplo.es/pr/12");
     store->apply(snapshot);
     store->setPeekID(QStringLiteral("ana"));
     settle();
