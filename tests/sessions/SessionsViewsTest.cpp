@@ -8,6 +8,7 @@
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +27,8 @@ namespace {
 // Saves what the user would see, for a person to look at.
 void picture(QWidget &view, const QString &name)
 {
+    // Rows added to a shown view appear on the event loop's next turn.
+    QApplication::processEvents();
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     view.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/%1.png").arg(name));
 }
