@@ -22,6 +22,7 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     corvane::platform::quitOnSignals();
     corvane::platform::installSpanishQtTexts();
+    corvane::platform::useSpanishLocale();
 
     corvane::Store store(corvane::desktopServices());
     corvane::AppUpdates updates;

@@ -32,9 +32,9 @@ struct Notification {
     QString body;
     bool sound = true;
     // The servers know no subtitle: it leads the body on a line of its own.
-    QString subtitle;
-    QList<Action> actions;
-    std::optional<Reply> reply;
+    QString subtitle{};
+    QList<Action> actions{};
+    std::optional<Reply> reply{};
     // Stays until the user deals with it, where the server honours urgency.
     bool urgent = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace corvane::platform {
@@ -42,6 +43,11 @@ bool installSpanishQtTexts()
         delete translator;
     QCoreApplication::installTranslator(new ShortModifierNames(QCoreApplication::instance()));
     return loaded;
+}
+
+void useSpanishLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::system().territory()));
 }
 
 } // namespace corvane::platform

@@ -8,4 +8,8 @@ namespace corvane::platform {
 // Returns false when the translation files are missing; Qt's texts then stay English.
 bool installSpanishQtTexts();
 
+// Dates, times, day names and lists are written in Spanish too, with the conventions of the
+// desktop's region where Spanish has them (es_MX, es_AR, …), else Spain's.
+void useSpanishLocale();
+
 } // namespace corvane::platform

@@ -7,7 +7,6 @@
 #include "ui/Icons.h"
 #include "ui/Theme.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -17,11 +16,6 @@
 namespace corvane {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("HiddenNotice", text);
-}
 
 // "Mostrar todos" on a soft capsule.
 class ShowAllButton : public QPushButton {

@@ -7,21 +7,11 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LayoutGuideSheet", text);
-}
-
-} // namespace
 
 QString LayoutGuideSheet::confirmTitle(BoardLayout layout)
 {

@@ -21,13 +21,13 @@ class LinkLayer {
 public:
     struct Drawn {
         BoardLink link;
-        QPainterPath path;
-        QPointF start;
-        QPointF end;
-        QColor startColor;
-        QColor endColor;
+        QPainterPath path{};
+        QPointF start{};
+        QPointF end{};
+        QColor startColor{};
+        QColor endColor{};
         bool hidden = false;
-        std::optional<QElapsedTimer> drawingIn; // since when it draws itself in
+        std::optional<QElapsedTimer> drawingIn{}; // since when it draws itself in
     };
 
     // Routes `links` between `frames` (document coordinates) and colours them.

@@ -11,7 +11,6 @@
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -22,11 +21,6 @@
 namespace corvane {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ProjectTabs", text);
-}
 
 constexpr double kHeight = 34;
 

@@ -7,7 +7,6 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -15,11 +14,6 @@
 namespace corvane {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ShortcutsSheet", text);
-}
 
 // A keys text on a soft rounded chip, 22 pt high whatever its length.
 class KeysChip : public ToneLabel {

@@ -9,7 +9,6 @@
 #include "store/KeepAwake.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QUrl>
 
@@ -19,11 +18,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AgentMenu", text);
-}
-
 struct AgentColor {
     const char *hex;
     const char *name;
@@ -31,12 +25,12 @@ struct AgentColor {
 
 // The colours an agent can be given, in the order the menu lists them.
 constexpr std::array<AgentColor, 6> agentColors{{
-    {"#7EA6FF", QT_TRANSLATE_NOOP("AgentMenu", "Azul")},
-    {"#5FE0B5", QT_TRANSLATE_NOOP("AgentMenu", "Menta")},
-    {"#C79BFF", QT_TRANSLATE_NOOP("AgentMenu", "Lila")},
-    {"#6FD9E8", QT_TRANSLATE_NOOP("AgentMenu", "Cian")},
-    {"#B5E06A", QT_TRANSLATE_NOOP("AgentMenu", "Lima")},
-    {"#F0A6C8", QT_TRANSLATE_NOOP("AgentMenu", "Rosa")},
+    {"#7EA6FF", QT_TRANSLATE_NOOP("CardActions", "Azul")},
+    {"#5FE0B5", QT_TRANSLATE_NOOP("CardActions", "Menta")},
+    {"#C79BFF", QT_TRANSLATE_NOOP("CardActions", "Lila")},
+    {"#6FD9E8", QT_TRANSLATE_NOOP("CardActions", "Cian")},
+    {"#B5E06A", QT_TRANSLATE_NOOP("CardActions", "Lima")},
+    {"#F0A6C8", QT_TRANSLATE_NOOP("CardActions", "Rosa")},
 }};
 
 // A pull request's address, when it is one a browser may open.

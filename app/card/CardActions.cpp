@@ -26,11 +26,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CardActions", text);
-}
-
 int doubleClickInterval()
 {
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
@@ -257,13 +252,17 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Face, quick keys and header buttons ----
 
-void CardActions::faceChosen(int segment)
+void CardActions::faceChosen(CardFace face)
 {
-    const CardFace face = segment == 0 ? CardFace::visual : CardFace::terminal;
-    m_store.setFace(face, agent().id);
-    m_card.showFace(face);
+    chooseFace(face);
     m_card.activate();
     m_card.focusBody();
+}
+
+void CardActions::chooseFace(CardFace face)
+{
+    m_store.setFace(face, agent().id);
+    m_card.showFace(face);
 }
 
 void CardActions::type(const QuickKey &key)

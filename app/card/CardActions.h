@@ -69,7 +69,8 @@ public:
     QLineEdit *nameField() const;
 
     // ---- Face, quick keys and header buttons ----
-    void faceChosen(int segment);
+    // The user picked a face on the card: it shows it and takes the keyboard.
+    void faceChosen(CardFace face);
     void type(const QuickKey &key);
     void morePressed(QWidget *button);
     void searchPressed();
@@ -86,6 +87,7 @@ public:
     void newConversation() override;
     void showConversations(bool arrived) override;
     void openFile() override;
+    void chooseFace(CardFace face) override;
     void toggleShell() override;
     void resumeConversation(const QString &sessionID);
 

@@ -31,8 +31,7 @@ struct Item {
     double natural = 0;
     double minimum = 0;
     std::function<void(QPainter &, const QRectF &)> draw;
-    QString tooltip;
-    QRectF *placed = nullptr;
+    QString tooltip{};
 };
 
 QColor withAlpha(QColor color, qreal alpha)

@@ -158,16 +158,23 @@ RunRow effortRow(const Agent &agent, const Snapshot &snapshot)
     return row;
 }
 
+QList<std::pair<QString, QString>> modes(Agent::Kind kind)
+{
+    QList<std::pair<QString, QString>> offered;
+    for (const Named &mode : modeTable) {
+        const QString id = QString::fromLatin1(mode.id);
+        if (id != u"plan" || kind != Agent::Kind::codex)
+            offered.append({id, tr(mode.label)});
+    }
+    return offered;
+}
+
 RunRow modeRow(const Agent &agent)
 {
     RunRow row;
     row.chosen = agent.permissionMode.value_or(QStringLiteral("default"));
-    for (const Named &mode : modeTable) {
-        const QString id = QString::fromLatin1(mode.id);
-        if (id == u"plan" && agent.kind == Agent::Kind::codex)
-            continue;
-        row.options.push_back(option(id, tr(mode.label), id == bypass ? std::optional(QString()) : std::nullopt));
-    }
+    for (const auto &[id, label] : modes(agent.kind))
+        row.options.push_back(option(id, label, id == bypass ? std::optional(QString()) : std::nullopt));
     return row;
 }
 

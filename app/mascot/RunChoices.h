@@ -40,6 +40,10 @@ QList<std::pair<QString, QString>> efforts(const Agent &agent, const Snapshot &s
 QList<std::pair<QString, QString>> efforts(Agent::Kind kind, const std::optional<QString> &model,
                                            const Snapshot &snapshot);
 
+// The permission modes an agent of `kind` can run in, (id, label) in menu order: Codex has no
+// planning mode. The last is `bypass`.
+QList<std::pair<QString, QString>> modes(Agent::Kind kind);
+
 RunRow accountRow(const Agent &agent, const Snapshot &snapshot);
 RunRow modelRow(const Agent &agent, const Snapshot &snapshot);
 RunRow effortRow(const Agent &agent, const Snapshot &snapshot);

@@ -1,5 +1,7 @@
 #include "overview/AgentChoices.h"
 
+#include "mascot/RunChoices.h"
+
 #include <QCoreApplication>
 
 namespace corvane::AgentChoices {
@@ -28,14 +30,6 @@ QList<AgentChoice> efforts()
             {QStringLiteral("high"), tr("Alto")},
             {QStringLiteral("xhigh"), tr("Muy alto")},
             {QStringLiteral("max"), tr("Máximo")}};
-}
-
-QList<AgentChoice> modes()
-{
-    return {{QStringLiteral("default"), tr("Preguntar")},
-            {QStringLiteral("acceptEdits"), tr("Aceptar ediciones")},
-            {QStringLiteral("plan"), tr("Planear")},
-            {QStringLiteral("auto"), tr("Automático")}};
 }
 
 Models models(const Agent &agent, const Snapshot &snapshot)
@@ -82,9 +76,10 @@ QList<AgentChoice> efforts(const Agent &agent, const Snapshot &snapshot)
 
 QList<AgentChoice> modes(const Agent &agent)
 {
-    QList<AgentChoice> list = modes();
-    if (agent.kind == Agent::Kind::codex)
-        list.removeIf([](const AgentChoice &mode) { return mode.id == u"plan"; });
+    QList<AgentChoice> list;
+    for (const auto &[id, label] : RunChoices::modes(agent.kind))
+        if (id != RunChoices::bypass)
+            list.append({id, label});
     return list;
 }
 

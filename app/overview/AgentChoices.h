@@ -17,11 +17,10 @@ struct AgentChoice {
 };
 
 // The model, effort and permission-mode choices the command palette offers one running
-// agent, and which of them it has now. The new-agent sheet keeps tables of its own.
+// agent, and which of them it has now.
 namespace AgentChoices {
 
 QList<AgentChoice> efforts();
-QList<AgentChoice> modes();
 
 struct Models {
     QList<AgentChoice> options;
@@ -31,7 +30,7 @@ struct Models {
 Models models(const Agent &agent, const Snapshot &snapshot);
 // Codex agents get their model's own levels (in table order), others every level.
 QList<AgentChoice> efforts(const Agent &agent, const Snapshot &snapshot);
-// Codex agents cannot plan.
+// Codex agents cannot plan; skipping permissions is a command of its own.
 QList<AgentChoice> modes(const Agent &agent);
 
 // The id of the effort the agent runs at: its reported effort id, else the level its

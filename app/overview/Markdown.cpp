@@ -245,9 +245,9 @@ bool httpAddress(QStringView address)
 struct Token {
     enum class Kind { text, code, link, marks };
     Kind kind = Kind::text;
-    QString text;
-    QString link;
-    QChar mark;
+    QString text{};
+    QString link{};
+    QChar mark{};
     int length = 0;
     bool opens = false;
     bool closes = false;

@@ -19,11 +19,11 @@ struct MarkdownBlock {
     // Heading level, 1 to 6; 0 for other kinds.
     int level = 0;
     // The block's text: inline Markdown except for code, whose lines are joined by "\n".
-    QString text;
+    QString text{};
     // A numbered item's marker as written ("1.", "2)"); none for a bullet and other kinds.
-    std::optional<QString> ordered;
+    std::optional<QString> ordered{};
     // A table's cells, row by row; rows keep their own lengths.
-    QList<QStringList> rows;
+    QList<QStringList> rows{};
 
     bool operator==(const MarkdownBlock &) const = default;
 };
@@ -34,14 +34,14 @@ QList<MarkdownBlock> markdownBlocks(QStringView text);
 
 // One stretch of a block's text with a single style.
 struct InlineRun {
-    QString text;
+    QString text{};
     bool strong = false;
     bool emphasis = false;
     bool strike = false;
     bool code = false;
     // An http or https address the stretch links to; empty for none. Links to any other
     // scheme are shown as their text alone.
-    QString link;
+    QString link{};
 
     bool operator==(const InlineRun &) const = default;
 };

@@ -198,10 +198,10 @@ QList<PaletteEntry> cardCommands(Store &store, const SetText &setText)
     const CardFace other = showsTerminal ? CardFace::visual : CardFace::terminal;
     list << entry(QStringLiteral("card-face"), showsTerminal ? tr("Ver la vista visual") : tr("Ver la terminal"),
                   showsTerminal ? QStringLiteral("text.bubble") : QStringLiteral("terminal"), std::nullopt,
-                  tr("Tarjeta"), [s, id, other] {
-                      s->setFace(other, id);
+                  tr("Tarjeta"), onCard([s, id, other](CardCommands &card) {
+                      card.chooseFace(other);
                       s->setSelectedAgentID(id);
-                  });
+                  }));
     return list;
 }
 

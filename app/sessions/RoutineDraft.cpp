@@ -18,9 +18,23 @@ QString tr(const char *text)
     return QCoreApplication::translate("RoutineDraft", text);
 }
 
-bool isOffered(const QString &mode)
+// The routine a page offers, as the editor starts it: on, and with a permission mode the editor
+// offers, else the default one.
+Routine offered(const RoutineOffer &offer)
 {
-    return mode == u"default" || mode == u"acceptEdits" || mode == u"auto";
+    Routine routine;
+    routine.name = offer.name;
+    routine.projectId = offer.projectID;
+    routine.agentKind = offer.kind;
+    routine.prompt = offer.prompt;
+    routine.into = offer.into;
+    routine.enabled = true;
+    routine.accountId = offer.accountID;
+    routine.model = offer.model;
+    if (offer.permissionMode && RoutineDraft::offersMode(*offer.permissionMode))
+        routine.permissionMode = offer.permissionMode;
+    routine.schedule = offer.schedule;
+    return routine;
 }
 
 QString firstSignedIn(const QList<Account> &accounts)
@@ -32,6 +46,11 @@ QString firstSignedIn(const QList<Account> &accounts)
 }
 
 } // namespace
+
+bool RoutineDraft::offersMode(const QString &mode)
+{
+    return mode == u"default" || mode == u"acceptEdits" || mode == u"auto";
+}
 
 QList<Account> RoutineDraft::accountsFor(const Snapshot &snapshot, Agent::Kind kind)
 {
@@ -63,39 +82,32 @@ void RoutineDraft::fill(const Board &board, const RoutineRequest &request)
         if (preset->accountId)
             accountID = *preset->accountId;
         model = preset->model.value_or(QString());
-        if (preset->permissionMode && isOffered(*preset->permissionMode))
+        if (preset->permissionMode && offersMode(*preset->permissionMode))
             permissions = *preset->permissionMode;
         if (request.prompt)
             prompt = *request.prompt;
     } else if (request.offer) {
-        const RoutineOffer &offer = *request.offer;
-        name = offer.name;
-        projectID = offer.projectID;
-        kind = offer.kind;
-        prompt = offer.prompt;
-        into = offer.into;
-        if (offer.accountID)
-            accountID = *offer.accountID;
-        model = offer.model.value_or(QString());
-        permissions = offer.permissionMode && isOffered(*offer.permissionMode) ? *offer.permissionMode
-                                                                               : QStringLiteral("default");
-        load(offer.schedule);
+        take(offered(*request.offer));
     } else if (request.routine) {
-        const Routine &routine = *request.routine;
-        name = routine.name;
-        projectID = routine.projectId;
-        kind = routine.agentKind;
-        prompt = routine.prompt;
-        into = routine.into;
-        enabled = routine.enabled;
-        if (routine.accountId)
-            accountID = *routine.accountId;
-        model = routine.model.value_or(QString());
-        permissions = routine.permissionMode.value_or(QStringLiteral("default"));
-        folder = routine.folder;
-        effort = routine.effort;
-        load(routine.schedule);
+        take(*request.routine);
     }
+}
+
+void RoutineDraft::take(const Routine &routine)
+{
+    name = routine.name;
+    projectID = routine.projectId;
+    kind = routine.agentKind;
+    prompt = routine.prompt;
+    into = routine.into;
+    enabled = routine.enabled;
+    if (routine.accountId)
+        accountID = *routine.accountId;
+    model = routine.model.value_or(QString());
+    permissions = routine.permissionMode.value_or(QStringLiteral("default"));
+    folder = routine.folder;
+    effort = routine.effort;
+    load(routine.schedule);
 }
 
 void RoutineDraft::load(const Routine::Schedule &schedule)

@@ -46,12 +46,17 @@ struct RoutineDraft {
 
     // Fills the draft from the board and from what the request brings.
     void fill(const Board &board, const RoutineRequest &request);
+    // Copies a routine's fields, as stored or as offered, into the draft.
+    void take(const Routine &routine);
     // Copies a stored schedule into the schedule fields.
     void load(const Routine::Schedule &schedule);
     // The kind changed: keeps the account when it can run the new kind, else takes the first
     // signed-in one; the model goes back to the account's own.
     void kindChanged(const Snapshot &snapshot);
 
+    // Whether the editor offers the permission mode; a routine runs unwatched, so never one that
+    // plans or skips permissions.
+    static bool offersMode(const QString &mode);
     // The accounts that can run `kind`, in the snapshot's order.
     static QList<Account> accountsFor(const Snapshot &snapshot, Agent::Kind kind);
 

@@ -11,13 +11,60 @@
 #include "ui/Theme.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace corvane {
+
+namespace {
+
+// The one half-minute clock of all shown rows whose time changes; it runs only while there is one.
+class NextRunClock : public QObject {
+public:
+    static NextRunClock &shared()
+    {
+        static QPointer<NextRunClock> clock;
+        if (!clock)
+            clock = new NextRunClock(QCoreApplication::instance());
+        return *clock;
+    }
+
+    void add(RoutineRow *row)
+    {
+        m_rows.insert(row);
+        if (!m_timer.isActive())
+            m_timer.start(std::chrono::seconds(30));
+    }
+
+    void remove(RoutineRow *row)
+    {
+        m_rows.remove(row);
+        if (m_rows.isEmpty())
+            m_timer.stop();
+    }
+
+    bool isRunning() const { return m_timer.isActive(); }
+
+private:
+    explicit NextRunClock(QObject *parent) : QObject(parent)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (RoutineRow *row : std::as_const(m_rows))
+                row->update();
+        });
+    }
+
+    QSet<RoutineRow *> m_rows;
+    QTimer m_timer;
+};
+
+} // namespace
 
 RoutineRow::RoutineRow(Store &store, Routine routine, bool roomy, QWidget *parent)
     : HoverButton(parent), m_store(store), m_routine(std::move(routine)), m_roomy(roomy)
@@ -37,14 +84,28 @@ QString RoutineRow::trailing() const
     return RoutineRules::nextRun(m_routine, QDateTime::currentDateTime());
 }
 
-void RoutineRow::keepCurrent(QWidget *holder)
+RoutineRow::~RoutineRow()
 {
-    auto *clock = new QTimer(holder);
-    connect(clock, &QTimer::timeout, holder, [holder] {
-        for (RoutineRow *row : holder->findChildren<RoutineRow *>())
-            row->update();
-    });
-    clock->start(std::chrono::seconds(30));
+    NextRunClock::shared().remove(this);
+}
+
+bool RoutineRow::keepsTime()
+{
+    return NextRunClock::shared().isRunning();
+}
+
+void RoutineRow::showEvent(QShowEvent *event)
+{
+    HoverButton::showEvent(event);
+    // A paused routine, or one without a next run, says the same at any time.
+    if (RoutineRules::hasNextRun(m_routine))
+        NextRunClock::shared().add(this);
+}
+
+void RoutineRow::hideEvent(QHideEvent *event)
+{
+    NextRunClock::shared().remove(this);
+    HoverButton::hideEvent(event);
 }
 
 QString RoutineRow::detail() const

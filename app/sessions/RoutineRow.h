@@ -8,15 +8,16 @@ namespace corvane {
 class Store;
 
 // One routine: roomy on the routines page, compact in the sidebar. A click opens the editor
-// on it; its context menu runs it now, pauses or resumes it, or deletes it.
+// on it; its context menu runs it now, pauses or resumes it, or deletes it. A shown row that
+// says when its routine runs next, relative to now, is redrawn every half minute.
 class RoutineRow : public HoverButton {
     Q_OBJECT
 public:
     RoutineRow(Store &store, Routine routine, bool roomy, QWidget *parent = nullptr);
+    ~RoutineRow() override;
 
-    // Redraws the rows under `holder` every half minute, as they say when each routine runs
-    // next relative to now.
-    static void keepCurrent(QWidget *holder);
+    // Whether the half-minute redraw runs: some shown row has a time that changes.
+    static bool keepsTime();
 
     const Routine &routine() const { return m_routine; }
     // The detail line under the name.
@@ -27,6 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:

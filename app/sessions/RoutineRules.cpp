@@ -81,9 +81,14 @@ QString autoName(const QString &prompt)
     return name.left(first).toUpper() + name.mid(first);
 }
 
+bool hasNextRun(const Routine &routine)
+{
+    return routine.enabled && routine.nextRun && std::isfinite(*routine.nextRun) && std::abs(*routine.nextRun) <= 1e13;
+}
+
 QString nextRun(const Routine &routine, const QDateTime &now, const QLocale &locale)
 {
-    if (!routine.enabled || !routine.nextRun || !std::isfinite(*routine.nextRun) || std::abs(*routine.nextRun) > 1e13)
+    if (!hasNextRun(routine))
         return tr("En pausa");
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(*routine.nextRun * 1000), now.timeZone());
     const qint64 seconds = now.secsTo(when);

@@ -1,5 +1,6 @@
 #include "sessions/RoutineSheet.h"
 
+#include "mascot/RunChoices.h"
 #include "sessions/RoutineRules.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
@@ -247,9 +248,11 @@ QWidget *RoutineSheet::buildForm()
     m_model->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_model, &QComboBox::activated, this, [this] { m_draft.model = m_model->currentData().toString(); });
     row(how, tr("Modelo"), m_model);
-    m_permissions = choices({{tr("Preguntar"), QStringLiteral("default")},
-                             {tr("Aceptar ediciones"), QStringLiteral("acceptEdits")},
-                             {tr("Automático"), QStringLiteral("auto")}});
+    QList<std::pair<QString, QVariant>> modes;
+    for (const auto &[id, label] : RunChoices::modes(m_draft.kind))
+        if (RoutineDraft::offersMode(id))
+            modes.append({label, id});
+    m_permissions = choices(modes);
     select(m_permissions, m_draft.permissions);
     connect(m_permissions, &QComboBox::activated, this,
             [this] { m_draft.permissions = m_permissions->currentData().toString(); });

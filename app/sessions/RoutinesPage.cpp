@@ -5,6 +5,7 @@
 #include "store/Store.h"
 #include "ui/Icons.h"
 #include "ui/Look.h"
+#include "ui/PageColumn.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -50,7 +51,6 @@ RoutinesPage::RoutinesPage(Store &store, QWidget *parent) : QScrollArea(parent),
     setAccessibleName(tr("Programadas"));
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
-    RoutineRow::keepCurrent(this);
 }
 
 QList<RoutineRow *> RoutinesPage::rows() const
@@ -68,17 +68,8 @@ void RoutinesPage::rebuild()
     m_shown = std::move(routines);
     m_canSchedule = schedulable;
 
-    auto *page = new QWidget;
-    auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(Space::page, Space::xxxl, Space::page, Space::xxxl);
-    centre->addStretch(1);
-    auto *inner = new QWidget;
-    inner->setMaximumWidth(760);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Space::xlPlus);
-    centre->addWidget(inner, 760);
-    centre->addStretch(1);
+    QVBoxLayout *column = nullptr;
+    QWidget *page = centredColumn(column);
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;

@@ -22,9 +22,6 @@ namespace corvane {
 
 namespace {
 
-const QString unfoldedKey = QStringLiteral("routinesUnfolded");
-const QString archivedOpenKey = QStringLiteral("sidebarArchivedOpen");
-
 // A section's title row with its one trailing symbol button.
 QWidget *header(const QString &title, const QString &symbol, const QString &tip, QToolButton *&button)
 {
@@ -51,14 +48,6 @@ QPushButton *textButton(const QString &text)
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     HandCursor::install(button);
     return button;
-}
-
-void clear(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 // One archived card: its name and project; a click brings it back.
@@ -101,26 +90,43 @@ private:
 
 } // namespace
 
-RoutinesSection::RoutinesSection(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+FoldingSection::FoldingSection(Store &store, QString foldKey, QWidget *parent)
+    : QWidget(parent), m_store(store), m_foldKey(std::move(foldKey)), m_rows(new QVBoxLayout(this))
 {
-    m_unfolded = m_store.defaults().boolean(unfoldedKey, false);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->setAlignment(Qt::AlignTop);
-    m_tracker.setUpdate([this] { rebuild(); });
-    m_tracker.track();
-    RoutineRow::keepCurrent(this);
+    m_unfolded = m_store.defaults().boolean(m_foldKey, false);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_rows->setAlignment(Qt::AlignTop);
 }
 
-void RoutinesSection::setUnfolded(bool unfolded)
+void FoldingSection::setUnfolded(bool unfolded)
 {
     if (unfolded == m_unfolded)
         return;
     m_unfolded = unfolded;
-    m_store.defaults().setBoolean(unfoldedKey, unfolded);
+    m_store.defaults().setBoolean(m_foldKey, unfolded);
     m_built = false;
-    rebuild();
+    m_tracker.track();
+}
+
+void FoldingSection::follow(std::function<void()> rebuild)
+{
+    m_tracker.setUpdate(std::move(rebuild));
+    m_tracker.track();
+}
+
+void FoldingSection::clearRows()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+RoutinesSection::RoutinesSection(Store &store, QWidget *parent)
+    : FoldingSection(store, QStringLiteral("routinesUnfolded"), parent)
+{
+    follow([this] { rebuild(); });
 }
 
 void RoutinesSection::rebuild()
@@ -135,11 +141,10 @@ void RoutinesSection::rebuild()
     m_built = true;
     m_shownRoutines = ordered;
     m_shownSchedulable = schedulable;
-    clear(m_layout);
+    clearRows();
 
     QToolButton *add = nullptr;
-    m_layout->addWidget(
-        header(tr("Programadas"), QStringLiteral("calendar.badge.plus"), tr("Programar una tarea"), add));
+    rows()->addWidget(header(tr("Programadas"), QStringLiteral("calendar.badge.plus"), tr("Programar una tarea"), add));
     add->setEnabled(schedulable);
     const auto schedule = [this] { m_store.setRoutineDraft(RoutineRequest{}); };
     connect(add, &QToolButton::clicked, this, schedule);
@@ -147,40 +152,25 @@ void RoutinesSection::rebuild()
         QPushButton *explain = textButton(tr("Un agente que corre solo a la hora que digas."));
         explain->setEnabled(hasProject);
         connect(explain, &QPushButton::clicked, this, schedule);
-        m_layout->addWidget(explain);
+        rows()->addWidget(explain);
         return;
     }
-    for (const Routine &routine : RoutineRules::sidebarRoutines(ordered, m_unfolded))
-        m_layout->addWidget(new RoutineRow(m_store, routine, false));
-    if (const std::optional<QString> toggle = RoutineRules::foldText(ordered, m_unfolded)) {
+    for (const Routine &routine : RoutineRules::sidebarRoutines(ordered, unfolded()))
+        rows()->addWidget(new RoutineRow(m_store, routine, false));
+    if (const std::optional<QString> toggle = RoutineRules::foldText(ordered, unfolded())) {
         QPushButton *fold = textButton(*toggle);
-        fold->setIcon(Icons::icon(m_unfolded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
+        fold->setIcon(Icons::icon(unfolded() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
                                   BUI::text2.resolve(this)));
         fold->setIconSize({9, 9});
-        connect(fold, &QPushButton::clicked, this, [this] { setUnfolded(!m_unfolded); });
-        m_layout->addWidget(fold);
+        connect(fold, &QPushButton::clicked, this, [this] { setUnfolded(!unfolded()); });
+        rows()->addWidget(fold);
     }
 }
 
-ArchivedSection::ArchivedSection(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+ArchivedSection::ArchivedSection(Store &store, QWidget *parent)
+    : FoldingSection(store, QStringLiteral("sidebarArchivedOpen"), parent)
 {
-    m_open = m_store.defaults().boolean(archivedOpenKey, false);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->setAlignment(Qt::AlignTop);
-    m_tracker.setUpdate([this] { rebuild(); });
-    m_tracker.track();
-}
-
-void ArchivedSection::setOpen(bool open)
-{
-    if (open == m_open)
-        return;
-    m_open = open;
-    m_store.defaults().setBoolean(archivedOpenKey, open);
-    m_built = false;
-    rebuild();
+    follow([this] { rebuild(); });
 }
 
 void ArchivedSection::bringBack(const Agent &agent)
@@ -192,8 +182,8 @@ void ArchivedSection::bringBack(const Agent &agent)
 void ArchivedSection::mousePressEvent(QMouseEvent *event)
 {
     // The whole header row folds and unfolds the section.
-    if (m_layout->count() > 0 && m_layout->itemAt(0)->geometry().contains(event->pos()))
-        setOpen(!m_open);
+    if (rows()->count() > 0 && rows()->itemAt(0)->geometry().contains(event->pos()))
+        setUnfolded(!unfolded());
     QWidget::mousePressEvent(event);
 }
 
@@ -206,18 +196,18 @@ void ArchivedSection::rebuild()
         return;
     m_built = true;
     m_shownAgents = archived;
-    clear(m_layout);
+    clearRows();
 
     QToolButton *fold = nullptr;
-    const QString tip = m_open ? tr("Plegar") : tr("Desplegar");
-    m_layout->addWidget(
-        header(tr("Archivados"), m_open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), tip, fold));
-    connect(fold, &QToolButton::clicked, this, [this] { setOpen(!m_open); });
-    if (!m_open) {
+    const QString tip = unfolded() ? tr("Plegar") : tr("Desplegar");
+    rows()->addWidget(header(tr("Archivados"),
+                             unfolded() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), tip, fold));
+    connect(fold, &QToolButton::clicked, this, [this] { setUnfolded(!unfolded()); });
+    if (!unfolded()) {
         auto *count = new ToneLabel(RoutineRules::archivedCount(archived.size()), TextSize::small, QFont::Normal,
                                     BUI::text3);
         count->setContentsMargins(Space::md, 0, Space::md, 0);
-        m_layout->addWidget(count);
+        rows()->addWidget(count);
         return;
     }
     const QList<Project> &projects = m_store.snapshot.peek().projects;
@@ -227,7 +217,7 @@ void ArchivedSection::rebuild()
             if (candidate.id == agent.projectId)
                 project = candidate.name;
         }
-        m_layout->addWidget(new ArchivedRow(*this, m_store, agent, project));
+        rows()->addWidget(new ArchivedRow(*this, m_store, agent, project));
     }
 }
 

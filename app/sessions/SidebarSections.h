@@ -5,7 +5,10 @@
 #include "link/Routine.h"
 
 #include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QVBoxLayout;
 
@@ -13,37 +16,56 @@ namespace corvane {
 
 class Store;
 
+// A sidebar section that rebuilds its rows whenever what they show changes, and remembers
+// under its own key whether it is unfolded.
+class FoldingSection : public QWidget {
+    Q_OBJECT
+public:
+    bool unfolded() const { return m_unfolded; }
+    void setUnfolded(bool unfolded);
+
+protected:
+    FoldingSection(Store &store, QString foldKey, QWidget *parent);
+
+    // Runs `rebuild` now, and again whenever what it read changes or the section folds.
+    void follow(std::function<void()> rebuild);
+    QVBoxLayout *rows() const { return m_rows; }
+    // Takes every row out, for a rebuild.
+    void clearRows();
+
+    Store &m_store;
+    // Cleared when the section folds, so the next rebuild runs even though its content did not change.
+    bool m_built = false;
+
+private:
+    QString m_foldKey;
+    bool m_unfolded = false;
+    QVBoxLayout *m_rows;
+    UpdateTracker m_tracker;
+};
+
 // The sidebar's routines: folded to the next three active ones, with a button to schedule a
 // new one. Shown only while there is a project. Remembers "routinesUnfolded".
-class RoutinesSection : public QWidget {
+class RoutinesSection : public FoldingSection {
     Q_OBJECT
 public:
     explicit RoutinesSection(Store &store, QWidget *parent = nullptr);
 
-    bool unfolded() const { return m_unfolded; }
-    void setUnfolded(bool unfolded);
-
 private:
     void rebuild();
 
-    Store &m_store;
-    bool m_unfolded = false;
     QList<Routine> m_shownRoutines;
     bool m_shownSchedulable = false;
-    bool m_built = false;
-    QVBoxLayout *m_layout = nullptr;
-    UpdateTracker m_tracker;
 };
 
-// The sidebar's archived cards: a one-line count, or one row per card that brings it back to
-// the board. Shown only while any card is archived. Remembers "sidebarArchivedOpen".
-class ArchivedSection : public QWidget {
+// The sidebar's archived cards: folded, a one-line count; unfolded, one row per card that
+// brings it back to the board. Shown only while any card is archived. Remembers
+// "sidebarArchivedOpen".
+class ArchivedSection : public FoldingSection {
     Q_OBJECT
 public:
     explicit ArchivedSection(Store &store, QWidget *parent = nullptr);
 
-    bool isOpen() const { return m_open; }
-    void setOpen(bool open);
     // Brings the card back and has the board focus it when it arrives.
     void bringBack(const Agent &agent);
 
@@ -53,12 +75,7 @@ protected:
 private:
     void rebuild();
 
-    Store &m_store;
-    bool m_open = false;
     QList<Agent> m_shownAgents;
-    bool m_built = false;
-    QVBoxLayout *m_layout = nullptr;
-    UpdateTracker m_tracker;
 };
 
 } // namespace corvane

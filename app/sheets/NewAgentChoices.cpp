@@ -1,6 +1,7 @@
 #include "sheets/NewAgentChoices.h"
 
 #include "link/Catalogues.h"
+#include "mascot/RunChoices.h"
 #include "sheets/NewAgentLaunch.h"
 #include "sheets/NewAgentSheetModel.h"
 
@@ -20,19 +21,11 @@ QString tr(const char *text)
     return QCoreApplication::translate("NewAgentSheet", text);
 }
 
-struct Mode {
-    const char *id;
-    const char *label;
-};
-
-constexpr Mode modeTable[] = {
-    {"", QT_TRANSLATE_NOOP("NewAgentSheet", "Los de la cuenta")},
-    {"default", QT_TRANSLATE_NOOP("NewAgentSheet", "Preguntar")},
-    {"acceptEdits", QT_TRANSLATE_NOOP("NewAgentSheet", "Aceptar ediciones")},
-    {"plan", QT_TRANSLATE_NOOP("NewAgentSheet", "Planear")},
-    {"auto", QT_TRANSLATE_NOOP("NewAgentSheet", "Automático")},
-    {"bypassPermissions", QT_TRANSLATE_NOOP("NewAgentSheet", "Omitir permisos")},
-};
+// No explicit permission mode: the agent runs with its account's.
+QString accountsOwnModes()
+{
+    return tr("Los de la cuenta");
+}
 
 ChoiceOption option(const QString &id, const QString &label)
 {
@@ -102,19 +95,18 @@ std::vector<ChoiceOption> folders(const NewAgentSheetModel &sheet, const Snapsho
 
 std::vector<ChoiceOption> permissionModes(Agent::Kind kind)
 {
-    std::vector<ChoiceOption> offered;
-    for (const Mode &mode : modeTable)
-        if (kind != Agent::Kind::codex || qstrcmp(mode.id, "plan") != 0)
-            offered.push_back(option(QString::fromLatin1(mode.id), tr(mode.label)));
+    std::vector<ChoiceOption> offered{option(QString(), accountsOwnModes())};
+    for (const auto &[id, label] : RunChoices::modes(kind))
+        offered.push_back(option(id, label));
     return offered;
 }
 
 QString permissionsName(const QString &mode)
 {
-    for (const Mode &entry : modeTable)
-        if (mode == QLatin1String(entry.id))
-            return tr(entry.label);
-    return tr(modeTable[0].label);
+    for (const auto &[id, label] : RunChoices::modes(Agent::Kind::claude))
+        if (id == mode)
+            return label;
+    return accountsOwnModes();
 }
 
 std::optional<QString> branchLabel(const NewAgentSheetModel &sheet, const Snapshot &snapshot)

@@ -4,6 +4,7 @@
 #include "shell/InboxCard.h"
 #include "store/Store.h"
 #include "ui/Motion.h"
+#include "ui/PageColumn.h"
 #include "ui/Painting.h"
 #include "ui/QuietButton.h"
 #include "ui/Theme.h"
@@ -43,23 +44,6 @@ QStringList agentIDs(const QList<Agent> &agents)
     for (const Agent &agent : agents)
         ids << agent.id;
     return ids;
-}
-
-// A page whose column is at most 760 pt wide, centred; `column` receives the column's layout.
-QWidget *centredColumn(QVBoxLayout *&column)
-{
-    auto *page = new QWidget;
-    auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(Space::page, Space::xxxl, Space::page, Space::xxxl);
-    centre->addStretch(1);
-    auto *inner = new QWidget;
-    inner->setMaximumWidth(760);
-    column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Space::xlPlus);
-    centre->addWidget(inner, 760);
-    centre->addStretch(1);
-    return page;
 }
 
 } // namespace

@@ -34,7 +34,6 @@
 #include "updates/UpdateSettings.h"
 #include "updates/WelcomeSheet.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 
 namespace corvane {
@@ -52,11 +51,6 @@ SidebarHooks sidebarHooks(Store &store)
     };
     hooks.failureCause = [](const Agent &agent) { return StatusSummary::cause(agent); };
     return hooks;
-}
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ShellViews", text);
 }
 
 // The sign-in sheet's terminal: the session as it streams, not reconnected once it ends.

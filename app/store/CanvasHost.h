@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardSize.h"
+#include "store/CardFace.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -79,6 +80,8 @@ public:
     virtual void newConversation() = 0;
     virtual void showConversations(bool arrived) = 0;
     virtual void openFile() = 0;
+    // Shows `face` and keeps it as the card's choice.
+    virtual void chooseFace(CardFace face) = 0;
     // Opens or closes the card's shell drawer; nothing until cards have one.
     virtual void toggleShell() {}
 };

@@ -13,10 +13,10 @@ namespace corvane {
 struct NewAgentRequest {
     QUuid id = QUuid::createUuid();
     Agent::Kind kind = Agent::Kind::claude;
-    std::optional<QString> projectID;
-    std::optional<QString> folder;
-    std::optional<QString> prompt;
-    std::optional<QString> name;
+    std::optional<QString> projectID{};
+    std::optional<QString> folder{};
+    std::optional<QString> prompt{};
+    std::optional<QString> name{};
 };
 
 } // namespace corvane

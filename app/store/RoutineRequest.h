@@ -14,10 +14,10 @@ namespace corvane {
 // page offers; optionally preset for an agent and with an order.
 struct RoutineRequest {
     QUuid id = QUuid::createUuid();
-    std::optional<Routine> routine;
-    std::optional<RoutineOffer> offer;
-    std::optional<QString> agentID;
-    std::optional<QString> prompt;
+    std::optional<Routine> routine{};
+    std::optional<RoutineOffer> offer{};
+    std::optional<QString> agentID{};
+    std::optional<QString> prompt{};
 };
 
 } // namespace corvane

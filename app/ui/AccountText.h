@@ -32,7 +32,7 @@ struct RowStatus {
     enum class Kind { signedOut, noWindow, tightest };
     Kind kind = Kind::signedOut;
     // The tightest window's short tag; empty for the five-hour window.
-    QString tag;
+    QString tag{};
     double used = 0;
 };
 RowStatus rowStatus(const Account &account, double now);

@@ -21,7 +21,6 @@
 #include "store/Store.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -119,13 +118,7 @@ int main(int argc, char **argv)
 
     QWidget window;
     window.resize(1600, 1000);
-    auto *canvas = new BoardCanvas(store, &window);
-    canvas->setGeometry(window.rect());
-    window.show();
-    store.apply(board());
-    while (canvas->nodes().size() < kCards || canvas->pendingCards() > 0)
-        bench::runFor(16);
-    canvas->fit(false);
+    BoardCanvas *canvas = bench::showBoard(window, store, board());
     bench::runFor(300);
 
     // Thirty terminals print fifty lines a second each.
@@ -151,29 +144,22 @@ int main(int argc, char **argv)
     printing.start();
     bench::runFor(500);
 
-    std::vector<double> frames;
-    std::vector<double> moves;
-    std::vector<double> busy;
+    bench::FrameTimes times;
     const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
     for (int round = 0; round < rounds; ++round) {
         for (int frame = 0; frame < kFrames; ++frame) {
             const double zoom = bench::sweepZoom(frame, kFrames, 0.3);
-            QElapsedTimer clock;
-            clock.start();
-            const double cpuStart = bench::threadCpuMs();
-            canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
-            moves.push_back(clock.nsecsElapsed() / 1e6);
-            window.repaint();
-            frames.push_back(clock.nsecsElapsed() / 1e6);
-            busy.push_back(bench::threadCpuMs() - cpuStart);
+            times.time(window, [&] {
+                canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
+            });
             bench::runFor(16);
         }
     }
     std::printf("board zoom 1.0 → 0.3 → 1.0, %d cards, %zu terminals printing, %d frames × %d rounds\n", kCards,
                 terminals.size(), kFrames, rounds);
-    bench::printFrameTimes(frames, busy);
+    times.print();
     std::printf("    of which moving the camera and the cards: median %.2f ms, p90 %.2f ms\n",
-                bench::percentile(moves, 0.5), bench::percentile(moves, 0.9));
+                bench::percentile(times.moves, 0.5), bench::percentile(times.moves, 0.9));
 
     // Still: no output, nothing moving, reduced motion on.
     printing.stop();

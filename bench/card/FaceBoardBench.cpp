@@ -153,14 +153,8 @@ int main(int argc, char **argv)
     const Memory before = memory();
     QWidget window;
     window.resize(1900, 1060);
-    auto *canvas = new BoardCanvas(store, &window);
-    canvas->setGeometry(window.rect());
-    window.show();
-    store.apply(board());
-    while (canvas->nodes().size() < kCards || canvas->pendingCards() > 0)
-        bench::runFor(16);
+    BoardCanvas *canvas = bench::showBoard(window, store, board());
     // The board's middle at zoom 1, where the cards show their faces (below 0.6 they show summaries).
-    canvas->fit(false);
     const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
     canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / 2, 1.0);
 
@@ -190,21 +184,16 @@ int main(int argc, char **argv)
                 "the board)\n",
                 after.mib, after.processes, before.mib);
 
-    std::vector<double> frames;
-    std::vector<double> busy;
+    bench::FrameTimes times;
     int stills = 0;
     const double start = 1.0;
     const double nearest = 0.65;
     for (int round = 0; round < rounds; ++round) {
         for (int frame = 0; frame < kFrames; ++frame) {
             const double zoom = start * bench::sweepZoom(frame, kFrames, nearest);
-            QElapsedTimer clock;
-            clock.start();
-            const double cpuStart = bench::threadCpuMs();
-            canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
-            window.repaint();
-            frames.push_back(clock.nsecsElapsed() / 1e6);
-            busy.push_back(bench::threadCpuMs() - cpuStart);
+            times.time(window, [&] {
+                canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
+            });
             if (frame == kFrames / 2)
                 for (NodeView *card : canvas->nodes())
                     stills += card->conversation() && card->conversation()->showsStill();
@@ -214,6 +203,6 @@ int main(int argc, char **argv)
     }
     std::printf("zoom %.2f → %.2f → %.2f, %d frames × %d rounds; %d of %d faces showed stills mid-zoom\n", start,
                 start * nearest, start, kFrames, rounds, stills / rounds, kCards);
-    bench::printFrameTimes(frames, busy);
+    times.print();
     return 0;
 }

@@ -28,8 +28,9 @@ Board board()
         Project project;
         project.id = QStringLiteral("project-%1").arg(p);
         project.name = QStringLiteral("Proyecto %1").arg(49 - p);
-        project.folders = QList<Folder>{
-            {QStringLiteral("api")}, {QStringLiteral("api/v2")}, {QStringLiteral("web")}, {QStringLiteral("docs")}};
+        project.folders = QList<Folder>();
+        for (const char *folder : {"api", "api/v2", "web", "docs"})
+            project.folders->append(Folder{QString::fromLatin1(folder), std::nullopt});
         made.projects.append(project);
         made.manualOrder.prepend(project.id);
         if (p % 10 == 0)

@@ -1,7 +1,15 @@
 #pragma once
 
-// The cards of a benchmark's board: numbered agents laid out in rows of full-size cards.
+// The cards of a benchmark's board: numbered agents laid out in rows of full-size cards, and the
+// board that shows them.
+#include "FrameTimes.h"
+
+#include "board/BoardCanvas.h"
 #include "link/Agent.h"
+#include "link/Snapshot.h"
+#include "store/Store.h"
+
+#include <QWidget>
 
 namespace corvane::bench {
 
@@ -19,6 +27,19 @@ inline Agent gridAgent(int index, int perRow)
     agent.w = 720;
     agent.h = 456;
     return agent;
+}
+
+// A board canvas filling `window`, shown, with every card of `board` made and the whole board in view.
+inline BoardCanvas *showBoard(QWidget &window, Store &store, const Snapshot &board)
+{
+    auto *canvas = new BoardCanvas(store, &window);
+    canvas->setGeometry(window.rect());
+    window.show();
+    store.apply(board);
+    while (canvas->nodes().size() < board.agents.size() || canvas->pendingCards() > 0)
+        runFor(16);
+    canvas->fit(false);
+    return canvas;
 }
 
 } // namespace corvane::bench

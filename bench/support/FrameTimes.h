@@ -2,8 +2,10 @@
 
 // What the timed tools that zoom a live board share: waiting on the event loop, the zoom of
 // each frame of a sweep, and the frame times measured and printed.
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -45,13 +47,35 @@ inline double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-// The wall times of the frames and the part of them the GUI thread spent on the CPU.
-inline void printFrameTimes(const std::vector<double> &frames, const std::vector<double> &busy)
-{
-    std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
-                percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
-    std::printf("    of it on the CPU (not waiting on a loaded machine): median %.2f ms, p90 %.2f ms\n",
-                percentile(busy, 0.5), percentile(busy, 0.9));
-}
+// The times of a sweep's frames: each frame's wall time, the part of it the GUI thread spent on
+// the CPU, and the part that moving the camera took.
+struct FrameTimes {
+    std::vector<double> frames;
+    std::vector<double> busy;
+    std::vector<double> moves;
+
+    // Times one frame: `move` places the camera, then `window` paints at once.
+    template <typename Move>
+    void time(QWidget &window, Move move)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuMs();
+        move();
+        moves.push_back(clock.nsecsElapsed() / 1e6);
+        window.repaint();
+        frames.push_back(clock.nsecsElapsed() / 1e6);
+        busy.push_back(threadCpuMs() - cpuStart);
+    }
+
+    // The frames' wall times and the part of them on the CPU.
+    void print() const
+    {
+        std::printf("  GUI-thread frame time: median %.2f ms, p90 %.2f ms, worst %.2f ms\n", percentile(frames, 0.5),
+                    percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
+        std::printf("    of it on the CPU (not waiting on a loaded machine): median %.2f ms, p90 %.2f ms\n",
+                    percentile(busy, 0.5), percentile(busy, 0.9));
+    }
+};
 
 } // namespace corvane::bench

@@ -91,7 +91,11 @@ protected:
     {
         Snapshot next;
         next.agents = std::move(agents);
-        next.projects = {Project{QStringLiteral("p"), QStringLiteral("Tienda"), QStringLiteral("/src/tienda"), true}};
+        Project &project = next.projects.emplace_back();
+        project.id = QStringLiteral("p");
+        project.name = QStringLiteral("Tienda");
+        project.path = QStringLiteral("/src/tienda");
+        project.isGit = true;
         notices.observe(m_held, next, selected, boardShown);
         m_held = next;
     }

@@ -117,7 +117,7 @@ TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
     EXPECT_EQ(board->node("a2")->frame(), QRectF(30800, 30000, 720, 456));
     EXPECT_TRUE(board->fitted());
     EXPECT_TRUE(board->showingAll());
-    for (const QString &id : {"a1", "a2", "a3"})
+    for (const QString &id : QStringList{"a1", "a2", "a3"})
         EXPECT_TRUE(board->isOnScreen(id)) << id.toStdString();
 
     // A filter hides cards without removing them.
@@ -155,11 +155,11 @@ TEST_F(BoardCanvasTest, ArrangingSendsAFrameOnlyForCardsThatMove)
     settle();
     // The runner now reports where the cards went.
     QJsonArray moved;
-    for (const QString &id : {"a1", "a2", "a3"}) {
+    for (const QString &id : QStringList{"a1", "a2", "a3"}) {
         const QJsonObject sent = runner.requestsTo("PATCH", "api/agents/" + id).value(0).json();
         QJsonObject agent = threeAgents()[id.back().digitValue() - 1].toObject();
         if (!sent.isEmpty())
-            for (const QString &key : {"x", "y", "w", "h"})
+            for (const QString &key : QStringList{"x", "y", "w", "h"})
                 agent.insert(key, sent.value(key));
         moved.append(agent);
     }

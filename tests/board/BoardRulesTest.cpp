@@ -228,8 +228,12 @@ TEST(EdgeMarks, TheVisibleShareOfACard)
 TEST(Zones, AZoneSurroundsItsCardsWithRoomForTheLabel)
 {
     Snapshot snapshot;
-    snapshot.projects = {Project{QStringLiteral("p1"), QStringLiteral("Web"), QStringLiteral("/src/web")},
-                         Project{QStringLiteral("p2"), QStringLiteral("Api"), QStringLiteral("/src/api")}};
+    for (const auto &[id, name] : {std::pair{"p1", "Web"}, std::pair{"p2", "Api"}}) {
+        Project &project = snapshot.projects.emplace_back();
+        project.id = QString::fromLatin1(id);
+        project.name = QString::fromLatin1(name);
+        project.path = QStringLiteral("/src/") + project.name.toLower();
+    }
     snapshot.agents = {agent("a"), agent("b", "p1", Status::needsYou),
                        agent("s", "p1", Status::running, Agent::Kind::shell), agent("c", "p1", Status::error),
                        agent("d", "p2")};

@@ -403,7 +403,21 @@ TEST_F(CardActionsTest, MenuPictures)
     QApplication::setPalette(before);
 }
 
-// ---- Quick keys ----
+// ---- Faces and quick keys ----
+
+TEST_F(CardActionsTest, AChosenFaceShowsAtOnceAndIsKept)
+{
+    give(agent(QStringLiteral("a1"), Status::working));
+    // From elsewhere (the palette): the card switches and keeps the choice, the keyboard stays put.
+    actions.chooseFace(CardFace::visual);
+    EXPECT_EQ(card.calls, QStringList{"show visual"});
+    EXPECT_EQ(store->face(card.nodeModel.agent()), CardFace::visual);
+    // On the card itself: it also takes the keyboard.
+    card.calls.clear();
+    actions.faceChosen(CardFace::terminal);
+    EXPECT_EQ(card.calls, (QStringList{"show terminal", "activate", "focusBody"}));
+    EXPECT_EQ(store->face(card.nodeModel.agent()), CardFace::terminal);
+}
 
 TEST_F(CardActionsTest, QuickKeysTypeTheirBytes)
 {

@@ -250,7 +250,7 @@ TEST(StatusSummary, FootLeavesProjectAndModelOutWhenCompactOrZoned)
     using Kind = StatusSummary::Fact::Kind;
     Agent shown = agent(Agent::Kind::claude, Status::ready);
     shown.artifactUrl = QStringLiteral("https://example.org/a");
-    shown.pullRequest = PullRequest{.number = 42};
+    shown.pullRequest.emplace().number = 42;
     shown.modelLabel = QStringLiteral("Opus");
     const QString web = QStringLiteral("Web");
     const QList<StatusSummary::Fact> all = StatusSummary::foot(shown, web, false, false, {});
@@ -270,8 +270,10 @@ TEST(StatusSummary, FootLeavesProjectAndModelOutWhenCompactOrZoned)
 TEST(NodeModel, BranchComesFromTheCopyTheFolderOrTheProject)
 {
     Project project;
-    project.repo = RepoStatus{.branch = QStringLiteral("main")};
-    project.folders = QList<Folder>{{QStringLiteral("api"), RepoStatus{.branch = QStringLiteral("api-dev")}}};
+    project.repo.emplace().branch = QStringLiteral("main");
+    Folder api{QStringLiteral("api"), RepoStatus()};
+    api.repo->branch = QStringLiteral("api-dev");
+    project.folders = QList<Folder>{api};
     Agent copy = agent(Agent::Kind::claude, Status::ready);
     copy.worktree = Agent::Worktree{QStringLiteral("/w/copy"), QStringLiteral("tarea")};
     Agent inFolder = agent(Agent::Kind::claude, Status::ready);

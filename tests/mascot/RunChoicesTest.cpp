@@ -13,7 +13,7 @@ Account account(const char *id, std::optional<Account::Provider> provider, bool 
     value.label = value.id.toUpper();
     value.provider = provider;
     if (signedIn)
-        value.auth = Account::Auth{true, std::nullopt};
+        value.auth = Account::Auth{true, std::nullopt, std::nullopt};
     return value;
 }
 

@@ -49,12 +49,6 @@ QImage paint(const ZozevDrawing &drawing, const QSizeF &size, bool dark, const Q
     return image;
 }
 
-ZozevDrawing frame(ZozevMood mood, ZozevLevel level = ZozevLevel::full, std::optional<QColor> led = {})
-{
-    ZozevDrawing drawing = ZozevAvatar::drawing({led}, level, mood, 0.2, false);
-    return drawing;
-}
-
 class ZozevPictures : public ::testing::TestWithParam<bool> {
 protected:
     bool dark() const { return GetParam(); }

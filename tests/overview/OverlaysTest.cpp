@@ -336,7 +336,9 @@ TEST_F(OverlaysTest, peekOpensOnlyWebAddresses)
     Snapshot snapshot = store->snapshot.peek();
     Agent &ana = snapshot.agents[0];
     ana.artifactUrl = QStringLiteral("file:///etc/passwd");
-    ana.pullRequest = PullRequest{.number = 12, .url = QStringLiteral("https://ejemplo.es/pr/12")};
+    PullRequest &request = ana.pullRequest.emplace();
+    request.number = 12;
+    request.url = QStringLiteral("https://ejemplo.es/pr/12");
     store->apply(snapshot);
     store->setPeekID(QStringLiteral("ana"));
     settle();
@@ -376,14 +378,16 @@ public:
     void newConversation() override {}
     void showConversations(bool) override {}
     void openFile() override {}
+    void chooseFace(CardFace face) override { chosen = face; }
+
+    std::optional<CardFace> chosen;
 };
 
 class CardsCanvas final : public StubCanvas {
 public:
-    CardCommands *card(const QString &id) const override { return id == u"ana" ? &m_card : nullptr; }
+    CardCommands *card(const QString &id) const override { return id == u"ana" ? &ana : nullptr; }
 
-private:
-    mutable CardStub m_card;
+    mutable CardStub ana;
 };
 
 QStringList entryIDs(const QList<PaletteEntry> &entries)
@@ -403,6 +407,14 @@ TEST_F(OverlaysTest, cardCommandsFollowTheSelectedCard)
     EXPECT_EQ(entryIDs(PaletteCommands::cardCommands(*store, ignore)),
               (QStringList{"card-new", "card-resume", "card-compact", ">model", ">effort", ">mode", "card-schedule",
                            "card-face"}));
+    // The face row switches the card on the board, not only the stored choice the card reads when made.
+    const QList<PaletteEntry> commands = PaletteCommands::cardCommands(*store, ignore);
+    const PaletteEntry &face = commands.last();
+    EXPECT_EQ(face.title, QStringLiteral("Ver la vista visual"));
+    store->setSelectedAgentID(std::nullopt);
+    face.run();
+    EXPECT_EQ(canvas.ana.chosen, CardFace::visual);
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("ana"));
     store->setSelectedAgentID(QStringLiteral("bruno")); // no card on the board
     EXPECT_TRUE(PaletteCommands::cardCommands(*store, ignore).isEmpty());
 

@@ -136,7 +136,7 @@ public:
         bool logind = true;
         bool upower = false;
         bool onBattery = false;
-        std::optional<double> battery;
+        std::optional<double> battery{};
         bool idleHint = false;
         qulonglong idleSince = 0;
     };

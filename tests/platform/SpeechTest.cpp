@@ -149,8 +149,9 @@ TEST(PocketRecognizer, OnlyEnglishIsOffered)
     PocketRecognizer recognizer({}, PocketRecognizer::defaultModel(), [] { return false; });
     EXPECT_FALSE(recognizer.supports("es-MX"));
     EXPECT_FALSE(recognizer.microphoneAvailable());
-    if (QFile::exists(PocketRecognizer::defaultModel() + "/en-us/mdef"))
+    if (QFile::exists(PocketRecognizer::defaultModel() + "/en-us/mdef")) {
         EXPECT_TRUE(recognizer.supports("en-GB"));
+    }
 }
 
 TEST(PocketRecognizer, WithoutAMicrophoneThePageIsToldSo)

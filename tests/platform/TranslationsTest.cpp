@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -21,4 +22,18 @@ TEST(Translations, QtsOwnTextsComeInSpanishWithShortModifierNames)
     };
     for (const auto &[keys, text] : shortcuts)
         EXPECT_EQ(keys.toString(QKeySequence::NativeText), QString::fromUtf8(text));
+}
+
+// Day names, dates and lists that the app formats through the default locale read Spanish on
+// a desktop set to any language.
+TEST(Translations, TheDefaultLocaleIsSpanish)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    corvane::platform::useSpanishLocale();
+    const QLocale spanish;
+    QLocale::setDefault(before);
+    EXPECT_EQ(spanish.language(), QLocale::Spanish);
+    EXPECT_EQ(spanish.dayName(7, QLocale::ShortFormat), QStringLiteral("dom"));
+    EXPECT_EQ(spanish.createSeparatedList({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a y b"));
 }

@@ -15,40 +15,57 @@
 
 using namespace corvane::runner::test;
 
-// The program as the application starts it: a free port, a token file, and an end
-// when the application's pipe on its standard input closes.
-TEST(RunnerProgram, ServesWithAPrivateTokenAndEndsWithItsInput)
-{
+// The program as the application starts it: on its own home and a free port, with a token file.
+class RunnerProgram : public testing::Test {
+protected:
+    // Starts serving with `arguments` after the port's, and waits for the address and the token.
+    void serve(const QStringList &arguments = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
+        runner.setProcessEnvironment(environment);
+        runner.setProcessChannelMode(QProcess::MergedChannels);
+        runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
+                     QStringList{QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+        ASSERT_TRUE(runner.waitForStarted());
+        static const QRegularExpression listening(QStringLiteral(R"(127\.0\.0\.1:(\d+))"));
+        ASSERT_TRUE(waitUntil([&] {
+            log += QString::fromUtf8(runner.readAll());
+            return listening.match(log).hasMatch();
+        })) << qPrintable(log);
+        port = listening.match(log).captured(1);
+        QFile tokenFile(tokenPath());
+        ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
+        token = tokenFile.readAll().trimmed();
+    }
+
+    QString tokenPath() const { return home.path() + QStringLiteral("/token"); }
+
+    // A request to the program, with its token.
+    QNetworkRequest request(const QString &path) const
+    {
+        QNetworkRequest made{QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port, path))};
+        made.setRawHeader("Authorization", "Bearer " + token);
+        return made;
+    }
+
     QTemporaryDir home;
     QProcess runner;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
-    runner.setProcessEnvironment(environment);
-    runner.setProcessChannelMode(QProcess::MergedChannels);
-    runner.start(
-        QStringLiteral(CORVANE_RUNNER_BINARY),
-        {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-stdin")});
-    ASSERT_TRUE(runner.waitForStarted());
-
     QString log;
-    static const QRegularExpression listening(QStringLiteral(R"(127\.0\.0\.1:(\d+))"));
-    ASSERT_TRUE(waitUntil([&] {
-        log += QString::fromUtf8(runner.readAll());
-        return listening.match(log).hasMatch();
-    })) << qPrintable(log);
-    const QString port = listening.match(log).captured(1);
+    QString port;
+    QByteArray token;
+    QNetworkAccessManager network;
+};
 
-    QFile tokenFile(home.path() + QStringLiteral("/token"));
-    ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
-    const QByteArray token = tokenFile.readAll().trimmed();
+// It ends when the application's pipe on its standard input closes.
+TEST_F(RunnerProgram, ServesWithAPrivateTokenAndEndsWithItsInput)
+{
+    ASSERT_NO_FATAL_FAILURE(serve({QStringLiteral("--exit-with-stdin")}));
     struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(tokenFile.fileName()).constData(), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(tokenPath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
 
-    QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(QStringLiteral("http://127.0.0.1:%1/api/state").arg(port))};
-    request.setRawHeader("Authorization", "Bearer " + token);
-    QNetworkReply *reply = network.get(request);
+    QNetworkReply *reply = network.get(request(QStringLiteral("api/state")));
     ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     reply->deleteLater();
@@ -59,9 +76,8 @@ TEST(RunnerProgram, ServesWithAPrivateTokenAndEndsWithItsInput)
     EXPECT_FALSE(log.contains(QString::fromUtf8(token))) << "the token is never logged";
 }
 
-TEST(RunnerProgram, RefusesABadCommandLine)
+TEST_F(RunnerProgram, RefusesABadCommandLine)
 {
-    QProcess runner;
     runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
                  {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("x")});
     ASSERT_TRUE(runner.waitForFinished(20000));
@@ -69,34 +85,13 @@ TEST(RunnerProgram, RefusesABadCommandLine)
 }
 
 // What the program acknowledged is on disk when it is killed outright.
-TEST(RunnerProgram, AcknowledgedChangesSurviveKill9)
+TEST_F(RunnerProgram, AcknowledgedChangesSurviveKill9)
 {
-    QTemporaryDir home;
-    QProcess runner;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
-    runner.setProcessEnvironment(environment);
-    runner.setProcessChannelMode(QProcess::MergedChannels);
-    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
-                 {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
-    ASSERT_TRUE(runner.waitForStarted());
-    QString log;
-    static const QRegularExpression listening(QStringLiteral(R"(127\.0\.0\.1:(\d+))"));
-    ASSERT_TRUE(waitUntil([&] {
-        log += QString::fromUtf8(runner.readAll());
-        return listening.match(log).hasMatch();
-    })) << qPrintable(log);
-    const QString port = listening.match(log).captured(1);
-    QFile tokenFile(home.path() + QStringLiteral("/token"));
-    ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
-    const QByteArray token = tokenFile.readAll().trimmed();
-
-    QNetworkAccessManager network;
+    ASSERT_NO_FATAL_FAILURE(serve());
     const auto call = [&](const QByteArray &method, const QString &path, const QJsonObject &body) {
-        QNetworkRequest request{QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port, path))};
-        request.setRawHeader("Authorization", "Bearer " + token);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.sendCustomRequest(request, method, QJsonDocument(body).toJson());
+        QNetworkRequest json = request(path);
+        json.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = network.sendCustomRequest(json, method, QJsonDocument(body).toJson());
         waitUntil([reply] { return reply->isFinished(); });
         reply->deleteLater();
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << qPrintable(path);

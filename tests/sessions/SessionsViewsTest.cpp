@@ -8,6 +8,7 @@
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +27,8 @@ namespace {
 // Saves what the user would see, for a person to look at.
 void picture(QWidget &view, const QString &name)
 {
+    // Rows added to a shown view appear on the event loop's next turn.
+    QApplication::processEvents();
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     view.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/%1.png").arg(name));
 }
@@ -90,6 +93,30 @@ TEST_F(SessionsViewsTest, TheRoutinesPageListsByScheduleAndSchedulesOnlyWhenItCa
 
     store->setPhase(Phase::reconnecting());
     ASSERT_TRUE(waitUntil([&] { return !page.scheduleButton()->isEnabled(); }));
+}
+
+TEST_F(SessionsViewsTest, RowsKeepTimeOnlyWhileAShownOneSaysWhenItRunsNext)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.routines = QList<Routine>{routine("r2", "Informe semanal", false, std::nullopt)};
+    store->apply(snapshot);
+    RoutinesPage page(*store);
+    page.show();
+    ASSERT_EQ(page.rows().size(), 1);
+    EXPECT_FALSE(RoutineRow::keepsTime()) << "a paused routine says the same at any time";
+
+    snapshot.routines->append(routine("r1", "Resumen diario", true, 2e9));
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 2; }));
+    EXPECT_TRUE(RoutineRow::keepsTime());
+    page.hide();
+    EXPECT_FALSE(RoutineRow::keepsTime());
+    page.show();
+    EXPECT_TRUE(RoutineRow::keepsTime());
+    snapshot.routines->removeLast();
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 1; }));
+    EXPECT_FALSE(RoutineRow::keepsTime());
 }
 
 TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditKeepsWhatItDoesNotShow)
@@ -200,7 +227,7 @@ TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
     for (const QLabel *label : shelf.findChildren<QLabel *>())
         counted |= label->text() == "1 tarjeta guardada";
     EXPECT_TRUE(counted);
-    shelf.setOpen(true);
+    shelf.setUnfolded(true);
     picture(shelf, "sidebar-archived");
     shelf.bringBack(store->archived.peek().first());
     EXPECT_EQ(store->pendingFocus(), "old");

@@ -19,6 +19,7 @@ public:
         void newConversation() override { m_calls << QStringLiteral("newConversation"); }
         void showConversations(bool) override { m_calls << QStringLiteral("conversations"); }
         void openFile() override { m_calls << QStringLiteral("openFile"); }
+        void chooseFace(CardFace face) override { m_calls << QStringLiteral("face ") + rawValue(face); }
         void toggleShell() override { m_calls << QStringLiteral("shell"); }
 
     private:

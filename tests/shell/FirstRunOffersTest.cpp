@@ -108,7 +108,14 @@ TEST_F(FirstRunOffersTest, LayoutGuideWaitsForTwoProjectsAndNoOtherSheet)
         {"permission sheet", [&](bool on) { offers.setAccessIntro(on); }},
         {"new agent", [&](bool on) { store->setNewAgent(on ? std::optional(NewAgentRequest{}) : std::nullopt); }},
         {"sign-in", [&](bool on) { store->setLogin(on ? std::optional(LoginRequest{}) : std::nullopt); }},
-        {"routine", [&](bool on) { store->setRoutineDraft(on ? std::optional(RoutineRequest{}) : std::nullopt); }},
+        {"routine",
+         [&](bool on) {
+             // Not a conditional expression: g++ 12 then takes the moved request for uninitialised.
+             if (on)
+                 store->setRoutineDraft(RoutineRequest{});
+             else
+                 store->setRoutineDraft(std::nullopt);
+         }},
         {"remote folder", [&](bool on) { store->setRemoteFolder(on); }},
         {"not ready", [&](bool on) { store->setPhase(on ? Phase::reconnecting() : Phase::ready()); }},
     };

@@ -109,6 +109,17 @@ protected:
         return app;
     }
 
+    // The app on `runner` as a remote board, once it shows the agent that waits for an answer.
+    std::unique_ptr<CorvaneApp> startWaiting(FakeRunner &runner, ShellViews views = ShellViews::built())
+    {
+        store->setServerID(addServer(runner.base().toString(), runner.token()));
+        auto app = startApp(std::move(views));
+        EXPECT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+        runner.pushSnapshot(waitingState(true));
+        EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+        return app;
+    }
+
     QStringList asked;
     bool quitAnswer = false;
     int quits = 0;
@@ -179,14 +190,8 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
 TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
 {
     FakeRunner runner;
-    const QUuid server = addServer(runner.base().toString(), runner.token());
-    store->setServerID(server);
-
-    const auto app = startApp();
+    const auto app = startWaiting(runner);
     RootView *window = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
-    runner.pushSnapshot(waitingState(true));
-    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
     EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == QStringLiteral("Todos los agentes — 1 te espera"); }))
         << window->windowTitle().toStdString();
     saveScreen(window, QStringLiteral("main-board"));
@@ -247,13 +252,8 @@ TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
 TEST_F(ShellWindowTest, ThePeekAnswersAWaitingAgentAndThePaletteAndPopoverOpenOnRequest)
 {
     FakeRunner runner;
-    const QUuid server = addServer(runner.base().toString(), runner.token());
-    store->setServerID(server);
-    const auto app = startApp();
+    const auto app = startWaiting(runner);
     RootView *window = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
-    runner.pushSnapshot(waitingState(true));
-    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
 
     // The peek of a waiting agent is its inbox card, which answers it.
     store->setPeekID(QStringLiteral("a1"));
@@ -312,16 +312,11 @@ TEST_F(ShellWindowTest, ThePeekAnswersAWaitingAgentAndThePaletteAndPopoverOpenOn
 TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
 {
     FakeRunner runner;
-    const QUuid server = addServer(runner.base().toString(), runner.token());
-    store->setServerID(server);
     // The board itself drops the waiting notice of a card in sight; these layers are looked at without it.
     ShellViews views = ShellViews::built();
     views.canvas = [](Store &, QWidget *parent) { return new QWidget(parent); };
-    const auto app = startApp(std::move(views));
+    const auto app = startWaiting(runner, std::move(views));
     RootView *window = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
-    runner.pushSnapshot(waitingState(true));
-    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
 
     // A narrow detail column shows the toolbar's labels as icons only.
     window->resize(860, 700);
