@@ -3,21 +3,11 @@
 #include "link/Guarded.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QProgressBar>
 
 #include <qcoro/qcorotimer.h>
 
 namespace corvane {
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::RecheckButton", text);
-}
-
-} // namespace
 
 std::chrono::milliseconds RecheckButton::pause{1000};
 

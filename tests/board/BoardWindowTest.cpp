@@ -112,9 +112,10 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     for (const NodeView *card : board()->nodes())
         EXPECT_FALSE(card->isHidden()) << text(card->frame());
     // The busy programs' output reaches their cards.
-    for (const NodeView *card : board()->nodes())
+    for (const NodeView *card : board()->nodes()) {
         if (card->id() != shellID)
             EXPECT_TRUE(waitUntil([&] { return screenText(*card->terminal()).contains(u"tic"); }, 10s));
+    }
     screen(QStringLiteral("window-zones"));
 
     // Typing into the focused shell card reaches the shell, whose echo shows.

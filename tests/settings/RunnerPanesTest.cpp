@@ -29,7 +29,7 @@ Account account(const char *id, std::optional<Account::Provider> provider, std::
     made.label = made.id;
     made.provider = provider;
     if (signedIn)
-        made.auth = Account::Auth{.loggedIn = *signedIn};
+        made.auth = Account::Auth{.loggedIn = *signedIn, .email = {}, .plan = {}};
     return made;
 }
 
@@ -158,7 +158,7 @@ TEST_F(RunnerPanesTest, TwoQuickBrowserChangesAreSentInTurnAndTheSecondKeepsTheF
 TEST_F(RunnerPanesTest, ATemplateIsSavedOnceWhetherByReturnOrByLeavingTheField)
 {
     Snapshot snapshot = store->snapshot.peek();
-    snapshot.browserSettings = BrowserConfig{.search = QStringLiteral("custom")};
+    snapshot.browserSettings = BrowserConfig{.search = QStringLiteral("custom"), .customSearch = {}};
     store->apply(snapshot);
     {
         BrowserSettings pane(*store);
