@@ -113,8 +113,9 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
         EXPECT_FALSE(card->isHidden()) << text(card->frame());
     // The busy programs' output reaches their cards.
     for (const NodeView *card : board()->nodes()) {
-        if (card->id() != shellID)
-            EXPECT_TRUE(waitUntil([&] { return screenText(*card->terminal()).contains(u"tic"); }, 10s));
+        if (card->id() == shellID)
+            continue;
+        EXPECT_TRUE(waitUntil([&] { return screenText(*card->terminal()).contains(u"tic"); }, 10s));
     }
     screen(QStringLiteral("window-zones"));
 
