@@ -66,7 +66,7 @@ TermView::TermView(QWidget *parent) : QWidget(parent), m_engine(24, 80)
 
 TermView::~TermView() = default;
 
-void TermView::feed(const QByteArray &bytes)
+void TermView::feed(QByteArrayView bytes)
 {
     if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
         parse(bytes, false);
@@ -79,7 +79,7 @@ void TermView::feedReplay(const QByteArray &bytes)
     if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
         parse(bytes, true);
     else
-        enqueue(Step::Kind::Replay, bytes);
+        enqueue(Step::Kind::Replay, bytes, bytes);
 }
 
 void TermView::flush()
@@ -87,7 +87,7 @@ void TermView::flush()
     drainUntil(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
-void TermView::enqueue(Step::Kind kind, const QByteArray &bytes)
+void TermView::enqueue(Step::Kind kind, QByteArrayView bytes, const QByteArray &held)
 {
     if (bytes.isEmpty() && (kind == Step::Kind::Output || kind == Step::Kind::Replay))
         return;
@@ -103,7 +103,7 @@ void TermView::enqueue(Step::Kind kind, const QByteArray &bytes)
         if (joins && kind == Step::Kind::Fit)
             return;
     }
-    m_waiting.push_back(Step{kind, bytes, 0, {}});
+    m_waiting.push_back(Step{kind, held.isNull() ? bytes.toByteArray() : held, 0, {}});
     TermClock::shared().queue(this);
 }
 

@@ -37,11 +37,11 @@ public:
     explicit TermView(QWidget *parent = nullptr);
     ~TermView() override;
 
-    // What the program wrote. Output that has to wait is kept as given (shared, not copied): a
-    // board opening many views holds their replays only once.
-    void feed(const QByteArray &bytes);
+    // What the program wrote.
+    void feed(QByteArrayView bytes);
     // What the program wrote before, shown again (a replay): answers to its queries, its bells and
-    // its clipboard writes were given the first time and are not given again.
+    // its clipboard writes were given the first time and are not given again. A replay that has to
+    // wait is kept as given (shared, not copied): a board opening many views holds each only once.
     void feedReplay(const QByteArray &bytes);
     // Parses all waiting output now, whatever it costs.
     void flush();
@@ -138,7 +138,8 @@ private:
     bool drainUntil(const QDeadlineTimer &deadline) override;
     qint64 frame(qint64 now) override;
 
-    void enqueue(Step::Kind kind, const QByteArray &bytes);
+    // `held`, when not null, is the caller's array of `bytes`: a new step keeps it, not a copy.
+    void enqueue(Step::Kind kind, QByteArrayView bytes, const QByteArray &held = {});
     void parse(QByteArrayView bytes, bool replay);
     void fitNow();
     void contentChanged();
