@@ -74,12 +74,12 @@ void TermView::feed(QByteArrayView bytes)
         enqueue(Step::Kind::Output, bytes);
 }
 
-void TermView::feedReplay(QByteArrayView bytes)
+void TermView::feedReplay(const QByteArray &bytes)
 {
     if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
         parse(bytes, true);
     else
-        enqueue(Step::Kind::Replay, bytes);
+        enqueue(Step::Kind::Replay, bytes, bytes);
 }
 
 void TermView::flush()
@@ -87,7 +87,7 @@ void TermView::flush()
     drainUntil(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
-void TermView::enqueue(Step::Kind kind, QByteArrayView bytes)
+void TermView::enqueue(Step::Kind kind, QByteArrayView bytes, const QByteArray &held)
 {
     if (bytes.isEmpty() && (kind == Step::Kind::Output || kind == Step::Kind::Replay))
         return;
@@ -103,7 +103,7 @@ void TermView::enqueue(Step::Kind kind, QByteArrayView bytes)
         if (joins && kind == Step::Kind::Fit)
             return;
     }
-    m_waiting.push_back(Step{kind, bytes.toByteArray(), 0, {}});
+    m_waiting.push_back(Step{kind, held.isNull() ? bytes.toByteArray() : held, 0, {}});
     TermClock::shared().queue(this);
 }
 

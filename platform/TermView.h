@@ -40,8 +40,9 @@ public:
     // What the program wrote.
     void feed(QByteArrayView bytes);
     // What the program wrote before, shown again (a replay): answers to its queries, its bells and
-    // its clipboard writes were given the first time and are not given again.
-    void feedReplay(QByteArrayView bytes);
+    // its clipboard writes were given the first time and are not given again. A replay that has to
+    // wait is kept as given (shared, not copied): a board opening many views holds each only once.
+    void feedReplay(const QByteArray &bytes);
     // Parses all waiting output now, whatever it costs.
     void flush();
     bool hasWaitingOutput() const { return !m_waiting.empty(); }
@@ -137,7 +138,8 @@ private:
     bool drainUntil(const QDeadlineTimer &deadline) override;
     qint64 frame(qint64 now) override;
 
-    void enqueue(Step::Kind kind, QByteArrayView bytes);
+    // `held`, when not null, is the caller's array of `bytes`: a new step keeps it, not a copy.
+    void enqueue(Step::Kind kind, QByteArrayView bytes, const QByteArray &held = {});
     void parse(QByteArrayView bytes, bool replay);
     void fitNow();
     void contentChanged();

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,13 @@ private:
     std::thread m_thread;
 };
 
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void spin(int ms)
 {
     QElapsedTimer clock;
@@ -203,6 +211,7 @@ struct StreamingRunner {
     {
         watchers->reset();
         chunks = 0;
+        const qint64 cpuStart = threadCpuNanoseconds();
         QElapsedTimer clock;
         clock.start();
         for (const QString &agent : std::as_const(agents))
@@ -214,7 +223,10 @@ struct StreamingRunner {
                 return 0;
             }
         }
-        return agents.size() * double(bytes) / (clock.nsecsElapsed() / 1e9);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        eventLoopCpuNs += threadCpuNanoseconds() - cpuStart;
+        streamedBytes += agents.size() * double(bytes);
+        return agents.size() * double(bytes) / seconds;
     }
 
     QTemporaryDir dir;
@@ -223,6 +235,10 @@ struct StreamingRunner {
     QStringList agents;
     std::unique_ptr<CountingWatchers> watchers;
     qint64 chunks = 0; // pieces of output the terminals handed to the event loop
+    // The event loop's thread: what the runner spends beyond reading the terminals, which bare
+    // readers spend too. Less noisy than the ratio on a loaded machine.
+    qint64 eventLoopCpuNs = 0;
+    double streamedBytes = 0;
 };
 
 // 20 agents write 8 MiB each and are removed: the memory they took comes back.
@@ -287,6 +303,7 @@ void BM_AgentsAgainstBareReaders(benchmark::State &state)
     state.counters["streamed_MiBps"] = streamed / runs / (1024 * 1024);
     state.counters["ratio"] = streamed / bare;
     state.counters["chunk_KiB"] = double(perStream) * count / double(streaming.chunks) / 1024;
+    state.counters["loop_cpu_us_per_MiB"] = streaming.eventLoopCpuNs / 1e3 / (streaming.streamedBytes / (1024 * 1024));
 }
 BENCHMARK(BM_AgentsAgainstBareReaders)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

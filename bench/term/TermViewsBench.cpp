@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QGridLayout>
 #include <QScreen>
 #include <QTimer>
 
@@ -145,30 +144,27 @@ struct Board {
     QWidget window;
     std::vector<TermView *> views;
 
-    QGridLayout *grid = new QGridLayout(&window);
     QFont font{QStringLiteral("DejaVu Sans Mono")};
+    QSize viewSize;
 
     explicit Board(int fontPixels)
     {
-        grid->setSpacing(2);
-        grid->setContentsMargins(0, 0, 0, 0);
         font.setPixelSize(fontPixels);
         // The window takes the size the views will need before there are any.
         TermView probe;
         probe.setTerminalFont(font);
         const QSize cell = probe.cellSize();
-        const QSize view(kCols * cell.width() + 2 * TermView::kPadding, kRows * cell.height() + 2 * TermView::kPadding);
-        window.setFixedSize(kGridColumns * (view.width() + 2), (kViews / kGridColumns) * (view.height() + 2));
+        viewSize = QSize(kCols * cell.width() + 2 * TermView::kPadding, kRows * cell.height() + 2 * TermView::kPadding);
+        window.setFixedSize(kGridColumns * (viewSize.width() + 2), (kViews / kGridColumns) * (viewSize.height() + 2));
     }
+    // Each view stands in its own place, as a board places its cards: a new one moves no other.
     TermView *addView()
     {
         const int i = int(views.size());
         auto *view = new TermView(&window);
         view->setTerminalFont(font);
-        const QSize cell = view->cellSize();
-        view->setFixedSize(kCols * cell.width() + 2 * TermView::kPadding,
-                           kRows * cell.height() + 2 * TermView::kPadding);
-        grid->addWidget(view, i / kGridColumns, i % kGridColumns);
+        view->setGeometry(QRect(
+            QPoint(i % kGridColumns * (viewSize.width() + 2), i / kGridColumns * (viewSize.height() + 2)), viewSize));
         view->show();
         views.push_back(view);
         return view;

@@ -425,6 +425,45 @@ TEST(TermView, LargeOutputWaitsForTheClockInOrderWithGridChanges)
     EXPECT_EQ(record.sent.size(), 1);
 }
 
+TEST(TermView, AReplayIsParsedOverSeveralFramesWithLiveOutputAfterIt)
+{
+    // A card opening on a busy agent: a replay far larger than a frame's parsing, and live output
+    // (and a size from the runner) arriving while it is still being worked off.
+    QByteArray replay;
+    for (int i = 0; replay.size() < (4 << 20); ++i)
+        replay += "\x1b[3" + QByteArray::number(i % 8) + "mrepetida " + QByteArray::number(i)
+            + " 漢字ñ\x1b[0m\x1b[c\r\n";
+    const QList<QByteArray> live{"en vivo 1\r\n\x1b[6n", "\x1b[2;5H", "en vivo 2 \xe6\xbc", "\xa2\x1b[6n"};
+
+    auto view = makeView(80, 24);
+    Recorder record(*view);
+    view->feedReplay(replay);
+    EXPECT_TRUE(view->hasWaitingOutput());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->hasWaitingOutput()) << "one frame parsed the whole replay";
+    view->feed(live[0]);
+    view->resizeGrid(70, 20);
+    QCoreApplication::processEvents();
+    for (qsizetype i = 1; i < live.size(); ++i)
+        view->feed(live[i]);
+    ASSERT_TRUE(drained(*view));
+
+    TermEngine reference(24, 80);
+    QList<QByteArray> answers;
+    reference.feed(replay.constData(), replay.size());
+    reference.output = [&](const QByteArray &bytes) { answers << bytes; };
+    reference.feed(live[0].constData(), live[0].size());
+    reference.resize(20, 70);
+    for (qsizetype i = 1; i < live.size(); ++i)
+        reference.feed(live[i].constData(), live[i].size());
+    EXPECT_EQ(allLines(view->screenModel()), allLines(reference.screen()));
+    EXPECT_EQ(view->screenModel().cursor().row, reference.screen().cursor().row);
+    EXPECT_EQ(view->screenModel().cursor().col, reference.screen().cursor().col);
+    // Only the live queries are answered, each where the live output put the cursor.
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(record.sent, answers);
+}
+
 TEST(TermView, LinesAndBlocksReachTheirCellsEdges)
 {
     // Which edges of the cell each character's lines reach: left, right, top, bottom.
