@@ -3,7 +3,6 @@
 #include "link/Snapshot.h"
 #include "store/PastSession.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -40,8 +39,5 @@ QString resuming(const PastSession &session);
 QList<PastSession> newestFirst(QList<PastSession> sessions);
 
 } // namespace Starters
-
-// How long ago `then` was, in Spanish words ("hace 5 minutos", "ayer").
-QString spanishAgo(const QDateTime &then, const QDateTime &now);
 
 } // namespace corvane

@@ -9,6 +9,7 @@
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
+#include "ui/TimeAgo.h"
 #include "ui/ToneLabel.h"
 
 #include <QDateTime>

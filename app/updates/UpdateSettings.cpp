@@ -5,6 +5,7 @@
 #include "ui/PillToggle.h"
 #include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
+#include "ui/TimeAgo.h"
 #include "ui/ToneLabel.h"
 #include "updates/UpdateEngine.h"
 #include "updates/UpdateSetup.h"
@@ -29,8 +30,7 @@ QString lastCheckText(const std::optional<QDateTime> &lastChecked, const QDateTi
 {
     if (!lastChecked)
         return tr("Todavía no buscas actualizaciones");
-    return tr("Última búsqueda") + u": "_qs
-        + timeAgo(double(lastChecked->toSecsSinceEpoch()), double(now.toSecsSinceEpoch()));
+    return tr("Última búsqueda") + u": "_qs + spanishAgo(*lastChecked, now);
 }
 
 void checkForUpdates(Store &store, UpdateEngine &engine)

@@ -1,5 +1,7 @@
 #include "updates/WelcomeRules.h"
 
+#include "ui/TimeAgo.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
@@ -15,27 +17,13 @@ QString tr(const char *text)
     return QCoreApplication::translate("corvane::WelcomeSheet", text);
 }
 
-} // namespace
-
-QString timeAgo(double then, double now)
+// Seconds since 1970, as the runner counts them, as a date.
+QDateTime moment(double seconds)
 {
-    const qint64 seconds = std::max<qint64>(0, qint64(now - then));
-    struct Unit {
-        qint64 seconds;
-        const char *one;
-        const char *many;
-    };
-    static const Unit units[] = {
-        {365 * 86400, "hace 1 año", "hace %1 años"},     {30 * 86400, "hace 1 mes", "hace %1 meses"},
-        {7 * 86400, "hace 1 semana", "hace %1 semanas"}, {86400, "hace 1 día", "hace %1 días"},
-        {3600, "hace 1 hora", "hace %1 horas"},          {60, "hace 1 minuto", "hace %1 minutos"},
-    };
-    for (const Unit &unit : units) {
-        if (const qint64 count = seconds / unit.seconds; count > 0)
-            return count == 1 ? tr(unit.one) : tr(unit.many).arg(count);
-    }
-    return tr("ahora");
+    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000));
 }
+
+} // namespace
 
 QString WelcomeRules::readiness(const std::optional<QString> &version, const std::optional<Account> &account)
 {
@@ -51,7 +39,10 @@ QString WelcomeRules::candidateDetail(const ImportCandidate &candidate, const QS
     QString place = candidate.remote.value_or(candidate.path);
     if (!candidate.remote && !home.isEmpty() && (place == home || place.startsWith(home + u'/')))
         place = u'~' + place.mid(home.size());
-    return tr("%1 · %2 conversaciones · %3").arg(place).arg(candidate.sessions).arg(timeAgo(candidate.lastActive, now));
+    return tr("%1 · %2 conversaciones · %3")
+        .arg(place)
+        .arg(candidate.sessions)
+        .arg(spanishAgo(moment(candidate.lastActive), moment(now)));
 }
 
 std::optional<Account> WelcomeRules::accountFor(const QList<Account> &accounts, Account::Provider provider)

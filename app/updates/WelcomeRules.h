@@ -8,10 +8,6 @@
 
 namespace corvane {
 
-// "hace 3 días", "hace 2 horas": how long before `now` `then` was (both in seconds since
-// 1970), in the largest whole unit; "ahora" within the minute.
-QString timeAgo(double then, double now);
-
 // The decisions of the first-run sheet, apart from its widgets.
 namespace WelcomeRules {
 

@@ -126,12 +126,4 @@ TEST(StartersOrder, NewestFirstKeepsTheRunnersOrderForEqualTimes)
     EXPECT_EQ(order, (QStringList{u"b"_qs, u"c"_qs, u"d"_qs, u"a"_qs}));
 }
 
-TEST(SpanishAgo, SaysHowLongAgoInWords)
-{
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
-    EXPECT_EQ(spanishAgo(now.addSecs(-5 * 60), now), u"hace 5 minutos"_qs);
-    EXPECT_EQ(spanishAgo(now.addDays(-1), now), u"ayer"_qs);
-    EXPECT_EQ(spanishAgo(now.addSecs(-3 * 3600), now), u"hace 3 horas"_qs);
-}
-
 } // namespace

@@ -47,7 +47,7 @@ TEST(UpdateSettingsTest, SaysWhenTheLastCheckRan)
         {std::nullopt, u"Todavía no buscas actualizaciones"},
         {now.addSecs(-20), u"Última búsqueda: ahora"},
         {now.addSecs(-5 * 60), u"Última búsqueda: hace 5 minutos"},
-        {now.addDays(-1), u"Última búsqueda: hace 1 día"},
+        {now.addDays(-1), u"Última búsqueda: ayer"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(lastCheckText(c.checked, now), QString::fromUtf16(c.text));

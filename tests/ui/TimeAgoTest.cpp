@@ -1,0 +1,23 @@
+#include "ui/TimeAgo.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+TEST(SpanishAgo, SaysHowLongAgoInWords)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    const std::pair<QDateTime, QString> cases[] = {
+        {now.addSecs(-20), u"ahora"_qs},
+        {now.addSecs(-5 * 60), u"hace 5 minutos"_qs},
+        {now.addSecs(-3 * 3600), u"hace 3 horas"_qs},
+        {now.addDays(-1), u"ayer"_qs},
+        {now.addDays(-3), u"hace 3 días"_qs},
+    };
+    for (const auto &[then, words] : cases)
+        EXPECT_EQ(spanishAgo(then, now), words) << then.toString().toStdString();
+}
+
+} // namespace
