@@ -528,36 +528,58 @@ size_t TermEngine::putCharacters(std::string_view run)
     if (!at)
         return 0;
     const int limit = m_screen.cols() - 2;
-    // Characters of width 1 go into the row together, ASCII among them.
-    m_narrow.clear();
-    const auto putNarrow = [&] {
-        m_screen.putText({at->row, at->col - int(m_narrow.size())}, m_narrow);
-        m_narrow.clear();
-    };
     size_t taken = 0;
     size_t lastLength = 0;
     int lastWidth = 0;
     while (taken < run.size() && at->col < limit) {
-        const auto lead = static_cast<unsigned char>(run[taken]);
-        const auto [c, width] = lead < 0x80 ? Decoded{lead, 1} : m_decoded[m_nextDecoded];
-        const size_t length = utf8Length(run[taken]);
+        // Characters of width 1, ASCII among them, go into the row together: how far they go
+        // is found first, so that they are decoded straight into the cells.
+        size_t end = taken;
+        size_t decoded = m_nextDecoded;
+        int narrow = 0;
+        while (end < run.size() && at->col + narrow < limit) {
+            if (static_cast<unsigned char>(run[end]) < 0x80) {
+                const size_t n = asciiPrefix(run.substr(end, size_t(limit - at->col - narrow)));
+                end += n;
+                narrow += int(n);
+                lastLength = 1;
+                continue;
+            }
+            if (m_decoded[decoded].width != 1)
+                break;
+            ++decoded;
+            lastLength = utf8Length(run[end]);
+            end += lastLength;
+            ++narrow;
+        }
+        if (narrow) {
+            m_screen.putNarrow(*at, size_t(narrow),
+                               [byte = run.data() + taken, next = m_decoded.data() + m_nextDecoded]() mutable {
+                                   const auto lead = static_cast<unsigned char>(*byte);
+                                   if (lead < 0x80) {
+                                       ++byte;
+                                       return char32_t(lead);
+                                   }
+                                   byte += utf8Length(char(lead));
+                                   return (next++)->ch;
+                               });
+            at->col += narrow;
+            taken = end;
+            m_nextDecoded = decoded;
+            lastWidth = 1;
+            continue;
+        }
+        const auto [c, width] = m_decoded[m_nextDecoded];
         if (at->col + width > limit)
             break;
-        if (lead >= 0x80)
-            ++m_nextDecoded;
-        if (width == 1) {
-            m_narrow.push_back(c);
-        } else {
-            putNarrow();
-            const uint32_t chars[] = {uint32_t(c), 0};
-            m_screen.putGlyph(*at, chars, width);
-        }
+        ++m_nextDecoded;
+        const uint32_t chars[] = {uint32_t(c), 0};
+        m_screen.putGlyph(*at, chars, width);
+        lastLength = utf8Length(run[taken]);
         at->col += width;
-        taken += length;
-        lastLength = length;
+        taken += lastLength;
         lastWidth = width;
     }
-    putNarrow();
     if (taken)
         moved(*at, run.substr(taken - lastLength, lastLength), lastWidth);
     return taken;

@@ -154,8 +154,6 @@ private:
     uint8_t m_lastTextSize = 0;
     uint8_t m_lastTextWidth = 1;
     bool m_reprinting = false;
-    // Characters of width 1 on their way into one row.
-    std::u32string m_narrow;
     // The characters beyond ASCII of the text on its way straight into the screen, decoded,
     // and the next one to put.
     struct Decoded {

@@ -689,50 +689,7 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
 
 void TermScreen::putText(TermPos pos, std::string_view ascii)
 {
-    putRun(pos, ascii.data(), ascii.size());
-}
-
-void TermScreen::putText(TermPos pos, std::u32string_view chars)
-{
-    putRun(pos, chars.data(), chars.size());
-}
-
-template <typename Char>
-void TermScreen::putRun(TermPos pos, const Char *text, size_t size)
-{
-    if (unsigned(pos.row) >= unsigned(rows()) || size == 0)
-        return;
-    TermRow &row = rowAt(pos.row);
-    const int end = int(std::min(size_t(pos.col) + size, row.cells.size()));
-    if (pos.col < 0 || pos.col >= end)
-        return;
-    TermCell *cells = row.cells.data();
-    text -= pos.col;
-    const auto charAt = [&](int col) { return char32_t(std::make_unsigned_t<Char>(text[col])); };
-    const bool plain = std::all_of(cells + pos.col, cells + end, [](const TermCell &cell) {
-        return cell.width == 1 && !(cell.attrs & TermAttr::Combined);
-    });
-    if (plain) {
-        TermCell cell = m_pen;
-        cell.width = 1;
-        cell.link = currentLink;
-        // The cell is made once; each column takes it with its own character.
-        for (int col = pos.col; col < end; ++col) {
-            cell.ch = charAt(col);
-            cells[col] = cell;
-        }
-    } else {
-        // Halves of wide characters and combining marks: the careful way.
-        for (int col = pos.col; col < end; ++col) {
-            const uint32_t chars[2] = {charAt(col), 0};
-            putGlyphSlow(row, {pos.row, col}, chars, 1);
-        }
-    }
-    row.used = std::max(row.used, end);
-    damageRow(pos.row);
-    noteWrap(pos, 1);
-    if (end - 1 > pos.col)
-        noteWrap({pos.row, end - 1}, 1);
+    putNarrow(pos, ascii.size(), [at = ascii.data()]() mutable { return char32_t(static_cast<unsigned char>(*at++)); });
 }
 
 void TermScreen::noteWrap(TermPos pos, int width)

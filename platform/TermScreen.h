@@ -261,8 +261,10 @@ public:
     // Printable ASCII in the pen from `pos` on, all of it within the row: the way around the
     // state layer's callback for every character.
     void putText(TermPos pos, std::string_view ascii);
-    // The same for characters of width 1 without marks, whatever their script.
-    void putText(TermPos pos, std::u32string_view chars);
+    // The same for `size` characters of width 1 without marks, whatever their script, each
+    // given in turn by `next()`: the caller decodes them straight into the cells.
+    template <typename Next>
+    void putNarrow(TermPos pos, size_t size, Next next);
     void erase(int startRow, int endRow, int startCol, int endCol);
     // False when the rectangle is not whole rows: the caller then moves and erases cells instead.
     bool scrollRect(int startRow, int endRow, int startCol, int endCol, int downward, int rightward);
@@ -312,8 +314,6 @@ private:
     void damageRows(int from, int to);
     void damageAll() { damageRows(0, rows()); }
     void putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width);
-    template <typename Char>
-    void putRun(TermPos pos, const Char *text, size_t size);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
     int64_t lineNumber(int row) const { return firstLine() + m_active->scrollbackLines() + row; }
@@ -346,5 +346,41 @@ private:
     bool m_hasDamage = false;
     bool m_reverseScreen = false;
 };
+
+template <typename Next>
+void TermScreen::putNarrow(TermPos pos, size_t size, Next next)
+{
+    if (unsigned(pos.row) >= unsigned(rows()) || size == 0)
+        return;
+    TermRow &row = rowAt(pos.row);
+    const int end = int(std::min(size_t(pos.col) + size, row.cells.size()));
+    if (pos.col < 0 || pos.col >= end)
+        return;
+    TermCell *cells = row.cells.data();
+    const bool plain = std::all_of(cells + pos.col, cells + end, [](const TermCell &cell) {
+        return cell.width == 1 && !(cell.attrs & TermAttr::Combined);
+    });
+    if (plain) {
+        TermCell cell = m_pen;
+        cell.width = 1;
+        cell.link = currentLink;
+        // The cell is made once; each column takes it with its own character.
+        for (int col = pos.col; col < end; ++col) {
+            cell.ch = next();
+            cells[col] = cell;
+        }
+    } else {
+        // Halves of wide characters and combining marks: the careful way.
+        for (int col = pos.col; col < end; ++col) {
+            const uint32_t chars[2] = {uint32_t(next()), 0};
+            putGlyphSlow(row, {pos.row, col}, chars, 1);
+        }
+    }
+    row.used = std::max(row.used, end);
+    damageRow(pos.row);
+    noteWrap(pos, 1);
+    if (end - 1 > pos.col)
+        noteWrap({pos.row, end - 1}, 1);
+}
 
 } // namespace corvane::platform
