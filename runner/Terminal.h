@@ -35,6 +35,9 @@ public:
     };
 
     static constexpr qsizetype recentLimit = 512 * 1024;
+    // How long output that follows a hand-over to the event loop is gathered
+    // before the next one (unless a large batch is ready sooner).
+    static constexpr std::chrono::milliseconds gatherWindow{4};
 
     explicit Terminal(QObject *parent = nullptr);
     ~Terminal() override;
@@ -62,6 +65,9 @@ signals:
 
 private:
     void readLoop();
+    // Queues a delivery of what is pending unless one is queued; whether it did
+    // (m_mutex held).
+    bool handOver();
     void deliver();
     void publish(const QByteArray &chunk);
     // Stops the reader and closes the terminal; returns what was still unread.
