@@ -184,8 +184,7 @@ void Terminal::readLoop()
     // whole (shared, not copied) to the event loop, the recent output and the
     // watchers: a few hundred KiB keeps the hand-overs rare and the recent output's
     // share of a batch small.
-    constexpr qsizetype batch = 256 * 1024;
-    constexpr qsizetype maxPending = 8 * batch;
+    constexpr qsizetype batch = readBatch;
     using Clock = std::chrono::steady_clock;
     // Each hand-over wakes the event loop, which then polls every descriptor the
     // runner has: a program that writes in many small pieces is gathered for a
@@ -254,7 +253,7 @@ void Terminal::readLoop()
         // While the event loop is behind, stop reading: the program then waits on
         // its full terminal instead of the runner's memory growing, and what the
         // event loop takes next stays a modest chunk.
-        m_delivered.wait(lock, [this] { return m_stopReading || m_pending.size() <= maxPending; });
+        m_delivered.wait(lock, [this] { return m_stopReading || m_pending.size() <= pendingLimit; });
         if (m_stopReading)
             return;
     }
