@@ -10,13 +10,6 @@ void RecentOutput::append(const QByteArray &chunk)
 {
     if (chunk.isEmpty())
         return;
-    if (chunk.size() >= m_limit) {
-        // Only its tail is kept, without holding on to the rest of it.
-        m_chunks = {QByteArray(chunk.constData() + chunk.size() - m_limit, m_limit)};
-        m_size = m_limit;
-        m_lastIsBlock = false;
-        return;
-    }
     if (chunk.size() >= blockSize) {
         m_chunks.append(chunk);
         m_lastIsBlock = false;

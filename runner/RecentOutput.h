@@ -7,8 +7,10 @@ namespace corvane::runner {
 
 // The last bytes a terminal printed, kept for watchers that attach later. Large
 // chunks are kept as they arrived, shared with whoever else holds them, so that
-// fast output is never copied or moved here; small ones are gathered into blocks
-// of their own so that a trickle of short writes costs no more than its bytes.
+// fast output is never copied or moved here (a chunk over the limit is kept whole:
+// copying its tail took as long as sending it to a watcher); small ones are
+// gathered into blocks of their own so that a trickle of short writes costs no
+// more than its bytes.
 class RecentOutput {
 public:
     explicit RecentOutput(qsizetype limit);

@@ -17,6 +17,10 @@ TermChannel::TermChannel(QWebSocket *socket, Terminal *terminal)
     : QObject(terminal), m_socket(socket), m_terminal(terminal)
 {
     socket->setParent(this);
+    // Each chunk of output goes as one frame: a message split into frames is
+    // copied piece by piece, one whole frame is handed to the socket as it is.
+    static_assert(frameLimit >= Terminal::pendingLimit + Terminal::readBatch && frameLimit >= Terminal::recentLimit);
+    socket->setOutgoingFrameSize(frameLimit);
     connect(terminal, &Terminal::output, this, &TermChannel::forward);
     connect(socket, &QWebSocket::bytesWritten, this, &TermChannel::written);
     connect(socket, &QWebSocket::binaryMessageReceived, terminal, &Terminal::write);

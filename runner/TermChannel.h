@@ -27,6 +27,7 @@ class TermChannel : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 queueLimit = 4 * 1024 * 1024;
+    static constexpr qint64 frameLimit = 4 * 1024 * 1024;
 
     // Takes ownership of the socket; the channel deletes itself when either ends.
     static void attach(QWebSocket *socket, Terminal *terminal);

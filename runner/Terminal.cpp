@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -183,18 +184,37 @@ void Terminal::readLoop()
     // whole (shared, not copied) to the event loop, the recent output and the
     // watchers: a few hundred KiB keeps the hand-overs rare and the recent output's
     // share of a batch small.
-    constexpr qsizetype batch = 256 * 1024;
-    constexpr qsizetype maxPending = 8 * batch;
+    constexpr qsizetype batch = readBatch;
+    using Clock = std::chrono::steady_clock;
+    // Each hand-over wakes the event loop, which then polls every descriptor the
+    // runner has: a program that writes in many small pieces is gathered for a
+    // moment instead of waking it for each. Output after a quiet spell (a typed
+    // key's echo) goes at once.
+    Clock::time_point lastHandOver;
+    bool holding = false; // output is pending that the event loop has not been told of
     pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
     bool ended = false;
     while (!ended) {
-        if (::poll(fds, 2, -1) < 0) {
+        timespec wait{};
+        if (holding) {
+            const auto left = std::max(Clock::duration::zero(), lastHandOver + gatherWindow - Clock::now());
+            wait.tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        }
+        const int ready = ::ppoll(fds, 2, holding ? &wait : nullptr, nullptr);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (fds[1].revents)
             return;
+        if (ready == 0) {
+            std::lock_guard lock(m_mutex);
+            if (handOver())
+                lastHandOver = Clock::now();
+            holding = false;
+            continue;
+        }
         // Drain what is there now, up to a batch.
         QByteArray gathered(batch, Qt::Uninitialized);
         qsizetype used = 0;
@@ -219,17 +239,33 @@ void Terminal::readLoop()
         std::unique_lock lock(m_mutex);
         m_pending.append(gathered);
         m_ended = ended;
-        if (!m_deliveryQueued) {
-            m_deliveryQueued = true;
-            QMetaObject::invokeMethod(this, &Terminal::deliver, Qt::QueuedConnection);
+        const Clock::time_point now = Clock::now();
+        if (m_deliveryQueued) {
+            // The event loop takes this too when it comes to the queued hand-over.
+            holding = false;
+        } else if (ended || m_pending.size() >= batch || now - lastHandOver >= gatherWindow) {
+            if (handOver())
+                lastHandOver = now;
+            holding = false;
+        } else {
+            holding = !m_pending.isEmpty();
         }
         // While the event loop is behind, stop reading: the program then waits on
         // its full terminal instead of the runner's memory growing, and what the
         // event loop takes next stays a modest chunk.
-        m_delivered.wait(lock, [this] { return m_stopReading || m_pending.size() <= maxPending; });
+        m_delivered.wait(lock, [this] { return m_stopReading || m_pending.size() <= pendingLimit; });
         if (m_stopReading)
             return;
     }
+}
+
+bool Terminal::handOver()
+{
+    if (m_deliveryQueued || (m_pending.isEmpty() && !m_ended))
+        return false;
+    m_deliveryQueued = true;
+    QMetaObject::invokeMethod(this, &Terminal::deliver, Qt::QueuedConnection);
+    return true;
 }
 
 void Terminal::deliver()

@@ -35,6 +35,13 @@ public:
     };
 
     static constexpr qsizetype recentLimit = 512 * 1024;
+    // The reader stops while this much waits for the event loop, so no chunk of
+    // output is larger than it and one more read batch.
+    static constexpr qsizetype pendingLimit = 2 * 1024 * 1024;
+    static constexpr qsizetype readBatch = 256 * 1024;
+    // How long output that follows a hand-over to the event loop is gathered
+    // before the next one (unless a large batch is ready sooner).
+    static constexpr std::chrono::milliseconds gatherWindow{4};
 
     explicit Terminal(QObject *parent = nullptr);
     ~Terminal() override;
@@ -62,6 +69,9 @@ signals:
 
 private:
     void readLoop();
+    // Queues a delivery of what is pending unless one is queued; whether it did
+    // (m_mutex held).
+    bool handOver();
     void deliver();
     void publish(const QByteArray &chunk);
     // Stops the reader and closes the terminal; returns what was still unread.

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -178,6 +179,22 @@ void spin(int ms)
     }
 }
 
+// One turn of the event loop that sleeps until something happens, as the runner's
+// own loop does: processEvents with a time limit never waits but polls every
+// descriptor again and again, which took a core from the terminals and counted as
+// the runner's own work. A tick wakes it to look at the watchers' counts, which no
+// event announces.
+void waitForEvents()
+{
+    static QTimer *tick = [] {
+        auto *timer = new QTimer(QCoreApplication::instance());
+        timer->start(5);
+        return timer;
+    }();
+    Q_UNUSED(tick);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // A line of /proc/self/status in MiB: "VmRSS" for all resident memory, "RssAnon"
 // for the part that is not mapped from files (code pages touched for the first
 // time count in VmRSS too).
@@ -217,7 +234,7 @@ struct StreamingRunner {
         for (const QString &agent : std::as_const(agents))
             runner.agents().order(agent, QString::fromLatin1(writeZeros(bytes)));
         while (!watchers->allReached(bytes)) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            waitForEvents();
             if (clock.elapsed() > 60000) {
                 qWarning("stuck: %s", qPrintable(watchers->counts()));
                 return 0;
@@ -270,7 +287,7 @@ void BM_BurstMemory(benchmark::State &state)
             for (const QString &agent : std::as_const(agents))
                 runner.agents().order(agent, QString::fromLatin1(writeZeros(burst)));
             while (!watchers.allReached(burst))
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                waitForEvents();
             peak = statusMiB();
             for (const QString &agent : std::as_const(agents))
                 runner.agents().remove(agent);

@@ -47,8 +47,10 @@ TEST(RecentOutput, KeepsExactlyTheLastBytes)
 
 TEST(RecentOutput, LargeChunksAreSharedNotCopied)
 {
-    RecentOutput recent(256 * 1024);
-    const QByteArray chunk = pattern(100'000, 'a');
-    recent.append(chunk);
-    EXPECT_FALSE(chunk.isDetached());
+    for (const qsizetype size : {100'000, 400'000}) {
+        RecentOutput recent(256 * 1024);
+        const QByteArray chunk = pattern(size, 'a');
+        recent.append(chunk);
+        EXPECT_FALSE(chunk.isDetached()) << size;
+    }
 }

@@ -4,6 +4,7 @@
 #include "runner/TermChannel.h"
 #include "runner/Terminal.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <vector>
 
 #include <signal.h>
 
@@ -240,6 +242,33 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":"x","rows":3})"));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(typist.texts.size(), 2);
+}
+
+// Output is gathered for a moment after each hand-over to the event loop, but a key
+// typed after a quiet spell must be echoed at once, through the socket.
+TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    Watcher typist(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(typist.waitConnected());
+    typist.socket.sendBinaryMessage(QByteArrayLiteral("echo ready-$((2*3))\r"));
+    ASSERT_TRUE(waitUntil([&] { return typist.allOutput().contains("ready-6"); }));
+    // Let the prompt come before keys are timed.
+    waitUntil([] { return false; }, 200);
+
+    std::vector<qint64> latencies;
+    for (int i = 0; i < 9; ++i) {
+        const qsizetype frames = typist.binaries.size();
+        QElapsedTimer clock;
+        clock.start();
+        typist.socket.sendBinaryMessage(QByteArrayLiteral("x"));
+        ASSERT_TRUE(waitUntil([&] { return typist.binaries.size() > frames; }));
+        latencies.push_back(clock.nsecsElapsed());
+        waitUntil([] { return false; }, 2 * Terminal::gatherWindow.count());
+    }
+    std::nth_element(latencies.begin(), latencies.begin() + 4, latencies.end());
+    EXPECT_LT(latencies[4], std::chrono::nanoseconds(Terminal::gatherWindow).count());
 }
 
 TEST(TerminalStream, UnknownTerminalIsClosed)

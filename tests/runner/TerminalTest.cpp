@@ -1,6 +1,9 @@
 #include "runner/Terminal.h"
 
+#include "support/Wait.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,4 +22,39 @@ TEST(Terminal, DroppedTheMomentItStartsNeverWaitsForever)
         QString error;
         ASSERT_TRUE(terminal.start(launch, &error)) << error.toStdString();
     }
+}
+
+// A program that writes many small pieces in a row wakes the event loop at most once
+// per gathering window (plus the last piece at its end), and nothing is lost or
+// reordered on the way.
+TEST(Terminal, SmallWritesAreGatheredInOrder)
+{
+    const Terminal::Launch launch{QStringLiteral("/bin/sh"),
+                                  {QStringLiteral("-c"),
+                                   QStringLiteral("i=0; while [ $i -lt 3000 ]; do "
+                                                  "i=$((i+1)); echo line-$i; done")},
+                                  QDir::tempPath(),
+                                  {},
+                                  {80, 24}};
+    Terminal terminal;
+    QByteArray output;
+    int handOvers = 0;
+    bool finished = false;
+    QObject::connect(&terminal, &Terminal::output, [&](const QByteArray &chunk) {
+        output += chunk;
+        ++handOvers;
+    });
+    QObject::connect(&terminal, &Terminal::finished, [&] { finished = true; });
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    ASSERT_TRUE(terminal.start(launch, &error)) << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return finished; }));
+    const qint64 elapsed = clock.elapsed();
+
+    QByteArray expected;
+    for (int i = 1; i <= 3000; ++i)
+        expected += "line-" + QByteArray::number(i) + "\r\n";
+    EXPECT_EQ(output, expected);
+    EXPECT_LE(handOvers, 2 + elapsed / Terminal::gatherWindow.count()) << "in " << elapsed << " ms";
 }
