@@ -1,4 +1,5 @@
 #include "../store/StoreFixture.h"
+#include "WidgetFinds.h"
 #include "link/Format.h"
 #include "platform/Defaults.h"
 #include "support/Wait.h"
@@ -21,6 +22,8 @@
 
 namespace corvane {
 
+using test::texts;
+
 namespace {
 
 constexpr double now = 1'800'000'000;
@@ -36,20 +39,9 @@ Account account(const QString &label, double used, bool signedIn = true, std::op
     return account;
 }
 
-QStringList texts(const QWidget &widget)
-{
-    QStringList list;
-    for (const QLabel *label : widget.findChildren<QLabel *>())
-        if (!label->text().isEmpty() && label->isVisibleTo(&widget))
-            list << label->text();
-    return list;
-}
-
 void keep(QWidget &widget, const QString &name)
 {
-    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/updates");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + u'/' + name + u".png"_qs);
+    test::keep(widget, QStringLiteral("updates"), name);
 }
 
 } // namespace

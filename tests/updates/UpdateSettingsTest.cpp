@@ -1,5 +1,6 @@
 #include "updates/UpdateSettings.h"
 #include "../store/StoreFixture.h"
+#include "WidgetFinds.h"
 #include "settings/SettingsView.h"
 #include "support/Wait.h"
 #include "ui/PillToggle.h"
@@ -15,26 +16,8 @@
 
 namespace corvane {
 
-namespace {
-
-QStringList texts(const QWidget &widget)
-{
-    QStringList list;
-    for (const QLabel *label : widget.findChildren<QLabel *>())
-        if (!label->text().isEmpty() && label->isVisibleTo(&widget))
-            list << label->text();
-    return list;
-}
-
-QPushButton *button(const QWidget &widget, const QString &text)
-{
-    for (QPushButton *button : widget.findChildren<QPushButton *>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
-
-} // namespace
+using test::button;
+using test::texts;
 
 TEST(UpdateSettingsTest, SaysWhenTheLastCheckRan)
 {

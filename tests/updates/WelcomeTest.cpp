@@ -1,4 +1,5 @@
 #include "../store/StoreFixture.h"
+#include "WidgetFinds.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "ui/RecheckButton.h"
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+
+using test::button;
+using test::texts;
 
 namespace {
 
@@ -54,28 +58,9 @@ Project project(const QString &id, const QString &path)
     return project;
 }
 
-QStringList texts(const QWidget &widget)
-{
-    QStringList list;
-    for (const QLabel *label : widget.findChildren<QLabel *>())
-        if (label->isVisibleTo(&widget))
-            list << label->text();
-    return list;
-}
-
-QPushButton *button(const QWidget &widget, const QString &text)
-{
-    for (QPushButton *button : widget.findChildren<QPushButton *>())
-        if (button->text() == text && button->isVisibleTo(&widget))
-            return button;
-    return nullptr;
-}
-
 void keep(QWidget &widget, const QString &name)
 {
-    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/first-run");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + u'/' + name + u".png"_qs);
+    test::keep(widget, QStringLiteral("first-run"), name);
 }
 
 } // namespace
