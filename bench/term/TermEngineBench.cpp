@@ -1,7 +1,9 @@
-// The terminal engine without a view: what scroll-back costs in memory, and how long the
-// slowest inputs fuzzing found take to feed.
+// The terminal engine without a view: what scroll-back costs in memory and in time, and how
+// long the slowest inputs fuzzing found take to feed.
 #include "AgentStyleOutput.h"
 #include "TermEngineRecords.h"
+#include "platform/TermPackedRow.h"
+#include "platform/TermScreen.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,9 @@
 #include <chrono>
 
 using corvane::platform::TermEngine;
+using corvane::platform::TermPackedArena;
+using corvane::platform::TermPackedRow;
+using corvane::platform::TermRow;
 
 namespace {
 
@@ -30,6 +35,31 @@ void BM_ScrollbackMemory(benchmark::State &state)
         benchmark::DoNotOptimize(engine->screen().buffer().scrollbackLines());
     }
     state.counters["bytes_per_terminal"] = double(held);
+}
+
+// Packing the rows of 200-column agent-style output as they scroll off, without the parsing
+// around it: the part of feeding that the scroll-back costs. The rows fit in the second-level
+// cache, as a screen's rows do when they scroll off.
+void BM_PackRows(benchmark::State &state)
+{
+    constexpr int kLines = 500;
+    TermEngine engine(60, 200);
+    const std::string output = corvane::bench::agentStyleOutput(kLines + 60, 200);
+    engine.feed(output.data(), qsizetype(output.size()));
+    const auto &buffer = engine.screen().buffer();
+    std::vector<TermRow> rows;
+    for (int line = 0; line < buffer.scrollbackLines(); ++line)
+        rows.push_back(buffer.line(line));
+    std::vector<uint32_t> scratch;
+    std::vector<TermPackedRow> packed(rows.size());
+    TermPackedArena arena;
+    for (auto _ : state) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            packed[i].release(arena);
+            packed[i] = TermPackedRow::pack(rows[i], scratch, arena);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * rows.size()));
 }
 
 QList<QByteArray> corpus()
@@ -73,5 +103,6 @@ void BM_FeedWorstFuzzInputs(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ScrollbackMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PackRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeedWorstFuzzInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

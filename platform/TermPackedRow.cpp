@@ -1,0 +1,423 @@
+#include "platform/TermPackedRow.h"
+
+#include "platform/TermScreen.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace corvane::platform {
+
+namespace {
+
+// Cells are read as 128-bit words: SSE2 is there on every x86-64.
+static_assert(sizeof(TermCell) == sizeof(__m128i));
+
+__m128i load(const TermCell &cell)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cell));
+}
+
+// A cell as two words, the character in the low half of the first.
+struct CellWords {
+    uint64_t low;
+    uint64_t high;
+};
+
+CellWords wordsOf(const TermCell &cell)
+{
+    CellWords words;
+    std::memcpy(&words, &cell, sizeof words);
+    return words;
+}
+
+// The bits of the second word that a width sets.
+uint64_t widthBits(unsigned width)
+{
+    TermCell cell;
+    cell.width = width;
+    return wordsOf(cell).high & ~wordsOf(TermCell{.width = 0}).high;
+}
+
+const uint64_t kWidthBits = widthBits(3);
+const uint64_t kWidthOne = widthBits(1);
+
+// Whether a cell starts a run: its look, all but the character and the width, is not the
+// look of the cell before.
+bool startsRun(CellWords cell, CellWords before)
+{
+    return ((cell.low ^ before.low) >> 32 | ((cell.high ^ before.high) & ~kWidthBits)) != 0;
+}
+
+// Of four cells, those that differ from the cell before in anything but the character (a new
+// look, or a width other than the one before), as four bits. `before` is the cell before the
+// first, loaded; it becomes the last of the four.
+unsigned changesOfFour(const TermCell *cells, __m128i &before)
+{
+    const __m128i c0 = load(cells[0]);
+    const __m128i c1 = load(cells[1]);
+    const __m128i c2 = load(cells[2]);
+    const __m128i c3 = load(cells[3]);
+    const __m128i x0 = _mm_xor_si128(c0, before);
+    const __m128i x1 = _mm_xor_si128(c1, c0);
+    const __m128i x2 = _mm_xor_si128(c2, c1);
+    const __m128i x3 = _mm_xor_si128(c3, c2);
+    before = c3;
+    // Turned so that each 32-bit lane is one cell: the character, the first lane of a cell,
+    // is left out.
+    const __m128i front = _mm_unpackhi_epi64(_mm_unpacklo_epi32(x0, x1), _mm_unpacklo_epi32(x2, x3));
+    const __m128i back01 = _mm_unpackhi_epi32(x0, x1);
+    const __m128i back23 = _mm_unpackhi_epi32(x2, x3);
+    const __m128i any = _mm_or_si128(
+        front, _mm_or_si128(_mm_unpacklo_epi64(back01, back23), _mm_unpackhi_epi64(back01, back23)));
+    return ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(any, _mm_setzero_si128())))) & 0xF;
+}
+
+bool isBlank(const TermCell &cell)
+{
+    return cell.ch == 0 && cell.width == 1 && cell.attrs == 0 && cell.link == 0 && cell.bg == TermColor::standard()
+        && cell.fg == TermColor::standard();
+}
+
+// Numbers of seven bits a byte, low bits first: ASCII and small counts take one byte.
+constexpr size_t kMaxNumberBytes = 5;
+
+uint8_t *putNumber(uint8_t *out, uint32_t value)
+{
+    while (value >= 0x80) {
+        *out++ = uint8_t(value | 0x80);
+        value >>= 7;
+    }
+    *out++ = uint8_t(value);
+    return out;
+}
+
+uint32_t takeNumber(const uint8_t *&in)
+{
+    uint32_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t byte = *in++;
+        value |= uint32_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return value;
+    }
+}
+
+// In the characters, a number no character is written as (zero in two bytes): the character
+// before it comes again as many more times as the number after it says. Rules and bars of
+// box-drawing characters take a few bytes this way.
+constexpr uint8_t kRepeat[] = {0x80, 0x00};
+
+// The characters of eight cells as bytes, right where they are ASCII; returns which are not.
+unsigned beyondAsciiOfEight(const TermCell *cells, __m128i &bytes)
+{
+    // The character is the first 32 bits of a cell: gathered four cells at a time.
+    const __m128i low = _mm_unpacklo_epi64(_mm_unpacklo_epi32(load(cells[0]), load(cells[1])),
+                                           _mm_unpacklo_epi32(load(cells[2]), load(cells[3])));
+    const __m128i high = _mm_unpacklo_epi64(_mm_unpacklo_epi32(load(cells[4]), load(cells[5])),
+                                            _mm_unpacklo_epi32(load(cells[6]), load(cells[7])));
+    // Narrowed to 16 bits with saturation, a character beyond ASCII stays beyond it.
+    const __m128i words = _mm_packs_epi32(low, high);
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(words, _mm_set1_epi16(int16_t(0xFF80))), _mm_setzero_si128());
+    bytes = _mm_packus_epi16(words, words);
+    return ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFF;
+}
+
+// The characters of a row: ASCII as bytes, up to eight at a time; a character beyond ASCII
+// that comes again counted rather than written.
+class CharWriter {
+public:
+    explicit CharWriter(uint8_t *out) : m_out(out) {}
+
+    uint8_t *write(const TermCell *cells, size_t n)
+    {
+        for (size_t col = 0; col < n;) {
+            if (col + 8 <= n) {
+                __m128i bytes;
+                const unsigned beyond = beyondAsciiOfEight(cells + col, bytes);
+                // All eight bytes are stored; those up to the first character beyond ASCII kept.
+                const auto ascii = size_t(std::countr_zero(beyond | 0x100));
+                if (ascii > 0) {
+                    endRepeats();
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(m_out), bytes);
+                    m_out += ascii;
+                    m_last = 0;
+                    col += ascii;
+                    continue;
+                }
+            }
+            const char32_t ch = cells[col++].ch;
+            put(ch);
+            // A rule or a bar: the same character over and over.
+            if (ch >= 0x80) {
+                for (; col < n && cells[col].ch == ch; ++col)
+                    ++m_repeats;
+            }
+        }
+        endRepeats();
+        return m_out;
+    }
+
+private:
+    void put(char32_t ch)
+    {
+        if (ch < 0x80) [[likely]] {
+            endRepeats();
+            *m_out++ = uint8_t(ch);
+        } else if (ch == m_last) {
+            ++m_repeats;
+            return;
+        } else {
+            endRepeats();
+            m_out = putNumber(m_out, uint32_t(ch));
+        }
+        m_last = ch;
+    }
+    void endRepeats()
+    {
+        if (!m_repeats)
+            return;
+        m_out = std::copy_n(kRepeat, 2, m_out);
+        m_out = putNumber(m_out, m_repeats);
+        m_repeats = 0;
+    }
+
+    uint8_t *m_out;
+    char32_t m_last = 0;
+    uint32_t m_repeats = 0;
+};
+
+// A colour's payload after its kind: none for the default, the index, or three bytes of RGB
+// (blue first). Three bytes are written whatever the kind, so that no branch picks them.
+constexpr size_t kColorBytes = 3;
+
+uint8_t *putColor(uint8_t *out, TermColor color)
+{
+    constexpr uint8_t kPayload[] = {0, 1, 3, 0};
+    const auto value = std::bit_cast<uint32_t>(color);
+    out[0] = uint8_t(value);
+    out[1] = uint8_t(value >> 8);
+    out[2] = uint8_t(value >> 16);
+    return out + kPayload[unsigned(color.kind()) & 3];
+}
+
+TermColor takeColor(const uint8_t *&in, unsigned kind)
+{
+    switch (TermColor::Kind(kind)) {
+    case TermColor::Kind::Indexed: return TermColor::indexed(*in++);
+    case TermColor::Kind::Rgb: {
+        const TermColor color = TermColor::rgb(in[2], in[1], in[0]);
+        in += 3;
+        return color;
+    }
+    default: return TermColor::standard();
+    }
+}
+
+// A run's look starts with one byte: the kinds of its two colours and whether a link and
+// attributes follow, so that the common plain run takes three bytes.
+enum LookBits : uint8_t { kBgShift = 2, kHasLink = 1 << 4, kHasAttrs = 1 << 5 };
+constexpr size_t kLookBytes = 1 + 2 * kColorBytes + 3 + 2;
+
+uint8_t *putLook(uint8_t *out, const TermCell &cell)
+{
+    const unsigned attrs = cell.attrs;
+    *out++ = uint8_t(unsigned(cell.fg.kind()) | unsigned(cell.bg.kind()) << kBgShift | (cell.link ? kHasLink : 0)
+                     | (attrs ? kHasAttrs : 0));
+    out = putColor(out, cell.fg);
+    out = putColor(out, cell.bg);
+    if (cell.link) [[unlikely]]
+        out = putNumber(out, cell.link);
+    // Attributes are a number of 14 bits: two bytes written, as many kept as it takes.
+    out[0] = uint8_t(attrs | (attrs >= 0x80 ? 0x80 : 0));
+    out[1] = uint8_t(attrs >> 7);
+    return out + (attrs != 0) + (attrs >= 0x80);
+}
+
+TermCell takeLook(const uint8_t *&in)
+{
+    const uint8_t bits = *in++;
+    TermCell cell;
+    cell.fg = takeColor(in, bits & 3);
+    cell.bg = takeColor(in, (bits >> kBgShift) & 3);
+    if (bits & kHasLink)
+        cell.link = uint16_t(takeNumber(in));
+    if (bits & kHasAttrs)
+        cell.attrs = uint16_t(takeNumber(in));
+    return cell;
+}
+
+} // namespace
+
+uint8_t *TermPackedArena::reserve(size_t bound)
+{
+    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < bound) {
+        // Small at first, since most terminals keep little; larger as the scroll-back fills.
+        constexpr size_t kFirst = 4 << 10;
+        constexpr size_t kLargest = 64 << 10;
+        const size_t grown = m_blocks.empty() ? kFirst : std::min(kLargest, m_blocks.back().size * 2);
+        Block &added = m_blocks.emplace_back();
+        added.size = std::max(grown, bound);
+        added.data = std::make_unique_for_overwrite<uint8_t[]>(added.size);
+    }
+    Block &last = m_blocks.back();
+    return last.data.get() + last.used;
+}
+
+uint32_t TermPackedArena::commit(size_t size)
+{
+    Block &last = m_blocks.back();
+    last.used += size;
+    ++last.rows;
+    return m_first + uint32_t(m_blocks.size() - 1);
+}
+
+void TermPackedArena::release(uint32_t block)
+{
+    --m_blocks[block - m_first].rows;
+    // The newest block stays for the rows to come.
+    while (m_blocks.size() > 1 && m_blocks.front().rows == 0) {
+        m_blocks.pop_front();
+        ++m_first;
+    }
+    if (m_blocks.size() == 1 && m_blocks.front().rows == 0)
+        m_blocks.front().used = 0;
+}
+
+// Layout: cell count; runs of one look (length, look) covering the cells;
+// the characters; cells whose width is not 1 as (distance from the last one + 1, width), ended
+// by 0; the count of combining marks, then each as (column, count, characters).
+TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint32_t> &scratch, TermPackedArena &arena)
+{
+    TermPackedRow packed;
+    packed.m_cols = uint32_t(row.cells.size());
+    packed.m_wrapped = row.wrapped;
+    const TermCell *cells = row.cells.data();
+    size_t n = std::min(row.cells.size(), size_t(std::max(row.used, 0)));
+    while (n > 0 && isBlank(cells[n - 1]))
+        --n;
+    if (n == 0 && row.marks.empty())
+        return packed;
+
+    // First where the runs start and which cells are not of width 1.
+    if (scratch.size() < 2 * n + 2)
+        scratch.resize(2 * n + 2);
+    uint32_t *const starts = scratch.data();
+    uint32_t *const odd = starts + n + 1;
+    size_t runs = 0;
+    size_t odds = 0;
+    const auto note = [&](size_t col) {
+        const CellWords cell = wordsOf(cells[col]);
+        starts[runs] = uint32_t(col);
+        runs += startsRun(cell, wordsOf(cells[col - 1]));
+        odd[odds] = uint32_t(col);
+        odds += (cell.high & kWidthBits) != kWidthOne;
+    };
+    if (n > 0) {
+        runs = 1;
+        starts[0] = 0;
+        odd[0] = 0;
+        odds = cells[0].width != 1;
+        // Eight cells at a time, most of them without a change: those that have one are seen
+        // to one by one.
+        __m128i before = load(cells[0]);
+        size_t col = 1;
+        for (; col + 8 <= n; col += 8) {
+            const unsigned changes = changesOfFour(cells + col, before);
+            for (unsigned bits = changes | changesOfFour(cells + col + 4, before) << 4; bits; bits &= bits - 1)
+                note(col + size_t(std::countr_zero(bits)));
+        }
+        for (; col < n; ++col)
+            note(col);
+    }
+    starts[runs] = uint32_t(n);
+
+    // Then all of it straight into the arena, within a bound that covers the worst case.
+    size_t bound = kMaxNumberBytes + runs * (kMaxNumberBytes + kLookBytes) + (n + 1) * kMaxNumberBytes + 2
+        + odds * (kMaxNumberBytes + 1) + 1 + kMaxNumberBytes;
+    for (const auto &[col, chars] : row.marks)
+        bound += (2 + chars.size()) * kMaxNumberBytes;
+    uint8_t *const begin = arena.reserve(bound);
+    uint8_t *out = putNumber(begin, uint32_t(n));
+    for (size_t run = 0; run < runs; ++run) {
+        out = putNumber(out, starts[run + 1] - starts[run]);
+        out = putLook(out, cells[starts[run]]);
+    }
+    out = CharWriter(out).write(cells, n);
+    uint32_t lastOdd = 0;
+    for (size_t k = 0; k < odds; ++k) {
+        out = putNumber(out, odd[k] - lastOdd + 1);
+        *out++ = uint8_t(cells[odd[k]].width);
+        lastOdd = odd[k];
+    }
+    *out++ = 0;
+    out = putNumber(out, uint32_t(row.marks.size()));
+    for (const auto &[col, marks] : row.marks) {
+        out = putNumber(out, uint32_t(col));
+        out = putNumber(out, uint32_t(marks.size()));
+        for (char32_t ch : marks)
+            out = putNumber(out, uint32_t(ch));
+    }
+    packed.m_data = begin;
+    packed.m_block = arena.commit(size_t(out - begin));
+    return packed;
+}
+
+void TermPackedRow::unpack(TermRow &row) const
+{
+    row.cells.assign(m_cols, TermCell{});
+    row.marks.clear();
+    row.wrapped = m_wrapped;
+    row.used = 0;
+    if (!m_data)
+        return;
+    const uint8_t *in = m_data;
+    const uint32_t n = takeNumber(in);
+    TermCell *cells = row.cells.data();
+    for (uint32_t col = 0; col < n;) {
+        const uint32_t length = takeNumber(in);
+        const TermCell look = takeLook(in);
+        std::fill_n(cells + col, length, look);
+        col += length;
+    }
+    for (uint32_t col = 0; col < n; ++col) {
+        if (*in < 0x80) [[likely]] {
+            cells[col].ch = *in++;
+            continue;
+        }
+        const char32_t ch = takeNumber(in);
+        if (ch != 0) {
+            cells[col].ch = ch;
+            continue;
+        }
+        const uint32_t repeats = std::min(takeNumber(in), n - col);
+        for (uint32_t k = 0; k < repeats; ++k)
+            cells[col + k].ch = cells[col - 1].ch;
+        col += repeats - 1;
+    }
+    for (uint32_t col = 0, step; (step = takeNumber(in)) != 0;) {
+        col += step - 1;
+        cells[col].width = *in++;
+    }
+    const uint32_t marks = takeNumber(in);
+    row.marks.reserve(marks);
+    for (uint32_t i = 0; i < marks; ++i) {
+        const int col = int(takeNumber(in));
+        std::u32string chars(takeNumber(in), U'\0');
+        for (char32_t &ch : chars)
+            ch = char32_t(takeNumber(in));
+        row.marks.emplace_back(col, std::move(chars));
+    }
+    row.used = int(n);
+}
+
+void TermPackedRow::release(TermPackedArena &arena)
+{
+    if (m_data)
+        arena.release(m_block);
+    m_data = nullptr;
+}
+
+} // namespace corvane::platform
