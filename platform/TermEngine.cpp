@@ -113,6 +113,20 @@ std::pair<char32_t, size_t> decodeUtf8(std::string_view bytes)
     return {0, 0};
 }
 
+// A character of UTF-8 text: its length, 0 when the bytes are not UTF-8, and the columns
+// libvterm gives it on its own, 0 where that is not known here.
+struct Utf8Char {
+    char32_t ch = 0;
+    uint8_t length = 0;
+    uint8_t width = 0;
+};
+
+Utf8Char readCharacter(const char *at, const char *end)
+{
+    const auto [c, length] = decodeUtf8(std::string_view(at, size_t(end - at)));
+    return {c, uint8_t(length), uint8_t(length ? knownWidth(c) : 0)};
+}
+
 // How many bytes at the start of `bytes` are ASCII, eight at a time where it can.
 size_t asciiPrefix(std::string_view bytes)
 {
@@ -131,13 +145,6 @@ size_t asciiPrefix(std::string_view bytes)
     return n;
 }
 
-// The length of a UTF-8 character by its first byte, once it is known to be one.
-size_t utf8Length(char lead)
-{
-    const auto byte = static_cast<unsigned char>(lead);
-    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-}
-
 // Text libvterm reads without ever being left inside a character.
 bool isUtf8(std::string_view bytes)
 {
@@ -152,6 +159,20 @@ bool isUtf8(std::string_view bytes)
         i += length;
     }
     return true;
+}
+
+// Whether `run` ends in bytes that are not a whole UTF-8 character. libvterm's reader may be left
+// inside a character there, and it holds that state in one of two readers (G0's or its UTF-8
+// one), chosen by the first byte of what it reads in one go: such text goes to it as it came.
+bool endsOutsideUtf8(std::string_view run)
+{
+    const auto lastByte = static_cast<unsigned char>(run.back());
+    if (lastByte < 0x80)
+        return false;
+    size_t from = run.size() - 1;
+    while (from > 0 && run.size() - from < 4 && (static_cast<unsigned char>(run[from]) & 0xC0) == 0x80)
+        --from;
+    return decodeUtf8(run.substr(from)).second != run.size() - from;
 }
 
 // The length of the UTF-8 character at the start of `bytes` when libvterm prints it on its own
@@ -414,84 +435,6 @@ bool TermEngine::fastPathOpen() const
         && !m_leftRightMode && !m_doubleWidthLines;
 }
 
-bool TermEngine::text(std::string_view run)
-{
-    if (!fastPathOpen() || m_brokenUtf8 || (m_g0Designated && marksAfterAscii(run))) {
-        m_singleShift = false;
-        m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
-        return false;
-    }
-    bool checked = false;
-    while (!run.empty()) {
-        // Characters libvterm prints on their own, up to one it may join to the one before;
-        // those beyond ASCII are decoded once, here, for putting them as well.
-        m_decoded.clear();
-        size_t known = 0;
-        size_t lastLength = 0;
-        while (known < run.size()) {
-            const std::string_view rest = run.substr(known);
-            if (static_cast<unsigned char>(rest[0]) < 0x80) {
-                known += asciiPrefix(rest);
-                lastLength = 1;
-                continue;
-            }
-            const auto [c, length] = decodeUtf8(rest);
-            const int width = length ? knownWidth(c) : 0;
-            if (width == 0)
-                break;
-            m_decoded.push_back({c, width});
-            known += length;
-            lastLength = length;
-        }
-        // Text that is not UTF-8 goes to libvterm whole, as it comes.
-        if (!checked && known < run.size()) {
-            checked = true;
-            if (!isUtf8(run.substr(known))) {
-                m_brokenUtf8 = true;
-                return false;
-            }
-        }
-        // libvterm joins a mark to the character before it, and gives them their widths added
-        // up, only when it reads them in one go: that character goes with the mark.
-        const size_t straight = known < run.size() ? known - lastLength : known;
-        putStraight(run.substr(0, straight));
-        run.remove_prefix(straight);
-        if (run.empty())
-            break;
-        // The first character libvterm may join, and those after it that it may join too.
-        const size_t joined = known - straight;
-        size_t through = joined;
-        while (through < run.size() && static_cast<unsigned char>(run[through]) >= 0x80
-               && (through == joined || !knownLength(run.substr(through))))
-            through += decodeUtf8(run.substr(through)).second;
-        write(run.substr(0, through));
-        run.remove_prefix(through);
-    }
-    return true;
-}
-
-void TermEngine::putStraight(std::string_view text)
-{
-    m_nextDecoded = 0;
-    while (!text.empty()) {
-        if (const size_t ascii = asciiPrefix(text)) {
-            putAscii(text.substr(0, ascii));
-            text.remove_prefix(ascii);
-            continue;
-        }
-        size_t put = putCharacters(text);
-        if (put == 0) {
-            // No room left before the margin: libvterm prints it and wraps.
-            put = utf8Length(text[0]);
-            ++m_nextDecoded;
-            write(text.substr(0, put));
-        }
-        text.remove_prefix(put);
-    }
-}
-
-// libvterm waits to wrap on the last column, or on the one before after a wide character, and
-// erasing or switching screens does not end the wait: the last two columns are left to it.
 std::optional<TermPos> TermEngine::fastCursor() const
 {
     const TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
@@ -500,89 +443,112 @@ std::optional<TermPos> TermEngine::fastCursor() const
     return at;
 }
 
-void TermEngine::putAscii(std::string_view ascii)
+bool TermEngine::text(std::string_view run)
 {
-    while (!ascii.empty()) {
-        std::optional<TermPos> at = fastCursor();
-        if (!at) {
-            write(ascii);
-            return;
-        }
-        const int room = m_screen.cols() - 2 - at->col;
-        if (room <= 0) {
-            write(ascii.substr(0, 1));
-            ascii.remove_prefix(1);
-            continue;
-        }
-        const auto n = std::min(ascii.size(), size_t(room));
-        m_screen.putText(*at, ascii.substr(0, n));
-        at->col += int(n);
-        moved(*at, ascii.substr(n - 1, 1), 1);
-        ascii.remove_prefix(n);
+    if (!fastPathOpen() || m_brokenUtf8 || (m_g0Designated && marksAfterAscii(run)) || endsOutsideUtf8(run)) {
+        m_singleShift = false;
+        m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
+        return false;
     }
+    const char *at = run.data();
+    const char *const end = at + run.size();
+    while (at != end) {
+        at = putStraight(at, end);
+        if (at != end)
+            at = handOver(at, end);
+    }
+    return true;
 }
 
-size_t TermEngine::putCharacters(std::string_view run)
+const char *TermEngine::putStraight(const char *from, const char *end)
 {
-    std::optional<TermPos> at = fastCursor();
-    if (!at)
-        return 0;
+    const std::optional<TermPos> cursor = fastCursor();
     const int limit = m_screen.cols() - 2;
-    size_t taken = 0;
-    size_t lastLength = 0;
-    int lastWidth = 0;
-    while (taken < run.size() && at->col < limit) {
-        // Characters of width 1, ASCII among them, go into the row together: how far they go
-        // is found first, so that they are decoded straight into the cells.
-        size_t end = taken;
-        size_t decoded = m_nextDecoded;
-        int narrow = 0;
-        while (end < run.size() && at->col + narrow < limit) {
-            if (static_cast<unsigned char>(run[end]) < 0x80) {
-                const size_t n = asciiPrefix(run.substr(end, size_t(limit - at->col - narrow)));
-                end += n;
-                narrow += int(n);
-                lastLength = 1;
+    if (!cursor || cursor->col >= limit)
+        return from;
+    const char *at = from;
+    const char *last = nullptr;
+    int lastWidth = 1;
+    int col;
+    {
+        TermScreen::TextWriter row = m_screen.writeText(*cursor);
+        // The character beyond ASCII at `ahead`, once read to see whether it joins the one before.
+        const char *ahead = nullptr;
+        Utf8Char next{};
+        while (at != end) {
+            const int room = limit - row.col();
+            if (room <= 0)
+                break;
+            if (static_cast<unsigned char>(*at) < 0x80) {
+                size_t ascii = asciiPrefix(std::string_view(at, std::min(size_t(end - at), size_t(room))));
+                const char *after = at + ascii;
+                // libvterm joins a mark to the character before it only when it reads both in one go.
+                bool joins = false;
+                if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
+                    ahead = after;
+                    next = readCharacter(after, end);
+                    joins = next.width == 0;
+                    ascii -= joins;
+                }
+                if (ascii) {
+                    row.putAscii(at, ascii);
+                    at += ascii;
+                    last = at - 1;
+                    lastWidth = 1;
+                }
+                if (joins)
+                    break;
                 continue;
             }
-            if (m_decoded[decoded].width != 1)
+            const Utf8Char c = at == ahead ? next : readCharacter(at, end);
+            if (c.width == 0 || c.width > room)
                 break;
-            ++decoded;
-            lastLength = utf8Length(run[end]);
-            end += lastLength;
-            ++narrow;
+            const char *after = at + c.length;
+            if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
+                ahead = after;
+                next = readCharacter(after, end);
+                if (next.width == 0)
+                    break;
+            }
+            if (c.width == 1)
+                row.putNarrow(c.ch);
+            else
+                row.putWide(c.ch);
+            last = at;
+            lastWidth = c.width;
+            at = after;
         }
-        if (narrow) {
-            m_screen.putNarrow(*at, size_t(narrow),
-                               [byte = run.data() + taken, next = m_decoded.data() + m_nextDecoded]() mutable {
-                                   const auto lead = static_cast<unsigned char>(*byte);
-                                   if (lead < 0x80) {
-                                       ++byte;
-                                       return char32_t(lead);
-                                   }
-                                   byte += utf8Length(char(lead));
-                                   return (next++)->ch;
-                               });
-            at->col += narrow;
-            taken = end;
-            m_nextDecoded = decoded;
-            lastWidth = 1;
-            continue;
-        }
-        const auto [c, width] = m_decoded[m_nextDecoded];
-        if (at->col + width > limit)
-            break;
-        ++m_nextDecoded;
-        const uint32_t chars[] = {uint32_t(c), 0};
-        m_screen.putGlyph(*at, chars, width);
-        lastLength = utf8Length(run[taken]);
-        at->col += width;
-        taken += lastLength;
-        lastWidth = width;
+        col = row.col();
     }
-    if (taken)
-        moved(*at, run.substr(taken - lastLength, lastLength), lastWidth);
-    return taken;
+    if (last)
+        moved({cursor->row, col}, std::string_view(last, size_t(at - last)), lastWidth);
+    return at;
+}
+
+const char *TermEngine::handOver(const char *from, const char *end)
+{
+    const auto notUtf8 = [&] {
+        m_brokenUtf8 = true;
+        write(std::string_view(from, size_t(end - from)));
+        return end;
+    };
+    const char *to = from + 1;
+    if (static_cast<unsigned char>(*from) >= 0x80) {
+        const size_t length = readCharacter(from, end).length;
+        if (length == 0)
+            return notUtf8();
+        to = from + length;
+    }
+    while (to != end && static_cast<unsigned char>(*to) >= 0x80) {
+        const Utf8Char c = readCharacter(to, end);
+        if (c.length == 0)
+            return notUtf8();
+        if (c.width)
+            break;
+        to += c.length;
+    }
+    write(std::string_view(from, size_t(to - from)));
+    return to;
 }
 
 void TermEngine::moved(TermPos cursor, std::string_view last, int width)

@@ -81,13 +81,16 @@ private:
     void syncCursor();
     bool fastPathOpen() const;
     // Where text may go straight into the screen, or nothing while libvterm's cursor is off it.
+    // libvterm waits to wrap on the last column, or on the one before after a wide character,
+    // and erasing or switching screens does not end the wait: the last two columns are left to it.
     std::optional<TermPos> fastCursor() const;
-    // Text of characters libvterm prints on their own, straight into the screen while it fits.
-    void putStraight(std::string_view text);
-    void putAscii(std::string_view ascii);
-    // Puts the characters of known width at the start of `run` (ASCII or UTF-8) into the screen
-    // while they fit before the last two columns; returns the bytes taken.
-    size_t putCharacters(std::string_view run);
+    // Puts the characters of known width from `from` on into the current row of the screen, in
+    // one pass, while they fit before the last two columns and none of them is one a mark after
+    // it may join; returns where it stopped.
+    const char *putStraight(const char *from, const char *end);
+    // Gives libvterm the character at `from` with the marks after it that it may join, all in
+    // one write; returns the end of what it took. From bytes that are not UTF-8 on, all goes to it.
+    const char *handOver(const char *from, const char *end);
     // Text written straight into the screen ended with `last` (UTF-8) of `width` columns.
     void moved(TermPos cursor, std::string_view last, int width);
     void forgetModes();
@@ -154,14 +157,6 @@ private:
     uint8_t m_lastTextSize = 0;
     uint8_t m_lastTextWidth = 1;
     bool m_reprinting = false;
-    // The characters beyond ASCII of the text on its way straight into the screen, decoded,
-    // and the next one to put.
-    struct Decoded {
-        char32_t ch;
-        int width;
-    };
-    std::vector<Decoded> m_decoded;
-    size_t m_nextDecoded = 0;
     // libvterm printed a character of some width since its reset: it can repeat it.
     bool m_repeatable = false;
     // While set, output is gathered into m_batch and sent in one write at the end.

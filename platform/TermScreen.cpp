@@ -279,16 +279,23 @@ void TermScreen::resetPen()
 
 void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width)
 {
-    const int cols = int(row.cells.size());
-    if (pos.col < 0 || pos.col >= cols)
+    if (pos.col < 0 || pos.col >= int(row.cells.size()))
         return;
     // A combining mark with nothing before it comes with no width: it takes a cell of its own.
     width = std::clamp(width, 1, 2);
+    placeGlyph(row, pos.col, chars, width);
+    damageRow(pos.row);
+    noteWrap(pos, width);
+}
+
+void TermScreen::placeGlyph(TermRow &row, int col, const uint32_t *chars, int width)
+{
+    const int cols = int(row.cells.size());
     auto &cells = row.cells;
     // Overwriting half of a wide character leaves no orphaned half behind.
-    if (cells[pos.col].width == 0 && pos.col > 0 && cells[pos.col - 1].width == 2)
-        cells[pos.col - 1] = blank();
-    const int last = pos.col + std::min(width, cols - pos.col) - 1;
+    if (cells[col].width == 0 && col > 0 && cells[col - 1].width == 2)
+        cells[col - 1] = blank();
+    const int last = col + std::min(width, cols - col) - 1;
     if (cells[last].width == 2 && last + 1 < cols)
         cells[last + 1] = blank();
 
@@ -301,27 +308,51 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
         for (int i = 1; chars[i] != 0; ++i)
             marks.push_back(chars[i]);
         cell.attrs |= TermAttr::Combined;
-        row.setMarks(pos.col, std::move(marks));
-    } else if (cells[pos.col].attrs & TermAttr::Combined) {
-        row.dropMarks(pos.col, pos.col + 1);
+        row.setMarks(col, std::move(marks));
+    } else if (cells[col].attrs & TermAttr::Combined) {
+        row.dropMarks(col, col + 1);
     }
-    cells[pos.col] = cell;
-    row.used = std::max(row.used, std::min(cols, pos.col + width));
-    damageRow(pos.row);
-    noteWrap(pos, width);
-    if (width == 2 && pos.col + 1 < cols) {
+    cells[col] = cell;
+    row.used = std::max(row.used, std::min(cols, col + width));
+    if (width == 2 && col + 1 < cols) {
         TermCell tail = cell;
         tail.ch = 0;
         tail.width = 0;
         tail.attrs &= ~TermAttr::Combined;
-        cells[pos.col + 1] = tail;
-        row.dropMarks(pos.col + 1, pos.col + 2);
+        cells[col + 1] = tail;
+        row.dropMarks(col + 1, col + 2);
     }
 }
 
-void TermScreen::putText(TermPos pos, std::string_view ascii)
+TermScreen::TextWriter::TextWriter(TermScreen &screen, TermPos pos)
+    : m_screen(screen)
+    , m_row(screen.rowAt(pos.row))
+    , m_cells(m_row.cells.data())
+    , m_cell(screen.m_pen)
+    , m_rowIndex(pos.row)
+    , m_start(pos.col)
+    , m_col(pos.col)
 {
-    putNarrow(pos, ascii.size(), [at = ascii.data()]() mutable { return char32_t(static_cast<unsigned char>(*at++)); });
+    m_cell.width = 1;
+    m_cell.link = screen.currentLink;
+}
+
+TermScreen::TextWriter::~TextWriter()
+{
+    if (m_col == m_start)
+        return;
+    m_row.used = std::max(m_row.used, m_col);
+    m_screen.damageRow(m_rowIndex);
+    // The first character may go on with a line that wrapped, the last may reach the margin:
+    // what lies between changes nothing.
+    m_screen.noteWrap({m_rowIndex, m_start}, 1);
+    m_screen.noteWrap({m_rowIndex, m_col - m_lastWidth}, m_lastWidth);
+}
+
+void TermScreen::TextWriter::putCareful(int col, char32_t ch, int width)
+{
+    const uint32_t chars[2] = {uint32_t(ch), 0};
+    m_screen.placeGlyph(m_row, col, chars, width);
 }
 
 void TermScreen::noteWrap(TermPos pos, int width)

@@ -204,13 +204,40 @@ public:
         }
         putGlyphSlow(row, pos, chars, width);
     }
-    // Printable ASCII in the pen from `pos` on, all of it within the row: the way around the
-    // state layer's callback for every character.
-    void putText(TermPos pos, std::string_view ascii);
-    // The same for `size` characters of width 1 without marks, whatever their script, each
-    // given in turn by `next()`: the caller decodes them straight into the cells.
-    template <typename Next>
-    void putNarrow(TermPos pos, size_t size, Next next);
+    // Characters of known width, without marks, put in the pen along one row from where it
+    // starts: the way around the state layer's callback for every character. The caller decodes
+    // and keeps within the row; the row's bookkeeping (damage, wraps) is done once, as it goes.
+    class TextWriter {
+    public:
+        ~TextWriter();
+        TextWriter(const TextWriter &) = delete;
+        TextWriter &operator=(const TextWriter &) = delete;
+
+        // The column the next character goes to.
+        int col() const { return m_col; }
+        void putAscii(const char *bytes, size_t size);
+        void putNarrow(char32_t ch);
+        void putWide(char32_t ch);
+
+    private:
+        friend class TermScreen;
+        TextWriter(TermScreen &screen, TermPos pos);
+        // A cell that takes a character of width 1 by itself: not half of a wide one, no marks.
+        static bool plain(const TermCell &cell) { return cell.width == 1 && !(cell.attrs & TermAttr::Combined); }
+        void putCareful(int col, char32_t ch, int width);
+
+        TermScreen &m_screen;
+        TermRow &m_row;
+        TermCell *m_cells;
+        // The pen as a cell of width 1 takes it.
+        TermCell m_cell;
+        int m_rowIndex;
+        int m_start;
+        int m_col;
+        int m_lastWidth = 1;
+    };
+    // Starts writing text at `pos`, which lies on the screen.
+    TextWriter writeText(TermPos pos) { return TextWriter(*this, pos); }
     void erase(int startRow, int endRow, int startCol, int endCol);
     // False when the rectangle is not whole rows: the caller then moves and erases cells instead.
     bool scrollRect(int startRow, int endRow, int startCol, int endCol, int downward, int rightward);
@@ -260,6 +287,9 @@ private:
     void damageRows(int from, int to);
     void damageAll() { damageRows(0, rows()); }
     void putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width);
+    // The cells of a glyph of width 1 or 2 that lies on the row, mending the wide characters
+    // it covers half of.
+    void placeGlyph(TermRow &row, int col, const uint32_t *chars, int width);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
     int64_t lineNumber(int row) const { return firstLine() + m_active->scrollbackLines() + row; }
@@ -293,40 +323,53 @@ private:
     bool m_reverseScreen = false;
 };
 
-template <typename Next>
-void TermScreen::putNarrow(TermPos pos, size_t size, Next next)
+inline void TermScreen::TextWriter::putAscii(const char *bytes, size_t size)
 {
-    if (unsigned(pos.row) >= unsigned(rows()) || size == 0)
-        return;
-    TermRow &row = rowAt(pos.row);
-    const int end = int(std::min(size_t(pos.col) + size, row.cells.size()));
-    if (pos.col < 0 || pos.col >= end)
-        return;
-    TermCell *cells = row.cells.data();
-    const bool plain = std::all_of(cells + pos.col, cells + end, [](const TermCell &cell) {
-        return cell.width == 1 && !(cell.attrs & TermAttr::Combined);
-    });
-    if (plain) {
-        TermCell cell = m_pen;
-        cell.width = 1;
-        cell.link = currentLink;
-        // The cell is made once; each column takes it with its own character.
-        for (int col = pos.col; col < end; ++col) {
-            cell.ch = next();
-            cells[col] = cell;
-        }
-    } else {
-        // Halves of wide characters and combining marks: the careful way.
-        for (int col = pos.col; col < end; ++col) {
-            const uint32_t chars[2] = {uint32_t(next()), 0};
-            putGlyphSlow(row, {pos.row, col}, chars, 1);
+    // A copy of the pen, since a store into any cell might otherwise change the member.
+    TermCell pen = m_cell;
+    TermCell *cells = m_cells + m_col;
+    for (size_t i = 0; i < size; ++i) {
+        const auto ch = static_cast<unsigned char>(bytes[i]);
+        if (plain(cells[i])) [[likely]] {
+            pen.ch = ch;
+            cells[i] = pen;
+        } else {
+            putCareful(m_col + int(i), ch, 1);
         }
     }
-    row.used = std::max(row.used, end);
-    damageRow(pos.row);
-    noteWrap(pos, 1);
-    if (end - 1 > pos.col)
-        noteWrap({pos.row, end - 1}, 1);
+    m_col += int(size);
+    m_lastWidth = 1;
+}
+
+inline void TermScreen::TextWriter::putNarrow(char32_t ch)
+{
+    TermCell &cell = m_cells[m_col];
+    if (plain(cell)) [[likely]] {
+        cell = m_cell;
+        cell.ch = ch;
+    } else {
+        putCareful(m_col, ch, 1);
+    }
+    ++m_col;
+    m_lastWidth = 1;
+}
+
+inline void TermScreen::TextWriter::putWide(char32_t ch)
+{
+    TermCell *cells = m_cells + m_col;
+    if (plain(cells[0]) && plain(cells[1])) [[likely]] {
+        TermCell cell = m_cell;
+        cell.ch = ch;
+        cell.width = 2;
+        cells[0] = cell;
+        cell.ch = 0;
+        cell.width = 0;
+        cells[1] = cell;
+    } else {
+        putCareful(m_col, ch, 2);
+    }
+    m_col += 2;
+    m_lastWidth = 2;
 }
 
 } // namespace corvane::platform
