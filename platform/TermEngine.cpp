@@ -583,51 +583,45 @@ bool TermEngine::lineBreak(char control)
     return true;
 }
 
-TermScanner::Action TermEngine::classify(const TermCsi &csi)
+TermScanner::Action TermEngine::control(const TermCsi &csi)
 {
     using Action = TermScanner::Action;
-    if (csi.leader == '?' && (csi.final == 'h' || csi.final == 'l') && !csi.intermediate)
-        return Action::Handle;
-    if (csi.intermediate == '!' && csi.final == 'p' && !csi.leader)
-        return Action::Handle; // a soft reset ends left and right margins
-    if (csi.leader || csi.intermediate)
+    if (csi.leader || csi.intermediate) {
+        if (csi.leader == '?' && (csi.final == 'h' || csi.final == 'l') && !csi.intermediate) {
+            setPrivateModes(csi);
+            return Action::Handled;
+        }
+        if (csi.intermediate == '!' && csi.final == 'p' && !csi.leader) {
+            // A soft reset ends left and right margins. libvterm's leaves the insert and origin
+            // modes as they were (as it does the line-feed mode), so what the fast path knows
+            // of them stays true.
+            write(csi.bytes);
+            return Action::Handled;
+        }
         return Action::Pass;
+    }
     const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
     switch (csi.final) {
-    case 'b': return Action::Handle;
-    case 'h':
-    case 'l': return Action::Handle;
-    case 'r': return Action::Handle;
-    case 's':
-        if (!m_leftRightMode)
-            return bare ? Action::Handle : Action::Drop;
-        return bare || csi.count > 2 ? Action::Pass : Action::Handle;
-    case 'u': return bare ? Action::Handle : Action::Pass;
-    case 'm': return Action::Handle;
+    case 'm': setGraphicRendition(csi); return Action::Handled;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'H':
+    case 'f':
+    case '`':
+    case 'a':
+    case 'd':
+    case 'e': return moveCursor(csi) ? Action::Handled : Action::Pass;
     case 'K':
-    case 'X': return Action::Handle;
-    case 'J': return csi.param(0, 0) == 3 ? Action::Handle : Action::Pass;
-    default: return Action::Pass;
-    }
-}
-
-void TermEngine::handle(const TermCsi &csi)
-{
-    if (csi.leader == '?') {
-        setPrivateModes(csi);
-        return;
-    }
-    if (csi.intermediate == '!') {
-        // libvterm's soft reset leaves the insert and origin modes as they were (as it does the
-        // line-feed mode), so what the fast path knows of them stays true.
-        write(csi.bytes);
-        return;
-    }
-    switch (csi.final) {
+    case 'X': eraseInLine(csi); return Action::Handled;
     case 'b':
         if (m_repeatable || m_lastTextAt)
             write(csi.bytes);
-        break;
+        return Action::Handled;
     case 'h':
     case 'l':
         write(csi.bytes);
@@ -637,28 +631,71 @@ void TermEngine::handle(const TermCsi &csi)
             if (csi.params[size_t(i)] == 20)
                 m_newlineMode = csi.final == 'h';
         }
-        break;
-    case 'r': setMargins(csi); break;
+        return Action::Handled;
+    case 'r': setMargins(csi); return Action::Handled;
     case 's':
-        if (m_leftRightMode)
+        if (m_leftRightMode) {
+            if (bare || csi.count > 2)
+                return Action::Pass;
             setMargins(csi);
-        else
+        } else {
+            if (!bare)
+                return Action::Drop;
             write("\x1b"
                   "7");
-        break;
+        }
+        return Action::Handled;
     case 'u':
+        if (!bare)
+            return Action::Pass;
         write("\x1b"
               "8");
         keepCursorOnScreen();
-        break;
-    case 'm': setGraphicRendition(csi); break;
-    case 'K':
-    case 'X': eraseInLine(csi); break;
+        return Action::Handled;
     case 'J':
+        if (csi.param(0, 0) != 3)
+            return Action::Pass;
         write(csi.bytes);
         m_screen.clearScrollback();
-        break;
+        return Action::Handled;
+    default: return Action::Pass;
     }
+}
+
+bool TermEngine::moveCursor(const TermCsi &csi)
+{
+    // Origin mode, margins and double-width lines bound the cursor otherwise; libvterm reads
+    // a parameter the scanner capped in full.
+    if (!fastPathOpen() || m_brokenUtf8 || csi.subParams || csi.param(0, 0) >= TermCsi::kMaxValue
+        || csi.param(1, 0) >= TermCsi::kMaxValue)
+        return false;
+    const std::optional<TermPos> at = fastCursor();
+    if (!at)
+        return false;
+    const int count = std::max(csi.param(0, 1), 1);
+    const int place = csi.param(0, 1) - 1;
+    TermPos to = *at;
+    switch (csi.final) {
+    case 'A': to.row -= count; break;
+    case 'B':
+    case 'e': to.row += count; break;
+    case 'C':
+    case 'a': to.col += count; break;
+    case 'D': to.col -= count; break;
+    case 'E': to = {at->row + count, 0}; break;
+    case 'F': to = {at->row - count, 0}; break;
+    case 'G':
+    case '`': to.col = place; break;
+    case 'd': to.row = place; break;
+    default: to = {place, csi.param(1, 1) - 1}; break; // 'H', 'f'
+    }
+    to = {std::clamp(to.row, 0, m_screen.rows() - 1), std::clamp(to.col, 0, m_screen.cols() - 1)};
+    // libvterm tells of the move only when the cursor goes elsewhere. The pending wrap a move
+    // ends is ended in libvterm when it is told of the cursor.
+    if (to != *at)
+        m_screen.setCursor(to);
+    m_movedCursor = to;
+    return true;
 }
 
 void TermEngine::escape(std::string_view sequence)
@@ -743,22 +780,35 @@ void TermEngine::syncPen()
     if (pen.fg == m_vtermPen.fg && pen.bg == m_vtermPen.bg
         && (pen.attrs & kVTermAttrs) == (m_vtermPen.attrs & kVTermAttrs))
         return;
-    std::string sgr = "\x1b[0";
-    static constexpr std::pair<uint16_t, const char *> kCodes[] = {
+    // Built in a string kept from one to the next: the pen is told often.
+    std::string &sgr = m_penSequence;
+    sgr.assign("\x1b[0");
+    const auto put = [&](std::string_view code) { sgr += code; };
+    const auto number = [&](unsigned n) {
+        char digits[12] = {';'};
+        sgr.append(digits, std::to_chars(digits + 1, std::end(digits), n).ptr);
+    };
+    static constexpr std::pair<uint16_t, std::string_view> kCodes[] = {
         {TermAttr::Bold, ";1"},    {TermAttr::Italic, ";3"}, {TermAttr::Underline, ";4"},       {TermAttr::Blink, ";5"},
         {TermAttr::Reverse, ";7"}, {TermAttr::Strike, ";9"}, {TermAttr::DoubleUnderline, ";21"}};
     for (const auto &[bit, code] : kCodes)
         if (pen.attrs & bit)
-            sgr += code;
-    const auto colour = [&](TermColor color, const char *extended) {
-        if (color.kind() == TermColor::Kind::Indexed)
-            sgr += std::string(extended) + ";5;" + std::to_string(color.index());
-        else if (color.kind() == TermColor::Kind::Rgb)
-            sgr += std::string(extended) + ";2;" + std::to_string(color.rgbValue() >> 16) + ';'
-                + std::to_string((color.rgbValue() >> 8) & 0xFF) + ';' + std::to_string(color.rgbValue() & 0xFF);
+            put(code);
+    const auto colour = [&](TermColor color, unsigned extended) {
+        if (color.kind() == TermColor::Kind::Indexed) {
+            number(extended);
+            number(5);
+            number(color.index());
+        } else if (color.kind() == TermColor::Kind::Rgb) {
+            number(extended);
+            number(2);
+            number(color.rgbValue() >> 16);
+            number((color.rgbValue() >> 8) & 0xFF);
+            number(color.rgbValue() & 0xFF);
+        }
     };
-    colour(pen.fg, ";38");
-    colour(pen.bg, ";48");
+    colour(pen.fg, 38);
+    colour(pen.bg, 48);
     sgr += 'm';
     vterm_input_write(m_vt, sgr.data(), sgr.size());
 }
@@ -769,7 +819,7 @@ bool TermEngine::applyRendition(const TermCsi &csi)
     // origin mode, and into half the row on a double-width line: it must see those.
     if (m_originMode || m_doubleWidthLines)
         return false;
-    if (std::any_of(csi.more.begin(), csi.more.begin() + csi.count, [](bool more) { return more; }))
+    if (csi.subParams)
         return false;
     // Fields apart rather than a copy of the pen: storing into a copy's bit-field and then
     // reading the copy whole stalls on every rendition.
@@ -906,10 +956,12 @@ void TermEngine::keepCursorOnScreen()
 
 void TermEngine::eraseInLine(const TermCsi &csi)
 {
-    // Away from the last two columns no wrap is pending, and erasing is all libvterm would do:
-    // the screen erases without it, as libvterm would have, so text may stay untold.
+    // Away from the last two columns no wrap is pending, nor where libvterm is yet to be told
+    // of the cursor (text written past it stops short of them, and a move ends the wait), and
+    // erasing is all libvterm would do: the screen erases without it, as libvterm would have,
+    // so text may stay untold.
     const std::optional<TermPos> at = fastCursor();
-    if (!fastPathOpen() || !at || at->col >= m_screen.cols() - 2) {
+    if (!fastPathOpen() || !at || (at->col >= m_screen.cols() - 2 && !m_movedCursor)) {
         write(csi.bytes);
         endPendingWrap();
         return;

@@ -71,8 +71,7 @@ private:
     void pass(std::string_view bytes) override;
     bool text(std::string_view run) override;
     bool lineBreak(char control) override;
-    TermScanner::Action classify(const TermCsi &csi) override;
-    void handle(const TermCsi &csi) override;
+    TermScanner::Action control(const TermCsi &csi) override;
     void escape(std::string_view sequence) override;
 
     // To libvterm, after telling it of text written past it.
@@ -106,6 +105,9 @@ private:
     void syncPen();
     void setPrivateModes(const TermCsi &csi);
     void keepCursorOnScreen();
+    // Cursor moves, made here where libvterm would only clamp them to the screen and end a
+    // pending wrap; false leaves the move to libvterm.
+    bool moveCursor(const TermCsi &csi);
     void endPendingWrap();
     // Erasing in the line (EL) or characters (ECH).
     void eraseInLine(const TermCsi &csi);
@@ -164,6 +166,7 @@ private:
     QByteArray m_batch;
     // The pen as libvterm last had it.
     TermCell m_vtermPen;
+    std::string m_penSequence;
     TermPalette m_palette = TermPalette::make({}, {}, {}, {});
     int m_cellWidth = 8;
     int m_cellHeight = 16;

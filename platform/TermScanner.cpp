@@ -109,9 +109,8 @@ void TermScanner::scan(std::string_view data, Sink &sink)
             m_passFrom = p;
             continue;
         }
-        const char *esc = static_cast<const char *>(std::memchr(p, kEsc, size_t(end - p)));
-        ground(p, esc ? esc : end, end, sink);
-        if (!esc)
+        const char *esc = ground(p, end, sink);
+        if (esc == end)
             break;
         p = sequence(esc, end, sink);
         if (!p)
@@ -127,31 +126,39 @@ void TermScanner::scan(std::string_view data, Sink &sink)
     hold(cut, end);
 }
 
-void TermScanner::ground(const char *p, const char *end, const char *dataEnd, Sink &sink)
+const char *TermScanner::ground(const char *p, const char *end, Sink &sink)
 {
+    // One pass over the bytes: text runs up to the next control, which may be the escape.
     while (p < end) {
         const char *run = p;
-        while (run < end && !isText(*run)) {
-            if (*run == 0x0E || *run == 0x0F) {
+        for (; run < end && !isText(*run); ++run) {
+            switch (*run) {
+            case kEsc: return run;
+            case 0x0E:
+            case 0x0F:
                 flush(run, sink);
                 m_passFrom = run + 1;
                 sink.escape(std::string_view(run, 1));
-            } else if (*run == '\r' || *run == '\n') {
+                break;
+            case '\r':
+            case '\n':
                 flush(run, sink);
                 if (sink.lineBreak(*run))
                     m_passFrom = run + 1;
+                break;
+            default: break;
             }
-            ++run;
         }
         p = textEnd(run, end);
         // A UTF-8 character cut by the end of the data waits for the rest of it.
-        const char *runEnd = p == dataEnd ? cutCharacter(run, p) : p;
+        const char *runEnd = p == end ? cutCharacter(run, p) : p;
         if (runEnd > run) {
             flush(run, sink);
             if (sink.text(std::string_view(run, size_t(runEnd - run))))
                 m_passFrom = runEnd;
         }
     }
+    return end;
 }
 
 const char *TermScanner::sequence(const char *esc, const char *end, Sink &sink)
@@ -270,6 +277,7 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
                         csi.params[size_t(separators)] = value;
                         csi.more[size_t(separators)] = c == ':';
                     }
+                    csi.subParams |= c == ':';
                     ++separators;
                     value = TermCsi::kMissing;
                 } else {
@@ -325,17 +333,14 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
         runControls(after);
         csi.bytes = m_sequence;
     }
-    switch (sink.classify(csi)) {
+    flush(esc, sink);
+    switch (sink.control(csi)) {
     case Action::Pass:
         if (rebuilt)
             sink.pass(csi.bytes);
         return after;
     case Action::Drop: return drop(after);
-    case Action::Handle:
-        flush(esc, sink);
-        sink.handle(csi);
-        m_passFrom = after;
-        return after;
+    case Action::Handled: m_passFrom = after; return after;
     }
     return after;
 }

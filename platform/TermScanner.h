@@ -23,6 +23,8 @@ struct TermCsi {
     std::array<int, kMaxParams> params; // kMissing where empty, capped at kMaxValue
     // The parameter is followed by ':' rather than ';': its sub-parameters come next.
     std::array<bool, kMaxParams> more;
+    // Some parameter has sub-parameters: one of `more` is set.
+    bool subParams = false;
 
     static constexpr int kMaxValue = 65535;
     int param(int i, int fallback) const { return i < count && params[i] != kMissing ? params[i] : fallback; }
@@ -40,7 +42,7 @@ public:
     // A control sequence longer than this is dropped.
     static constexpr size_t kMaxSequence = 256;
 
-    enum class Action { Pass, Drop, Handle };
+    enum class Action { Pass, Drop, Handled };
 
     class Sink {
     public:
@@ -51,9 +53,9 @@ public:
         virtual bool text(std::string_view run) = 0;
         // A carriage return or line feed met in the ground state; false leaves it to pass().
         virtual bool lineBreak(char control) = 0;
-        // What to do with a control sequence; Handle calls handle() in its place.
-        virtual Action classify(const TermCsi &csi) = 0;
-        virtual void handle(const TermCsi &csi) = 0;
+        // A control sequence, after everything before it was passed on: the sink handles it in
+        // its place, or has it passed on or dropped.
+        virtual Action control(const TermCsi &csi) = 0;
         // An escape (ESC, intermediates, final) or a shift (SO, SI), for the sink to pass on
         // (or leave out) and follow.
         virtual void escape(std::string_view sequence) = 0;
@@ -70,7 +72,8 @@ private:
     enum class State { Ground, SkipSequence, SkipString };
 
     void scan(std::string_view data, Sink &sink);
-    void ground(const char *from, const char *end, const char *dataEnd, Sink &sink);
+    // Returns the escape that ends the ground state, or `end`.
+    const char *ground(const char *from, const char *end, Sink &sink);
     // Each returns where scanning goes on, or nullptr when the rest of the data is held.
     const char *sequence(const char *esc, const char *end, Sink &sink);
     const char *csi(const char *esc, const char *end, Sink &sink);

@@ -154,7 +154,14 @@ private:
             break;
         }
         case 9: out += "\x1b[r"; break;
-        case 10: out += "\x1b[" + num(pick(4)) + "ABCD"[pick(4)]; break;
+        case 10: { // a cursor move by or to some place, beyond the screen, or read in full by libvterm
+            static const char *const odd[] = {"", "0", ";", "0;0", "99999", "2:3", "4;99999"};
+            const QByteArray params = pick(3) ? num(pick(4))
+                : pick(2)                     ? num(pick(50)) + ';' + num(pick(60))
+                                              : QByteArray(odd[pick(7)]);
+            out += "\x1b[" + params + "ABCDEFGHfa`de"[pick(13)];
+            break;
+        }
         case 11: out += "\x1b[" + num(pick(3)) + "ST"[pick(2)]; break;
         case 12:
             out += "\x1b[" + QByteArray("0;1;3;4;7;9;21;22;23;24;27;29;31;42;94;105;39;49").split(';')[pick(18)] + 'm';
@@ -244,8 +251,10 @@ TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
                     const bool nextIsHalf = c + 1 < cols && reference.cell(r, c + 1).chars[0] == uint32_t(-1);
                     const bool wide = theirs.chars[0] == U'漢'
                         || theirs.chars[0] == U'字'; // the streams' only wide ones
-                    if (wide && !nextIsHalf) {
-                        ASSERT_TRUE(cell.ch == 0 || cell.ch == theirs.chars[0]) << where(); // its second half is gone
+                    // A wide character cut in two goes whole here, as in xterm; libvterm keeps what is
+                    // left of it, alone or beside the orphaned half of another moved next to it.
+                    if (wide && (!nextIsHalf || cell.ch == 0)) {
+                        ASSERT_TRUE(cell.ch == 0 || cell.ch == theirs.chars[0]) << where();
                         continue;
                     }
                     ASSERT_EQ(cell.ch, char32_t(theirs.chars[0])) << where();
@@ -294,8 +303,8 @@ TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
     }
 }
 
-// Line breaks written straight into the screen where libvterm keeps something to itself.
-TEST(TermDifferential, LineBreaksTakeLibvtermsWay)
+// Line breaks and cursor moves made past libvterm where it keeps something to itself.
+TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
 {
     struct Case {
         const char *before;
@@ -335,6 +344,16 @@ TEST(TermDifferential, LineBreaksTakeLibvtermsWay)
         {"", 0,
          "01234567\xe6\xbc\xa2\x1b"
          "7\xcc\x81"},
+        // A move ends a pending wrap, after a narrow or a wide character, even where it leaves
+        // the cursor in place; erasing there then keeps the line.
+        {"0123456789", 0, "\x1b[Cx"},
+        {"0123456789", 0, "\x1b[10G\x1b[Kx"},
+        {"01234567\xe6\xbc\xa2", 0, "\x1b[1Dx\x1b[2Ay"},
+        {"abc", 0, "\x1b[1;10Hxy\x1b[2;99H\x1b[Xz"},
+        // A mark after a move joins nothing, even back beside the character it followed.
+        {"ab", 0, "\x1b[3C\x1b[3D\xcc\x81\x1b[E\xcc\x81"},
+        // Moves stop at the screen's edges, not at the scroll region's.
+        {"\x1b[2;4r\x1b[3;3H", 0, "\x1b[9Ax\x1b[9Ey\x1b[0dz\x1b[99`w"},
     };
     for (const Case &c : cases) {
         TermEngine fast(5, 10);
