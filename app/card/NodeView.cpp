@@ -906,10 +906,8 @@ void NodeView::placeChildren()
     m_overlay->setGeometry(toWidget(bodyRect));
     m_rest->setZoom(m_zoom);
     m_rest->setGeometry(toWidget(bodyRect));
-    if (ShellDrawer *shell = m_actions->drawer()) {
-        shell->setZoom(m_zoom);
-        shell->setGeometry(toWidget(QRectF(0, bodyRect.bottom(), body.width(), drawer)));
-    }
+    if (ShellDrawer *shell = m_actions->drawer())
+        shell->place(toWidget(QRectF(0, bodyRect.bottom(), body.width(), drawer)), m_zoom);
     m_shield->setGeometry(toWidget(QRectF(0, kHeaderHeight, w, std::max(0.0, size.height() - kHeaderHeight))));
     m_grip->setGeometry(toWidget(QRectF(w - 22, size.height() - 22, 22, 22)));
     m_strip->setGeometry(m_zoomedOut ? rect()

@@ -89,16 +89,20 @@ QAbstractButton *ShellDrawer::closeButton() const
     return m_close;
 }
 
-void ShellDrawer::setZoom(qreal zoom)
+void ShellDrawer::place(const QRect &geometry, qreal zoom)
 {
-    if (zoom == m_zoom || zoom <= 0)
-        return;
-    m_zoom = zoom;
-    m_close->setZoom(zoom);
-    // Before the terminal takes its zoomed size, so it keeps its grid.
-    m_terminal->setZoom(zoom);
-    place();
-    update();
+    const bool rescaled = zoom != m_zoom && zoom > 0;
+    const bool resized = geometry.size() != size();
+    if (rescaled) {
+        m_zoom = zoom;
+        m_close->setZoom(zoom);
+        m_terminal->setZoom(zoom);
+    }
+    setGeometry(geometry);
+    if (rescaled && !resized)
+        placeChildren();
+    if (rescaled)
+        update();
 }
 
 bool ShellDrawer::event(QEvent *event)
@@ -135,12 +139,12 @@ void ShellDrawer::paintEvent(QPaintEvent *)
 
 void ShellDrawer::resizeEvent(QResizeEvent *)
 {
-    place();
+    placeChildren();
 }
 
 // A 28-point title bar over the terminal, which keeps 10 points on the left, 2 on the right
 // and 6 at the bottom.
-void ShellDrawer::place()
+void ShellDrawer::placeChildren()
 {
     const QSizeF area = QSizeF(size()) / m_zoom;
     m_close->setGeometry(CardGeometry::zoomed(QRectF(area.width() - 32, 3, 22, 22), m_zoom));

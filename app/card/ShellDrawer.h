@@ -41,7 +41,9 @@ public:
     QString shownTitle() const;
     QRectF titleFrame() const;
     QAbstractButton *closeButton() const;
-    void setZoom(qreal zoom);
+    // Sets the geometry and the zoom of one step together, laying out once: the terminal never
+    // sees the old size at the new zoom, which would resize the shell for a moment.
+    void place(const QRect &geometry, qreal zoom);
 
     // Called by the close button; the card sets it to its shell toggle.
     std::function<void()> onClose;
@@ -52,7 +54,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void place();
+    void placeChildren();
 
     QString m_folder;
     CorvaneTerminal *m_terminal;

@@ -251,8 +251,7 @@ TEST(ShellDrawerTest, Layout)
     const int columns = drawer.terminal()->columns();
     const int rowsAtOne = drawer.terminal()->rows();
     for (const qreal zoom : {0.5, 1.5}) {
-        drawer.setZoom(zoom);
-        drawer.resize((QSizeF(600, 200) * zoom).toSize());
+        drawer.place(QRect(QPoint(), (QSizeF(600, 200) * zoom).toSize()), zoom);
         drawer.terminal()->flush();
         EXPECT_EQ(drawer.titleFrame(), QRectF(32, 6, 520, 16)) << zoom;
         const QRect close = drawer.closeButton()->geometry();

@@ -371,7 +371,13 @@ TEST_F(NodeOverlayTest, OverlaysDrawAtTheCardsZoom)
         return found;
     };
     const QList<QRectF> atOne = inks(1);
-    const int columns = drawer()->terminal()->columns();
+    // The drawer's shell keeps its grid as the card's own terminal does (to a row or column that
+    // whole pixels may add), and never passes through another size on the way: each would reach
+    // the shell as a resize.
+    CorvaneTerminal *shell = drawer()->terminal();
+    const QSize grid(shell->columns(), shell->rows());
+    int resizes = 0;
+    QObject::connect(shell, &CorvaneTerminal::sizeChanged, [&] { ++resizes; });
     constexpr double give = 2.5;
     for (const double zoom : {0.6, 1.5}) {
         const QList<QRectF> found = inks(zoom);
@@ -382,8 +388,10 @@ TEST_F(NodeOverlayTest, OverlaysDrawAtTheCardsZoom)
             EXPECT_NEAR(found[i].center().x(), want.center().x(), give) << parts[i].name << " at " << zoom;
             EXPECT_NEAR(found[i].center().y(), want.center().y(), give) << parts[i].name << " at " << zoom;
         }
-        // The drawer's shell keeps its grid, as the card's own terminal does.
-        EXPECT_EQ(drawer()->terminal()->columns(), columns) << zoom;
+        EXPECT_LE(resizes, 1) << zoom;
+        EXPECT_LE(std::abs(shell->columns() - grid.width()), 1) << zoom;
+        EXPECT_LE(std::abs(shell->rows() - grid.height()), 1) << zoom;
+        resizes = 0;
     }
 }
 
