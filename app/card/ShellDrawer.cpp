@@ -50,6 +50,8 @@ ShellDrawer::ShellDrawer(const QString &folder, QWidget *parent)
     });
     m_terminal->configure(12);
     setAccessibleName(tr("Terminal del agente"));
+    // The title bar's folder is painted, so it is told to assistive technology here.
+    setAccessibleDescription(folder);
 }
 
 ShellDrawer::~ShellDrawer() = default;
