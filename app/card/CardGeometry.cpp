@@ -41,6 +41,11 @@ QRectF farButton(QSizeF card, int index, int count)
     return QRectF(exact.toAlignedRect());
 }
 
+QRect zoomed(const QRectF &points, double zoom)
+{
+    return QRectF(points.topLeft() * zoom, points.size() * zoom).toAlignedRect();
+}
+
 double drawerHeight(double bodyHeight)
 {
     return std::trunc(std::max(0.0, std::min(std::max(0.42 * bodyHeight, 150.0), bodyHeight - 140)));

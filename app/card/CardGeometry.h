@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
 namespace corvane {
 
 // The card's measures that do not need a widget: where its far buttons and drawer go, how its
-// zoomed-out presentation is scaled, and the frame a drag or resize settles on.
+// zoomed-out presentation is scaled, how its points become pixels at a zoom, and the frame a
+// drag or resize settles on.
 namespace CardGeometry {
 
 inline constexpr double kHeader = 46;
@@ -30,6 +32,11 @@ double summaryScale(QSizeF card, bool resting);
 // The far button `index` of `count` (the last one rightmost), 30 from the right and bottom
 // edges of the design space and 12 apart, scaled to the card and made integral.
 QRectF farButton(QSizeF card, int index, int count);
+
+// The pixels that a rectangle measured in points covers at `zoom`, rounded outwards. The card
+// and its parts measure in points and paint through a painter scaled by the zoom; their child
+// widgets are placed here, so a control's hit area is where it is drawn.
+QRect zoomed(const QRectF &points, double zoom);
 
 // The shell drawer's height in a body `bodyHeight` high: 42 % of it, at least 150, leaving
 // at least 140 above it; 0 when it does not fit.

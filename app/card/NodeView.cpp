@@ -877,7 +877,7 @@ void NodeView::showBody()
 
 QRect NodeView::toWidget(const QRectF &cardRect) const
 {
-    return QRectF(cardRect.topLeft() * m_zoom, cardRect.size() * m_zoom).toAlignedRect();
+    return CardGeometry::zoomed(cardRect, m_zoom);
 }
 
 void NodeView::placeChildren()
@@ -901,10 +901,13 @@ void NodeView::placeChildren()
             toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, bodyRect.height() - 10 - chipRow))));
     if (m_visual)
         m_visual->setGeometry(toWidget(bodyRect));
+    // The body's overlays measure in card points and draw at the card's zoom, as the controls do.
+    m_overlay->setZoom(m_zoom);
     m_overlay->setGeometry(toWidget(bodyRect));
+    m_rest->setZoom(m_zoom);
     m_rest->setGeometry(toWidget(bodyRect));
     if (ShellDrawer *shell = m_actions->drawer())
-        shell->setGeometry(toWidget(QRectF(0, bodyRect.bottom(), body.width(), drawer)));
+        shell->place(toWidget(QRectF(0, bodyRect.bottom(), body.width(), drawer)), m_zoom);
     m_shield->setGeometry(toWidget(QRectF(0, kHeaderHeight, w, std::max(0.0, size.height() - kHeaderHeight))));
     m_grip->setGeometry(toWidget(QRectF(w - 22, size.height() - 22, 22, 22)));
     m_strip->setGeometry(m_zoomedOut ? rect()

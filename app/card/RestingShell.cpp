@@ -1,26 +1,33 @@
 #include "card/RestingShell.h"
 
 #include "platform/Paths.h"
-#include "ui/Theme.h"
 
 #include <QFontDatabase>
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
-RestingShell::RestingShell(QWidget *parent) : QWidget(parent), m_folder(new QLabel(this))
+namespace {
+
+QFont folderFont()
+{
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    return mono;
+}
+
+} // namespace
+
+RestingShell::RestingShell(QWidget *parent) : QWidget(parent)
 {
     const QString label = tr("Abrir la terminal");
     setToolTip(label);
     setAccessibleName(label);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
-    m_folder->setFont(mono);
-    m_folder->setTextFormat(Qt::PlainText);
-    m_folder->setForegroundRole(QPalette::PlaceholderText);
-    m_folder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    place();
 }
 
 void RestingShell::showFolder(const QString &folder)
@@ -29,12 +36,30 @@ void RestingShell::showFolder(const QString &folder)
     if (m_path == shown)
         return;
     m_path = shown;
-    place();
+    setAccessibleDescription(shown);
+    update();
 }
 
-QRect RestingShell::folderFrame() const
+// 16 points in from both sides, centred and raised by 2.
+QRectF RestingShell::folderFrame() const
 {
-    return m_folder->geometry();
+    const QSizeF area = QSizeF(size()) / m_zoom;
+    const qreal height = QFontMetricsF(folderFont()).height();
+    return {16, std::round((area.height() - height) / 2) - 2, std::max(0.0, area.width() - 32), height};
+}
+
+// Cut in the middle, so both the start and the end of a long path stay.
+QString RestingShell::shownFolder() const
+{
+    return QFontMetricsF(folderFont()).elidedText(m_path, Qt::ElideMiddle, folderFrame().width());
+}
+
+void RestingShell::setZoom(qreal zoom)
+{
+    if (zoom == m_zoom || zoom <= 0)
+        return;
+    m_zoom = zoom;
+    update();
 }
 
 void RestingShell::mousePressEvent(QMouseEvent *event)
@@ -44,18 +69,14 @@ void RestingShell::mousePressEvent(QMouseEvent *event)
         onPress();
 }
 
-void RestingShell::resizeEvent(QResizeEvent *)
+void RestingShell::paintEvent(QPaintEvent *)
 {
-    place();
-}
-
-// The label is cut in the middle, so both the start and the end of a long path stay.
-void RestingShell::place()
-{
-    const int width = std::max(0, this->width() - 32);
-    const int height = m_folder->fontMetrics().height();
-    m_folder->setGeometry(16, qRound((this->height() - height) / 2.0) - 2, width, height);
-    m_folder->setText(m_folder->fontMetrics().elidedText(m_path, Qt::ElideMiddle, width));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(m_zoom, m_zoom);
+    painter.setFont(folderFont());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(folderFrame(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownFolder());
 }
 
 } // namespace corvane

@@ -4,12 +4,11 @@
 
 #include <functional>
 
-class QLabel;
-
 namespace corvane {
 
 // The face of a shell card lowered to a strip: its folder instead of its terminal. A press
-// wakes the card.
+// wakes the card. Its measures are in card points: the card places it at them times its zoom,
+// and it paints scaled by the same zoom.
 class RestingShell : public QWidget {
     Q_OBJECT
 public:
@@ -20,17 +19,18 @@ public:
     // The folder, with the home folder shown as "~".
     void showFolder(const QString &folder);
     const QString &folderText() const { return m_path; }
-    QRect folderFrame() const;
+    // The folder as drawn (cut in the middle when long) and where, in points.
+    QString shownFolder() const;
+    QRectF folderFrame() const;
+    void setZoom(qreal zoom);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void place();
-
-    QLabel *m_folder;
     QString m_path;
+    qreal m_zoom = 1;
 };
 
 } // namespace corvane

@@ -1,78 +1,112 @@
 #include "card/ResumeOverlay.h"
 
+#include "card/CardGeometry.h"
 #include "link/Agent.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
 
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
 namespace {
 
-constexpr int kMaxWidth = 340;
+constexpr qreal kMaxWidth = 340;
+constexpr qreal kSpacing = 10;
+// Keeps the texts off the edges of a narrow card.
+constexpr qreal kMargin = Space::xl;
+constexpr int kDetailLines = 3;
 
-QLabel *whiteLabel(const QFont &font, qreal opacity, QWidget *parent)
+QFont titleFont()
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignHCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, opacity));
-    label->setPalette(palette);
-    label->setMaximumWidth(kMaxWidth);
-    return label;
+    return Painting::font(TextSize::body, QFont::DemiBold);
+}
+
+QFont detailFont()
+{
+    return Painting::font(TextSize::small);
+}
+
+// `text` wrapped to `width`: at most `count` lines, the last cut with an ellipsis when more
+// would follow.
+QStringList wrapped(QString text, const QFont &font, qreal width, int count)
+{
+    text.replace(u'\n', QChar::LineSeparator);
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == count - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QColor white(qreal opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, opacity);
 }
 
 } // namespace
 
 ResumeOverlay::ResumeOverlay(QWidget *parent)
-    : QWidget(parent)
-    , m_title(whiteLabel(Painting::font(13, QFont::DemiBold), 0.9, this))
-    , m_detail(whiteLabel(Painting::font(12), 0.6, this))
-    , m_button(new PillButton(tr("Reiniciar"), PillButton::Kind::primary, false, this))
+    : QWidget(parent), m_button(new PillButton(tr("Reiniciar"), PillButton::Kind::primary, false, this))
 {
-    m_detail->setWordWrap(true);
-    // At most three lines of the cause.
-    m_detail->setMaximumHeight(m_detail->fontMetrics().lineSpacing() * 3);
-    auto *stack = new QVBoxLayout(this);
-    stack->setSpacing(10);
-    stack->addStretch();
-    stack->addWidget(m_title, 0, Qt::AlignHCenter);
-    stack->addWidget(m_detail, 0, Qt::AlignHCenter);
-    stack->addWidget(m_button, 0, Qt::AlignHCenter);
-    stack->addStretch();
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (onResume)
             onResume();
     });
+    place();
 }
 
 void ResumeOverlay::describe(const Agent &agent, const QString &failureCause)
 {
-    m_title->setText(label(agent.status));
-    const QString detail = agent.status == Status::error ? failureCause : agent.detail.value_or(QString());
-    m_detail->setText(detail);
-    m_detail->setVisible(!detail.isEmpty());
+    m_title = label(agent.status);
+    m_detail = agent.status == Status::error ? failureCause : agent.detail.value_or(QString());
+    setAccessibleName(m_title);
+    setAccessibleDescription(m_detail);
+    place();
+    update();
 }
 
-QString ResumeOverlay::title() const
+void ResumeOverlay::setZoom(qreal zoom)
 {
-    return m_title->text();
+    if (zoom == m_zoom || zoom <= 0)
+        return;
+    m_zoom = zoom;
+    m_button->setZoom(zoom);
+    place();
+    update();
 }
 
-QString ResumeOverlay::detail() const
+void ResumeOverlay::resizeEvent(QResizeEvent *)
 {
-    return m_detail->text();
+    place();
 }
 
-bool ResumeOverlay::detailShown() const
+// Title, detail and button stacked 10 points apart, at most 340 wide, centred both ways.
+void ResumeOverlay::place()
 {
-    return !m_detail->isHidden();
+    const QSizeF area = QSizeF(size()) / m_zoom;
+    m_width = std::clamp(area.width() - 2 * kMargin, 0.0, kMaxWidth);
+    m_lines = m_detail.isEmpty() ? QStringList() : wrapped(m_detail, detailFont(), m_width, kDetailLines);
+    const QSizeF button = m_button->sizeHint();
+    const qreal detail = m_lines.isEmpty() ? 0 : kSpacing + m_lines.size() * QFontMetricsF(detailFont()).lineSpacing();
+    const qreal title = QFontMetricsF(titleFont()).height();
+    m_top = (area.height() - (title + detail + kSpacing + button.height())) / 2;
+    const QPointF buttonAt((area.width() - button.width()) / 2, m_top + title + detail + kSpacing);
+    m_button->setGeometry(CardGeometry::zoomed(QRectF(buttonAt, button), m_zoom));
 }
 
 void ResumeOverlay::paintEvent(QPaintEvent *)
@@ -81,6 +115,27 @@ void ResumeOverlay::paintEvent(QPaintEvent *)
     QColor veil = Theme::terminal.resolve(this);
     veil.setAlphaF(0.72);
     painter.fillRect(rect(), veil);
+
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(m_zoom, m_zoom);
+    const qreal left = (width() / m_zoom - m_width) / 2;
+    const QFont title = titleFont();
+    const qreal titleHeight = QFontMetricsF(title).height();
+    painter.setFont(title);
+    painter.setPen(white(0.9));
+    painter.drawText(QRectF(left, m_top, m_width, titleHeight), Qt::AlignCenter | Qt::TextSingleLine,
+                     QFontMetricsF(title).elidedText(m_title, Qt::ElideRight, m_width));
+
+    const QFont detail = detailFont();
+    const qreal lineSpacing = QFontMetricsF(detail).lineSpacing();
+    painter.setFont(detail);
+    painter.setPen(white(0.6));
+    qreal y = m_top + titleHeight + kSpacing;
+    for (const QString &line : std::as_const(m_lines)) {
+        painter.drawText(QRectF(left, y, m_width, lineSpacing), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                         line);
+        y += lineSpacing;
+    }
 }
 
 } // namespace corvane

@@ -76,6 +76,14 @@ QSize PillButton::minimumSizeHint() const
     return sizeHint();
 }
 
+void PillButton::setZoom(qreal zoom)
+{
+    if (zoom == m_zoom || zoom <= 0)
+        return;
+    m_zoom = zoom;
+    update();
+}
+
 void PillButton::focusInEvent(QFocusEvent *event)
 {
     m_keyboardFocus = Painting::byKeyboard(*event);
@@ -99,9 +107,10 @@ void PillButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_zoom, m_zoom);
     m_tracking.paint([&] {
         const bool dark = isDark(this);
-        const QRectF bounds = rect();
+        const QRectF bounds(QPointF(), QSizeF(size()) / m_zoom);
         painter.setOpacity(Painting::enabledOpacity(this));
         if (m_pressed > 0) {
             const qreal scale = 1 - (1 - Motion::pressedScale()) * m_pressed;

@@ -9,7 +9,9 @@ namespace corvane {
 
 // The application's push button: a capsule in one of four kinds, normal
 // (32 pt high, 13 pt label) or small (26 pt, 12 pt). Pressed pills shrink to
-// 97 % unless motion is reduced; disabled ones are drawn at 45 %.
+// 97 % unless motion is reduced; disabled ones are drawn at 45 %. Its measures
+// are in points; the widget's pixels are these times its zoom, so inside a
+// zoomed card the pill scales with the card's painted header.
 class PillButton : public QPushButton {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The owner places the widget at its size hint times `zoom`.
+    void setZoom(qreal zoom);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +47,7 @@ private:
 
     bool m_keyboardFocus = false;
     qreal m_pressed = 0;
+    qreal m_zoom = 1;
     QVariantAnimation m_press;
     PaintTracking m_tracking{this};
 };

@@ -188,6 +188,42 @@ TEST(ResumeOverlayTest, StatusAndWhy)
     EXPECT_EQ(overlay.findChild<QPushButton *>()->text(), QStringLiteral("Reiniciar"));
 }
 
+// The detail wraps within 340 points whatever the zoom, and a long one ends with an ellipsis on
+// its third line; the button is its own size times the zoom, centred.
+TEST(ResumeOverlayTest, DetailWrapsInPointsAtEveryZoom)
+{
+    Agent agent;
+    agent.status = Status::exited;
+    agent.detail = QStringLiteral("El proceso terminó con código 1. ").repeated(6);
+    QStringList atOne;
+    for (const qreal zoom : {1.0, 0.6, 1.5}) {
+        ResumeOverlay overlay;
+        overlay.setZoom(zoom);
+        overlay.resize((QSizeF(600, 400) * zoom).toSize());
+        overlay.describe(agent, QString());
+        const QStringList lines = overlay.detailLines();
+        ASSERT_EQ(lines.size(), 3) << zoom;
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…"))) << lines.last().toStdString();
+        if (atOne.isEmpty())
+            atOne = lines;
+        EXPECT_EQ(lines, atOne) << zoom;
+        const QRect button = overlay.findChild<QPushButton *>()->geometry();
+        const QSize hint = overlay.findChild<QPushButton *>()->sizeHint();
+        // Placed on whole pixels, rounded outwards.
+        EXPECT_NEAR(button.width(), hint.width() * zoom, 2) << zoom;
+        EXPECT_NEAR(button.height(), hint.height() * zoom, 2) << zoom;
+        EXPECT_NEAR(button.center().x(), overlay.width() / 2.0, 1) << zoom;
+    }
+    // Hard line breaks in the runner's text never reach the painting as such.
+    agent.detail = QStringLiteral("uno\ndos");
+    ResumeOverlay overlay;
+    overlay.resize(600, 400);
+    overlay.describe(agent, QString());
+    EXPECT_EQ(overlay.detailLines(), QStringList({QStringLiteral("uno"), QStringLiteral("dos")}));
+}
+
+// Measures in points at any zoom: the title bar's parts keep their places and sizes, and the
+// terminal its grid.
 TEST(ShellDrawerTest, Layout)
 {
     ShellDrawer drawer(QStringLiteral("~/code/corvane"));
@@ -197,7 +233,8 @@ TEST(ShellDrawerTest, Layout)
     EXPECT_EQ(drawer.closeButton()->toolTip(), QStringLiteral("Cerrar la terminal (Ctrl+J)"));
     struct Row {
         QSize size;
-        QRect title, close, terminal;
+        QRectF title;
+        QRect close, terminal;
     };
     const Row rows[] = {
         {{600, 200}, {32, 6, 520, 16}, {568, 3, 22, 22}, {10, 28, 588, 166}},
@@ -205,9 +242,23 @@ TEST(ShellDrawerTest, Layout)
     };
     for (const Row &row : rows) {
         drawer.resize(row.size);
-        EXPECT_EQ(drawer.title()->geometry(), row.title);
+        EXPECT_EQ(drawer.titleFrame(), row.title);
         EXPECT_EQ(drawer.closeButton()->geometry(), row.close);
         EXPECT_EQ(drawer.terminal()->geometry(), row.terminal);
+    }
+    drawer.resize(600, 200);
+    drawer.terminal()->flush();
+    const int columns = drawer.terminal()->columns();
+    const int rowsAtOne = drawer.terminal()->rows();
+    for (const qreal zoom : {0.5, 1.5}) {
+        drawer.place(QRect(QPoint(), (QSizeF(600, 200) * zoom).toSize()), zoom);
+        drawer.terminal()->flush();
+        EXPECT_EQ(drawer.titleFrame(), QRectF(32, 6, 520, 16)) << zoom;
+        const QRect close = drawer.closeButton()->geometry();
+        EXPECT_NEAR(close.x(), 568 * zoom, 1) << zoom;
+        EXPECT_NEAR(close.width(), 22 * zoom, 1) << zoom;
+        EXPECT_EQ(drawer.terminal()->columns(), columns) << zoom;
+        EXPECT_EQ(drawer.terminal()->rows(), rowsAtOne) << zoom;
     }
     // Without a handler the close button does nothing.
     drawer.closeButton()->click();
@@ -219,7 +270,7 @@ TEST(ShellDrawerTest, LongFolderShowsItsEnd)
     ShellDrawer drawer(folder);
     drawer.resize(300, 200);
     drawer.show();
-    const QString shown = drawer.title()->text();
+    const QString shown = drawer.shownTitle();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("/proyecto-final"))) << shown.toStdString();
     EXPECT_FALSE(shown.startsWith(QStringLiteral("~/")));
 }

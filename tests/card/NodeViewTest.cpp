@@ -3,14 +3,19 @@
 
 #include "../store/StoreFixture.h"
 
+#include "card/CardActions.h"
 #include "card/CardHalo.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
+#include "card/RestingShell.h"
+#include "card/ResumeOverlay.h"
+#include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
 #include "ui/GhostButton.h"
+#include "ui/PillButton.h"
 #include "ui/PillSwitch.h"
 #include "ui/Theme.h"
 
@@ -218,8 +223,9 @@ TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
 }
 
 // The bounds of the ink (text, symbols) in a picture of a control on a dark card: the pixels
-// lighter than halfway between the picture's darkest and lightest.
-QRectF inkBounds(const QImage &picture)
+// lighter than `share` of the way from the picture's darkest to its lightest. Dim small text
+// (a detail line at 60 %) needs a share below half to count at every zoom.
+QRectF inkBounds(const QImage &picture, float share = 0.5f)
 {
     float darkest = 1;
     float lightest = 0;
@@ -232,7 +238,7 @@ QRectF inkBounds(const QImage &picture)
     QRect bounds;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixelColor(x, y).lightnessF() > (darkest + lightest) / 2)
+            if (picture.pixelColor(x, y).lightnessF() > darkest + (lightest - darkest) * share)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
@@ -276,6 +282,184 @@ TEST_F(NodeViewTest, ControlsDrawAtTheCardsZoomWhereverItShowsThem)
             EXPECT_NEAR(found[i].height(), want.height(), give) << what << " at " << zoom;
             EXPECT_NEAR(found[i].center().x(), want.center().x(), give) << what << " at " << zoom;
             EXPECT_NEAR(found[i].center().y(), want.center().y(), give) << what << " at " << zoom;
+        }
+    }
+}
+
+// Three cards whose body shows an overlay: a stopped agent's restart panel, a resting shell's
+// folder, and a working agent's open shell drawer.
+class NodeOverlayTest : public NodeViewTest {
+protected:
+    NodeView *stopped = nullptr;
+    NodeView *resting = nullptr;
+    NodeView *drawn = nullptr;
+
+    static constexpr QPointF kOrigin{29960, 29960};
+
+    void build(Board &board)
+    {
+        Agent halted = cardAgent(QStringLiteral("detenido"), Agent::Kind::cli, Status::stopped);
+        halted.detail = QStringLiteral("El proceso terminó con código 1 después de compilar el proyecto entero.");
+        stopped = card(halted, &board);
+        update(stopped, halted, true);
+
+        Agent shell = cardAgent(QStringLiteral("terminal"), Agent::Kind::shell, Status::running, {360, 80});
+        shell.x = 760;
+        shell.cwd = QDir::homePath() + QStringLiteral("/src/pagos/servicio-de-facturas");
+        resting = card(shell, &board);
+        update(resting, shell, true);
+
+        Agent working = cardAgent(QStringLiteral("con-terminal"), Agent::Kind::cli, Status::working);
+        working.y = 500;
+        working.cwd = QDir::homePath() + QStringLiteral("/src/pagos");
+        drawn = card(working, &board);
+        update(drawn, working, true);
+        drawn->actions()->toggleShell();
+        drawn->actions()->drawer()->terminal()->feed("$ git status\r\nEn la rama main\r\n$ ");
+        board.show();
+    }
+
+    void placeAll(Board &board, double zoom)
+    {
+        for (NodeView *view : {stopped, resting, drawn})
+            board.place(view, kOrigin, zoom);
+        QApplication::processEvents();
+        drawn->actions()->drawer()->terminal()->flush();
+    }
+
+    ResumeOverlay *overlay() const { return stopped->findChild<ResumeOverlay *>(); }
+    RestingShell *rest() const { return resting->findChild<RestingShell *>(); }
+    ShellDrawer *drawer() const { return drawn->actions()->drawer(); }
+    // The drawer's title bar, in its card's pixels.
+    QRect titleBar() const
+    {
+        const QRect frame = drawer()->geometry();
+        return {frame.topLeft(), QSize(frame.width(), qRound(ShellDrawer::kTitleHeight * drawn->zoom()))};
+    }
+};
+
+// Like the header, the body's overlays measure in card points: their texts, symbols and buttons
+// scale with the card, so none is cut short in its place below zoom 1 nor left small above it.
+TEST_F(NodeOverlayTest, OverlaysDrawAtTheCardsZoom)
+{
+    Board board(true);
+    board.resize(1800, 1500);
+    build(board);
+    struct Part {
+        const char *name;
+        NodeView *view;
+        std::function<QRect()> area;
+    };
+    const Part parts[] = {
+        {"resume overlay", stopped, [&] { return overlay()->geometry(); }},
+        // Inside the card's border, which runs along the resting shell's sides and bottom.
+        {"resting shell", resting,
+         [&] {
+             const int inset = qRound(8 * resting->zoom());
+             return rest()->geometry().adjusted(inset, inset, -inset, -inset);
+         }},
+        {"shell drawer's title bar", drawn, [&] { return titleBar(); }},
+    };
+    const auto inks = [&](double zoom) {
+        placeAll(board, zoom);
+        QList<QRectF> found;
+        for (const Part &part : parts) {
+            const QRect area = part.area();
+            EXPECT_FALSE(area.isEmpty()) << part.name << " at " << zoom;
+            found.append(inkBounds(part.view->grab(area).toImage(), 0.25f));
+        }
+        return found;
+    };
+    const QList<QRectF> atOne = inks(1);
+    // The drawer's shell keeps its grid as the card's own terminal does (to a row or column that
+    // whole pixels may add), and never passes through another size on the way: each would reach
+    // the shell as a resize.
+    CorvaneTerminal *shell = drawer()->terminal();
+    const QSize grid(shell->columns(), shell->rows());
+    int resizes = 0;
+    QObject::connect(shell, &CorvaneTerminal::sizeChanged, [&] { ++resizes; });
+    constexpr double give = 2.5;
+    for (const double zoom : {0.6, 1.5}) {
+        const QList<QRectF> found = inks(zoom);
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            const QRectF want(atOne[i].topLeft() * zoom, atOne[i].size() * zoom);
+            EXPECT_NEAR(found[i].width(), want.width(), give) << parts[i].name << " at " << zoom;
+            EXPECT_NEAR(found[i].height(), want.height(), give) << parts[i].name << " at " << zoom;
+            EXPECT_NEAR(found[i].center().x(), want.center().x(), give) << parts[i].name << " at " << zoom;
+            EXPECT_NEAR(found[i].center().y(), want.center().y(), give) << parts[i].name << " at " << zoom;
+        }
+        EXPECT_LE(resizes, 1) << zoom;
+        EXPECT_LE(std::abs(shell->columns() - grid.width()), 1) << zoom;
+        EXPECT_LE(std::abs(shell->rows() - grid.height()), 1) << zoom;
+        resizes = 0;
+    }
+}
+
+// At a small zoom each overlay's control takes the press where it is drawn.
+TEST_F(NodeOverlayTest, OverlayControlsAnswerWhereTheyAreDrawnAtASmallZoom)
+{
+    constexpr double zoom = 0.6;
+    Board board(true);
+    board.resize(1200, 1000);
+    build(board);
+    placeAll(board, zoom);
+    // The middle of the pixels of a part's picture that `inked` picks, in the card's pixels.
+    const auto middleOf = [](NodeView *view, const QRect &area, const std::function<bool(QColor)> &inked) {
+        const QImage picture = view->grab(area).toImage();
+        QRect found;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (inked(picture.pixelColor(x, y)))
+                    found |= QRect(x, y, 1, 1);
+        return area.topLeft() + found.center();
+    };
+    const auto press = [](NodeView *view, QPoint at) {
+        QWidget *hit = view->childAt(at);
+        EXPECT_NE(hit, nullptr);
+        if (hit)
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(view, at));
+        return hit;
+    };
+
+    // The restart pill is the overlay's only coloured ink.
+    int resumed = 0;
+    overlay()->onResume = [&] { ++resumed; };
+    const QPoint pill = middleOf(stopped, overlay()->geometry(), [](QColor c) { return c.hsvSaturationF() > 0.4; });
+    EXPECT_EQ(press(stopped, pill), stopped->findChild<PillButton *>());
+    EXPECT_EQ(resumed, 1);
+
+    int woken = 0;
+    rest()->onPress = [&] { ++woken; };
+    const QPoint folder = middleOf(resting, rest()->geometry(), [](QColor c) { return c.lightnessF() > 0.3; });
+    EXPECT_EQ(press(resting, folder), rest());
+    EXPECT_EQ(woken, 1);
+
+    // The close mark at the right end of the drawer's title bar.
+    const QRect bar = titleBar();
+    const QRect end(bar.right() - qRound(40 * zoom), bar.top(), qRound(40 * zoom), bar.height());
+    const QPoint mark = middleOf(drawn, end, [](QColor c) { return c.lightnessF() > 0.3; });
+    EXPECT_EQ(press(drawn, mark), drawer()->closeButton());
+    EXPECT_FALSE(drawn->actions()->shellOpen());
+    EXPECT_TRUE(drawer()->isHidden());
+}
+
+// Pictures of the three overlays from far to the board's closest (1.5), in both appearances, for
+// a person to check.
+TEST_F(NodeOverlayTest, Pictures)
+{
+    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/card-zoom");
+    QDir().mkpath(folder);
+    for (const bool dark : {false, true}) {
+        defaults.setString(QStringLiteral("tileLook"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        for (const double zoom : {0.5, 1.0, 1.5}) {
+            Board board(dark);
+            board.resize(int(1200 * zoom), int(1040 * zoom));
+            build(board);
+            placeAll(board, zoom);
+            const QString name = QStringLiteral("%1/overlays-%2-%3.png")
+                                     .arg(folder, QString::number(zoom),
+                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            EXPECT_TRUE(board.grab().save(name)) << name.toStdString();
         }
     }
 }
