@@ -16,9 +16,10 @@ public:
     FittedScroll(qreal maxHeight, QWidget *content, QWidget *parent = nullptr);
 
     qreal maxHeight() const { return m_maxHeight; }
-    // The width the area will be shown at, when its owner knows it: until the area is laid
-    // out, its content is measured at that width rather than at a placeholder's, so that it
-    // is first shown at its settled height.
+    // The width the area will be shown at, when its owner knows it: the width it asks for,
+    // whatever its content's own hint (a wrapped paragraph's is wide), and until the area is
+    // laid out the width its content is measured at rather than a placeholder's, so that it
+    // is first shown at its settled size.
     void setShownWidth(int width);
     // The content's last measured height; none until it has been laid out.
     std::optional<int> measuredHeight() const { return m_height; }
