@@ -4,6 +4,7 @@
 #include "card/PageBridge.h"
 #include "card/PageFiles.h"
 #include "card/VisualPrefs.h"
+#include "link/PageLanguage.h"
 #include "platform/Defaults.h"
 #include "platform/Dictation.h"
 #include "platform/PocketRecognizer.h"
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -247,7 +247,7 @@ void ConversationFace::load()
     if (m_closed)
         return;
     m_sentPrefs = prefs();
-    const QString language = VisualPrefs::language(QLocale::system().uiLanguages());
+    const QString language = pageLanguage();
     const QUrl address = PageAddress::login(m_endpoint, m_agentID, language, m_sentPrefs);
     if (address.isValid())
         m_view->load(address);
@@ -417,8 +417,7 @@ platform::Dictation &ConversationFace::dictation()
         std::unique_ptr<platform::Recognizer> recognizer = m_recognizer
             ? m_recognizer()
             : std::make_unique<platform::PocketRecognizer>();
-        m_dictation = std::make_unique<platform::Dictation>(
-            std::move(recognizer), [] { return VisualPrefs::language(QLocale::system().uiLanguages()); });
+        m_dictation = std::make_unique<platform::Dictation>(std::move(recognizer), [] { return pageLanguage(); });
         m_dictation->onUpdate = [this](const QVariantMap &event) {
             if (event.contains(QStringLiteral("listening")))
                 showListening(event.value(QStringLiteral("listening")).toBool());

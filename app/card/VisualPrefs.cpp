@@ -41,10 +41,4 @@ QMap<QString, QString> forPage(const platform::Defaults &defaults, const QString
     return prefs;
 }
 
-QString language(const QStringList &preferred)
-{
-    return !preferred.isEmpty() && preferred.first().startsWith(QLatin1String("en")) ? QStringLiteral("en")
-                                                                                     : QStringLiteral("es");
-}
-
 } // namespace corvane::VisualPrefs

@@ -2,14 +2,13 @@
 
 #include <QMap>
 #include <QString>
-#include <QStringList>
 
 namespace corvane::platform {
 class Defaults;
 }
 
 // The display preferences the runner's conversation page reads, gathered from the settings at
-// each call, and the page's language.
+// each call.
 namespace corvane::VisualPrefs {
 
 // Ten entries, every value a text: "detail", "density", "send", "dictationLang",
@@ -21,8 +20,5 @@ QMap<QString, QString> current(const platform::Defaults &defaults);
 // detail in place of the general one when it has one.
 QMap<QString, QString> forPage(const platform::Defaults &defaults, const QString &agentID, const QString &look,
                                bool local);
-
-// "en" when the first preferred language is English, else "es" (also with none).
-QString language(const QStringList &preferred);
 
 } // namespace corvane::VisualPrefs

@@ -121,11 +121,12 @@ std::optional<QUrl> address(const std::optional<QString> &text)
     return url;
 }
 
-// A scroll area as tall as its content, up to what the panel leaves it: wrapped Markdown
-// measured at the width it has, the inbox card by its own hint.
-class FittedScroll : public QScrollArea {
+// A scroll area that asks to be as tall as its content, and leaves the limit to the panel,
+// which lays its card out at full height first: wrapped Markdown measured at the width it
+// has, the inbox card by its own hint.
+class ContentHintScroll : public QScrollArea {
 public:
-    FittedScroll(bool byWidth, QWidget *parent) : QScrollArea(parent), m_byWidth(byWidth) {}
+    ContentHintScroll(bool byWidth, QWidget *parent) : QScrollArea(parent), m_byWidth(byWidth) {}
     QSize sizeHint() const override
     {
         const QWidget *content = widget();
@@ -206,7 +207,7 @@ void PeekPanel::rebuild()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const bool waiting = m_agent.status == Status::needsYou;
-    auto *scroll = new FittedScroll(!waiting, m_upperContent);
+    auto *scroll = new ContentHintScroll(!waiting, m_upperContent);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (waiting) {

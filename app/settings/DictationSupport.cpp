@@ -1,5 +1,6 @@
 #include "settings/DictationSupport.h"
 
+#include "link/PageLanguage.h"
 #include "platform/Defaults.h"
 #include "platform/Dictation.h"
 #include "platform/PocketRecognizer.h"
@@ -13,8 +14,7 @@ namespace corvane {
 
 QString dictationLocale(const QString &language, const QStringList &uiLanguages)
 {
-    const bool english = !uiLanguages.isEmpty() && uiLanguages.first().startsWith(QLatin1String("en"));
-    return platform::Dictation::chooseLocale(language, english ? QStringLiteral("en") : QStringLiteral("es"));
+    return platform::Dictation::chooseLocale(language, pageLanguage(uiLanguages));
 }
 
 SpeechSupport deviceSpeechSupport()

@@ -1,6 +1,7 @@
 #include "shell/ActivityView.h"
 
 #include "card/ConversationFace.h"
+#include "link/PageLanguage.h"
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/Look.h"
@@ -9,7 +10,6 @@
 #include "ui/ToneLabel.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QNetworkRequest>
 #include <QStackedLayout>
 #include <QUrlQuery>
@@ -55,12 +55,6 @@ QWebEngineProfile &ActivityView::profile()
 {
     // The cards' pages and this one share one off-the-record profile: one login for the runner.
     return ConversationFace::profile();
-}
-
-QString ActivityView::language()
-{
-    const QStringList languages = QLocale::system().uiLanguages();
-    return !languages.isEmpty() && languages.first().startsWith(u"en") ? QStringLiteral("en") : QStringLiteral("es");
 }
 
 QUrl ActivityView::url(const Endpoint &endpoint, const QString &look, const QString &lang)
@@ -174,7 +168,7 @@ void ActivityView::load()
         return;
     m_loadedLook = current;
     m_loadedAttempt = m_attempt;
-    m_web->load(url(*endpoint, current, language()));
+    m_web->load(url(*endpoint, current, pageLanguage()));
     m_timeout.start(loadTimeout);
 }
 

@@ -36,8 +36,6 @@ public:
     // The address to load: the runner's "login" path with its token and the
     // activity page to show next (in `look` and `lang`) as query values.
     static QUrl url(const Endpoint &endpoint, const QString &look, const QString &lang);
-    // "en" when the first preferred interface language is English, else "es".
-    static QString language();
 
     // What one load report does to the page's problem.
     struct Outcome {

@@ -105,7 +105,7 @@ void AccountRow::paintEvent(QPaintEvent *)
     qreal right = width() - 8;
     const auto writeLeft = [&](const QString &text, const QFont &font, const QColor &color) {
         const qreal w = QFontMetricsF(font).horizontalAdvance(text);
-        SidebarPaint::text(painter, text, font, color, right - w, cy, w + 1);
+        Painting::text(painter, text, font, color, right - w, cy, w + 1);
         right -= w + 5;
     };
     switch (status.kind) {

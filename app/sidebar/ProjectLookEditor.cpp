@@ -7,6 +7,7 @@
 #include "sidebar/Popover.h"
 #include "sidebar/SidebarPaint.h"
 #include "store/Store.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/QuietButton.h"
@@ -132,7 +133,7 @@ void ProjectLookEditor::refresh()
         return;
     if (m_badge)
         m_badge->setProject(*found);
-    m_titleButton->setText(SidebarPaint::menuText(found->name) + QStringLiteral("  ✎"));
+    m_titleButton->setText(Labels::menuText(found->name) + QStringLiteral("  ✎"));
     m_name->setPlaceholderText(LookChoices::folderName(*found));
     const QFontMetrics metrics(m_subtitle->font());
     m_subtitle->setText(m_naming ? QStringLiteral("Solo cambia en Corvane, no en la carpeta.")

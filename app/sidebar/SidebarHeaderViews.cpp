@@ -4,6 +4,7 @@
 #include "sidebar/SidebarPaint.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/SettingsButton.h"
 #include "ui/Theme.h"
@@ -59,13 +60,13 @@ protected:
         const QColor secondary = SidebarPaint::secondary(this);
         SidebarPaint::icon(painter, QStringLiteral("magnifyingglass"), 12, secondary,
                            QRectF(box.left() + 14, box.top(), 14, box.height()));
-        SidebarPaint::text(painter, QStringLiteral("Buscar"), Painting::font(13), secondary, box.left() + 35,
-                           box.center().y(), box.width() - 90);
+        Painting::text(painter, QStringLiteral("Buscar"), Painting::font(13), secondary, box.left() + 35,
+                       box.center().y(), box.width() - 90);
         const QFont keys = Painting::font(11, QFont::Medium);
         const QString shortcut = QStringLiteral("Ctrl K");
         const qreal w = QFontMetricsF(keys).horizontalAdvance(shortcut);
-        SidebarPaint::text(painter, shortcut, keys, SidebarPaint::tertiary(this), box.right() - 14 - w,
-                           box.center().y(), w + 1);
+        Painting::text(painter, shortcut, keys, SidebarPaint::tertiary(this), box.right() - 14 - w, box.center().y(),
+                       w + 1);
     }
 
 private:
@@ -101,7 +102,7 @@ QMenu *ConnectionPicker::menu()
     auto *list = new QMenu(this);
     list->addAction(QStringLiteral("Este equipo"), this, [this] { m_store.use(std::nullopt); });
     for (const Server &server : m_store.servers.peek())
-        list->addAction(SidebarPaint::menuText(server.name), this, [this, id = server.id] { m_store.use(id); });
+        list->addAction(Labels::menuText(server.name), this, [this, id = server.id] { m_store.use(id); });
     list->addSeparator();
     list->addAction(QStringLiteral("Administrar servidores…"), this, [] { SettingsButton::open(std::nullopt); });
     return list;
@@ -132,16 +133,16 @@ void ConnectionPicker::paintEvent(QPaintEvent *)
         const qreal textWidth = card.right() - 6 - 10 - 4 - x;
         // The name follows the chosen server.
         m_store.serverID.get();
-        SidebarPaint::text(painter, m_store.connectionName(), Painting::font(13, QFont::DemiBold),
-                           SidebarPaint::primary(this), x, card.center().y() - 8, textWidth);
+        Painting::text(painter, m_store.connectionName(), Painting::font(13, QFont::DemiBold),
+                       SidebarPaint::primary(this), x, card.center().y() - 8, textWidth);
         const bool ready = m_store.phase.get().kind() == Phase::Kind::ready;
         QColor dot = SidebarPaint::secondary(this);
         dot.setAlphaF(0.6);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ready ? Theme::ready.resolve(this) : dot);
         painter.drawEllipse(QPointF(x + 3, card.center().y() + 8), 3, 3);
-        SidebarPaint::text(painter, stateText(), Painting::font(11), SidebarPaint::secondary(this), x + 11,
-                           card.center().y() + 8, textWidth - 11);
+        Painting::text(painter, stateText(), Painting::font(11), SidebarPaint::secondary(this), x + 11,
+                       card.center().y() + 8, textWidth - 11);
         SidebarPaint::icon(painter, QStringLiteral("chevron.up.chevron.down"), 10, SidebarPaint::tertiary(this),
                            QRectF(card.right() - 6 - 12, card.top(), 12, card.height()));
     });

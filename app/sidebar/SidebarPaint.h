@@ -3,8 +3,6 @@
 #include "link/Project.h"
 #include "link/Status.h"
 #include "sidebar/RepoText.h"
-#include "ui/Labels.h"
-#include "ui/Painting.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,7 +21,6 @@ namespace SidebarPaint {
 // Names come from the runner and are shown as they are: a tooltip never reads them as
 // markup, and a menu never takes their "&" for a shortcut mark.
 QString plainTip(const QString &text);
-using Labels::menuText;
 
 // The three text tones over the sidebar's background.
 QColor primary(const QWidget *widget);
@@ -43,9 +40,6 @@ void rowBackground(QPainter &painter, const QRectF &rect, bool selected, qreal h
 QRectF count(QPainter &painter, qreal right, qreal centreY, int value, const QWidget *widget);
 // The width the count lozenge takes.
 qreal countWidth(int value);
-
-// Names come from the runner: lines are drawn as they are, never read as markup.
-using Painting::text;
 
 // An icon of our set, `size` high, centred in `box`.
 void icon(QPainter &painter, const QString &symbol, qreal size, const QColor &color, const QRectF &box);

@@ -318,17 +318,17 @@ void TreeView::paintPage(QPainter &painter, const TreeRow &row, const QRectF &re
             right = SidebarPaint::count(painter, right, cy, routines, w).left() - 6;
     }
     const bool strong = page == Page::inbox && waiting > 0;
-    SidebarPaint::text(painter, SidebarText::navigation(*row.nav).title,
-                       Painting::font(13, strong ? QFont::DemiBold : QFont::Normal),
-                       strong ? Theme::lucero.resolve(w) : SidebarPaint::primary(w), x, cy, right - 4 - x);
+    Painting::text(painter, SidebarText::navigation(*row.nav).title,
+                   Painting::font(13, strong ? QFont::DemiBold : QFont::Normal),
+                   strong ? Theme::lucero.resolve(w) : SidebarPaint::primary(w), x, cy, right - 4 - x);
 }
 
 void TreeView::paintHeader(QPainter &painter, int index, const QRectF &rect)
 {
     const QWidget *w = viewport();
     const QRectF line = rect.adjusted(labelPad, 14, -4, -3);
-    SidebarPaint::text(painter, SidebarText::projects, Painting::font(12, QFont::DemiBold), SidebarPaint::secondary(w),
-                       line.left(), line.center().y(), line.width() - 80);
+    Painting::text(painter, SidebarText::projects, Painting::font(12, QFont::DemiBold), SidebarPaint::secondary(w),
+                   line.left(), line.center().y(), line.width() - 80);
     qreal right = line.right();
     QList<Hit> &hits = m_hits[index];
     const auto button = [&](const QString &symbol, Spot spot, bool enabled) {
@@ -388,8 +388,8 @@ void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, co
         hits.append({chip, Spot::chip});
         right = chip.left() - gap;
     }
-    const qreal nameWidth = SidebarPaint::text(painter, project->name, Painting::font(13, QFont::DemiBold),
-                                               SidebarPaint::primary(w), x, cy, right - 4 - x);
+    const qreal nameWidth = Painting::text(painter, project->name, Painting::font(13, QFont::DemiBold),
+                                           SidebarPaint::primary(w), x, cy, right - 4 - x);
     if (m_tree.arrangement().pinned().contains(project->id))
         SidebarPaint::icon(painter, QStringLiteral("pin.fill"), 10, SidebarPaint::tertiary(w),
                            QRectF(x + nameWidth + 4, rect.top(), 12, rect.height()));
@@ -439,8 +439,8 @@ void TreeView::paintFolder(QPainter &painter, int index, const TreeRow &row, con
         painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
         right -= 6 + gap;
     }
-    SidebarPaint::text(painter, Folder::title(folder->name), Painting::font(13), SidebarPaint::secondary(w), x, cy,
-                       right - 4 - x, Qt::ElideMiddle);
+    Painting::text(painter, Folder::title(folder->name), Painting::font(13), SidebarPaint::secondary(w), x, cy,
+                   right - 4 - x, Qt::ElideMiddle);
 }
 
 void TreeView::paintAgent(QPainter &painter, const TreeRow &row, const QRectF &rect)
@@ -474,7 +474,7 @@ void TreeView::paintAgent(QPainter &painter, const TreeRow &row, const QRectF &r
             color = Theme::lucero.resolve(w);
         else if (state.kind == AgentLine::State::Kind::fresh)
             color = Theme::fresh.resolve(w);
-        SidebarPaint::text(painter, state.text, font, color, right - width, firstY, width + 1);
+        Painting::text(painter, state.text, font, color, right - width, firstY, width + 1);
         right -= width;
         if (state.kind == AgentLine::State::Kind::fresh) {
             painter.setPen(Qt::NoPen);
@@ -488,14 +488,14 @@ void TreeView::paintAgent(QPainter &painter, const TreeRow &row, const QRectF &r
         const RepoText::ChipPart mark = RepoText::pullMark(*agent->pullRequest);
         const QFont font = Painting::font(11, QFont::Medium);
         const qreal width = QFontMetricsF(font).horizontalAdvance(mark.text);
-        SidebarPaint::text(painter, mark.text, font,
-                           mark.tone == RepoText::ChipPart::Tone::danger ? Theme::danger.resolve(w)
-                                                                         : SidebarPaint::tertiary(w),
-                           right - width, firstY, width + 1);
+        Painting::text(painter, mark.text, font,
+                       mark.tone == RepoText::ChipPart::Tone::danger ? Theme::danger.resolve(w)
+                                                                     : SidebarPaint::tertiary(w),
+                       right - width, firstY, width + 1);
         right -= width + 6;
     }
-    const qreal nameWidth = SidebarPaint::text(painter, agent->shownName(), Painting::font(13, QFont::Medium),
-                                               SidebarPaint::primary(w), x, firstY, right - 4 - x);
+    const qreal nameWidth = Painting::text(painter, agent->shownName(), Painting::font(13, QFont::Medium),
+                                           SidebarPaint::primary(w), x, firstY, right - 4 - x);
     if (agent->role && !agent->role->isEmpty()) {
         const QFont font = Painting::font(11, QFont::Medium);
         const qreal roleX = x + nameWidth + 6;
@@ -505,12 +505,12 @@ void TreeView::paintAgent(QPainter &painter, const TreeRow &row, const QRectF &r
             QColor fill = SidebarPaint::primary(w);
             fill.setAlphaF(0.07);
             painter.fillPath(Painting::capsule(capsule), fill);
-            SidebarPaint::text(painter, *agent->role, font, SidebarPaint::secondary(w), roleX + 5, firstY, width - 10);
+            Painting::text(painter, *agent->role, font, SidebarPaint::secondary(w), roleX + 5, firstY, width - 10);
         }
     }
     if (preview)
-        SidebarPaint::text(painter, *preview, Painting::font(12), SidebarPaint::secondary(w), x, firstY + 16,
-                           rect.right() - labelPad - x);
+        Painting::text(painter, *preview, Painting::font(12), SidebarPaint::secondary(w), x, firstY + 16,
+                       rect.right() - labelPad - x);
 }
 
 void TreeView::paintMore(QPainter &painter, const TreeRow &row, const QRectF &rect)
@@ -524,8 +524,8 @@ void TreeView::paintMore(QPainter &painter, const TreeRow &row, const QRectF &re
     const QString text = row.showingAll ? QStringLiteral("Ocultar las carpetas sin agentes")
         : row.hiddenFolders == 1        ? QStringLiteral("1 carpeta sin agentes")
                                         : QStringLiteral("%1 carpetas sin agentes").arg(row.hiddenFolders);
-    SidebarPaint::text(painter, text, Painting::font(12), SidebarPaint::tertiary(w), x, rect.center().y(),
-                       rect.right() - labelPad - x);
+    Painting::text(painter, text, Painting::font(12), SidebarPaint::tertiary(w), x, rect.center().y(),
+                   rect.right() - labelPad - x);
 }
 
 // ---- Input ----

@@ -36,7 +36,7 @@ void FittedScroll::measure()
     QWidget *content = widget();
     if (!content)
         return;
-    const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+    const int width = m_laidOut ? viewport()->width() : m_shownWidth.value_or(content->sizeHint().width());
     const int hint = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     const int height = std::max(hint, content->minimumHeight());
     // A height of 0 is a content not laid out yet, not a real measure.
@@ -52,9 +52,15 @@ void FittedScroll::measure()
         layout->setGeometry(content->rect());
 }
 
+void FittedScroll::setShownWidth(int width)
+{
+    m_shownWidth = width;
+    measure();
+}
+
 QSize FittedScroll::sizeHint() const
 {
-    const int width = widget() ? widget()->sizeHint().width() : 0;
+    const int width = m_shownWidth.value_or(widget() ? widget()->sizeHint().width() : 0);
     return QSize(width, int(m_height ? std::min<qreal>(*m_height, m_maxHeight) : m_maxHeight));
 }
 
@@ -73,6 +79,7 @@ bool FittedScroll::eventFilter(QObject *watched, QEvent *event)
 void FittedScroll::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
+    m_laidOut = true;
     measure();
 }
 
@@ -111,6 +118,8 @@ SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
             const QScreen *screen = QGuiApplication::primaryScreen();
             const auto visible = screen ? std::optional<qreal>(screen->availableGeometry().height()) : std::nullopt;
             m_scroll = new FittedScroll(bodyLimit(visible), padded, this);
+            // The body spans the sheet's fixed width.
+            m_scroll->setShownWidth(parts.width);
             stack->addWidget(m_scroll);
             // The sheet is exactly as tall as its rows; the body scrolls past its limit.
             stack->setSizeConstraint(QLayout::SetFixedSize);

@@ -16,6 +16,11 @@ public:
     FittedScroll(qreal maxHeight, QWidget *content, QWidget *parent = nullptr);
 
     qreal maxHeight() const { return m_maxHeight; }
+    // The width the area will be shown at, when its owner knows it: the width it asks for,
+    // whatever its content's own hint (a wrapped paragraph's is wide), and until the area is
+    // laid out the width its content is measured at rather than a placeholder's, so that it
+    // is first shown at its settled size.
+    void setShownWidth(int width);
     // The content's last measured height; none until it has been laid out.
     std::optional<int> measuredHeight() const { return m_height; }
 
@@ -31,6 +36,9 @@ private:
 
     qreal m_maxHeight;
     std::optional<int> m_height;
+    std::optional<int> m_shownWidth;
+    // Set by the first resize: the viewport's width is then the real one.
+    bool m_laidOut = false;
 };
 
 // The common frame of simple sheets: a title row, a body, and a bottom row

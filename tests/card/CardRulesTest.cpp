@@ -355,8 +355,4 @@ TEST(VisualPrefs, DefaultsAndStoredValues)
     EXPECT_EQ(VisualPrefs::current(defaults).value("closeGroups"), QStringLiteral("no"));
     defaults.setString(QStringLiteral("sendKey"), QStringLiteral("cmdEnter"));
     EXPECT_EQ(VisualPrefs::current(defaults).value("send"), QStringLiteral("cmdEnter"));
-
-    EXPECT_EQ(VisualPrefs::language({QStringLiteral("en-GB"), QStringLiteral("es")}), QStringLiteral("en"));
-    EXPECT_EQ(VisualPrefs::language({QStringLiteral("fr-FR")}), QStringLiteral("es"));
-    EXPECT_EQ(VisualPrefs::language({}), QStringLiteral("es"));
 }

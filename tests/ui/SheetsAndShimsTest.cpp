@@ -97,6 +97,30 @@ TEST(SheetScaffoldLayout, KeepsTitleAndButtonsAroundTheBody)
     }
 }
 
+TEST(SheetScaffoldLayout, OpensAtItsSettledSize)
+{
+    // A wrapped paragraph is far taller at a placeholder's width than at the sheet's, and its
+    // own hint is wider than the sheet: measured before the body has its width, the sheet would
+    // be mapped tall (and wide) and shrink a frame later.
+    const QString words = QStringLiteral("Una frase que se repite para llenar varias líneas del cuerpo. ").repeated(8);
+    for (const int width : {380, 520}) {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *paragraph = new ToneLabel(words, 13);
+        paragraph->setWordWrap(true);
+        column->addWidget(paragraph);
+        column->addWidget(block(40));
+        SheetScaffold sheet({.title = QStringLiteral("Título"), .width = width, .content = body});
+        sheet.show();
+        const int mapped = sheet.height();
+        drain();
+        EXPECT_EQ(mapped, sheet.height()) << width;
+        EXPECT_EQ(sheet.width(), width);
+        EXPECT_EQ(sheet.scroll()->verticalScrollBar()->maximum(), 0) << "the body fits without scrolling";
+    }
+}
+
 TEST(KeyHits, NormaliseEnterAndKeepShiftedLetters)
 {
     const KeyHit enter = KeyHit::from(QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier));
