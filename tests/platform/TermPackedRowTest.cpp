@@ -115,7 +115,7 @@ const Shape kShapes[] = {
 
 TEST(TermPackedRow, UnpackingGivesBackTheRow)
 {
-    std::vector<uint32_t> scratch;
+    TermPackedRow::Scratch scratch;
     TermPackedArena arena;
     for (const Shape &shape : kShapes) {
         TermRow row;
