@@ -215,6 +215,12 @@ constexpr size_t kLookBytes = 1 + 2 * kColorBytes + 3 + 2 + 1;
 
 uint8_t *putLook(uint8_t *out, const TermCell &cell)
 {
+    // The plain look, between the coloured words of most lines, is its first byte alone.
+    const CellWords words = wordsOf(cell);
+    if (((words.low >> 32) | (words.high & ~kWidthBits)) == 0) {
+        *out = 0;
+        return out + 1;
+    }
     const unsigned attrs = cell.attrs;
     *out++ = uint8_t(unsigned(cell.fg.kind()) | unsigned(cell.bg.kind()) << kBgShift | (cell.link ? kHasLink : 0)
                      | (attrs ? kHasAttrs : 0));
