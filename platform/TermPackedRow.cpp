@@ -5,15 +5,19 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace corvane::platform {
 
 namespace {
 
-// Cells are read as 128-bit words: SSE2 is there on every x86-64.
+// Cells are read as 128-bit words: SSE2 is there on every x86-64. The character comes first,
+// then the colours; the link, the attributes and the width fill the last 32 bits.
 static_assert(sizeof(TermCell) == sizeof(__m128i));
+static_assert(offsetof(TermCell, ch) == 0 && offsetof(TermCell, fg) == 4 && offsetof(TermCell, bg) == 8);
 
 __m128i load(const TermCell &cell)
 {
@@ -51,10 +55,15 @@ bool startsRun(CellWords cell, CellWords before)
     return ((cell.low ^ before.low) >> 32 | ((cell.high ^ before.high) & ~kWidthBits)) != 0;
 }
 
-// Of four cells, those that differ from the cell before in anything but the character (a new
-// look, or a width other than the one before), as four bits. `before` is the cell before the
-// first, loaded; it becomes the last of the four.
-unsigned changesOfFour(const TermCell *cells, __m128i &before)
+// Of four cells, as four bits each: those whose look differs from the cell before's, and
+// those whose width is not 1. `before` is the cell before the first, loaded; it becomes the
+// last of the four.
+struct Changes {
+    unsigned looks;
+    unsigned widths;
+};
+
+Changes changesOfFour(const TermCell *cells, __m128i &before)
 {
     const __m128i c0 = load(cells[0]);
     const __m128i c1 = load(cells[1]);
@@ -65,14 +74,51 @@ unsigned changesOfFour(const TermCell *cells, __m128i &before)
     const __m128i x2 = _mm_xor_si128(c2, c1);
     const __m128i x3 = _mm_xor_si128(c3, c2);
     before = c3;
-    // Turned so that each 32-bit lane is one cell: the character, the first lane of a cell,
-    // is left out.
-    const __m128i front = _mm_unpackhi_epi64(_mm_unpacklo_epi32(x0, x1), _mm_unpacklo_epi32(x2, x3));
+    // Turned so that each 32-bit lane is one cell; the character, in the first lane of a
+    // cell, is left out, and the width, in the top bits of the last, is looked at apart.
+    const auto lastLanes = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+        return _mm_unpackhi_epi64(_mm_unpackhi_epi32(a, b), _mm_unpackhi_epi32(c, d));
+    };
     const __m128i back01 = _mm_unpackhi_epi32(x0, x1);
     const __m128i back23 = _mm_unpackhi_epi32(x2, x3);
-    const __m128i any = _mm_or_si128(
-        front, _mm_or_si128(_mm_unpacklo_epi64(back01, back23), _mm_unpackhi_epi64(back01, back23)));
-    return ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(any, _mm_setzero_si128())))) & 0xF;
+    const __m128i widthMask = _mm_set1_epi32(int32_t(kWidthBits >> 32));
+    const __m128i looks = _mm_or_si128(
+        _mm_or_si128(_mm_unpackhi_epi64(_mm_unpacklo_epi32(x0, x1), _mm_unpacklo_epi32(x2, x3)),
+                     _mm_unpacklo_epi64(back01, back23)),
+        _mm_andnot_si128(widthMask, _mm_unpackhi_epi64(back01, back23)));
+    const __m128i widths = _mm_and_si128(lastLanes(c0, c1, c2, c3), widthMask);
+    const auto zeroLanes = [](__m128i equal) { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(equal))); };
+    return {~zeroLanes(_mm_cmpeq_epi32(looks, _mm_setzero_si128())) & 0xF,
+            ~zeroLanes(_mm_cmpeq_epi32(widths, _mm_set1_epi32(int32_t(kWidthOne >> 32)))) & 0xF};
+}
+
+// The columns of a group of eight cells that the bits of `mask` name, written to `to` without
+// a branch: eight are stored, as many kept as there are bits.
+struct SetBits {
+    std::array<std::array<uint8_t, 8>, 256> columns{};
+    std::array<uint8_t, 256> count{};
+};
+
+constexpr SetBits kSetBits = [] {
+    SetBits bits;
+    for (unsigned mask = 0; mask < 256; ++mask)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (mask & 1U << bit)
+                bits.columns[mask][bits.count[mask]++] = uint8_t(bit);
+    return bits;
+}();
+
+size_t putColumns(uint32_t *to, unsigned mask, size_t first)
+{
+    __m128i columns;
+    std::memcpy(&columns, kSetBits.columns[mask].data(), 8);
+    const __m128i wide = _mm_unpacklo_epi8(columns, _mm_setzero_si128());
+    const __m128i base = _mm_set1_epi32(int32_t(first));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
+                     _mm_add_epi32(_mm_unpacklo_epi16(wide, _mm_setzero_si128()), base));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 4),
+                     _mm_add_epi32(_mm_unpackhi_epi16(wide, _mm_setzero_si128()), base));
+    return kSetBits.count[mask];
 }
 
 bool isBlank(const TermCell &cell)
@@ -300,45 +346,41 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, Scratch &scratch, TermPack
         return packed;
 
     // First, eight cells at a time, where the runs start, which cells are not of width 1 and
-    // which characters are beyond ASCII, the others taken as bytes.
-    scratch.columns.resize(std::max(scratch.columns.size(), 2 * n + 2));
+    // which characters are beyond ASCII, the others taken as bytes. The columns are written
+    // eight at a time, so each list has room for eight more.
+    scratch.columns.resize(std::max(scratch.columns.size(), 2 * n + 24));
     scratch.bytes.resize(std::max(scratch.bytes.size(), n + 16));
     scratch.beyondAscii.assign(n / 64 + 1, 0);
     uint32_t *const starts = scratch.columns.data();
-    uint32_t *const odd = starts + n + 1;
+    uint32_t *const odd = starts + n + 9;
     uint8_t *const bytes = scratch.bytes.data();
     uint64_t *const beyond = scratch.beyondAscii.data();
-    size_t runs = 0;
+    // The first run starts at the first cell, whatever the cell before it.
+    size_t runs = 1;
     size_t odds = 0;
-    // A cell that differs from the one before in more than its character: a run starts there,
-    // or its width is not 1, or both.
-    const auto note = [&](size_t col) {
-        const CellWords cell = wordsOf(cells[col]);
-        starts[runs] = uint32_t(col);
-        runs += startsRun(cell, wordsOf(cells[col - 1]));
-        odd[odds] = uint32_t(col);
-        odds += (cell.high & kWidthBits) != kWidthOne;
-    };
+    starts[0] = 0;
     if (n > 0) {
-        runs = 1;
-        starts[0] = 0;
-        odd[0] = 0;
-        odds = cells[0].width != 1;
         __m128i before = load(cells[0]);
         size_t col = 0;
         for (; col + 8 <= n; col += 8) {
-            const unsigned changes = changesOfFour(cells + col, before);
-            for (unsigned bits = changes | changesOfFour(cells + col + 4, before) << 4; bits; bits &= bits - 1)
-                note(col + size_t(std::countr_zero(bits)));
+            const Changes low = changesOfFour(cells + col, before);
+            const Changes high = changesOfFour(cells + col + 4, before);
+            runs += putColumns(starts + runs, low.looks | high.looks << 4, col);
+            odds += putColumns(odd + odds, low.widths | high.widths << 4, col);
             beyond[col / 64] |= uint64_t(asciiOfEight(cells + col, bytes + col)) << (col % 64);
         }
         for (; col < n; ++col) {
-            if (col > 0)
-                note(col);
+            const CellWords cell = wordsOf(cells[col]);
+            starts[runs] = uint32_t(col);
+            runs += col > 0 && startsRun(cell, wordsOf(cells[col - 1]));
+            odd[odds] = uint32_t(col);
+            odds += (cell.high & kWidthBits) != kWidthOne;
             const char32_t ch = cells[col].ch;
             bytes[col] = uint8_t(ch);
             beyond[col / 64] |= uint64_t(ch >= 0x80) << (col % 64);
         }
+    } else {
+        runs = 0;
     }
     starts[runs] = uint32_t(n);
 
