@@ -5,15 +5,19 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace corvane::platform {
 
 namespace {
 
-// Cells are read as 128-bit words: SSE2 is there on every x86-64.
+// Cells are read as 128-bit words: SSE2 is there on every x86-64. The character comes first,
+// then the colours; the link, the attributes and the width fill the last 32 bits.
 static_assert(sizeof(TermCell) == sizeof(__m128i));
+static_assert(offsetof(TermCell, ch) == 0 && offsetof(TermCell, fg) == 4 && offsetof(TermCell, bg) == 8);
 
 __m128i load(const TermCell &cell)
 {
@@ -51,10 +55,15 @@ bool startsRun(CellWords cell, CellWords before)
     return ((cell.low ^ before.low) >> 32 | ((cell.high ^ before.high) & ~kWidthBits)) != 0;
 }
 
-// Of four cells, those that differ from the cell before in anything but the character (a new
-// look, or a width other than the one before), as four bits. `before` is the cell before the
-// first, loaded; it becomes the last of the four.
-unsigned changesOfFour(const TermCell *cells, __m128i &before)
+// Of four cells, as four bits each: those whose look differs from the cell before's, and
+// those whose width is not 1. `before` is the cell before the first, loaded; it becomes the
+// last of the four.
+struct Changes {
+    unsigned looks;
+    unsigned widths;
+};
+
+Changes changesOfFour(const TermCell *cells, __m128i &before)
 {
     const __m128i c0 = load(cells[0]);
     const __m128i c1 = load(cells[1]);
@@ -65,14 +74,51 @@ unsigned changesOfFour(const TermCell *cells, __m128i &before)
     const __m128i x2 = _mm_xor_si128(c2, c1);
     const __m128i x3 = _mm_xor_si128(c3, c2);
     before = c3;
-    // Turned so that each 32-bit lane is one cell: the character, the first lane of a cell,
-    // is left out.
-    const __m128i front = _mm_unpackhi_epi64(_mm_unpacklo_epi32(x0, x1), _mm_unpacklo_epi32(x2, x3));
+    // Turned so that each 32-bit lane is one cell; the character, in the first lane of a
+    // cell, is left out, and the width, in the top bits of the last, is looked at apart.
+    const auto lastLanes = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+        return _mm_unpackhi_epi64(_mm_unpackhi_epi32(a, b), _mm_unpackhi_epi32(c, d));
+    };
     const __m128i back01 = _mm_unpackhi_epi32(x0, x1);
     const __m128i back23 = _mm_unpackhi_epi32(x2, x3);
-    const __m128i any = _mm_or_si128(
-        front, _mm_or_si128(_mm_unpacklo_epi64(back01, back23), _mm_unpackhi_epi64(back01, back23)));
-    return ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(any, _mm_setzero_si128())))) & 0xF;
+    const __m128i widthMask = _mm_set1_epi32(int32_t(kWidthBits >> 32));
+    const __m128i looks = _mm_or_si128(
+        _mm_or_si128(_mm_unpackhi_epi64(_mm_unpacklo_epi32(x0, x1), _mm_unpacklo_epi32(x2, x3)),
+                     _mm_unpacklo_epi64(back01, back23)),
+        _mm_andnot_si128(widthMask, _mm_unpackhi_epi64(back01, back23)));
+    const __m128i widths = _mm_and_si128(lastLanes(c0, c1, c2, c3), widthMask);
+    const auto zeroLanes = [](__m128i equal) { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(equal))); };
+    return {~zeroLanes(_mm_cmpeq_epi32(looks, _mm_setzero_si128())) & 0xF,
+            ~zeroLanes(_mm_cmpeq_epi32(widths, _mm_set1_epi32(int32_t(kWidthOne >> 32)))) & 0xF};
+}
+
+// The columns of a group of eight cells that the bits of `mask` name, written to `to` without
+// a branch: eight are stored, as many kept as there are bits.
+struct SetBits {
+    std::array<std::array<uint8_t, 8>, 256> columns{};
+    std::array<uint8_t, 256> count{};
+};
+
+constexpr SetBits kSetBits = [] {
+    SetBits bits;
+    for (unsigned mask = 0; mask < 256; ++mask)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (mask & 1U << bit)
+                bits.columns[mask][bits.count[mask]++] = uint8_t(bit);
+    return bits;
+}();
+
+size_t putColumns(uint32_t *to, unsigned mask, size_t first)
+{
+    __m128i columns;
+    std::memcpy(&columns, kSetBits.columns[mask].data(), 8);
+    const __m128i wide = _mm_unpacklo_epi8(columns, _mm_setzero_si128());
+    const __m128i base = _mm_set1_epi32(int32_t(first));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
+                     _mm_add_epi32(_mm_unpacklo_epi16(wide, _mm_setzero_si128()), base));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 4),
+                     _mm_add_epi32(_mm_unpackhi_epi16(wide, _mm_setzero_si128()), base));
+    return kSetBits.count[mask];
 }
 
 bool isBlank(const TermCell &cell)
@@ -111,7 +157,7 @@ uint32_t takeNumber(const uint8_t *&in)
 constexpr uint8_t kRepeat[] = {0x80, 0x00};
 
 // The characters of eight cells as bytes, right where they are ASCII; returns which are not.
-unsigned beyondAsciiOfEight(const TermCell *cells, __m128i &bytes)
+unsigned asciiOfEight(const TermCell *cells, uint8_t *bytes)
 {
     // The character is the first 32 bits of a cell: gathered four cells at a time.
     const __m128i low = _mm_unpacklo_epi64(_mm_unpacklo_epi32(load(cells[0]), load(cells[1])),
@@ -121,86 +167,77 @@ unsigned beyondAsciiOfEight(const TermCell *cells, __m128i &bytes)
     // Narrowed to 16 bits with saturation, a character beyond ASCII stays beyond it.
     const __m128i words = _mm_packs_epi32(low, high);
     const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(words, _mm_set1_epi16(int16_t(0xFF80))), _mm_setzero_si128());
-    bytes = _mm_packus_epi16(words, words);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(bytes), _mm_packus_epi16(words, words));
     return ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFF;
 }
 
-// The characters of a row: ASCII as bytes, up to eight at a time; a character beyond ASCII
-// that comes again counted rather than written.
-class CharWriter {
-public:
-    explicit CharWriter(uint8_t *out) : m_out(out) {}
+// A character beyond ASCII as a number, without a branch for those of Unicode: three bytes
+// written, two or three kept.
+uint8_t *putBeyondAscii(uint8_t *out, uint32_t ch)
+{
+    if (ch >= 1U << 21) [[unlikely]]
+        return putNumber(out, ch);
+    const bool three = ch >= 1U << 14;
+    out[0] = uint8_t(ch | 0x80);
+    out[1] = uint8_t(ch >> 7 | (three ? 0x80 : 0));
+    out[2] = uint8_t(ch >> 14);
+    return out + 2 + three;
+}
 
-    uint8_t *write(const TermCell *cells, size_t n)
-    {
-        for (size_t col = 0; col < n;) {
-            if (col + 8 <= n) {
-                __m128i bytes;
-                const unsigned beyond = beyondAsciiOfEight(cells + col, bytes);
-                // All eight bytes are stored; those up to the first character beyond ASCII kept.
-                const auto ascii = size_t(std::countr_zero(beyond | 0x100));
-                if (ascii > 0) {
-                    endRepeats();
-                    _mm_storel_epi64(reinterpret_cast<__m128i *>(m_out), bytes);
-                    m_out += ascii;
-                    m_last = 0;
-                    col += ascii;
-                    continue;
-                }
-            }
-            const char32_t ch = cells[col++].ch;
-            put(ch);
-            // A rule or a bar: the same character over and over.
-            if (ch >= 0x80) {
-                for (; col < n && cells[col].ch == ch; ++col)
-                    ++m_repeats;
-            }
+// The first column from `col` on whose character is beyond ASCII, or `n`.
+size_t nextBeyondAscii(const uint64_t *beyond, size_t col, size_t n)
+{
+    size_t word = col / 64;
+    uint64_t bits = beyond[word] & (~uint64_t(0) << (col % 64));
+    while (bits == 0) {
+        if (++word * 64 >= n)
+            return n;
+        bits = beyond[word];
+    }
+    return word * 64 + size_t(std::countr_zero(bits));
+}
+
+// The characters of a row, given its ASCII as bytes and where the others are: stretches of
+// ASCII copied sixteen bytes at a time, a character beyond ASCII that comes again counted
+// rather than written. Writes up to 15 bytes past what it returns, and reads as many past the
+// last byte.
+uint8_t *putChars(uint8_t *out, const TermCell *cells, size_t n, const uint8_t *bytes, const uint64_t *beyond)
+{
+    for (size_t col = 0; col < n;) {
+        const size_t next = nextBeyondAscii(beyond, col, n);
+        // Most stretches are a word or two: one copy of sixteen bytes.
+        std::memcpy(out, bytes + col, 16);
+        for (size_t at = col + 16; at < next; at += 16)
+            std::memcpy(out + (at - col), bytes + at, 16);
+        out += next - col;
+        if (next == n)
+            break;
+        const char32_t ch = cells[next].ch;
+        out = putBeyondAscii(out, uint32_t(ch));
+        // A rule or a bar: the same character over and over.
+        size_t end = next + 1;
+        while (end < n && cells[end].ch == ch)
+            ++end;
+        if (end > next + 1) {
+            out = std::copy_n(kRepeat, 2, out);
+            out = putNumber(out, uint32_t(end - next - 1));
         }
-        endRepeats();
-        return m_out;
+        col = end;
     }
-
-private:
-    void put(char32_t ch)
-    {
-        if (ch < 0x80) [[likely]] {
-            endRepeats();
-            *m_out++ = uint8_t(ch);
-        } else if (ch == m_last) {
-            ++m_repeats;
-            return;
-        } else {
-            endRepeats();
-            m_out = putNumber(m_out, uint32_t(ch));
-        }
-        m_last = ch;
-    }
-    void endRepeats()
-    {
-        if (!m_repeats)
-            return;
-        m_out = std::copy_n(kRepeat, 2, m_out);
-        m_out = putNumber(m_out, m_repeats);
-        m_repeats = 0;
-    }
-
-    uint8_t *m_out;
-    char32_t m_last = 0;
-    uint32_t m_repeats = 0;
-};
+    return out;
+}
 
 // A colour's payload after its kind: none for the default, the index, or three bytes of RGB
-// (blue first). Three bytes are written whatever the kind, so that no branch picks them.
+// (blue first). Four bytes are written whatever the kind, so that no branch picks them.
+static_assert(std::endian::native == std::endian::little);
 constexpr size_t kColorBytes = 3;
 
 uint8_t *putColor(uint8_t *out, TermColor color)
 {
-    constexpr uint8_t kPayload[] = {0, 1, 3, 0};
     const auto value = std::bit_cast<uint32_t>(color);
-    out[0] = uint8_t(value);
-    out[1] = uint8_t(value >> 8);
-    out[2] = uint8_t(value >> 16);
-    return out + kPayload[unsigned(color.kind()) & 3];
+    std::memcpy(out, &value, sizeof value);
+    const unsigned kind = value >> 24; // 0, 1 or 2: as many bytes as 0, 1 or 3
+    return out + kind + (kind >> 1);
 }
 
 TermColor takeColor(const uint8_t *&in, unsigned kind)
@@ -219,10 +256,17 @@ TermColor takeColor(const uint8_t *&in, unsigned kind)
 // A run's look starts with one byte: the kinds of its two colours and whether a link and
 // attributes follow, so that the common plain run takes three bytes.
 enum LookBits : uint8_t { kBgShift = 2, kHasLink = 1 << 4, kHasAttrs = 1 << 5 };
-constexpr size_t kLookBytes = 1 + 2 * kColorBytes + 3 + 2;
+// With the colours' fourth bytes, written and not kept.
+constexpr size_t kLookBytes = 1 + 2 * kColorBytes + 3 + 2 + 1;
 
 uint8_t *putLook(uint8_t *out, const TermCell &cell)
 {
+    // The plain look, between the coloured words of most lines, is its first byte alone.
+    const CellWords words = wordsOf(cell);
+    if (((words.low >> 32) | (words.high & ~kWidthBits)) == 0) {
+        *out = 0;
+        return out + 1;
+    }
     const unsigned attrs = cell.attrs;
     *out++ = uint8_t(unsigned(cell.fg.kind()) | unsigned(cell.bg.kind()) << kBgShift | (cell.link ? kHasLink : 0)
                      | (attrs ? kHasAttrs : 0));
@@ -289,7 +333,7 @@ void TermPackedArena::release(uint32_t block)
 // Layout: cell count; runs of one look (length, look) covering the cells;
 // the characters; cells whose width is not 1 as (distance from the last one + 1, width), ended
 // by 0; the count of combining marks, then each as (column, count, characters).
-TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint32_t> &scratch, TermPackedArena &arena)
+TermPackedRow TermPackedRow::pack(const TermRow &row, Scratch &scratch, TermPackedArena &arena)
 {
     TermPackedRow packed;
     packed.m_cols = uint32_t(row.cells.size());
@@ -301,42 +345,50 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint32_t> &scr
     if (n == 0 && row.marks.empty())
         return packed;
 
-    // First where the runs start and which cells are not of width 1.
-    if (scratch.size() < 2 * n + 2)
-        scratch.resize(2 * n + 2);
-    uint32_t *const starts = scratch.data();
-    uint32_t *const odd = starts + n + 1;
-    size_t runs = 0;
+    // First, eight cells at a time, where the runs start, which cells are not of width 1 and
+    // which characters are beyond ASCII, the others taken as bytes. The columns are written
+    // eight at a time, so each list has room for eight more.
+    scratch.columns.resize(std::max(scratch.columns.size(), 2 * n + 24));
+    scratch.bytes.resize(std::max(scratch.bytes.size(), n + 16));
+    scratch.beyondAscii.assign(n / 64 + 1, 0);
+    uint32_t *const starts = scratch.columns.data();
+    uint32_t *const odd = starts + n + 9;
+    uint8_t *const bytes = scratch.bytes.data();
+    uint64_t *const beyond = scratch.beyondAscii.data();
+    // The first run starts at the first cell, whatever the cell before it.
+    size_t runs = 1;
     size_t odds = 0;
-    const auto note = [&](size_t col) {
-        const CellWords cell = wordsOf(cells[col]);
-        starts[runs] = uint32_t(col);
-        runs += startsRun(cell, wordsOf(cells[col - 1]));
-        odd[odds] = uint32_t(col);
-        odds += (cell.high & kWidthBits) != kWidthOne;
-    };
+    starts[0] = 0;
     if (n > 0) {
-        runs = 1;
-        starts[0] = 0;
-        odd[0] = 0;
-        odds = cells[0].width != 1;
-        // Eight cells at a time, most of them without a change: those that have one are seen
-        // to one by one.
         __m128i before = load(cells[0]);
-        size_t col = 1;
+        size_t col = 0;
         for (; col + 8 <= n; col += 8) {
-            const unsigned changes = changesOfFour(cells + col, before);
-            for (unsigned bits = changes | changesOfFour(cells + col + 4, before) << 4; bits; bits &= bits - 1)
-                note(col + size_t(std::countr_zero(bits)));
+            const Changes low = changesOfFour(cells + col, before);
+            const Changes high = changesOfFour(cells + col + 4, before);
+            runs += putColumns(starts + runs, low.looks | high.looks << 4, col);
+            odds += putColumns(odd + odds, low.widths | high.widths << 4, col);
+            beyond[col / 64] |= uint64_t(asciiOfEight(cells + col, bytes + col)) << (col % 64);
         }
-        for (; col < n; ++col)
-            note(col);
+        for (; col < n; ++col) {
+            const CellWords cell = wordsOf(cells[col]);
+            starts[runs] = uint32_t(col);
+            runs += col > 0 && startsRun(cell, wordsOf(cells[col - 1]));
+            odd[odds] = uint32_t(col);
+            odds += (cell.high & kWidthBits) != kWidthOne;
+            const char32_t ch = cells[col].ch;
+            bytes[col] = uint8_t(ch);
+            beyond[col / 64] |= uint64_t(ch >= 0x80) << (col % 64);
+        }
+    } else {
+        runs = 0;
     }
     starts[runs] = uint32_t(n);
 
-    // Then all of it straight into the arena, within a bound that covers the worst case.
+    // Then all of it straight into the arena, within a bound that covers the worst case and
+    // what is written past the end.
+    constexpr size_t kOverrun = 16;
     size_t bound = kMaxNumberBytes + runs * (kMaxNumberBytes + kLookBytes) + (n + 1) * kMaxNumberBytes + 2
-        + odds * (kMaxNumberBytes + 1) + 1 + kMaxNumberBytes;
+        + odds * (kMaxNumberBytes + 1) + 1 + kMaxNumberBytes + kOverrun;
     for (const auto &[col, chars] : row.marks)
         bound += (2 + chars.size()) * kMaxNumberBytes;
     uint8_t *const begin = arena.reserve(bound);
@@ -345,7 +397,7 @@ TermPackedRow TermPackedRow::pack(const TermRow &row, std::vector<uint32_t> &scr
         out = putNumber(out, starts[run + 1] - starts[run]);
         out = putLook(out, cells[starts[run]]);
     }
-    out = CharWriter(out).write(cells, n);
+    out = putChars(out, cells, n, bytes, beyond);
     uint32_t lastOdd = 0;
     for (size_t k = 0; k < odds; ++k) {
         out = putNumber(out, odd[k] - lastOdd + 1);

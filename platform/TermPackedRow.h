@@ -51,8 +51,13 @@ public:
         m_wrapped = other.m_wrapped;
         return *this;
     }
-    // `scratch` is kept by the caller between calls, so that packing allocates nothing.
-    static TermPackedRow pack(const TermRow &row, std::vector<uint32_t> &scratch, TermPackedArena &arena);
+    // Room packing works in, kept by the caller between calls so that packing allocates nothing.
+    struct Scratch {
+        std::vector<uint32_t> columns;
+        std::vector<uint8_t> bytes;
+        std::vector<uint64_t> beyondAscii;
+    };
+    static TermPackedRow pack(const TermRow &row, Scratch &scratch, TermPackedArena &arena);
     void unpack(TermRow &row) const;
     // Gives the bytes back to the arena; the row is blank after.
     void release(TermPackedArena &arena);

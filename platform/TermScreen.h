@@ -137,7 +137,7 @@ private:
     std::vector<TermPackedRow> m_history;
     size_t m_historyHead = 0;
     int m_historyCount = 0;
-    std::vector<uint32_t> m_packScratch;
+    TermPackedRow::Scratch m_packScratch;
     TermPackedArena m_arena;
     // The last scroll-back lines read, by line number: painting and searching read a line a few
     // times in a row.

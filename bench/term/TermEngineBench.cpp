@@ -50,7 +50,7 @@ void BM_PackRows(benchmark::State &state)
     std::vector<TermRow> rows;
     for (int line = 0; line < buffer.scrollbackLines(); ++line)
         rows.push_back(buffer.line(line));
-    std::vector<uint32_t> scratch;
+    TermPackedRow::Scratch scratch;
     std::vector<TermPackedRow> packed(rows.size());
     TermPackedArena arena;
     for (auto _ : state) {

@@ -82,6 +82,15 @@ const Shape kShapes[] = {
          putText(row, 11, U"abcdefgh");
          putWide(row, 28, U'字');
      }},
+    {"halves of wide characters side by side", 20,
+     [](TermRow &row) {
+         // Left after a wide character is overwritten in part: widths must come back as they
+         // were, even where a cell has the width of the one before.
+         for (int col : {3, 4, 12})
+             put(row, col, TermCell{.ch = U'中', .width = 2});
+         for (int col : {5, 6, 9, 10, 13})
+             put(row, col, TermCell{.width = 0});
+     }},
     {"every colour form, attributes of two bytes, a link and marks", 30,
      [](TermRow &row) {
          TermCell cell = cellOf(U'a', kOrange, TermAttr::Bold | TermAttr::Faint);
@@ -115,7 +124,7 @@ const Shape kShapes[] = {
 
 TEST(TermPackedRow, UnpackingGivesBackTheRow)
 {
-    std::vector<uint32_t> scratch;
+    TermPackedRow::Scratch scratch;
     TermPackedArena arena;
     for (const Shape &shape : kShapes) {
         TermRow row;
