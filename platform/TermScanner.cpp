@@ -399,14 +399,6 @@ const char *TermScanner::skipString(const char *from, const char *end)
     return end;
 }
 
-void TermScanner::flush(const char *upto, Sink &sink)
-{
-    if (upto <= m_passFrom)
-        return;
-    sink.pass(std::string_view(m_passFrom, size_t(upto - m_passFrom)));
-    m_passFrom = upto;
-}
-
 void TermScanner::hold(const char *from, const char *end)
 {
     m_held.assign(from, end);
