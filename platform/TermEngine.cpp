@@ -350,9 +350,10 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   characters whose width is certain, go straight into the screen while nothing makes it
 //   print otherwise (charsets, insert mode, margins), stopping short of the last two columns
 //   so that libvterm wraps lines itself; carriage returns and line feeds, scrolling the region
-//   followed here, go straight in as well. Before anything else reaches libvterm, it prints the
-//   last such character again, which tells it the character to join a combining mark to or to
-//   repeat, and is moved to the cursor;
+//   followed here, go straight in as well, and so do cursor moves, which libvterm would only
+//   clamp to the screen. Before anything else reaches libvterm, it prints the last such
+//   character again, which tells it the character to join a combining mark to or to repeat,
+//   and is moved to the cursor;
 // - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)

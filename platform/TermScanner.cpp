@@ -297,6 +297,8 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
             return nullptr;
         }
         const auto c = static_cast<unsigned char>(*q);
+        if (isFinal(c))
+            break;
         if (cancels(char(c)))
             return drop(c == kEsc ? q : q + 1);
         if (c < 0x20) {
@@ -305,8 +307,6 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
         }
         if (c > 0x7E)
             return drop(q + 1); // libvterm gives up on the sequence and swallows the byte
-        if (isFinal(c))
-            break;
         if (phase == Leader && c >= 0x3C && c <= 0x3F) {
             if (!csi.leader)
                 csi.leader = char(c);
