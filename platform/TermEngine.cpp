@@ -371,9 +371,10 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   characters whose width is certain, go straight into the screen while nothing makes it
 //   print otherwise (charsets, insert mode, margins), stopping short of the last two columns
 //   so that libvterm wraps lines itself; carriage returns and line feeds, scrolling the region
-//   followed here, go straight in as well. Before anything else reaches libvterm, it prints the
-//   last such character again, which tells it the character to join a combining mark to or to
-//   repeat, and is moved to the cursor;
+//   followed here, go straight in as well, and so do cursor moves, which libvterm would only
+//   clamp to the screen. Before anything else reaches libvterm, it prints the last such
+//   character again, which tells it the character to join a combining mark to or to repeat,
+//   and is moved to the cursor;
 // - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
@@ -770,6 +771,65 @@ void TermEngine::setMargins(const TermCsi &csi)
     }
 }
 
+namespace {
+
+// What a plain rendition code does to the pen, looked up rather than branched on: the codes
+// of one rendition follow no pattern a branch could learn.
+struct Rendition {
+    bool known = false;
+    uint16_t keep = 0xFFFF; // the attributes left as they were
+    uint16_t set = 0;
+    bool setsFg = false;
+    bool setsBg = false;
+    TermColor fg = TermColor::standard();
+    TermColor bg = TermColor::standard();
+};
+
+constexpr auto kRenditions = [] {
+    std::array<Rendition, 108> table{};
+    const auto attrs = [&](int code, uint16_t keep, uint16_t set) {
+        table[size_t(code)] = {.known = true, .keep = keep, .set = set};
+    };
+    using namespace TermAttr;
+    attrs(0, 0, 0);
+    table[0].setsFg = table[0].setsBg = true;
+    attrs(1, 0xFFFF, Bold);
+    attrs(2, 0xFFFF, Faint);
+    attrs(3, 0xFFFF, Italic);
+    attrs(4, uint16_t(~DoubleUnderline), Underline);
+    attrs(5, 0xFFFF, Blink);
+    attrs(7, 0xFFFF, Reverse);
+    attrs(8, 0xFFFF, Concealed);
+    attrs(9, 0xFFFF, Strike);
+    attrs(21, uint16_t(~Underline), DoubleUnderline);
+    attrs(22, uint16_t(~(Bold | Faint)), 0);
+    attrs(23, uint16_t(~Italic), 0);
+    attrs(24, uint16_t(~(Underline | DoubleUnderline)), 0);
+    attrs(25, uint16_t(~Blink), 0);
+    attrs(27, uint16_t(~Reverse), 0);
+    attrs(28, uint16_t(~Concealed), 0);
+    attrs(29, uint16_t(~Strike), 0);
+    attrs(39, 0xFFFF, 0);
+    table[39].setsFg = true;
+    attrs(49, 0xFFFF, 0);
+    table[49].setsBg = true;
+    for (uint8_t i = 0; i < 8; ++i) {
+        for (const int code : {30 + i, 90 + i}) {
+            attrs(code, 0xFFFF, 0);
+            table[size_t(code)].setsFg = true;
+            table[size_t(code)].fg = TermColor::indexed(uint8_t(code < 90 ? i : i + 8));
+        }
+        for (const int code : {40 + i, 100 + i}) {
+            attrs(code, 0xFFFF, 0);
+            table[size_t(code)].setsBg = true;
+            table[size_t(code)].bg = TermColor::indexed(uint8_t(code < 100 ? i : i + 8));
+        }
+    }
+    return table;
+}();
+
+} // namespace
+
 // The pen bits libvterm knows of; faint and concealed are ours alone.
 constexpr uint16_t kVTermAttrs = TermAttr::Bold | TermAttr::Italic | TermAttr::Underline | TermAttr::DoubleUnderline
     | TermAttr::Reverse | TermAttr::Strike | TermAttr::Blink;
@@ -833,31 +893,7 @@ bool TermEngine::applyRendition(const TermCsi &csi)
     const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
     for (int i = 0; i < csi.count; ++i) {
         const int code = bare ? 0 : csi.params[size_t(i)];
-        switch (code) {
-        case 0:
-            attrs = 0;
-            fg = bg = TermColor::standard();
-            break;
-        case 1: attrs |= TermAttr::Bold; break;
-        case 2: attrs |= TermAttr::Faint; break;
-        case 3: attrs |= TermAttr::Italic; break;
-        case 4: attrs = (attrs & ~TermAttr::DoubleUnderline) | TermAttr::Underline; break;
-        case 5: attrs |= TermAttr::Blink; break;
-        case 7: attrs |= TermAttr::Reverse; break;
-        case 8: attrs |= TermAttr::Concealed; break;
-        case 9: attrs |= TermAttr::Strike; break;
-        case 21: attrs = (attrs & ~TermAttr::Underline) | TermAttr::DoubleUnderline; break;
-        case 22: attrs &= ~(TermAttr::Bold | TermAttr::Faint); break;
-        case 23: attrs &= ~TermAttr::Italic; break;
-        case 24: attrs &= ~(TermAttr::Underline | TermAttr::DoubleUnderline); break;
-        case 25: attrs &= ~TermAttr::Blink; break;
-        case 27: attrs &= ~TermAttr::Reverse; break;
-        case 28: attrs &= ~TermAttr::Concealed; break;
-        case 29: attrs &= ~TermAttr::Strike; break;
-        case 39: fg = TermColor::standard(); break;
-        case 49: bg = TermColor::standard(); break;
-        case 38:
-        case 48: {
+        if (code == 38 || code == 48) {
             TermColor &target = code == 38 ? fg : bg;
             const int form = csi.param(i + 1, -1);
             if (form == 5 && byte(i + 2)) {
@@ -870,20 +906,14 @@ bool TermEngine::applyRendition(const TermCsi &csi)
             } else {
                 return false;
             }
-            break;
+            continue;
         }
-        default:
-            if (code >= 30 && code <= 37)
-                fg = TermColor::indexed(uint8_t(code - 30));
-            else if (code >= 40 && code <= 47)
-                bg = TermColor::indexed(uint8_t(code - 40));
-            else if (code >= 90 && code <= 97)
-                fg = TermColor::indexed(uint8_t(code - 90 + 8));
-            else if (code >= 100 && code <= 107)
-                bg = TermColor::indexed(uint8_t(code - 100 + 8));
-            else
-                return false;
-        }
+        if (size_t(code) >= kRenditions.size() || !kRenditions[size_t(code)].known)
+            return false;
+        const Rendition &rendition = kRenditions[size_t(code)];
+        attrs = (attrs & rendition.keep) | rendition.set;
+        fg = rendition.setsFg ? rendition.fg : fg;
+        bg = rendition.setsBg ? rendition.bg : bg;
     }
     pen.fg = fg;
     pen.bg = bg;

@@ -297,6 +297,8 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
             return nullptr;
         }
         const auto c = static_cast<unsigned char>(*q);
+        if (isFinal(c))
+            break;
         if (cancels(char(c)))
             return drop(c == kEsc ? q : q + 1);
         if (c < 0x20) {
@@ -305,8 +307,6 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
         }
         if (c > 0x7E)
             return drop(q + 1); // libvterm gives up on the sequence and swallows the byte
-        if (isFinal(c))
-            break;
         if (phase == Leader && c >= 0x3C && c <= 0x3F) {
             if (!csi.leader)
                 csi.leader = char(c);
@@ -397,14 +397,6 @@ const char *TermScanner::skipString(const char *from, const char *end)
         return q[1] == '\\' ? q + 2 : q;
     }
     return end;
-}
-
-void TermScanner::flush(const char *upto, Sink &sink)
-{
-    if (upto <= m_passFrom)
-        return;
-    sink.pass(std::string_view(m_passFrom, size_t(upto - m_passFrom)));
-    m_passFrom = upto;
 }
 
 void TermScanner::hold(const char *from, const char *end)

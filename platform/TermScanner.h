@@ -80,7 +80,14 @@ private:
     const char *string(const char *esc, const char *end, Sink &sink);
     const char *skipSequence(const char *from, const char *end);
     const char *skipString(const char *from, const char *end);
-    void flush(const char *upto, Sink &sink);
+    // Nearly always there is nothing to pass: that much is inline.
+    void flush(const char *upto, Sink &sink)
+    {
+        if (upto <= m_passFrom)
+            return;
+        sink.pass(std::string_view(m_passFrom, size_t(upto - m_passFrom)));
+        m_passFrom = upto;
+    }
     void hold(const char *from, const char *end);
 
     State m_state = State::Ground;

@@ -163,9 +163,13 @@ private:
             break;
         }
         case 11: out += "\x1b[" + num(pick(3)) + "ST"[pick(2)]; break;
-        case 12:
-            out += "\x1b[" + QByteArray("0;1;3;4;7;9;21;22;23;24;27;29;31;42;94;105;39;49").split(';')[pick(18)] + 'm';
+        case 12: {
+            static const QList<QByteArray> codes =
+                QByteArray("0;1;3;4;5;7;9;21;22;23;24;25;27;29;30;37;42;47;90;94;100;105;107;39;49;6;26").split(';');
+            out += "\x1b[" + codes[pick(int(codes.size()))] + (pick(4) ? "" : ";" + codes[pick(int(codes.size()))])
+                + 'm';
             break;
+        }
         case 13: out += "\x1b[38;5;" + num(pick(256)) + ";48;2;" + num(pick(256)) + ";9;200m"; break;
         case 14: {
             static const char *const screens[] = {"\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h", "\x1b[?47l"};
