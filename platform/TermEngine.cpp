@@ -95,22 +95,32 @@ int knownWidth(char32_t c)
 // length; a length of 0 when the bytes are not such a sequence.
 std::pair<char32_t, size_t> decodeUtf8(std::string_view bytes)
 {
-    const auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
-    const auto follows = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
-    const unsigned lead = byte(0);
-    if (lead >= 0xC2 && lead <= 0xDF && follows(1))
-        return {char32_t((lead & 0x1F) << 6 | (byte(1) & 0x3F)), 2};
-    if (lead >= 0xE0 && lead <= 0xEF && follows(1) && follows(2)) {
-        const char32_t c = (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-        if (c >= 0x800)
-            return {c, 3};
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t size = bytes.size();
+    const auto follow = [&](size_t n) {
+        if (size < n)
+            return false;
+        for (size_t i = 1; i < n; ++i)
+            if ((b[i] & 0xC0) != 0x80)
+                return false;
+        return true;
+    };
+    const unsigned lead = size ? b[0] : 0;
+    if (lead < 0xC2)
+        return {0, 0};
+    if (lead < 0xE0)
+        return follow(2) ? std::pair{char32_t((lead & 0x1F) << 6 | (b[1] & 0x3F)), size_t(2)}
+                         : std::pair{U'\0', size_t(0)};
+    if (lead < 0xF0) {
+        if (!follow(3))
+            return {0, 0};
+        const char32_t c = (lead & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+        return c >= 0x800 ? std::pair{c, size_t(3)} : std::pair{U'\0', size_t(0)};
     }
-    if (lead >= 0xF0 && lead <= 0xF4 && follows(1) && follows(2) && follows(3)) {
-        const char32_t c = (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-        if (c >= 0x10000 && c <= 0x10FFFF)
-            return {c, 4};
-    }
-    return {0, 0};
+    if (lead > 0xF4 || !follow(4))
+        return {0, 0};
+    const char32_t c = (lead & 0x07) << 18 | (b[1] & 0x3F) << 12 | (b[2] & 0x3F) << 6 | (b[3] & 0x3F);
+    return c >= 0x10000 && c <= 0x10FFFF ? std::pair{c, size_t(4)} : std::pair{U'\0', size_t(0)};
 }
 
 // A character of UTF-8 text: its length, 0 when the bytes are not UTF-8, and the columns
