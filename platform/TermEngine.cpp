@@ -439,13 +439,13 @@ void TermEngine::pass(std::string_view bytes)
     write(bytes);
 }
 
-bool TermEngine::fastPathOpen() const
+inline bool TermEngine::fastPathOpen() const
 {
     return m_fastText && m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode
         && !m_leftRightMode && !m_doubleWidthLines;
 }
 
-std::optional<TermPos> TermEngine::fastCursor() const
+inline std::optional<TermPos> TermEngine::fastCursor() const
 {
     const TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
     if (unsigned(at.row) >= unsigned(m_screen.rows()) || unsigned(at.col) >= unsigned(m_screen.cols()))
@@ -561,7 +561,7 @@ const char *TermEngine::handOver(const char *from, const char *end)
     return to;
 }
 
-void TermEngine::moved(TermPos cursor, std::string_view last, int width)
+inline void TermEngine::moved(TermPos cursor, std::string_view last, int width)
 {
     std::copy(last.begin(), last.end(), m_lastText.begin());
     m_lastTextSize = uint8_t(last.size());

@@ -721,16 +721,6 @@ void TermScreen::noteWrap(TermPos pos, int width)
         m_atMargin.reset();
 }
 
-void TermScreen::setCursor(TermPos pos)
-{
-    // At the margin the cursor waits until the next character wraps: on the last column, or on
-    // the one before after a wide character. Any other move means the next line is not a
-    // continuation.
-    if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col < cols() - 2))
-        m_atMargin.reset();
-    m_cursor = {std::clamp(pos.row, 0, rows() - 1), std::clamp(pos.col, 0, cols() - 1)};
-}
-
 void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
 {
     const TermCell empty = blank();

@@ -320,7 +320,16 @@ public:
     void resetPen();
 
     TermPos cursor() const { return m_cursor; }
-    void setCursor(TermPos pos);
+    // Called for every piece of text: inline.
+    void setCursor(TermPos pos)
+    {
+        // At the margin the cursor waits until the next character wraps: on the last column, or
+        // on the one before after a wide character. Any other move means the next line is not a
+        // continuation.
+        if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col < cols() - 2))
+            m_atMargin.reset();
+        m_cursor = {std::clamp(pos.row, 0, rows() - 1), std::clamp(pos.col, 0, cols() - 1)};
+    }
     bool cursorVisible = true;
     bool cursorBlink = true;
     TermCursorShape cursorShape = TermCursorShape::Block;
