@@ -477,61 +477,71 @@ const char *TermEngine::putStraight(const char *from, const char *end)
     if (!cursor || cursor->col >= limit)
         return from;
     const char *at = from;
-    const char *last = nullptr;
+    size_t lastLength = 0;
     int lastWidth = 1;
     int col;
     {
         TermScreen::TextWriter row = m_screen.writeText(*cursor);
-        // The character beyond ASCII at `ahead`, once read to see whether it joins the one before.
-        const char *ahead = nullptr;
-        Utf8Char next{};
-        while (at != end) {
-            const int room = limit - row.col();
-            if (room <= 0)
-                break;
-            if (static_cast<unsigned char>(*at) < 0x80) {
-                size_t ascii = asciiPrefix(std::string_view(at, std::min(size_t(end - at), size_t(room))));
-                const char *after = at + ascii;
-                // libvterm joins a mark to the character before it only when it reads both in one go.
-                bool joins = false;
-                if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
-                    ahead = after;
-                    next = readCharacter(after, end);
-                    joins = next.width == 0;
-                    ascii -= joins;
+        const auto putAscii = [&](size_t size) {
+            if (size == 0)
+                return;
+            row.putAscii(at, size);
+            at += size;
+            lastLength = 1;
+            lastWidth = 1;
+        };
+        // Returns where libvterm must take over, or at the end.
+        const auto put = [&] {
+            while (at != end && row.col() < limit) {
+                Utf8Char c;
+                if (static_cast<unsigned char>(*at) < 0x80) {
+                    const size_t ascii = asciiPrefix(
+                        std::string_view(at, std::min(size_t(end - at), size_t(limit - row.col()))));
+                    const char *after = at + ascii;
+                    if (after == end || static_cast<unsigned char>(*after) < 0x80) {
+                        putAscii(ascii);
+                        continue;
+                    }
+                    c = readCharacter(after, end);
+                    // libvterm joins a mark to the character before it only when it reads both in
+                    // one go: the last ASCII character waits for it.
+                    putAscii(ascii - (c.width == 0));
+                    if (c.width == 0)
+                        return;
+                } else {
+                    c = readCharacter(at, end);
+                    if (c.width == 0)
+                        return;
                 }
-                if (ascii) {
-                    row.putAscii(at, ascii);
-                    at += ascii;
-                    last = at - 1;
-                    lastWidth = 1;
+                // Characters beyond ASCII, each read once: `c` is the one at `at`.
+                while (true) {
+                    if (c.width > limit - row.col())
+                        return;
+                    const char *after = at + c.length;
+                    Utf8Char next;
+                    if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
+                        next = readCharacter(after, end);
+                        if (next.width == 0)
+                            return;
+                    }
+                    if (c.width == 1)
+                        row.putNarrow(c.ch);
+                    else
+                        row.putWide(c.ch);
+                    at = after;
+                    lastLength = c.length;
+                    lastWidth = c.width;
+                    if (next.length == 0)
+                        break;
+                    c = next;
                 }
-                if (joins)
-                    break;
-                continue;
             }
-            const Utf8Char c = at == ahead ? next : readCharacter(at, end);
-            if (c.width == 0 || c.width > room)
-                break;
-            const char *after = at + c.length;
-            if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
-                ahead = after;
-                next = readCharacter(after, end);
-                if (next.width == 0)
-                    break;
-            }
-            if (c.width == 1)
-                row.putNarrow(c.ch);
-            else
-                row.putWide(c.ch);
-            last = at;
-            lastWidth = c.width;
-            at = after;
-        }
+        };
+        put();
         col = row.col();
     }
-    if (last)
-        moved({cursor->row, col}, std::string_view(last, size_t(at - last)), lastWidth);
+    if (lastLength)
+        moved({cursor->row, col}, std::string_view(at - lastLength, lastLength), lastWidth);
     return at;
 }
 
