@@ -696,6 +696,8 @@ void TermScreen::textWritten(TermRow &row, int rowIndex, int from, int to, int l
 {
     row.used = std::max(row.used, to);
     damageRow(rowIndex);
+    if (!m_atMargin && to < cols() - 1)
+        return; // most text: no line to go on with, nowhere near the margin
     // The first character may go on with a line that wrapped, the last may reach the margin:
     // what lies between changes nothing.
     noteWrap({rowIndex, from}, 1);
