@@ -95,22 +95,32 @@ int knownWidth(char32_t c)
 // length; a length of 0 when the bytes are not such a sequence.
 std::pair<char32_t, size_t> decodeUtf8(std::string_view bytes)
 {
-    const auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
-    const auto follows = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
-    const unsigned lead = byte(0);
-    if (lead >= 0xC2 && lead <= 0xDF && follows(1))
-        return {char32_t((lead & 0x1F) << 6 | (byte(1) & 0x3F)), 2};
-    if (lead >= 0xE0 && lead <= 0xEF && follows(1) && follows(2)) {
-        const char32_t c = (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-        if (c >= 0x800)
-            return {c, 3};
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t size = bytes.size();
+    const auto follow = [&](size_t n) {
+        if (size < n)
+            return false;
+        for (size_t i = 1; i < n; ++i)
+            if ((b[i] & 0xC0) != 0x80)
+                return false;
+        return true;
+    };
+    const unsigned lead = size ? b[0] : 0;
+    if (lead < 0xC2)
+        return {0, 0};
+    if (lead < 0xE0)
+        return follow(2) ? std::pair{char32_t((lead & 0x1F) << 6 | (b[1] & 0x3F)), size_t(2)}
+                         : std::pair{U'\0', size_t(0)};
+    if (lead < 0xF0) {
+        if (!follow(3))
+            return {0, 0};
+        const char32_t c = (lead & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+        return c >= 0x800 ? std::pair{c, size_t(3)} : std::pair{U'\0', size_t(0)};
     }
-    if (lead >= 0xF0 && lead <= 0xF4 && follows(1) && follows(2) && follows(3)) {
-        const char32_t c = (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-        if (c >= 0x10000 && c <= 0x10FFFF)
-            return {c, 4};
-    }
-    return {0, 0};
+    if (lead > 0xF4 || !follow(4))
+        return {0, 0};
+    const char32_t c = (lead & 0x07) << 18 | (b[1] & 0x3F) << 12 | (b[2] & 0x3F) << 6 | (b[3] & 0x3F);
+    return c >= 0x10000 && c <= 0x10FFFF ? std::pair{c, size_t(4)} : std::pair{U'\0', size_t(0)};
 }
 
 // A character of UTF-8 text: its length, 0 when the bytes are not UTF-8, and the columns
@@ -430,13 +440,13 @@ void TermEngine::pass(std::string_view bytes)
     write(bytes);
 }
 
-bool TermEngine::fastPathOpen() const
+inline bool TermEngine::fastPathOpen() const
 {
     return m_fastText && m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode
         && !m_leftRightMode && !m_doubleWidthLines;
 }
 
-std::optional<TermPos> TermEngine::fastCursor() const
+inline std::optional<TermPos> TermEngine::fastCursor() const
 {
     const TermPos at = m_movedCursor ? *m_movedCursor : vtermCursor();
     if (unsigned(at.row) >= unsigned(m_screen.rows()) || unsigned(at.col) >= unsigned(m_screen.cols()))
@@ -468,61 +478,71 @@ const char *TermEngine::putStraight(const char *from, const char *end)
     if (!cursor || cursor->col >= limit)
         return from;
     const char *at = from;
-    const char *last = nullptr;
+    size_t lastLength = 0;
     int lastWidth = 1;
     int col;
     {
         TermScreen::TextWriter row = m_screen.writeText(*cursor);
-        // The character beyond ASCII at `ahead`, once read to see whether it joins the one before.
-        const char *ahead = nullptr;
-        Utf8Char next{};
-        while (at != end) {
-            const int room = limit - row.col();
-            if (room <= 0)
-                break;
-            if (static_cast<unsigned char>(*at) < 0x80) {
-                size_t ascii = asciiPrefix(std::string_view(at, std::min(size_t(end - at), size_t(room))));
-                const char *after = at + ascii;
-                // libvterm joins a mark to the character before it only when it reads both in one go.
-                bool joins = false;
-                if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
-                    ahead = after;
-                    next = readCharacter(after, end);
-                    joins = next.width == 0;
-                    ascii -= joins;
+        const auto putAscii = [&](size_t size) {
+            if (size == 0)
+                return;
+            row.putAscii(at, size);
+            at += size;
+            lastLength = 1;
+            lastWidth = 1;
+        };
+        // Returns where libvterm must take over, or at the end.
+        const auto put = [&] {
+            while (at != end && row.col() < limit) {
+                Utf8Char c;
+                if (static_cast<unsigned char>(*at) < 0x80) {
+                    const size_t ascii = asciiPrefix(
+                        std::string_view(at, std::min(size_t(end - at), size_t(limit - row.col()))));
+                    const char *after = at + ascii;
+                    if (after == end || static_cast<unsigned char>(*after) < 0x80) {
+                        putAscii(ascii);
+                        continue;
+                    }
+                    c = readCharacter(after, end);
+                    // libvterm joins a mark to the character before it only when it reads both in
+                    // one go: the last ASCII character waits for it.
+                    putAscii(ascii - (c.width == 0));
+                    if (c.width == 0)
+                        return;
+                } else {
+                    c = readCharacter(at, end);
+                    if (c.width == 0)
+                        return;
                 }
-                if (ascii) {
-                    row.putAscii(at, ascii);
-                    at += ascii;
-                    last = at - 1;
-                    lastWidth = 1;
+                // Characters beyond ASCII, each read once: `c` is the one at `at`.
+                while (true) {
+                    if (c.width > limit - row.col())
+                        return;
+                    const char *after = at + c.length;
+                    Utf8Char next;
+                    if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
+                        next = readCharacter(after, end);
+                        if (next.width == 0)
+                            return;
+                    }
+                    if (c.width == 1)
+                        row.putNarrow(c.ch);
+                    else
+                        row.putWide(c.ch);
+                    at = after;
+                    lastLength = c.length;
+                    lastWidth = c.width;
+                    if (next.length == 0)
+                        break;
+                    c = next;
                 }
-                if (joins)
-                    break;
-                continue;
             }
-            const Utf8Char c = at == ahead ? next : readCharacter(at, end);
-            if (c.width == 0 || c.width > room)
-                break;
-            const char *after = at + c.length;
-            if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
-                ahead = after;
-                next = readCharacter(after, end);
-                if (next.width == 0)
-                    break;
-            }
-            if (c.width == 1)
-                row.putNarrow(c.ch);
-            else
-                row.putWide(c.ch);
-            last = at;
-            lastWidth = c.width;
-            at = after;
-        }
+        };
+        put();
         col = row.col();
     }
-    if (last)
-        moved({cursor->row, col}, std::string_view(last, size_t(at - last)), lastWidth);
+    if (lastLength)
+        moved({cursor->row, col}, std::string_view(at - lastLength, lastLength), lastWidth);
     return at;
 }
 
@@ -552,7 +572,7 @@ const char *TermEngine::handOver(const char *from, const char *end)
     return to;
 }
 
-void TermEngine::moved(TermPos cursor, std::string_view last, int width)
+inline void TermEngine::moved(TermPos cursor, std::string_view last, int width)
 {
     std::copy(last.begin(), last.end(), m_lastText.begin());
     m_lastTextSize = uint8_t(last.size());

@@ -324,39 +324,24 @@ void TermScreen::placeGlyph(TermRow &row, int col, const uint32_t *chars, int wi
     }
 }
 
-TermScreen::TextWriter::TextWriter(TermScreen &screen, TermPos pos)
-    : m_screen(screen)
-    , m_row(screen.rowAt(pos.row))
-    , m_cells(m_row.cells.data())
-    , m_cell(screen.m_pen)
-    , m_rowIndex(pos.row)
-    , m_start(pos.col)
-    , m_col(pos.col)
+void TermScreen::textWritten(TermRow &row, int rowIndex, int from, int to, int lastWidth)
 {
-    m_cell.width = 1;
-    m_cell.link = screen.currentLink;
-}
-
-TermScreen::TextWriter::~TextWriter()
-{
-    if (m_col == m_start)
-        return;
-    m_row.used = std::max(m_row.used, m_col);
-    m_screen.damageRow(m_rowIndex);
+    row.used = std::max(row.used, to);
+    damageRow(rowIndex);
+    if (!m_atMargin && to < cols() - 1)
+        return; // most text: no line to go on with, nowhere near the margin
     // The first character may go on with a line that wrapped, the last may reach the margin:
     // what lies between changes nothing.
-    m_screen.noteWrap({m_rowIndex, m_start}, 1);
-    m_screen.noteWrap({m_rowIndex, m_col - m_lastWidth}, m_lastWidth);
-}
-
-void TermScreen::TextWriter::putCareful(int col, char32_t ch, int width)
-{
-    const uint32_t chars[2] = {uint32_t(ch), 0};
-    m_screen.placeGlyph(m_row, col, chars, width);
+    noteWrap({rowIndex, from}, 1);
+    noteWrap({rowIndex, to - lastWidth}, lastWidth);
 }
 
 void TermScreen::noteWrap(TermPos pos, int width)
 {
+    // Most text lies away from the margin, with no line waiting to go on: nothing to note.
+    const bool reaches = pos.col + width >= cols() - 1;
+    if (!m_atMargin && !reaches)
+        return;
     const int64_t number = lineNumber(pos.row);
     if (pos.col == 0 && m_atMargin && *m_atMargin + 1 == number) {
         const int index = int(*m_atMargin - firstLine());
@@ -364,20 +349,10 @@ void TermScreen::noteWrap(TermPos pos, int width)
             m_active->setWrapped(index);
     }
     // Within one column of the margin: a wide character that does not fit wraps from there.
-    if (pos.col + width >= cols() - 1)
+    if (reaches)
         m_atMargin = number;
     else
         m_atMargin.reset();
-}
-
-void TermScreen::setCursor(TermPos pos)
-{
-    // At the margin the cursor waits until the next character wraps: on the last column, or on
-    // the one before after a wide character. Any other move means the next line is not a
-    // continuation.
-    if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col < cols() - 2))
-        m_atMargin.reset();
-    m_cursor = {std::clamp(pos.row, 0, rows() - 1), std::clamp(pos.col, 0, cols() - 1)};
 }
 
 void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -209,7 +212,11 @@ public:
     // and keeps within the row; the row's bookkeeping (damage, wraps) is done once, as it goes.
     class TextWriter {
     public:
-        ~TextWriter();
+        ~TextWriter()
+        {
+            if (m_col != m_start)
+                m_screen.textWritten(m_row, m_rowIndex, m_start, m_col, m_lastWidth);
+        }
         TextWriter(const TextWriter &) = delete;
         TextWriter &operator=(const TextWriter &) = delete;
 
@@ -224,13 +231,21 @@ public:
         TextWriter(TermScreen &screen, TermPos pos);
         // A cell that takes a character of width 1 by itself: not half of a wide one, no marks.
         static bool plain(const TermCell &cell) { return cell.width == 1 && !(cell.attrs & TermAttr::Combined); }
-        void putCareful(int col, char32_t ch, int width);
+        // Stores the pen with `ch` into `cell` whole.
+        void store(TermCell &cell, char32_t ch, int width) const;
+        void putCareful(int col, char32_t ch, int width)
+        {
+            const uint32_t chars[2] = {uint32_t(ch), 0};
+            m_screen.placeGlyph(m_row, col, chars, width);
+        }
 
         TermScreen &m_screen;
         TermRow &m_row;
         TermCell *m_cells;
-        // The pen as a cell of width 1 takes it.
-        TermCell m_cell;
+        // The pen as cells take it, as the two words a cell is in memory: a cell made field by
+        // field and then copied whole stalls the processor, and text is written cell by cell.
+        uint64_t m_penHead;
+        uint64_t m_penTail;
         int m_rowIndex;
         int m_start;
         int m_col;
@@ -251,7 +266,16 @@ public:
     void resetPen();
 
     TermPos cursor() const { return m_cursor; }
-    void setCursor(TermPos pos);
+    // Called for every piece of text: inline.
+    void setCursor(TermPos pos)
+    {
+        // At the margin the cursor waits until the next character wraps: on the last column, or
+        // on the one before after a wide character. Any other move means the next line is not a
+        // continuation.
+        if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col < cols() - 2))
+            m_atMargin.reset();
+        m_cursor = {std::clamp(pos.row, 0, rows() - 1), std::clamp(pos.col, 0, cols() - 1)};
+    }
     bool cursorVisible = true;
     bool cursorBlink = true;
     TermCursorShape cursorShape = TermCursorShape::Block;
@@ -290,6 +314,8 @@ private:
     // The cells of a glyph of width 1 or 2 that lies on the row, mending the wide characters
     // it covers half of.
     void placeGlyph(TermRow &row, int col, const uint32_t *chars, int width);
+    // Text went into columns [from, to) of a row, the last character `lastWidth` wide.
+    void textWritten(TermRow &row, int rowIndex, int from, int to, int lastWidth);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
     int64_t lineNumber(int row) const { return firstLine() + m_active->scrollbackLines() + row; }
@@ -323,19 +349,41 @@ private:
     bool m_reverseScreen = false;
 };
 
+inline TermScreen::TextWriter::TextWriter(TermScreen &screen, TermPos pos)
+    : m_screen(screen)
+    , m_row(screen.rowAt(pos.row))
+    , m_cells(m_row.cells.data())
+    , m_rowIndex(pos.row)
+    , m_start(pos.col)
+    , m_col(pos.col)
+{
+    // A cell in memory: character and foreground, then background, link, and the attributes
+    // with the width in the top two bits (bit-fields are laid out from the lowest bit).
+    static_assert(std::endian::native == std::endian::little && sizeof(TermCell) == 16 && offsetof(TermCell, ch) == 0
+                  && offsetof(TermCell, fg) == 4 && offsetof(TermCell, bg) == 8 && offsetof(TermCell, link) == 12);
+    // Read field by field, as renditions write them.
+    const TermCell &pen = screen.m_pen;
+    m_penHead = uint64_t(std::bit_cast<uint32_t>(pen.fg)) << 32;
+    m_penTail = std::bit_cast<uint32_t>(pen.bg) | uint64_t(screen.currentLink) << 32 | uint64_t(pen.attrs) << 48;
+}
+
+inline void TermScreen::TextWriter::store(TermCell &cell, char32_t ch, int width) const
+{
+    const uint64_t head = m_penHead | ch;
+    const uint64_t tail = m_penTail | uint64_t(width) << 62;
+    std::memcpy(static_cast<void *>(&cell), &head, sizeof head);
+    std::memcpy(reinterpret_cast<char *>(&cell) + sizeof head, &tail, sizeof tail);
+}
+
 inline void TermScreen::TextWriter::putAscii(const char *bytes, size_t size)
 {
-    // A copy of the pen, since a store into any cell might otherwise change the member.
-    TermCell pen = m_cell;
     TermCell *cells = m_cells + m_col;
     for (size_t i = 0; i < size; ++i) {
         const auto ch = static_cast<unsigned char>(bytes[i]);
-        if (plain(cells[i])) [[likely]] {
-            pen.ch = ch;
-            cells[i] = pen;
-        } else {
+        if (plain(cells[i])) [[likely]]
+            store(cells[i], ch, 1);
+        else
             putCareful(m_col + int(i), ch, 1);
-        }
     }
     m_col += int(size);
     m_lastWidth = 1;
@@ -344,12 +392,10 @@ inline void TermScreen::TextWriter::putAscii(const char *bytes, size_t size)
 inline void TermScreen::TextWriter::putNarrow(char32_t ch)
 {
     TermCell &cell = m_cells[m_col];
-    if (plain(cell)) [[likely]] {
-        cell = m_cell;
-        cell.ch = ch;
-    } else {
+    if (plain(cell)) [[likely]]
+        store(cell, ch, 1);
+    else
         putCareful(m_col, ch, 1);
-    }
     ++m_col;
     m_lastWidth = 1;
 }
@@ -358,13 +404,8 @@ inline void TermScreen::TextWriter::putWide(char32_t ch)
 {
     TermCell *cells = m_cells + m_col;
     if (plain(cells[0]) && plain(cells[1])) [[likely]] {
-        TermCell cell = m_cell;
-        cell.ch = ch;
-        cell.width = 2;
-        cells[0] = cell;
-        cell.ch = 0;
-        cell.width = 0;
-        cells[1] = cell;
+        store(cells[0], ch, 2);
+        store(cells[1], 0, 0);
     } else {
         putCareful(m_col, ch, 2);
     }

@@ -373,6 +373,30 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
     }
 }
 
+// Text that is not UTF-8 after text written straight into the screen: libvterm reads the rest as
+// it would have read all of it, left inside a character in the same one of its readers.
+TEST(TermDifferential, TextThatIsNotUtf8TakesLibvtermsWay)
+{
+    const char *const cases[][2] = {
+        // A mark, then a character cut by an escape: what follows finishes it differently in
+        // each of libvterm's two readers.
+        {"\xe2\x9c\x93 e\xcc\x81 hello \x9c\xc3\x1b[m", "\xc3\xa9x\x9c\xc3\x1b[m\xa9"},
+        {"hello \xe2\x9c\x1b[m", "\x93\xc3\xa9"},
+        // Bytes that are not UTF-8 amid text, and a mark joining the character before them.
+        {"abc\x9c def", "\xc3\xa9"},
+        {"x\xcc\x81\xff y", "z"},
+    };
+    for (const auto &c : cases) {
+        TermEngine fast(5, 20);
+        TermEngine slow(5, 20);
+        slow.setFastText(false);
+        for (TermEngine *engine : {&fast, &slow})
+            for (const char *chunk : c)
+                engine->feed(chunk, qsizetype(strlen(chunk)));
+        EXPECT_TRUE(sameScreens(fast, slow)) << QByteArray(c[0]).toPercentEncoding().toStdString();
+    }
+}
+
 // Every character of the basic plane between a letter and a combining mark: the width it gets on
 // its way straight into the screen is the one libvterm gives it, and the mark still joins it.
 TEST(TermDifferential, EveryCharacterTakesLibvtermsWidth)
