@@ -189,6 +189,7 @@ int main(int argc, char **argv)
     const double start = 1.0;
     const double nearest = 0.65;
     for (int round = 0; round < rounds; ++round) {
+        times.startZoom();
         for (int frame = 0; frame < kFrames; ++frame) {
             const double zoom = start * bench::sweepZoom(frame, kFrames, nearest);
             times.time(window, [&] {
