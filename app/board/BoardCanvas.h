@@ -35,6 +35,12 @@ class Store;
 class BoardCanvas : public QWidget, public CanvasHost, public CameraView {
     Q_OBJECT
 public:
+    static constexpr int kFrameMs = 16;
+    // At rest, a card's picture is taken again at most this often while its face keeps changing.
+    static constexpr int kPictureAgeMs = 1000;
+    // The time a frame may spend taking pictures again.
+    static constexpr int kPictureBudgetMs = 4;
+
     explicit BoardCanvas(Store &store, QWidget *parent = nullptr);
     ~BoardCanvas() override;
 
@@ -113,6 +119,10 @@ private:
     // While the camera moves, the cards on view show still pictures of themselves and those
     // out of sight stay put; once it has rested a moment they are all placed and live again.
     void thawCards();
+    // Takes the stale pictures of cards on view again within one frame's share of time: while
+    // the camera moves, those of frozen cards showing a stale one; at rest, those older than
+    // `kPictureAgeMs`, so a move finds them ready and a busy card is not taken at every change.
+    void refreshPictures();
 
     // Focus and stacking.
     void light(const std::optional<QString> &agentID);
@@ -153,6 +163,7 @@ private:
     QSize m_lastSize;
     QTimer m_reframe;
     QTimer m_cameraRest; // runs from each camera change until the camera has rested
+    QTimer m_pictureRefresh;
     bool m_cameraMoving = false;
     int m_stackOrder = 0;
     std::optional<Endpoint> m_currentEndpoint;
