@@ -122,6 +122,7 @@ private:
     // Takes the stale pictures of cards on view again within one frame's share of time: while
     // the camera moves, those of frozen cards showing a stale one; at rest, those older than
     // `kPictureAgeMs`, so a move finds them ready and a busy card is not taken at every change.
+    // What time leaves over is taken at the next frame.
     void refreshPictures();
 
     // Focus and stacking.

@@ -21,8 +21,8 @@ void BoardCanvas::setCamera(QPointF origin, double zoom)
     if (origin == m_origin && z == m_zoom)
         return;
     // A change soon after another is a camera in motion: the cards on view stand still as
-    // pictures until it rests. A single jump (a fit, a restored camera) paints live at once,
-    // except cards holding a fresh picture of themselves, which stand still at no cost.
+    // pictures until it rests. A single jump (a fit, a restored camera) takes no pictures:
+    // cards holding one that fits stand still, the others paint live.
     m_cameraMoving = m_cameraRest.isActive();
     m_cameraRest.start();
     m_origin = origin;
@@ -47,18 +47,20 @@ void BoardCanvas::thawCards()
 
 void BoardCanvas::refreshPictures()
 {
+    // Within a move (its first jump too) the frozen cards' pictures are taken again, at rest the
+    // live cards'.
+    const bool moving = m_cameraRest.isActive();
     QElapsedTimer spent;
     spent.start();
     const QRectF view(rect());
-    // At rest: when the next picture comes of age, or at the next frame when time ran out.
+    // When the next picture comes of age, or at the next frame when time ran out.
     std::optional<qint64> next;
     for (NodeView *card : std::as_const(m_nodes)) {
-        if (!card->canTakePicture() || !card->pictureStale() || !onScreen(card->frame()).intersects(view))
-            continue;
-        if (m_cameraMoving && !card->isFrozen())
+        if (!card->canTakePicture() || !card->pictureStale() || card->isFrozen() != moving
+            || !onScreen(card->frame()).intersects(view))
             continue;
         // A picture of the present size that went stale again soon is of a busy card.
-        if (const qint64 age = card->pictureAgeMs(); !m_cameraMoving && card->pictureMatches() && age < kPictureAgeMs) {
+        if (const qint64 age = card->pictureAgeMs(); !moving && card->pictureMatches() && age < kPictureAgeMs) {
             next = std::min(next.value_or(kPictureAgeMs), kPictureAgeMs - age);
             continue;
         }
@@ -68,8 +70,7 @@ void BoardCanvas::refreshPictures()
         }
         card->retakePicture();
     }
-    // A move takes the rest at its next step.
-    if (next && !m_cameraMoving)
+    if (next)
         m_pictureRefresh.start(int(std::max<qint64>(*next, kFrameMs)));
 }
 
@@ -96,8 +97,9 @@ void BoardCanvas::viewMoved()
         // A card out of sight whose light reaches into the view is placed, but frozen without a
         // picture: laid out live, its parts would take the new zoom (a page grabs a still of its own).
         const bool seen = frame.intersects(view);
-        // Frozen before it is placed when nothing needs taking; from a single jump on, too.
-        if (stepped && (!seen || card->hasFreshPicture()))
+        // Frozen before it is placed when nothing needs taking, from a single jump on: a kept
+        // picture stands in, a stale one until it is taken again below.
+        if (stepped && (!seen || card->pictureFits(qRound(frame.width()))))
             card->freeze(seen);
         placeCard(card);
         // Placed first, so a card's picture is taken at the size it is shown at.
@@ -105,7 +107,7 @@ void BoardCanvas::viewMoved()
             card->freeze(seen);
     }
     // Frozen cards with stale pictures: a few are taken again at each step.
-    if (m_cameraMoving)
+    if (stepped)
         refreshPictures();
     refreshMarkers();
 }

@@ -696,9 +696,14 @@ bool NodeView::canTakePicture() const
     return isVisible() && !m_settleTarget;
 }
 
+bool NodeView::pictureFits(std::optional<int> width) const
+{
+    return m_still->fits(stillLook(), width.value_or(this->width()));
+}
+
 bool NodeView::hasFreshPicture() const
 {
-    return !m_still->stale() && m_still->fits(stillLook(), width());
+    return !m_still->stale() && pictureFits();
 }
 
 void NodeView::forgetPicture()

@@ -160,8 +160,10 @@ public:
     bool pictureMatches() const;
     // A picture may be taken now: the card is on view and not moving on its own.
     bool canTakePicture() const;
-    // The kept picture fits the card as it is now and nothing on it changed since: freezing
-    // costs nothing.
+    // The kept picture may stand in for the card as it is now, shown `width` pixels wide (its
+    // present width unless given): freezing costs nothing. A fresh one, besides, shows nothing
+    // that changed since.
+    bool pictureFits(std::optional<int> width = std::nullopt) const;
     bool hasFreshPicture() const;
     void retakePicture();
     // Drops the kept picture of a live card (one out of sight).

@@ -242,9 +242,10 @@ TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnce
     QApplication::setActiveWindow(board.get());
     store->setSelectedAgentID(QStringLiteral("s1"));
     rest();
-    const bool kept = card->hasFreshPicture();
+    ASSERT_LT(board->magnification(), 0.5);
     board->setCamera(origin, 1);
-    EXPECT_EQ(card->isFrozen(), kept) << "a single jump paints live at once, unless a fresh picture stands in";
+    EXPECT_FALSE(card->isFrozen()) << "a single jump takes no picture: one far too small for the new zoom "
+                                      "does not stand in, and the card paints live at once";
     rest();
     ASSERT_TRUE(card->terminal()->isVisible());
     QWidget *typedInto = QApplication::focusWidget();
