@@ -224,7 +224,7 @@ NodeView *BoardCanvas::createCard(const Agent &agent)
     connect(card, &NodeView::moveEnded, this, &BoardCanvas::cardsMoved);
     connect(card, &NodeView::pictureStaled, this, [this] {
         if (!m_pictureRefresh.isActive())
-            m_pictureRefresh.start(kPictureAgeMs);
+            m_pictureRefresh.start(kPictureQuietMs);
     });
     if (m_fitted)
         card->arrive();

@@ -41,8 +41,8 @@ void BoardCanvas::thawCards()
     for (NodeView *card : std::as_const(m_nodes))
         if (card->isHidden() || !onScreen(card->frame()).intersects(view))
             card->forgetPicture();
-    // Thawed cards paint live at the new zoom; their pictures are taken again just after.
-    m_pictureRefresh.start(kFrameMs);
+    // Thawed cards paint live at the new zoom; their pictures are taken again once that is done.
+    m_pictureRefresh.start(kPictureQuietMs);
 }
 
 void BoardCanvas::refreshPictures()
@@ -59,9 +59,10 @@ void BoardCanvas::refreshPictures()
         if (!card->canTakePicture() || !card->pictureStale() || card->isFrozen() != moving
             || !onScreen(card->frame()).intersects(view))
             continue;
-        // A picture of the present size that went stale again soon is of a busy card.
-        if (const qint64 age = card->pictureAgeMs(); !moving && card->pictureMatches() && age < kPictureAgeMs) {
-            next = std::min(next.value_or(kPictureAgeMs), kPictureAgeMs - age);
+        // A card that still paints is left until it is quiet or its picture is old (a busy card).
+        if (const qint64 wait = std::min(kPictureQuietMs - card->quietMs(), kPictureAgeMs - card->pictureAgeMs());
+            !moving && wait > 0) {
+            next = std::min(next.value_or(wait), wait);
             continue;
         }
         if (spent.elapsed() >= kPictureBudgetMs) {

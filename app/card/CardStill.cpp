@@ -3,8 +3,6 @@
 #include <QChildEvent>
 #include <QPainter>
 
-#include <limits>
-
 namespace corvane {
 
 CardStill::CardStill(QWidget *card, QWidget *live) : QWidget(card), m_live(live)
@@ -30,7 +28,10 @@ bool CardStill::eventFilter(QObject *, QEvent *event)
     case QEvent::ChildAdded: watch(static_cast<QChildEvent *>(event)->child()); break;
     case QEvent::Paint:
         // While the picture covers the card, the card is only moved and its parts paint nothing.
-        if (!m_taking && !covers() && !m_stale) {
+        if (m_taking || covers())
+            break;
+        m_painted.start();
+        if (!m_stale) {
             m_stale = true;
             emit staled();
         }

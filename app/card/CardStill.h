@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 
 namespace corvane {
 
@@ -58,8 +59,9 @@ public:
     bool matches(const Look &look, int shown) const;
     // Whether the card painted since the picture was taken, or there is none.
     bool stale() const { return m_picture.isNull() || m_stale; }
-    // Milliseconds since the picture was taken.
+    // Milliseconds since the picture was taken, and since the card last painted.
     qint64 ageMs() const { return m_taken.isValid() ? m_taken.elapsed() : std::numeric_limits<qint64>::max(); }
+    qint64 quietMs() const { return m_painted.isValid() ? m_painted.elapsed() : std::numeric_limits<qint64>::max(); }
     // How many times its own size the picture is drawn at.
     double magnification() const;
 
@@ -78,6 +80,7 @@ private:
     QPixmap m_picture;
     Look m_look;
     QElapsedTimer m_taken;
+    QElapsedTimer m_painted;
     bool m_stale = false;
     bool m_taking = false;
 };

@@ -625,6 +625,9 @@ void NodeView::place(const QRect &geometry, double zoom)
 
 void NodeView::freeze(bool seen)
 {
+    // A page cannot be left half laid out out of sight: it follows the zoom live until seen.
+    if (!seen && showsPage())
+        return;
     if (isFrozen()) {
         // A picture blown up this far gets coarse, and one of another look or none at all (the
         // card was out of sight) must not be seen: either is taken again at the present size.
@@ -670,6 +673,10 @@ void NodeView::retakePicture()
         takePicture();
         return;
     }
+    // A page lays itself out and draws in its own process: one grabbed while the camera moves
+    // may be half drawn. A card showing one keeps its picture until the camera rests.
+    if (showsPage())
+        return;
     // Laid out at the present size first, as a picture taken when the move started was.
     liven();
     takePicture();
@@ -686,9 +693,19 @@ qint64 NodeView::pictureAgeMs() const
     return m_still->ageMs();
 }
 
+qint64 NodeView::quietMs() const
+{
+    return m_still->quietMs();
+}
+
 bool NodeView::pictureMatches() const
 {
     return m_still->matches(stillLook(), width());
+}
+
+bool NodeView::showsPage() const
+{
+    return m_visual && m_face == CardFace::visual && !m_zoomedOut;
 }
 
 bool NodeView::canTakePicture() const
@@ -733,15 +750,16 @@ void NodeView::liven(bool resting)
             part->setAttribute(Qt::WA_OpaquePaintEvent);
     m_opaqueParts.clear();
     setPartsPainting(true);
-    placeChildren();
-    m_terminal->setShown(showsTerminal());
     // The page was left at the zoom the move started at. Once the camera rests it takes the new
     // one; while it moves, the page stands in with its own still, scaled, rather than laying
-    // itself out at every step.
+    // itself out at every step. Told before it is laid out, so that still is taken at the size
+    // the page was drawn at, not cut to the new one.
     if (m_visual && resting)
         m_visual->takeZoom(m_zoom);
     else if (m_visual)
         m_visual->setZoom(m_zoom);
+    placeChildren();
+    m_terminal->setShown(showsTerminal());
 }
 
 bool NodeView::isFrozen() const

@@ -156,6 +156,8 @@ public:
     bool isFrozen() const;
     bool pictureStale() const;
     qint64 pictureAgeMs() const;
+    // Milliseconds since the card last painted live.
+    qint64 quietMs() const;
     // The kept picture shows the card in its present look and size; it may be stale.
     bool pictureMatches() const;
     // A picture may be taken now: the card is on view and not moving on its own.
@@ -182,6 +184,8 @@ public:
     bool goingToRest() const;
     // The terminal face is the body on view: not far, not resting, not the conversation face.
     bool showsTerminal() const;
+    // The conversation page is the body on view.
+    bool showsPage() const;
 
     // ---- What the card's actions reach ----
     bool headerSeen() const override;

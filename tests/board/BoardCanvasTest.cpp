@@ -349,6 +349,12 @@ TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
     ASSERT_TRUE(board->node("a1")->isFrozen());
     ASSERT_TRUE(waitUntil([&] { return !board->node("a1")->isFrozen(); }));
     settle();
+    // The cards' pictures are taken again once they painted at the new zoom.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(board->nodes().begin(), board->nodes().end(),
+                            [](const NodeView *card) { return card->pictureStale(); });
+    }));
+    settle();
 
     // Events run for a while with no timer of the test's own; every timer event is noted.
     TimerWatch watch;
