@@ -56,8 +56,12 @@ void BoardCanvas::refreshPictures()
     // When the next picture comes of age, or at the next frame when time ran out.
     std::optional<qint64> next;
     for (NodeView *card : std::as_const(m_nodes)) {
-        if (!card->canTakePicture() || !card->pictureStale() || card->isFrozen() != moving
-            || !onScreen(card->frame()).intersects(view))
+        const QRectF frame = onScreen(card->frame());
+        if (!card->canTakePicture() || !card->pictureStale() || card->isFrozen() != moving || !frame.intersects(view))
+            continue;
+        // A page draws only what the window shows of it: one mostly out of sight is left blank
+        // in a picture, and is taken when a move starts, as it is drawn then.
+        if (card->showsPage() && EdgeMark::visibleShare(frame, view) < 0.5)
             continue;
         // A card that still paints is left until it is quiet or its picture is old (a busy card).
         if (const qint64 wait = std::min(kPictureQuietMs - card->quietMs(), kPictureAgeMs - card->pictureAgeMs());

@@ -638,7 +638,7 @@ void NodeView::freeze(bool seen)
     // A card that moves or resizes on its own paints live: its picture would stretch.
     if (!canTakePicture())
         return;
-    if (seen && !m_still->fits(stillLook(), width()))
+    if (seen && !pictureFits())
         takePicture();
     setPartsPainting(false);
     // Parts that claim to cover their area (terminals) would keep the board and the picture from
@@ -715,7 +715,9 @@ bool NodeView::canTakePicture() const
 
 bool NodeView::pictureFits(std::optional<int> width) const
 {
-    return m_still->fits(stillLook(), width.value_or(this->width()));
+    // A stale picture of a page is not shown: with no retake while the camera moves, it would
+    // stand in for the whole move.
+    return m_still->fits(stillLook(), width.value_or(this->width())) && !(showsPage() && m_still->stale());
 }
 
 bool NodeView::hasFreshPicture() const

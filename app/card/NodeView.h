@@ -164,7 +164,7 @@ public:
     bool canTakePicture() const;
     // The kept picture may stand in for the card as it is now, shown `width` pixels wide (its
     // present width unless given): freezing costs nothing. A fresh one, besides, shows nothing
-    // that changed since.
+    // that changed since. A card showing its page lets only a fresh one stand in.
     bool pictureFits(std::optional<int> width = std::nullopt) const;
     bool hasFreshPicture() const;
     void retakePicture();
