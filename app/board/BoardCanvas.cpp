@@ -24,7 +24,6 @@ namespace {
 
 // New cards are made a few at a time, one batch per frame, so a big board opens without a stall.
 constexpr int kCardsPerFrame = 6;
-constexpr int kFrameMs = 16;
 // The camera counts as moving while its changes come less than this apart (wheel notches and
 // pointer moves come some tens of milliseconds apart).
 constexpr int kCameraRestMs = 150;
@@ -63,6 +62,8 @@ BoardCanvas::BoardCanvas(Store &store, QWidget *parent)
     m_cameraRest.setSingleShot(true);
     m_cameraRest.setInterval(kCameraRestMs);
     connect(&m_cameraRest, &QTimer::timeout, this, &BoardCanvas::thawCards);
+    m_pictureRefresh.setSingleShot(true);
+    connect(&m_pictureRefresh, &QTimer::timeout, this, &BoardCanvas::refreshPictures);
 
     qApp->installEventFilter(this);
     connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
@@ -221,6 +222,10 @@ NodeView *BoardCanvas::createCard(const Agent &agent)
         cardsMoved();
     });
     connect(card, &NodeView::moveEnded, this, &BoardCanvas::cardsMoved);
+    connect(card, &NodeView::pictureStaled, this, [this] {
+        if (!m_pictureRefresh.isActive())
+            m_pictureRefresh.start(kPictureQuietMs);
+    });
     if (m_fitted)
         card->arrive();
     return card;

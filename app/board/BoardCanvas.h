@@ -35,6 +35,15 @@ class Store;
 class BoardCanvas : public QWidget, public CanvasHost, public CameraView {
     Q_OBJECT
 public:
+    static constexpr int kFrameMs = 16;
+    // At rest, a card's stale picture is taken again once the card has not painted for this
+    // long (a page drawing itself at a new zoom is done), or, while its face keeps changing,
+    // once the picture is this old.
+    static constexpr int kPictureQuietMs = 250;
+    static constexpr int kPictureAgeMs = 1000;
+    // The time a frame may spend taking pictures again.
+    static constexpr int kPictureBudgetMs = 4;
+
     explicit BoardCanvas(Store &store, QWidget *parent = nullptr);
     ~BoardCanvas() override;
 
@@ -113,6 +122,11 @@ private:
     // While the camera moves, the cards on view show still pictures of themselves and those
     // out of sight stay put; once it has rested a moment they are all placed and live again.
     void thawCards();
+    // Takes the stale pictures of cards on view again within one frame's share of time: while
+    // the camera moves, those of frozen cards showing a stale one; at rest, those of cards gone
+    // quiet or with old pictures, so a move finds them ready and a busy card is not taken at
+    // every change. What time leaves over is taken at the next frame.
+    void refreshPictures();
 
     // Focus and stacking.
     void light(const std::optional<QString> &agentID);
@@ -153,6 +167,7 @@ private:
     QSize m_lastSize;
     QTimer m_reframe;
     QTimer m_cameraRest; // runs from each camera change until the camera has rested
+    QTimer m_pictureRefresh;
     bool m_cameraMoving = false;
     int m_stackOrder = 0;
     std::optional<Endpoint> m_currentEndpoint;

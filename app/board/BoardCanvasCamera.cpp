@@ -7,6 +7,7 @@
 #include "card/NodeView.h"
 #include "store/Store.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <cmath>
@@ -20,7 +21,8 @@ void BoardCanvas::setCamera(QPointF origin, double zoom)
     if (origin == m_origin && z == m_zoom)
         return;
     // A change soon after another is a camera in motion: the cards on view stand still as
-    // pictures until it rests. A single jump (a fit, a restored camera) paints live at once.
+    // pictures until it rests. A single jump (a fit, a restored camera) takes no pictures:
+    // cards holding one that fits stand still, the others paint live.
     m_cameraMoving = m_cameraRest.isActive();
     m_cameraRest.start();
     m_origin = origin;
@@ -35,6 +37,46 @@ void BoardCanvas::thawCards()
         card->thaw();
     // Cards left where they were while out of the view take their places now.
     viewMoved();
+    const QRectF view(rect());
+    for (NodeView *card : std::as_const(m_nodes))
+        if (card->isHidden() || !onScreen(card->frame()).intersects(view))
+            card->forgetPicture();
+    // Thawed cards paint live at the new zoom; their pictures are taken again once that is done.
+    m_pictureRefresh.start(kPictureQuietMs);
+}
+
+void BoardCanvas::refreshPictures()
+{
+    // Within a move (its first jump too) the frozen cards' pictures are taken again, at rest the
+    // live cards'.
+    const bool moving = m_cameraRest.isActive();
+    QElapsedTimer spent;
+    spent.start();
+    const QRectF view(rect());
+    // When the next picture comes of age, or at the next frame when time ran out.
+    std::optional<qint64> next;
+    for (NodeView *card : std::as_const(m_nodes)) {
+        const QRectF frame = onScreen(card->frame());
+        if (!card->canTakePicture() || !card->pictureStale() || card->isFrozen() != moving || !frame.intersects(view))
+            continue;
+        // A page draws only what the window shows of it: one mostly out of sight is left blank
+        // in a picture, and is taken when a move starts, as it is drawn then.
+        if (card->showsPage() && EdgeMark::visibleShare(frame, view) < 0.5)
+            continue;
+        // A card that still paints is left until it is quiet or its picture is old (a busy card).
+        if (const qint64 wait = std::min(kPictureQuietMs - card->quietMs(), kPictureAgeMs - card->pictureAgeMs());
+            !moving && wait > 0) {
+            next = std::min(next.value_or(wait), wait);
+            continue;
+        }
+        if (spent.elapsed() >= kPictureBudgetMs) {
+            next = kFrameMs;
+            break;
+        }
+        card->retakePicture();
+    }
+    if (next)
+        m_pictureRefresh.start(int(std::max<qint64>(*next, kFrameMs)));
 }
 
 void BoardCanvas::viewMoved()
@@ -42,22 +84,36 @@ void BoardCanvas::viewMoved()
     m_document->setCamera(m_origin, m_zoom);
     if (std::abs(m_store.zoom.peek() - m_zoom) > 0.001)
         m_store.setZoom(m_zoom);
+
     m_farShown = CameraRules::farShown(m_farShown, m_zoom);
     const QRectF view(rect());
     // A card's light and mascot reach out of its frame.
     const double reach = 2 * CardHalo::kReach * m_zoom;
     const QRectF near = view.adjusted(-reach, -reach, reach, reach);
+    // The camera changed just now (rather than the cards thawing once it rested).
+    const bool stepped = m_cameraRest.isActive();
     for (NodeView *card : std::as_const(m_nodes)) {
         const QRectF frame = onScreen(card->frame());
-        // A card out of sight before and after the step stays where it is, out of sight.
-        if (m_cameraMoving && !frame.intersects(near) && !QRectF(card->geometry()).intersects(near))
+        // A card out of sight before and after the step stays where it is, out of sight, until
+        // the camera rests.
+        if (stepped && !frame.intersects(near) && !QRectF(card->geometry()).intersects(near))
             continue;
         card->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
+        // A card out of sight whose light reaches into the view is placed, but frozen without a
+        // picture: laid out live, its parts would take the new zoom (a page grabs a still of its own).
+        const bool seen = frame.intersects(view);
+        // Frozen before it is placed when nothing needs taking, from a single jump on: a kept
+        // picture stands in, a stale one until it is taken again below.
+        if (stepped && (!seen || card->pictureFits(qRound(frame.width()))))
+            card->freeze(seen);
         placeCard(card);
         // Placed first, so a card's picture is taken at the size it is shown at.
-        if (m_cameraMoving && frame.intersects(view))
-            card->freeze();
+        if (m_cameraMoving)
+            card->freeze(seen);
     }
+    // Frozen cards with stale pictures: a few are taken again at each step.
+    if (stepped)
+        refreshPictures();
     refreshMarkers();
 }
 

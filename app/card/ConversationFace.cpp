@@ -485,6 +485,14 @@ void ConversationFace::setZoom(double zoom)
     m_zoomRest.start();
 }
 
+void ConversationFace::takeZoom(double zoom)
+{
+    if (zoom <= 0)
+        return;
+    m_zoom = zoom;
+    settleZoom();
+}
+
 void ConversationFace::settleZoom()
 {
     m_zoomRest.stop();

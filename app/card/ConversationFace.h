@@ -72,7 +72,10 @@ public:
     // One message from the page, as its JSON text.
     void received(const QByteArray &json);
 
+    // A step of a moving zoom: the page shows a still until the zoom rests.
     void setZoom(double zoom);
+    // A zoom that rests: the page takes it now.
+    void takeZoom(double zoom);
     bool showsStill() const { return m_still; }
     // Stops listening when the card no longer may.
     void checkListening();

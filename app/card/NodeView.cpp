@@ -5,6 +5,7 @@
 #include "card/CardGeometry.h"
 #include "card/CardHalo.h"
 #include "card/CardLook.h"
+#include "card/CardStill.h"
 #include "card/ClickTarget.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
@@ -94,6 +95,8 @@ public:
     qreal opacity() const { return m_opacity; }
     void setRadius(qreal radius) { m_radius = radius; }
     void setColor(const QColor &color) { m_color = color; }
+    // Paints nothing while the card's picture is taken.
+    void setBlank(bool blank) { m_blank = blank; }
 
     void fadeTo(qreal target, bool animated)
     {
@@ -116,6 +119,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_blank)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(m_opacity);
@@ -126,54 +131,10 @@ protected:
 
 private:
     qreal m_opacity = 0;
+    bool m_blank = false;
     qreal m_radius = Radius::card;
     QColor m_color = Theme::boardGround.dark;
     QVariantAnimation m_fade;
-};
-
-// The card's own picture, over all its parts while the camera moves: drawn scaled to the card,
-// it stands for the card and its parts, which paint nothing meanwhile. It lets every click through.
-class CardStill : public QWidget {
-public:
-    explicit CardStill(QWidget *card) : QWidget(card)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        hide();
-    }
-
-    void showPicture(QPixmap picture)
-    {
-        m_picture = std::move(picture);
-        setGeometry(parentWidget()->rect());
-        raise();
-        show();
-        update();
-    }
-
-    void drop()
-    {
-        hide();
-        m_picture = QPixmap();
-    }
-
-    // How many times its own size the picture is drawn at.
-    double magnification() const
-    {
-        return m_picture.isNull() ? 1 : width() * m_picture.devicePixelRatio() / m_picture.width();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        // Unfiltered: smooth scaling goes through the raster engine's threaded bilinear blending,
-        // which cost the most of a moving frame; near its own size a passing picture needs none.
-        QPainter painter(this);
-        painter.drawPixmap(rect(), m_picture);
-    }
-
-private:
-    QPixmap m_picture;
 };
 
 NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent)
@@ -209,7 +170,8 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
     m_faceSwitch->setVisible(deep);
     buildControls();
     m_veilView = new CardVeil(this);
-    m_still = new CardStill(this);
+    m_still = new CardStill(this, m_veilView);
+    connect(m_still, &CardStill::staled, this, &NodeView::pictureStaled);
 
     connect(&m_move, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { applyFrame(value.toRectF()); });
@@ -639,7 +601,8 @@ void NodeView::place(const QRect &geometry, double zoom)
     if (rescaled) {
         m_zoom = zoom;
         m_terminal->setZoom(zoom);
-        if (m_visual)
+        // While the card's picture stands in, the page is not told: it would grab a still of its own.
+        if (m_visual && !isFrozen())
             m_visual->setZoom(zoom);
         // The controls are placed in card points times the zoom: they draw at the same scale, as
         // the header's painted title and chips do.
@@ -660,23 +623,23 @@ void NodeView::place(const QRect &geometry, double zoom)
         QWidget::update();
 }
 
-void NodeView::freeze()
+void NodeView::freeze(bool seen)
 {
-    // A picture blown up this far gets coarse: it is taken again at the present size.
-    constexpr double kCoarse = 2.0;
+    // A page cannot be left half laid out out of sight: it follows the zoom live until seen.
+    if (!seen && showsPage())
+        return;
     if (isFrozen()) {
-        if (m_still->magnification() < kCoarse)
+        // A picture blown up this far gets coarse, and one of another look or none at all (the
+        // card was out of sight) must not be seen: either is taken again at the present size.
+        if (!seen || (m_still->shows(stillLook()) && m_still->magnification() < CardStill::kCoarse))
             return;
-        thaw();
+        liven();
     }
     // A card that moves or resizes on its own paints live: its picture would stretch.
-    if (!isVisible() || m_settleTarget)
+    if (!canTakePicture())
         return;
-    // The veil stays live above the picture, so a dimming that runs meanwhile is seen.
-    const bool veiled = m_veilView->isVisible();
-    m_veilView->setVisible(false);
-    QPixmap picture = grab();
-    m_veilView->setVisible(veiled);
+    if (seen && !pictureFits())
+        takePicture();
     setPartsPainting(false);
     // Parts that claim to cover their area (terminals) would keep the board and the picture from
     // painting there: they claim nothing until the card thaws, so the parts may keep the
@@ -688,23 +651,117 @@ void NodeView::freeze()
         }
     // The terminal keeps taking output into its screen but draws none of it.
     m_terminal->setShown(false);
-    m_still->showPicture(std::move(picture));
+    m_still->cover();
     m_veilView->raise();
+}
+
+void NodeView::takePicture()
+{
+    // The veil stays live above the picture, so a dimming that runs meanwhile is seen. It is
+    // left out by painting nothing rather than by hiding it, which would paint the card again
+    // and so make the new picture stale at once.
+    m_veilView->setBlank(true);
+    m_still->take(stillLook(), [this] { return grab(); });
+    m_veilView->setBlank(false);
+}
+
+void NodeView::retakePicture()
+{
+    if (!canTakePicture())
+        return;
+    if (!isFrozen()) {
+        takePicture();
+        return;
+    }
+    // A page lays itself out and draws in its own process: one grabbed while the camera moves
+    // may be half drawn. A card showing one keeps its picture until the camera rests.
+    if (showsPage())
+        return;
+    // Laid out at the present size first, as a picture taken when the move started was.
+    liven();
+    takePicture();
+    freeze();
+}
+
+bool NodeView::pictureStale() const
+{
+    return m_still->stale();
+}
+
+qint64 NodeView::pictureAgeMs() const
+{
+    return m_still->ageMs();
+}
+
+qint64 NodeView::quietMs() const
+{
+    return m_still->quietMs();
+}
+
+bool NodeView::pictureMatches() const
+{
+    return m_still->matches(stillLook(), width());
+}
+
+bool NodeView::showsPage() const
+{
+    return m_visual && m_face == CardFace::visual && !m_zoomedOut;
+}
+
+bool NodeView::canTakePicture() const
+{
+    return isVisible() && !m_settleTarget;
+}
+
+bool NodeView::pictureFits(std::optional<int> width) const
+{
+    // A stale picture of a page is not shown: with no retake while the camera moves, it would
+    // stand in for the whole move.
+    return m_still->fits(stillLook(), width.value_or(this->width())) && !(showsPage() && m_still->stale());
+}
+
+bool NodeView::hasFreshPicture() const
+{
+    return !m_still->stale() && pictureFits();
+}
+
+void NodeView::forgetPicture()
+{
+    if (!isFrozen())
+        m_still->drop();
+}
+
+CardStill::Look NodeView::stillLook() const
+{
+    return {m_frame.size(), m_zoomedOut, m_model.tiny(), m_face, paintsDark()};
 }
 
 void NodeView::thaw()
 {
     if (!isFrozen())
         return;
-    m_still->drop();
+    liven(true);
+    QWidget::update();
+}
+
+void NodeView::liven(bool resting)
+{
+    m_still->uncover();
     for (const QPointer<QWidget> &part : std::as_const(m_opaqueParts))
         if (part)
             part->setAttribute(Qt::WA_OpaquePaintEvent);
     m_opaqueParts.clear();
     setPartsPainting(true);
+    // The page was left at the zoom the move started at. Once the camera rests it takes the new
+    // one; while it moves, the page stands in with its own still, scaled, rather than laying
+    // itself out at every step. Told before it is laid out, so that still is taken at the size
+    // the page was drawn at, not cut to the new one.
+    if (m_visual && resting)
+        m_visual->takeZoom(m_zoom);
+    else if (m_visual)
+        m_visual->setZoom(m_zoom);
     placeChildren();
     m_terminal->setShown(showsTerminal());
-    QWidget::update();
 }
 
 bool NodeView::isFrozen() const
@@ -722,12 +779,14 @@ void NodeView::setPartsPainting(bool painting)
 void NodeView::setZoomedOut(bool far, bool tiny)
 {
     const bool retake = isFrozen() && (far != m_zoomedOut || tiny != m_model.tiny());
+    // A card frozen out of sight holds no picture worth taking again.
+    const bool seen = retake && m_still->shows(stillLook());
     if (retake)
-        thaw();
+        liven();
     m_model.setTiny(tiny);
     if (far == m_zoomedOut) {
         if (retake)
-            freeze();
+            freeze(seen);
         return;
     }
     m_zoomedOut = far;
@@ -741,7 +800,7 @@ void NodeView::setZoomedOut(bool far, bool tiny)
         m_peek->refresh();
     QWidget::update();
     if (retake)
-        freeze();
+        freeze(seen);
 }
 
 void NodeView::dim(bool dimmed, bool animated)

@@ -3,6 +3,7 @@
 #include "BoardSpace.h"
 #include "card/CardHalo.h"
 #include "card/CardSite.h"
+#include "card/CardStill.h"
 #include "card/FarAction.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
@@ -27,7 +28,6 @@ namespace corvane {
 
 class CardActions;
 class CardHalo;
-class CardStill;
 class CardVeil;
 class ClickTarget;
 class ConversationFace;
@@ -146,9 +146,30 @@ public:
     // taken again when the presentation changes or it would be blown up too far. `thaw` lays
     // the card out and paints it live again, with what its terminal took in meanwhile. The
     // parts keep the focus and take input all along.
-    void freeze();
+    //
+    // The picture is kept after a thaw: `freeze` lets the kept one stand in when it still fits
+    // the card's look and size, even a stale one (the card painted since), which the board
+    // takes again over the next frames or in a quiet moment with `retakePicture`. A card frozen
+    // out of sight (only its light shows) takes no picture until it is `seen`.
+    void freeze(bool seen = true);
     void thaw();
     bool isFrozen() const;
+    bool pictureStale() const;
+    qint64 pictureAgeMs() const;
+    // Milliseconds since the card last painted live.
+    qint64 quietMs() const;
+    // The kept picture shows the card in its present look and size; it may be stale.
+    bool pictureMatches() const;
+    // A picture may be taken now: the card is on view and not moving on its own.
+    bool canTakePicture() const;
+    // The kept picture may stand in for the card as it is now, shown `width` pixels wide (its
+    // present width unless given): freezing costs nothing. A fresh one, besides, shows nothing
+    // that changed since. A card showing its page lets only a fresh one stand in.
+    bool pictureFits(std::optional<int> width = std::nullopt) const;
+    bool hasFreshPicture() const;
+    void retakePicture();
+    // Drops the kept picture of a live card (one out of sight).
+    void forgetPicture();
 
     // ---- Stacking (set by the board when it orders the cards) ----
     int stackOrder() const { return m_stackOrder; }
@@ -163,6 +184,8 @@ public:
     bool goingToRest() const;
     // The terminal face is the body on view: not far, not resting, not the conversation face.
     bool showsTerminal() const;
+    // The conversation page is the body on view.
+    bool showsPage() const;
 
     // ---- What the card's actions reach ----
     bool headerSeen() const override;
@@ -193,6 +216,8 @@ signals:
     void frameChanged();
     // A move ended (or jumped): the board redraws links, zones and edge markers.
     void moveEnded();
+    // The card painted after its picture was taken.
+    void pictureStaled();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -212,6 +237,11 @@ private:
     void scheduleClock();
     // Lets the parts paint, or not while the card's picture stands for them (the veil always).
     void setPartsPainting(bool painting);
+    void takePicture();
+    // Lays the parts out at the present size and lets them paint again, the camera still moving
+    // unless `resting`.
+    void liven(bool resting = false);
+    CardStill::Look stillLook() const;
     void buildControls();
     void layoutFarActions();
     void placeChildren();

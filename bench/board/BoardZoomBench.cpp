@@ -146,7 +146,12 @@ int main(int argc, char **argv)
 
     bench::FrameTimes times;
     const QPointF centre = canvas->documentPoint(QPointF(canvas->width(), canvas->height()) / 2);
+    // The board's middle at zoom 1, where each sweep starts, rather than the fitted board.
+    canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / 2, 1.0);
     for (int round = 0; round < rounds; ++round) {
+        // Each round starts from a camera at rest, as a user's zoom does.
+        bench::runFor(500);
+        times.startZoom();
         for (int frame = 0; frame < kFrames; ++frame) {
             const double zoom = bench::sweepZoom(frame, kFrames, 0.3);
             times.time(window, [&] {

@@ -5,8 +5,9 @@
 //
 // A timed tool, not a Google Benchmark: it measures a live window and real web processes.
 // Run it under Xvfb in a Release build:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/face_board_bench [rounds]
-// (as root, with QTWEBENGINE_DISABLE_SANDBOX=1). The pages come from a small local server
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/face_board_bench [rounds] [visual|terminal] [folder]
+// (as root, with QTWEBENGINE_DISABLE_SANDBOX=1). Given a folder, pictures of the window at a few
+// frames of the first zoom are saved there, to look at. The pages come from a small local server
 // that answers every address with one conversation-like page, as the runner's origin would.
 #include "BoardCards.h"
 #include "FrameTimes.h"
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     // "terminal" as the second argument: the same board with terminal faces, for comparison.
     const bool terminals = argc > 2 && QByteArrayView(argv[2]) == "terminal";
+    const QString screens = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     QTemporaryDir home;
     StoreServices services = bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true);
@@ -189,11 +191,16 @@ int main(int argc, char **argv)
     const double start = 1.0;
     const double nearest = 0.65;
     for (int round = 0; round < rounds; ++round) {
+        times.startZoom();
         for (int frame = 0; frame < kFrames; ++frame) {
             const double zoom = start * bench::sweepZoom(frame, kFrames, nearest);
             times.time(window, [&] {
                 canvas->setCamera(centre - QPointF(canvas->width(), canvas->height()) / zoom / 2, zoom);
             });
+            if (!screens.isEmpty() && round == 0 && (frame == 0 || frame == 1 || frame == 8 || frame == kFrames / 2))
+                window.grab().save(QDir(screens).filePath(QStringLiteral("%1-frame-%2.png")
+                                                              .arg(terminals ? "terminal" : "visual")
+                                                              .arg(frame, 2, 10, QLatin1Char('0'))));
             if (frame == kFrames / 2)
                 for (NodeView *card : canvas->nodes())
                     stills += card->conversation() && card->conversation()->showsStill();

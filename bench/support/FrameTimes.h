@@ -48,11 +48,19 @@ inline double percentile(std::vector<double> values, double p)
 }
 
 // The times of a sweep's frames: each frame's wall time, the part of it the GUI thread spent on
-// the CPU, and the part that moving the camera took.
+// the CPU, and the part that moving the camera took. The first frames of each zoom are told
+// apart: the camera's first change is a jump the cards paint live, the second starts the motion
+// and has the cards on view turn into pictures, which a median over the sweep hides.
 struct FrameTimes {
+    static constexpr size_t kStartFrames = 3;
+
     std::vector<double> frames;
     std::vector<double> busy;
     std::vector<double> moves;
+    std::vector<size_t> starts; // the index of each zoom's first frame
+
+    // The next frame is the first of a zoom from a camera at rest.
+    void startZoom() { starts.push_back(frames.size()); }
 
     // Times one frame: `move` places the camera, then `window` paints at once.
     template <typename Move>
@@ -75,6 +83,34 @@ struct FrameTimes {
                     percentile(frames, 0.9), *std::max_element(frames.begin(), frames.end()));
         std::printf("    of it on the CPU (not waiting on a loaded machine): median %.2f ms, p90 %.2f ms\n",
                     percentile(busy, 0.5), percentile(busy, 0.9));
+        if (starts.empty())
+            return;
+        std::vector<double> rest;
+        std::vector<double> second;
+        for (size_t at = 0; at < frames.size(); ++at) {
+            const bool starting = std::any_of(starts.begin(), starts.end(),
+                                              [&](size_t start) { return at >= start && at < start + kStartFrames; });
+            if (!starting)
+                rest.push_back(frames[at]);
+        }
+        std::printf("  first %zu frames of each zoom (a jump painted live, then the first moving frame):\n",
+                    kStartFrames);
+        for (size_t start : starts) {
+            std::printf("   ");
+            for (size_t at = start; at < std::min(frames.size(), start + kStartFrames); ++at)
+                std::printf(" %6.2f ms", frames[at]);
+            std::printf("  (CPU");
+            for (size_t at = start; at < std::min(frames.size(), start + kStartFrames); ++at)
+                std::printf(" %.2f", busy[at]);
+            std::printf(")\n");
+            if (start + 1 < frames.size())
+                second.push_back(frames[start + 1]);
+        }
+        if (!second.empty() && !rest.empty())
+            std::printf("    first moving frame worst %.2f ms; the other frames median %.2f ms, p90 %.2f ms, worst "
+                        "%.2f ms\n",
+                        *std::max_element(second.begin(), second.end()), percentile(rest, 0.5), percentile(rest, 0.9),
+                        *std::max_element(rest.begin(), rest.end()));
     }
 };
 

@@ -242,8 +242,10 @@ TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnce
     QApplication::setActiveWindow(board.get());
     store->setSelectedAgentID(QStringLiteral("s1"));
     rest();
+    ASSERT_LT(board->magnification(), 0.5);
     board->setCamera(origin, 1);
-    EXPECT_FALSE(card->isFrozen()) << "a single jump paints live at once";
+    EXPECT_FALSE(card->isFrozen()) << "a single jump takes no picture: one far too small for the new zoom "
+                                      "does not stand in, and the card paints live at once";
     rest();
     ASSERT_TRUE(card->terminal()->isVisible());
     QWidget *typedInto = QApplication::focusWidget();
@@ -273,6 +275,72 @@ TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnce
     EXPECT_FALSE(reddish(far, QRect(QPoint(0, 0), far.size()))) << "no terminal in the far picture";
 }
 
+// Whether a card paints red anywhere in `area` (terminal output on a red background).
+bool reddish(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            if (const QColor c = image.pixelColor(x, y); c.red() > 180 && c.red() - c.green() > 80)
+                return true;
+    return false;
+}
+
+TEST_F(BoardCanvasTest, ACardsPictureIsKeptWhileItsFaceDidNotChangeAndTakenAgainOnceItDid)
+{
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0)});
+    NodeView *card = board->node("s1");
+    const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
+    board->setCamera(origin, 1);
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }))
+        << "taken once the camera rested";
+
+    const qint64 age = card->pictureAgeMs();
+    board->setCamera(origin + QPointF(4, 0), 0.95);
+    EXPECT_TRUE(card->isFrozen()) << "a fresh picture stands in from the first step";
+    board->setCamera(origin + QPointF(8, 0), 0.9);
+    EXPECT_GE(card->pictureAgeMs(), age) << "and is not taken again";
+
+    // Output at rest changes the face: the kept picture is stale and is not shown as it is.
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
+    card->terminal()->feed("\x1b[41m" + QByteArray(600, ' ') + "\x1b[0m");
+    card->terminal()->flush();
+    ASSERT_TRUE(waitUntil([&] { return card->pictureStale(); }));
+    board->setCamera(origin, 0.85);
+    board->setCamera(origin + QPointF(4, 0), 0.8);
+    ASSERT_TRUE(card->isFrozen());
+    EXPECT_FALSE(card->pictureStale()) << "taken again within the first steps of the move";
+    EXPECT_TRUE(reddish(card->grab().toImage(), card->terminal()->geometry()));
+}
+
+TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)
+{
+    QJsonArray agents;
+    for (int i = 0; i < 8; ++i)
+        agents.append(agentJson(QStringLiteral("c%1").arg(i), "p1", i % 2 ? "shell" : "claude", "running",
+                                (i % 4) * 760, (i / 4) * 500));
+    push(agents);
+    const QPointF first = board->node("c0")->frame().topLeft() - QPointF(20, 20);
+    board->setCamera(first, 1.2);
+    ASSERT_TRUE(waitUntil([&] { return !board->node("c0")->isFrozen(); }));
+
+    // Zooming out brings cards into the view step by step, some with pictures kept and some without.
+    for (double zoom = 1.1; zoom > 0.3; zoom -= 0.1) {
+        board->setCamera(first, zoom);
+        for (NodeView *card : board->nodes()) {
+            if (!board->onScreen(card->frame()).intersects(board->rect()))
+                continue;
+            const QImage picture = card->grab().toImage();
+            // The first step is a single jump: a card without a fresh picture paints live.
+            if (zoom < 1.05) {
+                EXPECT_TRUE(card->isFrozen()) << card->id().toStdString() << " at " << zoom;
+            }
+            EXPECT_GT(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 0)
+                << card->id().toStdString() << " is blank at " << zoom;
+        }
+    }
+    screen(QStringLiteral("board-zooming-out"));
+}
+
 TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
 {
     push(threeAgents());
@@ -280,6 +348,12 @@ TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
         board->zoomAt(QPointF(600, 400), 1 - step * 0.1);
     ASSERT_TRUE(board->node("a1")->isFrozen());
     ASSERT_TRUE(waitUntil([&] { return !board->node("a1")->isFrozen(); }));
+    settle();
+    // The cards' pictures are taken again once they painted at the new zoom.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(board->nodes().begin(), board->nodes().end(),
+                            [](const NodeView *card) { return card->pictureStale(); });
+    }));
     settle();
 
     // Events run for a while with no timer of the test's own; every timer event is noted.
