@@ -14,4 +14,9 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 // machine takes: for views that follow a change through queued calls. Timers not yet due stay.
 void runQueued();
 
+// Runs the event loop until a timer of `interval` started before the call has fired, however
+// late a loaded machine wakes: for checks that a timer of the code's own does NOT act (it was
+// stopped). Not for waiting on something that should happen; wait on that with waitUntil.
+void runPast(std::chrono::milliseconds interval);
+
 } // namespace corvane::test
