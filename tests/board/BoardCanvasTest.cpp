@@ -164,7 +164,7 @@ TEST_F(BoardCanvasTest, ArrangingSendsAFrameOnlyForCardsThatMove)
                 agent.insert(key, sent.value(key));
         moved.append(agent);
     }
-    waitUntil([] { return false; }, 450ms); // the cards' hold after settling ends
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs)); // the cards' hold after settling ends
     push(moved);
     runner.clearRequests();
 

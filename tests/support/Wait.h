@@ -15,8 +15,9 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 void runQueued();
 
 // Runs the event loop until a timer of `interval` started before the call has fired, however
-// late a loaded machine wakes: for checks that a timer of the code's own does NOT act (it was
-// stopped). Not for waiting on something that should happen; wait on that with waitUntil.
+// late a loaded machine wakes: to get past a timer of the code's own whose end nothing shows,
+// or to check that one that was stopped does not act. Where the effect shows, wait on it with
+// waitUntil instead.
 void runPast(std::chrono::milliseconds interval);
 
 } // namespace corvane::test
