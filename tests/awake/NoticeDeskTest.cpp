@@ -55,10 +55,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return runner.requests().size() >= count; }));
         return runner.requests();
     }
-    void settle()
-    {
-        waitUntil([] { return false; }, 100ms);
-    }
+    // Every request sent so far is answered: for checks that nothing (more) was sent.
+    void settle() { EXPECT_TRUE(runner.waitForAnswers()); }
 
     FakeRunner runner;
     QStringList resumed;
@@ -253,7 +251,7 @@ TEST_F(AwakeDriverTest, AfterALongSleepTellsWhoWasCutOff)
     driver.willSleep();
     now = now.addSecs(50);
     driver.didWake();
-    waitUntil([] { return false; }, 50ms);
+    runQueued(); // a notice would come after this test's zero delay
     EXPECT_TRUE(posted.isEmpty()) << "a short sleep says nothing";
 
     driver.willSleep();
@@ -288,7 +286,7 @@ TEST_F(AwakeDriverTest, AfterASleepThatCutNobodyAsksToCheck)
     driver.willSleep();
     now = now.addSecs(3600);
     driver.didWake();
-    waitUntil([] { return false; }, 50ms);
+    runQueued(); // a notice would come after this test's zero delay
     EXPECT_EQ(posted.size(), 1);
 }
 
@@ -324,7 +322,7 @@ TEST_F(AwakeDriverTest, ResumesOnlyAgentsThatAreNotLive)
     show({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::stopped)});
     driver.resume({QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("gone")});
     ASSERT_TRUE(waitUntil([&] { return !runner.requests().isEmpty(); }));
-    waitUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(runner.waitForAnswers());
     ASSERT_EQ(runner.requests().size(), 1);
     EXPECT_EQ(runner.requests().first().path, QStringLiteral("api/agents/a2/restart"));
 }

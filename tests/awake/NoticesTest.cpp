@@ -1,10 +1,9 @@
 #include "awake/Notices.h"
 #include "link/Snapshot.h"
 #include "platform/Defaults.h"
+#include "support/Wait.h"
 
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 
 using namespace corvane;
 using namespace std::chrono_literals;
+using corvane::test::waitUntil;
 
 namespace {
 
@@ -327,9 +327,8 @@ TEST(SystemNoticeClockTest, ADelayFiresOnceUnlessCancelled)
     const NoticeClock::Ticket dropped = clock.after(1ms, [&fired] { fired << QStringLiteral("dropped"); });
     clock.cancel(dropped);
     clock.cancel(dropped + 100);
-    QEventLoop loop;
-    QTimer::singleShot(50ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    // The cancelled delay was due first: had it stayed, it would have fired before the kept one.
+    ASSERT_TRUE(waitUntil([&] { return !fired.isEmpty(); }));
     EXPECT_EQ(fired, QStringList{QStringLiteral("kept")});
 }
 

@@ -14,12 +14,12 @@
 #include "ui/ZozevClock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
-#include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <typeinfo>
@@ -61,10 +61,11 @@ QJsonArray threeAgents()
 class TimerWatch : public QObject {
 public:
     QStringList fired;
+    const QObject *own = nullptr; // the watching test's own timer
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QString type = QString::fromLatin1(typeid(*watched).name());
-        if (event->type() == QEvent::Timer && !type.endsWith(u"QFontCache"))
+        if (event->type() == QEvent::Timer && watched != own && !type.endsWith(u"QFontCache"))
             fired << type;
         return false;
     }
@@ -163,7 +164,7 @@ TEST_F(BoardCanvasTest, ArrangingSendsAFrameOnlyForCardsThatMove)
                 agent.insert(key, sent.value(key));
         moved.append(agent);
     }
-    waitUntil([] { return false; }, 450ms); // the cards' hold after settling ends
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs)); // the cards' hold after settling ends
     push(moved);
     runner.clearRequests();
 
@@ -356,15 +357,17 @@ TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
     }));
     settle();
 
-    // Events run for a while with no timer of the test's own; every timer event is noted.
+    // Every timer event but the test's own is noted. Nothing should come, so the watch lasts a
+    // fixed time: longer than the longest of the board's own timers, the links' 600 ms draw-in.
     TimerWatch watch;
+    QEventLoop still;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &still, &QEventLoop::quit);
+    watch.own = &end;
     qApp->installEventFilter(&watch);
-    QElapsedTimer still;
-    still.start();
-    while (still.elapsed() < 700) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
+    end.start(700);
+    still.exec();
     qApp->removeEventFilter(&watch);
     EXPECT_TRUE(watch.fired.isEmpty()) << watch.fired.join(u", ").toStdString();
 }

@@ -166,7 +166,8 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
 
     // A moved card tells the runner, and the runner keeps it for the next start.
     BoardLayouts::store(defaults, BoardLayout::free);
-    waitUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(waitUntil(
+        [&] { return board()->layoutShown() == BoardLayout::free && !board()->node(shellID)->settleTarget(); }));
     const QRectF moved = board()->node(shellID)->frame().translated(240, 96);
     board()->node(shellID)->settle(moved, false, false);
     ASSERT_TRUE(waitUntil(

@@ -163,7 +163,15 @@ protected:
     QList<RecordedRequest> waitFor(const QByteArray &method, const QString &path, int count = 1)
     {
         // The caller checks what arrived.
-        static_cast<void>(QTest::qWaitFor([&] { return runner.requestsTo(method, path).size() >= count; }, 3000));
+        static_cast<void>(waitUntil([&] { return runner.requestsTo(method, path).size() >= count; }));
+        return runner.requestsTo(method, path);
+    }
+
+    // What reached the runner once every request sent so far is answered: for steps that must
+    // send nothing (more).
+    QList<RecordedRequest> answered(const QByteArray &method, const QString &path)
+    {
+        EXPECT_TRUE(runner.waitForAnswers());
         return runner.requestsTo(method, path);
     }
 
@@ -372,7 +380,7 @@ TEST_F(CardActionsTest, CommandOnACardOffScreenWaitsForTheFlight)
     find(actions.menuItems(), "Abrir archivo…")->run();
     EXPECT_EQ(card.faceValue, CardFace::terminal);
     EXPECT_TRUE(canvas.calls.contains(QStringLiteral("fly a1 focus")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card.faceValue == CardFace::visual; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return card.faceValue == CardFace::visual; }));
 }
 
 TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)
@@ -383,7 +391,7 @@ TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)
     delete gone;
     find(items, "Interrumpir")->run();
     find(items, "Color")->entries.front().run();
-    QTest::qWait(100);
+    EXPECT_TRUE(runner.waitForAnswers());
     EXPECT_TRUE(runner.requests().isEmpty());
 }
 
@@ -425,7 +433,7 @@ TEST_F(CardActionsTest, QuickKeysTypeTheirBytes)
     QByteArray sent;
     QObject::connect(card.term, &platform::TermView::bytesToSend, [&](const QByteArray &bytes) { sent += bytes; });
     const auto expectSent = [&](const QByteArray &expected) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sent == expected; }, 1000));
+        EXPECT_TRUE(waitUntil([&] { return sent == expected; }));
         EXPECT_EQ(sent, expected);
         sent.clear();
     };
@@ -452,7 +460,7 @@ TEST_F(CardActionsTest, QuickKeysTypeTheirBytes)
     card.live = true;
     card.faceValue = CardFace::visual;
     actions.type(keys[0]);
-    QTest::qWait(50);
+    runQueued();
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(card.calls, QStringList({"activate", "activate"}));
 }
@@ -473,7 +481,7 @@ TEST_F(CardActionsTest, DragAndResizeSettleOnTheGrid)
     EXPECT_EQ(card.frameValue.size(), QSizeF(584, 380));
     actions.commit();
     EXPECT_EQ(card.calls.last(), QStringLiteral("settle 30096 30048 480 320 animated"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.calls.contains(QStringLiteral("tidyUp")); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return canvas.calls.contains(QStringLiteral("tidyUp")); }));
 
     // An expanded card stays where it is.
     card.calls.clear();
@@ -510,8 +518,8 @@ TEST_F(CardActionsTest, RenameInPlace)
         field->setText(row.typed);
         QTest::keyClick(field, Qt::Key(row.key));
         EXPECT_EQ(actions.nameField(), nullptr);
-        QTest::qWait(row.sent ? 0 : 50);
-        const auto patches = waitFor("PATCH", QStringLiteral("api/agents/a1"), row.sent ? 1 : 0);
+        const auto patches = row.sent ? waitFor("PATCH", QStringLiteral("api/agents/a1"))
+                                      : answered("PATCH", QStringLiteral("api/agents/a1"));
         if (row.sent) {
             ASSERT_EQ(patches.size(), 1);
             EXPECT_EQ(patches[0].json(), *row.sent);
@@ -616,13 +624,14 @@ TEST_F(CardActionsTest, HeaderClickOnTheNameWaitsForASecondClick)
     QSignalSpy switcher(&actions, &CardActions::switcherWanted);
     actions.headerClicked({100, 20});
     EXPECT_EQ(switcher.size(), 0);
-    switcher.wait(2000);
+    EXPECT_TRUE(waitUntil([&] { return switcher.size() > 0; }));
     EXPECT_EQ(switcher.size(), 1);
 
     // A double click renames instead.
     actions.headerClicked({100, 20});
     actions.headerDouble({100, 20});
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    // The switcher waits one double-click interval for a second click; the double click stopped it.
+    runPast(std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
     EXPECT_EQ(switcher.size(), 1);
     EXPECT_NE(actions.nameField(), nullptr);
     actions.endRename(false);
@@ -688,7 +697,7 @@ TEST_F(CardActionsTest, ShellDrawerOpensOnceAndIsThenOnlyShownAndHidden)
     ASSERT_NE(drawer, nullptr);
     EXPECT_TRUE(actions.shellOpen());
     EXPECT_EQ(drawer->folder(), QStringLiteral("/work/p1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runner.terminalClientCount(QStringLiteral("s9")) == 1; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return runner.terminalClientCount(QStringLiteral("s9")) == 1; }));
     EXPECT_TRUE(drawer->isVisibleTo(&card.surfaceWidget));
 
     drawer->closeButton()->click();
@@ -697,8 +706,7 @@ TEST_F(CardActionsTest, ShellDrawerOpensOnceAndIsThenOnlyShownAndHidden)
     actions.toggleShell();
     EXPECT_EQ(actions.drawer(), drawer);
     EXPECT_FALSE(drawer->isHidden());
-    QTest::qWait(50);
-    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/agents/a1/shell")).size(), 1);
+    EXPECT_EQ(answered("POST", QStringLiteral("api/agents/a1/shell")).size(), 1);
 
     // Zoomed out, the open drawer is hidden.
     card.far = true;
@@ -712,7 +720,7 @@ TEST_F(CardActionsTest, ShellRequestThatFailsLeavesTheDrawerEmptyAndSaysWhy)
     give(agent(QStringLiteral("a1"), Status::working));
     runner.reply("POST", QStringLiteral("api/agents/a1/shell"), FakeReply::error(500, QStringLiteral("Sin terminal.")));
     actions.toggleShell();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return store->problem.peek().has_value(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return store->problem.peek().has_value(); }));
     EXPECT_EQ(store->problem.peek(), QStringLiteral("Sin terminal."));
     ASSERT_NE(actions.drawer(), nullptr);
     EXPECT_EQ(actions.drawer()->connection(), nullptr);

@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWidget>
-#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -89,6 +88,17 @@ QVariant js(QWebEnginePage *page, const QString &script)
     });
     EXPECT_TRUE(waitUntil([&] { return done; }));
     return result;
+}
+
+// For a picture of `board` after a change to its page: waits until the page has drawn the change
+// (two animation frames: the second comes once the first is drawn) and the board's picture no
+// longer matches `before`, taken before the change. A picture left unchanged fails nothing here.
+void waitForPicture(QWebEnginePage *page, QWidget &board, const QImage &before)
+{
+    js(page,
+       "window.drawn = false; requestAnimationFrame(() => requestAnimationFrame(() => { window.drawn = true; }))");
+    static_cast<void>(waitUntil([&] { return js(page, "window.drawn").toBool(); }));
+    static_cast<void>(waitUntil([&] { return board.grab().toImage() != before; }));
 }
 
 class ConversationFaceTest : public StoreTest {
@@ -308,7 +318,7 @@ TEST_F(ConversationFaceTest, PreferencesAndActionsReachThePage)
     ConversationFace &page = face();
     // Unchanged preferences are not sent again.
     defaults.setString("visualMotion", page.sentPrefs().value("motion"));
-    QTest::qWait(50);
+    runQueued();
     page.pushPrefs();
     EXPECT_FALSE(calls().contains("corvanePrefs"));
 
@@ -372,16 +382,18 @@ TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
 
+    const QImage beforeOrder = board.grab().toImage();
     js(page->view()->page(), "order.value='echo page-$((6*7))'; document.getElementById('order').requestSubmit()");
     ASSERT_TRUE(waitUntil([&] { return js(page->view()->page(), "out.textContent.includes('page-42')").toBool(); }));
     EXPECT_TRUE(waitUntil([&] { return terminalText(*card->terminal()).contains("page-42"); }));
 
     // A picture for a person to look at.
     QDir().mkpath(CORVANE_SCREENS_DIR "/face");
-    QTest::qWait(500); // the page's compositor shows the new output
-    board.grab().save(CORVANE_SCREENS_DIR "/face/card-visual.png");
+    waitForPicture(page->view()->page(), board, beforeOrder);
+    const QImage beforeControls = board.grab().toImage();
+    beforeControls.save(CORVANE_SCREENS_DIR "/face/card-visual.png");
     js(page->view()->page(), "document.getElementById('more').open=true");
-    QTest::qWait(300);
+    waitForPicture(page->view()->page(), board, beforeControls);
     board.grab().save(CORVANE_SCREENS_DIR "/face/card-visual-controls.png");
 
     js(page->view()->page(), "act.terminal()");

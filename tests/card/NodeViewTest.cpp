@@ -14,6 +14,7 @@
 #include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
+#include "support/Wait.h"
 #include "ui/GhostButton.h"
 #include "ui/PillButton.h"
 #include "ui/PillSwitch.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -155,9 +155,11 @@ TEST_F(NodeViewTest, SnapshotsMoveTheCardOnlyBeyondHalfAPointAndNotWhileItSettle
     view->settle(QRectF(30048, 30024, 720, 456), false, false);
     update(view, shown);
     EXPECT_EQ(view->frame().topLeft(), QPointF(30048, 30024));
-    QTest::qWait(NodeView::kGrabHoldMs + 60);
-    update(view, shown);
-    EXPECT_EQ(view->frame().x(), 30000.6);
+    // Once the hold is over, snapshots move it again.
+    EXPECT_TRUE(waitUntil([&] {
+        update(view, shown);
+        return view->frame().x() == 30000.6;
+    }));
 }
 
 TEST_F(NodeViewTest, AnExpandedCardTakesNewFramesAsItsHome)
@@ -182,7 +184,8 @@ TEST_F(NodeViewTest, TheLatestMoveWins)
     view->move(QRectF(30100, 30000, 720, 456), 200, QEasingCurve::Linear);
     view->move(QRectF(30200, 30000, 720, 456), 60, QEasingCurve::Linear);
     EXPECT_EQ(view->settleTarget(), QRectF(30200, 30000, 720, 456));
-    QTest::qWait(300);
+    // The card has one move animation, which the second move took over: nothing runs once it ends.
+    ASSERT_TRUE(waitUntil([&] { return ended > 0; }));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(view->frame(), QRectF(30200, 30000, 720, 456));
     EXPECT_FALSE(view->settleTarget().has_value());
@@ -513,17 +516,17 @@ TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
     view->setZoomedOut(false, false);
 
     store->setPage(Page::inbox);
-    QTest::qWait(20);
+    runQueued();
     EXPECT_FALSE(peek->isVisible());
     store->setPage(Page::board);
-    QTest::qWait(20);
+    runQueued();
     EXPECT_TRUE(peek->isVisible());
 
     shown.status = Status::ready;
     update(view, shown);
     EXPECT_TRUE(peek->cheering());
     EXPECT_TRUE(peek->isVisible());
-    QTest::qWait(PeekingMascot::kCheerMs + 100);
+    ASSERT_TRUE(waitUntil([&] { return !peek->cheering(); }));
     EXPECT_FALSE(peek->isVisible());
 
     shown.status = Status::needsYou;

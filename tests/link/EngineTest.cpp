@@ -228,8 +228,8 @@ TEST_F(EngineTest, ReportsOnlyTheCurrentRunnerEndingUnasked)
     ASSERT_TRUE(test::waitUntil([&] { return ended == 1; })) << "a killed runner is reported";
 
     runTask(engine.start());
-    engine.stop();
-    test::waitUntil([] { return false; }, 200ms);
+    engine.stop(); // returns once every runner it held has ended
+    test::runQueued();
     EXPECT_EQ(ended, 1) << "neither the released runner nor a stopped one is reported";
 }
 

@@ -12,7 +12,6 @@
 
 using namespace corvane;
 using namespace corvane::test;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,10 +34,10 @@ protected:
         return a;
     }
 
-    // "METHOD path body" of what the runner got, after queued work has run.
+    // "METHOD path body" of what the runner got, once every request sent so far is answered.
     QStringList sent()
     {
-        waitUntil([] { return false; }, 150ms);
+        EXPECT_TRUE(runner.waitForAnswers());
         QStringList list;
         for (const RecordedRequest &request : runner.requests())
             list << QString::fromLatin1(request.method) + u' ' + request.path + u' ' + QString::fromUtf8(request.body);

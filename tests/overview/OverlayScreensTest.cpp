@@ -5,13 +5,17 @@
 #include "overview/AppearancePopover.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewTile.h"
 #include "overview/OverviewView.h"
 #include "overview/PeekPanel.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -82,7 +86,11 @@ TEST_F(OverlayScreens, overview)
     store->setOverview(true);
     settle();
     ASSERT_TRUE(overlays->overview());
-    QTest::qWait(500); // the tiles' entrance
+    // The tiles come in one after another; the picture shows them all in place.
+    const QList<OverviewTile *> tiles = overlays->overview()->tiles();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(tiles.begin(), tiles.end(), [](OverviewTile *tile) { return tile->arrival() == 1; });
+    }));
     QTest::keyClick(overlays->overview(), Qt::Key_Down);
     for (const bool dark : {false, true})
         shot(&window, dark, QStringLiteral("overview"));

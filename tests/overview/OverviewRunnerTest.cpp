@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewTile.h"
 #include "overview/OverviewView.h"
 #include "platform/Defaults.h"
 #include "shell/CorvaneApp.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -97,7 +100,12 @@ TEST_F(OverviewRunnerTest, searchesAndWalksThirtyTerminals)
     OverviewView *overview = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (overview = window->findChild<OverviewView *>()) && overview->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return overview->tiles().size() == 30; }));
-    waitUntil([] { return false; }, 500ms); // the tiles' entrance
+    // The tiles come in one after another; each picture shows them all in place.
+    const auto arrived = [&] {
+        const QList<OverviewTile *> tiles = overview->tiles();
+        return std::all_of(tiles.begin(), tiles.end(), [](OverviewTile *tile) { return tile->arrival() == 1; });
+    };
+    EXPECT_TRUE(waitUntil(arrived));
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     window->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/runner-overview.png"));
 
@@ -109,7 +117,7 @@ TEST_F(OverviewRunnerTest, searchesAndWalksThirtyTerminals)
     press(overview, Qt::Key_Right);
     const QString second = overview->tiles().at(1)->agent().id;
     EXPECT_EQ(overview->marked(), second);
-    waitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(waitUntil(arrived));
     window->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/runner-overview-search.png"));
     press(overview, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !store->overview.peek(); }));

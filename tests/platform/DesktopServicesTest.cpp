@@ -22,8 +22,19 @@ using corvane::test::waitUntil;
 
 namespace {
 
+// The session bus, ready to deliver. Qt starts a new connection's delivery only once the event
+// loop has run: what arrives before waits, and a message arriving just as delivery starts can be
+// handed over before those that waited (two updates sent at once then come in reverse order).
+bool sessionBusDelivers()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        return false;
+    corvane::test::runQueued();
+    return true;
+}
+
 #define REQUIRE_SESSION_BUS()                                                                                          \
-    if (!QDBusConnection::sessionBus().isConnected())                                                                  \
+    if (!sessionBusDelivers())                                                                                         \
     GTEST_SKIP() << "No session bus: run the tests under dbus-run-session."
 
 } // namespace

@@ -88,9 +88,7 @@ void runFor(int ms)
 // Runs the event loop until the view has parsed all its waiting output.
 bool drained(const TermView &view)
 {
-    for (int i = 0; i < 500 && view.hasWaitingOutput(); ++i)
-        runFor(10);
-    return !view.hasWaitingOutput();
+    return corvane::test::waitUntil([&] { return !view.hasWaitingOutput(); });
 }
 
 QStringList allLines(const TermScreen &screen)
@@ -603,9 +601,7 @@ TEST(TermClock, DrainsBacklogsInTurnUnderItsBudgetAndSurvivesClientsGoingAway)
     a.work = b.work = 40;
     clock.queue(&a);
     clock.queue(&b);
-    for (int i = 0; i < 100 && (a.work || b.work); ++i)
-        runFor(10);
-    EXPECT_EQ(a.work + b.work, 0);
+    EXPECT_TRUE(corvane::test::waitUntil([&] { return a.work + b.work == 0; }));
     // Twenty milliseconds of work each, a few at a time, and the second does not wait for the first.
     EXPECT_GE(log.count("a"), 4);
     EXPECT_GE(log.count("b"), 4);
@@ -617,7 +613,7 @@ TEST(TermClock, DrainsBacklogsInTurnUnderItsBudgetAndSurvivesClientsGoingAway)
     a.onFrame = [&] { doomed.reset(); };
     clock.wake(&a);
     clock.wake(doomed.get());
-    runFor(60);
+    EXPECT_TRUE(corvane::test::waitUntil([&] { return !clock.isRunning(); }));
     EXPECT_EQ(a.frames, 1);
     EXPECT_FALSE(doomed);
     EXPECT_FALSE(clock.isRunning());

@@ -65,9 +65,10 @@ protected:
         store->apply(snapshot);
     }
 
+    // Once every request sent so far is answered.
     QList<RecordedRequest> sentTo(const QByteArray &method, const QString &path)
     {
-        waitUntil([] { return false; }, 150ms);
+        EXPECT_TRUE(runner.waitForAnswers());
         return runner.requestsTo(method, path);
     }
 

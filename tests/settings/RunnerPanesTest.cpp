@@ -146,7 +146,7 @@ TEST_F(RunnerPanesTest, TwoQuickBrowserChangesAreSentInTurnAndTheSecondKeepsTheF
 
     pane.visibleToggle()->click();
     emit pane.searchMenu()->activated(QStringLiteral("brave"));
-    ASSERT_TRUE(waitUntil([&] { return browserBodies().size() == 2; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return browserBodies().size() == 2; }));
     const QList<QJsonObject> bodies = browserBodies();
     EXPECT_EQ(bodies[0].value(QStringLiteral("visible")), true);
     // The second request builds on the first, not on the snapshot from before it.
@@ -171,7 +171,7 @@ TEST_F(RunnerPanesTest, ATemplateIsSavedOnceWhetherByReturnOrByLeavingTheField)
         QFocusEvent out(QEvent::FocusOut);
         QCoreApplication::sendEvent(pane.templateField(), &out);
     } // closing the pane with nothing new sends nothing more
-    waitUntil([] { return false; }, 200ms);
+    ASSERT_TRUE(runner.waitForAnswers());
     const QList<QJsonObject> bodies = browserBodies();
     ASSERT_EQ(bodies.size(), 1);
     EXPECT_EQ(bodies[0].value(QStringLiteral("custom_search")), QStringLiteral("https://b.example/?q="));

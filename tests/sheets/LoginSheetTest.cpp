@@ -11,7 +11,6 @@
 
 using namespace corvane;
 using namespace corvane::test;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -120,7 +119,7 @@ TEST_F(LoginSheetTest, WithTheAccountGoneClosingAsksNothing)
     EXPECT_EQ(sheet->title(), u"Iniciar sesión en la cuenta"_qs);
     sheet->doneButton()->click();
     EXPECT_FALSE(sheet->isVisible());
-    waitUntil([] { return false; }, 150ms);
+    ASSERT_TRUE(runner.waitForAnswers());
     EXPECT_TRUE(runner.requestsTo("POST", u"api/accounts/acc/refresh"_qs).isEmpty());
 }
 

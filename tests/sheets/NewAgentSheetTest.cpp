@@ -239,14 +239,14 @@ TEST_F(NewAgentSheetTest, AProjectAskedForStaysAndAFailedListShowsNothing)
                  FakeReply::json(QJsonObject{{u"sessions"_qs, QJsonArray{conversation("s9", 9, "notes", "Notas")}}}));
     auto sheet = open(Agent::Kind::claude, u"web"_qs);
     EXPECT_TRUE(waitUntil([&] { return !runner.requestsTo("GET", u"api/sessions"_qs).isEmpty(); }));
-    waitUntil([] { return false; }, 150ms);
+    ASSERT_TRUE(runner.waitForAnswers()); // and the list taken in
     EXPECT_EQ(sheet->model().projectID(), u"web"_qs);
     EXPECT_TRUE(sheet->starters()->isHidden());
 
     runner.reply("GET", u"api/sessions"_qs, FakeReply::error(404, u"No sé"_qs));
     auto other = open(Agent::Kind::claude, std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return runner.requestsTo("GET", u"api/sessions"_qs).size() == 2; }));
-    waitUntil([] { return false; }, 150ms);
+    ASSERT_TRUE(runner.waitForAnswers());
     EXPECT_TRUE(other->starters()->isHidden());
     EXPECT_FALSE(store->problem.peek().has_value());
 }

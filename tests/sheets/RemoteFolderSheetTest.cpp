@@ -113,14 +113,14 @@ TEST_F(RemoteFolderSheetTest, OnlyTheLatestAnswerIsShownAndAFailureKeepsTheList)
     sheet->listing()->list(u"/a"_qs);
     sheet->listing()->list(u"/b"_qs);
     EXPECT_TRUE(waitUntil([&] { return sheet->shownRows() == QStringList{u"/from/b"_qs}; }));
-    waitUntil([] { return false; }, 200ms);
+    ASSERT_TRUE(runner.waitForAnswers()); // the earlier question's answer too
     EXPECT_EQ(changes.size(), 1);
 
     QObject::disconnect(&runner, &FakeRunner::requestReceived, &runner, nullptr);
     runner.reply("GET", u"api/fs/dirs"_qs, FakeReply::error(404, u"No existe"_qs));
     sheet->listing()->list(u"/nada"_qs);
     waitUntil([&] { return listed().contains(u"/nada"_qs); });
-    waitUntil([] { return false; }, 200ms);
+    ASSERT_TRUE(runner.waitForAnswers());
     EXPECT_EQ(sheet->shownRows(), QStringList{u"/from/b"_qs});
 
     // An empty answer brings the hint back.

@@ -90,7 +90,7 @@ TEST_F(SidebarViewsTest, ARefusedPushShowsTheRunnersErrorAndLeavesTheStateAsItWa
     ASSERT_TRUE(store->confirming.peek());
     EXPECT_EQ(store->confirming.peek()->title, QStringLiteral("¿Subir 2 commits?"));
     store->confirming.peek()->answer(false);
-    QTest::qWait(50);
+    ASSERT_TRUE(runner.waitForAnswers());
     EXPECT_TRUE(runner.requestsTo("POST", QStringLiteral("api/projects/p1/git")).isEmpty());
 
     detail.start(QStringLiteral("push"));
@@ -104,7 +104,7 @@ TEST_F(SidebarViewsTest, ARefusedPushShowsTheRunnersErrorAndLeavesTheStateAsItWa
     EXPECT_EQ(store->problem.peek(), QStringLiteral("El remoto tiene cambios que no tienes"));
     // Nothing claims success: the chip and the detail still show what the runner reported.
     EXPECT_EQ(RepoText::chip(*store->snapshot.peek().projects.first().repo), RepoText::chip(ahead(2)));
-    QTest::qWait(10);
+    runQueued();
     ASSERT_TRUE(button(&detail, QStringLiteral("Subir 2 commits")));
     EXPECT_TRUE(button(&detail, QStringLiteral("Subir 2 commits"))->isEnabled());
 }
@@ -169,7 +169,7 @@ TEST_F(SidebarViewsTest, TheLookEditorSendsOneRequestPerChange)
     ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("PATCH", QStringLiteral("api/projects/p1")).isEmpty(); }));
     editor.pickEmoji(QStringLiteral("ab🇦🇷"));
     ASSERT_TRUE(waitUntil([&] { return runner.requestsTo("PATCH", QStringLiteral("api/projects/p1")).size() == 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(runner.waitForAnswers());
     const QList<RecordedRequest> sent = runner.requestsTo("PATCH", QStringLiteral("api/projects/p1"));
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].json(), (QJsonObject{{"name", "Tienda"}}));
@@ -211,7 +211,7 @@ TEST_F(SidebarViewsTest, OnlyAPictureThatDecodesIsUploaded)
     EXPECT_FALSE(editor.useImages({QUrl::fromLocalFile(notes)})) << "a text file is no picture";
     EXPECT_TRUE(editor.useImages({QUrl::fromLocalFile(fake)}));
     EXPECT_EQ(store->problem.peek(), QStringLiteral("No se pudo abrir esa imagen."));
-    QTest::qWait(50);
+    ASSERT_TRUE(runner.waitForAnswers());
     EXPECT_TRUE(runner.requestsTo("PUT", QStringLiteral("api/projects/p1/logo")).isEmpty());
 
     // In one drop, the text file is passed over for the picture.
@@ -246,7 +246,7 @@ TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
     AccountsPanel panel(*store);
     panel.resize(280, 140);
     panel.show();
-    QTest::qWait(20);
+    runQueued();
     const auto labels = [&] {
         QStringList list;
         for (AccountRow *row : panel.findChildren<AccountRow *>())
@@ -264,7 +264,7 @@ TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
     QObject::connect(&panel, &AccountsPanel::popoverOpened, [&](QWidget *popover) { opened = popover; });
     panel.findChildren<AccountRow *>().last()->click();
     ASSERT_TRUE(opened);
-    QTest::qWait(20);
+    runQueued();
     save(*opened, QStringLiteral("account-detail"));
     opened->close();
 
@@ -304,7 +304,7 @@ protected:
         sidebar = std::make_unique<Sidebar>(*store, SidebarHooks{});
         sidebar->resize(300, 700);
         sidebar->show();
-        QTest::qWait(20);
+        runQueued();
     }
 
     TreeView &view() { return *sidebar->tree(); }
@@ -411,7 +411,7 @@ TEST_F(SidebarTreeViewTest, AProjectDroppedOnAnotherGoesBeforeItAndForeignTextIs
     EXPECT_TRUE(defaults.string(SidebarArrangement::orderKey).isEmpty());
     EXPECT_TRUE(drop(QStringLiteral("b"), QStringLiteral("a")));
     EXPECT_EQ(defaults.string(SidebarArrangement::orderKey), QStringLiteral("b\na"));
-    QTest::qWait(10);
+    runQueued();
     EXPECT_LT(rowOf(NavRow::project(QStringLiteral("b"))), rowOf(NavRow::project(QStringLiteral("a"))));
 }
 

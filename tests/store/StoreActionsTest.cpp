@@ -16,7 +16,6 @@
 
 using namespace corvane;
 using namespace corvane::test;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -66,11 +65,9 @@ protected:
         return runner.requests();
     }
 
-    // Lets queued work run, for checking that nothing was sent.
-    void settle()
-    {
-        waitUntil([] { return false; }, 100ms);
-    }
+    // Lets queued work run and every request sent be answered and handled, for checking that
+    // nothing (more) was sent and what an answer left.
+    void settle() { EXPECT_TRUE(runner.waitForAnswers()); }
 
     FakeRunner runner;
 };

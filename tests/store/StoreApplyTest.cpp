@@ -1,9 +1,10 @@
 #include "StoreFixture.h"
 
 #include "platform/Defaults.h"
+#include "support/Wait.h"
 
+#include <QDateTime>
 #include <QJsonObject>
-#include <QThread>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -101,7 +102,9 @@ TEST_F(ApplyTest, ATurnLengthIncludesTheWaitForTheUser)
     run({Status::ready, Status::working});
     const QDateTime started = store->turnStarted().value(a1);
     run({Status::needsYou});
-    QThread::msleep(30);
+    // The wait for the user lasts long enough that a turn counted from the return to work would
+    // come out shorter than the one checked below.
+    ASSERT_TRUE(waitUntil([&] { return started.msecsTo(QDateTime::currentDateTimeUtc()) >= 30; }));
     run({Status::working});
     EXPECT_EQ(store->turnStarted().value(a1), started);
     run({Status::ready});

@@ -222,7 +222,9 @@ TEST_F(ConnectionTest, AReplacedAttemptWritesNothingWhenItEndsLate)
     secrets->delay = 0ms;
     store->use(addServer(runner.base().toString(), std::nullopt, QStringLiteral("Sin clave")));
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }));
-    waitUntil([] { return false; }, 400ms); // the first attempt's key arrives meanwhile
+    // The first attempt's key arrives after the second attempt failed.
+    ASSERT_TRUE(waitUntil([&] { return secrets->answered == secrets->reads; }));
+    ASSERT_TRUE(runner.waitForAnswers());
     EXPECT_EQ(store->phase.peek().message(), QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
     EXPECT_EQ(store->endpoint.peek(), std::nullopt);
     EXPECT_TRUE(runner.requests().isEmpty());
@@ -268,7 +270,7 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     connectTo(runner);
     store->services().engine->process()->kill();
     ASSERT_TRUE(waitUntil([&] { return !store->services().engine->isRunning(); }));
-    waitUntil([] { return false; }, 200ms);
+    runQueued(); // the end reaches the connection through a queued call
     EXPECT_FALSE(store->services().engine->isRunning());
     EXPECT_EQ(store->endpoint.peek(), runner.endpoint());
     store->use(std::nullopt);
@@ -298,7 +300,7 @@ TEST_F(ConnectionTest, ALocalRunnerThatEndsUnaskedStartsAgainThreeTimesAMinute)
     store->services().engine->process()->kill();
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::failed; }));
     EXPECT_EQ(store->phase.peek().message(), Engine::launchFailureText());
-    waitUntil([] { return false; }, 300ms);
+    runQueued(); // a restart would be asked through a queued call, and would show at once as connecting
     EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::failed) << "nothing reconnects behind the failure";
     EXPECT_FALSE(store->services().engine->isRunning());
     EXPECT_EQ(store->endpoint.peek(), std::nullopt);

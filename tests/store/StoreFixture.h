@@ -38,6 +38,7 @@ class FakeSecrets final : public platform::SecretStore {
 public:
     QHash<QUuid, QString> keys;
     int reads = 0;
+    int answered = 0; // reads that have returned
     std::chrono::milliseconds delay{0}; // a slow secret service
     std::optional<QString> saveFailure; // a keyring that refuses to write
 
@@ -46,6 +47,7 @@ public:
         ++reads;
         if (delay.count() > 0)
             co_await QCoro::sleepFor(delay);
+        ++answered;
         if (keys.contains(server))
             co_return keys.value(server);
         co_return std::nullopt;

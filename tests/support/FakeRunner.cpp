@@ -6,7 +6,11 @@
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QWebSocket>
+
+#include <algorithm>
 
 namespace corvane::test {
 
@@ -118,6 +122,18 @@ QList<RecordedRequest> FakeRunner::requestsTo(const QByteArray &method, const QS
             matching.append(request);
     }
     return matching;
+}
+
+bool FakeRunner::waitForAnswers() const
+{
+    // Requests leave at once through the application's one network manager, which owns each
+    // reply until the caller deletes it; a step queued by the caller may still send one.
+    return waitUntil([] {
+        runQueued();
+        const QList<QNetworkReply *> replies = Endpoint::network().findChildren<QNetworkReply *>();
+        return std::all_of(replies.begin(), replies.end(),
+                           [](const QNetworkReply *reply) { return reply->isFinished(); });
+    });
 }
 
 void FakeRunner::pushSnapshot(const QJsonObject &snapshot)

@@ -74,6 +74,10 @@ public:
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Runs the work queued so far, then waits until every request the application has sent is
+    // answered, so requests() holds them all: how a test shows that a step sent nothing (more)
+    // without pausing for a fixed time. False when one is still unanswered at the deadline.
+    bool waitForAnswers() const;
 
     // What "GET api/state" answers.
     void setState(const QJsonObject &state) { m_state = state; }

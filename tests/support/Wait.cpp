@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace corvane::test {
@@ -30,6 +31,20 @@ void runQueued()
     // Views follow a change through a queued call that queues the re-read: two hops, and room to spare.
     for (int hop = 0; hop < 8; ++hop)
         QCoreApplication::processEvents();
+}
+
+void runPast(std::chrono::milliseconds interval)
+{
+    // Qt may move a coarse timer's deadline by up to a twentieth of its interval either way.
+    // Timers that are due fire in the order of their deadlines, so a precise one due after
+    // that margin comes after the code's timer even when both fall due in one late wake-up.
+    QEventLoop loop;
+    QTimer end;
+    end.setTimerType(Qt::PreciseTimer);
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    end.start(interval + interval / 20 + std::chrono::milliseconds(1));
+    loop.exec();
 }
 
 } // namespace corvane::test

@@ -14,4 +14,10 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 // machine takes: for views that follow a change through queued calls. Timers not yet due stay.
 void runQueued();
 
+// Runs the event loop until a timer of `interval` started before the call has fired, however
+// late a loaded machine wakes: to get past a timer of the code's own whose end nothing shows,
+// or to check that one that was stopped does not act. Where the effect shows, wait on it with
+// waitUntil instead.
+void runPast(std::chrono::milliseconds interval);
+
 } // namespace corvane::test

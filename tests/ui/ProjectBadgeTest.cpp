@@ -12,7 +12,6 @@
 
 using namespace corvane;
 using namespace corvane::test;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -200,13 +199,13 @@ TEST_F(ProjectBadgeLoad, OnScreenBadgeFetchesItsLogoOncePerKey)
     project.logo = QStringLiteral("icon.png");
     ProjectBadge badge(*store, project, 28);
     badge.show();
-    waitUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(runner.waitForAnswers());
     EXPECT_EQ(logoRequests(), 0) << "a badge that does not show the logo never fetches it";
 
     // A new icon alone does not start a load; a new key does.
     project.icon = QStringLiteral("logo");
     badge.setProject(project);
-    waitUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(runner.waitForAnswers());
     EXPECT_EQ(logoRequests(), 0);
     project.image = QStringLiteral("a.png");
     badge.setProject(project);
@@ -216,7 +215,7 @@ TEST_F(ProjectBadgeLoad, OnScreenBadgeFetchesItsLogoOncePerKey)
     // Shown again with the picture cached: no new request.
     badge.hide();
     badge.show();
-    waitUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(runner.waitForAnswers());
     EXPECT_EQ(logoRequests(), 1);
 }
 
