@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
