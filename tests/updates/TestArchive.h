@@ -11,7 +11,7 @@ struct ArchiveMember {
     QString path;
     QByteArray data;
     int mode = 0755;
-    QString linkTo; // a symbolic link when set
+    QString linkTo = {}; // a symbolic link when set
 };
 
 // Writes a .tar.gz holding exactly `members`, with no cleaning of their paths.
