@@ -47,8 +47,7 @@ AccessIntroSheet::AccessIntroSheet(const PermissionFacts &facts, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize); // as tall as what it says
-    // Two rows never need to scroll; a scrolling body would measure itself only once shown
-    // and open the sheet at its greatest height first.
+    // Two rows never need to scroll.
     layout->addWidget(new SheetScaffold(
         {.title = tr("Antes de empezar"), .width = 540, .scrolls = false, .content = content, .buttons = buttons},
         this));
