@@ -86,7 +86,7 @@ TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
 {
     TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds(20));
     RunnerHarness harness;
-    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString agent = harness.addShellAgentInNewRepository();
     DroppingProxy proxy(QUrl(harness.url({})).port());
     const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())),
                             QString::fromLatin1(RunnerHarness::testToken));

@@ -169,7 +169,7 @@ TEST(RunnerBodies, RefusedAsSoonAsTheirSizeIsKnown)
 TEST(RunnerBodies, EachRequestOfAConnectionHasItsOwnLimit)
 {
     RunnerHarness harness;
-    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString agent = harness.addShellAgentInNewRepository();
     RawClient client(harness);
     for (int i = 0; i < 3; ++i) {
         const QByteArray body = jsonWithText("role", 700 * 1024);
@@ -186,7 +186,7 @@ TEST(RunnerBodies, EachRequestOfAConnectionHasItsOwnLimit)
 TEST(RunnerBodies, TerminalInputIsNoRequestBody)
 {
     RunnerHarness harness;
-    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString agent = harness.addShellAgentInNewRepository();
     Watcher typist(harness.url(QStringLiteral("ws/term/") + agent));
     ASSERT_TRUE(typist.waitConnected());
     typist.socket.sendBinaryMessage(QByteArrayLiteral("stty -echo; cat > /dev/null\r"));

@@ -80,7 +80,7 @@ TEST(Pages, AgentPageShowsPlainEscapedOutput)
 TEST(Pages, AgentPageSpeaksTheWholeBridge)
 {
     RunnerHarness harness;
-    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString agent = harness.addShellAgentInNewRepository();
     const QByteArray page = harness.call("GET", QStringLiteral("?embed=") + agent).body;
     for (const char *type : {"terminal", "escape", "reload", "focus", "newAgent", "fileSheet", "save", "openFile",
                              "dictate", "scheduleDraft", "suggestion"})

@@ -97,7 +97,7 @@ TEST_P(Persistence, StateSurvivesARestartWithAgentsStopped)
 TEST(Persistence, ChangesGoToTheJournalUntilItIsAsLargeAsTheState)
 {
     RunnerHarness harness;
-    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString agent = harness.addShellAgentInNewRepository();
     harness.restart(); // a clean stop writes the whole state
     QFile state(statePath(harness.home()));
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
@@ -133,7 +133,7 @@ TEST(Persistence, ChangesGoToTheJournalUntilItIsAsLargeAsTheState)
 TEST(Persistence, LastLineCutShortByACrashIsDropped)
 {
     RunnerHarness harness;
-    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString agent = harness.addShellAgentInNewRepository();
     setRole(harness, agent, QStringLiteral("antes"));
     harness.restartAfterKill([](const QString &home) {
         append(home + QStringLiteral("/state.journal"), R"({"put":"agents","record":{"id":"zz","kind":"sh)");

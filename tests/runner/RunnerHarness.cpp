@@ -144,6 +144,11 @@ QString RunnerHarness::addProject(const QString &path)
     return id;
 }
 
+QString RunnerHarness::addShellAgentInNewRepository()
+{
+    return addShellAgent(addProject(makeRepository(QStringLiteral("repo"))));
+}
+
 QString RunnerHarness::addShellAgent(const QString &projectId)
 {
     const QString id = call("POST", QStringLiteral("api/agents"),

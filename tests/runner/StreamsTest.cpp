@@ -120,7 +120,7 @@ private:
 TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverything)
 {
     RunnerHarness harness;
-    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString id = harness.addShellAgentInNewRepository();
     Watcher fast(harness.url(QStringLiteral("ws/term/") + id));
     SlowWatcher slow(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(fast.waitConnected());
@@ -169,7 +169,7 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
 TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
 {
     RunnerHarness harness;
-    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString id = harness.addShellAgentInNewRepository();
     Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(watcher.waitConnected());
     // A full replay, so every extra replay would cost half a megabyte.
@@ -196,7 +196,7 @@ TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
 TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
 {
     RunnerHarness harness;
-    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString id = harness.addShellAgentInNewRepository();
     Watcher typist(harness.url(QStringLiteral("ws/term/") + id));
     Watcher onlooker(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(typist.waitConnected());
@@ -249,7 +249,7 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
 TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
 {
     RunnerHarness harness;
-    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString id = harness.addShellAgentInNewRepository();
     Watcher typist(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(typist.waitConnected());
     typist.socket.sendBinaryMessage(QByteArrayLiteral("echo ready-$((2*3))\r"));
@@ -282,7 +282,7 @@ TEST(TerminalStream, UnknownTerminalIsClosed)
 TEST(TerminalStream, RestartMovesWatchersToTheNewTerminal)
 {
     RunnerHarness harness;
-    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString id = harness.addShellAgentInNewRepository();
     Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(watcher.waitConnected());
     harness.call("POST", QStringLiteral("api/agents/") + id + QStringLiteral("/restart"));
@@ -319,7 +319,7 @@ TEST(EventStream, SnapshotOnConnectAndCoalescedAfterChanges)
 TEST(TerminalStream, ShellBesideAnAgentHasItsOwnSession)
 {
     RunnerHarness harness;
-    const QString agent = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString agent = harness.addShellAgentInNewRepository();
     const auto reply = harness.call("POST", QStringLiteral("api/agents/") + agent + QStringLiteral("/shell"));
     const QString session = reply.json()[QLatin1String("session")].toString();
     ASSERT_FALSE(session.isEmpty());
@@ -340,7 +340,7 @@ TEST(TerminalStream, ShellBesideAnAgentHasItsOwnSession)
 TEST(TerminalStream, ProgramEndIsSeenWhileABackgroundJobHoldsTheTerminal)
 {
     RunnerHarness harness;
-    const QString id = harness.addShellAgent(harness.addProject(harness.makeRepository(QStringLiteral("repo"))));
+    const QString id = harness.addShellAgentInNewRepository();
     Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(watcher.waitConnected());
     // The job outlasts every wait below: the end is seen only by watching the program itself,
