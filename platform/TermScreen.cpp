@@ -384,8 +384,20 @@ bool TermScreen::scrollRect(int startRow, int endRow, int startCol, int endCol, 
     if (startRow >= endRow)
         return true;
     rowsMoved();
+    const int64_t topLine = lineNumber(0);
     m_active->scroll(startRow, endRow, downward, blank());
-    damageRows(startRow, endRow);
+    // Rows that went up into the scroll-back moved every line of the screen: each row keeps
+    // the damage of the line it now shows, so that a line shown unchanged is not looked at again.
+    if (const int64_t pushed = lineNumber(0) - topLine; pushed > 0) {
+        // Rows above `moved` show the lines that were `pushed` rows lower; the rest are new blank
+        // rows, or rows under the scrolled region that stayed while their line numbers moved.
+        const int moved = int(std::max<int64_t>(0, endRow - pushed));
+        for (int r = 0; r < moved; ++r)
+            m_damaged[size_t(r)] = m_damaged[size_t(r + pushed)];
+        damageRows(moved, rows());
+    } else {
+        damageRows(startRow, endRow);
+    }
     return true;
 }
 

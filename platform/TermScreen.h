@@ -296,8 +296,11 @@ public:
     // Text of a line (scroll-back and screen) with, for each UTF-16 index, the column it came from.
     std::u16string lineText(int line, std::vector<int> *columns = nullptr) const;
 
-    // Rows of the visible screen changed since the last clearDamage(); what moves rows (scrolling,
-    // the alternate screen, resize, reset) damages every row it moved.
+    // Rows of the visible screen whose line changed since the last clearDamage(). Damage goes
+    // with the line: when rows scroll off into the scroll-back, lines keep their numbers and each
+    // row keeps the damage of the line it now shows, so a line that only moved up is not damaged.
+    // Whatever else moves rows (scrolling within the screen, the alternate screen, resize, reset)
+    // damages every row it moved.
     bool hasDamage() const { return m_hasDamage; }
     bool rowDamaged(int row) const { return size_t(row) < m_damaged.size() && m_damaged[size_t(row)]; }
     void clearDamage();

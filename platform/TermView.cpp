@@ -475,24 +475,39 @@ qint64 TermView::frame(qint64 now)
             m_frameRows[size_t(row)] = rowFingerprint(row);
     } else if (shift != 0) {
         // The lines on view moved: what is already drawn moves with them, and only rows whose
-        // text is not the one that moved there are drawn again.
-        const QRect lines(kPadding, kPadding, columns() * cell.width(), count * cell.height());
+        // text is not the one that moved there are drawn again. A screen row the screen did not
+        // damage shows the line it showed at the last frame, drawn `shift` rows lower.
+        const int offset = scrollOffset();
+        std::vector<size_t> fingerprints(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            const int64_t from = row + shift;
+            const bool same = from >= 0 && from < count && row >= offset && !screen.rowDamaged(row - offset);
+            fingerprints[size_t(row)] = same ? m_frameRows[size_t(from)] : rowFingerprint(row);
+        }
+        // Rows at the bottom that show what was already drawn in their place (the blank row
+        // under the newest line, a status line) stay out of the move, so they are not drawn again.
+        int moving = count;
+        if (!m_selection)
+            while (moving > 0 && fingerprints[size_t(moving - 1)] == m_frameRows[size_t(moving - 1)])
+                --moving;
+        const QRect lines(kPadding, kPadding, columns() * cell.width(), moving * cell.height());
         // Zoomed, a line is no whole number of pixels high: the moved lines are drawn again.
-        if (m_zoom == 1) {
+        if (moving > 0 && m_zoom == 1) {
             scroll(0, int(-shift) * cell.height(), lines);
             TermClock::shared().drew(qint64(lines.width()) * lines.height());
         } else {
             region += lines;
         }
-        std::vector<size_t> fingerprints(static_cast<size_t>(count));
-        for (int row = 0; row < count; ++row) {
-            fingerprints[size_t(row)] = rowFingerprint(row);
+        for (int row = 0; row < moving; ++row) {
             const int64_t from = row + shift;
-            if (from < 0 || from >= count || m_frameRows[size_t(from)] != fingerprints[size_t(row)])
+            if (from < 0 || from >= moving || m_frameRows[size_t(from)] != fingerprints[size_t(row)])
                 region += rowRect(row);
         }
         m_frameRows = std::move(fingerprints);
-        cursorCells(int(shift));
+        // The cursor drawn in a row that stayed is where it was.
+        const bool cursorStayed = m_frameCursor && m_frameCursor->row >= moving;
+        if (!cursorStayed || cursor != m_frameCursor)
+            cursorCells(cursorStayed ? 0 : int(shift));
     } else {
         // Rows of the screen sit lower on the view while it is scrolled back; a row written again
         // with what it already showed is left alone.

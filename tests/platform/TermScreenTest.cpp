@@ -40,8 +40,15 @@ TEST(TermScreen, DamageNamesTheRowsThatChanged)
         {"", "\x1b[2;1Habc\r\n\x1b[1Bd", {1, 3}},
         {"", "\x1b[4;1H\x1b[K", {3}}, // erasing an empty row still counts
         {"", "\x1b[2;1H\x1b[J", {1, 2, 3, 4}},
-        {"", "\x1b[5;1H\n", all}, // a scroll moves every row
+        // Lines that scroll up towards the scroll-back keep their numbers and their damage.
+        {"", "\x1b[5;1H\n", {4}},
+        {"", "\x1b[3;1Hx\x1b[5;1H\n\n", {0, 3, 4}},
+        {"", "\x1b[5;1H\x1b[3S", {2, 3, 4}},
+        {"", "\x1b[5;1H\n\n\n\n\n\n", all},
+        // Under a region at the top, rows that stay show lines of other numbers.
+        {"", "\x1b[1;3r\x1b[3;1H\n", {2, 3, 4}},
         {"", "\x1b[2;4r\x1b[4;1H\n", {1, 2, 3}}, // only the region's rows move
+        {"\x1b[?1049h", "\x1b[5;1H\n", all}, // the alternate screen keeps no scroll-back
         {"", "\x1b[3;1H\x1b[L", {2, 3, 4}},
         {"ab\x1b[5;1Hcd", "\x1b[1;1H\x1b[P", {0}}, // delete character moves cells of one row
         {"", "\x1b[?1049h", all},

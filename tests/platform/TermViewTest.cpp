@@ -382,6 +382,16 @@ TEST(TermView, PaintsOnlyWhatChangedAndNothingWhileNotShown)
     view->setShown(true);
     runFor(60);
     EXPECT_TRUE(log.all().contains(view->rect()));
+
+    // A new line scrolls the lines up: the blank row under it, where the cursor waits as it
+    // did, is left as drawn.
+    view->feed("\x1b[10;1H");
+    runFor(60);
+    log.regions.clear();
+    view->feed("newest\r\n");
+    runFor(60);
+    EXPECT_TRUE(log.all().contains(rowRect(8)));
+    EXPECT_FALSE(log.all().intersects(rowRect(9)));
 }
 
 TEST(TermView, LargeOutputWaitsForTheClockInOrderWithGridChanges)
@@ -536,6 +546,11 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
                   "8";
         if (i == 20)
             out += "\x1b[2;4r\x1b[4;1H\n\n\x1b[r\x1b[6;1H";
+        // A status line under a region that scrolls into the scroll-back stays where it is.
+        if (i >= 30 && i < 36)
+            out += "\x1b[1;5r\x1b[6;1Hstatus " + QByteArray::number(i % 3) + "\x1b[5;1H";
+        if (i == 36)
+            out += "\x1b[r\x1b[6;1H";
         view->feed(out);
         runFor(i % 3 == 0 ? 5 : 25);
     }
