@@ -527,45 +527,66 @@ TEST(TermView, LinesAndBlocksReachTheirCellsEdges)
 
 TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
 {
-    auto view = makeView(30, 6);
-    const QSize cell = view->cellSize();
-    view->resize(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding);
-    view->show();
-    runFor(50);
-    // Lines scroll by ones and by several per frame, rows are rewritten in place with what they
-    // showed and with something else, and a scroll region moves part of the screen.
-    for (int i = 0; i < 40; ++i) {
-        QByteArray out = "\x1b[3" + QByteArray::number(i % 8) + "mline " + QByteArray::number(i) + " ┃ 漢字\x1b[0m\r\n";
-        if (i % 4 == 0)
-            out += "more\r\nand more\r\n";
-        if (i % 5 == 0)
-            out += "\x1b"
-                   "7\x1b[2;1H\x1b[Krewritten "
-                + QByteArray::number(i % 2)
-                + "\x1b"
-                  "8";
-        if (i == 20)
-            out += "\x1b[2;4r\x1b[4;1H\n\n\x1b[r\x1b[6;1H";
-        // A status line under a region that scrolls into the scroll-back stays where it is.
-        if (i >= 30 && i < 36)
-            out += "\x1b[1;5r\x1b[6;1Hstatus " + QByteArray::number(i % 3) + "\x1b[5;1H";
-        if (i == 36)
-            out += "\x1b[r\x1b[6;1H";
-        view->feed(out);
-        runFor(i % 3 == 0 ? 5 : 25);
-    }
-    // The view parses in slices, one per frame, and paints at the frame after: on a loaded
-    // machine both take longer than a fixed pause.
-    ASSERT_TRUE(drained(*view));
-    QImage onScreen;
-    QImage full(view->size(), QImage::Format_RGB32);
-    const auto matches = [&] {
-        onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        view->render(&full);
-        return onScreen == full;
+    struct Case {
+        double zoom;
+        int scrolledBack; // lines the user scrolled back while output went on
+        QString still;
     };
-    EXPECT_TRUE(corvane::test::waitUntil(matches));
-    save(onScreen, QStringLiteral("term-scrolled.png"));
+    const Case cases[] = {
+        {1, 0, QStringLiteral("term-scrolled.png")},
+        {1, 3, QStringLiteral("term-scrolled-back.png")},
+        {1.5, 0, QStringLiteral("term-scrolled-zoomed.png")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.still.toStdString());
+        auto view = makeView(30, 6);
+        const QSize cell = view->cellSize();
+        view->setZoom(c.zoom);
+        view->resize(
+            QSizeF(QSizeF(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding)
+                   * c.zoom)
+                .toSize());
+        view->show();
+        runFor(50);
+        // Lines scroll by ones and by several per frame, rows are rewritten in place with what
+        // they showed and with something else, and a scroll region moves part of the screen.
+        for (int i = 0; i < 40; ++i) {
+            QByteArray out = "\x1b[3" + QByteArray::number(i % 8) + "mline " + QByteArray::number(i)
+                + " ┃ 漢字\x1b[0m\r\n";
+            if (i % 4 == 0)
+                out += "more\r\nand more\r\n";
+            if (i % 5 == 0)
+                out += "\x1b"
+                       "7\x1b[2;1H\x1b[Krewritten "
+                    + QByteArray::number(i % 2)
+                    + "\x1b"
+                      "8";
+            if (i == 20)
+                out += "\x1b[2;4r\x1b[4;1H\n\n\x1b[r\x1b[6;1H";
+            // A status line under a region that scrolls into the scroll-back stays where it is.
+            if (i >= 30 && i < 36)
+                out += "\x1b[1;5r\x1b[6;1Hstatus " + QByteArray::number(i % 3) + "\x1b[5;1H";
+            if (i == 36)
+                out += "\x1b[r\x1b[6;1H";
+            view->feed(out);
+            if (i == 10 && c.scrolledBack)
+                view->scrollBy(c.scrolledBack);
+            runFor(i % 3 == 0 ? 5 : 25);
+        }
+        // The view parses in slices, one per frame, and paints at the frame after: on a loaded
+        // machine both take longer than a fixed pause.
+        ASSERT_TRUE(drained(*view));
+        EXPECT_EQ(view->scrollOffset() > 0, c.scrolledBack > 0);
+        QImage onScreen;
+        QImage full(view->size(), QImage::Format_RGB32);
+        const auto matches = [&] {
+            onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            view->render(&full);
+            return onScreen == full;
+        };
+        EXPECT_TRUE(corvane::test::waitUntil(matches));
+        save(onScreen, c.still);
+    }
 }
 
 namespace {
