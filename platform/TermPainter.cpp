@@ -26,13 +26,46 @@ QRgb resolve(TermColor color, QRgb standard, const TermPalette &palette)
 
 } // namespace
 
-// Glyphs of one font and colour, gathered over the whole paint and drawn in one call.
-struct TermPainter::GlyphBatch {
-    int font;
-    QRgb color;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-};
+TermPainter::GlyphBatch &TermPainter::Batches::of(int font, QRgb color)
+{
+    auto matches = [&](const GlyphBatch &batch) { return batch.font == font && batch.color == color; };
+    if (m_last >= int(m_batches.size()) || !matches(m_batches[size_t(m_last)])) {
+        const auto found = std::find_if(m_batches.begin(), m_batches.end(), matches);
+        m_last = int(found - m_batches.begin());
+        if (found == m_batches.end())
+            m_batches.push_back(GlyphBatch{font, color, {}, {}});
+    }
+    GlyphBatch &batch = m_batches[size_t(m_last)];
+    if (!batch.used) {
+        batch.used = true;
+        m_used.push_back(m_last);
+    }
+    return batch;
+}
+
+void TermPainter::Batches::draw(QPainter &painter, const std::vector<QRawFont> &fonts)
+{
+    for (const int index : m_used) {
+        GlyphBatch &batch = m_batches[size_t(index)];
+        if (!batch.glyphs.isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(fonts[size_t(batch.font)]);
+            run.setRawData(batch.glyphs.constData(), batch.positions.constData(), int(batch.glyphs.size()));
+            painter.setPen(QColor(batch.color));
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        batch.glyphs.clear();
+        batch.positions.clear();
+        batch.used = false;
+    }
+    m_used.clear();
+    // Colours come and go with the output: past a few dozen, the kept batches start over.
+    constexpr size_t kKept = 64;
+    if (m_batches.size() > kKept) {
+        m_batches.clear();
+        m_last = 0;
+    }
+}
 
 TermPainter::TermPainter()
 {
@@ -118,15 +151,9 @@ void TermPainter::addCell(QPainter &painter, Batches &batches, const TermRow &ro
         return;
     const bool combined = cell.attrs & TermAttr::Combined;
     const QPointF baseline(col * m_cellWidth, top + m_ascent);
-    auto batchFor = [&](int font) -> GlyphBatch & {
-        for (auto &batch : batches)
-            if (batch.font == font && batch.color == color)
-                return batch;
-        return batches.emplace_back(GlyphBatch{font, color, {}, {}});
-    };
     const int face = faceOf(cell);
     if (cell.ch <= U'~' && !combined) {
-        GlyphBatch &batch = batchFor(face);
+        GlyphBatch &batch = batches.of(face, color);
         batch.glyphs.append(m_faces[face].ascii[cell.ch - U' ']);
         batch.positions.append(baseline);
         return;
@@ -137,22 +164,10 @@ void TermPainter::addCell(QPainter &painter, Batches &batches, const TermRow &ro
         return;
     }
     for (const Shaped::Part &part : shapeOf(row, col, face).parts) {
-        GlyphBatch &batch = batchFor(part.font);
+        GlyphBatch &batch = batches.of(part.font, color);
         batch.glyphs += part.glyphs;
         for (const QPointF &offset : part.offsets)
             batch.positions.append(baseline + offset);
-    }
-}
-
-void TermPainter::drawBatches(QPainter &painter, const Batches &batches) const
-{
-    for (const auto &batch : batches) {
-        QGlyphRun run;
-        run.setRawFont(m_fonts[batch.font]);
-        run.setGlyphIndexes(batch.glyphs);
-        run.setPositions(batch.positions);
-        painter.setPen(QColor(batch.color));
-        painter.drawGlyphRun(QPointF(0, 0), run);
     }
 }
 
@@ -179,8 +194,14 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
     const QRgb background = backgroundOf(screen, palette);
     const QRgb foreground = screen.reverseScreen() ? palette.background : palette.foreground;
 
-    Batches batches;
+    // The colours of the look last asked about, which the next cell most often shares.
+    constexpr uint16_t kColouring = TermAttr::Reverse | TermAttr::Faint;
+    TermCell look;
+    std::pair<QRgb, QRgb> colors{foreground, background};
     auto colorsOf = [&](const TermCell &cell) {
+        if (cell.fg == look.fg && cell.bg == look.bg && (cell.attrs & kColouring) == (look.attrs & kColouring))
+            return colors;
+        look = cell;
         QRgb fg = resolve(cell.fg, foreground, palette);
         QRgb bg = resolve(cell.bg, background, palette);
         if (cell.attrs & TermAttr::Reverse)
@@ -188,7 +209,8 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
         // Faint text is drawn halfway to its background.
         if (cell.attrs & TermAttr::Faint)
             fg = qRgb((qRed(fg) + qRed(bg)) / 2, (qGreen(fg) + qGreen(bg)) / 2, (qBlue(fg) + qBlue(bg)) / 2);
-        return std::pair{fg, bg};
+        colors = {fg, bg};
+        return colors;
     };
 
     for (int y = 0; y < rows; ++y) {
@@ -196,23 +218,29 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
         if (first >= last)
             continue;
         const int top = y * ch;
-        painter.fillRect(QRect(first * cw, top, (last - first) * cw, ch), QColor(background));
         const int index = firstIndex + y;
-        if (index < 0 || index >= buffer.lineCount())
-            continue;
-        const TermRow &row = buffer.line(index);
-        const int width = std::min(last, int(row.cells.size()));
+        const TermRow *shown = index >= 0 && index < buffer.lineCount() ? &buffer.line(index) : nullptr;
+        const int width = shown ? std::min(last, int(shown->cells.size())) : first;
 
-        // Backgrounds, one rectangle per run of equal colour.
-        for (int col = first; col < width;) {
-            const QRgb bg = colorsOf(row.cells[col]).second;
-            int end = col + 1;
-            while (end < width && colorsOf(row.cells[end]).second == bg)
-                ++end;
-            if (bg != background)
-                painter.fillRect(QRect(col * cw, top, (end - col) * cw, ch), QColor(bg));
+        // Backgrounds, one rectangle per run of equal colour, the span past the row's cells
+        // with the last run when it is the default: every pixel is filled once.
+        for (int col = first; col < last;) {
+            QRgb bg = background;
+            int end = last;
+            if (col < width) {
+                bg = colorsOf(shown->cells[col]).second;
+                end = col + 1;
+                while (end < width && colorsOf(shown->cells[end]).second == bg)
+                    ++end;
+                if (end == width && bg == background)
+                    end = last;
+            }
+            painter.fillRect(QRect(col * cw, top, (end - col) * cw, ch), QColor(bg));
             col = end;
         }
+        if (!shown)
+            continue;
+        const TermRow &row = *shown;
 
         if (frame.selection) {
             const TermSpan &s = *frame.selection;
@@ -239,7 +267,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             if (run > 1)
                 TermBoxDrawing::drawRun(painter, cell.ch, QRect(col * cw, top, cw, ch), run, QColor(fg));
             else
-                addCell(painter, batches, row, col, top, fg);
+                addCell(painter, m_text, row, col, top, fg);
             if (cell.attrs & (TermAttr::Underline | TermAttr::DoubleUnderline | TermAttr::Strike)) {
                 const QColor color(fg);
                 const int w = (run > 1 ? run : cell.width) * cw;
@@ -253,7 +281,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             col += run - 1;
         }
     }
-    drawBatches(painter, batches);
+    m_text.draw(painter, m_fonts);
 
     if (!frame.cursor || frame.cursor->row < 0 || frame.cursor->row >= rows)
         return;
@@ -279,9 +307,8 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
         painter.fillRect(cell, color);
         if (onCell && !(row->cells[col].attrs & TermAttr::Concealed)) {
             // The character under a block cursor takes the colour of its background.
-            Batches under;
-            addCell(painter, under, *row, col, cell.top(), colorsOf(row->cells[col]).second);
-            drawBatches(painter, under);
+            addCell(painter, m_underCursor, *row, col, cell.top(), colorsOf(row->cells[col]).second);
+            m_underCursor.draw(painter, m_fonts);
         }
         break;
     }
