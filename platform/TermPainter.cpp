@@ -30,10 +30,24 @@ TermPainter::GlyphBatch &TermPainter::Batches::of(int font, QRgb color)
 {
     auto matches = [&](const GlyphBatch &batch) { return batch.font == font && batch.color == color; };
     if (m_last >= int(m_batches.size()) || !matches(m_batches[size_t(m_last)])) {
-        const auto found = std::find_if(m_batches.begin(), m_batches.end(), matches);
-        m_last = int(found - m_batches.begin());
-        if (found == m_batches.end())
+        // A colour not seen in this paint takes over a batch that has not been used in it, with
+        // its room: colourful output would otherwise make a new batch for every new colour.
+        int idle = -1;
+        m_last = -1;
+        for (int i = 0; i < int(m_batches.size()) && m_last < 0; ++i) {
+            if (matches(m_batches[size_t(i)]))
+                m_last = i;
+            else if (idle < 0 && !m_batches[size_t(i)].used)
+                idle = i;
+        }
+        if (m_last < 0 && idle >= 0) {
+            m_last = idle;
+            m_batches[size_t(idle)].font = font;
+            m_batches[size_t(idle)].color = color;
+        } else if (m_last < 0) {
+            m_last = int(m_batches.size());
             m_batches.push_back(GlyphBatch{font, color, {}, {}});
+        }
     }
     GlyphBatch &batch = m_batches[size_t(m_last)];
     if (!batch.used) {
@@ -59,12 +73,10 @@ void TermPainter::Batches::draw(QPainter &painter, const std::vector<QRawFont> &
         batch.used = false;
     }
     m_used.clear();
-    // Colours come and go with the output: past a few dozen, the kept batches start over.
+    // A paint of many colours leaves many batches, each searched when a colour is new.
     constexpr size_t kKept = 64;
-    if (m_batches.size() > kKept) {
-        m_batches.clear();
-        m_last = 0;
-    }
+    if (m_batches.size() > kKept)
+        m_batches.resize(kKept);
 }
 
 TermPainter::TermPainter()
