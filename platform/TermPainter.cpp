@@ -1,7 +1,5 @@
 #include "platform/TermPainter.h"
 
-#include "platform/TermBoxDrawing.h"
-
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -172,7 +170,7 @@ void TermPainter::addCell(QPainter &painter, Batches &batches, const TermRow &ro
     }
     if (!combined && TermBoxDrawing::covers(cell.ch)) {
         const QRect box(col * m_cellWidth, top, std::max<int>(1, cell.width) * m_cellWidth, m_cellHeight);
-        TermBoxDrawing::draw(painter, cell.ch, box, QColor(color));
+        m_stamps.draw(painter, cell.ch, box, QColor(color));
         return;
     }
     for (const Shaped::Part &part : shapeOf(row, col, face).parts) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TermBoxDrawing.h"
 #include "platform/TermPalette.h"
 #include "platform/TermScreen.h"
 
@@ -110,6 +111,7 @@ private:
     mutable QHash<std::pair<QString, int>, Shaped> m_shaped;
     mutable Batches m_text;
     mutable Batches m_underCursor;
+    mutable TermBoxDrawing::Stamps m_stamps;
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace corvane::platform;
 
 namespace {
@@ -41,6 +44,7 @@ QImage paint(const TermPainter &painter, const TermScreen &screen)
 
 // The screen drawn the plain way, one cell at a time: each row's backgrounds and lines, then
 // every glyph on its own. It knows only what the fixture below uses: colours, bold, underline.
+// Arcs and diagonals come from stamps, which the test after this one holds to their strokes.
 QImage paintCellByCell(const TermScreen &screen, const QFont &font, QSize cell)
 {
     const TermPalette colors = palette();
@@ -55,6 +59,7 @@ QImage paintCellByCell(const TermScreen &screen, const QFont &font, QSize cell)
     const int ascent = int(std::round(QFontMetricsF(font).ascent()));
     QImage image(screen.cols() * cell.width(), screen.rows() * cell.height(), QImage::Format_RGB32);
     QPainter p(&image);
+    TermBoxDrawing::Stamps stamps;
     const TermBuffer &buffer = screen.buffer();
     const int firstRow = buffer.scrollbackLines();
     for (int y = 0; y < screen.rows(); ++y) {
@@ -68,7 +73,7 @@ QImage paintCellByCell(const TermScreen &screen, const QFont &font, QSize cell)
             const TermCell &c = row.cells[col];
             const QColor fg(resolve(c.fg, colors.foreground));
             if (TermBoxDrawing::covers(c.ch))
-                TermBoxDrawing::draw(p, c.ch, box(col, c.width), fg);
+                stamps.draw(p, c.ch, box(col, c.width), fg);
             if (c.attrs & TermAttr::Underline)
                 p.fillRect(QRect(col * cell.width(), (y + 1) * cell.height() - 2, cell.width(), 1), fg);
         }
@@ -94,12 +99,17 @@ QImage paintCellByCell(const TermScreen &screen, const QFont &font, QSize cell)
     return image;
 }
 
-void expectSameImage(const QImage &actual, const QImage &expected)
+// The same pixels, each channel within `tolerance`.
+void expectSameImage(const QImage &actual, const QImage &expected, int tolerance = 0)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            ASSERT_EQ(actual.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+            const int off = std::max(
+                {std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)), std::abs(qBlue(a) - qBlue(e))});
+            ASSERT_LE(off, tolerance) << "at " << x << "," << y << ": " << std::hex << a << " for " << e;
+        }
 }
 
 } // namespace
@@ -132,4 +142,49 @@ TEST(TermPainter, PaintsTheSamePixelsAsDrawingCellByCell)
     other.feed(busy.constData(), busy.size());
     paint(painter, other.screen());
     expectSameImage(paint(painter, engine.screen()), expected);
+}
+
+TEST(TermBoxDrawing, StampsMatchTheirStrokesBarRounding)
+{
+    struct Case {
+        QSize cell;
+        QColor color;
+        QImage::Format format;
+        qreal scale;
+    };
+    const Case cases[] = {
+        {{6, 13}, Qt::white, QImage::Format_RGB32, 1},
+        {{7, 15}, QColor(80, 200, 120), QImage::Format_ARGB32_Premultiplied, 1},
+        {{7, 15}, Qt::white, QImage::Format_RGB32, 1},
+        {{10, 20}, QColor(255, 128, 0, 140), QImage::Format_RGB32, 1},
+        {{17, 34}, QColor(200, 30, 90), QImage::Format_RGB32, 1},
+        // Scaled, the stroke is drawn as it is.
+        {{8, 16}, QColor(200, 30, 90), QImage::Format_RGB32, 1.5},
+    };
+    TermBoxDrawing::Stamps stamps;
+    for (const Case &c : cases)
+        for (char32_t ch = 0x256D; ch <= 0x2573; ++ch) {
+            // Cells side by side on a patterned ground, at an offset: the first stamp makes the
+            // picture, the others copy it.
+            auto draw = [&](bool stamped) {
+                QImage image(c.cell.width() * 4 + 10, c.cell.height() + 10, c.format);
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        image.setPixel(x, y, qRgb(x * 37 % 256, y * 59 % 256, (x ^ y) * 13 % 256));
+                QPainter painter(&image);
+                painter.translate(3, 2);
+                painter.scale(c.scale, c.scale);
+                for (int i = 0; i < 4; ++i) {
+                    const QRect cell(QPoint(2 + i * c.cell.width(), 3), c.cell);
+                    if (stamped)
+                        stamps.draw(painter, ch, cell, c.color);
+                    else
+                        TermBoxDrawing::draw(painter, ch, cell, c.color);
+                }
+                return image;
+            };
+            SCOPED_TRACE(testing::Message() << std::hex << uint32_t(ch) << std::dec << " in " << c.cell.width() << "x"
+                                            << c.cell.height() << " scaled " << c.scale);
+            expectSameImage(draw(true), draw(false), 2);
+        }
 }
