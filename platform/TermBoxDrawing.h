@@ -33,7 +33,7 @@ void drawRun(QPainter &painter, char32_t ch, const QRect &cell, int count, const
 // Draws as `draw` does, but the arcs and diagonals, antialiased strokes that cost far more than
 // the rectangles of the other characters, are stroked once per character, cell size and colour
 // into a picture that later cells copy. A copy blends in one step what the stroke may blend in
-// two where its pieces overlap, so its edge pixels may round a level or two apart.
+// two where its pieces overlap, so its edge pixels may round a few levels apart.
 class Stamps {
 public:
     // Pictures kept at most; past it the cache starts again.

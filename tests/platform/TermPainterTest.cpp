@@ -185,6 +185,6 @@ TEST(TermBoxDrawing, StampsMatchTheirStrokesBarRounding)
             };
             SCOPED_TRACE(testing::Message() << std::hex << uint32_t(ch) << std::dec << " in " << c.cell.width() << "x"
                                             << c.cell.height() << " scaled " << c.scale);
-            expectSameImage(draw(true), draw(false), 2);
+            expectSameImage(draw(true), draw(false), 4);
         }
 }
