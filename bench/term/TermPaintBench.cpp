@@ -52,7 +52,7 @@ void BM_PaintNewRows(benchmark::State &state)
         const TermScreen &screen = engine.screen();
         const int row = screen.cursor().row;
         TermPainter::Frame frame;
-        frame.firstLine = screen.firstLine();
+        frame.firstLine = screen.firstLine() + screen.buffer().scrollbackLines();
         frame.cursor = TermPainter::CursorMark{row, screen.cursor().col};
         frame.spans.assign(kRows, {0, 0});
         frame.spans[size_t(row)] = {0, kCols};

@@ -37,7 +37,7 @@ QImage paint(const TermPainter &painter, const TermScreen &screen)
     image.fill(Qt::magenta);
     QPainter p(&image);
     TermPainter::Frame frame;
-    frame.firstLine = screen.firstLine();
+    frame.firstLine = screen.firstLine() + screen.buffer().scrollbackLines();
     painter.paint(p, screen, palette(), frame);
     return image;
 }
