@@ -154,20 +154,45 @@ TermPainter::Shaped TermPainter::shape(const QString &cluster, int face) const
     return shaped;
 }
 
+bool TermPainter::isPlain(const TermCell &cell)
+{
+    return cell.ch <= U'~' && cell.width == 1 && !(cell.attrs & TermAttr::Combined);
+}
+
+void TermPainter::addPlain(Batches &batches, const TermRow &row, int col, int count, int top, QRgb color) const
+{
+    const TermCell *cells = row.cells.data() + col;
+    // Blanks draw nothing, and a batch is taken only for a glyph, which keeps the batches
+    // in the order their glyphs come.
+    int from = 0;
+    while (from < count && cells[from].ch <= U' ')
+        ++from;
+    if (from == count)
+        return;
+    const int face = faceOf(cells[0]);
+    const auto &ascii = m_faces[face].ascii;
+    GlyphBatch &batch = batches.of(face, color);
+    const qreal baseline = top + m_ascent;
+    for (int i = from; i < count; ++i) {
+        if (cells[i].ch <= U' ')
+            continue;
+        batch.glyphs.append(ascii[cells[i].ch - U' ']);
+        batch.positions.append(QPointF((col + i) * m_cellWidth, baseline));
+    }
+}
+
 void TermPainter::addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const
 {
     const TermCell &cell = row.cells[col];
     if (cell.ch <= U' ')
         return;
+    if (isPlain(cell)) {
+        addPlain(batches, row, col, 1, top, color);
+        return;
+    }
     const bool combined = cell.attrs & TermAttr::Combined;
     const QPointF baseline(col * m_cellWidth, top + m_ascent);
     const int face = faceOf(cell);
-    if (cell.ch <= U'~' && !combined) {
-        GlyphBatch &batch = batches.of(face, color);
-        batch.glyphs.append(m_faces[face].ascii[cell.ch - U' ']);
-        batch.positions.append(baseline);
-        return;
-    }
     if (!combined && TermBoxDrawing::covers(cell.ch)) {
         const QRect box(col * m_cellWidth, top, std::max<int>(1, cell.width) * m_cellWidth, m_cellHeight);
         m_stamps.draw(painter, cell.ch, box, QColor(color));
@@ -268,19 +293,26 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             if (cell.width == 0 || (cell.attrs & TermAttr::Concealed))
                 continue;
             const QRgb fg = colorsOf(cell).first;
-            // A line or block repeated along the row (a rule, a progress bar) is drawn at once.
+            // Cells taken at once: plain text of one look, and a line or block repeated along the
+            // row (a rule, a progress bar).
             int run = 1;
-            if (TermBoxDrawing::stretches(cell.ch) && !(cell.attrs & TermAttr::Combined))
-                while (col + run < width && row.cells[col + run].ch == cell.ch && row.cells[col + run].width == 1
-                       && row.cells[col + run].attrs == cell.attrs && row.cells[col + run].sameLook(cell))
+            if (isPlain(cell)) {
+                while (col + run < width && isPlain(row.cells[col + run]) && row.cells[col + run].sameLook(cell))
                     ++run;
-            if (run > 1)
-                TermBoxDrawing::drawRun(painter, cell.ch, QRect(col * cw, top, cw, ch), run, QColor(fg));
-            else
-                addCell(painter, m_text, row, col, top, fg);
+                addPlain(m_text, row, col, run, top, fg);
+            } else {
+                if (TermBoxDrawing::stretches(cell.ch) && !(cell.attrs & TermAttr::Combined))
+                    while (col + run < width && row.cells[col + run].ch == cell.ch && row.cells[col + run].width == 1
+                           && row.cells[col + run].attrs == cell.attrs && row.cells[col + run].sameLook(cell))
+                        ++run;
+                if (run > 1)
+                    TermBoxDrawing::drawRun(painter, cell.ch, QRect(col * cw, top, cw, ch), run, QColor(fg));
+                else
+                    addCell(painter, m_text, row, col, top, fg);
+            }
             if (cell.attrs & (TermAttr::Underline | TermAttr::DoubleUnderline | TermAttr::Strike)) {
                 const QColor color(fg);
-                const int w = (run > 1 ? run : cell.width) * cw;
+                const int w = (run > 1 ? run : int(cell.width)) * cw;
                 if (cell.attrs & (TermAttr::Underline | TermAttr::DoubleUnderline))
                     painter.fillRect(QRect(col * cw, top + ch - 2, w, 1), color);
                 if (cell.attrs & TermAttr::DoubleUnderline)

@@ -99,6 +99,10 @@ private:
     // The glyphs of a cell's character and marks, shaped on first use.
     const Shaped &shapeOf(const TermRow &row, int col, int face) const;
     Shaped shape(const QString &cluster, int face) const;
+    // Plain cells hold an ASCII character or nothing, one glyph of their face or none.
+    static bool isPlain(const TermCell &cell);
+    // Puts the glyphs of `count` plain cells of one look from `col` on into the batches.
+    void addPlain(Batches &batches, const TermRow &row, int col, int count, int top, QRgb color) const;
     // Puts one cell's character into the batches, or draws it when it is a line or block.
     void addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const;
 
