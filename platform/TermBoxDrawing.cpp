@@ -163,6 +163,12 @@ int dashesOf(char32_t ch)
     return 0;
 }
 
+// The thickness of a light line in a cell of the width.
+int lightOf(int cellWidth)
+{
+    return std::max(1, int(std::lround(cellWidth / 8.0)));
+}
+
 // One axis of the cell: where it starts, its length, and the middle where arms meet.
 struct Axis {
     int start;
@@ -183,7 +189,7 @@ public:
         : m_painter(painter)
         , m_cell(cell)
         , m_color(color)
-        , m_light(std::max(1, int(std::lround(cell.width() / 8.0))))
+        , m_light(lightOf(cell.width()))
         , m_heavy(2 * m_light)
         , m_gap(m_light)
         , m_x{cell.left(), cells * cell.width(), cell.left() + cell.width() / 2}
@@ -400,6 +406,38 @@ void drawRun(QPainter &painter, char32_t ch, const QRect &cell, int count, const
         drawBlock(painter, ch, QRect(cell.topLeft(), QSize(count * cell.width(), cell.height())), color);
     else
         LineDrawer(painter, cell, color, count).lines(kLines[ch - 0x2500]);
+}
+
+void Stamps::draw(QPainter &painter, char32_t ch, const QRect &cell, const QColor &color)
+{
+    // A copy stands for the stroke only where it lands on whole pixels, unscaled, and blends as
+    // the stroke would.
+    const QTransform &device = painter.deviceTransform();
+    const bool copies = ch >= 0x256D && ch <= 0x2573 && device.type() <= QTransform::TxTranslate
+        && device.dx() == std::trunc(device.dx()) && device.dy() == std::trunc(device.dy())
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() == 1.0
+        && cell.width() < 0x1000 && cell.height() < 0x1000;
+    if (!copies) {
+        TermBoxDrawing::draw(painter, ch, cell, color);
+        return;
+    }
+    // Strokes may stick out of the cell: the diagonals' square ends past its corners, and the
+    // mitre where an arc of a cell of odd width turns back onto its arm. The margin keeps them.
+    const int margin = 2 * lightOf(cell.width()) + 2;
+    const quint64 key = quint64(ch - 0x2500) << 56 | quint64(cell.width()) << 44 | quint64(cell.height()) << 32
+        | color.rgba();
+    auto found = m_pictures.constFind(key);
+    if (found == m_pictures.cend()) {
+        if (m_pictures.size() >= kLimit)
+            m_pictures.clear();
+        QImage picture(cell.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter stroker(&picture);
+        TermBoxDrawing::draw(stroker, ch, QRect(QPoint(margin, margin), cell.size()), color);
+        stroker.end();
+        found = m_pictures.insert(key, std::move(picture));
+    }
+    painter.drawImage(cell.topLeft() - QPoint(margin, margin), *found);
 }
 
 } // namespace corvane::platform::TermBoxDrawing

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QRect>
 
 class QPainter;
@@ -27,5 +29,20 @@ constexpr bool stretches(char32_t ch)
 void draw(QPainter &painter, char32_t ch, const QRect &cell, const QColor &color);
 // Draws `count` of a character that stretches in the cells from `cell` on, at once.
 void drawRun(QPainter &painter, char32_t ch, const QRect &cell, int count, const QColor &color);
+
+// Draws as `draw` does, but the arcs and diagonals, antialiased strokes that cost far more than
+// the rectangles of the other characters, are stroked once per character, cell size and colour
+// into a picture that later cells copy. A copy blends in one step what the stroke may blend in
+// two where its pieces overlap, so its edge pixels may round a few levels apart.
+class Stamps {
+public:
+    // Pictures kept at most; past it the cache starts again.
+    static constexpr int kLimit = 256;
+
+    void draw(QPainter &painter, char32_t ch, const QRect &cell, const QColor &color);
+
+private:
+    QHash<quint64, QImage> m_pictures;
+};
 
 } // namespace corvane::platform::TermBoxDrawing

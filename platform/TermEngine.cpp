@@ -350,9 +350,10 @@ TermEngine::~TermEngine()
 void TermEngine::feed(const char *data, qsizetype size)
 {
     m_scanner.feed(std::string_view(data, size_t(size)), *this);
-    syncCursor();
-    // libvterm moves the cursor without telling on setting scroll margins.
-    const TermPos pos = vtermCursor();
+    // libvterm is told of a cursor moved past it only once something else reaches it: a call
+    // that brings one line of text touches none of its state. Until then the cursor is ours;
+    // otherwise libvterm's, which moves without telling on setting scroll margins.
+    const TermPos pos = m_movedCursor ? *m_movedCursor : vtermCursor();
     if (pos != m_screen.cursor())
         m_screen.setCursor(pos);
     if (changed)

@@ -1,7 +1,5 @@
 #include "platform/TermPainter.h"
 
-#include "platform/TermBoxDrawing.h"
-
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -26,13 +24,58 @@ QRgb resolve(TermColor color, QRgb standard, const TermPalette &palette)
 
 } // namespace
 
-// Glyphs of one font and colour, gathered over the whole paint and drawn in one call.
-struct TermPainter::GlyphBatch {
-    int font;
-    QRgb color;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-};
+TermPainter::GlyphBatch &TermPainter::Batches::of(int font, QRgb color)
+{
+    auto matches = [&](const GlyphBatch &batch) { return batch.font == font && batch.color == color; };
+    if (m_last >= int(m_batches.size()) || !matches(m_batches[size_t(m_last)])) {
+        // A colour not seen in this paint takes over a batch that has not been used in it, with
+        // its room: colourful output would otherwise make a new batch for every new colour.
+        int idle = -1;
+        m_last = -1;
+        for (int i = 0; i < int(m_batches.size()) && m_last < 0; ++i) {
+            if (matches(m_batches[size_t(i)]))
+                m_last = i;
+            else if (idle < 0 && !m_batches[size_t(i)].used)
+                idle = i;
+        }
+        if (m_last < 0 && idle >= 0) {
+            m_last = idle;
+            m_batches[size_t(idle)].font = font;
+            m_batches[size_t(idle)].color = color;
+        } else if (m_last < 0) {
+            m_last = int(m_batches.size());
+            m_batches.push_back(GlyphBatch{font, color, {}, {}});
+        }
+    }
+    GlyphBatch &batch = m_batches[size_t(m_last)];
+    if (!batch.used) {
+        batch.used = true;
+        m_used.push_back(m_last);
+    }
+    return batch;
+}
+
+void TermPainter::Batches::draw(QPainter &painter, const std::vector<QRawFont> &fonts)
+{
+    for (const int index : m_used) {
+        GlyphBatch &batch = m_batches[size_t(index)];
+        if (!batch.glyphs.isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(fonts[size_t(batch.font)]);
+            run.setRawData(batch.glyphs.constData(), batch.positions.constData(), int(batch.glyphs.size()));
+            painter.setPen(QColor(batch.color));
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        batch.glyphs.clear();
+        batch.positions.clear();
+        batch.used = false;
+    }
+    m_used.clear();
+    // A paint of many colours leaves many batches, each searched when a colour is new.
+    constexpr size_t kKept = 64;
+    if (m_batches.size() > kKept)
+        m_batches.resize(kKept);
+}
 
 TermPainter::TermPainter()
 {
@@ -111,48 +154,55 @@ TermPainter::Shaped TermPainter::shape(const QString &cluster, int face) const
     return shaped;
 }
 
+bool TermPainter::isPlain(const TermCell &cell)
+{
+    return cell.ch <= U'~' && cell.width == 1 && !(cell.attrs & TermAttr::Combined);
+}
+
+void TermPainter::addPlain(Batches &batches, const TermRow &row, int col, int count, int top, QRgb color) const
+{
+    const TermCell *cells = row.cells.data() + col;
+    // Blanks draw nothing, and a batch is taken only for a glyph, which keeps the batches
+    // in the order their glyphs come.
+    int from = 0;
+    while (from < count && cells[from].ch <= U' ')
+        ++from;
+    if (from == count)
+        return;
+    const int face = faceOf(cells[0]);
+    const auto &ascii = m_faces[face].ascii;
+    GlyphBatch &batch = batches.of(face, color);
+    const qreal baseline = top + m_ascent;
+    for (int i = from; i < count; ++i) {
+        if (cells[i].ch <= U' ')
+            continue;
+        batch.glyphs.append(ascii[cells[i].ch - U' ']);
+        batch.positions.append(QPointF((col + i) * m_cellWidth, baseline));
+    }
+}
+
 void TermPainter::addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const
 {
     const TermCell &cell = row.cells[col];
     if (cell.ch <= U' ')
         return;
-    const bool combined = cell.attrs & TermAttr::Combined;
-    const QPointF baseline(col * m_cellWidth, top + m_ascent);
-    auto batchFor = [&](int font) -> GlyphBatch & {
-        for (auto &batch : batches)
-            if (batch.font == font && batch.color == color)
-                return batch;
-        return batches.emplace_back(GlyphBatch{font, color, {}, {}});
-    };
-    const int face = faceOf(cell);
-    if (cell.ch <= U'~' && !combined) {
-        GlyphBatch &batch = batchFor(face);
-        batch.glyphs.append(m_faces[face].ascii[cell.ch - U' ']);
-        batch.positions.append(baseline);
+    if (isPlain(cell)) {
+        addPlain(batches, row, col, 1, top, color);
         return;
     }
+    const bool combined = cell.attrs & TermAttr::Combined;
+    const QPointF baseline(col * m_cellWidth, top + m_ascent);
+    const int face = faceOf(cell);
     if (!combined && TermBoxDrawing::covers(cell.ch)) {
         const QRect box(col * m_cellWidth, top, std::max<int>(1, cell.width) * m_cellWidth, m_cellHeight);
-        TermBoxDrawing::draw(painter, cell.ch, box, QColor(color));
+        m_stamps.draw(painter, cell.ch, box, QColor(color));
         return;
     }
     for (const Shaped::Part &part : shapeOf(row, col, face).parts) {
-        GlyphBatch &batch = batchFor(part.font);
+        GlyphBatch &batch = batches.of(part.font, color);
         batch.glyphs += part.glyphs;
         for (const QPointF &offset : part.offsets)
             batch.positions.append(baseline + offset);
-    }
-}
-
-void TermPainter::drawBatches(QPainter &painter, const Batches &batches) const
-{
-    for (const auto &batch : batches) {
-        QGlyphRun run;
-        run.setRawFont(m_fonts[batch.font]);
-        run.setGlyphIndexes(batch.glyphs);
-        run.setPositions(batch.positions);
-        painter.setPen(QColor(batch.color));
-        painter.drawGlyphRun(QPointF(0, 0), run);
     }
 }
 
@@ -179,8 +229,14 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
     const QRgb background = backgroundOf(screen, palette);
     const QRgb foreground = screen.reverseScreen() ? palette.background : palette.foreground;
 
-    Batches batches;
+    // The colours of the look last asked about, which the next cell most often shares.
+    constexpr uint16_t kColouring = TermAttr::Reverse | TermAttr::Faint;
+    TermCell look;
+    std::pair<QRgb, QRgb> colors{foreground, background};
     auto colorsOf = [&](const TermCell &cell) {
+        if (cell.fg == look.fg && cell.bg == look.bg && (cell.attrs & kColouring) == (look.attrs & kColouring))
+            return colors;
+        look = cell;
         QRgb fg = resolve(cell.fg, foreground, palette);
         QRgb bg = resolve(cell.bg, background, palette);
         if (cell.attrs & TermAttr::Reverse)
@@ -188,7 +244,8 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
         // Faint text is drawn halfway to its background.
         if (cell.attrs & TermAttr::Faint)
             fg = qRgb((qRed(fg) + qRed(bg)) / 2, (qGreen(fg) + qGreen(bg)) / 2, (qBlue(fg) + qBlue(bg)) / 2);
-        return std::pair{fg, bg};
+        colors = {fg, bg};
+        return colors;
     };
 
     for (int y = 0; y < rows; ++y) {
@@ -196,23 +253,29 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
         if (first >= last)
             continue;
         const int top = y * ch;
-        painter.fillRect(QRect(first * cw, top, (last - first) * cw, ch), QColor(background));
         const int index = firstIndex + y;
-        if (index < 0 || index >= buffer.lineCount())
-            continue;
-        const TermRow &row = buffer.line(index);
-        const int width = std::min(last, int(row.cells.size()));
+        const TermRow *shown = index >= 0 && index < buffer.lineCount() ? &buffer.line(index) : nullptr;
+        const int width = shown ? std::min(last, int(shown->cells.size())) : first;
 
-        // Backgrounds, one rectangle per run of equal colour.
-        for (int col = first; col < width;) {
-            const QRgb bg = colorsOf(row.cells[col]).second;
-            int end = col + 1;
-            while (end < width && colorsOf(row.cells[end]).second == bg)
-                ++end;
-            if (bg != background)
-                painter.fillRect(QRect(col * cw, top, (end - col) * cw, ch), QColor(bg));
+        // Backgrounds, one rectangle per run of equal colour, the span past the row's cells
+        // with the last run when it is the default: every pixel is filled once.
+        for (int col = first; col < last;) {
+            QRgb bg = background;
+            int end = last;
+            if (col < width) {
+                bg = colorsOf(shown->cells[col]).second;
+                end = col + 1;
+                while (end < width && colorsOf(shown->cells[end]).second == bg)
+                    ++end;
+                if (end == width && bg == background)
+                    end = last;
+            }
+            painter.fillRect(QRect(col * cw, top, (end - col) * cw, ch), QColor(bg));
             col = end;
         }
+        if (!shown)
+            continue;
+        const TermRow &row = *shown;
 
         if (frame.selection) {
             const TermSpan &s = *frame.selection;
@@ -230,19 +293,26 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             if (cell.width == 0 || (cell.attrs & TermAttr::Concealed))
                 continue;
             const QRgb fg = colorsOf(cell).first;
-            // A line or block repeated along the row (a rule, a progress bar) is drawn at once.
+            // Cells taken at once: plain text of one look, and a line or block repeated along the
+            // row (a rule, a progress bar).
             int run = 1;
-            if (TermBoxDrawing::stretches(cell.ch) && !(cell.attrs & TermAttr::Combined))
-                while (col + run < width && row.cells[col + run].ch == cell.ch && row.cells[col + run].width == 1
-                       && row.cells[col + run].attrs == cell.attrs && row.cells[col + run].sameLook(cell))
+            if (isPlain(cell)) {
+                while (col + run < width && isPlain(row.cells[col + run]) && row.cells[col + run].sameLook(cell))
                     ++run;
-            if (run > 1)
-                TermBoxDrawing::drawRun(painter, cell.ch, QRect(col * cw, top, cw, ch), run, QColor(fg));
-            else
-                addCell(painter, batches, row, col, top, fg);
+                addPlain(m_text, row, col, run, top, fg);
+            } else {
+                if (TermBoxDrawing::stretches(cell.ch) && !(cell.attrs & TermAttr::Combined))
+                    while (col + run < width && row.cells[col + run].ch == cell.ch && row.cells[col + run].width == 1
+                           && row.cells[col + run].attrs == cell.attrs && row.cells[col + run].sameLook(cell))
+                        ++run;
+                if (run > 1)
+                    TermBoxDrawing::drawRun(painter, cell.ch, QRect(col * cw, top, cw, ch), run, QColor(fg));
+                else
+                    addCell(painter, m_text, row, col, top, fg);
+            }
             if (cell.attrs & (TermAttr::Underline | TermAttr::DoubleUnderline | TermAttr::Strike)) {
                 const QColor color(fg);
-                const int w = (run > 1 ? run : cell.width) * cw;
+                const int w = (run > 1 ? run : int(cell.width)) * cw;
                 if (cell.attrs & (TermAttr::Underline | TermAttr::DoubleUnderline))
                     painter.fillRect(QRect(col * cw, top + ch - 2, w, 1), color);
                 if (cell.attrs & TermAttr::DoubleUnderline)
@@ -253,7 +323,7 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
             col += run - 1;
         }
     }
-    drawBatches(painter, batches);
+    m_text.draw(painter, m_fonts);
 
     if (!frame.cursor || frame.cursor->row < 0 || frame.cursor->row >= rows)
         return;
@@ -279,9 +349,8 @@ void TermPainter::paint(QPainter &painter, const TermScreen &screen, const TermP
         painter.fillRect(cell, color);
         if (onCell && !(row->cells[col].attrs & TermAttr::Concealed)) {
             // The character under a block cursor takes the colour of its background.
-            Batches under;
-            addCell(painter, under, *row, col, cell.top(), colorsOf(row->cells[col]).second);
-            drawBatches(painter, under);
+            addCell(painter, m_underCursor, *row, col, cell.top(), colorsOf(row->cells[col]).second);
+            m_underCursor.draw(painter, m_fonts);
         }
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TermBoxDrawing.h"
 #include "platform/TermPalette.h"
 #include "platform/TermScreen.h"
 
@@ -72,16 +73,38 @@ private:
         };
         std::vector<Part> parts;
     };
-    struct GlyphBatch;
-    using Batches = std::vector<GlyphBatch>;
+    // Glyphs of one font and colour, gathered over a paint and drawn in one call.
+    struct GlyphBatch {
+        int font;
+        QRgb color;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        bool used = false; // since the batches were last drawn
+    };
+    // The glyph batches of a paint, drawn in the order they were first used. They outlive the
+    // paint emptied, so that their lists keep their room and a paint allocates nothing.
+    class Batches {
+    public:
+        GlyphBatch &of(int font, QRgb color);
+        // Draws the batches used since the last call and empties them.
+        void draw(QPainter &painter, const std::vector<QRawFont> &fonts);
+
+    private:
+        std::vector<GlyphBatch> m_batches;
+        std::vector<int> m_used; // indexes into m_batches, in order of first use
+        int m_last = 0; // the batch found last, most often the next one asked for
+    };
 
     static int faceOf(const TermCell &cell);
     // The glyphs of a cell's character and marks, shaped on first use.
     const Shaped &shapeOf(const TermRow &row, int col, int face) const;
     Shaped shape(const QString &cluster, int face) const;
+    // Plain cells hold an ASCII character or nothing, one glyph of their face or none.
+    static bool isPlain(const TermCell &cell);
+    // Puts the glyphs of `count` plain cells of one look from `col` on into the batches.
+    void addPlain(Batches &batches, const TermRow &row, int col, int count, int top, QRgb color) const;
     // Puts one cell's character into the batches, or draws it when it is a line or block.
     void addCell(QPainter &painter, Batches &batches, const TermRow &row, int col, int top, QRgb color) const;
-    void drawBatches(QPainter &painter, const Batches &batches) const;
 
     std::array<Face, 4> m_faces; // regular, bold, italic, bold italic
     // The faces' own raw fonts first, then the fallback fonts that shaping came upon.
@@ -90,6 +113,9 @@ private:
     // marks by their text and face.
     mutable QHash<quint64, Shaped> m_shapedChars;
     mutable QHash<std::pair<QString, int>, Shaped> m_shaped;
+    mutable Batches m_text;
+    mutable Batches m_underCursor;
+    mutable TermBoxDrawing::Stamps m_stamps;
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;

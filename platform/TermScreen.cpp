@@ -128,7 +128,10 @@ void TermBuffer::pushHistory(const TermRow &row)
         ++m_dropped;
         return;
     }
-    TermPackedRow packed = TermPackedRow::pack(row, m_packScratch, m_arena);
+    // One room to pack in for every buffer on the thread: with many terminals taking turns, a
+    // line is packed in room still warm from the last line any of them packed.
+    thread_local TermPackedRow::Scratch scratch;
+    TermPackedRow packed = TermPackedRow::pack(row, scratch, m_arena);
     if (m_historyCount < int(m_history.size())) {
         m_history[historySlot(m_historyCount++)] = std::move(packed);
     } else if (int(m_history.size()) < m_scrollback) {

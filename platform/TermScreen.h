@@ -140,7 +140,6 @@ private:
     std::vector<TermPackedRow> m_history;
     size_t m_historyHead = 0;
     int m_historyCount = 0;
-    TermPackedRow::Scratch m_packScratch;
     TermPackedArena m_arena;
     // The last scroll-back lines read, by line number: painting and searching read a line a few
     // times in a row.

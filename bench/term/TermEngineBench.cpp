@@ -1,5 +1,6 @@
-// The terminal engine without a view: what scroll-back costs in memory and in time, and how
-// long the slowest inputs fuzzing found take to feed.
+// The terminal engine without a view: what scroll-back costs in memory and in time, what one
+// line costs when many terminals take turns, and how long the slowest inputs fuzzing found take
+// to feed.
 #include "AgentStyleOutput.h"
 #include "TermEngineRecords.h"
 #include "platform/TermPackedRow.h"
@@ -62,6 +63,62 @@ void BM_PackRows(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations() * rows.size()));
 }
 
+// Out of line, so that a profiler can count what feeding alone costs.
+[[gnu::noinline]] void feedLine(TermEngine &engine, const std::string &line)
+{
+    engine.feed(line.data(), qsizetype(line.size()));
+}
+
+// Fifty 100×30 terminals each fed its own agent-style output one line per call, taking turns,
+// as a board of busy cards is: the fixed cost of every call and what a line costs. With the
+// argument 1 the caches are flushed before each line, as painting fifty views does between two
+// lines of one terminal; only the feeding is timed.
+void BM_FeedLinesInTurn(benchmark::State &state)
+{
+    constexpr int kEngines = 50;
+    const bool cold = state.range(0) != 0;
+    std::vector<std::unique_ptr<TermEngine>> engines;
+    std::vector<std::vector<std::string>> lines(kEngines);
+    int64_t changes = 0;
+    for (int i = 0; i < kEngines; ++i) {
+        engines.push_back(std::make_unique<TermEngine>(30, 100));
+        engines.back()->changed = [&changes] { ++changes; };
+        const std::string output = corvane::bench::agentStyleOutput(2000, 100, uint32_t(i + 1));
+        for (size_t from = 0; from < output.size();) {
+            const size_t end = std::min(output.find("\r\n", from), output.size() - 2) + 2;
+            lines[size_t(i)].push_back(output.substr(from, end - from));
+            from = end;
+        }
+        // Scroll-back full, as it is after a while of output.
+        for (int k = 0; k < 3; ++k)
+            engines.back()->feed(output.data(), qsizetype(output.size()));
+    }
+    // Larger than the second-level cache, which holds code as well as data.
+    std::vector<uint64_t> flush(cold ? (8 << 20) / sizeof(uint64_t) : 0);
+    size_t next = 0;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        std::chrono::steady_clock::duration fed{};
+        for (int i = 0; i < kEngines; ++i) {
+            for (uint64_t &word : flush)
+                word += 1;
+            benchmark::ClobberMemory();
+            const std::string &line = lines[size_t(i)][next % lines[size_t(i)].size()];
+            const auto start = std::chrono::steady_clock::now();
+            feedLine(*engines[size_t(i)], line);
+            fed += std::chrono::steady_clock::now() - start;
+            bytes += int64_t(line.size());
+        }
+        state.SetIterationTime(std::chrono::duration<double>(fed).count());
+        ++next;
+    }
+    benchmark::DoNotOptimize(changes);
+    state.SetItemsProcessed(state.iterations() * kEngines);
+    state.SetBytesProcessed(bytes);
+    state.counters["per_line"] = benchmark::Counter(double(state.iterations() * kEngines),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 QList<QByteArray> corpus()
 {
     QList<QByteArray> inputs;
@@ -104,5 +161,6 @@ void BM_FeedWorstFuzzInputs(benchmark::State &state)
 
 BENCHMARK(BM_ScrollbackMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PackRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedLinesInTurn)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FeedWorstFuzzInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -238,6 +238,12 @@ TEST(TermEngine, AnswersQueriesWithinTheFeed)
         ASSERT_EQ(t.sent.size(), 1) << c.query;
         EXPECT_EQ(t.sent[0], c.answer) << c.query;
     }
+    // libvterm learns where text written past it left the cursor when it next has to know,
+    // in a later write.
+    Terminal told(10, 30);
+    told.feed("\x1b[5;3Habc\r\nxy");
+    told.feed("\x1b[6n");
+    EXPECT_EQ(told.sent, QList<QByteArray>{"\x1b[6;3R"});
 }
 
 TEST(TermEngine, StringsSplitAcrossWritesArriveWhole)
