@@ -1,6 +1,6 @@
 // The terminal engine without a view: what scroll-back costs in memory and in time, what one
-// line costs when many terminals take turns, and how long the slowest inputs fuzzing found take
-// to feed.
+// line costs when many terminals take turns, how many lines still take libvterm's way, and how
+// long the slowest inputs fuzzing found take to feed.
 #include "AgentStyleOutput.h"
 #include "TermEngineRecords.h"
 #include "platform/TermPackedRow.h"
@@ -11,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <malloc.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,20 @@ using corvane::platform::TermEngine;
 using corvane::platform::TermPackedArena;
 using corvane::platform::TermPackedRow;
 using corvane::platform::TermRow;
+
+namespace {
+int64_t g_vtermWrites = 0;
+}
+
+// Stands in for libvterm's entry point, which the engine's calls reach before the library's:
+// every write into libvterm is counted, then passed on.
+extern "C" size_t vterm_input_write(VTerm *vt, const char *bytes, size_t len)
+{
+    using Write = size_t (*)(VTerm *, const char *, size_t);
+    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "vterm_input_write"));
+    ++g_vtermWrites;
+    return real(vt, bytes, len);
+}
 
 namespace {
 
@@ -119,6 +135,27 @@ void BM_FeedLinesInTurn(benchmark::State &state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Agent-style output fed one line per call, as a live card gets it: the share of lines that
+// reach libvterm at all (anything it must see, from a line's text to one escape in it).
+void BM_LinesReachingLibvterm(benchmark::State &state)
+{
+    const std::string output = corvane::bench::agentStyleOutput(20000, 100);
+    int64_t lines = 0;
+    int64_t reaching = 0;
+    for (auto _ : state) {
+        TermEngine engine(30, 100);
+        for (size_t from = 0; from < output.size();) {
+            const size_t end = std::min(output.find("\r\n", from), output.size() - 2) + 2;
+            const int64_t before = g_vtermWrites;
+            engine.feed(output.data() + from, qsizetype(end - from));
+            reaching += g_vtermWrites != before;
+            ++lines;
+            from = end;
+        }
+    }
+    state.counters["reaching_libvterm"] = double(reaching) / double(lines);
+}
+
 QList<QByteArray> corpus()
 {
     QList<QByteArray> inputs;
@@ -162,5 +199,6 @@ void BM_FeedWorstFuzzInputs(benchmark::State &state)
 BENCHMARK(BM_ScrollbackMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PackRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeedLinesInTurn)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinesReachingLibvterm)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FeedWorstFuzzInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
