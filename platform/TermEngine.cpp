@@ -237,6 +237,10 @@ struct TermEngine::Callbacks {
     }
     static int movecursor(VTermPos pos, VTermPos, int, void *user)
     {
+        // Where a character is printed again the screen's cursor is already right, and a move
+        // there would end the line's wait to go on in the next one.
+        if (self(user).m_reprinting)
+            return 1;
         self(user).m_screen.setCursor({pos.row, pos.col});
         return 1;
     }
@@ -380,12 +384,14 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - it homes the cursor on setting scroll margins without telling the screen;
 // - its callback for every printed character caps throughput: printable ASCII, and the UTF-8
 //   characters whose width is certain, go straight into the screen while nothing makes it
-//   print otherwise (charsets, insert mode, margins), stopping short of the last two columns
-//   so that libvterm wraps lines itself; carriage returns and line feeds, scrolling the region
-//   followed here, go straight in as well, and so do cursor moves, which libvterm would only
-//   clamp to the screen. Before anything else reaches libvterm, it prints the last such
-//   character again, which tells it the character to join a combining mark to or to repeat,
-//   and is moved to the cursor;
+//   print otherwise (charsets, insert mode, margins), wrapping at the right margin as it
+//   would: the wait to wrap on the last column (or on the one before after a wide character)
+//   is followed here, and so is what keeps it (a line feed that scrolls) or ends it (a move,
+//   erasing). Carriage returns and line feeds, scrolling the region followed here, go straight
+//   in as well, and so do cursor moves, which libvterm would only clamp to the screen. Before
+//   anything else reaches libvterm, it prints the last such character again, which tells it
+//   the character to join a combining mark to or to repeat and leaves it waiting to wrap where
+//   the text did, and is moved to the cursor;
 // - a repeat (REP) with nothing printed before it, or after a mark of no width, repeats
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
@@ -409,6 +415,7 @@ void TermEngine::syncCursor()
     if (!m_movedCursor)
         return;
     const TermPos pos = *std::exchange(m_movedCursor, std::nullopt);
+    const bool wrap = std::exchange(m_pendingWrap, false);
     const auto moveTo = [](char *at, TermPos to) {
         *at++ = '\x1b';
         *at++ = '[';
@@ -419,15 +426,20 @@ void TermEngine::syncCursor()
         return at;
     };
     // libvterm prints the last character again, in its place (the screen has it already):
-    // it then knows the character that a combining mark joins or a repeat (REP) repeats.
-    // Line breaks after it leave the cursor elsewhere, where libvterm is moved to next.
+    // it then knows the character that a combining mark joins or a repeat (REP) repeats, and
+    // on the margin it waits to wrap, as it would have. Line breaks and moves after it leave
+    // the cursor elsewhere, or end the wait, where libvterm is moved to next. Only text leaves
+    // a wrap pending, and nothing after it that keeps it moves the cursor: the printed
+    // character always leaves libvterm waiting where the screen is.
     char bytes[64];
     char *at = bytes;
     bool placed = false;
     if (const std::optional<TermPos> last = std::exchange(m_lastTextAt, std::nullopt)) {
         at = moveTo(at, *last);
         at = std::copy_n(m_lastText.begin(), m_lastTextSize, at);
-        placed = last->row == pos.row && last->col + m_lastTextWidth == pos.col;
+        const bool atMargin = last->col + m_lastTextWidth >= m_screen.cols();
+        const TermPos after = atMargin ? *last : TermPos{last->row, last->col + m_lastTextWidth};
+        placed = after == pos && wrap == (atMargin && m_autowrap);
     }
     if (!placed)
         at = moveTo(at, pos);
@@ -455,6 +467,25 @@ inline std::optional<TermPos> TermEngine::fastCursor() const
     return at;
 }
 
+inline std::optional<bool> TermEngine::pendingWrap(TermPos cursor) const
+{
+    if (m_movedCursor)
+        return m_pendingWrap;
+    if (cursor.col < m_screen.cols() - 2)
+        return false;
+    return std::nullopt;
+}
+
+int TermEngine::lineFeed(int row)
+{
+    const int bottom = m_scrollBottom ? m_scrollBottom : m_screen.rows();
+    if (row == bottom - 1)
+        m_screen.scrollRect(m_scrollTop, bottom, 0, m_screen.cols(), 1, 0);
+    else if (row < m_screen.rows() - 1)
+        ++row;
+    return row;
+}
+
 bool TermEngine::text(std::string_view run)
 {
     if (!fastPathOpen() || m_brokenUtf8 || (m_g0Designated && marksAfterAscii(run)) || endsOutsideUtf8(run)) {
@@ -472,78 +503,132 @@ bool TermEngine::text(std::string_view run)
     return true;
 }
 
+namespace {
+
+// Whether the character at `at` goes straight into the screen: its width is known here and no
+// mark after it may join it.
+bool takesStraight(const char *at, const char *end)
+{
+    size_t length = 1;
+    if (static_cast<unsigned char>(*at) >= 0x80) {
+        const Utf8Char c = readCharacter(at, end);
+        if (c.width == 0)
+            return false;
+        length = c.length;
+    }
+    const char *after = at + length;
+    return after == end || static_cast<unsigned char>(*after) < 0x80 || readCharacter(after, end).width != 0;
+}
+
+} // namespace
+
 const char *TermEngine::putStraight(const char *from, const char *end)
 {
+    const int cols = m_screen.cols();
     const std::optional<TermPos> cursor = fastCursor();
-    const int limit = m_screen.cols() - 2;
-    if (!cursor || cursor->col >= limit)
+    // Narrower than that, every character lies at the margin and a wide one fits nowhere.
+    if (!cursor || cols < 3)
         return from;
+    const std::optional<bool> known = pendingWrap(*cursor);
+    if (!known)
+        return from;
+    TermPos pos = *cursor;
+    // libvterm's wait to wrap at `pos`, which only a character ends.
+    bool waiting = *known;
+    // The next character goes to the start of the next line: it waits to wrap, or is a wide
+    // one that does not fit before the margin, which wraps even with autowrap off.
+    bool wrapNext = waiting;
     const char *at = from;
     size_t lastLength = 0;
     int lastWidth = 1;
-    int col;
-    {
-        TermScreen::TextWriter row = m_screen.writeText(*cursor);
-        const auto putAscii = [&](size_t size) {
-            if (size == 0)
-                return;
-            row.putAscii(at, size);
-            at += size;
-            lastLength = 1;
-            lastWidth = 1;
-        };
-        // Returns where libvterm must take over, or at the end.
-        const auto put = [&] {
-            while (at != end && row.col() < limit) {
-                Utf8Char c;
-                if (static_cast<unsigned char>(*at) < 0x80) {
-                    const size_t ascii = asciiPrefix(
-                        std::string_view(at, std::min(size_t(end - at), size_t(limit - row.col()))));
-                    const char *after = at + ascii;
-                    if (after == end || static_cast<unsigned char>(*after) < 0x80) {
-                        putAscii(ascii);
-                        continue;
+    TermPos lastAt;
+    // Where libvterm must take over, or where the row or the text ends.
+    enum class Stop { Done, Mark, Wide };
+    while (at != end) {
+        if (wrapNext) {
+            // Only for a character written here: libvterm wraps by itself for one it takes.
+            if (!takesStraight(at, end))
+                break;
+            pos = {lineFeed(pos.row), 0};
+            wrapNext = waiting = false;
+        }
+        const char *const rowFrom = at;
+        Stop stop = Stop::Done;
+        int col;
+        {
+            TermScreen::TextWriter row = m_screen.writeText(pos);
+            const auto putAscii = [&](size_t size) {
+                if (size == 0)
+                    return;
+                row.putAscii(at, size);
+                at += size;
+                lastLength = 1;
+                lastWidth = 1;
+            };
+            // Fills the row up to and including its last column.
+            const auto put = [&] {
+                while (at != end && row.col() < cols) {
+                    Utf8Char c;
+                    if (static_cast<unsigned char>(*at) < 0x80) {
+                        const size_t ascii = asciiPrefix(
+                            std::string_view(at, std::min(size_t(end - at), size_t(cols - row.col()))));
+                        const char *after = at + ascii;
+                        if (after == end || static_cast<unsigned char>(*after) < 0x80) {
+                            putAscii(ascii);
+                            continue;
+                        }
+                        c = readCharacter(after, end);
+                        // libvterm joins a mark to the character before it only when it reads both in
+                        // one go: the last ASCII character waits for it.
+                        putAscii(ascii - (c.width == 0));
+                        if (c.width == 0)
+                            return Stop::Mark;
+                    } else {
+                        c = readCharacter(at, end);
+                        if (c.width == 0)
+                            return Stop::Mark;
                     }
-                    c = readCharacter(after, end);
-                    // libvterm joins a mark to the character before it only when it reads both in
-                    // one go: the last ASCII character waits for it.
-                    putAscii(ascii - (c.width == 0));
-                    if (c.width == 0)
-                        return;
-                } else {
-                    c = readCharacter(at, end);
-                    if (c.width == 0)
-                        return;
-                }
-                // Characters beyond ASCII, each read once: `c` is the one at `at`.
-                while (true) {
-                    if (c.width > limit - row.col())
-                        return;
-                    const char *after = at + c.length;
-                    Utf8Char next;
-                    if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
-                        next = readCharacter(after, end);
-                        if (next.width == 0)
-                            return;
+                    // Characters beyond ASCII, each read once: `c` is the one at `at`.
+                    while (true) {
+                        if (c.width > cols - row.col())
+                            return row.col() == cols ? Stop::Done : Stop::Wide;
+                        const char *after = at + c.length;
+                        Utf8Char next;
+                        if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
+                            next = readCharacter(after, end);
+                            if (next.width == 0)
+                                return Stop::Mark;
+                        }
+                        if (c.width == 1)
+                            row.putNarrow(c.ch);
+                        else
+                            row.putWide(c.ch);
+                        at = after;
+                        lastLength = c.length;
+                        lastWidth = c.width;
+                        if (next.length == 0)
+                            break;
+                        c = next;
                     }
-                    if (c.width == 1)
-                        row.putNarrow(c.ch);
-                    else
-                        row.putWide(c.ch);
-                    at = after;
-                    lastLength = c.length;
-                    lastWidth = c.width;
-                    if (next.length == 0)
-                        break;
-                    c = next;
                 }
-            }
-        };
-        put();
-        col = row.col();
+                return Stop::Done;
+            };
+            stop = put();
+            col = row.col();
+        }
+        if (at != rowFrom) {
+            lastAt = {pos.row, col - lastWidth};
+            // On the margin the cursor stays on the last character, waiting to wrap when
+            // autowrap is on, else for the next one to take its place.
+            waiting = col == cols && m_autowrap;
+            pos.col = col == cols ? col - lastWidth : col;
+        }
+        if (stop == Stop::Mark)
+            break;
+        wrapNext = waiting || stop == Stop::Wide;
     }
     if (lastLength)
-        moved({cursor->row, col}, std::string_view(at - lastLength, lastLength), lastWidth);
+        moved(pos, waiting, lastAt, std::string_view(at - lastLength, lastLength), lastWidth);
     return at;
 }
 
@@ -573,35 +658,34 @@ const char *TermEngine::handOver(const char *from, const char *end)
     return to;
 }
 
-inline void TermEngine::moved(TermPos cursor, std::string_view last, int width)
+inline void TermEngine::moved(TermPos cursor, bool wrap, TermPos lastAt, std::string_view last, int width)
 {
     std::copy(last.begin(), last.end(), m_lastText.begin());
     m_lastTextSize = uint8_t(last.size());
     m_lastTextWidth = uint8_t(width);
+    m_lastTextAt = lastAt;
+    // libvterm tells of the cursor once the text is written, and only when it moved.
+    const TermPos from = m_movedCursor ? *m_movedCursor : vtermCursor();
     m_movedCursor = cursor;
-    m_lastTextAt = TermPos{cursor.row, cursor.col - width};
-    m_screen.setCursor(cursor);
+    m_pendingWrap = wrap;
+    if (cursor != from)
+        m_screen.setCursor(cursor);
 }
 
 bool TermEngine::lineBreak(char control)
 {
     if (!fastPathOpen() || m_brokenUtf8 || m_newlineMode)
         return false;
-    // Near the margin a wrap may be pending, which libvterm keeps to itself.
-    std::optional<TermPos> at = fastCursor();
-    if (!at || at->col >= m_screen.cols() - 2)
+    const std::optional<TermPos> at = fastCursor();
+    const std::optional<bool> wrap = at ? pendingWrap(*at) : std::nullopt;
+    if (!wrap)
         return false;
-    if (control == '\r') {
-        at->col = 0;
-    } else {
-        const int bottom = m_scrollBottom ? m_scrollBottom : m_screen.rows();
-        if (at->row == bottom - 1)
-            m_screen.scrollRect(m_scrollTop, bottom, 0, m_screen.cols(), 1, 0);
-        else if (at->row < m_screen.rows() - 1)
-            ++at->row;
-    }
-    m_movedCursor = at;
-    m_screen.setCursor(*at);
+    const TermPos to = control == '\r' ? TermPos{at->row, 0} : TermPos{lineFeed(at->row), at->col};
+    // Only a move ends a wait to wrap: a line feed at the bottom of the region keeps it.
+    m_pendingWrap = *wrap && to == *at;
+    m_movedCursor = to;
+    if (to != *at)
+        m_screen.setCursor(to);
     return true;
 }
 
@@ -717,6 +801,7 @@ bool TermEngine::moveCursor(const TermCsi &csi)
     if (to != *at)
         m_screen.setCursor(to);
     m_movedCursor = to;
+    m_pendingWrap = false;
     return true;
 }
 
@@ -766,7 +851,9 @@ void TermEngine::forgetModes()
     m_doubleWidthLines = false;
     m_newlineMode = false;
     forgetScrollRegion();
+    m_autowrap = true;
     m_movedCursor.reset();
+    m_pendingWrap = false;
     m_lastTextAt.reset();
     m_lastTextSize = 0;
     m_repeatable = false;
@@ -988,6 +1075,8 @@ void TermEngine::setPrivateModes(const TermCsi &csi)
             m_leftRightMode = csi.final == 'h';
         if (csi.params[size_t(i)] == 6)
             m_originMode = csi.final == 'h';
+        if (csi.params[size_t(i)] == 7)
+            m_autowrap = csi.final == 'h';
     }
     if (csi.final == 'l')
         keepCursorOnScreen();
@@ -1007,16 +1096,16 @@ void TermEngine::keepCursorOnScreen()
 
 void TermEngine::eraseInLine(const TermCsi &csi)
 {
-    // Away from the last two columns no wrap is pending, nor where libvterm is yet to be told
-    // of the cursor (text written past it stops short of them, and a move ends the wait), and
-    // erasing is all libvterm would do: the screen erases without it, as libvterm would have,
-    // so text may stay untold.
+    // Where a wait to wrap is known here, erasing is all libvterm would do besides keeping it:
+    // the screen erases without it, as libvterm would have, and the wait ends, so text may
+    // stay untold.
     const std::optional<TermPos> at = fastCursor();
-    if (!fastPathOpen() || !at || (at->col >= m_screen.cols() - 2 && !m_movedCursor)) {
+    if (!fastPathOpen() || !at || !pendingWrap(*at)) {
         write(csi.bytes);
         endPendingWrap();
         return;
     }
+    m_pendingWrap = false;
     const int cols = m_screen.cols();
     int from = at->col;
     int to = cols;

@@ -79,19 +79,24 @@ private:
     TermPos vtermCursor() const;
     void syncCursor();
     bool fastPathOpen() const;
-    // Where text may go straight into the screen, or nothing while libvterm's cursor is off it.
-    // libvterm waits to wrap on the last column, or on the one before after a wide character,
-    // and erasing or switching screens does not end the wait: the last two columns are left to it.
+    // Where the cursor is, or nothing while libvterm's cursor is off the screen.
     std::optional<TermPos> fastCursor() const;
-    // Puts the characters of known width from `from` on into the current row of the screen, in
-    // one pass, while they fit before the last two columns and none of them is one a mark after
-    // it may join; returns where it stopped.
+    // Whether the next character wraps first, where that is known here. libvterm waits to wrap
+    // on the last column, or on the one before after a wide character, and keeps that to
+    // itself: its own wait is known only away from those columns.
+    std::optional<bool> pendingWrap(TermPos cursor) const;
+    // The row a line feed from `row` leaves the cursor on, scrolling the region at its bottom.
+    int lineFeed(int row);
+    // Puts the characters of known width from `from` on into the screen, row by row, wrapping
+    // at the right margin as libvterm would, while none of them is one a mark after it may
+    // join; returns where it stopped.
     const char *putStraight(const char *from, const char *end);
     // Gives libvterm the character at `from` with the marks after it that it may join, all in
     // one write; returns the end of what it took. From bytes that are not UTF-8 on, all goes to it.
     const char *handOver(const char *from, const char *end);
-    // Text written straight into the screen ended with `last` (UTF-8) of `width` columns.
-    void moved(TermPos cursor, std::string_view last, int width);
+    // Text written straight into the screen ended with `last` (UTF-8) of `width` columns at
+    // `lastAt`, leaving the cursor at `cursor`, perhaps waiting there to wrap.
+    void moved(TermPos cursor, bool wrap, TermPos lastAt, std::string_view last, int width);
     void forgetModes();
     void setMargins(const TermCsi &csi);
     // The scroll region is all rows again.
@@ -130,6 +135,8 @@ private:
     bool m_insertMode = false;
     // A line feed also returns the carriage (LNM).
     bool m_newlineMode = false;
+    // Text reaching the right margin waits there to wrap (DECAWM).
+    bool m_autowrap = true;
     // The scroll region as libvterm has it: rows [m_scrollTop, m_scrollBottom), where a bottom
     // of 0 stands for the last row whatever the size.
     int m_scrollTop = 0;
@@ -152,6 +159,8 @@ private:
     // Where text and line breaks written straight into the screen left the cursor, while
     // libvterm does not know.
     std::optional<TermPos> m_movedCursor;
+    // The next character written there wraps first: libvterm is to be left waiting to wrap.
+    bool m_pendingWrap = false;
     // Where the last character written straight into the screen lies, until libvterm is told.
     std::optional<TermPos> m_lastTextAt;
     // That character (UTF-8).

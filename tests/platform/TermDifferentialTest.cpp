@@ -13,12 +13,21 @@
 
 #include <vterm.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
 using namespace corvane::platform;
 
 namespace {
+
+// Forty streams each run; set CORVANE_TERM_SEEDS to run more of them locally (a few thousand
+// after changing the engine).
+uint32_t seeds()
+{
+    const char *asked = std::getenv("CORVANE_TERM_SEEDS");
+    return asked ? uint32_t(std::max(1, std::atoi(asked))) : 40;
+}
 
 TermColor colorOf(VTermScreen *screen, VTermColor color)
 {
@@ -135,7 +144,7 @@ private:
                                            "a long line of words that goes on past the margin ",
                                            "ñ\xcc\x83─",
                                            "✓ añadir → función…"};
-        switch (pick(m_extra ? 28 : 20)) {
+        switch (pick(m_extra ? 30 : 21)) {
         case 0:
         case 1:
         case 2:
@@ -191,29 +200,65 @@ private:
                    "8";
             break;
         case 19: out += pick(2) ? "\x1b[?7l" : "\x1b[?7h"; break;
+        case 20: out += atMargin(15); break;
         // What the fast way for text must step aside for.
-        case 20: out += "\x1b[" + num(pick(30)) + 'b'; break;
-        case 21: out += pick(2) ? "\x1b[4h" : "\x1b[4l"; break;
-        case 22: out += QByteArray("\x1b(0\x1b(B\x0e\x0f\x1b)0\x1bN").mid(3 * pick(4), 3); break;
-        case 23:
+        case 21: out += "\x1b[" + num(pick(30)) + 'b'; break;
+        case 22: out += pick(2) ? "\x1b[4h" : "\x1b[4l"; break;
+        case 23: out += QByteArray("\x1b(0\x1b(B\x0e\x0f\x1b)0\x1bN").mid(3 * pick(4), 3); break;
+        case 24:
             if (m_notUtf8)
                 out += pick(2) ? "\xe2\x9c" : "\x9c\xc3";
             break;
         // Erasing where text left the cursor, perhaps at the pending wrap.
-        case 24: out += "\x1b[" + num(pick(4)) + "KX"[pick(2)]; break;
+        case 25: out += "\x1b[" + num(pick(4)) + "KX"[pick(2)]; break;
+        case 26: out += atMargin(21); break;
         // What line breaks written past libvterm must follow: the line-feed mode, regions set
         // in odd ways, resets, the other line feeds.
-        case 25: {
+        case 27: {
             static const char *const breaks[] = {"\x1b[20h",  "\x1b[20l",   "\x1b[!p",     "\v",    "\f",
                                                  "\x1b[9;3r", "\x1b[0;99r", "\x1b[2;5;9r", "\033D", "\033E"};
             out += breaks[pick(10)];
             break;
         }
-        case 26: out += "\r\n" + QByteArray(pick(48), 'z') + (pick(2) ? "\r" : "\n"); break;
+        case 28: out += "\r\n" + QByteArray(pick(48), 'z') + (pick(2) ? "\r" : "\n"); break;
         default:
             out += "\x1b[?69h\x1b[" + num(1 + pick(10)) + ';' + num(12 + pick(30)) + "s" + (pick(2) ? "\x1b[?69l" : "");
             break;
         }
+    }
+
+    // A line that reaches the margin of a screen 40 to 46 columns wide or just crosses it, perhaps
+    // with a wide character at its end, and then one of the first `kinds` things that may come
+    // while a wrap is pending (the last ones erase there, which we end as xterm does).
+    QByteArray atMargin(int kinds)
+    {
+        static const char *const after[] = {"",
+                                            "x",
+                                            "\xe6\xbc\xa2",
+                                            "\xcc\x81",
+                                            "e\xcc\x81",
+                                            "\r\n",
+                                            "\n",
+                                            "\r",
+                                            "\x1b[6n",
+                                            "\x1b[m",
+                                            "\x1b[31m",
+                                            "\x1b[C",
+                                            "\t",
+                                            "\b",
+                                            "\x1b[?7l",
+                                            "\x1b"
+                                            "7",
+                                            "\x1b[K",
+                                            "\x1b[1X",
+                                            "\x1b[2b",
+                                            "\x1b[4h",
+                                            "\n\n\n\nx"};
+        static_assert(std::size(after) == 21);
+        QByteArray line = '\r' + QByteArray(39 + pick(8), char('a' + pick(26)));
+        if (pick(3) == 0)
+            line += "\xe6\xbc\xa2"; // 漢
+        return line + after[pick(kinds)];
     }
 
     std::mt19937 m_random;
@@ -227,7 +272,7 @@ TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
 {
     constexpr int rows = 14;
     constexpr int cols = 44;
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (uint32_t seed = 1; seed <= seeds(); ++seed) {
         TermEngine engine(rows, cols);
         Reference reference(rows, cols);
         Stream stream(seed);
@@ -280,12 +325,17 @@ TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
 
 TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
 {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (uint32_t seed = 1; seed <= seeds(); ++seed) {
         int rows = 14;
         int cols = 44;
         TermEngine fast(rows, cols);
         TermEngine slow(rows, cols);
         slow.setFastText(false);
+        // Answers to queries tell where libvterm has the cursor.
+        QByteArray fastAnswers;
+        QByteArray slowAnswers;
+        fast.output = [&](const QByteArray &bytes) { fastAnswers += bytes; };
+        slow.output = [&](const QByteArray &bytes) { slowAnswers += bytes; };
         Stream stream(seed, true);
         for (int step = 0; step < 200; ++step) {
             if (step % 50 == 49) {
@@ -303,6 +353,7 @@ TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
                     + chunk.toPercentEncoding().toStdString();
             };
             ASSERT_TRUE(sameScreens(fast, slow)) << where();
+            ASSERT_EQ(fastAnswers, slowAnswers) << where();
         }
     }
 }
