@@ -358,7 +358,7 @@ TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
     }
 }
 
-// Line breaks and cursor moves made past libvterm where it keeps something to itself.
+// Line breaks, cursor moves and wraps made past libvterm where it keeps something to itself.
 TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
 {
     struct Case {
@@ -409,18 +409,48 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"ab", 0, "\x1b[3C\x1b[3D\xcc\x81\x1b[E\xcc\x81"},
         // Moves stop at the screen's edges, not at the scroll region's.
         {"\x1b[2;4r\x1b[3;3H", 0, "\x1b[9Ax\x1b[9Ey\x1b[0dz\x1b[99`w"},
+        // Text up to the margin waits there to wrap, in one write or across two, at the bottom
+        // of the screen or of a region; a carriage return or a move ends the wait.
+        {"", 0, "0123456789abc\r\nxy"},
+        {"\x1b[5;1H01234", 0, "56789abcdefghijklmnopqrstuvwxyz"},
+        {"\x1b[2;4r\x1b[4;1H0123456789", 0, "ab\x1b[Hc\x1b[4;10Hde"},
+        {"0123456789", 0, "\r\x1b[?7lx\x1b[?7h"},
+        // Autowrap off: the last column takes every character after it, a wide one wraps still.
+        {"\x1b[?7l", 0, "0123456789abc\r\nxy"},
+        {"\x1b[?7l", 0, "01234567\xe6\xbc\xa2x\r\n012345678\xe6\xbc\xa2y"},
+        // A wide character ends on the margin or, not fitting, wraps from the column before it.
+        {"", 0, "01234567\xe6\xbc\xa2x012345678\xe6\xbc\xa2y"},
+        // What comes while a wrap is pending: a mark (apart from the character in the next line),
+        // a query of the cursor, a rendition, autowrap going off (the wait stays), erasing.
+        {"0123456789", 0, "\xcc\x81x"},
+        {"0123456789", 0, "\x1b[6nx\x1b[6n"},
+        {"0123456789", 0, "\x1b[1;31mx\x1b[38:2::1:2:3my"},
+        {"0123456789", 0, "\x1b[?7lx"},
+        {"0123456789", 0, "\x1b[Kx"},
+        {"0123456789", 0, "\x1b[K\x1b[6nx"},
+        // A wide character reaching the column before the last: the line goes on in the next
+        // one when the next wide character, written by libvterm, wraps.
+        {"", 0, "0123456\xe6\xbc\xa2\x1b[6n\xe5\xad\x97"},
+        {"\x1b[5;1H0123456789", 0, "\n\n\x1b[6nx"},
     };
     for (const Case &c : cases) {
         TermEngine fast(5, 10);
         TermEngine slow(5, 10);
         slow.setFastText(false);
+        QByteArray fastAnswers;
+        QByteArray slowAnswers;
+        fast.output = [&](const QByteArray &bytes) { fastAnswers += bytes; };
+        slow.output = [&](const QByteArray &bytes) { slowAnswers += bytes; };
         for (TermEngine *engine : {&fast, &slow}) {
             engine->feed(c.before, qsizetype(strlen(c.before)));
             if (c.rowsAfter)
                 engine->resize(c.rowsAfter, 10);
             engine->feed(c.after, qsizetype(strlen(c.after)));
         }
-        EXPECT_TRUE(sameScreens(fast, slow)) << QByteArray(c.before).toPercentEncoding().toStdString();
+        const std::string where = QByteArray(c.before).toPercentEncoding().toStdString() + " then "
+            + QByteArray(c.after).toPercentEncoding().toStdString();
+        EXPECT_TRUE(sameScreens(fast, slow)) << where;
+        EXPECT_EQ(fastAnswers, slowAnswers) << where;
     }
 }
 
