@@ -505,8 +505,31 @@ bool TermEngine::text(std::string_view run)
 
 namespace {
 
+// The combining diacritical marks (U+0300 to U+036F), which libvterm joins to the character
+// before them read in the same write, adding no width: two bytes each.
+bool isDiacritic(const char *at, const char *end)
+{
+    if (end - at < 2)
+        return false;
+    const auto lead = static_cast<unsigned char>(at[0]);
+    const auto next = static_cast<unsigned char>(at[1]);
+    return (lead == 0xCC && next >= 0x80 && next <= 0xBF) || (lead == 0xCD && next >= 0x80 && next <= 0xAF);
+}
+
+// The length of the diacritical marks from `at` on, when no other mark, nor anything whose
+// width is not known here, follows them: libvterm would join that too. Else 0.
+size_t diacriticsAt(const char *at, const char *end)
+{
+    const char *p = at;
+    while (isDiacritic(p, end))
+        p += 2;
+    if (p == at || (p != end && static_cast<unsigned char>(*p) >= 0x80 && readCharacter(p, end).width == 0))
+        return 0;
+    return size_t(p - at);
+}
+
 // Whether the character at `at` goes straight into the screen: its width is known here and no
-// mark after it may join it.
+// mark after it may join it but diacritical ones.
 bool takesStraight(const char *at, const char *end)
 {
     size_t length = 1;
@@ -517,7 +540,8 @@ bool takesStraight(const char *at, const char *end)
         length = c.length;
     }
     const char *after = at + length;
-    return after == end || static_cast<unsigned char>(*after) < 0x80 || readCharacter(after, end).width != 0;
+    return after == end || static_cast<unsigned char>(*after) < 0x80 || readCharacter(after, end).width != 0
+        || diacriticsAt(after, end) != 0;
 }
 
 } // namespace
@@ -565,6 +589,22 @@ const char *TermEngine::putStraight(const char *from, const char *end)
                 lastLength = 1;
                 lastWidth = 1;
             };
+            // The character at `at`, of `length` bytes, with the diacritical marks after it;
+            // false leaves it to libvterm, as any other mark.
+            const auto putCombined = [&](char32_t ch, size_t length, int width) {
+                const size_t marks = diacriticsAt(at + length, end);
+                if (marks == 0 || length + marks > kMaxGlyph)
+                    return false;
+                uint32_t chars[kMaxGlyph / 2 + 2] = {uint32_t(ch)};
+                size_t count = 1;
+                for (const char *mark = at + length; mark != at + length + marks; mark += 2)
+                    chars[count++] = uint32_t(mark[0] & 0x1F) << 6 | uint32_t(mark[1] & 0x3F);
+                row.putCombined(chars, width);
+                at += length + marks;
+                lastLength = length + marks;
+                lastWidth = width;
+                return true;
+            };
             // Fills the row up to and including its last column.
             const auto put = [&] {
                 while (at != end && row.col() < cols) {
@@ -581,8 +621,11 @@ const char *TermEngine::putStraight(const char *from, const char *end)
                         // libvterm joins a mark to the character before it only when it reads both in
                         // one go: the last ASCII character waits for it.
                         putAscii(ascii - (c.width == 0));
-                        if (c.width == 0)
-                            return Stop::Mark;
+                        if (c.width == 0) {
+                            if (!putCombined(static_cast<unsigned char>(*at), 1, 1))
+                                return Stop::Mark;
+                            continue;
+                        }
                     } else {
                         c = readCharacter(at, end);
                         if (c.width == 0)
@@ -596,8 +639,11 @@ const char *TermEngine::putStraight(const char *from, const char *end)
                         Utf8Char next;
                         if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
                             next = readCharacter(after, end);
-                            if (next.width == 0)
-                                return Stop::Mark;
+                            if (next.width == 0) {
+                                if (!putCombined(c.ch, c.length, c.width))
+                                    return Stop::Mark;
+                                break;
+                            }
                         }
                         if (c.width == 1)
                             row.putNarrow(c.ch);

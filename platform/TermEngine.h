@@ -88,8 +88,8 @@ private:
     // The row a line feed from `row` leaves the cursor on, scrolling the region at its bottom.
     int lineFeed(int row);
     // Puts the characters of known width from `from` on into the screen, row by row, wrapping
-    // at the right margin as libvterm would, while none of them is one a mark after it may
-    // join; returns where it stopped.
+    // at the right margin as libvterm would, each with the combining diacritical marks after
+    // it, while no other mark follows one of them; returns where it stopped.
     const char *putStraight(const char *from, const char *end);
     // Gives libvterm the character at `from` with the marks after it that it may join, all in
     // one write; returns the end of what it took. From bytes that are not UTF-8 on, all goes to it.
@@ -163,8 +163,9 @@ private:
     bool m_pendingWrap = false;
     // Where the last character written straight into the screen lies, until libvterm is told.
     std::optional<TermPos> m_lastTextAt;
-    // That character (UTF-8).
-    std::array<char, 4> m_lastText{};
+    // That character with its marks (UTF-8).
+    static constexpr size_t kMaxGlyph = 16;
+    std::array<char, kMaxGlyph> m_lastText{};
     uint8_t m_lastTextSize = 0;
     uint8_t m_lastTextWidth = 1;
     bool m_reprinting = false;

@@ -206,7 +206,7 @@ public:
         }
         putGlyphSlow(row, pos, chars, width);
     }
-    // Characters of known width, without marks, put in the pen along one row from where it
+    // Characters of known width, with or without marks, put in the pen along one row from where it
     // starts: the way around the state layer's callback for every character. The caller decodes
     // and keeps within the row; the row's bookkeeping (damage, wraps) is done once, as it goes.
     class TextWriter {
@@ -224,6 +224,13 @@ public:
         void putAscii(const char *bytes, size_t size);
         void putNarrow(char32_t ch);
         void putWide(char32_t ch);
+        // A character with the combining marks after it: `chars` ends in 0.
+        void putCombined(const uint32_t *chars, int width)
+        {
+            m_screen.placeGlyph(m_row, m_col, chars, width);
+            m_col += width;
+            m_lastWidth = width;
+        }
 
     private:
         friend class TermScreen;

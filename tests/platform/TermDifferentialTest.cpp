@@ -129,27 +129,17 @@ private:
 
     void piece(QByteArray &out)
     {
-        static const char *const text[] = {"hello ",
-                                           "x",
-                                           "0123456789",
-                                           "é",
-                                           "e\xcc\x81",
-                                           "漢字",
-                                           "─│╭",
-                                           "\t",
-                                           "\r\n",
-                                           "\n",
-                                           "\r",
-                                           "\b",
-                                           "a long line of words that goes on past the margin ",
-                                           "ñ\xcc\x83─",
-                                           "✓ añadir → función…"};
+        static const char *const text[] = {"hello ", "x", "0123456789", "é", "e\xcc\x81", "漢字", "─│╭", "\t", "\r\n",
+                                           "\n", "\r", "\b", "a long line of words that goes on past the margin ",
+                                           "ñ\xcc\x83─", "✓ añadir → función…",
+                                           // several marks, one past the diacritical ones
+                                           "a\xcc\x81\xcc\xa3 \xe6\xbc\xa2\xcc\x88", "o\xcc\x81\xe2\x83\x97\xcc\x81"};
         switch (pick(m_extra ? 30 : 21)) {
         case 0:
         case 1:
         case 2:
         case 3:
-        case 4: out += text[pick(15)]; break;
+        case 4: out += text[pick(int(std::size(text)))]; break;
         case 5: // a cursor move; erasing right after it never meets a pending wrap
             out += "\x1b[" + num(1 + pick(14)) + ';' + num(1 + pick(44)) + 'H';
             if (pick(2))
