@@ -529,8 +529,8 @@ size_t diacriticsAt(const char *at, const char *end)
 }
 
 // Whether the character at `at` goes straight into the screen: its width is known here and no
-// mark after it may join it but diacritical ones.
-bool takesStraight(const char *at, const char *end)
+// mark after it may join it but diacritical ones, all in `maxLength` bytes.
+bool takesStraight(const char *at, const char *end, size_t maxLength)
 {
     size_t length = 1;
     if (static_cast<unsigned char>(*at) >= 0x80) {
@@ -540,8 +540,10 @@ bool takesStraight(const char *at, const char *end)
         length = c.length;
     }
     const char *after = at + length;
-    return after == end || static_cast<unsigned char>(*after) < 0x80 || readCharacter(after, end).width != 0
-        || diacriticsAt(after, end) != 0;
+    if (after == end || static_cast<unsigned char>(*after) < 0x80 || readCharacter(after, end).width != 0)
+        return true;
+    const size_t marks = diacriticsAt(after, end);
+    return marks != 0 && length + marks <= maxLength;
 }
 
 } // namespace
@@ -571,7 +573,7 @@ const char *TermEngine::putStraight(const char *from, const char *end)
     while (at != end) {
         if (wrapNext) {
             // Only for a character written here: libvterm wraps by itself for one it takes.
-            if (!takesStraight(at, end))
+            if (!takesStraight(at, end, kMaxGlyph))
                 break;
             pos = {lineFeed(pos.row), 0};
             wrapNext = waiting = false;
@@ -777,12 +779,11 @@ TermScanner::Action TermEngine::control(const TermCsi &csi)
     case 'h':
     case 'l':
         write(csi.bytes);
-        for (int i = 0; i < csi.count; ++i) {
-            if (csi.params[size_t(i)] == 4)
-                m_insertMode = csi.final == 'h';
-            if (csi.params[size_t(i)] == 20)
-                m_newlineMode = csi.final == 'h';
-        }
+        // Only the first mode of the sequence, as libvterm.
+        if (csi.params[0] == 4)
+            m_insertMode = csi.final == 'h';
+        if (csi.params[0] == 20)
+            m_newlineMode = csi.final == 'h';
         return Action::Handled;
     case 'r': setMargins(csi); return Action::Handled;
     case 's':
@@ -1116,13 +1117,12 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
 void TermEngine::setPrivateModes(const TermCsi &csi)
 {
     write(csi.bytes);
-    for (int i = 0; i < csi.count; ++i) {
-        if (csi.params[size_t(i)] == 69)
-            m_leftRightMode = csi.final == 'h';
-        if (csi.params[size_t(i)] == 6)
-            m_originMode = csi.final == 'h';
-        if (csi.params[size_t(i)] == 7)
-            m_autowrap = csi.final == 'h';
+    // libvterm sets the first mode of the sequence and leaves the others as they were.
+    switch (csi.params[0]) {
+    case 69: m_leftRightMode = csi.final == 'h'; break;
+    case 6: m_originMode = csi.final == 'h'; break;
+    case 7: m_autowrap = csi.final == 'h'; break;
+    default: break;
     }
     if (csi.final == 'l')
         keepCursorOnScreen();

@@ -368,6 +368,10 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"\x1b[2;4;9r", 0, "\x1b[4;1Ha\nb\nc"},
         // Below the region, line feeds go down to the last row and stop there.
         {"\x1b[1;2r", 0, "\x1b[4;1Ha\nb\nc\nd"},
+        // libvterm sets only the first mode of a sequence that names several.
+        {"\x1b[3;5r\x1b[?6h", 0, "\x1b[?1;6l\x1b[1;1Hx"},
+        {"abcdef\x1b[4h", 0, "\x1b[20;4l\rXY"},
+        {"0123456789\r\n", 0, "\x1b[?1;7lab0123456789cd"},
         // The line-feed mode returns the carriage too, and a soft reset keeps it.
         {"\x1b[20h\x1b[!p", 0, "ab\ncd\r\nef"},
         // Nothing printed since the reset: a repeat after line breaks has nothing to repeat.
@@ -413,6 +417,7 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         // What comes while a wrap is pending: a mark (apart from the character in the next line),
         // a query of the cursor, a rendition, autowrap going off (the wait stays), erasing.
         {"0123456789", 0, "\xcc\x81x"},
+        {"\x1b[5;1H0123456789", 0, "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81x"},
         {"0123456789", 0, "\x1b[6nx\x1b[6n"},
         {"0123456789", 0, "\x1b[1;31mx\x1b[38:2::1:2:3my"},
         {"0123456789", 0, "\x1b[?7lx"},
