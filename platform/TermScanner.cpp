@@ -362,6 +362,19 @@ const char *TermScanner::string(const char *esc, const char *end, Sink &sink)
     }
     // Ended by BEL, CAN, SUB or ST; an ESC starting anything else ends it and is read next.
     const char *after = *q != kEsc ? q + 1 : q[1] == '\\' ? q + 2 : q;
+    if (after == q) {
+        // libvterm drops the string there and reads the escape on, which may be left out or
+        // changed here: it never sees the string, only the controls in it, which it runs.
+        flush(esc, sink);
+        for (const char *c = esc + 2; c < q; ++c) {
+            if (*c == 0x0E || *c == 0x0F)
+                sink.escape(std::string_view(c, 1));
+            else if (static_cast<unsigned char>(*c) < 0x20)
+                sink.pass(std::string_view(c, 1));
+        }
+        m_passFrom = q;
+        return q;
+    }
     if (size_t(after - esc) > kMaxString) {
         flush(esc, sink);
         m_passFrom = after;

@@ -368,6 +368,10 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"\x1b[2;4;9r", 0, "\x1b[4;1Ha\nb\nc"},
         // Below the region, line feeds go down to the last row and stop there.
         {"\x1b[1;2r", 0, "\x1b[4;1Ha\nb\nc\nd"},
+        // A string ended by an escape that is left out: libvterm must not read on inside it,
+        // and still runs the controls in it.
+        {"", 0, "\x1b]0;t\x1b\x02]x"},
+        {"ab", 0, "\x1b]0;t\r\x1b\x02x"},
         // libvterm sets only the first mode of a sequence that names several.
         {"\x1b[3;5r\x1b[?6h", 0, "\x1b[?1;6l\x1b[1;1Hx"},
         {"abcdef\x1b[4h", 0, "\x1b[20;4l\rXY"},
