@@ -35,4 +35,13 @@ inline void feedRecords(platform::TermEngine &engine, const uint8_t *data, size_
     }
 }
 
+// Where the record starting at `at` ends.
+inline size_t recordEnd(const uint8_t *data, size_t size, size_t at)
+{
+    const size_t head = (data[at] & 0x80) ? 3 : 1;
+    if (at + head >= size)
+        return size;
+    return std::min(size, at + head + 1 + data[at + head]);
+}
+
 } // namespace corvane::fuzz
