@@ -381,6 +381,8 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
+// - it sets or resets only the first mode a sequence names ("CSI ? 1000 ; 1006 h" would leave
+//   mouse reports in the old format): each mode goes to it in a sequence of its own;
 // - it homes the cursor on setting scroll margins without telling the screen;
 // - its callback for every printed character caps throughput: printable ASCII, and the UTF-8
 //   characters whose width is certain, go straight into the screen while nothing makes it
@@ -742,7 +744,7 @@ TermScanner::Action TermEngine::control(const TermCsi &csi)
     using Action = TermScanner::Action;
     if (csi.leader || csi.intermediate) {
         if (csi.leader == '?' && (csi.final == 'h' || csi.final == 'l') && !csi.intermediate) {
-            setPrivateModes(csi);
+            setModes(csi);
             return Action::Handled;
         }
         if (csi.intermediate == '!' && csi.final == 'p' && !csi.leader) {
@@ -777,14 +779,7 @@ TermScanner::Action TermEngine::control(const TermCsi &csi)
             write(csi.bytes);
         return Action::Handled;
     case 'h':
-    case 'l':
-        write(csi.bytes);
-        // Only the first mode of the sequence, as libvterm.
-        if (csi.params[0] == 4)
-            m_insertMode = csi.final == 'h';
-        if (csi.params[0] == 20)
-            m_newlineMode = csi.final == 'h';
-        return Action::Handled;
+    case 'l': setModes(csi); return Action::Handled;
     case 'r': setMargins(csi); return Action::Handled;
     case 's':
         if (m_leftRightMode) {
@@ -1114,17 +1109,33 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
     m_screen.pen().attrs = (m_screen.pen().attrs & ~ours) | (attrs & ours);
 }
 
-void TermEngine::setPrivateModes(const TermCsi &csi)
+void TermEngine::setModes(const TermCsi &csi)
 {
-    write(csi.bytes);
-    // libvterm sets the first mode of the sequence and leaves the others as they were.
-    switch (csi.params[0]) {
-    case 69: m_leftRightMode = csi.final == 'h'; break;
-    case 6: m_originMode = csi.final == 'h'; break;
-    case 7: m_autowrap = csi.final == 'h'; break;
-    default: break;
+    const bool set = csi.final == 'h';
+    const bool dec = csi.leader == '?';
+    for (int i = 0; i < csi.count; ++i) {
+        const int mode = csi.params[size_t(i)];
+        if (mode == TermCsi::kMissing)
+            continue;
+        if (csi.count == 1)
+            write(csi.bytes);
+        else
+            write("\x1b[" + std::string(dec ? "?" : "") + std::to_string(mode) + csi.final);
+        if (dec) {
+            if (mode == 69)
+                m_leftRightMode = set;
+            if (mode == 6)
+                m_originMode = set;
+            if (mode == 7)
+                m_autowrap = set;
+        } else {
+            if (mode == 4)
+                m_insertMode = set;
+            if (mode == 20)
+                m_newlineMode = set;
+        }
     }
-    if (csi.final == 'l')
+    if (dec && !set)
         keepCursorOnScreen();
 }
 

@@ -108,7 +108,8 @@ private:
     // libvterm reads its own pen when it saves the cursor or answers a query: it is told of
     // ours before any escape reaches it.
     void syncPen();
-    void setPrivateModes(const TermCsi &csi);
+    // Sets or resets the modes "CSI [?] Pm h/l" names, each told to libvterm on its own.
+    void setModes(const TermCsi &csi);
     void keepCursorOnScreen();
     // Cursor moves, made here where libvterm would only clamp them to the screen and end a
     // pending wrap; false leaves the move to libvterm.

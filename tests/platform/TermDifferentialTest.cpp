@@ -372,7 +372,7 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         // and still runs the controls in it.
         {"", 0, "\x1b]0;t\x1b\x02]x"},
         {"ab", 0, "\x1b]0;t\r\x1b\x02x"},
-        // libvterm sets only the first mode of a sequence that names several.
+        // Every mode of a sequence that names several is set, each told to libvterm on its own.
         {"\x1b[3;5r\x1b[?6h", 0, "\x1b[?1;6l\x1b[1;1Hx"},
         {"abcdef\x1b[4h", 0, "\x1b[20;4l\rXY"},
         {"0123456789\r\n", 0, "\x1b[?1;7lab0123456789cd"},

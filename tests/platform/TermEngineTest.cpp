@@ -346,6 +346,23 @@ TEST(TermEngine, MouseAndFocusReportOnlyWhenAsked)
     EXPECT_EQ(t.sent, (QList<QByteArray>{"\x1b[<0;5;3M", "\x1b[<0;5;3m", "\x1b[O"}));
 }
 
+TEST(TermEngine, EveryModeOfASequenceIsSet)
+{
+    Terminal t(3, 10);
+    t.feed("\x1b[?1000;1006h");
+    t.engine.mouseMove(2, 4, VTERM_MOD_NONE);
+    t.engine.mouseButton(1, true, VTERM_MOD_NONE);
+    EXPECT_EQ(t.sent.last(), "\x1b[<0;5;3M");
+
+    // Insert and line-feed modes together, then both off and autowrap off with another mode.
+    t.feed("\x1b[Habc\r\x1b[4;20hX\nY");
+    EXPECT_EQ(t.row(0), "Xabc");
+    EXPECT_EQ(t.row(1), "Y");
+    t.feed("\x1b[4;20l\x1b[?1006;7l\r0123456789AB\nZ");
+    EXPECT_EQ(t.row(1), "012345678B");
+    EXPECT_EQ(t.row(2), "         Z");
+}
+
 TEST(TermEngine, ResetForgetsScreenScrollbackAndModes)
 {
     Terminal t(3, 20);
