@@ -207,8 +207,9 @@ TEST(TermBoxDrawing, ArcsStayInTheirCellAndReachItsEdges)
             painter.end();
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
-                    if (!cell.contains(x, y))
+                    if (!cell.contains(x, y)) {
                         ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << "ink at " << x - margin << "," << y - margin;
+                    }
             // The arms end on the edges where ─ and │ meet them.
             const bool right = ch == 0x256D || ch == 0x2570;
             const bool down = ch == 0x256D || ch == 0x256E;
