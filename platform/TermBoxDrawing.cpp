@@ -227,13 +227,18 @@ public:
         const bool down = code >> 6 & 3;
         const qreal cx = spanOf(m_x.middle, m_light).first + m_light / 2.0;
         const qreal cy = spanOf(m_y.middle, m_light).first + m_light / 2.0;
-        const qreal r = std::min(m_cell.width(), m_cell.height()) / 2.0;
         const qreal edgeY = down ? m_cell.top() + m_cell.height() : m_cell.top();
         const qreal edgeX = right ? m_cell.left() + m_cell.width() : m_cell.left();
+        // The middle is off centre by half a pixel in cells of even size: a radius of half the
+        // cell would carry the curve past the edge on one side.
+        const qreal r = std::min(std::abs(edgeX - cx), std::abs(edgeY - cy));
         QPainterPath path(QPointF(cx, edgeY));
-        path.lineTo(cx, cy + (down ? r : -r));
+        // An arm of no length would turn the stroke's mitre back on itself, out of the cell.
+        if (std::abs(edgeY - cy) > r)
+            path.lineTo(cx, cy + (down ? r : -r));
         path.quadTo(QPointF(cx, cy), QPointF(cx + (right ? r : -r), cy));
-        path.lineTo(edgeX, cy);
+        if (std::abs(edgeX - cx) > r)
+            path.lineTo(edgeX, cy);
         stroke(path);
     }
 
@@ -421,8 +426,7 @@ void Stamps::draw(QPainter &painter, char32_t ch, const QRect &cell, const QColo
         TermBoxDrawing::draw(painter, ch, cell, color);
         return;
     }
-    // Strokes may stick out of the cell: the diagonals' square ends past its corners, and the
-    // mitre where an arc of a cell of odd width turns back onto its arm. The margin keeps them.
+    // The diagonals' square ends stick out past the cell's corners: the margin keeps them.
     const int margin = 2 * lightOf(cell.width()) + 2;
     const quint64 key = quint64(ch - 0x2500) << 56 | quint64(cell.width()) << 44 | quint64(cell.height()) << 32
         | color.rgba();

@@ -188,3 +188,38 @@ TEST(TermBoxDrawing, StampsMatchTheirStrokesBarRounding)
             expectSameImage(draw(true), draw(false), 4);
         }
 }
+
+TEST(TermBoxDrawing, ArcsStayInTheirCellAndReachItsEdges)
+{
+    // Cells of even and odd sizes, with lines one and two pixels thick: the middle sits off
+    // centre in some, and an arm of the curve may have no length.
+    const QSize sizes[] = {{4, 8}, {7, 15}, {8, 16}, {10, 21}, {13, 26}, {17, 34}};
+    for (const QSize size : sizes)
+        for (char32_t ch = 0x256D; ch <= 0x2570; ++ch) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << uint32_t(ch) << std::dec << " in " << size.width() << "x" << size.height());
+            const int margin = 8;
+            QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            const QRect cell(QPoint(margin, margin), size);
+            QPainter painter(&image);
+            TermBoxDrawing::draw(painter, ch, cell, Qt::white);
+            painter.end();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (!cell.contains(x, y)) {
+                        ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << "ink at " << x - margin << "," << y - margin;
+                    }
+            // The arms end on the edges where ─ and │ meet them.
+            const bool right = ch == 0x256D || ch == 0x2570;
+            const bool down = ch == 0x256D || ch == 0x256E;
+            auto inked = [&](int x0, int y0, int dx, int dy, int length) {
+                for (int i = 0; i < length; ++i)
+                    if (qAlpha(image.pixel(x0 + i * dx, y0 + i * dy)) > 128)
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(inked(right ? cell.right() : cell.left(), cell.top(), 0, 1, size.height()));
+            EXPECT_TRUE(inked(cell.left(), down ? cell.bottom() : cell.top(), 1, 0, size.width()));
+        }
+}
