@@ -16,32 +16,27 @@ namespace corvane::fuzz {
 constexpr int kMaxRows = 120;
 constexpr int kMaxCols = 400;
 
-inline void feedRecords(platform::TermEngine &engine, const uint8_t *data, size_t size)
+// Feeds the record starting at `at`; returns where the next one starts.
+inline size_t feedRecord(platform::TermEngine &engine, const uint8_t *data, size_t size, size_t at)
 {
-    size_t at = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    while (at < size) {
-        const uint8_t head = next();
-        if (head & 0x80) {
-            const int rows = 1 + next() % kMaxRows;
-            const int cols = 1 + (next() * 2) % kMaxCols;
-            engine.resize(rows, cols);
-        } else if (head == 0x7F) {
-            engine.reset();
-        }
-        const size_t length = std::min<size_t>(next(), size - std::min(at, size));
-        engine.feed(reinterpret_cast<const char *>(data + at), qsizetype(length));
-        at += length;
+    const uint8_t head = next();
+    if (head & 0x80) {
+        const int rows = 1 + next() % kMaxRows;
+        const int cols = 1 + (next() * 2) % kMaxCols;
+        engine.resize(rows, cols);
+    } else if (head == 0x7F) {
+        engine.reset();
     }
+    const size_t length = std::min<size_t>(next(), size - std::min(at, size));
+    engine.feed(reinterpret_cast<const char *>(data + at), qsizetype(length));
+    return at + length;
 }
 
-// Where the record starting at `at` ends.
-inline size_t recordEnd(const uint8_t *data, size_t size, size_t at)
+inline void feedRecords(platform::TermEngine &engine, const uint8_t *data, size_t size)
 {
-    const size_t head = (data[at] & 0x80) ? 3 : 1;
-    if (at + head >= size)
-        return size;
-    return std::min(size, at + head + 1 + data[at + head]);
+    for (size_t at = 0; at < size;)
+        at = feedRecord(engine, data, size, at);
 }
 
 } // namespace corvane::fuzz

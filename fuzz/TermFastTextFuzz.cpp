@@ -42,12 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Record by record, so that a difference is caught where it starts.
     size_t at = 0;
     while (at < size) {
-        const size_t end = corvane::fuzz::recordEnd(data, size, at);
-        corvane::fuzz::feedRecords(fast, data + at, end - at);
-        corvane::fuzz::feedRecords(slow, data + at, end - at);
+        corvane::fuzz::feedRecord(slow, data, size, at);
+        at = corvane::fuzz::feedRecord(fast, data, size, at);
         if (!sameRows(fast, slow) || fastAnswers != slowAnswers)
             std::abort();
-        at = end;
     }
     for (int line = 0; line < fast.screen().buffer().lineCount(); ++line)
         if (fast.screen().lineText(line) != slow.screen().lineText(line)

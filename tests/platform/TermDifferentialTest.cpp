@@ -78,6 +78,33 @@ private:
     VTermScreen *m_screen;
 };
 
+// An engine writing text straight into its screen beside one leaving all of it to libvterm, fed
+// alike. Their answers to queries tell where each has libvterm's cursor.
+struct Twins {
+    TermEngine fast;
+    TermEngine slow;
+    QByteArray fastAnswers;
+    QByteArray slowAnswers;
+
+    Twins(int rows, int cols) : fast(rows, cols), slow(rows, cols)
+    {
+        slow.setFastText(false);
+        fast.output = [this](const QByteArray &bytes) { fastAnswers += bytes; };
+        slow.output = [this](const QByteArray &bytes) { slowAnswers += bytes; };
+    }
+    void feed(const char *bytes, qsizetype size)
+    {
+        fast.feed(bytes, size);
+        slow.feed(bytes, size);
+    }
+    void feed(const char *text) { feed(text, qsizetype(strlen(text))); }
+    void resize(int rows, int cols)
+    {
+        fast.resize(rows, cols);
+        slow.resize(rows, cols);
+    }
+};
+
 // The same lines, scroll-back included, and the same cells, wraps and cursor.
 testing::AssertionResult sameScreens(const TermEngine &fast, const TermEngine &slow)
 {
@@ -316,34 +343,20 @@ TEST(TermDifferential, SameCellsAsLibvtermsScreenLayer)
 TEST(TermDifferential, TextStraightIntoTheScreenChangesNothing)
 {
     for (uint32_t seed = 1; seed <= seeds(); ++seed) {
-        int rows = 14;
-        int cols = 44;
-        TermEngine fast(rows, cols);
-        TermEngine slow(rows, cols);
-        slow.setFastText(false);
-        // Answers to queries tell where libvterm has the cursor.
-        QByteArray fastAnswers;
-        QByteArray slowAnswers;
-        fast.output = [&](const QByteArray &bytes) { fastAnswers += bytes; };
-        slow.output = [&](const QByteArray &bytes) { slowAnswers += bytes; };
+        Twins twins(14, 44);
         Stream stream(seed, true);
         for (int step = 0; step < 200; ++step) {
-            if (step % 50 == 49) {
-                // A resize moves a scroll region that was set, or keeps it.
-                rows = 10 + int(seed + uint32_t(step)) % 8;
-                cols = 40 + int(seed) % 7;
-                fast.resize(rows, cols);
-                slow.resize(rows, cols);
-            }
+            // A resize moves a scroll region that was set, or keeps it.
+            if (step % 50 == 49)
+                twins.resize(10 + int(seed + uint32_t(step)) % 8, 40 + int(seed) % 7);
             const QByteArray chunk = stream.chunk();
-            fast.feed(chunk.constData(), chunk.size());
-            slow.feed(chunk.constData(), chunk.size());
+            twins.feed(chunk.constData(), chunk.size());
             const auto where = [&] {
                 return "seed " + std::to_string(seed) + " step " + std::to_string(step) + " after "
                     + chunk.toPercentEncoding().toStdString();
             };
-            ASSERT_TRUE(sameScreens(fast, slow)) << where();
-            ASSERT_EQ(fastAnswers, slowAnswers) << where();
+            ASSERT_TRUE(sameScreens(twins.fast, twins.slow)) << where();
+            ASSERT_EQ(twins.fastAnswers, twins.slowAnswers) << where();
         }
     }
 }
@@ -433,23 +446,15 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"\x1b[5;1H0123456789", 0, "\n\n\x1b[6nx"},
     };
     for (const Case &c : cases) {
-        TermEngine fast(5, 10);
-        TermEngine slow(5, 10);
-        slow.setFastText(false);
-        QByteArray fastAnswers;
-        QByteArray slowAnswers;
-        fast.output = [&](const QByteArray &bytes) { fastAnswers += bytes; };
-        slow.output = [&](const QByteArray &bytes) { slowAnswers += bytes; };
-        for (TermEngine *engine : {&fast, &slow}) {
-            engine->feed(c.before, qsizetype(strlen(c.before)));
-            if (c.rowsAfter)
-                engine->resize(c.rowsAfter, 10);
-            engine->feed(c.after, qsizetype(strlen(c.after)));
-        }
+        Twins twins(5, 10);
+        twins.feed(c.before);
+        if (c.rowsAfter)
+            twins.resize(c.rowsAfter, 10);
+        twins.feed(c.after);
         const std::string where = QByteArray(c.before).toPercentEncoding().toStdString() + " then "
             + QByteArray(c.after).toPercentEncoding().toStdString();
-        EXPECT_TRUE(sameScreens(fast, slow)) << where;
-        EXPECT_EQ(fastAnswers, slowAnswers) << where;
+        EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << where;
+        EXPECT_EQ(twins.fastAnswers, twins.slowAnswers) << where;
     }
 }
 
@@ -467,13 +472,10 @@ TEST(TermDifferential, TextThatIsNotUtf8TakesLibvtermsWay)
         {"x\xcc\x81\xff y", "z"},
     };
     for (const auto &c : cases) {
-        TermEngine fast(5, 20);
-        TermEngine slow(5, 20);
-        slow.setFastText(false);
-        for (TermEngine *engine : {&fast, &slow})
-            for (const char *chunk : c)
-                engine->feed(chunk, qsizetype(strlen(chunk)));
-        EXPECT_TRUE(sameScreens(fast, slow)) << QByteArray(c[0]).toPercentEncoding().toStdString();
+        Twins twins(5, 20);
+        for (const char *chunk : c)
+            twins.feed(chunk);
+        EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << QByteArray(c[0]).toPercentEncoding().toStdString();
     }
 }
 
@@ -481,24 +483,22 @@ TEST(TermDifferential, TextThatIsNotUtf8TakesLibvtermsWay)
 // its way straight into the screen is the one libvterm gives it, and the mark still joins it.
 TEST(TermDifferential, EveryCharacterTakesLibvtermsWidth)
 {
-    TermEngine fast(2, 8);
-    TermEngine slow(2, 8);
-    slow.setFastText(false);
+    Twins twins(2, 8);
+    const TermScreen &fast = twins.fast.screen();
+    const TermScreen &slow = twins.slow.screen();
     for (char32_t c = 0xA0; c < 0x10000; ++c) {
         if (c >= 0xD800 && c < 0xE000)
             continue;
         const QByteArray line = "\x1b[H\x1b[2Kx" + QString::fromUcs4(&c, 1).toUtf8() + "\xcc\x81y";
-        fast.feed(line.constData(), line.size());
-        slow.feed(line.constData(), line.size());
-        ASSERT_EQ(fast.screen().cursor(), slow.screen().cursor()) << std::hex << uint32_t(c);
+        twins.feed(line.constData(), line.size());
+        ASSERT_EQ(fast.cursor(), slow.cursor()) << std::hex << uint32_t(c);
         for (int col = 0; col < 8; ++col) {
-            const TermCell &a = fast.screen().buffer().row(0).cells[size_t(col)];
-            const TermCell &b = slow.screen().buffer().row(0).cells[size_t(col)];
+            const TermCell &a = fast.buffer().row(0).cells[size_t(col)];
+            const TermCell &b = slow.buffer().row(0).cells[size_t(col)];
             ASSERT_TRUE(a.ch == b.ch && a.width == b.width && a.attrs == b.attrs)
                 << std::hex << uint32_t(c) << " at " << col;
         }
-        ASSERT_EQ(fast.screen().lineText(fast.screen().buffer().lineCount() - 2),
-                  slow.screen().lineText(slow.screen().buffer().lineCount() - 2))
+        ASSERT_EQ(fast.lineText(fast.buffer().lineCount() - 2), slow.lineText(slow.buffer().lineCount() - 2))
             << std::hex << uint32_t(c);
     }
 }
