@@ -490,7 +490,11 @@ int TermEngine::lineFeed(int row)
 
 bool TermEngine::text(std::string_view run)
 {
-    if (!fastPathOpen() || m_brokenUtf8 || (m_g0Designated && marksAfterAscii(run)) || endsOutsideUtf8(run)) {
+    // On a screen narrower than three columns every character lies at the margin and a wide
+    // one fits nowhere: libvterm reads such a run whole, as handing it over a character at a
+    // time would not give it the same wraps.
+    if (!fastPathOpen() || m_brokenUtf8 || m_screen.cols() < 3 || (m_g0Designated && marksAfterAscii(run))
+        || endsOutsideUtf8(run)) {
         m_singleShift = false;
         m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
         return false;
@@ -554,8 +558,7 @@ const char *TermEngine::putStraight(const char *from, const char *end)
 {
     const int cols = m_screen.cols();
     const std::optional<TermPos> cursor = fastCursor();
-    // Narrower than that, every character lies at the margin and a wide one fits nowhere.
-    if (!cursor || cols < 3)
+    if (!cursor)
         return from;
     const std::optional<bool> known = pendingWrap(*cursor);
     if (!known)

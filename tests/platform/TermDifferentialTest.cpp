@@ -502,3 +502,12 @@ TEST(TermDifferential, EveryCharacterTakesLibvtermsWidth)
             << std::hex << uint32_t(c);
     }
 }
+
+// One column: C1 controls that libvterm reads as text, and a wide character that fits nowhere.
+// How libvterm wraps them depends on what it reads in one go.
+TEST(TermDifferential, AScreenTooNarrowForTheFastPathGivesLibvtermWholeRuns)
+{
+    Twins twins(5, 1);
+    twins.feed("\xc2\x82\xc2\x82%4\xe4\xb7\x86");
+    EXPECT_TRUE(sameScreens(twins.fast, twins.slow));
+}
