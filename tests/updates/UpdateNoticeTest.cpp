@@ -97,6 +97,11 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
     QTest::mouseClick(&notice, Qt::LeftButton);
     ASSERT_TRUE(notice.detail());
     keep(*notice.detail(), u"available-detail"_qs);
+    // Downloaded, the update is installed at once and runs from the next start.
+    bool tellsWhen = false;
+    for (QLabel *label : notice.detail()->findChildren<QLabel *>())
+        tellsWhen |= label->text() == u"La descargas ahora y la usarás la próxima vez que abras Corvane.";
+    EXPECT_TRUE(tellsWhen);
     for (QPushButton *button : notice.detail()->findChildren<QPushButton *>())
         if (button->text() == u"Novedades")
             button->click();
