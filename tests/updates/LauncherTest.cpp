@@ -48,21 +48,30 @@ QStringList execOf(const QString &entry, QString *icon = nullptr)
 
 } // namespace
 
-// A new version that never reaches its window is started twice; the third start is the
-// previous version again, which says so once and never takes the new one back.
-TEST(LauncherTest, GoesBackAfterTwoStartsThatNeverReachTheWindow)
-{
+// An install where 1.0 is proven and 2.0 current, as an update leaves it.
+class LauncherTest : public ::testing::Test {
+protected:
+    LauncherTest() : installation(root.path())
+    {
+        writeProgram(previous);
+        writeProgram(fresh);
+        installation.switchTo(u"1.0"_qs);
+        installation.prove(u"1.0"_qs);
+        installation.switchTo(u"2.0"_qs);
+    }
+
     QTemporaryDir root;
-    const Installation installation(root.path());
+    const Installation installation;
     const QString previous = installation.versionFolder(u"1.0"_qs) + u"/corvane"_qs;
     const QString fresh = installation.versionFolder(u"2.0"_qs) + u"/corvane"_qs;
-    writeProgram(previous);
-    writeProgram(fresh);
-    ASSERT_TRUE(installation.switchTo(u"1.0"_qs) && installation.prove(u"1.0"_qs));
-    ASSERT_TRUE(installation.switchTo(u"2.0"_qs)); // as an update leaves it
-    const Launcher launcher(installation);
-    using Kind = Launcher::Plan::Kind;
+    const Launcher launcher{installation};
+};
 
+// A new version that never reaches its window is started twice; the third start is the
+// previous version again, which says so once and never takes the new one back.
+TEST_F(LauncherTest, GoesBackAfterTwoStartsThatNeverReachTheWindow)
+{
+    using Kind = Launcher::Plan::Kind;
     for (int start = 0; start < Launcher::tries; ++start) {
         const Launcher::Plan plan = launcher.plan(previous);
         EXPECT_EQ(plan.kind, Kind::start);
@@ -105,18 +114,8 @@ TEST(AppUpdatesTest, TellsOnceThatTheLauncherWentBack)
 
 // A new version that reaches its window becomes the one the desktop entry starts; one that
 // cannot be started at all is gone back from at once; copies outside the install are left alone.
-TEST(LauncherTest, ProvesAVersionThatReachesItsWindow)
+TEST_F(LauncherTest, ProvesAVersionThatReachesItsWindow)
 {
-    QTemporaryDir root;
-    const Installation installation(root.path());
-    const QString previous = installation.versionFolder(u"1.0"_qs) + u"/corvane"_qs;
-    const QString fresh = installation.versionFolder(u"2.0"_qs) + u"/corvane"_qs;
-    writeProgram(previous);
-    writeProgram(fresh);
-    ASSERT_TRUE(installation.switchTo(u"1.0"_qs) && installation.prove(u"1.0"_qs));
-    ASSERT_TRUE(installation.switchTo(u"2.0"_qs));
-    const Launcher launcher(installation);
-
     EXPECT_EQ(launcher.plan(previous).kind, Launcher::Plan::Kind::start);
     launcher.reached(previous); // not the current one: nothing changes
     EXPECT_EQ(installation.versionAt(installation.provenFolder()), u"1.0");

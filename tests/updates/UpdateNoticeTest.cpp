@@ -180,4 +180,20 @@ TEST_F(UpdateNoticeTest, CancellingADownloadHidesTheRowAtOnce)
     EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
 }
 
+// What the user must learn even of a check they did not ask for (a new build that does not
+// start here) shows whole in the sidebar's width.
+TEST_F(UpdateNoticeTest, ToldMessagesWrapInTheSidebar)
+{
+    UpdateEngine &updates = engine();
+    UpdateNotice notice(updates);
+    updates.tell(u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0."_qs);
+    EXPECT_FALSE(notice.isHidden());
+    notice.resize(240, notice.heightForWidth(240) > 0 ? notice.heightForWidth(240) : notice.sizeHint().height());
+    keep(notice, u"told"_qs);
+    bool shown = false;
+    for (QLabel *label : notice.findChildren<QLabel *>())
+        shown |= label->text() == u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0." && label->wordWrap();
+    EXPECT_TRUE(shown);
+}
+
 } // namespace corvane
