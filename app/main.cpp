@@ -2,17 +2,23 @@
 #include "platform/Translations.h"
 #include "shell/CorvaneApp.h"
 #include "shell/DesktopServices.h"
+#include "shell/RootView.h"
 #include "store/Store.h"
 #include "updates/AppUpdates.h"
 #include "updates/InstallCommand.h"
+#include "updates/LaunchCommand.h"
 #include "updates/UpdateSetup.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--version") == 0)
+        return corvane::printVersion();
     if (argc == 2 && qstrcmp(argv[1], "--install") == 0)
         return corvane::installForUser(argc, argv);
+    // An installed version may start the current one in its place, or go back from it.
+    corvane::startCurrentVersion(argv);
     // The embedded browser of the activity page shares its GL contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -27,7 +33,9 @@ int main(int argc, char **argv)
     corvane::Store store(corvane::desktopServices());
     corvane::AppUpdates updates;
     corvane::CorvaneApp corvane(store, corvane::ShellViews::built(&updates), corvane::selfUpdates(updates, store),
-                                corvane::desktopKeepAwake(store));
+                                corvane::desktopKeepAwake(store, [&updates] { updates.wokeUp(); }));
     corvane.start();
+    // Reaching the window proves that this version starts.
+    corvane::noteWhenShown(corvane.mainWindow());
     return app.exec();
 }

@@ -39,6 +39,8 @@ public:
     ~DesktopKeepAwake() override;
 
     Awake &awake() { return m_awake; }
+    // logind's notices of sleep and wake, for others that follow them too.
+    platform::LoginSession &session() { return m_system.session(); }
     void start() { m_driver.start(); }
 
 private:

@@ -50,7 +50,12 @@ public:
 
 class KeepAwakeService final : public AwakeService {
 public:
-    explicit KeepAwakeService(Store &store) : m_keepAwake(store) {}
+    KeepAwakeService(Store &store, std::function<void()> afterWaking) : m_keepAwake(store)
+    {
+        if (afterWaking)
+            QObject::connect(&m_keepAwake.session(), &platform::LoginSession::wokeUp, &m_keepAwake,
+                             std::move(afterWaking));
+    }
     void start() override { m_keepAwake.start(); }
 
 private:
@@ -79,9 +84,9 @@ std::unique_ptr<AwakeService> noKeepAwake()
     return std::make_unique<NoKeepAwake>();
 }
 
-std::unique_ptr<AwakeService> desktopKeepAwake(Store &store)
+std::unique_ptr<AwakeService> desktopKeepAwake(Store &store, std::function<void()> afterWaking)
 {
-    return std::make_unique<KeepAwakeService>(store);
+    return std::make_unique<KeepAwakeService>(store, std::move(afterWaking));
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,7 +44,8 @@ std::unique_ptr<UpdateDriver> selfUpdates(AppUpdates &updates, Store &store);
 // The services above that are not built yet: no updates, nothing kept awake.
 std::unique_ptr<UpdateDriver> noUpdates();
 std::unique_ptr<AwakeService> noKeepAwake();
-// Keep-awake and the agents' notices over the desktop's services, plugged into `store`.
-std::unique_ptr<AwakeService> desktopKeepAwake(Store &store);
+// Keep-awake and the agents' notices over the desktop's services, plugged into `store`;
+// `afterWaking` runs each time the computer wakes from sleep.
+std::unique_ptr<AwakeService> desktopKeepAwake(Store &store, std::function<void()> afterWaking = {});
 
 } // namespace corvane

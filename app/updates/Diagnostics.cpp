@@ -1,10 +1,8 @@
 #include "updates/Diagnostics.h"
 
 #include "store/Store.h"
-#include "updates/Installation.h"
 #include "updates/UpdateSetup.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSysInfo>
 
@@ -28,7 +26,7 @@ QString Diagnostics::report(const Store &store, const System &system)
     const Snapshot &snapshot = store.snapshot.peek();
     const QString none = QStringLiteral("sin dato");
     return QStringList{
-        QStringLiteral("Corvane %1").arg(currentVersion()),
+        QStringLiteral("Corvane %1 (%2)").arg(currentVersion(), currentBuild()),
         system.distribution,
         processor(system.cpuinfo),
         QStringLiteral("Conexión: %1")
@@ -38,7 +36,7 @@ QString Diagnostics::report(const Store &store, const System &system)
         QStringLiteral("Agentes: %1").arg(snapshot.agents.size()),
         QStringLiteral("Cuentas: %1").arg(snapshot.accounts.size()),
         QStringLiteral("Actualizaciones automáticas: %1")
-            .arg(system.updates ? QStringLiteral("sí") : QStringLiteral("no")),
+            .arg(system.automatic ? QStringLiteral("sí") : QStringLiteral("no")),
     }
         .join(u'\n');
 }
@@ -49,8 +47,7 @@ QString Diagnostics::report(const Store &store)
     System system{QSysInfo::prettyProductName(), {}, false};
     if (cpuinfo.open(QIODevice::ReadOnly))
         system.cpuinfo = QString::fromUtf8(cpuinfo.readAll());
-    system.updates = !builtInUpdateSource().feed.isEmpty()
-        && Installation::forUser().canUpdate(QCoreApplication::applicationFilePath());
+    system.automatic = automaticUpdates(store.defaults());
     return report(store, system);
 }
 

@@ -13,7 +13,7 @@ namespace Diagnostics {
 struct System {
     QString distribution; // name and version, as the distribution gives them
     QString cpuinfo; // the text of /proc/cpuinfo
-    bool updates = false; // this copy can update itself from a feed
+    bool automatic = false; // found updates install without asking ("Instalarlas solas")
 };
 
 QString report(const Store &store, const System &system);

@@ -70,15 +70,22 @@ QList<FeedEntry> FeedEntry::parse(QByteArrayView feed)
 
 QByteArray FeedEntry::signedMessage() const
 {
-    return signedMessage(version, channel, sha256);
+    return signedMessage(version, channel, critical, length, sha256);
 }
 
-QByteArray FeedEntry::signedMessage(const QString &version, const std::optional<QString> &channel,
-                                    const QByteArray &sha256Hex)
+QByteArray FeedEntry::signedMessage(const QString &version, const std::optional<QString> &channel, bool critical,
+                                    qint64 length, const QByteArray &sha256Hex)
 {
-    // One field a line; none of them may hold a line feed, so the fields cannot be shifted.
-    return "corvane-update\n" + version.toUtf8() + '\n' + channel.value_or(QString()).toUtf8() + '\n'
-        + sha256Hex.toLower() + '\n';
+    // One field a line; none of them may hold a line feed, so the fields cannot be shifted. The
+    // first line names the layout, so that a message of the former layout never reads as this one.
+    return "corvane-update-2\n" + version.toUtf8() + '\n' + channel.value_or(QString()).toUtf8() + '\n'
+        + (critical ? "critical" : "normal") + '\n' + QByteArray::number(length) + '\n' + sha256Hex.toLower() + '\n';
+}
+
+QByteArray FeedEntry::formerSignedMessage() const
+{
+    return "corvane-update\n" + version.toUtf8() + '\n' + channel.value_or(QString()).toUtf8() + '\n' + sha256.toLower()
+        + '\n';
 }
 
 } // namespace corvane

@@ -24,8 +24,11 @@ namespace corvane {
 //                corvane:version="0.2.0" corvane:sha256="…" corvane:signature="…"/>
 //   </item>
 //
-// The signature (base64) is Ed25519 over `signedMessage()`, which binds the archive's digest
-// to its version and channel, so that an old signed archive cannot pass as a newer one.
+// The signature (base64) is Ed25519 over `signedMessage()`, which binds every field that
+// changes what the program does (the version, the channel, the critical flag, the archive's
+// length and digest), so that an old signed archive cannot pass as a newer one and no feed
+// host can make a release critical or move it to another channel. The notes and the address
+// are not signed: the digest decides what is installed.
 struct FeedEntry {
     QString version;
     std::optional<QString> channel;
@@ -42,8 +45,11 @@ struct FeedEntry {
     static QList<FeedEntry> parse(QByteArrayView feed);
 
     QByteArray signedMessage() const;
-    static QByteArray signedMessage(const QString &version, const std::optional<QString> &channel,
-                                    const QByteArray &sha256Hex);
+    static QByteArray signedMessage(const QString &version, const std::optional<QString> &channel, bool critical,
+                                    qint64 length, const QByteArray &sha256Hex);
+    // What releases signed before the critical flag and the length were covered: such an entry
+    // is refused, since a feed host could have marked it critical.
+    QByteArray formerSignedMessage() const;
 
     friend bool operator==(const FeedEntry &, const FeedEntry &) = default;
 };

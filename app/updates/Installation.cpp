@@ -1,6 +1,9 @@
 #include "updates/Installation.h"
 
+#include "updates/DiskSync.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -10,7 +13,7 @@
 
 namespace corvane {
 
-Installation::Installation(QString root) : m_root(std::move(root))
+Installation::Installation(QString root) : m_root(std::move(root)), m_sync(syncToDisk)
 {
 }
 
@@ -35,21 +38,75 @@ QString Installation::currentProgram() const
     return currentFolder() + QStringLiteral("/corvane");
 }
 
-bool Installation::switchTo(const QString &version) const
+QString Installation::provenFolder() const
 {
-    const QString target = versionFolder(version);
-    if (!QFileInfo(target + QStringLiteral("/corvane")).isExecutable())
+    return m_root + QStringLiteral("/proven");
+}
+
+QString Installation::launcherProgram() const
+{
+    const QString proven = provenFolder() + QStringLiteral("/corvane");
+    return QFileInfo(proven).isExecutable() ? proven : currentProgram();
+}
+
+QString Installation::versionAt(const QString &path) const
+{
+    const QFileInfo target(QFileInfo(path).canonicalFilePath());
+    const QString versions = QFileInfo(m_root + QStringLiteral("/versions")).canonicalFilePath();
+    if (versions.isEmpty() || target.filePath().isEmpty())
+        return {};
+    // A program names the folder it lies in; a link names the folder itself.
+    const QFileInfo folder = target.isDir() ? target : QFileInfo(target.absolutePath());
+    return folder.absolutePath() == versions ? folder.fileName() : QString();
+}
+
+bool Installation::pointLink(const QString &link, const QString &version) const
+{
+    if (!QFileInfo(versionFolder(version) + QStringLiteral("/corvane")).isExecutable())
         return false;
-    const QString temporary = m_root + QStringLiteral("/.current-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString temporary = m_root + QStringLiteral("/.link-") + QUuid::createUuid().toString(QUuid::Id128);
     // A relative link keeps working when the home folder moves.
     if (!QFile::link(QStringLiteral("versions/") + version, temporary))
         return false;
     // rename(2) replaces the old link atomically; QFile::rename would refuse an existing target.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(currentFolder()).constData()) != 0) {
+    // The new link is on disk before it replaces the old one, and the replacement after.
+    if (!m_sync(m_root)
+        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(link).constData()) != 0) {
         QFile::remove(temporary);
         return false;
     }
-    return true;
+    return m_sync(m_root);
+}
+
+bool Installation::switchTo(const QString &version) const
+{
+    return pointLink(currentFolder(), version);
+}
+
+bool Installation::prove(const QString &version) const
+{
+    return pointLink(provenFolder(), version);
+}
+
+bool Installation::syncTree(const QString &folder) const
+{
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        if (!m_sync(entries.next()))
+            return false;
+    }
+    return m_sync(folder);
+}
+
+bool Installation::place(const QString &unpacked, const QString &version) const
+{
+    const QString folder = versionFolder(version);
+    const QString versions = m_root + QStringLiteral("/versions");
+    if (!syncTree(unpacked))
+        return false;
+    QDir(folder).removeRecursively();
+    return QDir().rename(unpacked, folder) && m_sync(versions) && switchTo(version);
 }
 
 bool Installation::canUpdate(const QString &program) const
@@ -72,19 +129,59 @@ bool Installation::install(const QString &fromFolder, const QString &version, co
         if (!QFile::copy(file.absoluteFilePath(), copy))
             return false;
     }
-    if (!switchTo(version))
+    // Installed by hand, the version is trusted to start.
+    if (!syncTree(target) || !switchTo(version) || !prove(version))
         return false;
     // The entry in the folder names the program by the words "Exec=corvane"; the installed
-    // entry names the `current` link so that it follows every update.
+    // entry names the proven version's program, which starts whatever is current.
     QFile entry(from.filePath(QStringLiteral("corvane.desktop")));
     if (!entry.open(QIODevice::ReadOnly))
         return true; // a bare build has no entry; the install itself worked
     QByteArray text = entry.readAll();
-    text.replace("Exec=corvane", "Exec=" + QFile::encodeName(currentProgram()));
-    text.replace("Icon=corvane", "Icon=" + QFile::encodeName(currentFolder() + QStringLiteral("/corvane.svg")));
+    text.replace("Exec=corvane", "Exec=" + desktopExecArgument(launcherProgram()));
+    // An icon is a plain string value: only its backslashes need escaping.
+    text.replace("Icon=corvane",
+                 "Icon=" + QFile::encodeName(provenFolder() + QStringLiteral("/corvane.svg")).replace('\\', "\\\\"));
     QDir().mkpath(applications);
     QFile installed(applications + QStringLiteral("/corvane.desktop"));
     return installed.open(QIODevice::WriteOnly | QIODevice::Truncate) && installed.write(text) == text.size();
+}
+
+LaunchRecord Installation::record() const
+{
+    return LaunchRecord::read(m_root + QStringLiteral("/launch.json"));
+}
+
+bool Installation::keep(const LaunchRecord &record) const
+{
+    return record.write(m_root + QStringLiteral("/launch.json"));
+}
+
+QByteArray desktopExecArgument(const QString &path)
+{
+    // The Exec key's quoting: inside double quotes, '"', '`', '$' and '\' take a backslash; '%'
+    // would start a field code and is doubled.
+    QByteArray quoted = "\"";
+    for (const char c : QFile::encodeName(path)) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    // The key's value is a string first: its own escapes apply before the quoting is undone.
+    QByteArray escaped;
+    for (const char c : std::as_const(quoted)) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\r': escaped += "\\r"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "updates/ArchiveUnpacker.h"
 #include "updates/UpdateChoice.h"
+#include "updates/UpdatesLog.h"
 #include "updates/Version.h"
 
 #include <QDir>
@@ -37,6 +38,8 @@ UpdateEngine::UpdateEngine(UpdateSource source, QString running, Installation in
 UpdateEngine::~UpdateEngine()
 {
     stopTransfer();
+    m_probe.reset();
+    removeIncoming();
 }
 
 void UpdateEngine::stopTransfer()
@@ -72,11 +75,18 @@ void UpdateEngine::showFor(UpdatePhase phase, std::chrono::milliseconds time)
     });
 }
 
+void UpdateEngine::settleQuietly()
+{
+    // A message being shown (a build that did not start) stays for its time.
+    if (m_phase.kind != UpdatePhase::Kind::failed)
+        setPhase(resting());
+}
+
 void UpdateEngine::fail(const QString &message)
 {
     m_file.reset();
     if (!m_manual)
-        return setPhase(resting());
+        return settleQuietly();
     showFor(UpdatePhase::failed(message), std::chrono::seconds(10));
 }
 
@@ -121,15 +131,17 @@ void UpdateEngine::check(bool manual)
             emit detailWanted();
         return;
     }
-    if (m_reply || m_phase.kind == Kind::restarting)
+    if (m_reply || m_probe || m_phase.kind == Kind::restarting)
         return;
     m_manual = manual;
     if (!m_canUpdate)
         return fail(tr("Corvane no puede actualizarse desde esta ubicación. Instálala con «corvane --install»."));
     if (m_source.publicKey.isEmpty() || m_source.feed.isEmpty())
         return setPhase(resting());
-    if (m_source.feed.scheme() != u"https")
+    if (m_source.feed.scheme() != u"https") {
+        qCWarning(updatesLog).noquote() << "refused the feed at" << loggable(m_source.feed) << "- not https";
         return fail(tr("La dirección de las actualizaciones no es segura; no se buscó nada."));
+    }
     if (manual)
         setPhase({UpdatePhase::Kind::checking, {}, {}, {}});
     QNetworkRequest feed = request(m_source.feed);
@@ -137,17 +149,43 @@ void UpdateEngine::check(bool manual)
     // not hold the ready one back for long.
     if (m_ready)
         feed.setTransferTimeout(8'000);
+    m_feed.clear();
     m_reply = m_network.get(feed);
+    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateEngine::receiveFeed);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateEngine::readFeed);
+}
+
+void UpdateEngine::refuseOversize(const QString &what, qint64 limit)
+{
+    qCWarning(updatesLog).noquote() << "refused" << what << "- larger than" << limit << "bytes";
+    stopTransfer();
+}
+
+void UpdateEngine::receiveFeed()
+{
+    m_feed += m_reply->readAll();
+    if (m_feed.size() <= m_limits.feed)
+        return;
+    refuseOversize(QStringLiteral("the feed at ") + loggable(m_source.feed), m_limits.feed);
+    m_feed.clear();
+    if (m_ready)
+        return keepReady();
+    fail(tr("No se pudo completar la actualización. Intenta más tarde."));
 }
 
 void UpdateEngine::readFeed()
 {
+    receiveFeed();
+    if (!m_reply)
+        return; // refused for its size
     QNetworkReply *reply = m_reply;
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+    const QByteArray body = std::exchange(m_feed, {});
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200) {
+        qCInfo(updatesLog).noquote() << "the feed at" << loggable(m_source.feed)
+                                     << "could not be read:" << reply->error() << status;
         // The ready version is still what the next start runs; an unreadable feed only
         // means that nothing newer is known.
         if (m_ready)
@@ -155,15 +193,17 @@ void UpdateEngine::readFeed()
         return fail(tr("No pudimos conectar con el servidor de actualizaciones. Revisa tu conexión."));
     }
     const std::optional<UpdateKey> key = UpdateKey::fromPem(m_source.publicKey);
-    if (!key)
+    if (!key) {
+        qCWarning(updatesLog) << "this build's update key is not an Ed25519 public key";
         return fail(tr("No se pudo completar la actualización. Intenta más tarde."));
-    const UpdateChoice choice{m_running, m_source.channel, *key};
-    m_offer = choice.newest(FeedEntry::parse(reply->readAll()));
+    }
+    const UpdateChoice choice{m_running, m_source.channel, *key, m_limits.archive, m_installation.record().refused};
+    m_offer = choice.newest(FeedEntry::parse(body));
     setLastChecked(QDateTime::currentDateTimeUtc());
     if (m_ready && !(m_offer && isNewer(m_offer->version, m_ready->version)))
         return keepReady();
     if (!m_offer && !m_manual)
-        return setPhase(UpdatePhase::idle());
+        return settleQuietly();
     if (!m_offer)
         return showFor({UpdatePhase::Kind::upToDate, {}, {}, {}}, std::chrono::seconds(4));
     // A build newer than the ready one takes its place at once, so that a restart starts the
@@ -191,45 +231,112 @@ void UpdateEngine::fetch()
     if (!m_file->open())
         return fail(tr("No se pudo guardar la actualización. Revisa el espacio libre."));
     m_hash.reset();
+    m_received = 0;
     setPhase(UpdatePhase::of(UpdatePhase::Kind::downloading, releaseOf(*m_offer)));
     m_reply = m_network.get(request(m_offer->archive));
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateEngine::receive);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (total <= 0 || m_phase.kind != UpdatePhase::Kind::downloading)
-            return;
-        UpdatePhase phase = m_phase;
-        phase.fraction = std::min(1.0, double(received) / double(total));
-        setPhase(std::move(phase));
-    });
     connect(m_reply, &QNetworkReply::finished, this, &UpdateEngine::finishDownload);
 }
 
 void UpdateEngine::receive()
 {
     const QByteArray data = m_reply->readAll();
+    m_received += data.size();
+    // The signed length is the most there is to read; the absolute limit holds besides.
+    const qint64 limit = std::min(m_offer->length, m_limits.archive);
+    if (m_received > limit) {
+        refuseOversize(QStringLiteral("the archive of ") + m_offer->version + QStringLiteral(" at ")
+                           + loggable(m_offer->archive),
+                       limit);
+        return fail(tr("La descarga no coincide con la versión firmada; no se instaló nada."));
+    }
     m_hash.addData(data);
     if (m_file && m_file->write(data) != data.size())
-        m_reply->abort();
+        return m_reply->abort();
+    if (m_phase.kind == UpdatePhase::Kind::downloading) {
+        UpdatePhase phase = m_phase;
+        phase.fraction = double(m_received) / double(m_offer->length);
+        setPhase(std::move(phase));
+    }
 }
 
 void UpdateEngine::finishDownload()
 {
     receive();
+    if (!m_reply)
+        return; // refused for its size
     QNetworkReply *reply = m_reply;
     reply->deleteLater();
     m_reply = nullptr;
     if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !m_file->flush())
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !m_file->flush()) {
+        qCInfo(updatesLog).noquote() << "the archive at" << loggable(m_offer->archive)
+                                     << "could not be read:" << reply->error();
         return fail(tr("No pudimos descargar la actualización. Revisa tu conexión."));
+    }
     setPhase(UpdatePhase::of(UpdatePhase::Kind::verifying, releaseOf(*m_offer)));
     const std::optional<UpdateKey> key = UpdateKey::fromPem(m_source.publicKey);
-    const bool genuine = key && m_hash.result().toHex() == m_offer->sha256
-        && UpdateChoice{m_running, m_source.channel, *key}.trusts(*m_offer);
-    if (!genuine)
+    if (m_hash.result().toHex() != m_offer->sha256 || !key
+        || !UpdateChoice{m_running, m_source.channel, *key, m_limits.archive}.trusts(*m_offer)) {
+        qCWarning(updatesLog).noquote() << "refused the archive of" << m_offer->version
+                                        << "- its SHA-256 is not the signed one";
         return fail(tr("La descarga no coincide con la versión firmada; no se instaló nada."));
-    if (const QString problem = install(m_file->fileName()); !problem.isEmpty())
-        return fail(problem);
+    }
+    unpack(m_file->fileName());
+}
+
+void UpdateEngine::refuseBuild()
+{
+    // A signed build that fails here would fail the same way at every check.
+    LaunchRecord record = m_installation.record();
+    record.refuse(m_offer->version);
+    m_installation.keep(record);
+}
+
+void UpdateEngine::removeIncoming()
+{
+    if (!m_incoming.isEmpty())
+        QDir(std::exchange(m_incoming, {})).removeRecursively();
+}
+
+void UpdateEngine::unpack(const QString &archive)
+{
+    // Unpacked beside its final place first, so that a failure leaves no half version behind.
+    m_incoming = m_installation.root() + QStringLiteral("/versions/.incoming-")
+        + QUuid::createUuid().toString(QUuid::Id128);
+    const QFileInfo program(m_incoming + QStringLiteral("/corvane"));
+    if (!QDir().mkpath(m_incoming) || !unpackArchive(archive, m_incoming) || !program.isFile()
+        || !program.isExecutable()) {
+        qCWarning(updatesLog).noquote() << "refused the build" << m_offer->version
+                                        << "- it does not unpack as a release";
+        removeIncoming();
+        refuseBuild();
+        return fail(tr("El paquete de la actualización no es válido; no se instaló nada."));
+    }
     m_file.reset();
+    m_probe = std::make_unique<VersionProbe>(program.filePath(), m_offer->version, m_limits.probe);
+    connect(m_probe.get(), &VersionProbe::finished, this, &UpdateEngine::install, Qt::QueuedConnection);
+    m_probe->start();
+}
+
+void UpdateEngine::install(VersionProbe::Outcome outcome, const QString &detail)
+{
+    m_probe.reset();
+    const QString version = m_offer->version;
+    if (outcome != VersionProbe::Outcome::answered) {
+        qCWarning(updatesLog).noquote() << "refused the build" << version << "-" << detail;
+        removeIncoming();
+        refuseBuild();
+        if (outcome == VersionProbe::Outcome::otherVersion)
+            return fail(tr("El paquete de la actualización no es válido; no se instaló nada."));
+        // What the new build needs this system does not have.
+        return tell(tr("La versión nueva pide un sistema más reciente."));
+    }
+    if (!m_installation.place(m_incoming, version)) {
+        removeIncoming();
+        return fail(tr("No se pudo instalar la actualización. Intenta más tarde."));
+    }
+    m_incoming.clear();
     // A replaced ready version is never started again.
     if (const std::optional<Release> stale = std::exchange(m_ready, releaseOf(*m_offer)))
         QDir(m_installation.versionFolder(stale->version)).removeRecursively();
@@ -238,37 +345,26 @@ void UpdateEngine::finishDownload()
         emit detailWanted();
 }
 
-QString UpdateEngine::install(const QString &archive)
-{
-    // Unpacked beside its final place first, so that a failure leaves no half version behind.
-    const QString folder = m_installation.versionFolder(m_offer->version);
-    QDir incoming(m_installation.root() + QStringLiteral("/versions/.incoming-")
-                  + QUuid::createUuid().toString(QUuid::Id128));
-    if (!incoming.mkpath(QStringLiteral(".")) || !unpackArchive(archive, incoming.path())
-        || !QFileInfo(incoming.filePath(QStringLiteral("corvane"))).isExecutable()) {
-        incoming.removeRecursively();
-        return tr("El paquete de la actualización no es válido; no se instaló nada.");
-    }
-    QDir(folder).removeRecursively();
-    if (!QDir().rename(incoming.path(), folder) || !m_installation.switchTo(m_offer->version)) {
-        incoming.removeRecursively();
-        return tr("No se pudo instalar la actualización. Intenta más tarde.");
-    }
-    return {};
-}
-
 void UpdateEngine::cancel()
 {
     m_file.reset();
+    m_probe.reset();
+    removeIncoming();
     stopTransfer();
     setPhase(resting());
+}
+
+void UpdateEngine::tell(const QString &message)
+{
+    m_file.reset();
+    showFor(UpdatePhase::failed(message), std::chrono::seconds(10));
 }
 
 bool UpdateEngine::restart()
 {
     if (m_phase.kind != UpdatePhase::Kind::ready)
         return false;
-    if (!QProcess::startDetached(m_installation.currentProgram(), {}))
+    if (!QProcess::startDetached(m_installation.launcherProgram(), {}))
         return false;
     setPhase(UpdatePhase::of(UpdatePhase::Kind::restarting, *m_phase.release));
     return true;

@@ -3,6 +3,7 @@
 #include "updates/FeedEntry.h"
 #include "updates/Installation.h"
 #include "updates/Release.h"
+#include "updates/VersionProbe.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -28,9 +29,18 @@ struct UpdateSource {
     QList<QSslCertificate> authorities; // trusted besides the system's; tests give their own
 };
 
+// How much updates read and how long a new build may take to say its version. Tests shorten them.
+struct UpdateLimits {
+    qint64 feed = 4 << 20; // bytes of the feed
+    qint64 archive = 256 << 20; // bytes of any archive, whatever its entry states
+    VersionProbe::Timing probe;
+};
+
 // Finds, downloads, checks and installs updates. Nothing from the network is unpacked
-// before its SHA-256 and the feed entry's signature over it hold; a refused update leaves
-// the running install as it was. The phase is what every update surface shows.
+// before its SHA-256 and the feed entry's signature over it hold, nothing is read past its
+// limit, and nothing becomes current before it has shown that it starts here (`--version`);
+// a refused update leaves the running install as it was. The phase is what every update
+// surface shows.
 class UpdateEngine : public QObject {
     Q_OBJECT
 public:
@@ -54,8 +64,12 @@ public:
     void download();
     // Stops a running download or check; the phase returns to idle, or to the ready version.
     void cancel();
-    // Starts the installed version; the caller then quits. False when nothing is ready.
+    // Starts the installed version (through the launcher, which goes back should it fail to
+    // start); the caller then quits. False when nothing is ready.
     bool restart();
+    // Shows a message for a while, whoever asked: what the user must learn even of a check
+    // they did not ask for.
+    void tell(const QString &message);
 
     // Found updates are downloaded and installed without asking.
     bool automatic() const { return m_automatic; }
@@ -65,6 +79,8 @@ public:
     void setLastChecked(std::optional<QDateTime> when);
     // Whether this build looks for updates at all (it has a feed and a key).
     bool hasFeed() const { return !m_source.feed.isEmpty() && !m_source.publicKey.isEmpty(); }
+
+    void setLimits(UpdateLimits limits) { m_limits = limits; }
 
 signals:
     void phaseChanged();
@@ -82,15 +98,26 @@ private:
     // A shown result returns to rest after a while unless something replaced it.
     void showFor(UpdatePhase phase, std::chrono::milliseconds time);
     void fail(const QString &message);
+    // The end of what the user did not ask for: back to rest, without hiding a message shown.
+    void settleQuietly();
     QNetworkRequest request(const QUrl &url) const;
     // Ends the running reading or download without hearing its end.
     void stopTransfer();
+    // Reads the feed as it arrives, up to its limit.
+    void receiveFeed();
     void readFeed();
     // Downloads the offer; failures show only when the user asked for it.
     void fetch();
     void receive();
     void finishDownload();
-    QString install(const QString &archive);
+    // Unpacks the checked archive beside the install and has the new build say its version.
+    void unpack(const QString &archive);
+    void install(VersionProbe::Outcome outcome, const QString &detail);
+    // A transfer went past its limit: it stops, and the refusal is logged.
+    void refuseOversize(const QString &what, qint64 limit);
+    void removeIncoming();
+    // The offered build is never offered again.
+    void refuseBuild();
 
     UpdateSource m_source;
     QString m_running;
@@ -103,10 +130,16 @@ private:
     std::optional<FeedEntry> m_offer;
     // The version installed beside the running one, which `current` names for the next start.
     std::optional<Release> m_ready;
+    UpdateLimits m_limits;
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_feed;
     std::unique_ptr<QTemporaryFile> m_file;
+    qint64 m_received = 0;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    // The new build unpacked beside the install while it is asked for its version.
+    QString m_incoming;
+    std::unique_ptr<VersionProbe> m_probe;
 };
 
 } // namespace corvane

@@ -122,7 +122,7 @@ void UpdateNotice::fillDetail(QFrame *popup, QVBoxLayout *column)
     const bool ready = m_engine.phase().kind == UpdatePhase::Kind::ready;
     NoticeParts::addTitle(
         column, ready ? tr("Corvane %1 está lista").arg(release.version) : tr("Corvane %1").arg(release.version),
-        ready ? readySubtitle(release) : tr("La descargas ahora y se instala cuando salgas."));
+        ready ? readySubtitle(release) : tr("La descargas ahora y la usarás la próxima vez que abras Corvane."));
     column->addWidget(NoticeParts::notesList(release.notes, this));
     if (ready) {
         QLabel *stops = NoticeParts::label({}, 12, QFont::Normal, true);

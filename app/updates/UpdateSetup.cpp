@@ -13,6 +13,17 @@ QString currentVersion()
     return version.isEmpty() ? QStringLiteral("desarrollo") : version;
 }
 
+QString currentBuild()
+{
+    const QString build = QStringLiteral(CORVANE_BUILD);
+    return build.isEmpty() ? QStringLiteral("?") : build;
+}
+
+bool automaticUpdates(const platform::Defaults &defaults)
+{
+    return defaults.boolean(automaticUpdatesKey, false);
+}
+
 UpdateSource builtInUpdateSource()
 {
     UpdateSource source{QUrl(QStringLiteral(CORVANE_UPDATE_FEED)), QByteArray(CORVANE_UPDATE_KEY), {}, {}};

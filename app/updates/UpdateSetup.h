@@ -4,8 +4,18 @@
 
 namespace corvane {
 
+namespace platform {
+class Defaults;
+}
+
+// The setting "Instalarlas solas": found updates download and install without asking.
+inline const QString automaticUpdatesKey = QStringLiteral("updateAutomatic");
+bool automaticUpdates(const platform::Defaults &defaults);
+
 // The version this build was made as ("desarrollo" for a build with no version).
 QString currentVersion();
+// The build this program was made as; "?" when the build does not say.
+QString currentBuild();
 
 // The feed and the public key this build was made with: the CMake cache variables
 // CORVANE_UPDATE_FEED (an https address) and CORVANE_UPDATE_KEY (a PEM file of the Ed25519

@@ -80,12 +80,13 @@ protected:
         entry.channel = std::move(channel);
         entry.archive = QUrl(QStringLiteral("https://example.invalid/corvane-") + version + QStringLiteral(".tar.gz"));
         entry.sha256 = QByteArray(64, 'a');
+        entry.length = 1000;
         entry.signature = key.sign(entry.signedMessage());
         return entry;
     }
-    UpdateChoice choice(std::optional<QString> channel = {})
+    UpdateChoice choice(std::optional<QString> channel = {}, QStringList refused = {})
     {
-        return {u"0.2.0"_qs, std::move(channel), *UpdateKey::fromPem(key.publicPem())};
+        return {u"0.2.0"_qs, std::move(channel), *UpdateKey::fromPem(key.publicPem()), 4096, std::move(refused)};
     }
 
     test::SigningKey key;
@@ -99,6 +100,8 @@ TEST_F(UpdateChoiceTest, PicksTheNewestSignedEntryOfTheChannel)
     EXPECT_EQ(choice(u"beta"_qs).newest(entries)->version, u"0.5.0");
     EXPECT_EQ(choice(u"nightly"_qs).newest(entries)->version, u"0.4.0");
     EXPECT_FALSE(choice().newest({signedEntry(u"0.2.0"_qs), signedEntry(u"0.1.9"_qs)})); // nothing newer
+    // A version that did not run here is passed over; an older one still counts.
+    EXPECT_EQ(choice({}, {u"0.4.0"_qs}).newest(entries)->version, u"0.3.0");
 }
 
 TEST_F(UpdateChoiceTest, PassesOverEntriesItCannotTrust)
@@ -116,11 +119,31 @@ TEST_F(UpdateChoiceTest, PassesOverEntriesItCannotTrust)
         changed([](FeedEntry &e) { e.archive.setScheme(u"http"_qs); }), // plain http
         changed([&](FeedEntry &e) { e.signature = test::SigningKey().sign(e.signedMessage()); }),
         changed([](FeedEntry &e) { e.sha256 = "abc"; }),
+        changed([](FeedEntry &e) { e.critical = true; }), // made critical by whoever serves the feed
+        changed([](FeedEntry &e) { e.length = 2000; }),
+        changed([&](FeedEntry &e) { e.signature = key.sign(e.formerSignedMessage()); }), // the former layout
+        changed([&](FeedEntry &e) {
+            e.length = 5000; // more than any archive may be
+            e.signature = key.sign(e.signedMessage());
+        }),
+        changed([&](FeedEntry &e) {
+            e.length = 0;
+            e.signature = key.sign(e.signedMessage());
+        }),
+        changed([&](FeedEntry &e) {
+            e.version = u"1.0.0/../../../x"_qs; // not a folder name of the install
+            e.signature = key.sign(e.signedMessage());
+        }),
     };
     for (const FeedEntry &entry : untrusted) {
         EXPECT_FALSE(choice().trusts(entry)) << entry.version.toStdString();
         EXPECT_EQ(choice().newest({entry, good})->version, u"0.3.0");
     }
+    // Signed as critical, it is trusted as such.
+    FeedEntry critical = signedEntry(u"0.9.0"_qs);
+    critical.critical = true;
+    critical.signature = key.sign(critical.signedMessage());
+    EXPECT_TRUE(choice().trusts(critical));
     // A channel entry's signature does not hold for everybody.
     FeedEntry movedChannel = signedEntry(u"0.9.0"_qs, u"beta"_qs);
     movedChannel.channel.reset();
@@ -144,7 +167,7 @@ TEST_F(UpdateChoiceTest, TrustsWhatTheOpensslCommandSigns)
     // The message as scripts/package prints it; Ed25519 in openssl signs from a file only.
     QFile message(dir.filePath(u"message"_qs));
     message.open(QIODevice::WriteOnly);
-    message.write("corvane-update\n0.3.0\nbeta\n" + entry.sha256 + "\n");
+    message.write("corvane-update-2\n0.3.0\nbeta\nnormal\n1000\n" + entry.sha256 + "\n");
     message.close();
     QProcess openssl;
     openssl.start(

@@ -231,7 +231,7 @@ TEST_F(DiagnosticsTest, ReportsVersionsSystemAndCountsOnly)
                                   *store, {u"Debian GNU/Linux 12 (bookworm)"_qs, u"model name : Xeon\n"_qs, true})
                                   .split(u'\n');
     ASSERT_EQ(lines.size(), 9);
-    EXPECT_EQ(lines[0], QStringLiteral("Corvane ") + currentVersion());
+    EXPECT_EQ(lines[0], QStringLiteral("Corvane %1 (%2)").arg(currentVersion(), currentBuild()));
     EXPECT_EQ(lines[1], u"Debian GNU/Linux 12 (bookworm)");
     EXPECT_EQ(lines[2], u"Xeon");
     EXPECT_EQ(lines[4], u"Motor: 2.4.1");
@@ -239,6 +239,13 @@ TEST_F(DiagnosticsTest, ReportsVersionsSystemAndCountsOnly)
     EXPECT_EQ(lines[6], u"Agentes: 1");
     EXPECT_EQ(lines[7], u"Cuentas: 2");
     EXPECT_EQ(lines[8], u"Actualizaciones automáticas: sí");
+
+    // This computer's report tells the user's choice, whether or not this copy can update.
+    for (const bool automatic : {true, false}) {
+        store->defaults().setBoolean(u"updateAutomatic"_qs, automatic);
+        EXPECT_EQ(Diagnostics::report(*store).split(u'\n').value(8),
+                  automatic ? u"Actualizaciones automáticas: sí" : u"Actualizaciones automáticas: no");
+    }
 }
 
 } // namespace corvane

@@ -35,10 +35,16 @@ QByteArray makeArchive(const QList<ArchiveMember> &members)
     return buffer;
 }
 
+QByteArray buildAnswering(const QString &version, const QByteArray &otherwise)
+{
+    return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo 'Corvane " + version.toUtf8() + " (prueba)'; exit 0; fi\n"
+        + otherwise;
+}
+
 QByteArray releaseArchive(const QString &version)
 {
     return makeArchive({
-        {QStringLiteral("corvane"), "#!/bin/sh\necho " + version.toUtf8() + "\n"},
+        {QStringLiteral("corvane"), buildAnswering(version)},
         {QStringLiteral("corvane-runner"), "#!/bin/sh\n"},
         {QStringLiteral("corvane.desktop"), "[Desktop Entry]\nName=Corvane\nExec=corvane\n", 0644},
     });

@@ -17,6 +17,9 @@ struct ArchiveMember {
 // Writes a .tar.gz holding exactly `members`, with no cleaning of their paths.
 QByteArray makeArchive(const QList<ArchiveMember> &members);
 
+// A stand-in for a build's program: it answers `--version` as `version`, then runs `otherwise`.
+QByteArray buildAnswering(const QString &version, const QByteArray &otherwise = {});
+
 // The smallest release that installs: a program and its desktop entry.
 QByteArray releaseArchive(const QString &version);
 

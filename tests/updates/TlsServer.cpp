@@ -76,8 +76,21 @@ void TlsServer::answer(QSslSocket *socket)
     if (!head.contains("\r\n\r\n"))
         return;
     const QString path = QString::fromLatin1(head.split(' ').value(1));
+    socket->setProperty("head", QByteArray());
+    ++m_hits[path];
     if (m_stalled.contains(path))
         return;
+    if (m_flooded.contains(path)) {
+        // A gigabyte promised, written a block at a time as the client takes it.
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n");
+        const auto more = [socket] {
+            if (socket->bytesToWrite() < (1 << 20))
+                socket->write(QByteArray(64 * 1024, 'x'));
+        };
+        QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, more);
+        more();
+        return;
+    }
     const auto found = m_bodies.constFind(path);
     const QByteArray status = found == m_bodies.cend() ? "404 Not Found" : "200 OK";
     const QByteArray body = found == m_bodies.cend() ? QByteArray() : *found;

@@ -19,11 +19,21 @@ public:
     QUrl url(const QString &path) const;
     // The authority that signed the server's certificate, to be trusted by the client.
     QSslCertificate authority() const { return m_authority; }
-    void serve(const QString &path, QByteArray body) { m_bodies.insert(path, std::move(body)); }
+    // The path answers `body` from now on, even one that stalled or flooded before.
+    void serve(const QString &path, QByteArray body)
+    {
+        m_stalled.remove(path);
+        m_flooded.remove(path);
+        m_bodies.insert(path, std::move(body));
+    }
     // The path answers 404 from now on.
     void forget(const QString &path) { m_bodies.remove(path); }
     // The path is never answered, as by a server that hangs.
     void stall(const QString &path) { m_stalled.insert(path); }
+    // The path answers with a body that never ends, as long as the client reads.
+    void flood(const QString &path) { m_flooded.insert(path); }
+    // How many requests the path had.
+    int hits(const QString &path) const { return m_hits.value(path); }
 
 private:
     void answer(QSslSocket *socket);
@@ -33,6 +43,8 @@ private:
     QSslServer m_server;
     QHash<QString, QByteArray> m_bodies;
     QSet<QString> m_stalled;
+    QSet<QString> m_flooded;
+    QHash<QString, int> m_hits;
 };
 
 } // namespace corvane::test

@@ -112,10 +112,8 @@ TEST_F(UpdateEngineTest, InstallsAtOnceWhenAskedAllowedOrCritical)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "manual " << c.manual << " automatic " << c.automatic << " critical "
                                         << c.critical);
-        QByteArray entry = item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs));
-        if (c.critical)
-            entry.replace("</item>", "<corvane:critical/></item>");
-        serveFeed(entry);
+        const QByteArray archive = test::releaseArchive(u"0.3.0"_qs);
+        serveFeed(c.critical ? criticalItem(u"0.3.0"_qs, archive) : item(u"0.3.0"_qs, archive));
         UpdateEngine &updates = engine();
         updates.setAutomatic(c.automatic);
         int raised = 0;
@@ -181,10 +179,8 @@ TEST_F(UpdateEngineTest, KeepsTheReadyVersionWhileNothingNewerIsOffered)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "manual " << c.manual << " critical " << c.critical << " feed "
                                         << int(c.feed));
-        QByteArray entry = item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs));
-        if (c.critical)
-            entry.replace("</item>", "<corvane:critical/></item>");
-        serveFeed(entry);
+        const QByteArray archive = test::releaseArchive(u"0.3.0"_qs);
+        serveFeed(c.critical ? criticalItem(u"0.3.0"_qs, archive) : item(u"0.3.0"_qs, archive));
         UpdateEngine &updates = engine();
         updates.check();
         ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
@@ -218,11 +214,13 @@ TEST_F(UpdateEngineTest, ARefusedReplacementLeavesTheReadyVersion)
 
     serveFeed(item(u"0.4.0"_qs, test::releaseArchive(u"0.4.0"_qs)));
     server.serve(u"/corvane-0.4.0.tar.gz"_qs, test::releaseArchive(u"0.4.0-evil"_qs));
-    bool verified = false;
+    bool fetched = false;
     QObject::connect(&updates, &UpdateEngine::phaseChanged,
-                     [&] { verified |= updates.phase().kind == Kind::verifying; });
+                     [&] { fetched |= updates.phase().kind == Kind::downloading; });
     updates.check(false);
-    ASSERT_TRUE(test::waitUntil([&] { return verified && updates.phase().kind != Kind::verifying; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return fetched && updates.phase().kind != Kind::downloading && updates.phase().kind != Kind::verifying;
+    }));
     EXPECT_EQ(updates.phase(), ready);
     EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.3.0"_qs)).canonicalFilePath());
     EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.4.0"_qs)));

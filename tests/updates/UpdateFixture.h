@@ -37,17 +37,12 @@ protected:
     QByteArray item(const QString &version, const QByteArray &archive, QByteArray signedSha = {},
                     const QString &signedVersion = {})
     {
-        const QByteArray sha = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
-        if (signedSha.isEmpty())
-            signedSha = sha;
-        const QString file = u"/corvane-"_qs + version + u".tar.gz"_qs;
-        server.serve(file, archive);
-        const QByteArray signature =
-            key.sign(FeedEntry::signedMessage(signedVersion.isEmpty() ? version : signedVersion, {}, signedSha))
-                .toBase64();
-        return "<item><corvane:version>" + version.toUtf8() + "</corvane:version><corvane:note>Novedad</corvane:note>"
-            + "<enclosure url=\"" + server.url(file).toEncoded() + "\" length=\"" + QByteArray::number(archive.size())
-            + "\" corvane:sha256=\"" + sha + "\" corvane:signature=\"" + signature + "\"/></item>";
+        return signedItem(version, archive, signedSha, signedVersion, false);
+    }
+    // The same, marked and signed as critical.
+    QByteArray criticalItem(const QString &version, const QByteArray &archive)
+    {
+        return signedItem(version, archive, {}, {}, true);
     }
     void serveFeed(const QByteArray &items)
     {
@@ -75,6 +70,24 @@ protected:
     test::TlsServer server;
 
 private:
+    QByteArray signedItem(const QString &version, const QByteArray &archive, QByteArray signedSha,
+                          const QString &signedVersion, bool critical)
+    {
+        const QByteArray sha = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
+        if (signedSha.isEmpty())
+            signedSha = sha;
+        const QString file = u"/corvane-"_qs + version + u".tar.gz"_qs;
+        server.serve(file, archive);
+        const QByteArray signature = key.sign(
+                                            FeedEntry::signedMessage(signedVersion.isEmpty() ? version : signedVersion,
+                                                                     {}, critical, archive.size(), signedSha))
+                                         .toBase64();
+        return "<item><corvane:version>" + version.toUtf8() + "</corvane:version><corvane:note>Novedad</corvane:note>"
+            + (critical ? "<corvane:critical/>" : "") + "<enclosure url=\"" + server.url(file).toEncoded()
+            + "\" length=\"" + QByteArray::number(archive.size()) + "\" corvane:sha256=\"" + sha
+            + "\" corvane:signature=\"" + signature + "\"/></item>";
+    }
+
     std::unique_ptr<UpdateEngine> m_engine;
 };
 

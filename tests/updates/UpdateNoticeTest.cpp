@@ -97,6 +97,11 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
     QTest::mouseClick(&notice, Qt::LeftButton);
     ASSERT_TRUE(notice.detail());
     keep(*notice.detail(), u"available-detail"_qs);
+    // Downloaded, the update is installed at once and runs from the next start.
+    bool tellsWhen = false;
+    for (QLabel *label : notice.detail()->findChildren<QLabel *>())
+        tellsWhen |= label->text() == u"La descargas ahora y la usarás la próxima vez que abras Corvane.";
+    EXPECT_TRUE(tellsWhen);
     for (QPushButton *button : notice.detail()->findChildren<QPushButton *>())
         if (button->text() == u"Novedades")
             button->click();
@@ -173,6 +178,22 @@ TEST_F(UpdateNoticeTest, CancellingADownloadHidesTheRowAtOnce)
     EXPECT_EQ(updates.phase().kind, Kind::idle);
     EXPECT_TRUE(notice.isHidden());
     EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
+}
+
+// What the user must learn even of a check they did not ask for (a new build that does not
+// start here) shows whole in the sidebar's width.
+TEST_F(UpdateNoticeTest, ToldMessagesWrapInTheSidebar)
+{
+    UpdateEngine &updates = engine();
+    UpdateNotice notice(updates);
+    updates.tell(u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0."_qs);
+    EXPECT_FALSE(notice.isHidden());
+    notice.resize(240, notice.heightForWidth(240) > 0 ? notice.heightForWidth(240) : notice.sizeHint().height());
+    keep(notice, u"told"_qs);
+    bool shown = false;
+    for (QLabel *label : notice.findChildren<QLabel *>())
+        shown |= label->text() == u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0." && label->wordWrap();
+    EXPECT_TRUE(shown);
 }
 
 } // namespace corvane

@@ -23,6 +23,15 @@ TEST(VersionTest, OrdersVersionsAsPeopleReadThem)
         {u"1.2.0-rc2", u"1.2.0-rc1", 1},
         {u"1.2.1-rc1", u"1.2.0", 1},
         {u"1.0-rc.10", u"1.0-rc.2", 1},
+        {u"1.0.0-rc10", u"1.0.0-rc2", 1}, // numbers inside a word compare as numbers
+        {u"1.0.0-beta.11", u"1.0.0-beta.2", 1},
+        {u"1.0.0-alpha", u"1.0.0-alpha.1", -1}, // fewer identifiers come first
+        {u"1.0.0-alpha.1", u"1.0.0-alpha.beta", -1}, // a number before a word
+        {u"1.0.0-beta", u"1.0.0-alpha.beta", 1},
+        {u"1.0.0-rc.1", u"1.0.0-rc-1", 0}, // both separators split identifiers
+        {u"1.0.0-rc2", u"1.0.0-rc10", -1},
+        {u"1.0.0+build.7", u"1.0.0+build.9", 0}, // build metadata does not order
+        {u"1.0.0-0007", u"1.0.0-7", 0},
         {u" 1.3 ", u"1.3", 0},
         {u"", u"0", 0},
         {u"desarrollo", u"0.1.0", -1}, // a build without a number is older than any release

@@ -1,0 +1,20 @@
+#pragma once
+
+class QWidget;
+
+namespace corvane {
+
+// `corvane --version`: prints "Corvane <version> (<build>)" and returns the exit code, without
+// a window or anything else that could fail before it. Updates run it on a new build to show
+// that the build starts here.
+int printVersion();
+
+// The launcher, before the application object exists: when this program is an installed
+// version that should start the current one in its place, it does so (this function then does
+// not return); when the current one failed to start, it goes back to this one and returns.
+void startCurrentVersion(char **argv);
+
+// Tells the launcher, once `window` is first on screen, that this version reached its window.
+void noteWhenShown(QWidget *window);
+
+} // namespace corvane
