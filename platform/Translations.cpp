@@ -43,7 +43,8 @@ private:
 bool installSpanishQtTexts()
 {
     auto *catalogue = new QTranslator(QCoreApplication::instance());
-    const bool loaded = catalogue->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const bool loaded = catalogue->load(QStringLiteral("qtbase_es"),
+                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (loaded) {
         QCoreApplication::installTranslator(catalogue);
     } else {

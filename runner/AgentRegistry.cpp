@@ -240,7 +240,8 @@ QString AgentRegistry::create(const QJsonObject &body)
     if (isolated) {
         if (!m_projects.isGit(projectId))
             badRequest(QStringLiteral("La copia aislada necesita un proyecto con git."));
-        const QString branch = git::freeBranch(projectPath, QStringLiteral("corvane/") + slug(wire.value(key::name).toString()));
+        const QString branch = git::freeBranch(projectPath,
+                                               QStringLiteral("corvane/") + slug(wire.value(key::name).toString()));
         const QString copy = m_home.folder(QStringLiteral("worktrees")) + u'/' + id;
         const git::Result added = git::run(
             projectPath, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, copy});

@@ -80,8 +80,9 @@ bool isRepository(const QString &directory)
 QString freeBranch(const QString &directory, const QString &wanted)
 {
     const auto taken = [&](const QString &branch) {
-        return run(directory, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                               QStringLiteral("refs/heads/") + branch})
+        return run(directory,
+                   {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                    QStringLiteral("refs/heads/") + branch})
             .ok;
     };
     QString branch = wanted;

@@ -107,8 +107,8 @@ QList<PaletteEntry> actions(Store &store)
     QList<PaletteEntry> list{
         entry(QStringLiteral("new"), tr("Nuevo agente"), QStringLiteral("plus"), keys(Qt::CTRL | Qt::Key_N), group,
               newAgent(Agent::Kind::claude)),
-        entry(QStringLiteral("shell"), tr("Nueva terminal"), QStringLiteral("terminal"), keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
-              group, newAgent(Agent::Kind::shell)),
+        entry(QStringLiteral("shell"), tr("Nueva terminal"), QStringLiteral("terminal"),
+              keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N), group, newAgent(Agent::Kind::shell)),
         entry(QStringLiteral("project"), tr("Agregar proyecto"), QStringLiteral("folder.badge.plus"),
               keys(Qt::CTRL | Qt::Key_O), group, [s] { s->pickProject(); }),
         entry(QStringLiteral("routine"), tr("Programar una tarea"), QStringLiteral("calendar.badge.plus"), std::nullopt,
@@ -117,8 +117,8 @@ QList<PaletteEntry> actions(Store &store)
               keys(Qt::CTRL | Qt::ALT | Qt::Key_E), group, [s] { s->nextPending(); }),
         entry(QStringLiteral("arrange"), tr("Ordenar ahora"), QStringLiteral("square.grid.3x3.square"),
               keys(Qt::CTRL | Qt::SHIFT | Qt::Key_L), group, onCanvas([](CanvasHost &canvas) { canvas.arrange(); })),
-        entry(QStringLiteral("fit"), tr("Ver todo"), QStringLiteral("square.grid.3x2"), keys(Qt::CTRL | Qt::Key_0), group,
-              [s] { s->toggleOverview(); }),
+        entry(QStringLiteral("fit"), tr("Ver todo"), QStringLiteral("square.grid.3x2"), keys(Qt::CTRL | Qt::Key_0),
+              group, [s] { s->toggleOverview(); }),
         entry(QStringLiteral("frame-board"), tr("Encuadrar el tablero"),
               QStringLiteral("arrow.up.left.and.arrow.down.right"), keys(Qt::CTRL | Qt::ALT | Qt::Key_0), group,
               onCanvas([](CanvasHost &canvas) { canvas.fit(true); })),
@@ -176,9 +176,11 @@ QList<PaletteEntry> cardCommands(Store &store, const SetText &setText)
     QList<PaletteEntry> list;
     if (live)
         list << entry(QStringLiteral("card-new"), tr("Nueva conversación"), QStringLiteral("square.and.pencil"),
-                      keys(Qt::CTRL | Qt::ALT | Qt::Key_N), conversation, onCard([](CardCommands &c) { c.newConversation(); }));
+                      keys(Qt::CTRL | Qt::ALT | Qt::Key_N), conversation,
+                      onCard([](CardCommands &c) { c.newConversation(); }));
     list << entry(QStringLiteral("card-resume"), tr("Retomar una anterior…"), QStringLiteral("clock.arrow.circlepath"),
-                  keys(Qt::CTRL | Qt::Key_Y), conversation, onCard([](CardCommands &c) { c.showConversations(false); }));
+                  keys(Qt::CTRL | Qt::Key_Y), conversation,
+                  onCard([](CardCommands &c) { c.showConversations(false); }));
     if (live) {
         list << entry(QStringLiteral("card-compact"), tr("Compactar el contexto"),
                       QStringLiteral("rectangle.compress.vertical"), QStringLiteral("/compact"), conversation,

@@ -90,15 +90,18 @@ bool askBeforeQuitting(const QuitQuestion &question)
 {
     // Over the window in front, if any, so that the desktop treats it as that window's dialog.
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(QStringLiteral("Corvane"));
     box.setText(question.message);
     box.setInformativeText(question.detail);
     // A message box takes the narrowest width its buttons allow, which cuts the sentence
-    // into three short lines: let it keep its natural width, up to a readable measure.
-    if (auto *detail = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        detail->setMinimumWidth(std::min(detail->fontMetrics().horizontalAdvance(question.detail) + 1, 460));
+    // into three short lines: let it keep its natural width (and a character's room for the
+    // text layout's rounding), up to a readable measure.
+    if (auto *detail = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        const QFontMetrics metrics = detail->fontMetrics();
+        detail->setMinimumWidth(std::min(metrics.horizontalAdvance(question.detail) + metrics.averageCharWidth(), 460));
+    }
     QPushButton *quit = box.addButton(QCoreApplication::translate("Quit", "Salir"), QMessageBox::AcceptRole);
     box.addButton(QCoreApplication::translate("Quit", "Cancelar"), QMessageBox::RejectRole);
     box.setDefaultButton(quit);

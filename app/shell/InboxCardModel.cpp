@@ -1,7 +1,7 @@
 #include "shell/InboxCardModel.h"
 
-#include "link/Plural.h"
 #include "NoticeText.h"
+#include "link/Plural.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -271,7 +271,8 @@ QWidget *WelcomeSheet::startStep()
     m_candidateList->setSpacing(8);
     auto *scroll = new CandidateScroll(sheetWidth - 2 * sideMargin);
     scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    m_candidateScroll = scroll;
+    column->addWidget(m_candidateScroll, 1);
     QLabel *footer = label(tr("Salen de las conversaciones que Claude Code y Codex guardaron en este equipo. "
                               "Corvane solo lee en qué carpeta fueron."),
                            11, QFont::Normal, true);
@@ -553,6 +554,8 @@ void WelcomeSheet::refit()
 {
     // Rows added a moment ago show on the next turn; only then do they take room.
     QTimer::singleShot(0, this, [this] {
+        // The page keeps the list's last height until the list says it changed.
+        m_candidateScroll->updateGeometry();
         const QWidget *step = m_steps->currentWidget();
         const int wanted = step->hasHeightForWidth() ? step->heightForWidth(width()) : step->sizeHint().height();
         setFixedHeight(std::min(wanted, m_tallest));

@@ -68,6 +68,7 @@ private:
     QVBoxLayout *m_readiness;
     QWidget *m_recheck;
     QVBoxLayout *m_candidateList;
+    QWidget *m_candidateScroll;
     QPushButton *m_all;
     QPushButton *m_cancel;
     QPushButton *m_add;

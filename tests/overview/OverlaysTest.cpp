@@ -443,9 +443,15 @@ TEST_F(OverlaysTest, paletteKeysAreSpelledAsTheMenusSpellThem)
         if (entry.shortcut)
             shortcuts.insert(entry.id, *entry.shortcut);
     const std::pair<const char *, const char *> table[] = {
-        {"new", "Ctrl+N"},          {"shell", "Ctrl+Mayús+N"}, {"project", "Ctrl+O"},
-        {"next-waiting", "Ctrl+Alt+E"}, {"arrange", "Ctrl+Mayús+L"}, {"fit", "Ctrl+0"},
-        {"frame-board", "Ctrl+Alt+0"}, {"card-new", "Ctrl+Alt+N"},   {"card-resume", "Ctrl+Y"},
+        {"new", "Ctrl+N"},
+        {"shell", "Ctrl+Mayús+N"},
+        {"project", "Ctrl+O"},
+        {"next-waiting", "Ctrl+Alt+E"},
+        {"arrange", "Ctrl+Mayús+L"},
+        {"fit", "Ctrl+0"},
+        {"frame-board", "Ctrl+Alt+0"},
+        {"card-new", "Ctrl+Alt+N"},
+        {"card-resume", "Ctrl+Y"},
     };
     for (const auto &[id, keys] : table)
         EXPECT_EQ(shortcuts.value(QString::fromUtf8(id)), QString::fromUtf8(keys)) << id;

@@ -194,8 +194,8 @@ TEST(RunnerAgents, AnIsolatedCopyGetsTheBranchTheSheetNamed)
                                                       {QStringLiteral("project_id"), project},
                                                       {QStringLiteral("worktree"), true}});
         ASSERT_EQ(created.status, 200) << qPrintable(created.error());
-        const QJsonObject copy = harness.agent(created.json()[QLatin1String("id")].toString())[QLatin1String("worktree")]
-                                     .toObject();
+        const QJsonObject copy =
+            harness.agent(created.json()[QLatin1String("id")].toString())[QLatin1String("worktree")].toObject();
         EXPECT_EQ(copy[QLatin1String("branch")].toString().toStdString(), branch);
         EXPECT_TRUE(git({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
                          QStringLiteral("refs/heads/") + QString::fromUtf8(branch)}));

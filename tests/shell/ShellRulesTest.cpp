@@ -151,13 +151,15 @@ TEST(QuitCheck, TheQuestionIsADialogAsWideAsItsText)
             return;
         looked = true;
         EXPECT_EQ(box->windowType(), Qt::Dialog);
-        EXPECT_TRUE(box->windowFlags().testFlag(Qt::CustomizeWindowHint)) << "only the buttons it asks for";
         EXPECT_FALSE(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
         for (QLabel *label : box->findChildren<QLabel *>()) {
             if (label->text() == question.detail)
-                EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << "wrapped into short lines";
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << "wrapped into short lines";
         }
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        box->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/quit-question.png"));
         for (QAbstractButton *button : box->buttons())
             if (button->text() == u"Cancelar")
                 button->click();
