@@ -4,7 +4,8 @@ namespace corvane::platform {
 
 // Corvane speaks Spanish whatever the desktop's language: Qt's own texts (standard
 // dialog buttons, context menus of text fields) are loaded in Spanish too, and shortcuts
-// read "Ctrl+Mayús+N" wherever Qt spells them (menus, and our tooltips through it).
+// read "Ctrl+Mayús+N" wherever Qt spells them (menus, and our tooltips through it); the file
+// dialog names kinds of files in Spanish too ("Carpeta").
 // Returns false when the translation files are missing; Qt's texts then stay English.
 bool installSpanishQtTexts();
 

@@ -14,8 +14,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QStringList>
 #include <QTimer>
+
+#include <utility>
 
 namespace corvane::runner {
 
@@ -41,14 +43,26 @@ bool isDeep(const QString &kind)
     return kind == QLatin1String("claude") || kind == QLatin1String("codex");
 }
 
-// A branch-name-safe form of an agent's name.
+// The branch part of an agent's name, as the new-agent sheet shows it before the agent is
+// made: lower case, its runs of letters and digits (any script) joined by "-", the rest
+// dropped. A branch is a file under .git, so a very long name is cut to what a file name takes.
 QString slug(const QString &name)
 {
-    static const QRegularExpression unsafe(QStringLiteral("[^a-z0-9]+"));
-    QString text = name.toLower().replace(unsafe, QStringLiteral("-"));
-    while (text.startsWith(u'-'))
-        text.remove(0, 1);
-    text.truncate(30);
+    QStringList pieces;
+    QString piece;
+    for (const char32_t c : name.toLower().toUcs4()) {
+        if (QChar::isLetterOrNumber(c)) {
+            piece += QString::fromUcs4(&c, 1);
+        } else if (!piece.isEmpty()) {
+            pieces << std::exchange(piece, QString());
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    QString text = pieces.join(u'-');
+    constexpr qsizetype maxBytes = 200;
+    while (text.toUtf8().size() > maxBytes)
+        text.chop(text.back().isLowSurrogate() ? 2 : 1);
     while (text.endsWith(u'-'))
         text.chop(1);
     return text.isEmpty() ? QStringLiteral("agente") : text;
@@ -226,7 +240,8 @@ QString AgentRegistry::create(const QJsonObject &body)
     if (isolated) {
         if (!m_projects.isGit(projectId))
             badRequest(QStringLiteral("La copia aislada necesita un proyecto con git."));
-        const QString branch = QStringLiteral("corvane/%1-%2").arg(slug(wire.value(key::name).toString()), id.left(4));
+        const QString branch = git::freeBranch(projectPath,
+                                               QStringLiteral("corvane/") + slug(wire.value(key::name).toString()));
         const QString copy = m_home.folder(QStringLiteral("worktrees")) + u'/' + id;
         const git::Result added = git::run(
             projectPath, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, copy});

@@ -77,6 +77,20 @@ bool isRepository(const QString &directory)
     return QFileInfo::exists(directory + QStringLiteral("/.git"));
 }
 
+QString freeBranch(const QString &directory, const QString &wanted)
+{
+    const auto taken = [&](const QString &branch) {
+        return run(directory,
+                   {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                    QStringLiteral("refs/heads/") + branch})
+            .ok;
+    };
+    QString branch = wanted;
+    for (int suffix = 2; taken(branch); ++suffix)
+        branch = wanted + u'-' + QString::number(suffix);
+    return branch;
+}
+
 QJsonObject parseStatus(const QByteArray &porcelain)
 {
     QJsonObject repo{{QStringLiteral("ahead"), 0}, {QStringLiteral("behind"), 0}, {QStringLiteral("changes"), 0}};

@@ -30,6 +30,10 @@ void runAsync(const QString &directory, const QStringList &arguments, QObject *c
 // Whether `directory` is the top of a git working tree (it holds ".git").
 bool isRepository(const QString &directory);
 
+// `wanted` while the repository at `directory` has no branch of that name, else the first of
+// `wanted`-2, `wanted`-3, … that it does not have.
+QString freeBranch(const QString &directory, const QString &wanted);
+
 // The git state of a working tree from `git status --porcelain=v2 --branch`:
 // "branch", "upstream", "ahead", "behind", "changes".
 QJsonObject parseStatus(const QByteArray &porcelain);

@@ -1,6 +1,7 @@
 #include "awake/Awake.h"
 
 #include "awake/PowerHold.h"
+#include "link/Plural.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
 
@@ -274,10 +275,8 @@ void Awake::refresh()
             reason = tr("Hasta las ") + timeText(*m_until.peek());
         break;
     case AwakeMode::agents:
-        if (work.size() == 1)
-            reason = tr("1 agente trabajando");
-        else if (work.size() > 1)
-            reason = tr("%1 agentes trabajando").arg(work.size());
+        if (!work.isEmpty())
+            reason = Plural::of(work.size(), tr("1 agente trabajando"), tr("%1 agentes trabajando"));
         else if (nextRoutine)
             reason = tr("Tarea programada a las ")
                 + timeText(QDateTime::fromMSecsSinceEpoch(qint64(*nextRoutine * 1000)));

@@ -1,5 +1,6 @@
 #include "board/HiddenNotice.h"
 
+#include "link/Plural.h"
 #include "store/SidebarItem.h"
 #include "store/Store.h"
 #include "ui/GlassSurface.h"
@@ -63,7 +64,7 @@ QString HiddenNotice::path(const Store &store)
 
 QString HiddenNotice::countText(int shown, int total)
 {
-    return tr("%1 de %2 tarjetas").arg(shown).arg(total);
+    return tr("%1 de %2").arg(QString::number(shown), Plural::of(total, tr("1 tarjeta"), tr("%1 tarjetas")));
 }
 
 HiddenNotice::HiddenNotice(Store &store, QWidget *parent) : QWidget(parent), m_store(store)

@@ -1,5 +1,6 @@
 #include "board/ProjectTabs.h"
 
+#include "link/Plural.h"
 #include "store/SidebarItem.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
@@ -54,7 +55,7 @@ protected:
 
 QString ProjectTab::waitingText(int waiting)
 {
-    return waiting == 1 ? tr("1 te espera") : tr("%1 te esperan").arg(waiting);
+    return Plural::waiting(waiting);
 }
 
 ProjectTab::ProjectTab(Store &store, std::optional<Project> project, QWidget *parent)

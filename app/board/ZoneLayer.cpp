@@ -1,5 +1,6 @@
 #include "board/ZoneLayer.h"
 
+#include "link/Plural.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
@@ -74,21 +75,21 @@ QColor withAlpha(QColor color, double alpha)
 
 QString ZoneLayer::agentsText(int agents)
 {
-    return agents == 1 ? tr("1 agente") : tr("%1 agentes").arg(agents);
+    return Plural::agents(agents);
 }
 
 QString ZoneLayer::waitingText(int waiting)
 {
     if (waiting < 1)
         return {};
-    return waiting == 1 ? tr("1 te espera") : tr("%1 te esperan").arg(waiting);
+    return Plural::waiting(waiting);
 }
 
 QString ZoneLayer::freshText(int fresh)
 {
     if (fresh < 1)
         return {};
-    return fresh == 1 ? tr("1 nuevo") : tr("%1 nuevos").arg(fresh);
+    return Plural::fresh(fresh);
 }
 
 QRectF ZoneLayer::labelFrame(const ProjectZone &zone)

@@ -95,9 +95,7 @@ Message message(const Agent &agent, const QString &homePath)
     if (agent.permissions && !agent.permissions->isEmpty())
         return {Message::Kind::question, agent.permissions->first().summary(), 3};
     if (agent.status == Status::starting || agent.status == Status::working) {
-        if (agent.step)
-            return {Message::Kind::step, agent.step->phrase(), 2};
-        return {Message::Kind::thinking, tr("Pensando…"), 2};
+        return {agent.step ? Message::Kind::step : Message::Kind::thinking, agent.workPhrase(), 2};
     }
     if (agent.kind == Agent::Kind::shell)
         return {Message::Kind::folder, withTilde(agent.cwd, homePath), 1};

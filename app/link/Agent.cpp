@@ -119,6 +119,14 @@ QString Agent::shownName() const
     return name;
 }
 
+QString Agent::workPhrase() const
+{
+    if (step)
+        return step->phrase();
+    // Only a conversation tool thinks; another program is known to work only by what it prints.
+    return isDeep(kind) ? tr("Pensando…") : tr("Trabajando…");
+}
+
 QString Agent::stateLabel() const
 {
     if (atLimit.value_or(false) && status == Status::ready)

@@ -84,6 +84,9 @@ struct Agent {
 
     // Its name, or "Conversación nueva" while a conversation agent's name is a placeholder.
     QString shownName() const;
+    // What it is doing while it works: its step's phrase, else "Pensando…" for a conversation
+    // agent and "Trabajando…" for a terminal program.
+    QString workPhrase() const;
     // The status label, or "Espera el límite" while a ready agent waits for its limit.
     QString stateLabel() const;
     // When its usage-limit hold ends, in the current locale and time zone.

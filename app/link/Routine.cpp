@@ -1,5 +1,7 @@
 #include "link/Routine.h"
 
+#include "link/Plural.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
@@ -26,7 +28,7 @@ QString tr(const char *text)
 QString everyText(qint64 minutes)
 {
     if (minutes % 60 != 0)
-        return tr("Cada %1 minutos").arg(minutes);
+        return Plural::of(minutes, tr("Cada minuto"), tr("Cada %1 minutos"));
     if (minutes == 60)
         return tr("Cada hora");
     return tr("Cada %1 horas").arg(minutes / 60);

@@ -332,12 +332,9 @@ void OverviewTile::paintWhat(QPainter &painter, const QRectF &area, qreal s)
         painter.drawText(QRectF(area.left(), area.top(), area.width(), QFontMetricsF(mono).height()),
                          Qt::AlignLeft | Qt::AlignTop,
                          QFontMetricsF(mono).elidedText(folder, Qt::ElideMiddle, area.width()));
-    } else if (m_agent.step) {
-        painter.setPen(alpha(primary, 0.9));
-        drawWrapped(painter, area, m_agent.step->phrase(), medium, 0);
     } else {
-        painter.setPen(BUI::text2.resolve(dark));
-        drawWrapped(painter, area, tr("Pensando…"), medium, 1);
+        painter.setPen(m_agent.step ? alpha(primary, 0.9) : BUI::text2.resolve(dark));
+        drawWrapped(painter, area, m_agent.workPhrase(), medium, m_agent.step ? 0 : 1);
     }
 }
 

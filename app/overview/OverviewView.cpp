@@ -1,6 +1,7 @@
 #include "overview/OverviewView.h"
 
 #include "OverviewGrid.h"
+#include "link/Plural.h"
 #include "overview/ClearScroll.h"
 #include "overview/OverviewHeader.h"
 #include "store/Store.h"
@@ -59,8 +60,7 @@ protected:
         const auto waiting = std::count_if(m_agents.begin(), m_agents.end(),
                                            [](const Agent &agent) { return agent.status == Status::needsYou; });
         if (waiting > 0)
-            text(waiting == 1 ? OverviewView::tr("1 te espera") : OverviewView::tr("%1 te esperan").arg(waiting),
-                 Painting::font(12, QFont::DemiBold), Theme::lucero.resolve(dark));
+            text(Plural::waiting(waiting), Painting::font(12, QFont::DemiBold), Theme::lucero.resolve(dark));
     }
 
 private:

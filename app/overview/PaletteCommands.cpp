@@ -1,8 +1,10 @@
 #include "overview/PaletteCommands.h"
 
+#include "link/Plural.h"
 #include "overview/AgentChoices.h"
 #include "store/BoardLayout.h"
 #include "store/Store.h"
+#include "ui/Keys.h"
 
 #include <QCoreApplication>
 
@@ -18,16 +20,17 @@ QString tr(const char *text)
 const QString conversation = QStringLiteral("Conversación");
 const QString modelGroup = QStringLiteral("Modelo y permisos");
 
+// A command's keys as the menus spell them.
+QString keys(QKeyCombination combination)
+{
+    return keysText(QKeySequence(combination));
+}
+
 PaletteEntry entry(QString id, QString title, QString symbol, std::optional<QString> shortcut, QString group,
                    std::function<void()> run, std::optional<QString> detail = std::nullopt)
 {
     return {std::move(id), std::move(title),    std::move(detail), std::move(symbol),
             std::nullopt,  std::move(shortcut), std::move(group),  std::move(run)};
-}
-
-QString agentsText(int count)
-{
-    return count == 1 ? tr("1 agente") : tr("%1 agentes").arg(count);
 }
 
 std::optional<Agent> selectedAgent(const Store &store)
@@ -76,7 +79,7 @@ QList<PaletteEntry> pages(Store &store)
     const auto go = [s](Page page) { return [s, page] { s->setPage(page); }; };
     return {
         entry(QStringLiteral("inbox"), tr("Te esperan"), QStringLiteral("tray"), std::nullopt, tr("Ir a"),
-              go(Page::inbox), waiting >= 1 ? std::optional(agentsText(waiting)) : std::nullopt),
+              go(Page::inbox), waiting >= 1 ? std::optional(Plural::agents(waiting)) : std::nullopt),
         entry(QStringLiteral("activity"), tr("Actividad"), QStringLiteral("chart.bar.xaxis"), std::nullopt, tr("Ir a"),
               go(Page::activity)),
         entry(QStringLiteral("sessions"), tr("Conversaciones"), QStringLiteral("clock.arrow.circlepath"), std::nullopt,
@@ -102,22 +105,22 @@ QList<PaletteEntry> actions(Store &store)
         return [s, kind] { s->setNewAgent(NewAgentRequest{.kind = kind}); };
     };
     QList<PaletteEntry> list{
-        entry(QStringLiteral("new"), tr("Nuevo agente"), QStringLiteral("plus"), QStringLiteral("Ctrl+N"), group,
+        entry(QStringLiteral("new"), tr("Nuevo agente"), QStringLiteral("plus"), keys(Qt::CTRL | Qt::Key_N), group,
               newAgent(Agent::Kind::claude)),
-        entry(QStringLiteral("shell"), tr("Nueva terminal"), QStringLiteral("terminal"), QStringLiteral("Mayús+Ctrl+N"),
-              group, newAgent(Agent::Kind::shell)),
+        entry(QStringLiteral("shell"), tr("Nueva terminal"), QStringLiteral("terminal"),
+              keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N), group, newAgent(Agent::Kind::shell)),
         entry(QStringLiteral("project"), tr("Agregar proyecto"), QStringLiteral("folder.badge.plus"),
-              QStringLiteral("Ctrl+O"), group, [s] { s->pickProject(); }),
+              keys(Qt::CTRL | Qt::Key_O), group, [s] { s->pickProject(); }),
         entry(QStringLiteral("routine"), tr("Programar una tarea"), QStringLiteral("calendar.badge.plus"), std::nullopt,
               group, [s] { s->setRoutineDraft(RoutineRequest{}); }),
         entry(QStringLiteral("next-waiting"), tr("Siguiente pendiente"), QStringLiteral("arrow.down.to.line"),
-              QStringLiteral("Alt+Ctrl+E"), group, [s] { s->nextPending(); }),
+              keys(Qt::CTRL | Qt::ALT | Qt::Key_E), group, [s] { s->nextPending(); }),
         entry(QStringLiteral("arrange"), tr("Ordenar ahora"), QStringLiteral("square.grid.3x3.square"),
-              QStringLiteral("Mayús+Ctrl+L"), group, onCanvas([](CanvasHost &canvas) { canvas.arrange(); })),
-        entry(QStringLiteral("fit"), tr("Ver todo"), QStringLiteral("square.grid.3x2"), QStringLiteral("Ctrl+0"), group,
-              [s] { s->toggleOverview(); }),
+              keys(Qt::CTRL | Qt::SHIFT | Qt::Key_L), group, onCanvas([](CanvasHost &canvas) { canvas.arrange(); })),
+        entry(QStringLiteral("fit"), tr("Ver todo"), QStringLiteral("square.grid.3x2"), keys(Qt::CTRL | Qt::Key_0),
+              group, [s] { s->toggleOverview(); }),
         entry(QStringLiteral("frame-board"), tr("Encuadrar el tablero"),
-              QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("Alt+Ctrl+0"), group,
+              QStringLiteral("arrow.up.left.and.arrow.down.right"), keys(Qt::CTRL | Qt::ALT | Qt::Key_0), group,
               onCanvas([](CanvasHost &canvas) { canvas.fit(true); })),
     };
     for (const boardkit::CardSize::Preset preset : boardkit::CardSize::allPresets)
@@ -151,7 +154,7 @@ QList<PaletteEntry> cardCommands(Store &store, const SetText &setText)
     const bool live = isLive(agent.status);
     const bool busy = live && (agent.status == Status::working || agent.status == Status::needsYou);
     const PaletteEntry interrupt = entry(QStringLiteral("card-interrupt"), tr("Interrumpir el turno"),
-                                         QStringLiteral("stop.circle"), QStringLiteral("Ctrl+."), conversation,
+                                         QStringLiteral("stop.circle"), keys(Qt::CTRL | Qt::Key_Period), conversation,
                                          [s, agent] { s->interrupt(agent); });
     if (!isDeep(agent.kind))
         return busy ? QList<PaletteEntry>{interrupt} : QList<PaletteEntry>{};
@@ -173,9 +176,11 @@ QList<PaletteEntry> cardCommands(Store &store, const SetText &setText)
     QList<PaletteEntry> list;
     if (live)
         list << entry(QStringLiteral("card-new"), tr("Nueva conversación"), QStringLiteral("square.and.pencil"),
-                      QStringLiteral("Alt+Ctrl+N"), conversation, onCard([](CardCommands &c) { c.newConversation(); }));
+                      keys(Qt::CTRL | Qt::ALT | Qt::Key_N), conversation,
+                      onCard([](CardCommands &c) { c.newConversation(); }));
     list << entry(QStringLiteral("card-resume"), tr("Retomar una anterior…"), QStringLiteral("clock.arrow.circlepath"),
-                  QStringLiteral("Ctrl+Y"), conversation, onCard([](CardCommands &c) { c.showConversations(false); }));
+                  keys(Qt::CTRL | Qt::Key_Y), conversation,
+                  onCard([](CardCommands &c) { c.showConversations(false); }));
     if (live) {
         list << entry(QStringLiteral("card-compact"), tr("Compactar el contexto"),
                       QStringLiteral("rectangle.compress.vertical"), QStringLiteral("/compact"), conversation,

@@ -287,8 +287,7 @@ QWidget *PeekPanel::content()
     case Status::starting:
     case Status::working: {
         column->setSpacing(12);
-        QLabel *phrase = plain(m_agent.step ? m_agent.step->phrase() : tr("Pensando…"),
-                               Painting::font(14, QFont::Medium), body);
+        QLabel *phrase = plain(m_agent.workPhrase(), Painting::font(14, QFont::Medium), body);
         phrase->setWordWrap(true);
         Labels::tint(phrase, tones(AccentState::shared().accent()).ink.resolve(this));
         column->addWidget(phrase);

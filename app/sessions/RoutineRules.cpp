@@ -1,5 +1,7 @@
 #include "sessions/RoutineRules.h"
 
+#include "link/Plural.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -159,7 +161,7 @@ std::optional<QString> foldText(const QList<Routine> &ordered, bool unfolded)
 
 QString archivedCount(qsizetype count)
 {
-    return count == 1 ? tr("1 tarjeta guardada") : tr("%1 tarjetas guardadas").arg(count);
+    return Plural::of(count, tr("1 tarjeta guardada"), tr("%1 tarjetas guardadas"));
 }
 
 QList<int> weekOrder(const QLocale &locale)

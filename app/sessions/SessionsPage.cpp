@@ -1,5 +1,6 @@
 #include "sessions/SessionsPage.h"
 
+#include "link/Plural.h"
 #include "mascot/ZozevView.h"
 #include "sessions/RoutineRules.h"
 #include "store/Store.h"
@@ -67,7 +68,7 @@ protected:
         QStringList facts{m_project};
         if (const auto origin = m_session.origin())
             facts << *origin;
-        facts << (m_session.prompts == 1 ? tr("1 mensaje") : tr("%1 mensajes").arg(m_session.prompts));
+        facts << Plural::of(m_session.prompts, tr("1 mensaje"), tr("%1 mensajes"));
         if (m_session.agentId)
             facts << tr("abierta");
         painter.setFont(Painting::font(TextSize::small));

@@ -271,7 +271,7 @@ QWidget *boardPane(platform::Defaults &defaults, QWidget *parent)
     addRow(pane->group(tr("Organizar"),
                        tr("También en «Organizar», en la barra de la ventana, y en Ctrl+K. Cada modo se mantiene solo "
                           "al crear, cerrar o cambiar de tamaño una tarjeta, y ninguno cambia el tamaño de tus "
-                          "tarjetas. «Ordenar ahora» (Mayús+Ctrl+L) lo vuelve a aplicar.")),
+                          "tarjetas. «Ordenar ahora» (Ctrl+Mayús+L) lo vuelve a aplicar.")),
            tr("Modo"), {}, menu(Prefs::boardLayout(), defaults));
     pane->group({})->addItem(layoutAbout(defaults));
     pane->group({})->addItem(new SettingsRow(

@@ -377,9 +377,14 @@ OtherCliSection::OtherCliSection(SheetFields fields, QWidget *parent)
     well->setContentsMargins(Space::mdPlus, 0, Space::mdPlus, 0);
     m_command->setAccessibleName(tr("Comando"));
     m_command->setPlaceholderText(tr("El comando que abre el agente, como «kimi» o «npx mi-agente --tui»"));
+    // A command is typed in the monospaced font; the hint is a sentence, read in the sheet's
+    // own font, in which it also fits the field whole.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(TextSize::body);
-    m_command->setFont(mono);
+    const QFont hint = Painting::font(TextSize::body);
+    const auto fontFor = [this, mono, hint](const QString &text) { m_command->setFont(text.isEmpty() ? hint : mono); };
+    fontFor(m_command->text());
+    connect(m_command, &QLineEdit::textChanged, this, fontFor);
     setPlainOnly(m_command);
     well->addWidget(m_command);
     column->addWidget(m_commandWell);

@@ -196,8 +196,8 @@ void NewAgentSheet::refresh()
     m_blocker->setText(blocker.value_or(QString()));
     m_launch->setText(m_model.launchTitle());
     // The hint has the row's width beside the buttons, so it wraps at most once.
-    m_blocker->setFixedWidth(sheetWidth - 2 * Space::xxl - m_cancel->sizeHint().width() - m_launch->sizeHint().width()
-                             - 2 * Space::md - Space::lg);
+    m_blocker->setFixedWidth(SheetScaffold::bottomRoom(sheetWidth) - m_cancel->sizeHint().width()
+                             - m_launch->sizeHint().width() - 2 * Space::md - Space::lg);
     m_launch->setKind(m_model.skipping() ? PillButton::Kind::danger : PillButton::Kind::primary);
     m_launch->setEnabled(m_model.ready(snapshot));
     m_launch->setToolTip(blocker.value_or(QString()));

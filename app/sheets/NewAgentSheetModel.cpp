@@ -6,6 +6,7 @@
 #include "store/Store.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <algorithm>
 
@@ -233,10 +234,23 @@ std::optional<QString> NewAgentSheetModel::currentBranch(const Snapshot &snapsho
 QString NewAgentSheetModel::branchNote(const Snapshot &snapshot) const
 {
     if (m_worktree)
-        return tr("Creará la rama corvane/%1 en una copia aparte.").arg(branchSlug(m_name));
+        return tr("Creará la rama %1 en una copia aparte.").arg(isolatedBranch(snapshot));
     if (const std::optional<QString> branch = currentBranch(snapshot))
         return tr("Trabajará en %1, la rama actual.").arg(*branch);
     return tr("Trabajará en la rama actual.");
+}
+
+QString NewAgentSheetModel::isolatedBranch(const Snapshot &snapshot) const
+{
+    QSet<QString> taken;
+    for (const Agent &agent : snapshot.agents)
+        if (agent.projectId == m_projectID && agent.worktree)
+            taken.insert(agent.worktree->branch);
+    const QString wanted = QStringLiteral("corvane/") + branchSlug(m_name);
+    QString branch = wanted;
+    for (int suffix = 2; taken.contains(branch); ++suffix)
+        branch = wanted + u'-' + QString::number(suffix);
+    return branch;
 }
 
 QList<Account> NewAgentSheetModel::accounts(const Snapshot &snapshot) const

@@ -109,6 +109,9 @@ public:
     bool isRepo(const Snapshot &snapshot) const;
     std::optional<QString> currentBranch(const Snapshot &snapshot) const;
     QString branchNote(const Snapshot &snapshot) const;
+    // The branch an isolated copy gets: "corvane/" and the name's slug, followed by "-2",
+    // "-3"… when an agent of the project already works on that branch, as the runner does.
+    QString isolatedBranch(const Snapshot &snapshot) const;
     QList<Account> accounts(const Snapshot &snapshot) const;
     QList<Account> signedIn(const Snapshot &snapshot) const;
     static bool hasCodex(const Snapshot &snapshot);

@@ -9,9 +9,12 @@
 #include "store/Store.h"
 #include "ui/TitleBar.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -85,11 +88,20 @@ bool AppDelegate::ask(std::optional<int> active)
 
 bool askBeforeQuitting(const QuitQuestion &question)
 {
-    QMessageBox box;
+    // Over the window in front, if any, so that the desktop treats it as that window's dialog.
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(QStringLiteral("Corvane"));
     box.setText(question.message);
     box.setInformativeText(question.detail);
+    // A message box takes the narrowest width its buttons allow, which cuts the sentence
+    // into three short lines: let it keep its natural width (and a character's room for the
+    // text layout's rounding), up to a readable measure.
+    if (auto *detail = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        const QFontMetrics metrics = detail->fontMetrics();
+        detail->setMinimumWidth(std::min(metrics.horizontalAdvance(question.detail) + metrics.averageCharWidth(), 460));
+    }
     QPushButton *quit = box.addButton(QCoreApplication::translate("Quit", "Salir"), QMessageBox::AcceptRole);
     box.addButton(QCoreApplication::translate("Quit", "Cancelar"), QMessageBox::RejectRole);
     box.setDefaultButton(quit);

@@ -1,6 +1,7 @@
 #include "shell/FirstSteps.h"
 
 #include "link/Guarded.h"
+#include "link/Plural.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
@@ -149,7 +150,7 @@ QList<FirstSteps::ProjectButton> FirstSteps::projectButtons(bool isLocal, std::o
     const ProjectButton::Action choose = ProjectButton::Action::chooseFolder;
     const ProjectButton::Action import = ProjectButton::Action::import;
     if (isLocal && known && *known > 0) {
-        const QString text = *known == 1 ? tr("Importar 1 proyecto") : tr("Importar %1 proyectos").arg(*known);
+        const QString text = Plural::of(*known, tr("Importar 1 proyecto"), tr("Importar %1 proyectos"));
         return {{import, text, PillButton::Kind::primary, tr("Carpetas en las que ya trabajaron Claude Code o Codex")},
                 {choose, tr("Elegir carpeta…"), PillButton::Kind::outline, {}}};
     }

@@ -1,6 +1,7 @@
 #include "shell/InboxCardModel.h"
 
 #include "NoticeText.h"
+#include "link/Plural.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -39,9 +40,7 @@ QString Excerpt::hiddenMark() const
 {
     if (hiddenLines == 0)
         return {};
-    if (hiddenLines == 1)
-        return tr("+1 línea");
-    return tr("+%1 líneas").arg(hiddenLines);
+    return Plural::of(hiddenLines, tr("+1 línea"), tr("+%1 líneas"));
 }
 
 bool InboxCardModel::asksSomething(const QString &toolName)

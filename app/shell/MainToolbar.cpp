@@ -159,7 +159,7 @@ void MainToolbar::addLayoutMenu(const ToolbarItems &items)
     // The keys after a tab stand in the menu's shortcut column, as the menu bar shows them.
     const QKeySequence arrangeKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
     QAction *arrange = menu->addAction(symbol(this, QStringLiteral("square.grid.3x3.square")),
-                                       tr("Ordenar ahora") + u'\t' + arrangeKeys.toString(QKeySequence::NativeText));
+                                       tr("Ordenar ahora") + u'\t' + keysText(arrangeKeys));
     arrange->setToolTip(current == BoardLayout::free ? tr("Las tarjetas en cuadrícula, sin huecos")
                                                      : tr("Volver a acomodar y ver todo"));
     arrange->setEnabled(items.arrange);

@@ -16,11 +16,4 @@ QString pageName(Page page)
     return {};
 }
 
-QString Plural::agents(int count)
-{
-    if (count == 1)
-        return QCoreApplication::translate("Plural", "1 agente");
-    return QCoreApplication::translate("Plural", "%1 agentes").arg(count);
-}
-
 } // namespace corvane

@@ -9,9 +9,4 @@ namespace corvane {
 // The page's display name, also the main window's title while it is shown.
 QString pageName(Page page);
 
-namespace Plural {
-// "1 agente", "N agentes" for every other count, 0 included.
-QString agents(int count);
-} // namespace Plural
-
 } // namespace corvane

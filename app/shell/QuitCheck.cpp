@@ -1,5 +1,6 @@
 #include "shell/QuitCheck.h"
 
+#include "link/Plural.h"
 #include "link/Snapshot.h"
 
 #include <QCoreApplication>
@@ -33,9 +34,9 @@ std::optional<QuitQuestion> quitQuestion(std::optional<int> active)
         return QuitQuestion{QCoreApplication::translate("Quit", "Puede haber agentes activos"), detail};
     if (*active < 1)
         return std::nullopt;
-    if (*active == 1)
-        return QuitQuestion{QCoreApplication::translate("Quit", "Hay 1 agente activo"), detail};
-    return QuitQuestion{QCoreApplication::translate("Quit", "Hay %1 agentes activos").arg(*active), detail};
+    return QuitQuestion{Plural::of(*active, QCoreApplication::translate("Quit", "Hay 1 agente activo"),
+                                   QCoreApplication::translate("Quit", "Hay %1 agentes activos")),
+                        detail};
 }
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #include "shell/StatusDots.h"
 
-#include "shell/Pages.h"
+#include "link/Plural.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
@@ -102,11 +102,11 @@ QString StatusDots::label(const QList<Agent> &shown, int fresh)
     const int working = int(std::count_if(shown.begin(), shown.end(), [](const Agent &agent) {
         return agent.status == Status::starting || agent.status == Status::working;
     }));
-    QStringList parts{Plural::agents(int(shown.size()))};
+    QStringList parts{Plural::agents(shown.size())};
     if (waiting > 0)
-        parts << (waiting == 1 ? tr("1 te espera") : tr("%1 te esperan").arg(waiting));
+        parts << Plural::waiting(waiting);
     if (fresh > 0)
-        parts << (fresh == 1 ? tr("1 resultado nuevo") : tr("%1 resultados nuevos").arg(fresh));
+        parts << Plural::of(fresh, tr("1 resultado nuevo"), tr("%1 resultados nuevos"));
     if (working > 0)
         parts << tr("%1 trabajando").arg(working);
     return parts.join(QStringLiteral(", "));
@@ -116,7 +116,7 @@ QString StatusDots::freshText(int fresh)
 {
     if (fresh <= 0)
         return {};
-    return fresh == 1 ? tr("1 nuevo") : tr("%1 nuevos").arg(fresh);
+    return Plural::fresh(fresh);
 }
 
 QString StatusDots::overflowText(qsizetype shown, int limit)

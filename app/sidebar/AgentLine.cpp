@@ -14,7 +14,7 @@ std::optional<QString> preview(const Agent &agent, const Cause &cause)
     if (const std::optional<QString> said = agent.said(140))
         return said;
     if (working)
-        return QStringLiteral("Pensando…");
+        return agent.workPhrase();
     return std::nullopt;
 }
 

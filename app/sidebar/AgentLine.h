@@ -19,7 +19,7 @@ namespace AgentLine {
 using Cause = std::function<QString(const Agent &)>;
 
 // The line under the name: the step, else the first question, else why it
-// failed, else its last words, else "Pensando…" while it works.
+// failed, else its last words, else what it does while it works ("Pensando…").
 std::optional<QString> preview(const Agent &agent, const Cause &cause);
 
 // The state at the end of the first line.

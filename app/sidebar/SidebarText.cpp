@@ -1,5 +1,7 @@
 #include "sidebar/SidebarText.h"
 
+#include "link/Plural.h"
+
 namespace corvane::SidebarText {
 
 Label navigation(const NavRow &row)
@@ -48,7 +50,7 @@ QString fresh(int count)
 
 QString waiting(int count)
 {
-    return QStringLiteral("%1 te esperan").arg(count);
+    return Plural::waiting(count);
 }
 
 } // namespace corvane::SidebarText

@@ -1,5 +1,6 @@
 #include "sidebar/TreeView.h"
 
+#include "link/Plural.h"
 #include "mascot/AgentFace.h"
 #include "sidebar/AgentLine.h"
 #include "sidebar/FolderList.h"
@@ -785,10 +786,9 @@ QString TreeView::tip(int index, QPoint point) const
         const QList<Agent> agents = m_agents.value(project->id);
         if (!row.open && !agents.isEmpty()) {
             const auto waiting = std::ranges::count(agents, Status::needsYou, &Agent::status);
-            QString dots = agents.size() == 1 ? QStringLiteral("1 agente")
-                                              : QStringLiteral("%1 agentes").arg(agents.size());
+            QString dots = Plural::agents(agents.size());
             if (waiting > 0)
-                dots += QStringLiteral(" · %1 te esperan").arg(waiting);
+                dots += QStringLiteral(" · ") + Plural::waiting(waiting);
             text = dots + QLatin1Char('\n') + text;
         }
         return text;

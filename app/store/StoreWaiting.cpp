@@ -1,6 +1,7 @@
 // Agents that want the user's attention: waiting ones and unseen results.
 #include "store/Store.h"
 
+#include "link/Plural.h"
 #include "store/Desktop.h"
 
 #include <algorithm>
@@ -116,20 +117,16 @@ int Store::working() const
 QString Store::summary() const
 {
     QStringList parts;
-    if (const int count = waiting(); count == 1)
-        parts << QStringLiteral("1 te espera");
-    else if (count > 1)
-        parts << QStringLiteral("%1 te esperan").arg(count);
-    if (const int count = working(); count == 1)
-        parts << QStringLiteral("1 trabajando");
-    else if (count > 1)
+    if (const int count = waiting(); count > 0)
+        parts << Plural::waiting(count);
+    if (const int count = working(); count > 0)
         parts << QStringLiteral("%1 trabajando").arg(count);
     if (!parts.isEmpty())
         return parts.join(QStringLiteral(", "));
     const qsizetype visible = visibleAgents().size();
     if (visible == 0)
         return QStringLiteral("Sin agentes");
-    return visible == 1 ? QStringLiteral("1 agente") : QStringLiteral("%1 agentes").arg(visible);
+    return Plural::agents(visible);
 }
 
 } // namespace corvane

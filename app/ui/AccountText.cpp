@@ -1,6 +1,7 @@
 #include "ui/AccountText.h"
 
 #include "link/Format.h"
+#include "link/Plural.h"
 
 #include <cmath>
 #include <limits>
@@ -170,8 +171,7 @@ QList<Account> others(const Account &account, const QList<Account> &accounts)
 
 QString agentsTitle(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("1 agente usa esta cuenta")
-                      : QStringLiteral("%1 agentes usan esta cuenta").arg(count);
+    return Plural::of(count, QStringLiteral("1 agente usa esta cuenta"), QStringLiteral("%1 agentes usan esta cuenta"));
 }
 
 } // namespace corvane::AccountText

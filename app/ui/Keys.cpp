@@ -97,9 +97,14 @@ const QCursor &resizeCornerCursor()
     return cursor;
 }
 
+QString keysText(const QKeySequence &keys)
+{
+    return keys.toString(QKeySequence::NativeText);
+}
+
 QString withShortcut(const QString &label, const QKeySequence &keys)
 {
-    return QStringLiteral("%1 (%2)").arg(label, keys.toString(QKeySequence::NativeText));
+    return QStringLiteral("%1 (%2)").arg(label, keysText(keys));
 }
 
 } // namespace corvane

@@ -62,8 +62,11 @@ private:
 // Escape runs `action` while `view` is shown (closing a panel or a sheet).
 void closesOnEscape(QWidget *view, std::function<void()> action);
 
-// A tooltip naming a command and its keys, "Nueva terminal (Ctrl+Mayús+N)": the keys
-// spelled as the menus spell them.
+// Keys as the menus spell them, "Ctrl+Alt+Mayús+N": every text that shows a shortcut spells
+// it here, so that menus, tooltips and the palette agree.
+QString keysText(const QKeySequence &keys);
+
+// A tooltip naming a command and its keys, "Nueva terminal (Ctrl+Mayús+N)".
 QString withShortcut(const QString &label, const QKeySequence &keys);
 
 // The cursor over a card's resize grip, the same object every time.

@@ -90,6 +90,11 @@ qreal SheetScaffold::bodyLimit(std::optional<qreal> visibleScreenHeight)
     return std::clamp<qreal>(*visibleScreenHeight - 260, 240, 620);
 }
 
+int SheetScaffold::bottomRoom(int width)
+{
+    return width - 2 * Space::xxl - Space::lg;
+}
+
 SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
 {
     setFixedWidth(parts.width);

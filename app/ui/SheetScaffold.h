@@ -62,6 +62,8 @@ public:
     // The tallest a scrolling body may grow: the main screen's visible height
     // less 260, kept within 240…620; 540 without a screen.
     static qreal bodyLimit(std::optional<qreal> visibleScreenHeight);
+    // The room the bottom row of a sheet `width` wide leaves its note and buttons together.
+    static int bottomRoom(int width);
 
     FittedScroll *scroll() const { return m_scroll; }
     // A sheet whose title follows its choices.

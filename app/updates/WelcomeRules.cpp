@@ -1,5 +1,6 @@
 #include "updates/WelcomeRules.h"
 
+#include "link/Plural.h"
 #include "ui/TimeAgo.h"
 
 #include <QCoreApplication>
@@ -39,10 +40,8 @@ QString WelcomeRules::candidateDetail(const ImportCandidate &candidate, const QS
     QString place = candidate.remote.value_or(candidate.path);
     if (!candidate.remote && !home.isEmpty() && (place == home || place.startsWith(home + u'/')))
         place = u'~' + place.mid(home.size());
-    return tr("%1 · %2 conversaciones · %3")
-        .arg(place)
-        .arg(candidate.sessions)
-        .arg(spanishAgo(moment(candidate.lastActive), moment(now)));
+    const QString conversations = Plural::of(candidate.sessions, tr("1 conversación"), tr("%1 conversaciones"));
+    return tr("%1 · %2 · %3").arg(place, conversations, spanishAgo(moment(candidate.lastActive), moment(now)));
 }
 
 std::optional<Account> WelcomeRules::accountFor(const QList<Account> &accounts, Account::Provider provider)

@@ -1,6 +1,7 @@
 #include "updates/WelcomeSheet.h"
 
 #include "link/Guarded.h"
+#include "link/Plural.h"
 #include "link/RunnerError.h"
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
@@ -42,6 +43,9 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("corvane::WelcomeSheet", text);
 }
+
+constexpr int sheetWidth = 560;
+constexpr int sideMargin = 22;
 
 const QString claudeInstall = QStringLiteral("curl -fsSL https://claude.ai/install.sh | bash");
 const QString codexInstall = QStringLiteral("npm i -g @openai/codex");
@@ -144,6 +148,31 @@ QWidget *stepHeader(QLabel *title, const QString &subtitle)
     return header;
 }
 
+// The folders to import, as tall as their rows: a short list leaves no gap above the footer,
+// and a long one scrolls once the sheet is as tall as it may grow.
+class CandidateScroll : public QScrollArea {
+public:
+    explicit CandidateScroll(int shownWidth) : m_shownWidth(shownWidth)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget *list = widget();
+        if (!list)
+            return {m_shownWidth, 0};
+        return {m_shownWidth,
+                list->hasHeightForWidth() ? list->heightForWidth(m_shownWidth) : list->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+private:
+    int m_shownWidth;
+};
+
 QWidget *candidateRow(const ImportCandidate &candidate)
 {
     auto *row = new QWidget;
@@ -174,14 +203,16 @@ QWidget *candidateRow(const ImportCandidate &candidate)
 WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
     : QDialog(parent), m_store(store), m_launch(std::move(launch)), m_steps(new QStackedWidget)
 {
-    setWindowTitle(tr("Importar proyectos"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_steps);
     m_steps->addWidget(startStep());
     m_steps->addWidget(finishStep());
+    // Only the step on screen asks for room.
+    m_steps->widget(1)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setFixedWidth(sheetWidth);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    setFixedSize(560, screen ? std::clamp(screen->availableGeometry().height() - 120, 460, 640) : 640);
+    m_tallest = screen ? std::clamp(screen->availableGeometry().height() - 120, 460, 640) : 640;
     refresh();
     load();
 }
@@ -195,7 +226,7 @@ QWidget *WelcomeSheet::startStep()
 {
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(22, 22, 22, 20);
+    column->setContentsMargins(sideMargin, sideMargin, sideMargin, 20);
     column->setSpacing(8);
     m_title = label({}, 20, QFont::DemiBold);
     column->addWidget(
@@ -238,11 +269,10 @@ QWidget *WelcomeSheet::startStep()
     m_candidateList = new QVBoxLayout(list);
     m_candidateList->setContentsMargins(0, 0, 0, 0);
     m_candidateList->setSpacing(8);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new CandidateScroll(sheetWidth - 2 * sideMargin);
     scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(scroll, 1);
+    m_candidateScroll = scroll;
+    column->addWidget(m_candidateScroll, 1);
     QLabel *footer = label(tr("Salen de las conversaciones que Claude Code y Codex guardaron en este equipo. "
                               "Corvane solo lee en qué carpeta fueron."),
                            11, QFont::Normal, true);
@@ -279,7 +309,7 @@ QWidget *WelcomeSheet::finishStep()
 {
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(22, 22, 22, 22);
+    column->setContentsMargins(sideMargin, sideMargin, sideMargin, sideMargin);
     column->setSpacing(16);
     column->addWidget(stepHeader(label(tr("Todo listo"), 20, QFont::DemiBold),
                                  tr("Dale algo que hacer a tu primer agente, o cierra y empieza cuando quieras.")));
@@ -343,7 +373,9 @@ void WelcomeSheet::refresh()
     m_tracking = track(
         [this] {
             const Snapshot &snapshot = m_store.snapshot.get();
-            m_title->setText(snapshot.projects.isEmpty() ? tr("Bienvenido a Corvane") : tr("Importar proyectos"));
+            const QString title = snapshot.projects.isEmpty() ? tr("Bienvenido a Corvane") : tr("Importar proyectos");
+            m_title->setText(title);
+            setWindowTitle(title);
             m_cancel->setText(snapshot.projects.isEmpty() ? tr("Ahora no") : tr("Cerrar"));
             fillReadiness();
             updateFinish();
@@ -420,6 +452,7 @@ void WelcomeSheet::fillCandidates()
     }
     m_candidateList->addStretch();
     updateStartButtons();
+    refit();
 }
 
 void WelcomeSheet::updateStartButtons()
@@ -427,7 +460,9 @@ void WelcomeSheet::updateStartButtons()
     const bool any = m_candidates && !m_candidates->isEmpty();
     m_all->setVisible(any);
     m_all->setText(any && m_chosen.size() == m_candidates->size() ? tr("Ninguno") : tr("Todos"));
-    m_add->setText(m_chosen.isEmpty() ? tr("Agregar proyectos") : tr("Agregar %1 proyectos").arg(m_chosen.size()));
+    m_add->setText(m_chosen.isEmpty()
+                       ? tr("Agregar proyectos")
+                       : Plural::of(m_chosen.size(), tr("Agregar 1 proyecto"), tr("Agregar %1 proyectos")));
     m_add->setEnabled(!m_chosen.isEmpty() && !m_adding);
 }
 
@@ -439,6 +474,7 @@ void WelcomeSheet::add()
     // Without a connection nothing can be sent: say so, rather than seem to wait for it.
     if (!m_store.endpoint.peek()) {
         m_offline->show();
+        refit();
         return;
     }
     m_adding = true;
@@ -449,6 +485,8 @@ void WelcomeSheet::add()
         return;
     }
     m_imported = picked.byRecency;
+    m_steps->widget(0)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_steps->widget(1)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_steps->setCurrentIndex(1);
     m_order->setFocus();
     updateFinish();
@@ -509,6 +547,19 @@ void WelcomeSheet::updateFinish()
     m_go->setText(ordered ? tr("Lanzar agente") : tr("Cerrar"));
     m_go->setEnabled(!ordered || (project && signedIn));
     m_go->setDefault(true);
+    refit();
+}
+
+void WelcomeSheet::refit()
+{
+    // Rows added a moment ago show on the next turn; only then do they take room.
+    QTimer::singleShot(0, this, [this] {
+        // The page keeps the list's last height until the list says it changed.
+        m_candidateScroll->updateGeometry();
+        const QWidget *step = m_steps->currentWidget();
+        const int wanted = step->hasHeightForWidth() ? step->heightForWidth(width()) : step->sizeHint().height();
+        setFixedHeight(std::min(wanted, m_tallest));
+    });
 }
 
 } // namespace corvane

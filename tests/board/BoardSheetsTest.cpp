@@ -121,6 +121,11 @@ TEST_F(BoardSheetsTest, TheNoticeNamesTheFilterAndCountsTheShownCards)
     notice.showAllButton()->click();
     EXPECT_FALSE(store->projectFilter.peek());
     EXPECT_FALSE(store->folderFilter.peek());
+
+    const std::tuple<int, int, const char *> counts[] = {
+        {0, 0, "0 de 0 tarjetas"}, {0, 1, "0 de 1 tarjeta"}, {1, 2, "1 de 2 tarjetas"}};
+    for (const auto &[shown, total, text] : counts)
+        EXPECT_EQ(HiddenNotice::countText(shown, total), QString::fromUtf8(text));
 }
 
 TEST_F(BoardSheetsTest, TabsCountEachProjectsAgentsAndChooseTheFilter)

@@ -196,8 +196,11 @@ TEST(StatusSummary, MessageTakesTheFirstCaseThatApplies)
     EXPECT_EQ(StatusSummary::message(asking, home).kind, Kind::question);
     EXPECT_EQ(StatusSummary::message(stepping, home).kind, Kind::step);
     EXPECT_EQ(StatusSummary::message(stepping, home).text, stepping.step->phrase());
-    EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::cli, Status::starting), home).text,
+    // Only a conversation tool thinks; another program works.
+    EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::claude, Status::working), home).text,
               QStringLiteral("Pensando…"));
+    EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::cli, Status::starting), home).text,
+              QStringLiteral("Trabajando…"));
     const StatusSummary::Message folder = StatusSummary::message(agent(Agent::Kind::shell, Status::running), home);
     EXPECT_EQ(folder.kind, Kind::folder);
     EXPECT_EQ(folder.text, QStringLiteral("~/src/web"));

@@ -128,6 +128,26 @@ TEST(AgentLabels, StepPhrases)
         EXPECT_EQ((Agent::Step{row.kind, row.subject}.phrase()), QString::fromUtf8(row.phrase)) << row.kind;
 }
 
+// Every view says the same of a working agent: its step, else that a conversation tool thinks
+// and that any other program works.
+TEST(AgentLabels, WhatAWorkingAgentDoes)
+{
+    const std::pair<Agent::Kind, const char *> kinds[] = {
+        {Agent::Kind::claude, "Pensando…"},
+        {Agent::Kind::codex, "Pensando…"},
+        {Agent::Kind::cli, "Trabajando…"},
+        {Agent::Kind::shell, "Trabajando…"},
+    };
+    for (const auto &[kind, idle] : kinds) {
+        Agent agent;
+        agent.kind = kind;
+        agent.status = Status::working;
+        EXPECT_EQ(agent.workPhrase(), QString::fromUtf8(idle)) << rawText(kind).toStdString();
+        agent.step = Agent::Step{QStringLiteral("read"), QStringLiteral("main.cpp")};
+        EXPECT_EQ(agent.workPhrase(), QStringLiteral("Leyendo main.cpp"));
+    }
+}
+
 // Runs the fixture's `said` over a last message (and optional detail and artifact address).
 std::optional<QString> said(std::optional<QString> lastMessage, std::optional<QString> detail = {},
                             std::optional<QString> artifact = {}, int limit = 200)

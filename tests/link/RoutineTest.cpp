@@ -25,8 +25,8 @@ protected:
 TEST_F(RoutineCadence, Every)
 {
     const std::pair<std::optional<qint64>, const char *> rows[] = {
-        {std::nullopt, "Cada hora"}, {60, "Cada hora"},   {120, "Cada 2 horas"},
-        {90, "Cada 90 minutos"},     {0, "Cada 0 horas"}, {15, "Cada 15 minutos"},
+        {std::nullopt, "Cada hora"}, {60, "Cada hora"},       {120, "Cada 2 horas"}, {90, "Cada 90 minutos"},
+        {0, "Cada 0 horas"},         {15, "Cada 15 minutos"}, {1, "Cada minuto"},    {2, "Cada 2 minutos"},
     };
     for (const auto &[minutes, text] : rows) {
         Routine::Schedule s = schedule("every");

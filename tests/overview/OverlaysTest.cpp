@@ -7,6 +7,7 @@
 #include "overview/PaletteCommands.h"
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
+#include "platform/Translations.h"
 #include "support/FakeRunner.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
@@ -427,6 +428,33 @@ TEST_F(OverlaysTest, cardCommandsFollowTheSelectedCard)
     EXPECT_TRUE(PaletteCommands::cardOptions(
                     *store, PaletteText(QStringLiteral("  "), store->snapshot.peek(), QStringLiteral("bruno")))
                     .isEmpty());
+}
+
+// The palette spells a command's keys as the menus and tooltips do: Ctrl, Alt, Mayús, key.
+TEST_F(OverlaysTest, paletteKeysAreSpelledAsTheMenusSpellThem)
+{
+    platform::installSpanishQtTexts();
+    CardsCanvas canvas;
+    store->setCanvas(&canvas, &canvas);
+    store->setSelectedAgentID(QStringLiteral("ana"));
+    QMap<QString, QString> shortcuts;
+    for (const PaletteEntry &entry :
+         PaletteCommands::actions(*store) + PaletteCommands::cardCommands(*store, [](const QString &) {}))
+        if (entry.shortcut)
+            shortcuts.insert(entry.id, *entry.shortcut);
+    const std::pair<const char *, const char *> table[] = {
+        {"new", "Ctrl+N"},
+        {"shell", "Ctrl+Mayús+N"},
+        {"project", "Ctrl+O"},
+        {"next-waiting", "Ctrl+Alt+E"},
+        {"arrange", "Ctrl+Mayús+L"},
+        {"fit", "Ctrl+0"},
+        {"frame-board", "Ctrl+Alt+0"},
+        {"card-new", "Ctrl+Alt+N"},
+        {"card-resume", "Ctrl+Y"},
+    };
+    for (const auto &[id, keys] : table)
+        EXPECT_EQ(shortcuts.value(QString::fromUtf8(id)), QString::fromUtf8(keys)) << id;
 }
 
 TEST_F(OverlaysTest, pagesCountWhoWaitsAndLayoutsMarkTheStoredOne)

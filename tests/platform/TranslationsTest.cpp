@@ -1,6 +1,9 @@
 #include "platform/Translations.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLocale>
 
@@ -22,6 +25,18 @@ TEST(Translations, QtsOwnTextsComeInSpanishWithShortModifierNames)
     };
     for (const auto &[keys, text] : shortcuts)
         EXPECT_EQ(keys.toString(QKeySequence::NativeText), QString::fromUtf8(text));
+}
+
+// Qt's own file dialog, used where the desktop offers none, names kinds of entries in its
+// "Tipo" column through the file-icon provider: a folder is a "Carpeta".
+TEST(Translations, TheFileDialogNamesAFolderInSpanish)
+{
+    ASSERT_TRUE(corvane::platform::installSpanishQtTexts());
+    const QAbstractFileIconProvider provider;
+    EXPECT_EQ(provider.type(QFileInfo(QDir::tempPath())), QStringLiteral("Carpeta"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), QStringLiteral("Unidad"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Nothing of Qt's"),
+              QStringLiteral("Nothing of Qt's"));
 }
 
 // Day names, dates and lists that the app formats through the default locale read Spanish on

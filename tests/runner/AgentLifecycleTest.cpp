@@ -160,3 +160,44 @@ TEST(RunnerAgents, AShellNeverGetsAnIsolatedCopy)
     worktrees.waitForFinished();
     EXPECT_EQ(worktrees.readAll().trimmed().count('\n'), 0) << "only the project's own working tree";
 }
+
+// An isolated copy gets the branch the new-agent sheet names: the name's runs of letters and
+// digits, of any script, joined by "-"; a branch that already exists gets the first free
+// "-2", "-3"… after it, and only then.
+TEST(RunnerAgents, AnIsolatedCopyGetsTheBranchTheSheetNamed)
+{
+    RunnerHarness harness;
+    const QString repository = harness.makeRepository(QStringLiteral("repo"));
+    const QString project = harness.addProject(repository);
+    const auto git = [&](const QStringList &arguments) {
+        QProcess process;
+        process.start(QStringLiteral("git"), QStringList{QStringLiteral("-C"), repository} + arguments);
+        process.waitForFinished();
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    };
+    ASSERT_TRUE(git({QStringLiteral("branch"), QStringLiteral("corvane/otra")})); // not an agent's
+
+    const std::pair<const char *, const char *> cases[] = {
+        {"Impresor añadido", "corvane/impresor-añadido"},
+        {"Impresor añadido", "corvane/impresor-añadido-2"},
+        {"impresor AÑADIDO", "corvane/impresor-añadido-3"},
+        {"Fix: login (beta)!", "corvane/fix-login-beta"},
+        {"otra", "corvane/otra-2"},
+    };
+    for (const auto &[name, branch] : cases) {
+        SCOPED_TRACE(name);
+        const auto created = harness.call("POST", QStringLiteral("api/agents"),
+                                          QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                                                      {QStringLiteral("cli"), QStringLiteral("custom")},
+                                                      {QStringLiteral("command"), QStringLiteral("sleep 30")},
+                                                      {QStringLiteral("name"), QString::fromUtf8(name)},
+                                                      {QStringLiteral("project_id"), project},
+                                                      {QStringLiteral("worktree"), true}});
+        ASSERT_EQ(created.status, 200) << qPrintable(created.error());
+        const QJsonObject copy =
+            harness.agent(created.json()[QLatin1String("id")].toString())[QLatin1String("worktree")].toObject();
+        EXPECT_EQ(copy[QLatin1String("branch")].toString().toStdString(), branch);
+        EXPECT_TRUE(git({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                         QStringLiteral("refs/heads/") + QString::fromUtf8(branch)}));
+    }
+}

@@ -371,6 +371,25 @@ TEST_F(SheetModelTest, TheBranchNoteNamesWhereTheAgentWorks)
     EXPECT_TRUE(Model(defaults).worktree());
 }
 
+// The runner gives a copy the branch the note names, adding "-2", "-3"… only when that branch
+// exists: the note names the branch it will really be, as far as the project's agents show.
+TEST_F(SheetModelTest, TheBranchNoteNamesTheBranchTheRunnerWillMake)
+{
+    Model model = opened(Agent::Kind::claude);
+    model.setWorktree(true);
+    model.setName(QStringLiteral("Impresor añadido"));
+    const auto note = [&] { return model.branchNote(snapshot).toStdString(); };
+    EXPECT_EQ(note(), "Creará la rama corvane/impresor-añadido en una copia aparte.");
+
+    snapshot.agents[0].worktree = Agent::Worktree{QStringLiteral("/w/1"), QStringLiteral("corvane/impresor-añadido")};
+    EXPECT_EQ(note(), "Creará la rama corvane/impresor-añadido-2 en una copia aparte.");
+    snapshot.agents[1].worktree = Agent::Worktree{QStringLiteral("/w/2"), QStringLiteral("corvane/impresor-añadido-2")};
+    EXPECT_EQ(note(), "Creará la rama corvane/impresor-añadido-3 en una copia aparte.");
+    // Another project's branches live in another repository.
+    snapshot.agents[0].projectId = QStringLiteral("notes");
+    EXPECT_EQ(note(), "Creará la rama corvane/impresor-añadido en una copia aparte.");
+}
+
 TEST_F(SheetModelTest, SlugsKeepLettersAndNumbersOfAnyScript)
 {
     const std::pair<const char *, const char *> cases[] = {

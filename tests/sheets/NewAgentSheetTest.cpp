@@ -194,6 +194,30 @@ TEST_F(NewAgentSheetTest, SwitchingKindsShowsTheirSectionsAndChoices)
     EXPECT_FALSE(body.contains(u"permission_mode"_qs));
 }
 
+// The command field's hint is read whole, and typing in the field leaves the sheet as wide as
+// it was: only what is typed changes.
+TEST_F(NewAgentSheetTest, TheCommandHintShowsWholeAndTypingKeepsTheSheetsWidth)
+{
+    auto sheet = open(Agent::Kind::cli);
+    QLineEdit *field = sheet->otherCli()->commandField();
+    ASSERT_TRUE(waitUntil([&] { return field->isVisible() && field->hasFocus(); }));
+    runQueued();
+    const int width = sheet->width();
+    EXPECT_EQ(width, 560);
+    // A line edit cuts a hint longer than its line (2 points of margin on each side) with "…".
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(field->placeholderText()), field->width() - 4)
+        << "the field is " << field->width() << " wide";
+    shot(sheet.get(), false, u"new-cli-empty"_qs);
+
+    QTest::keyClicks(field, u"kimi"_qs);
+    runQueued();
+    EXPECT_EQ(sheet->width(), width);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(field, Qt::Key_Backspace);
+    runQueued();
+    EXPECT_EQ(sheet->width(), width);
+}
+
 QJsonObject conversation(const char *id, double at, const char *project, const char *title)
 {
     return {{u"id"_qs, QString::fromLatin1(id)},

@@ -7,6 +7,7 @@
 #include "awake/AwakePopover.h"
 #include "support/NoHold.h"
 
+#include "link/Plural.h"
 #include "platform/Defaults.h"
 #include "shell/AgentMenu.h"
 #include "shell/AppDelegate.h"
@@ -22,9 +23,14 @@
 #include "store/BoardLayout.h"
 #include "ui/Look.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace corvane::test {
 namespace {
@@ -130,6 +136,37 @@ TEST(QuitCheck, QuestionCountsWhatWouldStop)
                                        agent("c", Status::needsYou), agent("d", Status::ready),
                                        agent("e", Status::error)});
     EXPECT_EQ(activeAgents(local), 3);
+}
+
+// The question is a dialog, not a window: no minimise or maximise button, and a width that
+// keeps its sentence on one line rather than three short ones.
+TEST(QuitCheck, TheQuestionIsADialogAsWideAsItsText)
+{
+    const QuitQuestion question = *quitQuestion(2);
+    bool looked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || looked)
+            return;
+        looked = true;
+        EXPECT_EQ(box->windowType(), Qt::Dialog);
+        EXPECT_FALSE(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == question.detail)
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << "wrapped into short lines";
+        }
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        box->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/quit-question.png"));
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == u"Cancelar")
+                button->click();
+    });
+    poll.start(10);
+    EXPECT_FALSE(askBeforeQuitting(question));
+    EXPECT_TRUE(looked);
 }
 
 class ShellStoreTest : public StoreTest {

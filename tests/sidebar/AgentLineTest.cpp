@@ -19,6 +19,8 @@ TEST(AgentLine, PreviewTakesTheFirstThatApplies)
     stepping.step = Agent::Step{QStringLiteral("edit"), QStringLiteral("main.cpp")};
     Agent asking = working;
     asking.permissions = QList<Question>{question};
+    Agent program = working;
+    program.kind = Agent::Kind::cli;
     Agent failed = agent("f", Status::error);
     failed.lastMessage = QStringLiteral("Hecho a medias");
     Agent talked = agent("t", Status::ready);
@@ -29,6 +31,7 @@ TEST(AgentLine, PreviewTakesTheFirstThatApplies)
         std::optional<QString> preview;
     } cases[] = {
         {"working without anything to say", working, QStringLiteral("Pensando…")},
+        {"a terminal program working", program, QStringLiteral("Trabajando…")},
         {"working on a step", stepping, stepping.step->phrase()},
         {"a question while working without a step", asking, question.summary()},
         {"failed", failed, QStringLiteral("Se cortó la conexión")},

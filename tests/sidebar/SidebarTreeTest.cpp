@@ -129,6 +129,7 @@ TEST(SidebarTextTest, CountsAgreeWithTheirNumber)
     EXPECT_EQ(SidebarText::fresh(1), QStringLiteral("1 resultado nuevo"));
     EXPECT_EQ(SidebarText::fresh(12), QStringLiteral("12 resultados nuevos"));
     EXPECT_EQ(SidebarText::waiting(3), QStringLiteral("3 te esperan"));
+    EXPECT_EQ(SidebarText::waiting(1), QStringLiteral("1 te espera"));
 }
 
 TEST_F(SidebarTreeTest, ArrangementSurvivesARestart)

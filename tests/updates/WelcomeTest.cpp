@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,6 +109,16 @@ TEST(WelcomeRulesTest, ReadinessAndDetailTexts)
               u"/home/ana/web · 3 conversaciones · hace 2 horas");
     web.remote = u"git@x:web"_qs;
     EXPECT_TRUE(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000).startsWith(u"git@x:web · "));
+
+    const std::pair<qint64, const char *> counts[] = {
+        {0, "git@x:web · 0 conversaciones · hace 2 horas"},
+        {1, "git@x:web · 1 conversación · hace 2 horas"},
+        {2, "git@x:web · 2 conversaciones · hace 2 horas"},
+    };
+    for (const auto &[sessions, text] : counts) {
+        web.sessions = sessions;
+        EXPECT_EQ(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000 + 7200), QString::fromUtf8(text));
+    }
 }
 
 TEST(WelcomeRulesTest, ChoosesAccountsAndTheFirstAgentsProject)
@@ -176,7 +189,7 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     connect();
     WelcomeSheet &welcome = sheet();
     // The runner's offer arrives with its suggested folder ticked.
-    EXPECT_TRUE(test::waitUntil([&] { return button(welcome, u"Agregar 1 proyectos"_qs) != nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return button(welcome, u"Agregar 1 proyecto"_qs) != nullptr; }));
     EXPECT_TRUE(texts(welcome).contains(u"Bienvenido a Corvane"));
     EXPECT_TRUE(texts(welcome).contains(u"Listo · 2.1.3"));
     EXPECT_TRUE(texts(welcome).contains(u"ana@example.com"));
@@ -217,6 +230,56 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     EXPECT_EQ(launched, QStringList{u"revisa el README @ api"_qs});
 }
 
+TEST_F(WelcomeSheetTest, TheWindowIsNamedAsItsHeaderAndTheButtonCountsTheFolders)
+{
+    store->apply(Snapshot{});
+    WelcomeSheet &welcome = sheet();
+    EXPECT_EQ(welcome.windowTitle(), u"Bienvenido a Corvane");
+    welcome.showCandidates({candidate(u"/srv/a"_qs, 1, true), candidate(u"/srv/b"_qs, 2), candidate(u"/srv/c"_qs, 3)});
+    const QList<QCheckBox *> ticks = welcome.findChildren<QCheckBox *>();
+    ASSERT_EQ(ticks.size(), 3);
+    const std::pair<int, const char *> counts[] = {
+        {0, "Agregar proyectos"}, {1, "Agregar 1 proyecto"}, {2, "Agregar 2 proyectos"}};
+    for (const auto &[count, text] : counts) {
+        for (int i = 0; i < ticks.size(); ++i)
+            ticks[i]->setChecked(i < count);
+        EXPECT_TRUE(button(welcome, QString::fromUtf8(text))) << text;
+    }
+
+    Snapshot withProjects;
+    withProjects.projects = {project(u"web"_qs, u"/srv/web"_qs)};
+    store->apply(withProjects);
+    EXPECT_TRUE(test::waitUntil([&] { return welcome.windowTitle() == u"Importar proyectos"; }))
+        << welcome.windowTitle().toStdString();
+    EXPECT_TRUE(texts(welcome).contains(u"Importar proyectos"));
+}
+
+TEST_F(WelcomeSheetTest, TheSheetIsAsTallAsWhatItShows)
+{
+    store->apply(Snapshot{});
+    WelcomeSheet &welcome = sheet();
+    welcome.show();
+    auto *list = welcome.findChild<QScrollArea *>();
+    ASSERT_TRUE(list);
+    // A short list: the footer follows the rows, with no room to spare between them.
+    welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true), candidate(u"/srv/docs"_qs, 200)});
+    const auto rows = [&] { return list->widget()->sizeHint().height(); };
+    EXPECT_TRUE(test::waitUntil([&] { return std::abs(list->height() - rows()) <= 1; }))
+        << list->height() << " for rows " << rows();
+    keep(welcome, u"start-short"_qs);
+
+    // A long one makes the sheet as tall as the screen lets it be, and scrolls.
+    QList<ImportCandidate> many;
+    for (int i = 0; i < 30; ++i)
+        many << candidate(u"/srv/p"_qs + QString::number(i), i);
+    welcome.showCandidates(many);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int tallest = std::clamp(screen->availableGeometry().height() - 120, 460, 640);
+    EXPECT_TRUE(test::waitUntil([&] { return welcome.height() == tallest; })) << welcome.height();
+    EXPECT_TRUE(test::waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
+    EXPECT_LT(list->height(), rows());
+}
+
 TEST_F(WelcomeSheetTest, OffersToLookAgainWhileAToolIsMissing)
 {
     Snapshot snapshot;
@@ -242,7 +305,7 @@ TEST_F(WelcomeSheetTest, EscapeLeavesTheLastStepWithOrWithoutAnOrder)
         WelcomeSheet &welcome = sheet();
         welcome.show();
         welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
-        button(welcome, u"Agregar 1 proyectos"_qs)->click();
+        button(welcome, u"Agregar 1 proyecto"_qs)->click();
         ASSERT_TRUE(welcome.finishing());
         auto *field = welcome.findChild<QPlainTextEdit *>();
         field->setPlainText(order);
@@ -260,7 +323,7 @@ TEST_F(WelcomeSheetTest, WithoutClaudeCodeTheImportIsTheWholeTask)
     connect();
     WelcomeSheet &welcome = sheet();
     welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
-    button(welcome, u"Agregar 1 proyectos"_qs)->click();
+    button(welcome, u"Agregar 1 proyecto"_qs)->click();
     EXPECT_FALSE(welcome.finishing());
     EXPECT_EQ(welcome.result(), QDialog::Rejected);
     EXPECT_TRUE(test::waitUntil([&] { return !sentPaths().isEmpty(); }));
@@ -276,15 +339,15 @@ TEST_F(WelcomeSheetTest, AnImportThatCannotBeSentSaysSo)
     // No connection: nothing to offer, and a pick made by hand is not pretended sent.
     EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).join(u' ').contains(u"No encontré"); }));
     welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
-    button(welcome, u"Agregar 1 proyectos"_qs)->click();
+    button(welcome, u"Agregar 1 proyecto"_qs)->click();
     EXPECT_FALSE(welcome.finishing());
     EXPECT_TRUE(texts(welcome).join(u' ').contains(u"Sin conexión"));
-    EXPECT_TRUE(button(welcome, u"Agregar 1 proyectos"_qs)->isEnabled());
+    EXPECT_TRUE(button(welcome, u"Agregar 1 proyecto"_qs)->isEnabled());
 
     // The runner refuses the import: the wait for the folders ends with a plain word.
     runner.reply("POST", u"api/import"_qs, test::FakeReply::error(500, u"Sin espacio"_qs));
     connect();
-    button(welcome, u"Agregar 1 proyectos"_qs)->click();
+    button(welcome, u"Agregar 1 proyecto"_qs)->click();
     ASSERT_TRUE(welcome.finishing());
     EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).contains(u"No se pudieron agregar tus proyectos."); }));
     EXPECT_FALSE(texts(welcome).contains(u"Agregando tus proyectos…"));
