@@ -295,7 +295,7 @@ TEST(RunnerApi, IsolatedCopyIsAWorktreeKeptOnlyWithChanges)
     const QJsonObject cleanCopy = harness.agent(clean)[QLatin1String("worktree")].toObject();
     const QJsonObject dirtyCopy = harness.agent(dirty)[QLatin1String("worktree")].toObject();
     ASSERT_TRUE(QFileInfo(cleanCopy[QLatin1String("path")].toString() + QStringLiteral("/.git")).exists());
-    EXPECT_TRUE(cleanCopy[QLatin1String("branch")].toString().startsWith(QStringLiteral("corvane/limpio-")));
+    EXPECT_EQ(cleanCopy[QLatin1String("branch")], QStringLiteral("corvane/limpio"));
     EXPECT_EQ(harness.agent(clean)[QLatin1String("cwd")], cleanCopy[QLatin1String("path")]);
 
     QFile change(dirtyCopy[QLatin1String("path")].toString() + QStringLiteral("/nuevo.txt"));
