@@ -10,6 +10,7 @@
 #include "ui/Look.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
+#include "ui/ToneIcon.h"
 #include "ui/ToneLabel.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ QWidget *header(const QString &title, const QString &symbol, const QString &tip,
     layout->addWidget(new ToneLabel(title, TextSize::small, QFont::DemiBold, BUI::text2));
     layout->addStretch(1);
     button = new QToolButton;
-    button->setIcon(Icons::icon(symbol, BUI::text2.resolve(row)));
+    toneIcon(button, symbol, BUI::text2);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
@@ -146,7 +147,6 @@ FoldingSection::FoldingSection(Store &store, QString foldKey, QWidget *parent)
     m_unfolded = m_store.defaults().boolean(m_foldKey, false);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    m_rows->setAlignment(Qt::AlignTop);
 }
 
 void FoldingSection::setUnfolded(bool unfolded)

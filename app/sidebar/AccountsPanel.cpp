@@ -7,12 +7,12 @@
 #include "store/Store.h"
 #include "ui/AccountBadge.h"
 #include "ui/AccountText.h"
-#include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
+#include "ui/ToneIcon.h"
 #include "ui/ToneLabel.h"
 #include "ui/UsageMeters.h"
 
@@ -196,7 +196,7 @@ AccountsPanel::AccountsPanel(Store &store, QWidget *parent)
     m_add->setAutoRaise(true);
     m_add->setFixedSize(22, 22);
     m_add->setCursor(Qt::PointingHandCursor);
-    tintAdd();
+    toneIcon(m_add, QStringLiteral("person.badge.plus"), BUI::text2);
     m_add->setToolTip(QStringLiteral("Agregar cuenta"));
     m_add->setAccessibleName(QStringLiteral("Agregar cuenta"));
     connect(m_add, &QToolButton::clicked, this, [this] { openNewAccount(m_add); });
@@ -205,18 +205,6 @@ AccountsPanel::AccountsPanel(Store &store, QWidget *parent)
     m_rows->setSpacing(2);
     column->addLayout(m_rows);
     m_follow->run();
-}
-
-void AccountsPanel::tintAdd()
-{
-    m_add->setIcon(Icons::icon(QStringLiteral("person.badge.plus"), BUI::text2.resolve(this)));
-}
-
-void AccountsPanel::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        tintAdd();
 }
 
 void AccountsPanel::rebuild()

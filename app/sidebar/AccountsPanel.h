@@ -61,13 +61,8 @@ public:
 signals:
     void popoverOpened(QWidget *popover);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void rebuild();
-    // The add button's symbol, in the secondary tone of the look now.
-    void tintAdd();
     void openDetail(const QString &accountID, QWidget *row);
     void openNewAccount(QWidget *anchor);
 

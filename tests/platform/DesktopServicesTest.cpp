@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>

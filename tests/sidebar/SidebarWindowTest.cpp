@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
@@ -234,6 +235,9 @@ TEST_F(SidebarWindowTest, SixProjectsThreeRoutinesAndANestedFolderInLightAndDark
         git(place.filePath(repository), {"commit", "-q", "--allow-empty", "-m", "inicio"});
     }
 
+    // A runner of its own, without the projects and agents of the test before.
+    QTemporaryDir runnerHome;
+    const ScopedEnv home("CORVANE_HOME", runnerHome.path());
     auto app = startApp();
     window->resize(1360, 860);
     for (const QString &name : names) {
@@ -255,13 +259,15 @@ TEST_F(SidebarWindowTest, SixProjectsThreeRoutinesAndANestedFolderInLightAndDark
                                       {"prompt", "echo hola"},
                                       {"schedule", QJsonObject{{"kind", "daily"}, {"time", "09:00"}}},
                                       {"into", "new_agent"},
-                                      {"enabled", enabled}}));
+                                      {"enabled", enabled}},
+            std::nullopt));
     ASSERT_TRUE(waitUntil(
         [&] {
             const Snapshot &s = store->snapshot.peek();
             return s.agents.size() == 4 && s.routines && s.routines->size() == 3;
         },
-        20s));
+        20s))
+        << store->snapshot.peek().agents.size() << " agents; " << store->problem.peek().value_or(QString()).toStdString();
     store->escape();
 
     // The agent in the nested folder has its row, under its folder.
