@@ -51,16 +51,21 @@ QString git(const QString &directory, QStringList arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// The largest difference of lightness between a widget's pixels and its first one, which
-// lies on its background: how far its text stands out.
-int contrast(QWidget *widget)
+// How far a widget's text stands out where it is shown: the largest difference of
+// lightness between the pixels of the window over the widget, from `left` on, and the
+// one at its corner, which lies on the background.
+int contrast(QWidget *widget, int left = 0)
 {
-    const QImage image = widget->grab().toImage();
-    const int ground = QColor(image.pixel(0, 0)).lightness();
+    QWidget *window = widget->window();
+    const QImage image = window->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QRect area = QRect(widget->mapTo(window, QPoint()), widget->size()) & window->rect();
+    const auto lightness = [&](int x, int y) { return QColor(image.pixel(int(x * scale), int(y * scale))).lightness(); };
+    const int ground = lightness(area.left(), area.top());
     int most = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            most = std::max(most, std::abs(QColor(image.pixel(x, y)).lightness() - ground));
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left() + left; x <= area.right(); ++x)
+            most = std::max(most, std::abs(lightness(x, y) - ground));
     return most;
 }
 
@@ -291,16 +296,16 @@ TEST_F(SidebarWindowTest, SixProjectsThreeRoutinesAndANestedFolderInLightAndDark
     Look::shared().apply(Look::Choice::dark);
     runQueued();
     screen(QStringLiteral("sidebar-dark"), sidebar);
+    tree().verticalScrollBar()->setValue(tree().verticalScrollBar()->maximum());
+    screen(QStringLiteral("sidebar-dark-end"), sidebar);
     // Every text of the sections stands out of the dark column.
-    EXPECT_GT(contrast(toggle), 90);
+    EXPECT_GT(contrast(toggle, 24), 90) << "the words after the chevron";
     QLabel *accounts = nullptr;
     for (QLabel *label : sidebar->accounts()->findChildren<QLabel *>())
         if (label->text() == u"Cuentas")
             accounts = label;
     ASSERT_TRUE(accounts);
     EXPECT_GT(contrast(accounts), 90);
-    tree().verticalScrollBar()->setValue(tree().verticalScrollBar()->maximum());
-    screen(QStringLiteral("sidebar-dark-end"), sidebar);
     Look::shared().apply(Look::Choice::system);
     app->delegate().terminate();
 }
