@@ -136,8 +136,7 @@ qreal repoChipWidth(const RepoStatus &repo, int parts)
     return width + chipGap * std::max<qsizetype>(0, shown.size() - 1);
 }
 
-QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal centreY, const QWidget *widget,
-                int parts)
+QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal centreY, const QWidget *widget, int parts)
 {
     const qreal width = repoChipWidth(repo, parts);
     const QRectF box(right - width, centreY - 10, width, 20);

@@ -535,8 +535,8 @@ void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, co
         hits.append({chip, Spot::chip});
         right = chip.left() - gap;
     }
-    const qreal nameWidth =
-        Painting::text(painter, project->name, nameFont, SidebarPaint::primary(w), x, cy, right - 4 - pinWidth - x);
+    const qreal nameWidth = Painting::text(painter, project->name, nameFont, SidebarPaint::primary(w), x, cy,
+                                           right - 4 - pinWidth - x);
     if (pinned)
         SidebarPaint::icon(painter, QStringLiteral("pin.fill"), 10, SidebarPaint::tertiary(w),
                            QRectF(x + nameWidth + 4, rect.top(), 12, rect.height()));
@@ -989,7 +989,7 @@ QString TreeView::rowName(int index) const
         if (!project)
             return {};
         return m_tree.arrangement().pinned().contains(project->id) ? project->name + QStringLiteral(", fijado")
-                                                                    : project->name;
+                                                                   : project->name;
     }
     case TreeRow::Kind::folder: return Folder::title(row.folder);
     case TreeRow::Kind::agent: {

@@ -225,8 +225,8 @@ TEST(FileManager, ShowsTheItemSelectedWhereTheDesktopOffersIt)
     EXPECT_EQ(folders.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/mis proyectos"))});
 
     FileManagerStandIn manager;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(name));
     QCoro::waitFor(showInFileManager(QStringLiteral("/tmp/mis proyectos/tienda ñ/")));
     ASSERT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }));

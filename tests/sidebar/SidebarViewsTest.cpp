@@ -1,7 +1,8 @@
 // The sidebar's views on a Store that talks to an in-process runner: the git detail's
 // actions and a refused one, the look editor's requests, the tree under the arrow keys
-// and the mouse, and folds that outlive a restart. Pictures land in the build's
-// screens/sidebar folder.
+// and the mouse, folds that outlive a restart, the sections that scroll with it, its
+// fades on a stepped clock, what a screen reader finds in it, and its menus' reach to
+// the file manager. Pictures land in the build's screens/sidebar folder.
 #include "SidebarValues.h"
 
 #include "platform/Appearance.h"
@@ -508,8 +509,8 @@ TEST_F(SidebarTreeViewTest, AFoldedProjectsChipAndDotsLeaveItsNameReadable)
         ASSERT_FALSE(chip.isNull()) << width;
         // Badge and fold space before the name; the name, then 4 points before the chip.
         EXPECT_GE(chip.left(), row.left() + 56 + name + 4) << width;
+        save(*sidebar, QStringLiteral("folded-%1").arg(width));
     }
-    save(*sidebar, QStringLiteral("folded-narrow"));
 }
 
 TEST_F(SidebarTreeViewTest, TheSelectionFadesOnTheClockAndAStillTreeRunsNoTimer)

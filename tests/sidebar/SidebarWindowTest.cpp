@@ -1,14 +1,15 @@
 // The sidebar in the real window against the stand-in runner: two git projects (one
 // with a working folder), three agents and an account; the stored order, the arrow
 // keys, folds and pins that outlive a restart, the git chip with the real branch, and
-// a push to a local bare remote from the chip's detail. Pictures land in the build's
-// screens/sidebar folder.
+// a push to a local bare remote from the chip's detail; then six projects, three
+// routines and an agent in a nested folder, light and dark. Pictures land in the
+// build's screens/sidebar folder.
 #include "platform/Defaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
 #include "shell/RootView.h"
-#include "sidebar/RepoDetail.h"
 #include "sidebar/AccountsPanel.h"
+#include "sidebar/RepoDetail.h"
 #include "sidebar/RepoText.h"
 #include "sidebar/Sidebar.h"
 #include "sidebar/SidebarArrangement.h"
@@ -21,12 +22,12 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
-#include <QLabel>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -60,7 +61,9 @@ int contrast(QWidget *widget, int left = 0)
     const QImage image = window->grab().toImage();
     const qreal scale = image.devicePixelRatio();
     const QRect area = QRect(widget->mapTo(window, QPoint()), widget->size()) & window->rect();
-    const auto lightness = [&](int x, int y) { return QColor(image.pixel(int(x * scale), int(y * scale))).lightness(); };
+    const auto lightness = [&](int x, int y) {
+        return QColor(image.pixel(int(x * scale), int(y * scale))).lightness();
+    };
     const int ground = lightness(area.left(), area.top());
     int most = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -234,7 +237,8 @@ TEST_F(SidebarWindowTest, SixProjectsThreeRoutinesAndANestedFolderInLightAndDark
     const QStringList names{"tienda", "notas", "web", "infra", "docs", "datos"};
     for (const QString &name : names)
         QDir().mkpath(place.filePath(name));
-    for (const QString &repository : {QStringLiteral("tienda"), QStringLiteral("notas"), QStringLiteral("tienda/servicios/pagos")}) {
+    for (const QString &repository :
+         {QStringLiteral("tienda"), QStringLiteral("notas"), QStringLiteral("tienda/servicios/pagos")}) {
         QDir().mkpath(place.filePath(repository));
         git(place.filePath(repository), {"init", "-q"});
         git(place.filePath(repository), {"commit", "-q", "--allow-empty", "-m", "inicio"});
@@ -255,30 +259,32 @@ TEST_F(SidebarWindowTest, SixProjectsThreeRoutinesAndANestedFolderInLightAndDark
     create({{"kind", "shell"}, {"project_id", shopID}, {"name", "Cobros"}, {"folder", "servicios/pagos"}});
     create({{"kind", "shell"}, {"project_id", idOf(QStringLiteral("notas"))}, {"name", "Apuntes"}});
     create({{"kind", "shell"}, {"project_id", idOf(QStringLiteral("web"))}, {"name", "Portada"}});
-    for (const auto &[name, enabled] : {std::pair("Resumen de la mañana", true), std::pair("Revisar dependencias", true),
-                                        std::pair("Limpiar ramas", false)})
-        QCoro::waitFor(store->saveRoutine(
-            std::nullopt, QJsonObject{{"name", name},
-                                      {"project_id", shopID},
-                                      {"agent_kind", "shell"},
-                                      {"prompt", "echo hola"},
-                                      {"schedule", QJsonObject{{"kind", "daily"}, {"time", "09:00"}}},
-                                      {"into", "new_agent"},
-                                      {"enabled", enabled}},
-            std::nullopt));
+    for (const auto &[name, enabled] : {std::pair("Resumen de la mañana", true),
+                                        std::pair("Revisar dependencias", true), std::pair("Limpiar ramas", false)})
+        QCoro::waitFor(store->saveRoutine(std::nullopt,
+                                          QJsonObject{{"name", name},
+                                                      {"project_id", shopID},
+                                                      {"agent_kind", "shell"},
+                                                      {"prompt", "echo hola"},
+                                                      {"schedule", QJsonObject{{"kind", "daily"}, {"time", "09:00"}}},
+                                                      {"into", "new_agent"},
+                                                      {"enabled", enabled}},
+                                          std::nullopt));
     ASSERT_TRUE(waitUntil(
         [&] {
             const Snapshot &s = store->snapshot.peek();
             return s.agents.size() == 4 && s.routines && s.routines->size() == 3;
         },
         20s))
-        << store->snapshot.peek().agents.size() << " agents; " << store->problem.peek().value_or(QString()).toStdString();
+        << store->snapshot.peek().agents.size() << " agents; "
+        << store->problem.peek().value_or(QString()).toStdString();
     store->escape();
 
     // The agent in the nested folder has its row, under its folder.
     ASSERT_TRUE(waitUntil([&] { return rows().contains(QStringLiteral("agent Cobros")); }))
         << rows().join(u", ").toStdString();
-    EXPECT_EQ(rows().mid(0, 4), (QStringList{"project tienda", "agent Caja", "folder servicios/pagos", "agent Cobros"}));
+    EXPECT_EQ(rows().mid(0, 4),
+              (QStringList{"project tienda", "agent Caja", "folder servicios/pagos", "agent Cobros"}));
 
     // The routines scroll with the projects: the tree keeps the column down to the accounts.
     auto *sidebar = window->findChild<Sidebar *>();

@@ -75,7 +75,8 @@ TEST(TreeRows, AnAgentBelowAFolderTheRunnerDoesNotListIsNeverHidden)
 {
     // The runner lists "servicios/pagos" (a repository of its own) but not "servicios", and
     // "a/b/c" but not "a/b": no row could ever open the missing levels.
-    const QList<Agent> agents{agent("root", Status::ready, "shop"), inFolder(agent("web", Status::ready, "shop"), "web"),
+    const QList<Agent> agents{agent("root", Status::ready, "shop"),
+                              inFolder(agent("web", Status::ready, "shop"), "web"),
                               inFolder(agent("pay", Status::working, "shop"), "servicios/pagos"),
                               inFolder(agent("deep", Status::needsYou, "shop"), "a/b/c")};
     TreeInput input{{project("shop", {"web", "servicios/pagos", "a", "a/b/c"})},
