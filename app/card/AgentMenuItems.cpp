@@ -5,6 +5,7 @@
 #include "card/CardDetail.h"
 #include "card/CardSite.h"
 #include "link/Agent.h"
+#include "link/WebAddress.h"
 #include "store/Desktop.h"
 #include "store/KeepAwake.h"
 #include "store/Store.h"
@@ -32,15 +33,6 @@ constexpr std::array<AgentColor, 6> agentColors{{
     {"#B5E06A", QT_TRANSLATE_NOOP("CardActions", "Lima")},
     {"#F0A6C8", QT_TRANSLATE_NOOP("CardActions", "Rosa")},
 }};
-
-// A pull request's address, when it is one a browser may open.
-std::optional<QUrl> webAddress(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
-        return std::nullopt;
-    return url;
-}
 
 AgentMenuItem entry(QString title, const char *symbol, std::function<void()> run)
 {

@@ -1,7 +1,7 @@
 #include "card/PageFiles.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include "platform/FileManager.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -85,13 +85,7 @@ void DesktopPageFiles::open(const QString &path)
 
 void DesktopPageFiles::reveal(const QString &path)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage answer = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (answer.type() == QDBusMessage::ErrorMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    platform::showInFileManager(path);
 }
 
 bool DesktopPageFiles::openInEditor(const QString &path)

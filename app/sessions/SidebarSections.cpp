@@ -8,12 +8,15 @@
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Look.h"
+#include "ui/Painting.h"
 #include "ui/Theme.h"
+#include "ui/ToneIcon.h"
 #include "ui/ToneLabel.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +34,7 @@ QWidget *header(const QString &title, const QString &symbol, const QString &tip,
     layout->addWidget(new ToneLabel(title, TextSize::small, QFont::DemiBold, BUI::text2));
     layout->addStretch(1);
     button = new QToolButton;
-    button->setIcon(Icons::icon(symbol, BUI::text2.resolve(row)));
+    toneIcon(button, symbol, BUI::text2);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
@@ -40,15 +43,63 @@ QWidget *header(const QString &title, const QString &symbol, const QString &tip,
     return row;
 }
 
-// A plain, left-aligned text button.
-QPushButton *textButton(const QString &text)
-{
-    auto *button = new QPushButton(text);
-    button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
-    HandCursor::install(button);
-    return button;
-}
+// A line of text that acts as a button: aligned with the header's title, wrapped onto as
+// many lines as it needs, never cut, with an optional symbol before it. Its tones are read
+// as it paints, so it follows the light and dark look.
+class TextLine : public QPushButton {
+public:
+    TextLine(const QString &text, QFont::Weight weight, AdaptiveColor tone, QString symbol = {})
+        : QPushButton(text), m_tone(std::move(tone)), m_symbol(std::move(symbol))
+    {
+        setFlat(true);
+        setFont(Painting::font(TextSize::small, weight));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        HandCursor::install(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {int(lead()) + metrics.horizontalAdvance(text()) + pad, heightForWidth(-1)};
+    }
+    QSize minimumSizeHint() const override { return {int(lead()) + pad, heightForWidth(-1)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int room = width < 0 ? QWIDGETSIZE_MAX : std::max(1, width - int(lead()) - pad);
+        return QFontMetrics(font()).boundingRect(0, 0, room, QWIDGETSIZE_MAX, Qt::TextWordWrap, text()).height()
+            + 2 * Space::xs;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor color = m_tone.resolve(this);
+        if (!isEnabled())
+            color.setAlphaF(color.alphaF() * 0.5);
+        const QRect line = rect().adjusted(Space::md, Space::xs, -Space::md, -Space::xs);
+        if (!m_symbol.isEmpty()) {
+            const QPixmap mark = Icons::pixmap(m_symbol, 9, color, devicePixelRatioF());
+            const QSizeF shown = mark.deviceIndependentSize();
+            const qreal middle = line.top() + QFontMetricsF(font()).height() / 2;
+            painter.drawPixmap(QPointF(line.left(), middle - shown.height() / 2), mark);
+        }
+        painter.setFont(font());
+        painter.setPen(color);
+        painter.drawText(line.adjusted(int(lead()), 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+
+private:
+    static constexpr int pad = 2 * Space::md;
+    // The symbol and the space after it.
+    qreal lead() const { return m_symbol.isEmpty() ? 0 : 9 + Space::sm; }
+
+    AdaptiveColor m_tone;
+    QString m_symbol;
+};
 
 // One archived card: its name and project; a click brings it back.
 class ArchivedRow : public QPushButton {
@@ -96,7 +147,6 @@ FoldingSection::FoldingSection(Store &store, QString foldKey, QWidget *parent)
     m_unfolded = m_store.defaults().boolean(m_foldKey, false);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    m_rows->setAlignment(Qt::AlignTop);
 }
 
 void FoldingSection::setUnfolded(bool unfolded)
@@ -149,7 +199,7 @@ void RoutinesSection::rebuild()
     const auto schedule = [this] { m_store.setRoutineDraft(RoutineRequest{}); };
     connect(add, &QToolButton::clicked, this, schedule);
     if (ordered.isEmpty()) {
-        QPushButton *explain = textButton(tr("Un agente que corre solo a la hora que digas."));
+        auto *explain = new TextLine(tr("Un agente que corre solo a la hora que digas."), QFont::Normal, BUI::text3);
         explain->setEnabled(hasProject);
         connect(explain, &QPushButton::clicked, this, schedule);
         rows()->addWidget(explain);
@@ -158,10 +208,8 @@ void RoutinesSection::rebuild()
     for (const Routine &routine : RoutineRules::sidebarRoutines(ordered, unfolded()))
         rows()->addWidget(new RoutineRow(m_store, routine, false));
     if (const std::optional<QString> toggle = RoutineRules::foldText(ordered, unfolded())) {
-        QPushButton *fold = textButton(*toggle);
-        fold->setIcon(Icons::icon(unfolded() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
-                                  BUI::text2.resolve(this)));
-        fold->setIconSize({9, 9});
+        auto *fold = new TextLine(*toggle, QFont::Medium, BUI::text2,
+                                  unfolded() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
         connect(fold, &QPushButton::clicked, this, [this] { setUnfolded(!unfolded()); });
         rows()->addWidget(fold);
     }

@@ -1,5 +1,6 @@
 #include "shell/QtDesktop.h"
 
+#include "platform/FileManager.h"
 #include "store/CanvasHost.h"
 
 #include <QApplication>
@@ -93,6 +94,12 @@ void QtDesktop::openUrl(const QUrl &url)
 {
     if (hasWindows() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
         QDesktopServices::openUrl(url);
+}
+
+void QtDesktop::showInFileManager(const QString &path)
+{
+    if (hasWindows())
+        platform::showInFileManager(path);
 }
 
 bool QtDesktop::canShowSheet(const CanvasHost *canvas) const

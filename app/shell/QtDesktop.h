@@ -17,6 +17,7 @@ public:
     void activate() override;
     void beep() override;
     void openUrl(const QUrl &url) override;
+    void showInFileManager(const QString &path) override;
     bool canShowSheet(const CanvasHost *canvas) const override;
     QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive) override;
     QCoro::Task<std::optional<QString>> askName(QString title, QString text, QString current) override;

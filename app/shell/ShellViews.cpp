@@ -75,9 +75,8 @@ ShellViews ShellViews::built(AppUpdates *updates)
         auto *sidebar = new Sidebar(store, sidebarHooks(store), parent);
         sidebar->addSection(new RoutinesSection(store));
         sidebar->addSection(new ArchivedSection(store));
-        // Last, so the notices stand right above the accounts.
         if (updates)
-            sidebar->addSection(new SidebarNotices(store, updates->engine(), updates->launch(),
+            sidebar->addNotices(new SidebarNotices(store, updates->engine(), updates->launch(),
                                                    makerSite(QStringLiteral("novedades"))));
         return sidebar;
     };

@@ -7,12 +7,13 @@
 #include "store/Store.h"
 #include "ui/AccountBadge.h"
 #include "ui/AccountText.h"
-#include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
+#include "ui/ToneIcon.h"
+#include "ui/ToneLabel.h"
 #include "ui/UsageMeters.h"
 
 #include <QGraphicsOpacityEffect>
@@ -99,7 +100,7 @@ void AccountRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    SidebarPaint::rowBackground(painter, QRectF(rect()), false, hovering() ? 1 : 0, false);
+    SidebarPaint::rowBackground(painter, QRectF(rect()), 0, hovering() ? 1 : 0, 0);
     const AccountText::RowStatus status = AccountText::rowStatus(m_account, secondsNow());
     const qreal cy = height() / 2.0;
     qreal right = width() - 8;
@@ -190,17 +191,12 @@ AccountsPanel::AccountsPanel(Store &store, QWidget *parent)
     column->setSpacing(2);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 14, 4, 3);
-    auto *title = new QLabel(QStringLiteral("Cuentas"), this);
-    title->setFont(Painting::font(12, QFont::DemiBold));
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, BUI::text2.resolve(this));
-    title->setPalette(palette);
-    header->addWidget(title);
+    header->addWidget(new ToneLabel(QStringLiteral("Cuentas"), 12, QFont::DemiBold, BUI::text2, this));
     header->addStretch(1);
     m_add->setAutoRaise(true);
     m_add->setFixedSize(22, 22);
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setIcon(Icons::icon(QStringLiteral("person.badge.plus"), BUI::text2.resolve(this)));
+    toneIcon(m_add, QStringLiteral("person.badge.plus"), BUI::text2);
     m_add->setToolTip(QStringLiteral("Agregar cuenta"));
     m_add->setAccessibleName(QStringLiteral("Agregar cuenta"));
     connect(m_add, &QToolButton::clicked, this, [this] { openNewAccount(m_add); });

@@ -22,17 +22,38 @@ bool holdsAgent(const Folder &folder, const QList<Agent> &agents)
     });
 }
 
+QSet<QString> namesOf(const Project &project)
+{
+    QSet<QString> names;
+    for (const Folder &folder : foldersOf(project))
+        names.insert(folder.name);
+    return names;
+}
+
+// The listed folders that enclose `folder`, outermost first.
+QList<QString> enclosing(const Folder &folder, const QSet<QString> &listed)
+{
+    QList<QString> found = folder.ancestors();
+    found.removeIf([&](const QString &path) { return !listed.contains(path); });
+    return found;
+}
+
 } // namespace
 
 QList<Folder> visible(const Project &project, const QSet<QString> &opened)
 {
+    const QSet<QString> listed = namesOf(project);
     QList<Folder> list;
     for (const Folder &folder : foldersOf(project)) {
-        const QList<QString> ancestors = folder.ancestors();
-        if (std::ranges::all_of(ancestors, [&](const QString &path) { return opened.contains(path); }))
+        if (std::ranges::all_of(enclosing(folder, listed), [&](const QString &path) { return opened.contains(path); }))
             list.append(folder);
     }
     return list;
+}
+
+int depth(const Project &project, const Folder &folder)
+{
+    return int(enclosing(folder, namesOf(project)).size());
 }
 
 QList<Folder> shown(const Project &project, const QList<Agent> &agents, const QSet<QString> &opened,

@@ -19,8 +19,13 @@ namespace FolderList {
 // empty ones included; a control character keeps it from ever naming a real folder.
 inline const QString showAll = QStringLiteral("\u0001todas");
 
-// The project's folders whose ancestors are all opened; top-level folders always.
+// The project's folders whose enclosing folders are all opened; top-level folders always.
+// Only folders the runner lists count as enclosing: a level it does not list has no row
+// to open, so it never hides what lies below it.
 QList<Folder> visible(const Project &project, const QSet<QString> &opened);
+
+// How many listed folders enclose this one: how deep its row sits.
+int depth(const Project &project, const Folder &folder);
 
 // The visible folders worth listing: all of them with the show-all marker, else
 // those holding an agent (themselves or below), opened ones, and the one the board

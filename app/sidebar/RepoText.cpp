@@ -1,5 +1,7 @@
 #include "sidebar/RepoText.h"
 
+#include "link/WebAddress.h"
+
 namespace corvane::RepoText {
 
 namespace {
@@ -7,15 +9,6 @@ namespace {
 QString count(qint64 n, const char *one, const char *many)
 {
     return n == 1 ? QString::fromUtf8(one) : QStringLiteral("%1%2").arg(n).arg(QString::fromUtf8(many));
-}
-
-// A link address only when it reads as a full web address.
-std::optional<QUrl> address(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return std::nullopt;
-    return url;
 }
 
 } // namespace
@@ -133,11 +126,11 @@ QList<Link> links(const RepoStatus &repo)
         return {};
     QList<Link> list{{QStringLiteral("Abrir en GitHub"), *page, QString()}};
     if (repo.pullRequest) {
-        if (const std::optional<QUrl> url = address(repo.pullRequest->url))
+        if (const std::optional<QUrl> url = webAddress(repo.pullRequest->url))
             list.append({QStringLiteral("Ver PR #%1").arg(repo.pullRequest->number), *url, repo.pullRequest->title});
     }
     if (repo.upstream && !openPull(repo) && repo.compareUrl) {
-        if (const std::optional<QUrl> url = address(*repo.compareUrl))
+        if (const std::optional<QUrl> url = webAddress(*repo.compareUrl))
             list.append({QStringLiteral("Abrir PR"), *url, QString()});
     }
     return list;

@@ -15,7 +15,7 @@ Sidebar::Sidebar(Store &store, SidebarHooks hooks, QWidget *parent)
     , m_picker(new ConnectionPicker(store, this))
     , m_actions(new SidebarActions(store, this))
     , m_view(new TreeView(store, std::move(hooks), this))
-    , m_sections(new QVBoxLayout)
+    , m_notices(new QVBoxLayout)
     , m_accounts(new AccountsPanel(store, this))
 {
     auto *column = new QVBoxLayout(this);
@@ -30,16 +30,21 @@ Sidebar::Sidebar(Store &store, SidebarHooks hooks, QWidget *parent)
     top->addSpacing(6);
     column->addLayout(top);
     column->addWidget(m_view, 1);
-    m_sections->setContentsMargins(0, 0, 0, 0);
-    m_sections->setSpacing(0);
-    column->addLayout(m_sections);
+    m_notices->setContentsMargins(0, 0, 0, 0);
+    m_notices->setSpacing(0);
+    column->addLayout(m_notices);
     column->addSpacing(6);
     column->addWidget(m_accounts);
 }
 
 void Sidebar::addSection(QWidget *section)
 {
-    m_sections->addWidget(section);
+    m_view->addSection(section);
+}
+
+void Sidebar::addNotices(QWidget *notices)
+{
+    m_notices->addWidget(notices);
 }
 
 void Sidebar::paintEvent(QPaintEvent *)

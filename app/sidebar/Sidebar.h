@@ -15,16 +15,18 @@ class Store;
 class TreeView;
 
 // The main window's left column: the connection picker, the search and new-agent
-// buttons, the scrolling tree, any sections other views add under it, and the
-// accounts panel.
+// buttons, the scrolling tree with the sections other views add to it, and, under a
+// hairline, the notices other views add and the accounts panel.
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
     Sidebar(Store &store, SidebarHooks hooks, QWidget *parent = nullptr);
 
-    // Places a section of another view (routines, archived cards) under the tree, in
-    // the order added.
+    // Places a section of another view (routines, archived cards) inside the tree,
+    // after the project groups, in the order added; it scrolls with them.
     void addSection(QWidget *section);
+    // Places a notice of another view right above the accounts panel.
+    void addNotices(QWidget *notices);
 
     TreeView *tree() const { return m_view; }
     AccountsPanel *accounts() const { return m_accounts; }
@@ -37,7 +39,7 @@ private:
     ConnectionPicker *m_picker;
     SidebarActions *m_actions;
     TreeView *m_view;
-    QVBoxLayout *m_sections;
+    QVBoxLayout *m_notices;
     AccountsPanel *m_accounts;
 };
 

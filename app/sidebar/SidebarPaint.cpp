@@ -16,6 +16,10 @@ namespace {
 
 constexpr qreal chipGap = 4;
 constexpr qreal chipPad = 2;
+// A status dot and the space after it.
+constexpr qreal dotStep = 9;
+// The space between the chip and what stands before it.
+constexpr qreal chipSpace = 8;
 
 QFont chipFont()
 {
@@ -69,17 +73,20 @@ QColor statusColor(Status status, const QWidget *widget)
     }
 }
 
-void rowBackground(QPainter &painter, const QRectF &rect, bool selected, qreal hover, bool keyed)
+void rowBackground(QPainter &painter, const QRectF &rect, qreal selected, qreal hover, qreal ring)
 {
     const QWidget *widget = dynamic_cast<const QWidget *>(painter.device());
-    if (selected || hover > 0) {
-        QColor fill = widget ? BUI::selected.resolve(widget) : BUI::selected.light;
-        if (!selected)
-            fill.setAlphaF(fill.alphaF() * 0.55 * std::min<qreal>(hover, 1));
-        painter.fillPath(Painting::rounded(rect, Radius::md + 2), fill);
+    const qreal fill = selected + (1 - selected) * 0.55 * std::clamp<qreal>(hover, 0, 1);
+    if (fill > 0) {
+        QColor color = widget ? BUI::selected.resolve(widget) : BUI::selected.light;
+        color.setAlphaF(color.alphaF() * std::min<qreal>(fill, 1));
+        painter.fillPath(Painting::rounded(rect, Radius::md + 2), color);
     }
-    if (selected && keyed)
-        Painting::strokeInside(painter, rect, Radius::md + 2, tones(AccentState::shared().accent()).c500, 2);
+    if (ring > 0) {
+        QColor color = tones(AccentState::shared().accent()).c500;
+        color.setAlphaF(color.alphaF() * std::min<qreal>(ring, 1));
+        Painting::strokeInside(painter, rect, Radius::md + 2, color, 2);
+    }
 }
 
 qreal countWidth(int value)
@@ -120,21 +127,21 @@ void chevron(QPainter &painter, const QRectF &box, bool open, const QColor &colo
     painter.restore();
 }
 
-qreal repoChipWidth(const RepoStatus &repo)
+qreal repoChipWidth(const RepoStatus &repo, int parts)
 {
-    const QList<RepoText::ChipPart> parts = RepoText::chip(repo);
+    const QList<RepoText::ChipPart> shown = RepoText::chip(repo).mid(0, parts);
     qreal width = 2 * chipPad;
-    for (const RepoText::ChipPart &part : parts)
+    for (const RepoText::ChipPart &part : shown)
         width += partWidth(part);
-    return width + chipGap * std::max<qsizetype>(0, parts.size() - 1);
+    return width + chipGap * std::max<qsizetype>(0, shown.size() - 1);
 }
 
-QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal centreY, const QWidget *widget)
+QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal centreY, const QWidget *widget, int parts)
 {
-    const qreal width = repoChipWidth(repo);
+    const qreal width = repoChipWidth(repo, parts);
     const QRectF box(right - width, centreY - 10, width, 20);
     qreal x = box.left() + chipPad;
-    for (const RepoText::ChipPart &part : RepoText::chip(repo)) {
+    for (const RepoText::ChipPart &part : RepoText::chip(repo).mid(0, parts)) {
         QColor color = tertiary(widget);
         if (part.tone == RepoText::ChipPart::Tone::accent)
             color = accentInk(widget);
@@ -152,6 +159,30 @@ QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal ce
         x += w + chipGap;
     }
     return box;
+}
+
+qreal dotsWidth(int count)
+{
+    return count > 0 ? count * dotStep + 2 : 0;
+}
+
+HeaderMarks fitHeader(qreal room, qreal nameWidth, int dots, int chipParts,
+                      const std::function<qreal(int parts)> &chipWidth)
+{
+    const qreal wanted = std::min(nameWidth, nameFloor);
+    HeaderMarks marks{dots, chipParts};
+    const auto taken = [&] {
+        return dotsWidth(marks.dots) + (marks.chipParts > 0 ? chipWidth(marks.chipParts) + chipSpace : 0);
+    };
+    while (room - taken() < wanted) {
+        if (marks.dots > 1)
+            --marks.dots;
+        else if (marks.chipParts > 1)
+            --marks.chipParts;
+        else
+            break;
+    }
+    return marks;
 }
 
 } // namespace corvane::SidebarPaint

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QWidget;
 
@@ -31,10 +33,10 @@ QColor accentInk(const QWidget *widget);
 // The status colour of an agent's dot.
 QColor statusColor(Status status, const QWidget *widget);
 
-// A row's background: the selection fill, a lighter one under the pointer (`hover`
-// from 0 to 1 as it fades in and out), and the accent ring while the list has the
-// keyboard focus.
-void rowBackground(QPainter &painter, const QRectF &rect, bool selected, qreal hover, bool keyed);
+// A row's background: the selection fill, a lighter one under the pointer, and the
+// accent ring of the selected row while the list has the keyboard focus. Each is given
+// from 0 (none) to 1 (full), so it fades in and out; selection wins over hover.
+void rowBackground(QPainter &painter, const QRectF &rect, qreal selected, qreal hover, qreal ring);
 
 // The count lozenge, right-aligned at `right`; gives the rectangle it took.
 QRectF count(QPainter &painter, qreal right, qreal centreY, int value, const QWidget *widget);
@@ -47,9 +49,30 @@ void icon(QPainter &painter, const QString &symbol, qreal size, const QColor &co
 // The fold chevron: right when closed, down when open.
 void chevron(QPainter &painter, const QRectF &box, bool open, const QColor &color);
 
-// The git chip, right-aligned at `right`; gives the rectangle it took (its click target).
-QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal centreY, const QWidget *widget);
-qreal repoChipWidth(const RepoStatus &repo);
+// The git chip, right-aligned at `right`, with its first `parts` parts (all when
+// negative); gives the rectangle it took (its click target).
+QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal centreY, const QWidget *widget,
+                int parts = -1);
+// The width of the chip's first `parts` parts, with the room around them.
+qreal repoChipWidth(const RepoStatus &repo, int parts = -1);
+
+// The status dots of a folded project: how wide `count` of them are, with the space
+// that follows them.
+qreal dotsWidth(int count);
+
+// What a project's header keeps at its end: how many status dots and how many parts of
+// the git chip.
+struct HeaderMarks {
+    int dots = 0;
+    int chipParts = 0;
+    bool operator==(const HeaderMarks &) const = default;
+};
+// The name keeps the room it needs, up to `nameFloor`: the status dots give way first,
+// down to the most urgent one, then the chip's last parts, down to its first (the
+// tooltip still says it all). `chipWidth` gives the chip's width for a number of parts.
+inline constexpr qreal nameFloor = 96;
+HeaderMarks fitHeader(qreal room, qreal nameWidth, int dots, int chipParts,
+                      const std::function<qreal(int parts)> &chipWidth);
 
 } // namespace SidebarPaint
 

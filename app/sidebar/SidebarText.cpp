@@ -53,4 +53,12 @@ QString waiting(int count)
     return Plural::waiting(count);
 }
 
+QString moreFolders(int hidden, bool showingAll)
+{
+    if (showingAll)
+        return QStringLiteral("Ocultar las carpetas sin agentes");
+    return hidden == 1 ? QStringLiteral("1 carpeta sin agentes")
+                       : QStringLiteral("%1 carpetas sin agentes").arg(hidden);
+}
+
 } // namespace corvane::SidebarText

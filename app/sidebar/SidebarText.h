@@ -29,6 +29,10 @@ Label foldAll(bool anyOpen);
 QString fresh(int count);
 QString waiting(int count);
 
+// The line under a project's folders: how many folders without agents it hides, or,
+// while it lists them all, that it hides them again.
+QString moreFolders(int hidden, bool showingAll);
+
 inline const QString projects = QStringLiteral("Proyectos");
 inline const QString sortMenu = QStringLiteral("Ordenar proyectos");
 inline const QString sortPicker = QStringLiteral("Ordenar");

@@ -71,7 +71,7 @@ void appendProject(QList<TreeRow> &rows, const Project &project, const TreeInput
     const QList<Folder> shown = FolderList::shown(project, agents, names, input.projectFilter, input.folderFilter);
     const QList<Folder> &listed = showingAll ? visible : shown;
     for (const Folder &folder : listed) {
-        const int indent = contentIndent + folderStep * int(folder.depth());
+        const int indent = contentIndent + folderStep * FolderList::depth(project, folder);
         TreeRow row;
         row.kind = TreeRow::Kind::folder;
         row.nav = NavRow::folder(project.id, folder.name);
@@ -112,6 +112,23 @@ QList<TreeRow> build(const TreeInput &input)
     for (const Project &project : input.projects)
         appendProject(rows, project, input);
     return rows;
+}
+
+QString key(const TreeRow &row)
+{
+    const QChar tab = QLatin1Char('\t');
+    switch (row.kind) {
+    case TreeRow::Kind::page:
+        if (row.nav && std::holds_alternative<NavRow::PageRow>(row.nav->value))
+            return QStringLiteral("page") + tab + QString::number(int(std::get<NavRow::PageRow>(row.nav->value).page));
+        return QStringLiteral("all");
+    case TreeRow::Kind::header: return QStringLiteral("header");
+    case TreeRow::Kind::project: return QStringLiteral("project") + tab + row.projectID;
+    case TreeRow::Kind::folder: return QStringLiteral("folder") + tab + row.projectID + tab + row.folder;
+    case TreeRow::Kind::agent: return QStringLiteral("agent") + tab + row.agentID;
+    case TreeRow::Kind::moreFolders: return QStringLiteral("more") + tab + row.projectID;
+    }
+    return {};
 }
 
 QList<NavRow> navigable(const QList<TreeRow> &rows)

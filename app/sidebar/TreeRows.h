@@ -57,6 +57,10 @@ namespace TreeRows {
 // their agents, and the show-more line when some visible folders are left out.
 QList<TreeRow> build(const TreeInput &input);
 
+// A name for a row that outlives rebuilds of the tree: what its fades and its
+// accessible item are kept by.
+QString key(const TreeRow &row);
+
 // The rows the arrow keys walk, in order.
 QList<NavRow> navigable(const QList<TreeRow> &rows);
 

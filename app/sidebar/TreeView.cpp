@@ -12,6 +12,7 @@
 #include "sidebar/SidebarPaint.h"
 #include "sidebar/SidebarText.h"
 #include "sidebar/SidebarTree.h"
+#include "sidebar/TreeAccessible.h"
 #include "sidebar/Urgency.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
@@ -50,6 +51,9 @@ constexpr int spacing = 2;
 constexpr qreal labelPad = 8; // inside a row, left and right
 constexpr qreal gap = 8; // between a row's items
 constexpr qreal foldSpace = 14;
+// A pressed row's content shrinks to this, about its centre.
+constexpr qreal pressedScale = 0.985;
+constexpr int frameMs = 16;
 
 const QString &pageIcon(Page page)
 {
@@ -108,9 +112,9 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
     // Drops land on the viewport, which hands them to the view's handlers.
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
-    m_fade.setStartValue(0.0);
-    m_fade.setEndValue(1.0);
-    connect(&m_fade, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    TreeAccessible::install();
+    m_frames.setInterval(frameMs);
+    connect(&m_frames, &QTimer::timeout, this, &TreeView::animate);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     // The arrangement lives in the preferences: any change of it, from here or
@@ -128,14 +132,57 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
 void TreeView::setHover(int index)
 {
     // The fill fades in under the pointer as the one it left fades out.
-    m_hoverLeft = m_hover;
+    if (m_hover >= 0 && m_hover < m_rows.size())
+        m_fades.set(RowFades::Look::hover, TreeRows::key(m_rows[m_hover]), false);
     m_hover = index;
-    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::quickMs);
-    m_fade.stop();
-    m_fade.setEasingCurve(timing.curve);
-    m_fade.setDuration(timing.ms);
-    m_fade.start();
+    if (index >= 0)
+        m_fades.set(RowFades::Look::hover, TreeRows::key(m_rows[index]), true);
+    animate();
+}
+
+void TreeView::setPressed(int index)
+{
+    if (!m_shrunk.isEmpty())
+        m_fades.set(RowFades::Look::pressed, m_shrunk, false);
+    m_shrunk = index >= 0 ? TreeRows::key(m_rows[index]) : QString();
+    if (!m_shrunk.isEmpty())
+        m_fades.set(RowFades::Look::pressed, m_shrunk, true);
+    animate();
+}
+
+void TreeView::followSelection()
+{
+    const int current = currentIndex();
+    const QString selected = current >= 0 ? TreeRows::key(m_rows[current]) : QString();
+    const bool ring = hasFocus() && current >= 0;
+    if (m_selectedKey == selected && m_ringOn == ring)
+        return;
+    // What shows at the first paint is simply there.
+    const bool animated = m_selectedKey.has_value();
+    const QString before = m_selectedKey.value_or(QString());
+    if (!before.isEmpty() && before != selected) {
+        m_fades.set(RowFades::Look::selected, before, false, animated);
+        m_fades.set(RowFades::Look::ring, before, false, animated);
+    }
+    if (!selected.isEmpty()) {
+        m_fades.set(RowFades::Look::selected, selected, true, animated);
+        m_fades.set(RowFades::Look::ring, selected, ring, animated);
+    }
+    if (animated && selected != before && !selected.isEmpty())
+        TreeAccessible::selectionMoved(this, selected);
+    m_selectedKey = selected;
+    m_ringOn = ring;
+    animate();
+}
+
+void TreeView::animate()
+{
     viewport()->update();
+    // A still tree runs no timer.
+    if (!m_fades.moving())
+        m_frames.stop();
+    else if (!m_frames.isActive())
+        m_frames.start();
 }
 
 QSize TreeView::sizeHint() const
@@ -149,6 +196,10 @@ void TreeView::rebuild()
     const QList<Project> projects = m_tree.projects();
     m_agents = ProjectOrder::byProject(snapshot.agents);
     m_rows = TreeRows::build(m_tree.input(projects, m_agents));
+    m_keys.clear();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_keys.insert(TreeRows::key(m_rows[i]), int(i));
+    TreeAccessible::rowsChanged(this);
     m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, snapshot.agents));
     // Badges draw a project's picture once the Store has it; ask for each new one once.
     for (const Project &project : projects) {
@@ -169,11 +220,75 @@ void TreeView::relayout()
         m_tops[i] = y;
         y += m_rows[i].height + spacing;
     }
-    m_height = y + bottomPad;
+    // The sections follow the project groups, each as tall as it asks for this width.
+    const int width = viewport()->width() - 2 * sidePad;
+    m_sectionTops.resize(m_sections.size());
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        QWidget *section = m_sections[i];
+        m_sectionTops[i] = y;
+        if (section->isHidden())
+            continue;
+        const int height = section->hasHeightForWidth() ? section->heightForWidth(width) : section->sizeHint().height();
+        section->resize(width, height);
+        y += height + spacing;
+    }
+    // The stack's spacing goes between its items, not after the last.
+    m_height = y - spacing + bottomPad;
     m_hits.clear();
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
+    placeSections();
     viewport()->update();
+}
+
+void TreeView::placeSections()
+{
+    for (qsizetype i = 0; i < m_sections.size() && i < m_sectionTops.size(); ++i)
+        m_sections[i]->move(sidePad, m_sectionTops[i] - verticalScrollBar()->value());
+}
+
+void TreeView::scrollContentsBy(int, int)
+{
+    placeSections();
+    viewport()->update();
+}
+
+void TreeView::addSection(QWidget *section)
+{
+    // A section hidden on purpose (nothing to show yet) stays hidden; any other shows.
+    const bool hidden = section->isHidden() && section->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    section->setParent(viewport());
+    section->installEventFilter(this);
+    m_sections.append(section);
+    if (!hidden)
+        section->show();
+    relayout();
+}
+
+bool TreeView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_sections.contains(watched))
+        return QAbstractScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        // Once the section has laid itself out anew.
+        if (!m_relayoutQueued) {
+            m_relayoutQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_relayoutQueued = false;
+                    relayout();
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    case QEvent::Enter: setHover(-1); break;
+    default: break;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void TreeView::resizeEvent(QResizeEvent *event)
@@ -232,9 +347,22 @@ void TreeView::ensureVisible(int index)
         bar->setValue(bottom + bottomPad - viewport()->height());
 }
 
-bool TreeView::selected(const TreeRow &row) const
+qreal TreeView::contentScale(int index) const
 {
-    return row.nav && m_navigation.current() == *row.nav;
+    if (index < 0 || index >= m_rows.size() || Motion::reduced())
+        return 1;
+    return 1 - (1 - pressedScale) * m_fades.value(RowFades::Look::pressed, TreeRows::key(m_rows[index]));
+}
+
+int TreeView::indexOf(const QString &key) const
+{
+    return m_keys.value(key, -1);
+}
+
+void TreeView::activateRow(int index)
+{
+    if (index >= 0 && index < m_rows.size())
+        activate(index, Spot::row);
 }
 
 // ---- Painting ----
@@ -244,6 +372,7 @@ void TreeView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     m_tracking.paint([&] {
+        followSelection();
         const int offset = verticalScrollBar()->value();
         const QRect visible = event->rect().translated(0, offset);
         painter.translate(0, -offset);
@@ -260,10 +389,18 @@ void TreeView::paintEvent(QPaintEvent *event)
 void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
 {
     const TreeRow &row = m_rows[index];
-    if (row.kind != TreeRow::Kind::header) {
-        const qreal fade = m_fade.currentValue().toReal();
-        const qreal hover = index == m_hover ? fade : index == m_hoverLeft ? 1 - fade : 0;
-        SidebarPaint::rowBackground(painter, rect, selected(row), hover, hasFocus());
+    const QString key = TreeRows::key(row);
+    if (row.kind != TreeRow::Kind::header)
+        SidebarPaint::rowBackground(painter, rect, m_fades.value(RowFades::Look::selected, key),
+                                    m_fades.value(RowFades::Look::hover, key),
+                                    m_fades.value(RowFades::Look::ring, key));
+    // Only the content shrinks while pressed; the fill and the ring keep their size.
+    const qreal scale = contentScale(index);
+    painter.save();
+    if (scale < 1) {
+        painter.translate(rect.center());
+        painter.scale(scale, scale);
+        painter.translate(-rect.center());
     }
     switch (row.kind) {
     case TreeRow::Kind::page: paintPage(painter, row, rect); break;
@@ -273,6 +410,7 @@ void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
     case TreeRow::Kind::agent: paintAgent(painter, row, rect); break;
     case TreeRow::Kind::moreFolders: paintMore(painter, row, rect); break;
     }
+    painter.restore();
 }
 
 void TreeView::paintPage(QPainter &painter, const TreeRow &row, const QRectF &rect)
@@ -373,9 +511,18 @@ void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, co
 
     qreal right = rect.right() - labelPad;
     const QList<Agent> agents = m_agents.value(project->id);
-    if (!row.open && !agents.isEmpty()) {
-        // Up to five status dots of the folded project's agents, most urgent first.
-        const QList<Agent> shown = byUrgency(agents).mid(0, 5);
+    const bool pinned = m_tree.arrangement().pinned().contains(project->id);
+    const qreal pinWidth = pinned ? 16 : 0;
+    // The marks at the end give way before the name becomes unreadable.
+    const QFont nameFont = Painting::font(13, QFont::DemiBold);
+    const SidebarPaint::HeaderMarks marks = SidebarPaint::fitHeader(
+        right - 4 - pinWidth - x, QFontMetricsF(nameFont).horizontalAdvance(project->name),
+        !row.open ? int(std::min<qsizetype>(agents.size(), 5)) : 0,
+        project->repo ? int(RepoText::chip(*project->repo).size()) : 0,
+        [&](int parts) { return SidebarPaint::repoChipWidth(*project->repo, parts); });
+    if (marks.dots > 0) {
+        // The folded project's status dots, most urgent first.
+        const QList<Agent> shown = byUrgency(agents).mid(0, marks.dots);
         for (qsizetype i = shown.size() - 1; i >= 0; --i) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(SidebarPaint::statusColor(shown[i].status, w));
@@ -385,13 +532,13 @@ void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, co
         right -= 2;
     }
     if (project->repo) {
-        const QRectF chip = SidebarPaint::repoChip(painter, *project->repo, right, cy, w);
+        const QRectF chip = SidebarPaint::repoChip(painter, *project->repo, right, cy, w, marks.chipParts);
         hits.append({chip, Spot::chip});
         right = chip.left() - gap;
     }
-    const qreal nameWidth = Painting::text(painter, project->name, Painting::font(13, QFont::DemiBold),
-                                           SidebarPaint::primary(w), x, cy, right - 4 - x);
-    if (m_tree.arrangement().pinned().contains(project->id))
+    const qreal nameWidth = Painting::text(painter, project->name, nameFont, SidebarPaint::primary(w), x, cy,
+                                           right - 4 - pinWidth - x);
+    if (pinned)
         SidebarPaint::icon(painter, QStringLiteral("pin.fill"), 10, SidebarPaint::tertiary(w),
                            QRectF(x + nameWidth + 4, rect.top(), 12, rect.height()));
 }
@@ -522,11 +669,8 @@ void TreeView::paintMore(QPainter &painter, const TreeRow &row, const QRectF &re
     SidebarPaint::icon(painter, row.showingAll ? QStringLiteral("chevron.up") : QStringLiteral("ellipsis"), 10,
                        SidebarPaint::tertiary(w), QRectF(x, rect.top(), 16, rect.height()));
     x += 16 + gap;
-    const QString text = row.showingAll ? QStringLiteral("Ocultar las carpetas sin agentes")
-        : row.hiddenFolders == 1        ? QStringLiteral("1 carpeta sin agentes")
-                                        : QStringLiteral("%1 carpetas sin agentes").arg(row.hiddenFolders);
-    Painting::text(painter, text, Painting::font(12), SidebarPaint::tertiary(w), x, rect.center().y(),
-                   rect.right() - labelPad - x);
+    Painting::text(painter, SidebarText::moreFolders(row.hiddenFolders, row.showingAll), Painting::font(12),
+                   SidebarPaint::tertiary(w), x, rect.center().y(), rect.right() - labelPad - x);
 }
 
 // ---- Input ----
@@ -638,6 +782,8 @@ void TreeView::mousePressEvent(QMouseEvent *event)
     m_pressAt = event->position().toPoint();
     const auto hit = hitAt(*m_pressAt);
     m_pressed = hit ? hit->first : -1;
+    // The fold button and the chip are controls of their own: only the row's label shrinks.
+    setPressed(hit && hit->second == Spot::row ? hit->first : -1);
 }
 
 void TreeView::mouseMoveEvent(QMouseEvent *event)
@@ -654,6 +800,7 @@ void TreeView::mouseMoveEvent(QMouseEvent *event)
         return;
     const TreeRow &row = m_rows[m_pressed];
     m_pressAt.reset();
+    setPressed(-1);
     if (row.kind != TreeRow::Kind::project)
         return;
     // A project's group is dragged by its header; its id is the payload.
@@ -667,6 +814,8 @@ void TreeView::mouseMoveEvent(QMouseEvent *event)
 
 void TreeView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton)
+        setPressed(-1);
     if (event->button() != Qt::LeftButton || !m_pressAt) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
@@ -745,6 +894,9 @@ void TreeView::dropEvent(QDropEvent *event)
 
 bool TreeView::viewportEvent(QEvent *event)
 {
+    // A section asks for another height.
+    if (event->type() == QEvent::LayoutRequest)
+        relayout();
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int index = rowAt(help->pos());
@@ -777,6 +929,16 @@ QString TreeView::tip(int index, QPoint point) const
         return SidebarText::foldAll(m_tree.anyOpen()).help;
     if (hit && hit->second == Spot::addProject)
         return SidebarText::addProject;
+    return rowHelp(index);
+}
+
+QString TreeView::rowHelp(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return {};
+    const TreeRow &row = m_rows[index];
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    const Project *project = row.projectID.isEmpty() ? nullptr : findProject(snapshot, row.projectID);
     switch (row.kind) {
     case TreeRow::Kind::page: return SidebarText::navigation(*row.nav).help;
     case TreeRow::Kind::project: {
@@ -802,6 +964,44 @@ QString TreeView::tip(int index, QPoint point) const
     }
     default: return {};
     }
+}
+
+QString TreeView::rowName(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return {};
+    const TreeRow &row = m_rows[index];
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    switch (row.kind) {
+    case TreeRow::Kind::page: {
+        QStringList parts{SidebarText::navigation(*row.nav).title};
+        if (*row.nav == NavRow::page(Page::inbox)) {
+            if (const int fresh = m_store.fresh(); fresh >= 1)
+                parts << SidebarText::fresh(fresh);
+            if (const int waiting = m_store.waiting(); waiting >= 1)
+                parts << SidebarText::waiting(waiting);
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+    case TreeRow::Kind::header: return SidebarText::projects;
+    case TreeRow::Kind::project: {
+        const Project *project = findProject(snapshot, row.projectID);
+        if (!project)
+            return {};
+        return m_tree.arrangement().pinned().contains(project->id) ? project->name + QStringLiteral(", fijado")
+                                                                   : project->name;
+    }
+    case TreeRow::Kind::folder: return Folder::title(row.folder);
+    case TreeRow::Kind::agent: {
+        const Agent *agent = snapshot.findAgent(row.agentID);
+        if (!agent)
+            return {};
+        const AgentLine::State state = AgentLine::state(*agent, m_store.unseen().contains(agent->id));
+        return state.text.isEmpty() ? agent->shownName() : agent->shownName() + QStringLiteral(", ") + state.text;
+    }
+    case TreeRow::Kind::moreFolders: return SidebarText::moreFolders(row.hiddenFolders, row.showingAll);
+    }
+    return {};
 }
 
 // ---- Menus and popovers ----
@@ -876,9 +1076,8 @@ QMenu *TreeView::projectMenu(const QString &projectID)
                     [this, project, sent = choice.sent] { m_store.setBrowser(project, sent); });
     }
     if (m_store.isLocal())
-        menu->addAction(QStringLiteral("Abrir la carpeta"), this, [this, path = project.path] {
-            m_store.services().desktop->openUrl(QUrl::fromLocalFile(path));
-        });
+        menu->addAction(QStringLiteral("Abrir la carpeta"), this,
+                        [this, path = project.path] { m_store.services().desktop->showInFileManager(path); });
     menu->addSeparator();
     const auto remaining = std::ranges::count(snapshot.agents, projectID, &Agent::projectId)
         + std::ranges::count(m_store.archived.peek(), projectID, &Agent::projectId);
@@ -916,7 +1115,7 @@ QMenu *TreeView::folderMenu(const QString &projectID, const QString &folderName)
     if (m_store.isLocal())
         menu->addAction(QStringLiteral("Abrir la carpeta"), this,
                         [this, path = project->path + QLatin1Char('/') + folderName] {
-                            m_store.services().desktop->openUrl(QUrl::fromLocalFile(path));
+                            m_store.services().desktop->showInFileManager(path);
                         });
     if (page)
         menu->addAction(QStringLiteral("Abrir en GitHub"), this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sidebar/RowFades.h"
 #include "sidebar/SidebarHooks.h"
 #include "sidebar/SidebarNavigation.h"
 #include "sidebar/SidebarTree.h"
@@ -11,7 +12,7 @@
 #include <QList>
 #include <QPoint>
 #include <QSet>
-#include <QVariantAnimation>
+#include <QTimer>
 
 #include <optional>
 
@@ -22,14 +23,39 @@ class Store;
 
 // The sidebar's scrolling tree: page rows, the "Proyectos" header, then the project,
 // folder and agent rows, all painted by this one widget, so a runner with a
-// thousand agents costs only the rows in view. Clicks and the arrow keys select
-// through SidebarNavigation; folds, pins and the order go to the stored arrangement.
+// thousand agents costs only the rows in view, and under them the sections other
+// views add, which scroll with the rows. Clicks and the arrow keys select through
+// SidebarNavigation; folds, pins and the order go to the stored arrangement.
 class TreeView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     TreeView(Store &store, SidebarHooks hooks, QWidget *parent = nullptr);
 
     const QList<TreeRow> &rows() const { return m_rows; }
+    // Places a section of another view (routines, archived cards) after the project
+    // groups, in the order added; it scrolls with the rows.
+    void addSection(QWidget *section);
+
+    // The row that stands for the current selection; -1 for none.
+    int currentIndex() const;
+    // Selects a row as a click on it does.
+    void activateRow(int index);
+    // The index of the row of a key (TreeRows::key); -1 when no row has it.
+    int indexOf(const QString &key) const;
+    // Whether the tree lists the project's or folder's content under the row.
+    bool rowOpen(int index) const { return m_rows.value(index).open; }
+
+    // What the row says, and its tooltip, for a screen reader.
+    QString rowName(int index) const;
+    QString rowHelp(int index) const;
+
+    // The scale of a row's content now: below 1 while it is pressed.
+    qreal contentScale(int index) const;
+
+    // The fades run on this clock; tests step it.
+    void setClock(RowFades::Clock clock) { m_fades.setClock(std::move(clock)); }
+    // Some fade is running: the tree repaints frame by frame until it ends.
+    bool animating() const { return m_frames.isActive(); }
     // The row's rectangle in the viewport, scrolled; null when out of range.
     QRect rowRect(int index) const;
     // The row under a viewport point; -1 for none.
@@ -50,6 +76,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -75,9 +103,14 @@ private:
 
     void rebuild();
     void setHover(int index);
+    void setPressed(int index);
+    // Sends the selection fill and the focus ring toward the rows that have them now.
+    void followSelection();
+    // Repaints frame by frame while a fade runs.
+    void animate();
     void relayout();
+    void placeSections();
     void ensureVisible(int index);
-    int currentIndex() const;
     std::optional<std::pair<int, Spot>> hitAt(QPoint viewportPoint) const;
     void activate(int index, Spot spot);
     void toggleFold(const TreeRow &row);
@@ -90,7 +123,6 @@ private:
     void paintFolder(QPainter &painter, int index, const TreeRow &row, const QRectF &rect);
     void paintAgent(QPainter &painter, const TreeRow &row, const QRectF &rect);
     void paintMore(QPainter &painter, const TreeRow &row, const QRectF &rect);
-    bool selected(const TreeRow &row) const;
     QString tip(int index, QPoint point) const;
 
     QMenu *projectMenu(const QString &projectID);
@@ -103,14 +135,21 @@ private:
     QList<TreeRow> m_rows;
     QList<int> m_tops; // each row's top in content coordinates
     int m_height = 0;
+    QHash<QString, int> m_keys; // row index by TreeRows::key
+    QList<QWidget *> m_sections;
+    QList<int> m_sectionTops; // each section's top in content coordinates
+    bool m_relayoutQueued = false;
     QHash<QString, QList<Agent>> m_agents;
     QSet<QString> m_logosAsked;
     QHash<int, QList<Hit>> m_hits; // per row index, from the last paint
     int m_hover = -1;
-    int m_hoverLeft = -1; // the row the pointer left, fading out
-    QVariantAnimation m_fade;
+    RowFades m_fades;
+    QTimer m_frames;
+    std::optional<QString> m_selectedKey; // none before the first paint
+    bool m_ringOn = false;
     std::optional<QPoint> m_pressAt;
     int m_pressed = -1;
+    QString m_shrunk; // the key of the row drawn pressed
     Follow *m_follow;
     PaintTracking m_tracking{viewport()};
 };

@@ -25,6 +25,8 @@ public:
     virtual void beep() = 0;
     // Opens an http or https address in the default browser.
     virtual void openUrl(const QUrl &url) = 0;
+    // Shows a folder of this machine selected in the file manager.
+    virtual void showInFileManager(const QString &path) = 0;
 
     // Whether a confirmation can be shown inside the board's window: the board
     // is in a visible window that has no sheet of its own and is the main window.

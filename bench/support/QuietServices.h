@@ -35,6 +35,7 @@ public:
     void activate() override {}
     void beep() override {}
     void openUrl(const QUrl &) override {}
+    void showInFileManager(const QString &) override {}
     bool canShowSheet(const CanvasHost *) const override { return false; }
     QCoro::Task<bool> alert(QString, QString, QString, bool) override { co_return false; }
     QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }

@@ -1,5 +1,6 @@
 // The real desktop layers against stand-ins on the test's private session bus.
 #include "platform/DockBadge.h"
+#include "platform/FileManager.h"
 #include "platform/Keychain.h"
 #include "platform/Notifications.h"
 #include "support/TestEnvironment.h"
@@ -10,8 +11,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -67,6 +70,29 @@ public slots:
 signals:
     void ActionInvoked(uint id, const QString &key);
     void NotificationReplied(uint id, const QString &text);
+};
+
+// A file manager that records the items it is asked to show.
+class FileManagerStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> shown;
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &) { shown.append(uris); }
+};
+
+// Takes the file addresses the desktop would open, instead of the desktop.
+class OpenedFolders : public QObject {
+    Q_OBJECT
+public:
+    OpenedFolders() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
 };
 
 class LauncherListener : public QObject {
@@ -183,6 +209,32 @@ TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswers)
         bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     }
+}
+
+TEST(FileManager, ShowsTheItemSelectedWhereTheDesktopOffersIt)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString name = QStringLiteral("org.freedesktop.FileManager1");
+    if (bus.interface()->isServiceRegistered(name) || bus.interface()->activatableServiceNames().value().contains(name))
+        GTEST_SKIP() << "A file manager already answers on this bus.";
+    OpenedFolders folders;
+
+    // No file manager: the folder that holds the item opens.
+    QCoro::waitFor(showInFileManager(QStringLiteral("/tmp/mis proyectos/tienda ñ/")));
+    EXPECT_EQ(folders.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/mis proyectos"))});
+
+    FileManagerStandIn manager;
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(name));
+    QCoro::waitFor(showInFileManager(QStringLiteral("/tmp/mis proyectos/tienda ñ/")));
+    ASSERT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown.first(), QStringList{QStringLiteral("file:///tmp/mis%20proyectos/tienda%20%C3%B1")});
+    EXPECT_EQ(folders.opened.size(), 1) << "nothing more opens when the file manager shows the item";
+
+    bus.unregisterService(name);
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }
 
 TEST(LauncherBadge, AnnouncesTheCountAndHidesItAtNone)

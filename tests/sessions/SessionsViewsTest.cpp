@@ -237,6 +237,39 @@ TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
     EXPECT_FALSE(patched[0].json().value("archived").toBool(true));
 }
 
+TEST_F(SessionsViewsTest, TheEmptyRoutinesLineWrapsUnderItsHeader)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.routines.reset();
+    store->apply(snapshot);
+    RoutinesSection routines(*store);
+    // The width the sidebar's tree gives its sections, and the height it asks for there.
+    const int width = 242;
+    routines.show();
+    QApplication::processEvents();
+    routines.resize(width, routines.heightForWidth(width));
+    QApplication::processEvents();
+    QPushButton *line = nullptr;
+    for (QPushButton *button : routines.findChildren<QPushButton *>())
+        if (button->text() == u"Un agente que corre solo a la hora que digas.")
+            line = button;
+    ASSERT_TRUE(line);
+    // Too long for one line: it wraps, whole, and the section is tall enough for it.
+    const QFontMetrics metrics(line->font());
+    ASSERT_GT(metrics.horizontalAdvance(line->text()), width - 16);
+    EXPECT_GE(line->height(), 2 * metrics.height());
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+    // Its text is inset as the header's title is.
+    EXPECT_EQ(line->geometry(), QRect(0, line->y(), width, line->height()));
+    QLabel *title = nullptr;
+    for (QLabel *label : routines.findChildren<QLabel *>())
+        if (label->text() == u"Programadas")
+            title = label;
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->mapTo(&routines, QPoint()).x(), 8);
+    picture(routines, "sidebar-routines-empty");
+}
+
 TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
 {
     Snapshot snapshot = store->snapshot.peek();

@@ -156,5 +156,34 @@ TEST(RepoText, LinksFollowThePullRequest)
     EXPECT_TRUE(RepoText::links(status).isEmpty());
 }
 
+TEST(RepoText, OnlyWebAddressesBecomeLinks)
+{
+    RepoStatus status = repo(QStringLiteral("origin/feature"), 1, 0, 0);
+    status.github = QStringLiteral("owner/name");
+    status.pullRequest = pull(QStringLiteral("merged"));
+    // Both addresses come from the runner: anything but http and https would hand the
+    // desktop a file, a share or another program to open.
+    const struct {
+        const char *address;
+        bool link;
+    } cases[] = {
+        {"https://github.com/owner/name/pull/12", true},
+        {"HTTP://example.com/pr/12", true},
+        {"file:///etc/passwd", false},
+        {"smb://servidor/compartido", false},
+        {"vscode://file/home/ana/.bashrc", false},
+        {"javascript:alert(1)", false},
+        {"https:///sin-host", false},
+    };
+    for (const auto &c : cases) {
+        status.pullRequest->url = QString::fromUtf8(c.address);
+        status.compareUrl = QString::fromUtf8(c.address);
+        const QList<RepoText::Link> links = RepoText::links(status);
+        EXPECT_EQ(links.size(), c.link ? 3 : 1) << c.address;
+        for (const RepoText::Link &link : links)
+            EXPECT_TRUE(link.url.scheme() == u"http" || link.url.scheme() == u"https") << c.address;
+    }
+}
+
 } // namespace
 } // namespace corvane::test

@@ -1,9 +1,11 @@
 // The sidebar's views on a Store that talks to an in-process runner: the git detail's
 // actions and a refused one, the look editor's requests, the tree under the arrow keys
-// and the mouse, and folds that outlive a restart. Pictures land in the build's
-// screens/sidebar folder.
+// and the mouse, folds that outlive a restart, the sections that scroll with it, its
+// fades on a stepped clock, what a screen reader finds in it, and its menus' reach to
+// the file manager. Pictures land in the build's screens/sidebar folder.
 #include "SidebarValues.h"
 
+#include "platform/Appearance.h"
 #include "platform/Defaults.h"
 #include "sidebar/AccountsPanel.h"
 #include "sidebar/EmojiPicker.h"
@@ -14,14 +16,21 @@
 #include "sidebar/SidebarArrangement.h"
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -259,6 +268,15 @@ TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
     ASSERT_TRUE(add);
     EXPECT_FALSE(add->isEnabled()) << "no account is added while connecting";
     save(panel, QStringLiteral("accounts"));
+    // The header follows the look it is shown in.
+    panel.setPalette(darkPalette());
+    QLabel *header = nullptr;
+    for (QLabel *label : panel.findChildren<QLabel *>())
+        if (label->text() == u"Cuentas")
+            header = label;
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->palette().color(QPalette::WindowText), BUI::text2.dark);
+    panel.setPalette(lightPalette());
 
     QWidget *opened = nullptr;
     QObject::connect(&panel, &AccountsPanel::popoverOpened, [&](QWidget *popover) { opened = popover; });
@@ -316,8 +334,31 @@ protected:
         return -1;
     }
     void key(Qt::Key key) { QTest::keyClick(view().viewport(), key); }
+    // The tree as painted now.
+    QImage painted()
+    {
+        QImage image(view().viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view().viewport()->render(&image);
+        return image;
+    }
 
     std::unique_ptr<Sidebar> sidebar;
+};
+
+// A section of another view, as tall as it is told.
+class StandInSection : public QWidget {
+public:
+    explicit StandInSection(int height) : m_height(height) {}
+    void setHeight(int height)
+    {
+        m_height = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {200, m_height}; }
+
+private:
+    int m_height;
 };
 
 TEST_F(SidebarTreeViewTest, ArrowKeysWalkTheTreeAndLeftNeverLosesThePlace)
@@ -413,6 +454,201 @@ TEST_F(SidebarTreeViewTest, AProjectDroppedOnAnotherGoesBeforeItAndForeignTextIs
     EXPECT_EQ(defaults.string(SidebarArrangement::orderKey), QStringLiteral("b\na"));
     runQueued();
     EXPECT_LT(rowOf(NavRow::project(QStringLiteral("b"))), rowOf(NavRow::project(QStringLiteral("a"))));
+}
+
+TEST_F(SidebarTreeViewTest, SectionsScrollWithTheRowsAfterTheLastProject)
+{
+    store->apply(tree());
+    build();
+    const int treeHeight = view().height();
+    const int rowsRange = view().verticalScrollBar()->maximum();
+    auto *section = new StandInSection(300);
+    sidebar->addSection(section);
+    runQueued();
+    // Inside the scrolling tree, right after the last row; the projects keep the height.
+    EXPECT_EQ(section->parentWidget(), view().viewport());
+    EXPECT_EQ(view().height(), treeHeight);
+    const QRect last = view().rowRect(int(view().rows().size()) - 1);
+    EXPECT_EQ(section->geometry().top(), last.bottom() + 1 + 2);
+    EXPECT_EQ(section->width(), last.width());
+    QScrollBar *bar = view().verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(section->geometry().bottom() + 1 + 10, view().viewport()->height()) << "scrolled to its end";
+    EXPECT_EQ(section->geometry().top(), view().rowRect(int(view().rows().size()) - 1).bottom() + 1 + 2);
+
+    // A section that grows or hides takes its new room.
+    const int range = bar->maximum();
+    section->setHeight(400);
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() == range + 100; }));
+    section->hide();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() == rowsRange; }));
+}
+
+TEST_F(SidebarTreeViewTest, AFoldedProjectsChipAndDotsLeaveItsNameReadable)
+{
+    Snapshot snapshot = tree();
+    snapshot.projects[0].name = QStringLiteral("tienda");
+    PullRequest pull;
+    pull.number = 42;
+    pull.state = QStringLiteral("open");
+    snapshot.projects[0].repo->pullRequest = pull;
+    for (int i = 0; i < 5; ++i)
+        snapshot.agents << agent(QStringLiteral("more%1").arg(i), Status::working, QStringLiteral("a"));
+    store->apply(snapshot);
+    defaults.setString(SidebarArrangement::foldedKey, QStringLiteral("a"));
+    build();
+    const int a = rowOf(NavRow::project(QStringLiteral("a")));
+    const qreal name = QFontMetricsF(Painting::font(13, QFont::DemiBold)).horizontalAdvance(QStringLiteral("tienda"));
+    // The widths of the column the window allows, and its usual one.
+    for (const int width : {230, 262, 340}) {
+        sidebar->resize(width, 700);
+        runQueued();
+        view().viewport()->repaint();
+        const QRect row = view().rowRect(a);
+        const QRect chip = view().chipRect(a);
+        ASSERT_FALSE(chip.isNull()) << width;
+        // Badge and fold space before the name; the name, then 4 points before the chip.
+        EXPECT_GE(chip.left(), row.left() + 56 + name + 4) << width;
+        save(*sidebar, QStringLiteral("folded-%1").arg(width));
+    }
+}
+
+TEST_F(SidebarTreeViewTest, TheSelectionFadesOnTheClockAndAStillTreeRunsNoTimer)
+{
+    qint64 now = 1000;
+    store->apply(tree());
+    build();
+    view().setClock([&] { return now; });
+    view().viewport()->repaint();
+    EXPECT_FALSE(view().animating()) << "what shows at first is simply there";
+    // The focus ring of the selected row fades in.
+    view().setFocus();
+    view().viewport()->repaint();
+    EXPECT_TRUE(view().animating());
+    now += 150;
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+
+    const int b = rowOf(NavRow::project(QStringLiteral("b")));
+    const auto fillAt = [&](const QImage &image) {
+        const QRect row = view().rowRect(b);
+        return image.pixelColor(row.left() + 6, row.center().y());
+    };
+    const QColor rest = fillAt(painted());
+    store->setSidebarSelection(SidebarItem::project(QStringLiteral("b")));
+    view().viewport()->repaint();
+    EXPECT_TRUE(view().animating());
+    EXPECT_EQ(fillAt(painted()), rest);
+    now += 20;
+    const QColor halfway = fillAt(painted());
+    now += 130;
+    const QColor full = fillAt(painted());
+    EXPECT_NE(halfway, rest);
+    EXPECT_NE(halfway, full);
+    EXPECT_NE(full, rest);
+    // The ring of the focused tree fades in with it, over the edge of the fill.
+    const QRect row = view().rowRect(b);
+    EXPECT_NE(painted().pixelColor(row.left() + 1, row.center().y()), full);
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+
+    // A pressed row's content shrinks, and comes back when let go.
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(view().contentScale(b), 1.0);
+    now += 150;
+    EXPECT_DOUBLE_EQ(view().contentScale(b), 0.985);
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, row.center());
+    now += 150;
+    EXPECT_EQ(view().contentScale(b), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+
+    // With reduced motion nothing shrinks, and the fill still fades.
+    platform::Appearance::shared().apply(false, true);
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, row.center());
+    now += 150;
+    EXPECT_EQ(view().contentScale(b), 1.0);
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, row.center());
+    store->setSidebarSelection(SidebarItem::all());
+    view().viewport()->repaint();
+    now += 60;
+    const QColor leaving = fillAt(painted());
+    EXPECT_NE(leaving, full);
+    EXPECT_NE(leaving, rest);
+    now += 90;
+    EXPECT_EQ(fillAt(painted()), rest);
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+    platform::Appearance::shared().apply(false, false);
+}
+
+TEST_F(SidebarTreeViewTest, AScreenReaderWalksTheRowsAndPressesThem)
+{
+    store->apply(tree());
+    defaults.setString(SidebarArrangement::pinnedKey, QStringLiteral("b"));
+    build();
+    QAccessibleInterface *items = QAccessible::queryAccessibleInterface(view().viewport());
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->role(), QAccessible::Tree);
+    ASSERT_EQ(items->childCount(), view().rows().size());
+    QStringList names;
+    for (int i = 0; i < items->childCount(); ++i) {
+        QAccessibleInterface *row = items->child(i);
+        ASSERT_TRUE(row && row->isValid()) << i;
+        EXPECT_EQ(items->indexOfChild(row), i);
+        EXPECT_EQ(row->parent(), items);
+        names << row->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"Todos los agentes", "Te esperan, 1 te esperan"}));
+    EXPECT_TRUE(names.contains(QStringLiteral("Proyectos")));
+    EXPECT_TRUE(names.contains(QStringLiteral("b, fijado")));
+    EXPECT_TRUE(names.contains(QStringLiteral("x")));
+
+    const int a = rowOf(NavRow::project(QStringLiteral("a")));
+    QAccessibleInterface *project = items->child(a);
+    EXPECT_EQ(project->role(), QAccessible::TreeItem);
+    EXPECT_TRUE(project->state().expanded);
+    EXPECT_FALSE(project->state().selected);
+    EXPECT_EQ(project->rect().size(), view().rowRect(a).size());
+    EXPECT_EQ(items->childAt(project->rect().center().x(), project->rect().center().y()), project);
+    EXPECT_TRUE(project->text(QAccessible::Description).startsWith(QStringLiteral("/work/a")));
+
+    // The reader's press selects the row, as a click does.
+    project->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::project(QStringLiteral("a")));
+    EXPECT_TRUE(project->state().selected);
+
+    // Folding keeps the project's item; the rows that went are no longer valid.
+    QAccessibleInterface *inX = items->child(rowOf(NavRow::agent(QStringLiteral("inX"))));
+    ASSERT_TRUE(inX);
+    EXPECT_TRUE(inX->text(QAccessible::Name).startsWith(QStringLiteral("inX")));
+    defaults.setString(SidebarArrangement::foldedKey, QStringLiteral("a"));
+    runQueued();
+    EXPECT_EQ(rowOf(NavRow::agent(QStringLiteral("inX"))), -1);
+    EXPECT_FALSE(inX->isValid());
+    EXPECT_TRUE(project->isValid());
+    EXPECT_TRUE(project->state().collapsed);
+    EXPECT_EQ(items->child(rowOf(NavRow::project(QStringLiteral("a")))), project);
+}
+
+TEST_F(SidebarTreeViewTest, OpenTheFolderShowsItInTheFileManager)
+{
+    store->apply(tree());
+    build();
+    const auto choose = [&](int row, const QString &title) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, view().rowRect(row).center(),
+                                view().viewport()->mapToGlobal(view().rowRect(row).center()));
+        QApplication::sendEvent(view().viewport(), &event);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QAction *found = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                found = action;
+        ASSERT_TRUE(found) << title.toStdString();
+        found->trigger();
+        menu->close();
+    };
+    choose(rowOf(NavRow::project(QStringLiteral("a"))), QStringLiteral("Abrir la carpeta"));
+    choose(rowOf(NavRow::folder(QStringLiteral("a"), QStringLiteral("x"))), QStringLiteral("Abrir la carpeta"));
+    EXPECT_EQ(desktop->shownInFileManager, (QStringList{"/work/a", "/work/a/x"}));
+    EXPECT_TRUE(desktop->opened.isEmpty());
 }
 
 TEST_F(SidebarTreeViewTest, AThousandAgentsScrollAndLongNamesStayOnOneLine)

@@ -1,12 +1,14 @@
 // The sidebar in the real window against the stand-in runner: two git projects (one
 // with a working folder), three agents and an account; the stored order, the arrow
 // keys, folds and pins that outlive a restart, the git chip with the real branch, and
-// a push to a local bare remote from the chip's detail. Pictures land in the build's
-// screens/sidebar folder.
+// a push to a local bare remote from the chip's detail; then six projects, three
+// routines and an agent in a nested folder, light and dark. Pictures land in the
+// build's screens/sidebar folder.
 #include "platform/Defaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
 #include "shell/RootView.h"
+#include "sidebar/AccountsPanel.h"
 #include "sidebar/RepoDetail.h"
 #include "sidebar/RepoText.h"
 #include "sidebar/Sidebar.h"
@@ -14,14 +16,21 @@
 #include "sidebar/TreeView.h"
 #include "support/AppWindowTest.h"
 #include "support/Wait.h"
+#include "ui/Look.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <qcoro/qcorotask.h>
 
 using namespace std::chrono_literals;
 
@@ -41,6 +50,26 @@ QString git(const QString &directory, QStringList arguments)
     EXPECT_EQ(process.exitCode(), 0) << arguments.join(u' ').toStdString() << ": "
                                      << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// How far a widget's text stands out where it is shown: the largest difference of
+// lightness between the pixels of the window over the widget, from `left` on, and the
+// one at its corner, which lies on the background.
+int contrast(QWidget *widget, int left = 0)
+{
+    QWidget *window = widget->window();
+    const QImage image = window->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QRect area = QRect(widget->mapTo(window, QPoint()), widget->size()) & window->rect();
+    const auto lightness = [&](int x, int y) {
+        return QColor(image.pixel(int(x * scale), int(y * scale))).lightness();
+    };
+    const int ground = lightness(area.left(), area.top());
+    int most = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left() + left; x <= area.right(); ++x)
+            most = std::max(most, std::abs(lightness(x, y) - ground));
+    return most;
 }
 
 class SidebarWindowTest : public AppWindowTest {
@@ -197,6 +226,93 @@ TEST_F(SidebarWindowTest, TwoGitProjectsThreeAgentsAndAPushFromTheChip)
         return rows() == QStringList{"project tienda", "agent Caja", "folder api", "agent Servidor", "project notas"};
     })) << rows().join(u", ").toStdString();
     screen(QStringLiteral("window-restarted"));
+    app->delegate().terminate();
+}
+
+TEST_F(SidebarWindowTest, SixProjectsThreeRoutinesAndANestedFolderInLightAndDark)
+{
+    // A shop whose payments service is a repository two levels down, under a plain folder
+    // the runner does not list; five more projects, two of them repositories.
+    QTemporaryDir place;
+    const QStringList names{"tienda", "notas", "web", "infra", "docs", "datos"};
+    for (const QString &name : names)
+        QDir().mkpath(place.filePath(name));
+    for (const QString &repository :
+         {QStringLiteral("tienda"), QStringLiteral("notas"), QStringLiteral("tienda/servicios/pagos")}) {
+        QDir().mkpath(place.filePath(repository));
+        git(place.filePath(repository), {"init", "-q"});
+        git(place.filePath(repository), {"commit", "-q", "--allow-empty", "-m", "inicio"});
+    }
+
+    // A runner of its own, without the projects and agents of the test before.
+    QTemporaryDir runnerHome;
+    const ScopedEnv home("CORVANE_HOME", runnerHome.path());
+    auto app = startApp();
+    window->resize(1360, 860);
+    for (const QString &name : names) {
+        const qsizetype before = store->snapshot.peek().projects.size();
+        store->addProject(place.filePath(name));
+        ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == before + 1; }, 10s));
+    }
+    const QString shopID = idOf(QStringLiteral("tienda"));
+    create({{"kind", "shell"}, {"project_id", shopID}, {"name", "Caja"}});
+    create({{"kind", "shell"}, {"project_id", shopID}, {"name", "Cobros"}, {"folder", "servicios/pagos"}});
+    create({{"kind", "shell"}, {"project_id", idOf(QStringLiteral("notas"))}, {"name", "Apuntes"}});
+    create({{"kind", "shell"}, {"project_id", idOf(QStringLiteral("web"))}, {"name", "Portada"}});
+    for (const auto &[name, enabled] : {std::pair("Resumen de la mañana", true),
+                                        std::pair("Revisar dependencias", true), std::pair("Limpiar ramas", false)})
+        QCoro::waitFor(store->saveRoutine(std::nullopt,
+                                          QJsonObject{{"name", name},
+                                                      {"project_id", shopID},
+                                                      {"agent_kind", "shell"},
+                                                      {"prompt", "echo hola"},
+                                                      {"schedule", QJsonObject{{"kind", "daily"}, {"time", "09:00"}}},
+                                                      {"into", "new_agent"},
+                                                      {"enabled", enabled}},
+                                          std::nullopt));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Snapshot &s = store->snapshot.peek();
+            return s.agents.size() == 4 && s.routines && s.routines->size() == 3;
+        },
+        20s))
+        << store->snapshot.peek().agents.size() << " agents; "
+        << store->problem.peek().value_or(QString()).toStdString();
+    store->escape();
+
+    // The agent in the nested folder has its row, under its folder.
+    ASSERT_TRUE(waitUntil([&] { return rows().contains(QStringLiteral("agent Cobros")); }))
+        << rows().join(u", ").toStdString();
+    EXPECT_EQ(rows().mid(0, 4),
+              (QStringList{"project tienda", "agent Caja", "folder servicios/pagos", "agent Cobros"}));
+
+    // The routines scroll with the projects: the tree keeps the column down to the accounts.
+    auto *sidebar = window->findChild<Sidebar *>();
+    QWidget *toggle = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton *button : sidebar->findChildren<QAbstractButton *>())
+            if (button->text() == u"Ver 1 más · 1 en pausa" && button->isVisible())
+                toggle = button;
+        return toggle != nullptr;
+    }));
+    EXPECT_TRUE(tree().viewport()->isAncestorOf(toggle));
+    EXPECT_EQ(tree().geometry().bottom() + 1 + 6, sidebar->accounts()->geometry().top());
+    screen(QStringLiteral("sidebar-light"), sidebar);
+
+    Look::shared().apply(Look::Choice::dark);
+    runQueued();
+    screen(QStringLiteral("sidebar-dark"), sidebar);
+    tree().verticalScrollBar()->setValue(tree().verticalScrollBar()->maximum());
+    screen(QStringLiteral("sidebar-dark-end"), sidebar);
+    // Every text of the sections stands out of the dark column.
+    EXPECT_GT(contrast(toggle, 24), 90) << "the words after the chevron";
+    QLabel *accounts = nullptr;
+    for (QLabel *label : sidebar->accounts()->findChildren<QLabel *>())
+        if (label->text() == u"Cuentas")
+            accounts = label;
+    ASSERT_TRUE(accounts);
+    EXPECT_GT(contrast(accounts), 90);
+    Look::shared().apply(Look::Choice::system);
     app->delegate().terminate();
 }
 

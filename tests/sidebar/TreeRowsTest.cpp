@@ -71,6 +71,32 @@ TEST(TreeRows, WhatAProjectLists)
     EXPECT_EQ(projectRows(TreeRows::build(input)).mid(2, 3), (QStringList{"folder x @22 +", "folder e @22", "more 1"}));
 }
 
+TEST(TreeRows, AnAgentBelowAFolderTheRunnerDoesNotListIsNeverHidden)
+{
+    // The runner lists "servicios/pagos" (a repository of its own) but not "servicios", and
+    // "a/b/c" but not "a/b": no row could ever open the missing levels.
+    const QList<Agent> agents{agent("root", Status::ready, "shop"),
+                              inFolder(agent("web", Status::ready, "shop"), "web"),
+                              inFolder(agent("pay", Status::working, "shop"), "servicios/pagos"),
+                              inFolder(agent("deep", Status::needsYou, "shop"), "a/b/c")};
+    TreeInput input{{project("shop", {"web", "servicios/pagos", "a", "a/b/c"})},
+                    ProjectOrder::byProject(agents),
+                    {},
+                    {},
+                    std::nullopt,
+                    std::nullopt};
+    QSet<QString> opened;
+    input.opened = [&](const QString &) { return opened; };
+
+    // Closed, "a" counts the agent below it; "servicios/pagos" sits right under the project.
+    EXPECT_EQ(projectRows(TreeRows::build(input)),
+              (QStringList{"project shop", "agent root @22 h40", "folder web @22", "agent web @48 h40",
+                           "folder servicios/pagos @22", "agent pay @48 h40", "folder a @22 +"}));
+    opened = {QStringLiteral("a")};
+    EXPECT_EQ(projectRows(TreeRows::build(input)).mid(6),
+              (QStringList{"folder a @22 +", "folder a/b/c @36", "agent deep @62 h40"}));
+}
+
 TEST(TreeRows, PagesHeaderAndTheRowsTheKeysReach)
 {
     const TreeInput none{{}, {}, {}, {}, std::nullopt, std::nullopt};

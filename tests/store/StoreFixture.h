@@ -110,6 +110,7 @@ public:
     int beeps = 0;
     int activations = 0;
     QList<QUrl> opened;
+    QStringList shownInFileManager;
     struct Alert {
         QString title, text, action;
         bool destructive;
@@ -122,6 +123,7 @@ public:
     void activate() override { ++activations; }
     void beep() override { ++beeps; }
     void openUrl(const QUrl &url) override { opened.append(url); }
+    void showInFileManager(const QString &path) override { shownInFileManager.append(path); }
     bool canShowSheet(const CanvasHost *) const override { return sheet; }
     QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive) override
     {
