@@ -377,7 +377,9 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - it reads "CSI s" as setting left and right margins even when that mode is off, and
 //   ignores "CSI u": both save and restore the cursor here unless the mode is on;
 // - it knows neither faint nor concealed text, and reads "38:2::r:g:b" (an empty colour space)
-//   as "38:2:r:g:b" shifted by one: both are handled with the rendition here;
+//   as "38:2:r:g:b" shifted by one: both are handled with the rendition here; a colour that
+//   ends the parameters with no form after it reads one left over from an earlier sequence:
+//   it is given an empty one;
 // - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
@@ -906,21 +908,26 @@ void TermEngine::forgetModes()
 
 void TermEngine::setMargins(const TermCsi &csi)
 {
-    // Parameters past the first two are left out, as libvterm does.
+    // Parameters past the first two are left out, as libvterm does. A bottom (or right) margin
+    // left out or 0 is the screen's edge: libvterm is told none, so that the margin follows the
+    // edge when the screen grows (it reads 0 as no region at all).
     const int limit = csi.final == 'r' ? m_screen.rows() : m_screen.cols();
     const int first = std::max(1, csi.param(0, 1));
-    const int asked = csi.param(1, 0) == 0 ? limit : csi.params[1];
-    const int last = std::min(asked, limit);
+    const bool toEdge = csi.param(1, 0) == 0;
+    const int last = toEdge ? limit : std::min(csi.params[1], limit);
     if (first >= last)
         return;
-    if (asked <= limit && csi.count <= 2)
+    if (toEdge)
+        write("\x1b[" + std::to_string(first) + csi.final);
+    else if (csi.params[1] <= limit && csi.count <= 2)
         write(csi.bytes);
     else
         write(("\x1b[" + std::to_string(first) + ';' + std::to_string(last) + csi.final));
     if (csi.final == 'r') {
-        // A region of all rows grows and shrinks with the screen, as in libvterm.
+        // A region reaching the last row grows and shrinks with the screen, as in libvterm,
+        // when it was given as all rows or with no bottom.
         m_scrollTop = first - 1;
-        m_scrollBottom = first == 1 && last == limit ? 0 : last;
+        m_scrollBottom = toEdge || (first == 1 && last == limit) ? 0 : last;
     }
 }
 
@@ -1081,6 +1088,9 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
     syncPen();
     uint16_t attrs = m_screen.pen().attrs;
     bool colourSpace = false;
+    // A colour ends the parameters with no form after it: libvterm would read the form from
+    // whatever the sequence before left past them.
+    bool formless = false;
     for (int i = 0; i < csi.count;) {
         const int end = groupEnd(csi, i);
         const int code = csi.param(i, 0);
@@ -1089,6 +1099,7 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
         } else if (code == 38 || code == 48 || code == 58) {
             // "38;5;n" and "38;2;r;g;b" take the parameters after them.
             const int form = csi.param(i + 1, 0);
+            formless = end == csi.count && code != 58;
             i = std::min(end + (form == 5 ? 2 : form == 2 ? 4 : 0), csi.count);
             continue;
         } else {
@@ -1103,9 +1114,15 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
         }
         i = end;
     }
-    // The pen does not depend on the cursor: text written past libvterm may stay untold.
-    const std::string rewritten = colourSpace ? "\x1b[" + withoutColourSpaces(csi) + 'm' : std::string();
-    const std::string_view bytes = colourSpace ? std::string_view(rewritten) : csi.bytes;
+    // The pen does not depend on the cursor: text written past libvterm may stay untold. A
+    // colour without a form is given an empty one, which libvterm reads as changing nothing.
+    std::string rewritten = colourSpace ? "\x1b[" + withoutColourSpaces(csi) + 'm' : std::string();
+    if (formless) {
+        if (!colourSpace)
+            rewritten = csi.bytes;
+        rewritten.insert(rewritten.size() - 1, 1, ';');
+    }
+    const std::string_view bytes = colourSpace || formless ? std::string_view(rewritten) : csi.bytes;
     vterm_input_write(m_vt, bytes.data(), bytes.size());
     // libvterm sets the bits it knows of; faint and concealed are ours alone.
     constexpr uint16_t ours = TermAttr::Faint | TermAttr::Concealed;
@@ -1158,9 +1175,10 @@ void TermEngine::eraseInLine(const TermCsi &csi)
 {
     // Where a wait to wrap is known here, erasing is all libvterm would do besides keeping it:
     // the screen erases without it, as libvterm would have, and the wait ends, so text may
-    // stay untold.
+    // stay untold. A count the scanner capped is left to libvterm, which reads it in full
+    // (2^31 - 1, its mark for a parameter left out, erases one character).
     const std::optional<TermPos> at = fastCursor();
-    if (!fastPathOpen() || !at || !pendingWrap(*at)) {
+    if (!fastPathOpen() || !at || !pendingWrap(*at) || csi.param(0, 0) >= TermCsi::kMaxValue) {
         write(csi.bytes);
         endPendingWrap();
         return;

@@ -377,6 +377,9 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         // A region of all rows grows with the screen; one set short of it stays.
         {"\x1b[1;5r", 8, "\x1b[8;1Ha\nb\nc"},
         {"\x1b[2;5r", 8, "\x1b[5;1Ha\nb\nc"},
+        // One set with no bottom, or a bottom of 0, reaches the last row wherever it moves.
+        {"\x1b[3r", 8, "\x1b[5;1Ha\nb\nc\nd"},
+        {"\x1b[3;0r", 0, "\x1b[5;1Ha\nb\nc"},
         {"\x1b[2;5r", 3, "\x1b[3;1Ha\nb\nc"},
         {"\x1b[2;4;9r", 0, "\x1b[4;1Ha\nb\nc"},
         // Below the region, line feeds go down to the last row and stop there.
@@ -510,4 +513,22 @@ TEST(TermDifferential, AScreenTooNarrowForTheFastPathGivesLibvtermWholeRuns)
     Twins twins(5, 1);
     twins.feed("\xc2\x82\xc2\x82%4\xe4\xb7\x86");
     EXPECT_TRUE(sameScreens(twins.fast, twins.slow));
+}
+
+// Parameters libvterm reads its own way: a count of 2^31 - 1 is its mark for one left out, and a
+// colour with no form after it reads whatever parameter the sequence before it left behind
+// (after a tab, where the cursor was).
+TEST(TermDifferential, ParametersTakeLibvtermsReading)
+{
+    const char *const cases[] = {
+        "abcdef\x1b[3G\x1b[2147483647X",
+        "abcdef\x1b[3G\x1b[2147483647K",
+        "abcde\t\x1b[38mx",
+        "abcde\t\x1b[48mx",
+    };
+    for (const char *input : cases) {
+        Twins twins(5, 10);
+        twins.feed(input);
+        EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << QByteArray(input).toPercentEncoding().toStdString();
+    }
 }
