@@ -137,6 +137,26 @@ Utf8Char readCharacter(const char *at, const char *end)
     return {c, uint8_t(length), uint8_t(length ? knownWidth(c) : 0)};
 }
 
+void appendUtf8(std::string &out, char32_t c)
+{
+    const auto byte = [&](uint32_t b) { out += static_cast<char>(b); };
+    if (c < 0x80) {
+        byte(c);
+    } else if (c < 0x800) {
+        byte(0xC0 | c >> 6);
+        byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        byte(0xE0 | c >> 12);
+        byte(0x80 | (c >> 6 & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    } else {
+        byte(0xF0 | (c >> 18 & 0x07));
+        byte(0x80 | (c >> 12 & 0x3F));
+        byte(0x80 | (c >> 6 & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    }
+}
+
 // How many bytes at the start of `bytes` are ASCII, eight at a time where it can.
 size_t asciiPrefix(std::string_view bytes)
 {
@@ -230,6 +250,8 @@ struct TermEngine::Callbacks {
     static int putglyph(VTermGlyphInfo *info, VTermPos pos, void *user)
     {
         self(user).m_repeatable = info->width > 0;
+        self(user).m_lastGlyphAt = TermPos{pos.row, pos.col};
+        self(user).m_lastGlyphWidth = info->width;
         if (self(user).m_reprinting)
             return 1; // already in the screen
         self(user).m_screen.putGlyph({pos.row, pos.col}, info->chars, info->width);
@@ -380,6 +402,8 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   as "38:2:r:g:b" shifted by one: both are handled with the rendition here; a colour that
 //   ends the parameters with no form after it reads one left over from an earlier sequence:
 //   it is given an empty one;
+// - it drops a combining mark that comes in a later write than the character on the last
+//   column: it is given that character again with the mark;
 // - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
@@ -457,10 +481,15 @@ void TermEngine::pass(std::string_view bytes)
     write(bytes);
 }
 
+inline bool TermEngine::printsAsGiven() const
+{
+    return m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode && !m_leftRightMode
+        && !m_doubleWidthLines;
+}
+
 inline bool TermEngine::fastPathOpen() const
 {
-    return m_fastText && m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode
-        && !m_leftRightMode && !m_doubleWidthLines;
+    return m_fastText && printsAsGiven();
 }
 
 inline std::optional<TermPos> TermEngine::fastCursor() const
@@ -491,6 +520,53 @@ int TermEngine::lineFeed(int row)
 }
 
 bool TermEngine::text(std::string_view run)
+{
+    const size_t joined = static_cast<unsigned char>(run[0]) < 0x80 ? 0 : joinMarksAtMargin(run);
+    if (joined == 0)
+        return putText(run);
+    run.remove_prefix(joined);
+    if (!run.empty() && !putText(run))
+        write(run);
+    return true;
+}
+
+size_t TermEngine::joinMarksAtMargin(std::string_view run)
+{
+    if (!m_lastGlyphAt || !printsAsGiven() || m_brokenUtf8)
+        return 0;
+    // The characters libvterm may join: those whose width is not known here.
+    const char *const from = run.data();
+    const char *const end = from + run.size();
+    const char *to = from;
+    while (to != end && static_cast<unsigned char>(*to) >= 0x80) {
+        const Utf8Char c = readCharacter(to, end);
+        if (c.length == 0 || c.width != 0)
+            break;
+        to += c.length;
+    }
+    if (to == from)
+        return 0;
+    const TermPos at = *m_lastGlyphAt;
+    const TermPos cursor = m_movedCursor ? *m_movedCursor : vtermCursor();
+    if (cursor != at || unsigned(at.row) >= unsigned(m_screen.rows()) || at.col < 0
+        || at.col + m_lastGlyphWidth != m_screen.cols())
+        return 0;
+    const TermRow &row = m_screen.buffer().row(at.row);
+    const TermCell &cell = row.cells[size_t(at.col)];
+    if (cell.ch == 0 || cell.width != m_lastGlyphWidth)
+        return 0;
+    // The character again, with its marks, then the new ones, all in one write.
+    std::string bytes = "\x1b[" + std::to_string(at.row + 1) + ';' + std::to_string(at.col + 1) + 'H';
+    appendUtf8(bytes, cell.ch);
+    if (const std::u32string *marks = cell.attrs & TermAttr::Combined ? row.marksAt(at.col) : nullptr)
+        for (const char32_t mark : *marks)
+            appendUtf8(bytes, mark);
+    bytes.append(from, to);
+    write(bytes);
+    return size_t(to - from);
+}
+
+bool TermEngine::putText(std::string_view run)
 {
     // On a screen narrower than three columns every character lies at the margin and a wide
     // one fits nowhere: libvterm reads such a run whole, as handing it over a character at a
@@ -719,6 +795,8 @@ inline void TermEngine::moved(TermPos cursor, bool wrap, TermPos lastAt, std::st
     m_lastTextSize = uint8_t(last.size());
     m_lastTextWidth = uint8_t(width);
     m_lastTextAt = lastAt;
+    m_lastGlyphAt = lastAt;
+    m_lastGlyphWidth = width;
     // libvterm tells of the cursor once the text is written, and only when it moved.
     const TermPos from = m_movedCursor ? *m_movedCursor : vtermCursor();
     m_movedCursor = cursor;
@@ -903,6 +981,7 @@ void TermEngine::forgetModes()
     m_pendingWrap = false;
     m_lastTextAt.reset();
     m_lastTextSize = 0;
+    m_lastGlyphAt.reset();
     m_repeatable = false;
 }
 
@@ -1232,6 +1311,8 @@ void TermEngine::resize(int rows, int cols)
     const bool fewerRows = rows < m_screen.rows();
     syncCursor();
     vterm_set_size(m_vt, rows, cols);
+    // The screen's lines may move: the last character is no longer known to be where it was.
+    m_lastGlyphAt.reset();
     if (fewerRows) {
         forgetScrollRegion();
         // libvterm keeps scroll margins that may now lie past the bottom, where its next
