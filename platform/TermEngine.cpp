@@ -532,7 +532,11 @@ bool TermEngine::text(std::string_view run)
 
 size_t TermEngine::joinMarksAtMargin(std::string_view run)
 {
-    if (!m_lastGlyphAt || !printsAsGiven() || m_brokenUtf8)
+    // The last character ends on the last column (libvterm may print off the screen, or a mark
+    // alone: neither is a character here), and libvterm is to read it as given.
+    if (!m_lastGlyphAt || m_lastGlyphWidth < 1 || m_lastGlyphAt->col + m_lastGlyphWidth != m_screen.cols()
+        || m_lastGlyphAt->col < 0 || unsigned(m_lastGlyphAt->row) >= unsigned(m_screen.rows()) || !printsAsGiven()
+        || m_brokenUtf8)
         return 0;
     // The characters libvterm may join: those whose width is not known here.
     const char *const from = run.data();
@@ -544,12 +548,8 @@ size_t TermEngine::joinMarksAtMargin(std::string_view run)
             break;
         to += c.length;
     }
-    if (to == from)
-        return 0;
     const TermPos at = *m_lastGlyphAt;
-    const TermPos cursor = m_movedCursor ? *m_movedCursor : vtermCursor();
-    if (cursor != at || unsigned(at.row) >= unsigned(m_screen.rows()) || at.col < 0
-        || at.col + m_lastGlyphWidth != m_screen.cols())
+    if (to == from || (m_movedCursor ? *m_movedCursor : vtermCursor()) != at)
         return 0;
     const TermRow &row = m_screen.buffer().row(at.row);
     const TermCell &cell = row.cells[size_t(at.col)];
