@@ -519,24 +519,16 @@ int TermEngine::lineFeed(int row)
     return row;
 }
 
-bool TermEngine::text(std::string_view run)
-{
-    const size_t joined = static_cast<unsigned char>(run[0]) < 0x80 ? 0 : joinMarksAtMargin(run);
-    if (joined == 0)
-        return putText(run);
-    run.remove_prefix(joined);
-    if (!run.empty() && !putText(run))
-        write(run);
-    return true;
-}
-
 size_t TermEngine::joinMarksAtMargin(std::string_view run)
 {
     // The last character ends on the last column (libvterm may print off the screen, or a mark
-    // alone: neither is a character here), and libvterm is to read it as given.
-    if (!m_lastGlyphAt || m_lastGlyphWidth < 1 || m_lastGlyphAt->col + m_lastGlyphWidth != m_screen.cols()
-        || m_lastGlyphAt->col < 0 || unsigned(m_lastGlyphAt->row) >= unsigned(m_screen.rows()) || !printsAsGiven()
-        || m_brokenUtf8)
+    // alone: neither is a character here), and libvterm is to read it as given. Text written
+    // straight into the screen tells libvterm its last character only when something else
+    // reaches it.
+    const std::optional<TermPos> last = m_lastTextAt ? m_lastTextAt : m_lastGlyphAt;
+    const int width = m_lastTextAt ? m_lastTextWidth : m_lastGlyphWidth;
+    if (static_cast<unsigned char>(run[0]) < 0x80 || !last || width < 1 || last->col + width != m_screen.cols()
+        || last->col < 0 || unsigned(last->row) >= unsigned(m_screen.rows()) || !printsAsGiven() || m_brokenUtf8)
         return 0;
     // The characters libvterm may join: those whose width is not known here.
     const char *const from = run.data();
@@ -548,12 +540,12 @@ size_t TermEngine::joinMarksAtMargin(std::string_view run)
             break;
         to += c.length;
     }
-    const TermPos at = *m_lastGlyphAt;
+    const TermPos at = *last;
     if (to == from || (m_movedCursor ? *m_movedCursor : vtermCursor()) != at)
         return 0;
     const TermRow &row = m_screen.buffer().row(at.row);
     const TermCell &cell = row.cells[size_t(at.col)];
-    if (cell.ch == 0 || cell.width != m_lastGlyphWidth)
+    if (cell.ch == 0 || cell.width != width)
         return 0;
     // The character again, with its marks, then the new ones, all in one write.
     std::string bytes = "\x1b[" + std::to_string(at.row + 1) + ';' + std::to_string(at.col + 1) + 'H';
@@ -566,16 +558,21 @@ size_t TermEngine::joinMarksAtMargin(std::string_view run)
     return size_t(to - from);
 }
 
-bool TermEngine::putText(std::string_view run)
+bool TermEngine::text(std::string_view run)
 {
     // On a screen narrower than three columns every character lies at the margin and a wide
     // one fits nowhere: libvterm reads such a run whole, as handing it over a character at a
     // time would not give it the same wraps.
     if (!fastPathOpen() || m_brokenUtf8 || m_screen.cols() < 3 || (m_g0Designated && marksAfterAscii(run))
         || endsOutsideUtf8(run)) {
+        const size_t joined = joinMarksAtMargin(run);
         m_singleShift = false;
         m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
-        return false;
+        if (joined == 0)
+            return false;
+        if (joined < run.size())
+            write(run.substr(joined));
+        return true;
     }
     const char *at = run.data();
     const char *const end = at + run.size();
@@ -765,6 +762,9 @@ const char *TermEngine::putStraight(const char *from, const char *end)
 
 const char *TermEngine::handOver(const char *from, const char *end)
 {
+    // Text written straight into the screen stops before a mark only where the run starts.
+    if (const size_t joined = joinMarksAtMargin(std::string_view(from, size_t(end - from))))
+        return from + joined;
     const auto notUtf8 = [&] {
         m_brokenUtf8 = true;
         write(std::string_view(from, size_t(end - from)));
@@ -795,8 +795,6 @@ inline void TermEngine::moved(TermPos cursor, bool wrap, TermPos lastAt, std::st
     m_lastTextSize = uint8_t(last.size());
     m_lastTextWidth = uint8_t(width);
     m_lastTextAt = lastAt;
-    m_lastGlyphAt = lastAt;
-    m_lastGlyphWidth = width;
     // libvterm tells of the cursor once the text is written, and only when it moved.
     const TermPos from = m_movedCursor ? *m_movedCursor : vtermCursor();
     m_movedCursor = cursor;

@@ -90,8 +90,6 @@ private:
     std::optional<bool> pendingWrap(TermPos cursor) const;
     // The row a line feed from `row` leaves the cursor on, scrolling the region at its bottom.
     int lineFeed(int row);
-    // Text written straight into the screen where it may; false leaves it to libvterm.
-    bool putText(std::string_view run);
     // libvterm joins a combining mark to the character before it only when it reads both in one
     // write, or when the cursor stands past that character: a mark coming in a later write than
     // a character on the last column, where the cursor stays, would be dropped. Gives libvterm
@@ -180,8 +178,8 @@ private:
     std::array<char, kMaxGlyph> m_lastText{};
     uint8_t m_lastTextSize = 0;
     uint8_t m_lastTextWidth = 1;
-    // Where the last character printed lies and its width, told by libvterm or written here:
-    // a combining mark in a later write may still join it.
+    // Where the last character libvterm printed lies and its width: a combining mark in a later
+    // write may still join it.
     std::optional<TermPos> m_lastGlyphAt;
     int m_lastGlyphWidth = 1;
     bool m_reprinting = false;
