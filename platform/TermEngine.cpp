@@ -137,6 +137,26 @@ Utf8Char readCharacter(const char *at, const char *end)
     return {c, uint8_t(length), uint8_t(length ? knownWidth(c) : 0)};
 }
 
+void appendUtf8(std::string &out, char32_t c)
+{
+    const auto byte = [&](uint32_t b) { out += static_cast<char>(b); };
+    if (c < 0x80) {
+        byte(c);
+    } else if (c < 0x800) {
+        byte(0xC0 | c >> 6);
+        byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        byte(0xE0 | c >> 12);
+        byte(0x80 | (c >> 6 & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    } else {
+        byte(0xF0 | (c >> 18 & 0x07));
+        byte(0x80 | (c >> 12 & 0x3F));
+        byte(0x80 | (c >> 6 & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    }
+}
+
 // How many bytes at the start of `bytes` are ASCII, eight at a time where it can.
 size_t asciiPrefix(std::string_view bytes)
 {
@@ -230,6 +250,8 @@ struct TermEngine::Callbacks {
     static int putglyph(VTermGlyphInfo *info, VTermPos pos, void *user)
     {
         self(user).m_repeatable = info->width > 0;
+        self(user).m_lastGlyphAt = TermPos{pos.row, pos.col};
+        self(user).m_lastGlyphWidth = info->width;
         if (self(user).m_reprinting)
             return 1; // already in the screen
         self(user).m_screen.putGlyph({pos.row, pos.col}, info->chars, info->width);
@@ -377,7 +399,11 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - it reads "CSI s" as setting left and right margins even when that mode is off, and
 //   ignores "CSI u": both save and restore the cursor here unless the mode is on;
 // - it knows neither faint nor concealed text, and reads "38:2::r:g:b" (an empty colour space)
-//   as "38:2:r:g:b" shifted by one: both are handled with the rendition here;
+//   as "38:2:r:g:b" shifted by one: both are handled with the rendition here; a colour that
+//   ends the parameters with no form after it reads one left over from an earlier sequence:
+//   it is given an empty one;
+// - it drops a combining mark that comes in a later write than the character on the last
+//   column: it is given that character again with the mark;
 // - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
@@ -455,10 +481,15 @@ void TermEngine::pass(std::string_view bytes)
     write(bytes);
 }
 
+inline bool TermEngine::printsAsGiven() const
+{
+    return m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode && !m_leftRightMode
+        && !m_doubleWidthLines;
+}
+
 inline bool TermEngine::fastPathOpen() const
 {
-    return m_fastText && m_asciiCharset && !m_shifted && !m_singleShift && !m_insertMode && !m_originMode
-        && !m_leftRightMode && !m_doubleWidthLines;
+    return m_fastText && printsAsGiven();
 }
 
 inline std::optional<TermPos> TermEngine::fastCursor() const
@@ -488,6 +519,45 @@ int TermEngine::lineFeed(int row)
     return row;
 }
 
+size_t TermEngine::joinMarksAtMargin(std::string_view run)
+{
+    // The last character ends on the last column (libvterm may print off the screen, or a mark
+    // alone: neither is a character here), and libvterm is to read it as given. Text written
+    // straight into the screen tells libvterm its last character only when something else
+    // reaches it.
+    const std::optional<TermPos> last = m_lastTextAt ? m_lastTextAt : m_lastGlyphAt;
+    const int width = m_lastTextAt ? m_lastTextWidth : m_lastGlyphWidth;
+    if (static_cast<unsigned char>(run[0]) < 0x80 || !last || width < 1 || last->col + width != m_screen.cols()
+        || last->col < 0 || unsigned(last->row) >= unsigned(m_screen.rows()) || !printsAsGiven() || m_brokenUtf8)
+        return 0;
+    // The characters libvterm may join: those whose width is not known here.
+    const char *const from = run.data();
+    const char *const end = from + run.size();
+    const char *to = from;
+    while (to != end && static_cast<unsigned char>(*to) >= 0x80) {
+        const Utf8Char c = readCharacter(to, end);
+        if (c.length == 0 || c.width != 0)
+            break;
+        to += c.length;
+    }
+    const TermPos at = *last;
+    if (to == from || (m_movedCursor ? *m_movedCursor : vtermCursor()) != at)
+        return 0;
+    const TermRow &row = m_screen.buffer().row(at.row);
+    const TermCell &cell = row.cells[size_t(at.col)];
+    if (cell.ch == 0 || cell.width != width)
+        return 0;
+    // The character again, with its marks, then the new ones, all in one write.
+    std::string bytes = "\x1b[" + std::to_string(at.row + 1) + ';' + std::to_string(at.col + 1) + 'H';
+    appendUtf8(bytes, cell.ch);
+    if (const std::u32string *marks = cell.attrs & TermAttr::Combined ? row.marksAt(at.col) : nullptr)
+        for (const char32_t mark : *marks)
+            appendUtf8(bytes, mark);
+    bytes.append(from, to);
+    write(bytes);
+    return size_t(to - from);
+}
+
 bool TermEngine::text(std::string_view run)
 {
     // On a screen narrower than three columns every character lies at the margin and a wide
@@ -495,9 +565,14 @@ bool TermEngine::text(std::string_view run)
     // time would not give it the same wraps.
     if (!fastPathOpen() || m_brokenUtf8 || m_screen.cols() < 3 || (m_g0Designated && marksAfterAscii(run))
         || endsOutsideUtf8(run)) {
+        const size_t joined = joinMarksAtMargin(run);
         m_singleShift = false;
         m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
-        return false;
+        if (joined == 0)
+            return false;
+        if (joined < run.size())
+            write(run.substr(joined));
+        return true;
     }
     const char *at = run.data();
     const char *const end = at + run.size();
@@ -687,6 +762,9 @@ const char *TermEngine::putStraight(const char *from, const char *end)
 
 const char *TermEngine::handOver(const char *from, const char *end)
 {
+    // Text written straight into the screen stops before a mark only where the run starts.
+    if (const size_t joined = joinMarksAtMargin(std::string_view(from, size_t(end - from))))
+        return from + joined;
     const auto notUtf8 = [&] {
         m_brokenUtf8 = true;
         write(std::string_view(from, size_t(end - from)));
@@ -901,26 +979,32 @@ void TermEngine::forgetModes()
     m_pendingWrap = false;
     m_lastTextAt.reset();
     m_lastTextSize = 0;
+    m_lastGlyphAt.reset();
     m_repeatable = false;
 }
 
 void TermEngine::setMargins(const TermCsi &csi)
 {
-    // Parameters past the first two are left out, as libvterm does.
+    // Parameters past the first two are left out, as libvterm does. A bottom (or right) margin
+    // left out or 0 is the screen's edge: libvterm is told none, so that the margin follows the
+    // edge when the screen grows (it reads 0 as no region at all).
     const int limit = csi.final == 'r' ? m_screen.rows() : m_screen.cols();
     const int first = std::max(1, csi.param(0, 1));
-    const int asked = csi.param(1, 0) == 0 ? limit : csi.params[1];
-    const int last = std::min(asked, limit);
+    const bool toEdge = csi.param(1, 0) == 0;
+    const int last = toEdge ? limit : std::min(csi.params[1], limit);
     if (first >= last)
         return;
-    if (asked <= limit && csi.count <= 2)
+    if (toEdge)
+        write("\x1b[" + std::to_string(first) + csi.final);
+    else if (csi.params[1] <= limit && csi.count <= 2)
         write(csi.bytes);
     else
         write(("\x1b[" + std::to_string(first) + ';' + std::to_string(last) + csi.final));
     if (csi.final == 'r') {
-        // A region of all rows grows and shrinks with the screen, as in libvterm.
+        // A region reaching the last row grows and shrinks with the screen, as in libvterm,
+        // when it was given as all rows or with no bottom.
         m_scrollTop = first - 1;
-        m_scrollBottom = first == 1 && last == limit ? 0 : last;
+        m_scrollBottom = toEdge || (first == 1 && last == limit) ? 0 : last;
     }
 }
 
@@ -1081,6 +1165,9 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
     syncPen();
     uint16_t attrs = m_screen.pen().attrs;
     bool colourSpace = false;
+    // A colour ends the parameters with no form after it: libvterm would read the form from
+    // whatever the sequence before left past them.
+    bool formless = false;
     for (int i = 0; i < csi.count;) {
         const int end = groupEnd(csi, i);
         const int code = csi.param(i, 0);
@@ -1089,6 +1176,7 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
         } else if (code == 38 || code == 48 || code == 58) {
             // "38;5;n" and "38;2;r;g;b" take the parameters after them.
             const int form = csi.param(i + 1, 0);
+            formless = end == csi.count && code != 58;
             i = std::min(end + (form == 5 ? 2 : form == 2 ? 4 : 0), csi.count);
             continue;
         } else {
@@ -1103,9 +1191,15 @@ void TermEngine::setGraphicRendition(const TermCsi &csi)
         }
         i = end;
     }
-    // The pen does not depend on the cursor: text written past libvterm may stay untold.
-    const std::string rewritten = colourSpace ? "\x1b[" + withoutColourSpaces(csi) + 'm' : std::string();
-    const std::string_view bytes = colourSpace ? std::string_view(rewritten) : csi.bytes;
+    // The pen does not depend on the cursor: text written past libvterm may stay untold. A
+    // colour without a form is given an empty one, which libvterm reads as changing nothing.
+    std::string rewritten = colourSpace ? "\x1b[" + withoutColourSpaces(csi) + 'm' : std::string();
+    if (formless) {
+        if (!colourSpace)
+            rewritten = csi.bytes;
+        rewritten.insert(rewritten.size() - 1, 1, ';');
+    }
+    const std::string_view bytes = colourSpace || formless ? std::string_view(rewritten) : csi.bytes;
     vterm_input_write(m_vt, bytes.data(), bytes.size());
     // libvterm sets the bits it knows of; faint and concealed are ours alone.
     constexpr uint16_t ours = TermAttr::Faint | TermAttr::Concealed;
@@ -1158,9 +1252,10 @@ void TermEngine::eraseInLine(const TermCsi &csi)
 {
     // Where a wait to wrap is known here, erasing is all libvterm would do besides keeping it:
     // the screen erases without it, as libvterm would have, and the wait ends, so text may
-    // stay untold.
+    // stay untold. A count the scanner capped is left to libvterm, which reads it in full
+    // (2^31 - 1, its mark for a parameter left out, erases one character).
     const std::optional<TermPos> at = fastCursor();
-    if (!fastPathOpen() || !at || !pendingWrap(*at)) {
+    if (!fastPathOpen() || !at || !pendingWrap(*at) || csi.param(0, 0) >= TermCsi::kMaxValue) {
         write(csi.bytes);
         endPendingWrap();
         return;
@@ -1214,6 +1309,8 @@ void TermEngine::resize(int rows, int cols)
     const bool fewerRows = rows < m_screen.rows();
     syncCursor();
     vterm_set_size(m_vt, rows, cols);
+    // The screen's lines may move: the last character is no longer known to be where it was.
+    m_lastGlyphAt.reset();
     if (fewerRows) {
         forgetScrollRegion();
         // libvterm keeps scroll margins that may now lie past the bottom, where its next

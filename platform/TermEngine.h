@@ -78,6 +78,9 @@ private:
     void write(std::string_view bytes);
     TermPos vtermCursor() const;
     void syncCursor();
+    // libvterm prints text as it comes: UTF-8 in G0 holding ASCII, nothing shifting, inserting
+    // or bounding it.
+    bool printsAsGiven() const;
     bool fastPathOpen() const;
     // Where the cursor is, or nothing while libvterm's cursor is off the screen.
     std::optional<TermPos> fastCursor() const;
@@ -87,6 +90,12 @@ private:
     std::optional<bool> pendingWrap(TermPos cursor) const;
     // The row a line feed from `row` leaves the cursor on, scrolling the region at its bottom.
     int lineFeed(int row);
+    // libvterm joins a combining mark to the character before it only when it reads both in one
+    // write, or when the cursor stands past that character: a mark coming in a later write than
+    // a character on the last column, where the cursor stays, would be dropped. Gives libvterm
+    // that character again with the marks at the start of `run`; returns their length, 0 when
+    // they join nothing there.
+    size_t joinMarksAtMargin(std::string_view run);
     // Puts the characters of known width from `from` on into the screen, row by row, wrapping
     // at the right margin as libvterm would, each with the combining diacritical marks after
     // it, while no other mark follows one of them; returns where it stopped.
@@ -169,6 +178,10 @@ private:
     std::array<char, kMaxGlyph> m_lastText{};
     uint8_t m_lastTextSize = 0;
     uint8_t m_lastTextWidth = 1;
+    // Where the last character libvterm printed lies and its width: a combining mark in a later
+    // write may still join it.
+    std::optional<TermPos> m_lastGlyphAt;
+    int m_lastGlyphWidth = 1;
     bool m_reprinting = false;
     // libvterm printed a character of some width since its reset: it can repeat it.
     bool m_repeatable = false;

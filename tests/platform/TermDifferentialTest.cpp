@@ -5,8 +5,9 @@
 // half), scroll margins that leave no region (we ignore them), faint, concealed and "CSI 3 J"
 // (libvterm has none of them), APC/PM/SOS (libvterm prints them), bytes that are not UTF-8 (a
 // character cut by the end of a write is held here), resizing (we keep rows in the
-// scroll-back), and designating ASCII to G0 while it holds ASCII (libvterm then reads a letter
-// and its combining mark apart on the last column; we leave the designation out).
+// scroll-back), designating ASCII to G0 while it holds ASCII (libvterm then reads a letter
+// and its combining mark apart on the last column; we leave the designation out), and a
+// combining mark in a later write than the character on the last column (libvterm drops it).
 #include "platform/TermEngine.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 using namespace corvane::platform;
 
@@ -377,6 +379,9 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         // A region of all rows grows with the screen; one set short of it stays.
         {"\x1b[1;5r", 8, "\x1b[8;1Ha\nb\nc"},
         {"\x1b[2;5r", 8, "\x1b[5;1Ha\nb\nc"},
+        // One set with no bottom, or a bottom of 0, reaches the last row wherever it moves.
+        {"\x1b[3r", 8, "\x1b[5;1Ha\nb\nc\nd"},
+        {"\x1b[3;0r", 0, "\x1b[5;1Ha\nb\nc"},
         {"\x1b[2;5r", 3, "\x1b[3;1Ha\nb\nc"},
         {"\x1b[2;4;9r", 0, "\x1b[4;1Ha\nb\nc"},
         // Below the region, line feeds go down to the last row and stop there.
@@ -405,7 +410,7 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"\x1b(0\x1b(B", 0,
          "01234567\xe2\x80\xa6"
          "e\xcc\x81x"},
-        // A wide character on the last two columns, an escape, then a mark of its own: the
+        // A wide character on the last two columns, an escape, then a mark, which joins it: the
         // line goes on in the next one.
         {"", 0,
          "01234567\xe6\xbc\xa2\x1b"
@@ -431,7 +436,7 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"\x1b[?7l", 0, "01234567\xe6\xbc\xa2x\r\n012345678\xe6\xbc\xa2y"},
         // A wide character ends on the margin or, not fitting, wraps from the column before it.
         {"", 0, "01234567\xe6\xbc\xa2x012345678\xe6\xbc\xa2y"},
-        // What comes while a wrap is pending: a mark (apart from the character in the next line),
+        // What comes while a wrap is pending: a mark (joining the character on the margin),
         // a query of the cursor, a rendition, autowrap going off (the wait stays), erasing.
         {"0123456789", 0, "\xcc\x81x"},
         {"\x1b[5;1H0123456789", 0, "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81x"},
@@ -510,4 +515,51 @@ TEST(TermDifferential, AScreenTooNarrowForTheFastPathGivesLibvtermWholeRuns)
     Twins twins(5, 1);
     twins.feed("\xc2\x82\xc2\x82%4\xe4\xb7\x86");
     EXPECT_TRUE(sameScreens(twins.fast, twins.slow));
+}
+
+// Parameters libvterm reads its own way: a count of 2^31 - 1 is its mark for one left out, and a
+// colour with no form after it reads whatever parameter the sequence before it left behind
+// (after a tab, where the cursor was).
+TEST(TermDifferential, ParametersTakeLibvtermsReading)
+{
+    const char *const cases[] = {
+        "abcdef\x1b[3G\x1b[2147483647X",
+        "abcdef\x1b[3G\x1b[2147483647K",
+        "abcde\t\x1b[38mx",
+        "abcde\t\x1b[48mx",
+    };
+    for (const char *input : cases) {
+        Twins twins(5, 10);
+        twins.feed(input);
+        EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << QByteArray(input).toPercentEncoding().toStdString();
+    }
+}
+
+// A combining mark that comes in a later write than the character on the last column joins it
+// there, as it does in the same write: libvterm drops it, so the halves are held against the
+// whole rather than against libvterm.
+TEST(TermDifferential, AMarkInALaterWriteJoinsTheCharacterOnTheMargin)
+{
+    const std::vector<std::vector<const char *>> cases = {
+        {"\x1b[20Ga", "\xcc\x80"},
+        // Marks one by one, and the next character wrapping after them.
+        {"\x1b[20Ga", "\xcc\x80", "\xcc\x81x"},
+        // Past the diacritical marks; on a wide character; with autowrap off.
+        {"0123456789012345678e", "\xe2\x83\x97y"},
+        {"\x1b[19G\xe6\xbc\xa2", "\xcc\x81", "z"},
+        {"\x1b[?7l\x1b[20Ga", "\xcc\x80"},
+    };
+    for (const auto &pieces : cases) {
+        Twins whole(5, 20);
+        Twins apart(5, 20);
+        QByteArray all;
+        for (const char *piece : pieces) {
+            all += piece;
+            apart.feed(piece);
+        }
+        whole.feed(all.constData(), all.size());
+        const std::string where = all.toPercentEncoding().toStdString();
+        EXPECT_TRUE(sameScreens(apart.fast, whole.fast)) << where;
+        EXPECT_TRUE(sameScreens(apart.slow, whole.slow)) << where;
+    }
 }

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 
 using namespace corvane::platform;
 
@@ -472,6 +474,29 @@ TEST(TermView, AReplayIsParsedOverSeveralFramesWithLiveOutputAfterIt)
     EXPECT_EQ(record.sent, answers);
 }
 
+TEST(TermView, ARunOfLinesOrBlocksDrawnAtOnceLooksLikeItsCells)
+{
+    const QSize cell(9, 19);
+    constexpr int count = 5;
+    for (char32_t ch = 0x2500; ch <= 0x259F; ++ch) {
+        if (!TermBoxDrawing::stretches(ch))
+            continue;
+        QImage apart(count * cell.width(), cell.height(), QImage::Format_RGB32);
+        apart.fill(Qt::black);
+        QImage together = apart;
+        QPainter one(&apart);
+        for (int i = 0; i < count; ++i)
+            TermBoxDrawing::draw(one, ch, QRect(QPoint(i * cell.width(), 0), cell), Qt::white);
+        one.end();
+        QPainter all(&together);
+        TermBoxDrawing::drawRun(all, ch, QRect(QPoint(0, 0), cell), count, Qt::white);
+        all.end();
+        EXPECT_TRUE(apart == together) << std::hex << uint32_t(ch);
+    }
+    EXPECT_FALSE(TermBoxDrawing::stretches(U'│'));
+    EXPECT_FALSE(TermBoxDrawing::stretches(U'▌'));
+}
+
 TEST(TermView, LinesAndBlocksReachTheirCellsEdges)
 {
     // Which edges of the cell each character's lines reach: left, right, top, bottom.
@@ -658,8 +683,9 @@ TEST(TermClock, DrainsBacklogsInTurnUnderItsBudgetAndSurvivesClientsGoingAway)
 TEST(TermClock, AFrameHandsTheWindowWhatCanBePaintedInItsBudget)
 {
     TermClock &clock = TermClock::shared();
-    // Painting has lately cost 10 µs a pixel: a frame's budget holds 600 pixels.
-    for (int i = 0; i < 50; ++i)
+    // Painting has lately cost 10 µs a pixel, whatever came before: a frame's budget holds 600
+    // pixels.
+    for (int i = 0; i < 200; ++i)
         clock.painted(1000, 10'000'000);
     FakeClient a, b, c;
     for (FakeClient *client : {&a, &b, &c}) {
@@ -674,4 +700,48 @@ TEST(TermClock, AFrameHandsTheWindowWhatCanBePaintedInItsBudget)
     EXPECT_GT(at[2], at[1]);
     for (int i = 0; i < 200; ++i)
         clock.painted(1'000'000, 1);
+}
+
+TEST(TermClock, AFrameEndsAtItsPixelsAndTheViewsLeftFollowInTurn)
+{
+    TermClock &clock = TermClock::shared();
+    // Painting has lately cost next to nothing: the frame's pixels bound it, not its time.
+    for (int i = 0; i < 200; ++i)
+        clock.painted(1'000'000, 1);
+    // Two of these fill a frame; each is shown again as soon as it is woken.
+    std::array<FakeClient, 6> clients;
+    std::vector<std::pair<qint64, int>> shown; // frame time, client
+    for (int i = 0; i < int(clients.size()); ++i) {
+        FakeClient &client = clients[size_t(i)];
+        client.pixels = TermClock::kFramePixels / 2 + 1;
+        client.onFrame = [&, i] {
+            shown.emplace_back(clients[size_t(i)].frameAt, i);
+            if (shown.size() < 12)
+                clock.wake(&clients[size_t(i)]);
+        };
+        clock.wake(&client);
+    }
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return shown.size() >= 12; }));
+    std::map<qint64, int> perFrame;
+    for (const auto &[at, client] : shown)
+        ++perFrame[at];
+    for (const auto &[at, views] : perFrame)
+        EXPECT_LE(views, 2) << at;
+    // In turn: every view once before any of them twice.
+    std::set<int> first;
+    for (size_t k = 0; k < clients.size(); ++k)
+        first.insert(shown[k].second);
+    EXPECT_EQ(first.size(), clients.size());
+    EXPECT_TRUE(corvane::test::waitUntil([&] { return !clock.isRunning(); }));
+
+    // A view larger than a frame's pixels is still shown at every frame.
+    FakeClient huge;
+    huge.pixels = 3 * TermClock::kFramePixels;
+    huge.onFrame = [&] {
+        if (huge.frames < 3)
+            clock.wake(&huge);
+    };
+    clock.wake(&huge);
+    EXPECT_TRUE(corvane::test::waitUntil([&] { return huge.frames == 3 && !clock.isRunning(); }));
+    EXPECT_EQ(huge.frames, 3);
 }
