@@ -39,19 +39,22 @@ TEST(Pages, NamesAndAgentCounts)
     EXPECT_EQ(Plural::agents(2), QStringLiteral("2 agentes"));
 }
 
-TEST(Shortcuts, CtrlLetterCommandsAlsoAnswerToCtrlShiftWhereThatIsFree)
+TEST(Shortcuts, CommandsOnAProgramsKeysAlsoAnswerWithShiftWhereThatIsFree)
 {
     const QKeySequence search(Qt::CTRL | Qt::Key_K), newAgent(Qt::CTRL | Qt::Key_N),
         newTerminal(Qt::CTRL | Qt::SHIFT | Qt::Key_N), interrupt(Qt::CTRL | Qt::Key_Period),
-        fit(Qt::CTRL | Qt::ALT | Qt::Key_0), restart(Qt::CTRL | Qt::Key_R);
-    const auto keys = withTerminalAlternates({search, newAgent, newTerminal, interrupt, fit, restart});
+        fit(Qt::CTRL | Qt::ALT | Qt::Key_0), restart(Qt::CTRL | Qt::Key_R), next(Qt::CTRL | Qt::ALT | Qt::Key_E),
+        previous(Qt::CTRL | Qt::Key_BracketLeft);
+    const auto keys = withTerminalAlternates({search, newAgent, newTerminal, interrupt, fit, restart, next, previous});
     const QList<QList<QKeySequence>> expected{
         {search, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
         {newAgent}, // Ctrl+Shift+N opens a terminal
         {newTerminal},
-        {interrupt}, // not a letter: terminals do not claim it
+        {interrupt}, // sends a program nothing: terminals leave it to the application
         {fit},
         {restart, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+        {next, QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E)},
+        {previous, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)},
     };
     EXPECT_EQ(keys, expected);
 }
