@@ -100,9 +100,14 @@ void BoardCanvas::sync()
     const double fontSize = m_store.defaults().number(QStringLiteral("terminalFontSize"), 13);
     const BoardLayout layout = BoardLayouts::current(m_store.defaults());
 
+    // Once cards leave and the rest are tidied up, a camera that showed them all, or that
+    // stood on a card that left, shows them all again.
+    bool refitAfterRemoval = m_showingAll;
     if (const auto focused = m_store.focusedAgentID.peek();
-        focused && !(focused == selected && visible.contains(*focused)))
+        focused && !(focused == selected && visible.contains(*focused))) {
+        refitAfterRemoval = refitAfterRemoval || !snapshot.findAgent(*focused);
         dropFocus();
+    }
 
     bool removed = false;
     removeGone(agents, removed);
@@ -143,7 +148,11 @@ void BoardCanvas::sync()
         if (complete && !landing.isEmpty())
             tidyUp(landing);
         else if (removed)
-            QTimer::singleShot(80, this, [this] { tidyUp({}); });
+            QTimer::singleShot(80, this, [this, refitAfterRemoval] {
+                tidyUp({});
+                if (refitAfterRemoval)
+                    fit(true);
+            });
     } else {
         m_layoutShown = layout;
         if (layout != BoardLayout::free)

@@ -6,8 +6,10 @@
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
+#include "card/CardActions.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
+#include "card/PeekingMascot.h"
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
 #include "support/FakeRunner.h"
@@ -187,6 +189,32 @@ TEST_F(BoardCanvasTest, ZonesSurroundEachProjectsCardsInTheZonesLayout)
     settle();
     board->fit(false);
     screen(QStringLiteral("board-zones"));
+}
+
+// In a layout that arranges the board, a card let go over another one goes back to its place in
+// its project's zone, and the zone with its label stays where it was.
+TEST_F(BoardCanvasTest, ACardDroppedInAnArrangedLayoutGoesBackIntoItsOrder)
+{
+    push(threeAgents());
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    const auto zones = [&] { return qobject_cast<BoardDocument *>(board->document())->zones().zones(); };
+    ASSERT_TRUE(waitUntil([&] { return zones().size() == 2; }));
+    settle();
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    const QList<ProjectZone> before = zones();
+    NodeView *dropped = board->node("a1");
+    const NodeView *other = board->node("a2");
+    const QRectF place = dropped->layoutFrame();
+    const QPointF by = (other->frame().topLeft() - dropped->frame().topLeft()) * board->magnification();
+    dropped->actions()->dragged(QSizeF(by.x(), by.y()));
+    ASSERT_TRUE(dropped->frame().intersects(other->frame()));
+    dropped->actions()->commit();
+    settle();
+    EXPECT_EQ(dropped->layoutFrame(), place);
+    EXPECT_FALSE(dropped->layoutFrame().intersects(other->layoutFrame()));
+    ASSERT_EQ(zones().size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(zones()[i].frame, before[i].frame) << zones()[i].project.name.toStdString();
 }
 
 TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
@@ -392,15 +420,51 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     EXPECT_FALSE(board->node("a2")->isDimmed());
 }
 
+// The mascot that peeks over a focused card's top edge is not cut by the board's top edge.
+TEST_F(BoardCanvasTest, AFocusedCardLeavesRoomForItsMascotAboveIt)
+{
+    push(threeAgents());
+    store->focus("a1");
+    const PeekingMascot *peek = board->node("a1")->peek();
+    ASSERT_TRUE(peek && peek->shownNow());
+    EXPECT_GE(peek->geometry().top(), 0) << "the board's top edge cuts the mascot";
+    EXPECT_TRUE(board->rect().contains(peek->geometry()));
+}
+
+// An agent deleted while its card had the focus, or while the board showed all cards, leaves a
+// board whose remaining cards, tidied up, are all in view again.
+TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "showing all");
+        QJsonArray agents = threeAgents();
+        agents.append(agentJson("a4", "p2", "shell", "running", 800, 600));
+        push(agents);
+        runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+        board->fit(false);
+        if (focused)
+            store->focus("a3");
+        push(QJsonArray{agents[0], agents[1], agents[3]});
+        settle();
+        EXPECT_FALSE(store->focusedAgentID.peek());
+        EXPECT_TRUE(board->showingAll());
+        for (const QString &id : QStringList{"a1", "a2", "a4"}) {
+            const QRectF shown = board->onScreen(board->node(id)->layoutFrame());
+            EXPECT_TRUE(QRectF(board->rect()).contains(shown)) << id.toStdString() << " at " << shown.y();
+        }
+    }
+}
+
 TEST_F(BoardCanvasTest, AFocusedCardFillsTheViewAgainOnceTheWindowStopsResizing)
 {
     push(threeAgents());
     store->focus("a1");
-    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716));
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 684));
     board->resize(1000, 700);
     board->resize(900, 640);
-    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716)) << "not while the size still changes";
-    ASSERT_TRUE(waitUntil([&] { return board->node("a1")->frame().size() == QSizeF(860, 556); }));
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 684)) << "not while the size still changes";
+    ASSERT_TRUE(waitUntil([&] { return board->node("a1")->frame().size() == QSizeF(860, 524); }));
     EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
 }
 

@@ -114,13 +114,13 @@ TEST(CameraTargets, ZoomingKeepsTheCentreAndStaysInRange)
 TEST(CameraTargets, AFocusedCardFillsTheAreaAboutItsOwnCentre)
 {
     const QRectF area = CameraRules::focusArea(QSizeF(2000, 1000), 0);
-    EXPECT_EQ(area, QRectF(320, 20, 1360, 916));
+    EXPECT_EQ(area, QRectF(320, 52, 1360, 884)) << "52 points above for the peeking mascot";
     const QRectF frame(30000, 30000, 720, 456);
     const CameraRules::Focus focus = CameraRules::focusing(frame, area);
     EXPECT_EQ(focus.expanded.center(), frame.center());
     EXPECT_EQ(focus.expanded.size(), area.size());
-    EXPECT_EQ(focus.origin, QPointF(30360 - 1000, 30228 - 478));
-    EXPECT_EQ(CameraRules::focusArea(QSizeF(100, 100), 0), QRectF(20, 20, 320, 240));
+    EXPECT_EQ(focus.origin, QPointF(30360 - 1000, 30228 - 494));
+    EXPECT_EQ(CameraRules::focusArea(QSizeF(100, 100), 0), QRectF(20, 52, 320, 240));
 }
 
 TEST(CameraSpring, SettlesOnItsTargetWhateverTheFrameLength)
