@@ -24,7 +24,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace corvane::test {
 namespace {
@@ -410,6 +412,40 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
     EXPECT_TRUE(said.startsWith(QStringLiteral("done · x"))) << said.toStdString();
     EXPECT_TRUE(said.endsWith(u'…')) << said.toStdString();
     EXPECT_LE(said.size() - QStringLiteral("done · …").size(), 60) << "at most 60 characters before the ellipsis";
+}
+
+// The toolbar's layout menu shows each layout with its symbol and marks the stored one with a
+// check mark at the row's right end, where the other rows show nothing.
+TEST_F(ShellStoreTest, TheToolbarsLayoutMenuChecksTheStoredLayout)
+{
+    connectedWith({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::ready)});
+    BoardLayouts::store(defaults, BoardLayout::columns);
+    MainToolbar bar(*store);
+    QMenu *menu = nullptr;
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->text().contains(QStringLiteral("Organizar")))
+            menu = button->menu();
+    ASSERT_TRUE(menu);
+    menu->adjustSize();
+    const QImage picture = menu->grab().toImage();
+    for (int index = 0; index < int(BoardLayouts::all.size()); ++index) {
+        QAction *row = menu->actions()[index];
+        SCOPED_TRACE(row->text().toStdString());
+        EXPECT_FALSE(row->icon().isNull());
+        const QRect area = menu->actionGeometry(row);
+        const QRect end = area.adjusted(area.width() - 28, 2, -4, -2);
+        const QColor ground = picture.pixelColor(end.topLeft() * picture.devicePixelRatio());
+        int ink = 0;
+        for (int y = end.top(); y <= end.bottom(); ++y)
+            for (int x = end.left(); x <= end.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x * picture.devicePixelRatio(), y * picture.devicePixelRatio());
+                ink += std::abs(pixel.lightness() - ground.lightness()) > 60;
+            }
+        if (BoardLayouts::all[size_t(index)] == BoardLayout::columns)
+            EXPECT_GT(ink, 8);
+        else
+            EXPECT_EQ(ink, 0);
+    }
 }
 
 TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)
