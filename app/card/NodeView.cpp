@@ -531,6 +531,23 @@ void NodeView::wake(bool animated)
     QTimer::singleShot(300, this, [this] { focusBody(); });
 }
 
+void NodeView::keepOut(const QRect &area)
+{
+    for (QWidget *part :
+         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_halo.data()), static_cast<QWidget *>(m_peek.data())}) {
+        if (!part)
+            continue;
+        if (!area.intersects(part->geometry())) {
+            if (!part->mask().isEmpty())
+                part->clearMask();
+            continue;
+        }
+        const QRegion shown = QRegion(part->rect()) - QRegion(area.translated(-part->pos()));
+        // An empty mask would show it all: a mask outside it shows nothing.
+        part->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown);
+    }
+}
+
 // ---- Selection and keyboard ----
 
 void NodeView::activate()

@@ -140,6 +140,9 @@ public:
     bool isZoomedOut() const override { return m_zoomedOut; }
     // Dims the card under the board-coloured veil while another card has the focus.
     void dim(bool dimmed, bool animated);
+    // Keeps the card, its light and its mascot from showing within `area` (in the board's
+    // coordinates, where the card is placed); an empty area lets them show everywhere again.
+    void keepOut(const QRect &area);
     bool isDimmed() const { return m_veilTarget > 0; }
     // How often the far summary redraws by itself while it is on screen; 0 when it does not.
     int refreshMs() const { return m_clock.isActive() ? m_clock.interval() : 0; }

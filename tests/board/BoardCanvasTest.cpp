@@ -431,6 +431,48 @@ TEST_F(BoardCanvasTest, AFocusedCardLeavesRoomForItsMascotAboveIt)
     EXPECT_TRUE(board->rect().contains(peek->geometry()));
 }
 
+// Leaving the focus goes back to the camera from before it; when that camera showed all the
+// cards, it shows all of them as they stand now, though they moved meanwhile.
+TEST_F(BoardCanvasTest, LeavingTheFocusShowsAllCardsAgainWhereTheyStandNow)
+{
+    push(threeAgents());
+    board->fit(false);
+    store->focus("a1");
+    QJsonArray moved = threeAgents();
+    moved[2] = agentJson("a3", "p2", "codex", "ready", 2400, 1800);
+    push(moved);
+    ASSERT_EQ(board->node("a3")->frame().topLeft(), QPointF(32400, 31800));
+    store->leaveFocus();
+    settle();
+    for (const QString &id : QStringList{"a1", "a2", "a3"})
+        EXPECT_TRUE(QRectF(board->rect()).contains(board->onScreen(board->node(id)->frame()))) << id.toStdString();
+}
+
+// Nothing of another card shows in the strip between the board's top edge and a focused card,
+// where its mascot peeks: a card standing above the focused one is cut there, dimmed elsewhere.
+TEST_F(BoardCanvasTest, NoOtherCardShowsAboveAFocusedCard)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("above", "p1", "shell", "running", 0, -500));
+    push(agents);
+    store->focus("a1");
+    settle();
+    const int top = board->node("a1")->geometry().top();
+    ASSERT_GE(top, 40);
+    ASSERT_TRUE(board->node("above")->geometry().intersects(QRect(0, 0, 600, top)));
+    // The focused card's own ring reaches a few points above it.
+    const QImage picture = board->grab(QRect(0, 0, 600, top - 10)).toImage();
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            dark += picture.pixelColor(x, y).lightness() < 160;
+    EXPECT_EQ(dark, 0);
+
+    store->escape();
+    settle();
+    EXPECT_TRUE(board->node("above")->mask().isEmpty()) << "whole again once the focus ends";
+}
+
 // An agent deleted while its card had the focus, or while the board showed all cards, leaves a
 // board whose remaining cards, tidied up, are all in view again.
 TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
