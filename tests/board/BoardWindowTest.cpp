@@ -48,6 +48,16 @@ protected:
 
     BoardCanvas *board() const { return dynamic_cast<BoardCanvas *>(store->canvas()); }
 
+    // The application with its board and one project in `folder`; gives the project's id.
+    QString startWithProject(std::unique_ptr<CorvaneApp> &app, const QTemporaryDir &folder)
+    {
+        app = startApp();
+        EXPECT_TRUE(board());
+        store->addProject(folder.path());
+        EXPECT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
+        return store->snapshot.peek().projects.value(0).id;
+    }
+
     // Waits until the camera has stopped.
     bool still() const
     {
@@ -70,11 +80,9 @@ protected:
 TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
 {
     QTemporaryDir folder;
-    auto app = startApp();
-    ASSERT_TRUE(board());
-    store->addProject(folder.path());
-    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
-    const QString project = store->snapshot.peek().projects.first().id;
+    std::unique_ptr<CorvaneApp> app;
+    const QString project = startWithProject(app, folder);
+    ASSERT_FALSE(project.isEmpty());
 
     const QString ticking = QStringLiteral("sh -c 'while true; do echo tic $$; sleep 0.2; done'");
     // One after the other, as a person creates them: each new card finds its place beside the others.
@@ -198,11 +206,9 @@ TEST_F(BoardWindowTest, ADraggedCardStaysWithThePointerWhileSnapshotsArrive)
 {
     BoardLayouts::store(defaults, BoardLayout::free);
     QTemporaryDir folder;
-    auto app = startApp();
-    ASSERT_TRUE(board());
-    store->addProject(folder.path());
-    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
-    const QString project = store->snapshot.peek().projects.first().id;
+    std::unique_ptr<CorvaneApp> app;
+    const QString project = startWithProject(app, folder);
+    ASSERT_FALSE(project.isEmpty());
     // Prints, falls quiet past the runner's quiet spell, prints again: working, ready, working…
     const QString busy = QStringLiteral("sh -c 'while true; do echo tic; sleep 3.5; done'");
     QString noteID, busyID;
