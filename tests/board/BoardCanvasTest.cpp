@@ -217,6 +217,27 @@ TEST_F(BoardCanvasTest, ACardDroppedInAnArrangedLayoutGoesBackIntoItsOrder)
         EXPECT_EQ(zones()[i].frame, before[i].frame) << zones()[i].project.name.toStdString();
 }
 
+TEST_F(BoardCanvasTest, ATidyUpWhileACardIsDraggedLeavesItWithThePointer)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("a4", "p2", "shell", "running", 800, 600));
+    push(agents);
+    settle();
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    NodeView *dragged = board->node("a1");
+    dragged->actions()->dragged(QSizeF(90, 60));
+    const QRectF held = dragged->frame();
+    // An agent leaves mid-drag and the board tidies up the cards that stay.
+    push(QJsonArray{agents[0], agents[1], agents[2]});
+    settle();
+    EXPECT_EQ(dragged->frame(), held);
+    dragged->actions()->commit();
+    settle();
+    for (const QString &id : QStringList{"a2", "a3"})
+        EXPECT_FALSE(dragged->layoutFrame().intersects(board->node(id)->layoutFrame())) << id.toStdString();
+}
+
 TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
 {
     push(threeAgents());
