@@ -624,6 +624,10 @@ TEST_F(ShellWindowTest, EveryShortcutOfTheSheetReachesItsCommandFromAFocusedTerm
             }
         }
     }
+    // Such a key that no command takes types nothing either.
+    catcher.reached.clear();
+    QTest::keyClick(terminal, Qt::Key_7, Qt::ControlModifier);
+    EXPECT_TRUE(catcher.reached.isEmpty());
     runQueued();
     EXPECT_TRUE(typed.isEmpty()) << typed.toHex().toStdString();
 
