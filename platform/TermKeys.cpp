@@ -80,4 +80,27 @@ TermKeyStroke translateKey(int key, Qt::KeyboardModifiers modifiers, const QStri
     return stroke;
 }
 
+bool sendsNothing(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    if (held != Qt::ControlModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_Period:
+    case Qt::Key_Comma:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+    case Qt::Key_Plus: return true;
+    default: return key >= Qt::Key_0 && key <= Qt::Key_9;
+    }
+}
+
+bool reachesApplication(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (sendsNothing(key, modifiers))
+        return true;
+    const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    return held == (Qt::ControlModifier | Qt::ShiftModifier) && key != Qt::Key_C && key != Qt::Key_V;
+}
+
 } // namespace corvane::platform

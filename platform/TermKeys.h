@@ -21,4 +21,12 @@ struct TermKeyStroke {
 // followed by the key; without it Alt adds nothing to the text the keyboard produced.
 TermKeyStroke translateKey(int key, Qt::KeyboardModifiers modifiers, const QString &text, bool altIsMeta);
 
+// Keys that send a terminal program nothing: Ctrl (with or without Alt, never Shift) with a digit
+// or one of . , = - +. A terminal leaves them to the application's shortcuts and never types them.
+bool sendsNothing(int key, Qt::KeyboardModifiers modifiers);
+// Whether a key pressed in a terminal goes to the application's shortcuts instead of to the
+// program: the keys above, and Ctrl+Shift with anything but C and V (the terminal's copy and
+// paste). Every other key, plain Ctrl+letter among them, is the program's.
+bool reachesApplication(int key, Qt::KeyboardModifiers modifiers);
+
 } // namespace corvane::platform

@@ -1,5 +1,6 @@
 #include "platform/TermView.h"
 
+#include "platform/TermKeys.h"
 #include "platform/TermText.h"
 
 #include <QApplication>
@@ -547,10 +548,9 @@ qint64 TermView::frame(qint64 now)
 bool TermView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
-        // Keys without Ctrl+Shift belong to the terminal, not to the application's shortcuts.
+        // The program's keys are kept from the application's shortcuts.
         auto *key = static_cast<QKeyEvent *>(event);
-        const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-        if (mods != (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (!reachesApplication(key->key(), key->modifiers())) {
             event->accept();
             return true;
         }
@@ -633,6 +633,9 @@ void TermView::keyPressEvent(QKeyEvent *event)
         scrollBy(event->key() == Qt::Key_PageUp ? rows() - 1 : 1 - rows());
         return;
     }
+    // Left over by the application's shortcuts, these still type nothing.
+    if (sendsNothing(event->key(), event->modifiers()))
+        return;
     const TermKeyStroke stroke = translateKey(event->key(), event->modifiers(), event->text(), m_altIsMeta);
     if (stroke.isEmpty()) {
         QWidget::keyPressEvent(event);

@@ -100,9 +100,14 @@ void BoardCanvas::sync()
     const double fontSize = m_store.defaults().number(QStringLiteral("terminalFontSize"), 13);
     const BoardLayout layout = BoardLayouts::current(m_store.defaults());
 
+    // Once cards leave and the rest are tidied up, a camera that showed them all, or that
+    // stood on a card that left, shows them all again.
+    bool refitAfterRemoval = m_showingAll;
     if (const auto focused = m_store.focusedAgentID.peek();
-        focused && !(focused == selected && visible.contains(*focused)))
+        focused && !(focused == selected && visible.contains(*focused))) {
+        refitAfterRemoval = refitAfterRemoval || !snapshot.findAgent(*focused);
         dropFocus();
+    }
 
     bool removed = false;
     removeGone(agents, removed);
@@ -143,7 +148,11 @@ void BoardCanvas::sync()
         if (complete && !landing.isEmpty())
             tidyUp(landing);
         else if (removed)
-            QTimer::singleShot(80, this, [this] { tidyUp({}); });
+            QTimer::singleShot(80, this, [this, refitAfterRemoval] {
+                tidyUp({});
+                if (refitAfterRemoval)
+                    fit(true);
+            });
     } else {
         m_layoutShown = layout;
         if (layout != BoardLayout::free)
@@ -200,10 +209,12 @@ void BoardCanvas::removeGone(const QList<Agent> &agents, bool &removed)
             ++it;
             continue;
         }
-        if (m_expandedID == it.key())
-            m_expandedID.reset();
         NodeView *card = it.value();
         it = m_nodes.erase(it);
+        if (m_expandedID == card->id()) {
+            m_expandedID.reset();
+            keepFocusStripClear();
+        }
         card->leave();
         removed = true;
     }
@@ -219,6 +230,8 @@ NodeView *BoardCanvas::createCard(const Agent &agent)
     card->show();
     connect(card, &NodeView::frameChanged, this, [this, card] {
         placeCard(card);
+        if (m_expandedID)
+            keepFocusStripClear();
         cardsMoved();
     });
     connect(card, &NodeView::moveEnded, this, &BoardCanvas::cardsMoved);
@@ -285,9 +298,11 @@ void BoardCanvas::expand(const QString &agentID, const std::optional<QRectF> &st
     NodeView *card = m_nodes.value(agentID);
     if (!card || card->isHidden() || width() <= 0)
         return;
-    m_showingAll = false;
-    if (!m_store.focusedAgentID.peek())
+    if (!m_store.focusedAgentID.peek()) {
         m_returnCamera = Camera{m_origin, m_zoom};
+        m_returnShowsAll = m_showingAll;
+    }
+    m_showingAll = false;
     if (m_expandedID && *m_expandedID != agentID)
         if (NodeView *other = m_nodes.value(*m_expandedID); other && other->home()) {
             const QRectF home = *other->home();
@@ -298,6 +313,7 @@ void BoardCanvas::expand(const QString &agentID, const std::optional<QRectF> &st
     m_expandedID = agentID;
     light(agentID);
     bringToFront(card);
+    keepFocusStripClear();
 
     const QRectF area = CameraRules::focusArea(size(), CameraRules::titleBarOverlap);
     const CameraRules::Focus focus = CameraRules::focusing(card->layoutFrame(), area);
@@ -318,6 +334,7 @@ void BoardCanvas::dropFocus()
     if (m_expandedID) {
         NodeView *card = m_nodes.value(*m_expandedID);
         m_expandedID.reset();
+        keepFocusStripClear();
         if (card && card->home()) {
             const QRectF home = *card->home();
             card->setHome(std::nullopt);
@@ -329,6 +346,15 @@ void BoardCanvas::dropFocus()
         m_returnCamera.reset();
         light(std::nullopt);
     }
+}
+
+void BoardCanvas::keepFocusStripClear()
+{
+    const NodeView *focused = m_expandedID ? m_nodes.value(*m_expandedID) : nullptr;
+    const QRect strip = focused ? QRect(0, 0, width(), std::max(0, focused->geometry().top())) : QRect();
+    for (NodeView *card : std::as_const(m_nodes))
+        if (card != focused)
+            card->keepOut(strip);
 }
 
 void BoardCanvas::light(const std::optional<QString> &agentID)

@@ -59,7 +59,9 @@ public:
     void tidyUp(const QSet<QString> &landing) override;
     void fly(const QString &agentID, std::optional<double> zoom, bool focus) override;
     void dropFocus() override;
-    std::optional<Camera> returnCamera() const override { return m_returnCamera; }
+    // The camera saved on entering the focus; when that camera showed all the cards, the one
+    // that shows them all as they stand now (a tidy-up may have moved them meanwhile).
+    std::optional<Camera> returnCamera() const override;
     void go(const Camera &camera) override { m_camera.go(camera); }
     QRectF newCardFrame(const std::optional<QString> &projectID) const override;
     CardCommands *card(const QString &agentID) const override;
@@ -130,6 +132,11 @@ private:
 
     // Focus and stacking.
     void light(const std::optional<QString> &agentID);
+    // While a card fills the view, no other card shows in the strip above it, where its mascot
+    // peeks; once the focus ends they show whole again.
+    void keepFocusStripClear();
+    // The camera that shows every shown card; none without one.
+    std::optional<Camera> showingEveryCard() const;
     void bringToFront(NodeView *card);
     void reframeSoon();
 
@@ -172,6 +179,7 @@ private:
     int m_stackOrder = 0;
     std::optional<Endpoint> m_currentEndpoint;
     std::optional<Camera> m_returnCamera;
+    bool m_returnShowsAll = false;
     std::optional<QString> m_expandedID;
     QPointF m_origin;
     double m_zoom = 1.0;

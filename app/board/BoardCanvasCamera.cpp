@@ -114,6 +114,8 @@ void BoardCanvas::viewMoved()
     // Frozen cards with stale pictures: a few are taken again at each step.
     if (stepped)
         refreshPictures();
+    if (m_expandedID)
+        keepFocusStripClear();
     refreshMarkers();
 }
 
@@ -135,20 +137,35 @@ void BoardCanvas::zoomAt(QPointF viewPoint, double zoom)
 void BoardCanvas::fit(bool animated)
 {
     dropFocus();
+    const std::optional<Camera> spot = showingEveryCard();
+    if (!spot)
+        return;
+    if (animated) {
+        m_camera.go(*spot);
+    } else {
+        m_camera.stop();
+        setCamera(spot->origin, spot->zoom);
+    }
+    m_showingAll = true;
+}
+
+std::optional<CanvasHost::Camera> BoardCanvas::showingEveryCard() const
+{
     const QList<QRectF> frames = shownLayoutFrames();
     if (frames.isEmpty())
-        return;
+        return std::nullopt;
     QRectF bounds;
     for (const QRectF &frame : frames)
         bounds = bounds.isNull() ? frame : bounds.united(frame);
-    const CameraRules::Spot spot = CameraRules::fitting(bounds, size(), CameraRules::titleBarOverlap);
-    if (animated) {
-        m_camera.go(spot);
-    } else {
-        m_camera.stop();
-        setCamera(spot.origin, spot.zoom);
-    }
-    m_showingAll = true;
+    return CameraRules::fitting(bounds, size(), CameraRules::titleBarOverlap);
+}
+
+std::optional<CanvasHost::Camera> BoardCanvas::returnCamera() const
+{
+    if (m_returnCamera && m_returnShowsAll)
+        if (const std::optional<Camera> all = showingEveryCard())
+            return all;
+    return m_returnCamera;
 }
 
 void BoardCanvas::fitWhenShown()

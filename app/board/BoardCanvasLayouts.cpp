@@ -125,7 +125,8 @@ void BoardCanvas::apply(const std::vector<boardkit::BoardArranger::Placement> &p
     for (const boardkit::BoardArranger::Placement &placement : placements) {
         const QString id = QString::fromStdString(placement.id);
         NodeView *card = m_nodes.value(id);
-        if (!card)
+        // A card the pointer is dragging stays with it; it is placed once it is let go.
+        if (!card || card->model().grab().byPointer())
             continue;
         const QRectF target = documentRect(placement.frame);
         if (card->home()) {

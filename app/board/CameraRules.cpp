@@ -1,5 +1,7 @@
 #include "board/CameraRules.h"
 
+#include "card/CardGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,8 +57,10 @@ CameraRules::Spot CameraRules::zoomingAbout(QPointF centre, QSizeF view, double 
 
 QRectF CameraRules::focusArea(QSizeF view, double overlap)
 {
-    QRectF area(20, overlap + 20, std::max(view.width() - 40, 320.0),
-                std::max(view.height() - overlap - 20 - 64, 240.0));
+    // Above the card stays room for the mascot that peeks over its top edge.
+    const double top = CardGeometry::kPeekAbove;
+    QRectF area(20, overlap + top, std::max(view.width() - 40, 320.0),
+                std::max(view.height() - overlap - top - 64, 240.0));
     if (area.width() > 1360) {
         area.moveLeft(area.left() + (area.width() - 1360) / 2);
         area.setWidth(1360);

@@ -35,7 +35,8 @@ Spot flying(const QRectF &card, QSizeF view, double overlap, bool drawsZones, st
 // The camera at `zoom` (clamped) whose view is centred on `centre`.
 Spot zoomingAbout(QPointF centre, QSizeF view, double zoom);
 
-// Where a focused card stands on screen: the view less margins, at most 1360 wide.
+// Where a focused card stands on screen: the view less margins, at most 1360 wide, with room
+// above it for the mascot peeking over its top edge.
 QRectF focusArea(QSizeF view, double overlap);
 struct Focus {
     QPointF origin; // the camera's origin at zoom 1

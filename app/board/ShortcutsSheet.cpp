@@ -105,6 +105,11 @@ QList<ShortcutsSheet::Group> ShortcutsSheet::groups()
               {tr("Volver a todos"), QStringLiteral("esc")}}}};
 }
 
+QString ShortcutsSheet::terminalNote()
+{
+    return tr("En una terminal, Ctrl con letra o corchete va al programa: añade Mayús para el atajo.");
+}
+
 ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Atajos de teclado"));
@@ -125,11 +130,19 @@ ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(done);
 
+    auto *note = new ToneLabel(terminalNote(), TextSize::small, QFont::Normal, BUI::text2);
+    note->setObjectName(QStringLiteral("terminalNote"));
+    note->setWordWrap(true);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SheetScaffold(
-        {.title = tr("Atajos de teclado"), .width = 640, .scrolls = true, .content = content, .buttons = buttons},
-        this));
+    layout->addWidget(new SheetScaffold({.title = tr("Atajos de teclado"),
+                                         .width = 640,
+                                         .scrolls = true,
+                                         .content = content,
+                                         .note = note,
+                                         .buttons = buttons},
+                                        this));
     closesOnEscape(this, [this] { reject(); });
 }
 

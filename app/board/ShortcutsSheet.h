@@ -22,6 +22,8 @@ public:
 
     // The whole table, in the application's language.
     static QList<Group> groups();
+    // The line under the table: with a terminal in use, its program has Ctrl with a letter.
+    static QString terminalNote();
 
     explicit ShortcutsSheet(QWidget *parent = nullptr);
 };

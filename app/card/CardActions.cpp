@@ -150,8 +150,7 @@ void CardActions::dragged(QSizeF translation)
 {
     if (m_card.home())
         return;
-    const QRectF grabbed = m_grabbed.value_or(m_card.frame());
-    m_grabbed = grabbed;
+    const QRectF grabbed = m_card.model().grab().take(m_card.frame());
     m_card.setFrame(CardGestures::dragged(grabbed, translation, magnification()));
 }
 
@@ -159,8 +158,7 @@ void CardActions::resized(QSizeF translation)
 {
     if (m_card.home())
         return;
-    const QRectF grabbed = m_grabbed.value_or(m_card.frame());
-    m_grabbed = grabbed;
+    const QRectF grabbed = m_card.model().grab().take(m_card.frame());
     m_resizing = true;
     m_card.setFrame(CardGestures::resized(grabbed, translation, magnification()));
 }
@@ -170,15 +168,18 @@ void CardActions::commit()
     if (m_card.home())
         return;
     const bool wasResize = std::exchange(m_resizing, false);
-    m_grabbed.reset();
     const bool shell = agent().kind == Agent::Kind::shell;
     m_card.settle(CardGestures::resting(m_card.frame(), wasResize, shell), true, false);
-    // After a resize the board tidies up around the card once it has settled.
+    // A layout that arranges the board takes a dropped card back into its order, so it never
+    // stays over another card; after a resize, once the card has its new size.
+    const auto tidyUp = [this] {
+        if (CanvasHost *board = m_store.canvas())
+            board->tidyUp({});
+    };
     if (wasResize)
-        later(kSettleMs + 20, [this] {
-            if (CanvasHost *board = m_store.canvas())
-                board->tidyUp({});
-        });
+        later(kSettleMs + 20, tidyUp);
+    else
+        tidyUp();
 }
 
 // ---- Renaming in place ----

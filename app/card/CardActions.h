@@ -137,7 +137,6 @@ private:
 
     Store &m_store;
     CardSite &m_card;
-    std::optional<QRectF> m_grabbed;
     bool m_resizing = false;
     QPointer<QLineEdit> m_nameField;
     QTimer m_pendingSwitcher;

@@ -21,6 +21,8 @@ inline constexpr double kNarrowWidth = 560;
 // The board's grid and the smallest card a resize may leave.
 inline constexpr double kGrid = 24;
 inline constexpr QSizeF kMinimum{320, 200};
+// The peeking mascot stands this far above the card's top edge.
+inline constexpr double kPeekAbove = 52;
 
 // The far mode of the board's camera, with hysteresis: it starts below 0.6 and ends only at 0.64.
 bool farShown(double magnification, bool wasFar);

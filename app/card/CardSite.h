@@ -44,7 +44,8 @@ public:
     virtual const std::optional<QRectF> &settleTarget() const = 0;
     // Moves or sizes the card at once, while a drag is under way.
     virtual void setFrame(const QRectF &frame) = 0;
-    // Moves the card to rest on `target` and stores it with the runner.
+    // Moves the card to rest on `target`, holds it there against snapshots for a while (its
+    // model's grab), and stores it with the runner.
     virtual void settle(const QRectF &target, bool animated, bool slow) = 0;
 
     // Marks the agent seen and selects it.

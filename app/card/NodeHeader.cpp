@@ -5,6 +5,7 @@
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
+#include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
@@ -185,7 +186,10 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
                       [&, font](QPainter &p, const QRectF &r) {
                           const QRectF chip(r.x(), r.center().y() - 9, r.width(), 18);
                           capsule(p, chip, chipFill);
-                          symbol(p, QStringLiteral("terminal"), QPointF(r.x() + 7, r.center().y() - 6), 12, secondary);
+                          // The program's own mark; one without a record of its program is "custom".
+                          const qreal ratio = std::max<qreal>(2, p.deviceTransform().m11() * 2);
+                          CliLogo::paint(p, QRectF(r.x() + 7, r.center().y() - 6, 12, 12),
+                                         agent.cli ? agent.cli->id : QStringLiteral("custom"), secondary, ratio);
                           text(p, chip.adjusted(7 + 12 + 4, 0, -7, 0), look.cliName, font, secondary);
                       },
                       tr("Corre en su terminal. Corvane ve si trabaja o te espera por lo que muestra; no lleva su "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/CardGrab.h"
 #include "link/Account.h"
 #include "link/Agent.h"
 #include "link/Observation.h"
@@ -57,6 +58,11 @@ public:
     void setFresh(bool fresh) { m_fresh.set(fresh); }
     void setNarrow(bool narrow) { m_narrow.set(narrow); }
 
+    // The frame the card holds against snapshots while the pointer drags or resizes it and
+    // while it settles. Nothing draws it, so it tells no readers.
+    CardGrab &grab() { return m_grab; }
+    const CardGrab &grab() const { return m_grab; }
+
     // The git branch the header shows: the isolated copy's, else the agent's folder's within
     // its project, else the project's; none when the one that applies is unknown.
     std::optional<QString> branch() const;
@@ -78,6 +84,7 @@ private:
     Observed<bool> m_tiny{false};
     Observed<bool> m_fresh{false};
     Observed<bool> m_narrow{false};
+    CardGrab m_grab;
 };
 
 } // namespace corvane

@@ -122,9 +122,15 @@ double width(const QString &text, const QFont &font)
 
 } // namespace
 
+bool NodeSummary::showsTime(const NodeModel &model, bool sinceKnown)
+{
+    return sinceKnown && model.far() && !model.tiny() && !model.resting();
+}
+
 int NodeSummary::refreshMs(const NodeModel &model, bool sinceKnown)
 {
-    return model.agent().status == Status::working && sinceKnown ? 1000 : 30000;
+    const Status status = model.agent().status;
+    return sinceKnown && (status == Status::working || status == Status::starting) ? 1000 : 30000;
 }
 
 void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, const Context &context)

@@ -38,8 +38,11 @@ public:
 
     static void paint(QPainter &painter, const NodeModel &model, QSizeF card, const Context &context);
 
-    // How often the summary's clock must redraw: every second while a working agent's time
-    // runs, else every 30 seconds.
+    // The summary shows how long the agent has been in its status: only the full far
+    // presentation does, and only when that moment is known.
+    static bool showsTime(const NodeModel &model, bool sinceKnown);
+    // How often a summary that shows a time must redraw: every second while it runs as a clock
+    // (starting or working), else every 30 seconds ("ahora", "hace 2 min").
     static int refreshMs(const NodeModel &model, bool sinceKnown);
 };
 

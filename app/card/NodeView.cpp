@@ -313,7 +313,7 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
         m_terminal->configure(fontSize);
     }
 
-    if (!m_grabbed) {
+    if (!m_model.grab().holds()) {
         const QRectF target = documentFrame(agent);
         if (m_home) {
             if (differs(target, *m_home))
@@ -464,7 +464,7 @@ void NodeView::expand(const QRectF &target, const std::optional<QRectF> &start)
 {
     if (!m_home)
         m_home = m_settleTarget.value_or(m_frame);
-    m_grabbed.reset();
+    m_model.grab().drop();
     int duration = 420;
     QEasingCurve curve = Motion::easeOut();
     if (start) {
@@ -515,11 +515,11 @@ void NodeView::move(const QRectF &target, int durationMs, const QEasingCurve &cu
 
 void NodeView::settle(const QRectF &target, bool animated, bool slow)
 {
-    m_grabbed = target;
+    const int turn = m_model.grab().settle(target);
     move(target, animated ? (slow ? 500 : Motion::arriveMs) : 0, Motion::easeOut());
     m_store.place(m_id, runnerFrame(target));
     // Until then, snapshots that still report the old frame do not pull the card back.
-    QTimer::singleShot(kGrabHoldMs, this, [this] { m_grabbed.reset(); });
+    QTimer::singleShot(kGrabHoldMs, this, [this, turn] { m_model.grab().release(turn); });
 }
 
 void NodeView::wake(bool animated)
@@ -529,6 +529,23 @@ void NodeView::wake(bool animated)
     activate();
     settle(QRectF(m_frame.topLeft(), QSizeF(720, 456)), animated, false);
     QTimer::singleShot(300, this, [this] { focusBody(); });
+}
+
+void NodeView::keepOut(const QRect &area)
+{
+    for (QWidget *part :
+         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_halo.data()), static_cast<QWidget *>(m_peek.data())}) {
+        if (!part)
+            continue;
+        if (!area.intersects(part->geometry())) {
+            if (!part->mask().isEmpty())
+                part->clearMask();
+            continue;
+        }
+        const QRegion shown = QRegion(part->rect()) - QRegion(area.translated(-part->pos()));
+        // An empty mask would show it all: a mask outside it shows nothing.
+        part->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown);
+    }
 }
 
 // ---- Selection and keyboard ----
@@ -1111,11 +1128,11 @@ void NodeView::followStacking()
 
 void NodeView::scheduleClock()
 {
-    const Status status = m_model.agent().status;
-    // Only a running clock needs redrawing on its own; other times change with the next snapshot.
-    if (m_zoomedOut && (status == Status::working || status == Status::starting) && m_store.statusSince().contains(m_id)
-        && !m_model.resting() && !m_model.tiny())
-        m_clock.start(1000);
+    // A far summary's time goes stale by itself. It is redrawn on its cadence from each paint,
+    // so only while the card is painted, that is on screen; a card showing no time runs no timer.
+    const bool sinceKnown = m_store.statusSince().contains(m_id);
+    if (NodeSummary::showsTime(m_model, sinceKnown))
+        m_clock.start(NodeSummary::refreshMs(m_model, sinceKnown));
     else
         m_clock.stop();
 }

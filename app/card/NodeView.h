@@ -97,7 +97,7 @@ public:
     const std::optional<QRectF> &settleTarget() const override { return m_settleTarget; }
     // The frame the board arranges by: home while expanded, else the move's target, else the frame.
     QRectF layoutFrame() const;
-    bool isGrabbed() const { return m_grabbed.has_value(); }
+    bool isGrabbed() const { return m_model.grab().holds(); }
 
     // Runner frame (x, y, w, h) ↔ document frame.
     static QRectF documentFrame(const Agent &agent);
@@ -140,7 +140,12 @@ public:
     bool isZoomedOut() const override { return m_zoomedOut; }
     // Dims the card under the board-coloured veil while another card has the focus.
     void dim(bool dimmed, bool animated);
+    // Keeps the card, its light and its mascot from showing within `area` (in the board's
+    // coordinates, where the card is placed); an empty area lets them show everywhere again.
+    void keepOut(const QRect &area);
     bool isDimmed() const { return m_veilTarget > 0; }
+    // How often the far summary redraws by itself while it is on screen; 0 when it does not.
+    int refreshMs() const { return m_clock.isActive() ? m_clock.interval() : 0; }
     // While the board's camera moves, the card shows one picture of itself scaled to its frame
     // instead of laying out and painting itself and its parts at every step; the picture is
     // taken again when the presentation changes or it would be blown up too far. `thaw` lays
@@ -292,7 +297,6 @@ private:
     double m_fontSize = 0;
     bool m_updatedOnce = false;
     bool m_flashPending = false;
-    std::optional<QRectF> m_grabbed;
     std::optional<QRectF> m_home;
     std::optional<QRectF> m_settleTarget;
     std::optional<QSizeF> m_bodySizeDuringMove;

@@ -1,9 +1,11 @@
 #include "card/PeekingMascot.h"
 
+#include "card/CardGeometry.h"
 #include "card/NodeModel.h"
 #include "mascot/ZozevLook.h"
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
+#include "ui/Motion.h"
 
 #include <QGraphicsOpacityEffect>
 
@@ -38,6 +40,29 @@ PeekingMascot::PeekingMascot(const NodeModel &model, const Store &store, QWidget
     m_cheer.setSingleShot(true);
     m_cheer.setInterval(kCheerMs);
     connect(&m_cheer, &QTimer::timeout, this, &PeekingMascot::refresh);
+
+    connect(&m_presence, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const int ms = value.toInt();
+        const bool reduced = Motion::reduced();
+        m_pose = m_phase == Phase::leaving ? PeekMotion::leaving(m_from, ms, reduced)
+                                           : PeekMotion::entering(m_from, ms, reduced);
+        apply();
+    });
+    connect(&m_presence, &QVariantAnimation::finished, this, [this] {
+        if (m_phase == Phase::entering) {
+            m_phase = Phase::here;
+            m_pose = {};
+        } else if (m_phase == Phase::leaving) {
+            m_phase = Phase::away;
+            m_pose = PeekMotion::kAway;
+            hide();
+        }
+        apply();
+    });
+    connect(&m_levelFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_level = value.toReal();
+        apply();
+    });
     followPage();
 }
 
@@ -82,24 +107,100 @@ void PeekingMascot::refresh()
     m_mascot->setMood(mood);
     m_mascot->setLook(ZozevLook::of(agent));
     m_mascot->setPaused(m_model.far());
-    m_fade->setOpacity(m_model.far() ? 0 : (m_model.selected() || m_dimmed) ? 0.35 : 1);
-    const bool visible = m_shown && m_card && m_card->isVisible();
-    if (visible != isVisible())
-        setVisible(visible);
+    setLevel(m_model.far() ? 0 : (m_model.selected() || m_dimmed) ? 0.35 : 1);
+
+    const bool cardShown = m_card && m_card->isVisible();
+    if (m_shown && cardShown) {
+        if (m_phase == Phase::away || m_phase == Phase::leaving)
+            enter();
+        else if (!isVisible())
+            show();
+    } else if (!cardShown || !isVisible()) {
+        // Gone with its card (hidden, or off the board page with it): nothing to watch leave.
+        m_presence.stop();
+        m_phase = Phase::away;
+        m_pose = PeekMotion::kAway;
+        hide();
+    } else if (m_phase == Phase::entering || m_phase == Phase::here) {
+        leave();
+    }
+}
+
+void PeekingMascot::enter()
+{
+    m_from = m_phase == Phase::leaving ? m_pose : PeekMotion::kAway;
+    m_phase = Phase::entering;
+    m_presence.stop();
+    const bool reduced = Motion::reduced();
+    if (reduced)
+        m_from.below = 0;
+    m_pose = m_from;
+    m_presence.setStartValue(0);
+    m_presence.setEndValue(PeekMotion::enterMs(reduced));
+    m_presence.setDuration(PeekMotion::enterMs(reduced));
+    apply();
+    show();
+    m_presence.start();
+}
+
+void PeekingMascot::leave()
+{
+    m_from = m_pose;
+    m_phase = Phase::leaving;
+    m_presence.stop();
+    const int ms = PeekMotion::leaveMs(Motion::reduced());
+    m_presence.setStartValue(0);
+    m_presence.setEndValue(ms);
+    m_presence.setDuration(ms);
+    m_presence.start();
+}
+
+void PeekingMascot::setLevel(qreal level)
+{
+    if (level == m_levelTarget)
+        return;
+    m_levelTarget = level;
+    m_levelFade.stop();
+    if (!isVisible()) {
+        m_level = level;
+        apply();
+        return;
+    }
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::arriveMs);
+    m_levelFade.setStartValue(m_level);
+    m_levelFade.setEndValue(level);
+    m_levelFade.setDuration(timing.ms);
+    m_levelFade.setEasingCurve(timing.curve);
+    m_levelFade.start();
+}
+
+void PeekingMascot::apply()
+{
+    m_fade->setOpacity(m_level * m_pose.opacity);
+    placeMascot();
 }
 
 void PeekingMascot::follow(const QRect &cardGeometry, double zoom)
 {
-    const QRectF area(cardGeometry.x() + (cardGeometry.width() - 150 * zoom), cardGeometry.y() - 52 * zoom, 76 * zoom,
-                      72 * zoom);
+    m_zoom = zoom;
+    const QRectF area(cardGeometry.x() + (cardGeometry.width() - 150 * zoom),
+                      cardGeometry.y() - CardGeometry::kPeekAbove * zoom, 76 * zoom, 72 * zoom);
     const QRect wanted = area.toAlignedRect();
     if (geometry() != wanted)
         setGeometry(wanted);
     m_mascot->setSize(70 * zoom);
+    placeMascot();
+}
+
+void PeekingMascot::placeMascot()
+{
+    // It stands on the card's top edge, centred in its place, lower while it rises or sinks.
     const QSize mascot = m_mascot->sizeHint();
-    // It stands on the card's top edge, centred in its place.
-    m_mascot->setGeometry((wanted.width() - mascot.width()) / 2, wanted.height() - mascot.height(), mascot.width(),
-                          mascot.height());
+    const int below = int(std::lround(m_pose.below * m_zoom));
+    const QRect place((width() - mascot.width()) / 2, height() - mascot.height() + below, mascot.width(),
+                      mascot.height());
+    if (m_mascot->geometry() != place)
+        m_mascot->setGeometry(place);
 }
 
 void PeekingMascot::setDimmed(bool dimmed)

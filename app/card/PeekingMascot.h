@@ -1,13 +1,14 @@
 #pragma once
 
+#include "card/PeekMotion.h"
 #include "link/Observation.h"
 #include "link/Status.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class QGraphicsOpacityEffect;
@@ -20,7 +21,9 @@ class ZozevView;
 
 // The agent's mascot peeking over the top edge of its card while the agent is busy or waits
 // for the user, cheering for a moment when a turn ends. It lives beside the card on the board,
-// just under it, so the card hides its feet; it takes no clicks.
+// just under it, so the card hides its feet; it takes no clicks. It rises from behind the card
+// when it comes and sinks back when it goes, and its opacity follows the card's selection and
+// the far board smoothly.
 class PeekingMascot : public QWidget {
     Q_OBJECT
 
@@ -38,12 +41,23 @@ public:
     // Dimmed with the card while another card has the focus.
     void setDimmed(bool dimmed);
 
+    // The mascot is wanted over its card (it may still be rising).
     bool shownNow() const { return m_shown; }
     bool cheering() const { return m_cheer.isActive(); }
+    // The opacity it is drawn with: its presence times its level.
     qreal opacity() const;
+    // How far below its place it stands now, in points: while it rises or sinks.
+    double below() const { return m_pose.below; }
 
 private:
+    enum class Phase { away, entering, here, leaving };
+
     void followPage();
+    void enter();
+    void leave();
+    void setLevel(qreal level);
+    void apply();
+    void placeMascot();
 
     const NodeModel &m_model;
     const Store &m_store;
@@ -55,6 +69,18 @@ private:
     std::optional<Status> m_lastStatus;
     bool m_shown = false;
     bool m_dimmed = false;
+    double m_zoom = 1;
+
+    // Coming and going: the animation's value is the milliseconds into the entry or exit, which
+    // started from `m_from`.
+    Phase m_phase = Phase::away;
+    QVariantAnimation m_presence;
+    PeekMotion::Pose m_from;
+    PeekMotion::Pose m_pose = PeekMotion::kAway;
+    // The opacity the card's state asks for (selected, dimmed, far), reached smoothly.
+    QVariantAnimation m_levelFade;
+    qreal m_level = 1;
+    qreal m_levelTarget = 1;
 };
 
 } // namespace corvane

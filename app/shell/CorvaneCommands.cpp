@@ -3,6 +3,7 @@
 #include "awake/Awake.h"
 #include "awake/AwakeMenuSection.h"
 #include "platform/Paths.h"
+#include "platform/TermKeys.h"
 #include "shell/AgentMenu.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
@@ -165,18 +166,21 @@ void addTerminalAlternates(QMenuBar *bar)
 
 QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &primaries)
 {
-    const auto isCtrlLetter = [](const QKeySequence &keys) {
+    // Ctrl (and Alt) without Shift, on a key a terminal keeps for its program.
+    const auto programs = [](const QKeySequence &keys) {
         if (keys.count() != 1)
             return false;
         const QKeyCombination combination = keys[0];
-        return combination.keyboardModifiers() == Qt::ControlModifier && combination.key() >= Qt::Key_A
-            && combination.key() <= Qt::Key_Z;
+        const Qt::KeyboardModifiers held = combination.keyboardModifiers();
+        return (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::AltModifier))
+            && !platform::reachesApplication(combination.key(), held);
     };
     QList<QList<QKeySequence>> result;
     for (const QKeySequence &primary : primaries) {
         QList<QKeySequence> keys{primary};
-        if (isCtrlLetter(primary)) {
-            const QKeySequence alternate(Qt::CTRL | Qt::SHIFT | primary[0].key());
+        if (programs(primary)) {
+            const QKeySequence alternate(
+                QKeyCombination(primary[0].keyboardModifiers() | Qt::ShiftModifier, primary[0].key()));
             if (!primaries.contains(alternate))
                 keys.append(alternate);
         }

@@ -16,9 +16,10 @@ class Store;
 // cannot act beeps or does nothing.
 void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app);
 
-// A focused terminal keeps plain Ctrl+letter for itself, so every command on
-// Ctrl+letter also answers to Ctrl+Shift+letter, unless another command owns
-// that. Gives each command's keys, the primary first, in the order given.
+// A focused terminal keeps Ctrl+letter (and Ctrl+Alt+letter, Ctrl+[, …) for its
+// program, so every command on such keys also answers to them with Shift added,
+// unless another command owns that. Gives each command's keys, the primary first,
+// in the order given.
 QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &primaries);
 
 // The show/hide-sidebar command, in the View menu and the toolbar: its name for the

@@ -10,6 +10,7 @@
 #include "store/Store.h"
 #include "ui/Icons.h"
 #include "ui/Keys.h"
+#include "ui/MenuCheckStyle.h"
 #include "ui/PillButton.h"
 
 #include <QCoreApplication>
@@ -148,6 +149,8 @@ void MainToolbar::addLayoutMenu(const ToolbarItems &items)
     auto *menu = new QMenu(this);
     m_built.append(menu);
     menu->setToolTipsVisible(true);
+    // Rows with their symbols: the current layout's check mark goes at the row's end.
+    MenuCheckStyle::install(menu);
     for (BoardLayout layout : BoardLayouts::all) {
         QAction *row = menu->addAction(symbol(this, BoardLayouts::symbol(layout)), BoardLayouts::name(layout));
         row->setToolTip(BoardLayouts::about(layout));

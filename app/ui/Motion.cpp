@@ -43,10 +43,15 @@ QEasingCurve leave()
     return bezier(0.4, 0, 1, 1);
 }
 
+QEasingCurve reducedCurve()
+{
+    return QEasingCurve(QEasingCurve::OutQuad);
+}
+
 Timing timing(const QEasingCurve &curve, int ms)
 {
     if (reduced())
-        return {QEasingCurve(QEasingCurve::OutQuad), quickMs};
+        return {reducedCurve(), quickMs};
     return {curve, ms};
 }
 

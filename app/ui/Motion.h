@@ -24,6 +24,8 @@ void watch(const QObject *context, std::function<void()> react);
 QEasingCurve easeOut();
 // The curve of views that leave: (0.4, 0), (1, 1).
 QEasingCurve leave();
+// The plain ease-out that stands in for every curve when motion is reduced.
+QEasingCurve reducedCurve();
 
 inline constexpr int arriveMs = 240; // views that arrive, move or slide
 inline constexpr int quickMs = 150; // hover, toggles and other quick feedback

@@ -196,6 +196,11 @@ QSize CliLogo::sizeHint() const
 
 void CliLogo::paint(QPainter &painter, const QRectF &tile, const QString &id, const QWidget *view)
 {
+    paint(painter, tile, id, BUI::text2.resolve(view), view ? view->devicePixelRatioF() : 2.0);
+}
+
+void CliLogo::paint(QPainter &painter, const QRectF &tile, const QString &id, const QColor &generic, qreal ratio)
+{
     if (const auto found = mark(id)) {
         painter.fillPath(Painting::rounded(tile, 0.28 * tile.width()), found->tint);
         painter.setPen(Qt::white);
@@ -203,9 +208,8 @@ void CliLogo::paint(QPainter &painter, const QRectF &tile, const QString &id, co
         painter.drawText(tile, Qt::AlignCenter, found->letters);
         return;
     }
-    const QPixmap generic = Icons::pixmap(QStringLiteral("chevron.right.square.fill"), tile.width(),
-                                          BUI::text2.resolve(view), view ? view->devicePixelRatioF() : 2.0);
-    painter.drawPixmap(tile.topLeft(), generic);
+    painter.drawPixmap(tile, Icons::pixmap(QStringLiteral("chevron.right.square.fill"), tile.width(), generic, ratio),
+                       QRectF());
 }
 
 void CliLogo::paintEvent(QPaintEvent *)

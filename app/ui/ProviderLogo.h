@@ -78,8 +78,10 @@ public:
     CliLogo(const QString &id, qreal size, QWidget *parent = nullptr);
 
     static std::optional<Mark> mark(const QString &id);
-    // Paints the mark of `id` into the square `tile`.
+    // Paints the mark of `id` into the square `tile`, the generic one in `view`'s secondary ink.
     static void paint(QPainter &painter, const QRectF &tile, const QString &id, const QWidget *view);
+    // The same where no widget is at hand: the generic mark in `generic`, drawn at `ratio`.
+    static void paint(QPainter &painter, const QRectF &tile, const QString &id, const QColor &generic, qreal ratio);
     QSize sizeHint() const override;
 
 protected:

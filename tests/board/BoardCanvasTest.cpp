@@ -6,8 +6,10 @@
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
+#include "card/CardActions.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
+#include "card/PeekingMascot.h"
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
 #include "support/FakeRunner.h"
@@ -187,6 +189,53 @@ TEST_F(BoardCanvasTest, ZonesSurroundEachProjectsCardsInTheZonesLayout)
     settle();
     board->fit(false);
     screen(QStringLiteral("board-zones"));
+}
+
+// In a layout that arranges the board, a card let go over another one goes back to its place in
+// its project's zone, and the zone with its label stays where it was.
+TEST_F(BoardCanvasTest, ACardDroppedInAnArrangedLayoutGoesBackIntoItsOrder)
+{
+    push(threeAgents());
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    const auto zones = [&] { return qobject_cast<BoardDocument *>(board->document())->zones().zones(); };
+    ASSERT_TRUE(waitUntil([&] { return zones().size() == 2; }));
+    settle();
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    const QList<ProjectZone> before = zones();
+    NodeView *dropped = board->node("a1");
+    const NodeView *other = board->node("a2");
+    const QRectF place = dropped->layoutFrame();
+    const QPointF by = (other->frame().topLeft() - dropped->frame().topLeft()) * board->magnification();
+    dropped->actions()->dragged(QSizeF(by.x(), by.y()));
+    ASSERT_TRUE(dropped->frame().intersects(other->frame()));
+    dropped->actions()->commit();
+    settle();
+    EXPECT_EQ(dropped->layoutFrame(), place);
+    EXPECT_FALSE(dropped->layoutFrame().intersects(other->layoutFrame()));
+    ASSERT_EQ(zones().size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(zones()[i].frame, before[i].frame) << zones()[i].project.name.toStdString();
+}
+
+TEST_F(BoardCanvasTest, ATidyUpWhileACardIsDraggedLeavesItWithThePointer)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("a4", "p2", "shell", "running", 800, 600));
+    push(agents);
+    settle();
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    NodeView *dragged = board->node("a1");
+    dragged->actions()->dragged(QSizeF(90, 60));
+    const QRectF held = dragged->frame();
+    // An agent leaves mid-drag and the board tidies up the cards that stay.
+    push(QJsonArray{agents[0], agents[1], agents[2]});
+    settle();
+    EXPECT_EQ(dragged->frame(), held);
+    dragged->actions()->commit();
+    settle();
+    for (const QString &id : QStringList{"a2", "a3"})
+        EXPECT_FALSE(dragged->layoutFrame().intersects(board->node(id)->layoutFrame())) << id.toStdString();
 }
 
 TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
@@ -392,15 +441,93 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     EXPECT_FALSE(board->node("a2")->isDimmed());
 }
 
+// The mascot that peeks over a focused card's top edge is not cut by the board's top edge.
+TEST_F(BoardCanvasTest, AFocusedCardLeavesRoomForItsMascotAboveIt)
+{
+    push(threeAgents());
+    store->focus("a1");
+    const PeekingMascot *peek = board->node("a1")->peek();
+    ASSERT_TRUE(peek && peek->shownNow());
+    EXPECT_GE(peek->geometry().top(), 0) << "the board's top edge cuts the mascot";
+    EXPECT_TRUE(board->rect().contains(peek->geometry()));
+}
+
+// Leaving the focus goes back to the camera from before it; when that camera showed all the
+// cards, it shows all of them as they stand now, though they moved meanwhile.
+TEST_F(BoardCanvasTest, LeavingTheFocusShowsAllCardsAgainWhereTheyStandNow)
+{
+    push(threeAgents());
+    board->fit(false);
+    store->focus("a1");
+    QJsonArray moved = threeAgents();
+    moved[2] = agentJson("a3", "p2", "codex", "ready", 2400, 1800);
+    push(moved);
+    ASSERT_EQ(board->node("a3")->frame().topLeft(), QPointF(32400, 31800));
+    store->leaveFocus();
+    settle();
+    for (const QString &id : QStringList{"a1", "a2", "a3"})
+        EXPECT_TRUE(QRectF(board->rect()).contains(board->onScreen(board->node(id)->frame()))) << id.toStdString();
+}
+
+// Nothing of another card shows in the strip between the board's top edge and a focused card,
+// where its mascot peeks: a card standing above the focused one is cut there, dimmed elsewhere.
+TEST_F(BoardCanvasTest, NoOtherCardShowsAboveAFocusedCard)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("above", "p1", "shell", "running", 0, -500));
+    push(agents);
+    store->focus("a1");
+    settle();
+    const int top = board->node("a1")->geometry().top();
+    ASSERT_GE(top, 40);
+    ASSERT_TRUE(board->node("above")->geometry().intersects(QRect(0, 0, 600, top)));
+    // The focused card's own ring reaches a few points above it.
+    const QImage picture = board->grab(QRect(0, 0, 600, top - 10)).toImage();
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            dark += picture.pixelColor(x, y).lightness() < 160;
+    EXPECT_EQ(dark, 0);
+
+    store->escape();
+    settle();
+    EXPECT_TRUE(board->node("above")->mask().isEmpty()) << "whole again once the focus ends";
+}
+
+// An agent deleted while its card had the focus, or while the board showed all cards, leaves a
+// board whose remaining cards, tidied up, are all in view again.
+TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "showing all");
+        QJsonArray agents = threeAgents();
+        agents.append(agentJson("a4", "p2", "shell", "running", 800, 600));
+        push(agents);
+        runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+        board->fit(false);
+        if (focused)
+            store->focus("a3");
+        push(QJsonArray{agents[0], agents[1], agents[3]});
+        settle();
+        EXPECT_FALSE(store->focusedAgentID.peek());
+        EXPECT_TRUE(board->showingAll());
+        for (const QString &id : QStringList{"a1", "a2", "a4"}) {
+            const QRectF shown = board->onScreen(board->node(id)->layoutFrame());
+            EXPECT_TRUE(QRectF(board->rect()).contains(shown)) << id.toStdString() << " at " << shown.y();
+        }
+    }
+}
+
 TEST_F(BoardCanvasTest, AFocusedCardFillsTheViewAgainOnceTheWindowStopsResizing)
 {
     push(threeAgents());
     store->focus("a1");
-    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716));
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 684));
     board->resize(1000, 700);
     board->resize(900, 640);
-    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 716)) << "not while the size still changes";
-    ASSERT_TRUE(waitUntil([&] { return board->node("a1")->frame().size() == QSizeF(860, 556); }));
+    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 684)) << "not while the size still changes";
+    ASSERT_TRUE(waitUntil([&] { return board->node("a1")->frame().size() == QSizeF(860, 524); }));
     EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
 }
 

@@ -114,13 +114,13 @@ TEST(CameraTargets, ZoomingKeepsTheCentreAndStaysInRange)
 TEST(CameraTargets, AFocusedCardFillsTheAreaAboutItsOwnCentre)
 {
     const QRectF area = CameraRules::focusArea(QSizeF(2000, 1000), 0);
-    EXPECT_EQ(area, QRectF(320, 20, 1360, 916));
+    EXPECT_EQ(area, QRectF(320, 52, 1360, 884)) << "52 points above for the peeking mascot";
     const QRectF frame(30000, 30000, 720, 456);
     const CameraRules::Focus focus = CameraRules::focusing(frame, area);
     EXPECT_EQ(focus.expanded.center(), frame.center());
     EXPECT_EQ(focus.expanded.size(), area.size());
-    EXPECT_EQ(focus.origin, QPointF(30360 - 1000, 30228 - 478));
-    EXPECT_EQ(CameraRules::focusArea(QSizeF(100, 100), 0), QRectF(20, 20, 320, 240));
+    EXPECT_EQ(focus.origin, QPointF(30360 - 1000, 30228 - 494));
+    EXPECT_EQ(CameraRules::focusArea(QSizeF(100, 100), 0), QRectF(20, 52, 320, 240));
 }
 
 TEST(CameraSpring, SettlesOnItsTargetWhateverTheFrameLength)
@@ -183,6 +183,73 @@ TEST(NewCardFrame, InZonesSitsBesideItsProjectsCards)
     const QRectF frame = CardPlacement::newCardFrame(board);
     // Below it is nearer the project's centre than right of it.
     EXPECT_EQ(frame.topLeft(), QPointF(mine.left(), mine.bottom() + 24));
+}
+
+// The project's cards decide, not the view: seen from a view far to their right, the spot
+// right of them would be nearest the view's centre, but the one below the first card is as near
+// the cards' own centre as the one below the second and comes first.
+TEST(NewCardFrame, BesideItsProjectsCardsTheSpotNearestThemWinsNotTheOneNearestTheView)
+{
+    const QRectF first(30000, 30000, 720, 456);
+    const QRectF second(30744, 30000, 720, 456);
+    const CardPlacement::Board board{
+        QSizeF(900, 600), QRectF(31500, 29000, 900, 600), {first, second}, {first, second}};
+    EXPECT_EQ(CardPlacement::newCardFrame(board), QRectF(30000, 30480, 720, 456));
+}
+
+// On an empty 900 × 600 view the new card stands at (30096, 30072, 720, 456); a card beside that
+// spot keeps it taken while it comes within 8 points of it, touching included.
+TEST(NewCardFrame, KeepsEightPointsClearOfEveryCard)
+{
+    const QRectF centred(30096, 30072, 720, 456);
+    struct Case {
+        const char *name;
+        QRectF card;
+        bool spotTaken;
+    };
+    const Case cases[] = {
+        {"4 points to its right", QRectF(centred.right() + 4, 30072, 720, 456), true},
+        {"8 points to its right", QRectF(centred.right() + 8, 30072, 720, 456), true},
+        {"9 points to its right", QRectF(centred.right() + 9, 30072, 720, 456), false},
+        {"8 points above it", QRectF(30096, centred.top() - 8 - 100, 720, 100), true},
+        {"9 points below it", QRectF(30096, centred.bottom() + 9, 720, 456), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CardPlacement::Board board{QSizeF(900, 600), QRectF(30000, 30000, 900, 600), {c.card}, {}};
+        const QRectF frame = CardPlacement::newCardFrame(board);
+        EXPECT_EQ(frame == centred, !c.spotTaken) << testing::PrintToString(frame);
+        EXPECT_FALSE(frame.intersects(c.card.adjusted(-8, -8, 8, 8))) << testing::PrintToString(frame);
+    }
+}
+
+// Without a visible area the new card takes the first free slot of a grid of rows of three,
+// 24 points apart, from the board's origin; a slot within 8 points of a card is taken.
+TEST(NewCardFrame, WithoutAVisibleAreaTheFreeSlotsRunInRowsOfThreeFromTheOrigin)
+{
+    const QSizeF size(720, 456);
+    const auto slot = [&](int column, int row) {
+        return QRectF(QPointF(30000 + column * 744, 30000 + row * 480), size);
+    };
+    struct Case {
+        const char *name;
+        QList<QRectF> cards;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {"an empty board", {}, slot(0, 0)},
+        {"the first slot taken", {slot(0, 0)}, slot(1, 0)},
+        {"two taken", {slot(0, 0), slot(1, 0)}, slot(2, 0)},
+        {"a whole row taken", {slot(0, 0), slot(1, 0), slot(2, 0)}, slot(0, 1)},
+        {"a small card 4 points below the first", {QRectF(30000, 30460, 100, 10)}, slot(1, 0)},
+        {"a card clear of the first by 9 points", {QRectF(30000, 30465, 100, 10)}, slot(0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CardPlacement::freeSlot(size, c.cards), c.expected);
+        const CardPlacement::Board board{QSizeF(900, 600), QRectF(), c.cards, {}};
+        EXPECT_EQ(CardPlacement::newCardFrame(board), c.expected);
+    }
 }
 
 TEST(NewCardFrame, WithoutAViewTakesTheFirstFreeSlot)

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -63,6 +64,10 @@ TEST(ShortcutsSheet, ListsTheBoardAndTheChosenAgentInTwoColumns)
     EXPECT_EQ(groups[1].rows[9].keys, QStringLiteral("esc"));
 
     ShortcutsSheet sheet;
+    const auto *note = sheet.findChild<QLabel *>(QStringLiteral("terminalNote"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), ShortcutsSheet::terminalNote());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("Mayús")));
     save(sheet, QStringLiteral("shortcuts"));
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_EQ(sheet.result(), QDialog::Rejected);

@@ -6,6 +6,7 @@
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "card/CorvaneTerminal.h"
+#include "card/DragStrip.h"
 #include "card/NodeView.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
@@ -13,11 +14,14 @@
 #include "support/AppWindowTest.h"
 #include "support/Wait.h"
 
+#include <QApplication>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -44,6 +48,16 @@ protected:
 
     BoardCanvas *board() const { return dynamic_cast<BoardCanvas *>(store->canvas()); }
 
+    // The application with its board and one project in `folder`; gives the project's id.
+    QString startWithProject(std::unique_ptr<CorvaneApp> &app, const QTemporaryDir &folder)
+    {
+        app = startApp();
+        EXPECT_TRUE(board());
+        store->addProject(folder.path());
+        EXPECT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
+        return store->snapshot.peek().projects.value(0).id;
+    }
+
     // Waits until the camera has stopped.
     bool still() const
     {
@@ -66,11 +80,9 @@ protected:
 TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
 {
     QTemporaryDir folder;
-    auto app = startApp();
-    ASSERT_TRUE(board());
-    store->addProject(folder.path());
-    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }, 10s));
-    const QString project = store->snapshot.peek().projects.first().id;
+    std::unique_ptr<CorvaneApp> app;
+    const QString project = startWithProject(app, folder);
+    ASSERT_FALSE(project.isEmpty());
 
     const QString ticking = QStringLiteral("sh -c 'while true; do echo tic $$; sleep 0.2; done'");
     // One after the other, as a person creates them: each new card finds its place beside the others.
@@ -184,6 +196,90 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     ASSERT_TRUE(waitUntil([&] { return board() && board()->node(shellID); }, 20s));
     EXPECT_EQ(board()->node(shellID)->frame(), moved);
     screen(QStringLiteral("window-restarted"));
+    app->delegate().terminate();
+}
+
+// A card dragged by its header while a busy agent beside it makes the runner send snapshot after
+// snapshot: the card stays with the pointer through every one of them, also after the pointer
+// rests longer than a settle's hold, and the runner stores where it was let go.
+TEST_F(BoardWindowTest, ADraggedCardStaysWithThePointerWhileSnapshotsArrive)
+{
+    BoardLayouts::store(defaults, BoardLayout::free);
+    QTemporaryDir folder;
+    std::unique_ptr<CorvaneApp> app;
+    const QString project = startWithProject(app, folder);
+    ASSERT_FALSE(project.isEmpty());
+    // Prints, falls quiet past the runner's quiet spell, prints again: working, ready, working…
+    const QString busy = QStringLiteral("sh -c 'while true; do echo tic; sleep 3.5; done'");
+    QString noteID, busyID;
+    for (const QJsonObject &body :
+         {QJsonObject{
+              {"kind", "cli"}, {"project_id", project}, {"cli", "custom"}, {"command", busy}, {"name", "Reloj"}},
+          QJsonObject{{"kind", "shell"}, {"project_id", project}, {"name", "Nota"}}}) {
+        create(body);
+        QString &id = body.value("kind").toString() == u"shell" ? noteID : busyID;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const Agent &agent : store->snapshot.peek().agents)
+                    if (agent.name == body.value("name").toString())
+                        id = agent.id;
+                return !id.isEmpty() && board()->node(id);
+            },
+            20s));
+    }
+    ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == noteID; }, 10s));
+    store->escape();
+    ASSERT_TRUE(still());
+
+    NodeView *card = board()->node(noteID);
+    DragStrip *strip = nullptr;
+    for (DragStrip *found : card->findChildren<DragStrip *>())
+        if (!qobject_cast<ResizeGrip *>(found))
+            strip = found;
+    ASSERT_TRUE(strip);
+    // The pointer moves on the screen; the strip under it moves with the card.
+    const QPoint pressed = strip->mapToGlobal(QPoint(strip->width() / 3, strip->height() / 2));
+    const auto mouse = [&](QEvent::Type type, QPoint offset, Qt::MouseButtons held) {
+        const QPointF global = pressed + offset;
+        QMouseEvent event(type, strip->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+    };
+    // A snapshot has come: the busy agent's name, changed now, is in it.
+    int renames = 0;
+    const auto snapshotArrives = [&] {
+        const QString name = QStringLiteral("Reloj %1").arg(++renames);
+        store->rename(*store->agent(busyID), name);
+        return waitUntil([&] { return store->agent(busyID) && store->agent(busyID)->name == name; }, 10s);
+    };
+
+    const QRectF start = card->frame();
+    const double zoom = board()->magnification();
+    mouse(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {60, 20}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {130, 60}, Qt::LeftButton);
+    const QRectF dragged = start.translated(130 / zoom, 60 / zoom);
+    ASSERT_EQ(card->frame(), dragged);
+    ASSERT_TRUE(snapshotArrives());
+    EXPECT_EQ(card->frame(), dragged) << "mid-drag, " << text(card->frame());
+    screen(QStringLiteral("window-drag-during-snapshot"));
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    ASSERT_TRUE(snapshotArrives());
+    EXPECT_EQ(card->frame(), dragged) << "resting mid-drag, " << text(card->frame());
+    mouse(QEvent::MouseButtonRelease, {130, 60}, Qt::NoButton);
+
+    const auto onGrid = [](double value) { return std::round(value / 24) * 24; };
+    const QPointF dropped(onGrid(dragged.x()), onGrid(dragged.y()));
+    EXPECT_EQ(card->layoutFrame().topLeft(), dropped);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::optional<Agent> &agent = store->agent(noteID);
+            return agent && agent->x + 30000 == dropped.x() && agent->y + 30000 == dropped.y();
+        },
+        10s))
+        << text(QRectF(store->agent(noteID)->x, store->agent(noteID)->y, 0, 0));
+    ASSERT_TRUE(snapshotArrives());
+    EXPECT_TRUE(waitUntil([&] { return card->frame().topLeft() == dropped; })) << text(card->frame());
     app->delegate().terminate();
 }
 

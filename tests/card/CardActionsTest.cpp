@@ -90,6 +90,7 @@ public:
                      .arg(frame.height())
                      .arg(animated ? QStringLiteral(" animated") : QString())
                      .arg(slow ? QStringLiteral(" slow") : QString());
+        nodeModel.grab().settle(frame);
         frameValue = frame;
     }
     void activate() override { calls << QStringLiteral("activate"); }
@@ -476,11 +477,15 @@ TEST_F(CardActionsTest, DragAndResizeSettleOnTheGrid)
     EXPECT_EQ(card.frameValue, QRectF(30101, 30050, 500, 330));
     actions.commit();
     EXPECT_EQ(card.calls.last(), QStringLiteral("settle 30096 30048 504 336 animated"));
+    // A layout that arranges the board takes the dropped card back into its order at once.
+    EXPECT_EQ(canvas.calls.count(QStringLiteral("tidyUp")), 1);
+    canvas.calls.clear();
 
     actions.resized({80, 44});
     EXPECT_EQ(card.frameValue.size(), QSizeF(584, 380));
     actions.commit();
     EXPECT_EQ(card.calls.last(), QStringLiteral("settle 30096 30048 480 320 animated"));
+    EXPECT_FALSE(canvas.calls.contains(QStringLiteral("tidyUp"))) << "not before the card has its new size";
     EXPECT_TRUE(waitUntil([&] { return canvas.calls.contains(QStringLiteral("tidyUp")); }));
 
     // An expanded card stays where it is.

@@ -3,6 +3,7 @@
 
 #include "NoticeText.h"
 #include "card/CardGeometry.h"
+#include "card/CardGrab.h"
 #include "card/CardLook.h"
 #include "card/FarAction.h"
 #include "card/NodeModel.h"
@@ -268,6 +269,41 @@ TEST(StatusSummary, FootLeavesProjectAndModelOutWhenCompactOrZoned)
     Agent tool = agent(Agent::Kind::cli, Status::working);
     EXPECT_EQ(StatusSummary::foot(tool, std::nullopt, false, false, QStringLiteral("Aider")),
               (QList<StatusSummary::Fact>{{Kind::model, QStringLiteral("Aider")}}));
+}
+
+// One hold covers a drag, a resize and a settle: a drag counts from where it started, a settle's
+// late release never frees a card the pointer took again, and focus frees it at once.
+TEST(CardGrab, HoldsTheFrameFromTheFirstStepOfADragUntilTheSettlesRelease)
+{
+    const QRectF rest(30000, 30000, 720, 456);
+    CardGrab grab;
+    EXPECT_FALSE(grab.holds());
+    EXPECT_EQ(grab.take(rest), rest);
+    EXPECT_EQ(grab.take(rest.translated(50, 0)), rest) << "later steps count from the first";
+    EXPECT_TRUE(grab.byPointer());
+
+    const QRectF dropped = rest.translated(48, 24);
+    const int first = grab.settle(dropped);
+    EXPECT_EQ(grab.frame(), dropped);
+    EXPECT_FALSE(grab.byPointer());
+
+    // Taken again before the hold ends: the drag starts from where it settled, and the first
+    // settle's release leaves it held.
+    EXPECT_EQ(grab.take(dropped.translated(5, 5)), dropped);
+    grab.release(first);
+    EXPECT_TRUE(grab.holds());
+    const int second = grab.settle(dropped.translated(24, 0));
+    grab.release(first);
+    EXPECT_TRUE(grab.holds());
+    grab.release(second);
+    EXPECT_FALSE(grab.holds());
+
+    const int third = grab.settle(rest);
+    grab.drop();
+    EXPECT_FALSE(grab.holds());
+    EXPECT_EQ(grab.take(dropped), dropped) << "a drop forgets the settled frame";
+    grab.release(third);
+    EXPECT_TRUE(grab.holds());
 }
 
 TEST(NodeModel, BranchComesFromTheCopyTheFolderOrTheProject)

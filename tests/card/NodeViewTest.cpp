@@ -6,6 +6,8 @@
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
 #include "card/CorvaneTerminal.h"
+#include "card/NodeHeader.h"
+#include "card/NodeModel.h"
 #include "card/NodeView.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
@@ -14,10 +16,13 @@
 #include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
+#include "support/AnimationClock.h"
 #include "support/Wait.h"
 #include "ui/GhostButton.h"
+#include "ui/Motion.h"
 #include "ui/PillButton.h"
 #include "ui/PillSwitch.h"
+#include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -161,6 +166,39 @@ TEST_F(NodeViewTest, SnapshotsMoveTheCardOnlyBeyondHalfAPointAndNotWhileItSettle
         update(view, shown);
         return view->frame().x() == 30000.6;
     }));
+}
+
+// Snapshots that still report the old frame come while the pointer holds the card: during a
+// drag, during a resize, and after the pointer rested longer than a settle's hold.
+TEST_F(NodeViewTest, SnapshotsLeaveACardThePointerDragsOrResizesWhereThePointerHasIt)
+{
+    const Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    NodeView *view = card(shown);
+    CardActions &actions = *view->actions();
+
+    actions.dragged({120, 48});
+    update(view, shown);
+    EXPECT_EQ(view->frame(), QRectF(30120, 30048, 720, 456)) << "mid-drag";
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    actions.dragged({240, 96});
+    update(view, shown);
+    EXPECT_EQ(view->frame(), QRectF(30240, 30096, 720, 456)) << "dragged on after a rest";
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    update(view, shown);
+    actions.commit();
+    EXPECT_EQ(view->layoutFrame(), QRectF(30240, 30096, 720, 456)) << "released after a rest";
+    update(view, shown);
+    EXPECT_EQ(view->layoutFrame(), QRectF(30240, 30096, 720, 456)) << "while it settles";
+
+    // The runner now reports where it settled; a resize starts from there.
+    Agent moved = shown;
+    moved.x = 240;
+    moved.y = 96;
+    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    update(view, moved);
+    actions.resized({100, 60});
+    update(view, moved);
+    EXPECT_EQ(view->frame(), QRectF(30240, 30096, 820, 516)) << "mid-resize";
 }
 
 TEST_F(NodeViewTest, AnExpandedCardTakesNewFramesAsItsHome)
@@ -492,8 +530,96 @@ TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
     EXPECT_FALSE(halo->ringShown());
 }
 
+// A far card that shows how long its agent has been in its status redraws by itself while it
+// is on screen: every second while the time runs as a clock, every 30 seconds while it reads
+// "ahora" or "hace …". Cards that show no time, or are not painted, run no timer.
+TEST_F(NodeViewTest, AFarCardOnScreenKeepsItsTimeFreshAndOnlyThen)
+{
+    struct Case {
+        const char *name;
+        Status status;
+        bool timeKnown;
+        bool far;
+        bool tiny;
+        bool onScreen;
+        int refreshMs;
+    };
+    const Case cases[] = {
+        {"working", Status::working, true, true, false, true, 1000},
+        {"ready", Status::ready, true, true, false, true, 30000},
+        {"waiting", Status::needsYou, true, true, false, true, 30000},
+        {"with no time known", Status::ready, false, true, false, true, 0},
+        {"near", Status::ready, true, false, false, true, 0},
+        {"tiny", Status::ready, true, true, true, true, 0},
+        {"out of sight", Status::ready, true, true, false, false, 0},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board(true);
+        board.resize(900, 700);
+        const QString id = QStringLiteral("c%1").arg(++made);
+        Agent shown = cardAgent(id, Agent::Kind::cli, Status::starting);
+        store->apply(snapshotOf({shown}));
+        if (c.timeKnown) {
+            shown.status = c.status;
+            store->apply(snapshotOf({shown}));
+        }
+        shown.status = c.status;
+        NodeView *view = card(shown, &board);
+        update(view, shown);
+        view->setZoomedOut(c.far, c.tiny);
+        board.place(view, c.onScreen ? QPointF(29900, 29900) : QPointF(20000, 20000), 0.5);
+        board.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+        view->repaint();
+        EXPECT_EQ(view->refreshMs(), c.refreshMs);
+        delete view;
+    }
+}
+
+// The chip of an agent running another command-line program carries that program's own mark;
+// a program the application does not know gets the generic one.
+TEST(NodeHeaderChip, ACommandLineProgramShowsItsOwnMark)
+{
+    const QColor tint = CliLogo::mark(QStringLiteral("gemini"))->tint;
+    for (const QString &program : {QStringLiteral("gemini"), QStringLiteral("custom")}) {
+        SCOPED_TRACE(program.toStdString());
+        Agent tool = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+        tool.cli = Agent::CliRun{program, std::nullopt, std::nullopt};
+        NodeModel model(tool);
+        QImage image(720, 46, QImage::Format_ARGB32_Premultiplied);
+        const QColor ground = Theme::terminal.resolve(true);
+        image.fill(ground);
+        NodeHeader::Look look;
+        look.cliName = QStringLiteral("Gemini CLI");
+        QList<NodeHeader::Tip> tips;
+        {
+            QPainter painter(&image);
+            tips = NodeHeader::paint(painter, model, 720, look);
+        }
+        const auto chip = std::find_if(tips.begin(), tips.end(),
+                                       [](const NodeHeader::Tip &tip) { return tip.text.startsWith(u"Corre en su"); });
+        ASSERT_NE(chip, tips.end());
+        const QRect mark = QRectF(chip->area.left() + 7, chip->area.center().y() - 6, 12, 12).toAlignedRect();
+        int tinted = 0;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                tinted += std::abs(pixel.red() - tint.red()) + std::abs(pixel.green() - tint.green())
+                        + std::abs(pixel.blue() - tint.blue())
+                    < 24;
+            }
+        if (program == u"gemini")
+            EXPECT_GT(tinted, 40);
+        else
+            EXPECT_EQ(tinted, 0);
+    }
+}
+
 TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
 {
+    AnimationClock clock;
     Board board(false);
     board.resize(900, 700);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::working);
@@ -509,15 +635,20 @@ TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
     EXPECT_TRUE(peek->isVisible());
     EXPECT_EQ(peek->geometry(), QRect(view->geometry().right() + 1 - 150, view->geometry().top() - 52, 76, 72));
     EXPECT_FALSE(shell->peek()->isVisible());
+    clock.step(1000);
 
     update(view, shown, true);
+    clock.step(Motion::arriveMs);
     EXPECT_DOUBLE_EQ(peek->opacity(), 0.35);
     view->setZoomedOut(true, false);
+    clock.step(Motion::arriveMs);
     EXPECT_DOUBLE_EQ(peek->opacity(), 0);
     view->setZoomedOut(false, false);
+    clock.step(Motion::arriveMs);
 
     store->setPage(Page::inbox);
     runQueued();
+    clock.step(Motion::leaveMs);
     EXPECT_FALSE(peek->isVisible());
     store->setPage(Page::board);
     runQueued();
@@ -528,15 +659,81 @@ TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
     EXPECT_TRUE(peek->cheering());
     EXPECT_TRUE(peek->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !peek->cheering(); }));
+    clock.step(Motion::leaveMs);
     EXPECT_FALSE(peek->isVisible());
 
     shown.status = Status::needsYou;
     update(view, shown);
     EXPECT_TRUE(peek->isVisible());
+    clock.step(1000);
     shown.status = Status::ready;
     update(view, shown);
     EXPECT_FALSE(peek->cheering());
+    clock.step(Motion::leaveMs);
     EXPECT_FALSE(peek->isVisible());
+}
+
+// The mascot rises from behind its card while it fades in, and sinks back while it fades out;
+// a change of selection fades it to 35 % over a quarter second; with reduced motion it only
+// fades, in 0.15 s. The animations run on a clock the test steps.
+TEST_F(NodeViewTest, TheMascotRisesInSinksOutAndFadesOnTheClock)
+{
+    AnimationClock clock;
+    Board board(false);
+    board.resize(900, 700);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready);
+    NodeView *view = card(shown, &board);
+    board.place(view, QPointF(29900, 29900), 1);
+    board.show();
+    update(view, shown);
+    PeekingMascot *peek = view->peek();
+    ASSERT_TRUE(peek);
+    EXPECT_FALSE(peek->isVisible());
+
+    shown.status = Status::working;
+    update(view, shown);
+    EXPECT_TRUE(peek->isVisible());
+    EXPECT_DOUBLE_EQ(peek->below(), 42);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 0);
+    clock.step(96);
+    EXPECT_GT(peek->below(), 2);
+    EXPECT_LT(peek->below(), 40);
+    EXPECT_GT(peek->opacity(), 0.05);
+    EXPECT_LT(peek->opacity(), 0.95);
+    clock.step(600);
+    EXPECT_DOUBLE_EQ(peek->below(), 0);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 1);
+
+    update(view, shown, true);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 1) << "a fade, not a jump";
+    clock.step(32);
+    EXPECT_GT(peek->opacity(), 0.4);
+    EXPECT_LT(peek->opacity(), 0.95);
+    clock.step(Motion::arriveMs);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 0.35);
+
+    shown.status = Status::needsYou;
+    update(view, shown, true);
+    shown.status = Status::ready; // no turn ended here: no cheer, it leaves at once
+    update(view, shown, true);
+    clock.step(96);
+    EXPECT_TRUE(peek->isVisible());
+    EXPECT_GT(peek->below(), 0);
+    EXPECT_LT(peek->below(), 28);
+    EXPECT_LT(peek->opacity(), 0.35);
+    clock.step(Motion::leaveMs);
+    EXPECT_FALSE(peek->isVisible());
+
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    shown.status = Status::working;
+    update(view, shown, false);
+    EXPECT_DOUBLE_EQ(peek->below(), 0);
+    clock.step(64);
+    EXPECT_DOUBLE_EQ(peek->below(), 0);
+    EXPECT_GT(peek->opacity(), 0);
+    EXPECT_LT(peek->opacity(), 1);
+    clock.step(Motion::quickMs);
+    EXPECT_DOUBLE_EQ(peek->opacity(), 1);
 }
 
 TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)

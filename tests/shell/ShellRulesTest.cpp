@@ -28,9 +28,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 namespace corvane::test {
 namespace {
@@ -45,19 +47,22 @@ TEST(Pages, NamesAndAgentCounts)
     EXPECT_EQ(Plural::agents(2), QStringLiteral("2 agentes"));
 }
 
-TEST(Shortcuts, CtrlLetterCommandsAlsoAnswerToCtrlShiftWhereThatIsFree)
+TEST(Shortcuts, CommandsOnAProgramsKeysAlsoAnswerWithShiftWhereThatIsFree)
 {
     const QKeySequence search(Qt::CTRL | Qt::Key_K), newAgent(Qt::CTRL | Qt::Key_N),
         newTerminal(Qt::CTRL | Qt::SHIFT | Qt::Key_N), interrupt(Qt::CTRL | Qt::Key_Period),
-        fit(Qt::CTRL | Qt::ALT | Qt::Key_0), restart(Qt::CTRL | Qt::Key_R);
-    const auto keys = withTerminalAlternates({search, newAgent, newTerminal, interrupt, fit, restart});
+        fit(Qt::CTRL | Qt::ALT | Qt::Key_0), restart(Qt::CTRL | Qt::Key_R), next(Qt::CTRL | Qt::ALT | Qt::Key_E),
+        previous(Qt::CTRL | Qt::Key_BracketLeft);
+    const auto keys = withTerminalAlternates({search, newAgent, newTerminal, interrupt, fit, restart, next, previous});
     const QList<QList<QKeySequence>> expected{
         {search, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
         {newAgent}, // Ctrl+Shift+N opens a terminal
         {newTerminal},
-        {interrupt}, // not a letter: terminals do not claim it
+        {interrupt}, // sends a program nothing: terminals leave it to the application
         {fit},
         {restart, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+        {next, QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E)},
+        {previous, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)},
     };
     EXPECT_EQ(keys, expected);
 }
@@ -444,6 +449,40 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
     EXPECT_TRUE(said.startsWith(QStringLiteral("done · x"))) << said.toStdString();
     EXPECT_TRUE(said.endsWith(u'…')) << said.toStdString();
     EXPECT_LE(said.size() - QStringLiteral("done · …").size(), 60) << "at most 60 characters before the ellipsis";
+}
+
+// The toolbar's layout menu shows each layout with its symbol and marks the stored one with a
+// check mark at the row's right end, where the other rows show nothing.
+TEST_F(ShellStoreTest, TheToolbarsLayoutMenuChecksTheStoredLayout)
+{
+    connectedWith({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::ready)});
+    BoardLayouts::store(defaults, BoardLayout::columns);
+    MainToolbar bar(*store);
+    QMenu *menu = nullptr;
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->text().contains(QStringLiteral("Organizar")))
+            menu = button->menu();
+    ASSERT_TRUE(menu);
+    menu->adjustSize();
+    const QImage picture = menu->grab().toImage();
+    for (int index = 0; index < int(BoardLayouts::all.size()); ++index) {
+        QAction *row = menu->actions()[index];
+        SCOPED_TRACE(row->text().toStdString());
+        EXPECT_FALSE(row->icon().isNull());
+        const QRect area = menu->actionGeometry(row);
+        const QRect end = area.adjusted(area.width() - 28, 2, -4, -2);
+        const QColor ground = picture.pixelColor(end.topLeft() * picture.devicePixelRatio());
+        int ink = 0;
+        for (int y = end.top(); y <= end.bottom(); ++y)
+            for (int x = end.left(); x <= end.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x * picture.devicePixelRatio(), y * picture.devicePixelRatio());
+                ink += std::abs(pixel.lightness() - ground.lightness()) > 60;
+            }
+        if (BoardLayouts::all[size_t(index)] == BoardLayout::columns)
+            EXPECT_GT(ink, 8);
+        else
+            EXPECT_EQ(ink, 0);
+    }
 }
 
 TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)

@@ -5,6 +5,10 @@
 #include "../store/StoreFixture.h"
 #include "CardBoard.h"
 
+#include "board/BoardCanvas.h"
+#include "board/ShortcutsSheet.h"
+#include "card/CorvaneTerminal.h"
+#include "card/NodeView.h"
 #include "link/Engine.h"
 #include "mascot/ZozevEditor.h"
 #include "overview/AppearancePopover.h"
@@ -43,6 +47,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <qcoro/qcorotask.h>
@@ -510,6 +515,126 @@ TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
     ASSERT_TRUE(waitUntil([&] { return window->sheet() != nullptr; }));
     window->sheet()->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->newAgent.peek(); }));
+}
+
+// Notes the menu commands that shortcuts reach, without running them.
+class ShortcutCatcher : public QObject {
+public:
+    explicit ShortcutCatcher(QMenuBar *bar)
+    {
+        const std::function<void(QMenu *)> watch = [&](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                if (action->menu())
+                    watch(action->menu());
+                else
+                    action->installEventFilter(this);
+            }
+        };
+        for (QAction *top : bar->actions())
+            if (top->menu())
+                watch(top->menu());
+    }
+
+    QList<QAction *> reached;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        reached.append(qobject_cast<QAction *>(watched));
+        return true;
+    }
+};
+
+// The menu command whose own first shortcut is `keys`, if any.
+QAction *commandOn(QMenuBar *bar, const QKeySequence &keys)
+{
+    QAction *found = nullptr;
+    const std::function<void(QMenu *)> look = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->menu())
+                look(action->menu());
+            else if (action->shortcut() == keys)
+                found = action;
+        }
+    };
+    for (QAction *top : bar->actions())
+        if (top->menu())
+            look(top->menu());
+    return found;
+}
+
+// With a card's terminal holding the keyboard, every shortcut the sheet lists reaches its command:
+// keys that send a terminal program nothing as they are, those with a letter or bracket with
+// Mayús added (a command of its own on those keys keeps them); nothing is typed into the terminal,
+// and a plain Ctrl+letter still goes to the program.
+TEST_F(ShellWindowTest, EveryShortcutOfTheSheetReachesItsCommandFromAFocusedTerminal)
+{
+    defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    QJsonObject state = waitingState(false);
+    QJsonArray agents = state.value("agents").toArray();
+    QJsonObject agent = agents.first().toObject();
+    agent.insert("w", 720);
+    agent.insert("h", 456);
+    agents[0] = agent;
+    state.insert("agents", agents);
+    runner.pushSnapshot(state);
+    const auto *board = dynamic_cast<BoardCanvas *>(store->canvas());
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(waitUntil([&] { return board->node("a1") && board->node("a1")->frame().width() == 720; }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    store->setSelectedAgentID(QStringLiteral("a1"));
+    CorvaneTerminal *terminal = board->node("a1")->terminal();
+    ASSERT_TRUE(waitUntil([&] { return terminal->hasFocus(); }));
+
+    ShortcutCatcher catcher(window->menuBar());
+    QByteArray typed;
+    QObject::connect(terminal, &platform::TermView::bytesToSend, [&](const QByteArray &bytes) { typed += bytes; });
+    for (const ShortcutsSheet::Group &group : ShortcutsSheet::groups()) {
+        for (const ShortcutsSheet::Row &row : group.rows) {
+            for (QString keys : row.keys.split(QStringLiteral("  "))) {
+                if (!keys.startsWith(QStringLiteral("Ctrl+")))
+                    continue; // space, a double click and Escape are the terminal's own while it types
+                SCOPED_TRACE(keys.toStdString());
+                keys.replace(QStringLiteral("Mayús"), QStringLiteral("Shift")).replace(QChar(0x2212), u'-');
+                const QKeySequence listed = QKeySequence::fromString(keys, QKeySequence::PortableText);
+                ASSERT_EQ(listed.count(), 1);
+                const QKeyCombination combination = listed[0];
+                const int key = combination.key();
+                const bool belongsToThePrograms = (key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_BracketLeft
+                    || key == Qt::Key_BracketRight;
+                Qt::KeyboardModifiers held = combination.keyboardModifiers();
+                if (belongsToThePrograms)
+                    held |= Qt::ShiftModifier;
+                const QKeySequence pressed(QKeyCombination(held, combination.key()));
+                QAction *expected = commandOn(window->menuBar(), pressed);
+                if (!expected)
+                    expected = commandOn(window->menuBar(), listed);
+                ASSERT_TRUE(expected) << "no command on these keys";
+
+                catcher.reached.clear();
+                QTest::keyClick(terminal, combination.key(), held);
+                EXPECT_EQ(catcher.reached, QList<QAction *>{expected})
+                    << pressed.toString().toStdString() << " should reach " << expected->text().toStdString();
+                ASSERT_TRUE(terminal->hasFocus());
+            }
+        }
+    }
+    // Such a key that no command takes types nothing either.
+    catcher.reached.clear();
+    QTest::keyClick(terminal, Qt::Key_7, Qt::ControlModifier);
+    EXPECT_TRUE(catcher.reached.isEmpty());
+    runQueued();
+    EXPECT_TRUE(typed.isEmpty()) << typed.toHex().toStdString();
+
+    catcher.reached.clear();
+    QTest::keyClick(terminal, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(catcher.reached.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return typed == QByteArray("\x12"); })) << typed.toHex().toStdString();
 }
 
 TEST_F(ShellWindowTest, WindowsAreSingleAndClosingTheLastOneWithoutATrayQuits)
