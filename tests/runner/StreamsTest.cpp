@@ -244,6 +244,83 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     EXPECT_EQ(typist.texts.size(), 2);
 }
 
+// The watcher takes the first binary frame after a size frame as the replay: a terminal that
+// has printed nothing yet still sends one, empty, or its first output would be taken for it.
+TEST(TerminalStream, ASilentTerminalStillSendsTheReplayFirst)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString id = harness
+                           .call("POST", QStringLiteral("api/agents"),
+                                 QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                                             {QStringLiteral("cli"), QStringLiteral("custom")},
+                                             {QStringLiteral("command"), QStringLiteral("cat")},
+                                             {QStringLiteral("project_id"), project}})
+                           .json()[QLatin1String("id")]
+                           .toString();
+    Terminal *terminal = harness.runner().terminal(id);
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(terminal->recent().isEmpty());
+
+    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(watcher.waitConnected());
+    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() == 1; }));
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("hola\r"));
+    ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("hola"); }));
+    ASSERT_GE(watcher.binaries.size(), 2);
+    EXPECT_TRUE(watcher.binaries[0].isEmpty()) << watcher.binaries[0].constData();
+}
+
+TEST(TerminalStream, ASizeFrameWithoutAreaIsIgnored)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgentInNewRepository();
+    Terminal *terminal = harness.runner().terminal(id);
+    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(watcher.waitConnected());
+    // With the replay taken, the runner's queue is empty and would answer a frame at once.
+    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() == 1 && !watcher.binaries.isEmpty(); }));
+
+    for (const char *frame : {R"({"cols":0,"rows":30})", R"({"cols":90,"rows":0})", R"({"cols":-4,"rows":-2})"})
+        watcher.socket.sendTextMessage(QString::fromLatin1(frame));
+    // A good frame after them: frames are answered in order, so once its answer is in, an
+    // answer to any of the others would be too.
+    const QJsonObject good{{QStringLiteral("cols"), 91}, {QStringLiteral("rows"), 31}};
+    watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":91,"rows":31})"));
+    ASSERT_TRUE(waitUntil([&] { return sizeFrame(watcher.texts.last()) == good; }));
+    EXPECT_EQ(watcher.texts.size(), 2) << watcher.texts.join(u' ').toStdString();
+    EXPECT_EQ(terminal->size(), QSize(91, 31));
+}
+
+// A watcher that goes away, closing or vanishing, leaves nothing behind on the terminal.
+TEST(TerminalStream, AGoneWatcherIsReleased)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgentInNewRepository();
+    Terminal *terminal = harness.runner().terminal(id);
+    const auto channels = [&] { return terminal->findChildren<TermChannel *>().size(); };
+    for (const bool vanishes : {false, true}) {
+        SCOPED_TRACE(vanishes ? "vanishes" : "closes");
+        Watcher staying(harness.url(QStringLiteral("ws/term/") + id));
+        {
+            Watcher leaving(harness.url(QStringLiteral("ws/term/") + id));
+            ASSERT_TRUE(staying.waitConnected());
+            ASSERT_TRUE(leaving.waitConnected());
+            ASSERT_TRUE(waitUntil([&] { return channels() == 2; }));
+            if (vanishes)
+                leaving.socket.abort();
+            else
+                leaving.socket.close();
+        }
+        EXPECT_TRUE(waitUntil([&] { return channels() == 1; }));
+        EXPECT_EQ(terminal->findChildren<QWebSocket *>().size(), 1);
+
+        // Output goes on to the watcher that stayed.
+        staying.socket.sendBinaryMessage(QByteArrayLiteral("echo still-$((4*4))\r"));
+        EXPECT_TRUE(waitUntil([&] { return staying.allOutput().contains("still-16"); }));
+    }
+}
+
 // Output is gathered for a moment after each hand-over to the event loop, but a key
 // typed after a quiet spell must be echoed at once, through the socket.
 TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
