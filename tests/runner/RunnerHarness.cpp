@@ -42,7 +42,7 @@ void RunnerHarness::start()
     options.schedulerTickMs = 0; // the tests tick the scheduler themselves
     options.gitRefreshMs = 0;
     options.stopGrace = std::chrono::milliseconds(500);
-    options.quietSpell = std::chrono::milliseconds(300);
+    options.quietSpell = quietSpell;
     options.detectTools = false;
     m_runner = std::make_unique<Runner>(options);
     m_server = std::make_unique<Server>(*m_runner, Token(testToken));

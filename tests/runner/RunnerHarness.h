@@ -58,6 +58,8 @@ public:
     QDateTime now;
 
     static inline const QByteArray testToken = QByteArrayLiteral("secret-test-token");
+    // How long a program's terminal stays quiet before it counts as ready.
+    static constexpr std::chrono::milliseconds quietSpell{300};
 
 private:
     void start();

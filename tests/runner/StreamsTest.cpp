@@ -184,10 +184,14 @@ TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
     constexpr int frames = 2000;
     for (int i = 0; i < frames; ++i)
         watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(40 + i % 100).arg(10 + i % 30));
-    const QJsonObject last{{QStringLiteral("cols"), 40 + (frames - 1) % 100},
-                           {QStringLiteral("rows"), 10 + (frames - 1) % 30}};
+    // A size none of the others has: only the answer to the last frame carries it, and every
+    // answer to an earlier frame comes before it.
+    const QJsonObject last{{QStringLiteral("cols"), 200}, {QStringLiteral("rows"), 50}};
+    watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":200,"rows":50})"));
     ASSERT_TRUE(waitUntil([&] { return !watcher.texts.isEmpty() && sizeFrame(watcher.texts.last()) == last; }, 20000));
-    waitUntil([] { return false; }, 300);
+    // Nothing owed comes after it: output typed now arrives after any answer still queued.
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("echo after-$((3*3))\r"));
+    ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("after-9"); }));
     EXPECT_EQ(sizeFrame(watcher.texts.last()), last);
     EXPECT_LT(watcher.texts.size(), 20);
     EXPECT_EQ(terminal->size(), QSize(last[QLatin1String("cols")].toInt(), last[QLatin1String("rows")].toInt()));
@@ -237,11 +241,13 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("echo back-$((3+4))")}});
     EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("back-7"); }));
 
-    // Text that is not a size frame is ignored.
+    // Text that is not a size frame is ignored: the answer to a size frame after it is the
+    // next text.
     typist.socket.sendTextMessage(QStringLiteral("hola"));
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":"x","rows":3})"));
-    waitUntil([] { return false; }, 100);
-    EXPECT_EQ(typist.texts.size(), 2);
+    typist.socket.sendTextMessage(QStringLiteral(R"({"cols":92,"rows":30})"));
+    ASSERT_TRUE(waitUntil([&] { return typist.texts.size() >= 3; }));
+    EXPECT_EQ(sizeFrame(typist.texts[2]), (QJsonObject{{QStringLiteral("cols"), 92}, {QStringLiteral("rows"), 30}}));
 }
 
 // The watcher takes the first binary frame after a size frame as the replay: a terminal that
@@ -329,10 +335,14 @@ TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
     const QString id = harness.addShellAgentInNewRepository();
     Watcher typist(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(typist.waitConnected());
-    typist.socket.sendBinaryMessage(QByteArrayLiteral("echo ready-$((2*3))\r"));
-    ASSERT_TRUE(waitUntil([&] { return typist.allOutput().contains("ready-6"); }));
-    // Let the prompt come before keys are timed.
-    waitUntil([] { return false; }, 200);
+    // Keys are timed once the prompt after the answer has come; the typed line itself does not
+    // hold the prompt's text.
+    typist.socket.sendBinaryMessage(QByteArrayLiteral("PS1=\"k$((2+3))> \"; echo ready-$((2*3))\r"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QByteArray output = typist.allOutput();
+        const qsizetype answer = output.indexOf("ready-6");
+        return answer >= 0 && output.indexOf("k5> ", answer) > answer;
+    })) << typist.allOutput().toStdString();
 
     std::vector<qint64> latencies;
     for (int i = 0; i < 9; ++i) {
@@ -342,7 +352,7 @@ TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
         typist.socket.sendBinaryMessage(QByteArrayLiteral("x"));
         ASSERT_TRUE(waitUntil([&] { return typist.binaries.size() > frames; }));
         latencies.push_back(clock.nsecsElapsed());
-        waitUntil([] { return false; }, 2 * Terminal::gatherWindow.count());
+        corvane::test::runPast(2 * Terminal::gatherWindow); // a quiet spell
     }
     std::nth_element(latencies.begin(), latencies.begin() + 4, latencies.end());
     EXPECT_LT(latencies[4], std::chrono::nanoseconds(Terminal::gatherWindow).count());
@@ -486,6 +496,6 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("otra")}});
     harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/stop"));
     ASSERT_TRUE(waitUntil([&] { return status(program) == QLatin1String("stopped"); }));
-    waitUntil([] { return false; }, 600);
+    corvane::test::runPast(RunnerHarness::quietSpell);
     EXPECT_EQ(status(program), QStringLiteral("stopped"));
 }
