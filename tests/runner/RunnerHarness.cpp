@@ -162,6 +162,18 @@ QString RunnerHarness::addShellAgent(const QString &projectId)
     return id;
 }
 
+QString RunnerHarness::addProgramAgent(const QString &projectId, const QString &command)
+{
+    return call("POST", QStringLiteral("api/agents"),
+                QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                            {QStringLiteral("cli"), QStringLiteral("custom")},
+                            {QStringLiteral("command"), command},
+                            {QStringLiteral("project_id"), projectId}})
+        .json()
+        .value(QLatin1String("id"))
+        .toString();
+}
+
 QJsonObject RunnerHarness::agent(const QString &id)
 {
     for (const QJsonValue &agent : m_runner->agents().snapshot())

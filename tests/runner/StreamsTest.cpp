@@ -256,14 +256,7 @@ TEST(TerminalStream, ASilentTerminalStillSendsTheReplayFirst)
 {
     RunnerHarness harness;
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
-    const QString id = harness
-                           .call("POST", QStringLiteral("api/agents"),
-                                 QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
-                                             {QStringLiteral("cli"), QStringLiteral("custom")},
-                                             {QStringLiteral("command"), QStringLiteral("cat")},
-                                             {QStringLiteral("project_id"), project}})
-                           .json()[QLatin1String("id")]
-                           .toString();
+    const QString id = harness.addProgramAgent(project, QStringLiteral("cat"));
     Terminal *terminal = harness.runner().terminal(id);
     ASSERT_TRUE(terminal);
     ASSERT_TRUE(terminal->recent().isEmpty());
@@ -447,14 +440,7 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     Watcher events(harness.url(QStringLiteral("ws/events")));
     ASSERT_TRUE(events.waitConnected());
-    const QString program = harness
-                                .call("POST", QStringLiteral("api/agents"),
-                                      QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
-                                                  {QStringLiteral("cli"), QStringLiteral("custom")},
-                                                  {QStringLiteral("command"), QStringLiteral("cat")},
-                                                  {QStringLiteral("project_id"), project}})
-                                .json()[QLatin1String("id")]
-                                .toString();
+    const QString program = harness.addProgramAgent(project, QStringLiteral("cat"));
     const QString shell = harness.addShellAgent(project);
     const auto status = [&](const QString &id) { return harness.agent(id)[QLatin1String("status")].toString(); };
     // The statuses the event stream carried for the program, each change once. A working
