@@ -359,7 +359,7 @@ void AgentRegistry::launch(Agent &agent)
         else
             setStatus(id, QStringLiteral("running"));
         if (!typeAfterStart.isEmpty())
-            QTimer::singleShot(300, terminal, [terminal, typeAfterStart] { terminal->write(typeAfterStart); });
+            QTimer::singleShot(promptDelay, terminal, [terminal, typeAfterStart] { terminal->write(typeAfterStart); });
     });
 }
 

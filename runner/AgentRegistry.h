@@ -24,6 +24,9 @@ class Tools;
 class AgentRegistry : public QObject {
     Q_OBJECT
 public:
+    // How long after a program starts the order it was created with is typed into it.
+    static constexpr std::chrono::milliseconds promptDelay{300};
+
     struct Options {
         std::chrono::milliseconds stopGrace{3000};
         // How long a program's terminal stays silent before it counts as ready.

@@ -24,10 +24,6 @@ namespace {
 
 // New cards are made a few at a time, one batch per frame, so a big board opens without a stall.
 constexpr int kCardsPerFrame = 6;
-// The camera counts as moving while its changes come less than this apart (wheel notches and
-// pointer moves come some tens of milliseconds apart).
-constexpr int kCameraRestMs = 150;
-
 const QString kFocusDims = QStringLiteral("focusDims");
 
 // The first entry of `list` with the id, if any.

@@ -36,6 +36,9 @@ class BoardCanvas : public QWidget, public CanvasHost, public CameraView {
     Q_OBJECT
 public:
     static constexpr int kFrameMs = 16;
+    // The camera counts as moving while its changes come less than this apart (wheel notches and
+    // pointer moves come some tens of milliseconds apart).
+    static constexpr int kCameraRestMs = 150;
     // At rest, a card's stale picture is taken again once the card has not painted for this
     // long (a page drawing itself at a new zoom is done), or, while its face keeps changing,
     // once the picture is this old.

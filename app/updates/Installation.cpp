@@ -123,7 +123,10 @@ bool Installation::install(const QString &fromFolder, const QString &version, co
     const QString target = versionFolder(version);
     if (!QDir().mkpath(target))
         return false;
-    for (const QFileInfo &file : from.entryInfoList(QDir::Files)) {
+    // Run from the installed copy itself, the files are in place already: replacing each
+    // one by itself would remove it first.
+    const bool inPlace = from.canonicalPath() == QDir(target).canonicalPath();
+    for (const QFileInfo &file : inPlace ? QFileInfoList() : from.entryInfoList(QDir::Files)) {
         const QString copy = target + u'/' + file.fileName();
         QFile::remove(copy);
         if (!QFile::copy(file.absoluteFilePath(), copy))

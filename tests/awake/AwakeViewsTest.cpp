@@ -41,10 +41,9 @@ QStringList texts(const QMenu &menu)
     return list;
 }
 
-// Lets the views follow a change.
+// Lets the views follow a change: they re-read through queued calls.
 void settle()
 {
-    corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
     corvane::test::runQueued();
 }
 

@@ -95,11 +95,9 @@ protected:
         settle();
     }
 
-    // Lets the queued steps of the sync (arrangements, fits, redraws) run.
-    static void settle()
-    {
-        waitUntil([] { return false; }, 120ms);
-    }
+    // Runs the queued steps of the sync (arrangements, fits, redraws) and waits for the runner to
+    // answer what they sent.
+    void settle() const { EXPECT_TRUE(runner.waitForAnswers()); }
 
     int patches(const QString &id) const { return int(runner.requestsTo("PATCH", "api/agents/" + id).size()); }
 
@@ -277,7 +275,8 @@ TEST_F(BoardCanvasTest, AStillBoardStopsTheFrameClockWhenMotionIsReduced)
 
 TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnceItRests)
 {
-    auto rest = [] { waitUntil([] { return false; }, 250ms); };
+    // Past the camera's last move, so that the next one is a single jump.
+    auto rest = [] { runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs)); };
     auto reddish = [](const QImage &image, const QRect &area) {
         for (int y = area.top(); y <= area.bottom(); y += 2)
             for (int x = area.left(); x <= area.right(); x += 2)

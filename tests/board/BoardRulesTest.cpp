@@ -9,6 +9,7 @@
 #include "board/LinkLayer.h"
 #include "board/ProjectZones.h"
 #include "board/ZoneLayer.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, FarMode,
                          testing::Values(FarCase{false, 0.61, false}, FarCase{false, 0.6, false},
                                          FarCase{false, 0.59, true}, FarCase{true, 0.62, true},
                                          FarCase{true, 0.639, true}, FarCase{true, 0.64, false},
-                                         FarCase{false, 0.62, false}, FarCase{true, 1.0, false}));
+                                         FarCase{false, 0.62, false}, FarCase{true, 1.0, false}),
+                         [](const auto &info) {
+                             return test::caseName(info.param.wasFar ? "far" : "near", " at ", info.param.zoom);
+                         });
 
 TEST(FarMode, ACardNarrowerThanTwoHundredScreenPointsIsTiny)
 {
@@ -156,7 +160,10 @@ TEST_P(NewCardSize, IsThePresetNearestTheWantedSize)
 INSTANTIATE_TEST_SUITE_P(Views, NewCardSize,
                          testing::Values(SizeCase{QSizeF(1440, 900), QSizeF(960, 640)},
                                          SizeCase{QSizeF(900, 600), QSizeF(720, 456)},
-                                         SizeCase{QSizeF(200, 100), QSizeF(720, 456)}));
+                                         SizeCase{QSizeF(200, 100), QSizeF(720, 456)}),
+                         [](const auto &info) {
+                             return test::caseName("view ", info.param.view.width(), " ", info.param.view.height());
+                         });
 
 TEST(NewCardFrame, OnAnEmptyBoardIsCentredOnTheTwentyFourPointGrid)
 {

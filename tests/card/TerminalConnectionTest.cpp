@@ -14,11 +14,13 @@
 
 using namespace corvane;
 using corvane::test::FakeRunner;
+using corvane::test::runPast;
 using corvane::test::waitUntil;
 
 namespace {
 
 const QString kSession = QStringLiteral("agent/1");
+constexpr std::chrono::milliseconds kQuickReconnect{20};
 const QByteArray kStatusQuery = "\x1b[5n";
 const QByteArray kStatusReply = "\x1b[0n";
 
@@ -26,12 +28,6 @@ QString rowText(const CorvaneTerminal &view, int row)
 {
     const auto &screen = view.screenModel();
     return QString::fromStdU16String(screen.lineText(screen.buffer().scrollbackLines() + row));
-}
-
-// Runs the event loop for a while, for checks that something does not happen.
-void settle(int ms = 100)
-{
-    waitUntil([] { return false; }, std::chrono::milliseconds(ms));
 }
 
 // Records the addresses handed to the desktop.
@@ -52,7 +48,7 @@ protected:
 
     void SetUp() override
     {
-        TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds(20));
+        TerminalConnection::setReconnectDelayForTesting(kQuickReconnect);
         view.configure(13);
         connection.attach();
         ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 1; }));
@@ -224,7 +220,8 @@ TEST_F(Stream, SizeChangesGoOutOnlyWhenUsableAndOpen)
     EXPECT_EQ(texts(), QStringList{R"({"cols":90,"rows":30})"});
     connection.close();
     emit view.sizeChanged(91, 30);
-    settle();
+    // Whatever the view sent before its close frame reaches the runner before the close does.
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 0; }));
     EXPECT_EQ(texts().size(), 1);
 }
 
@@ -287,15 +284,27 @@ TEST_F(Stream, AnOwnerThatDoesNotStayGetsOneStream)
     runner.dropSockets();
     ASSERT_TRUE(waitUntil([&] { return ended == 1; }));
     EXPECT_FALSE(connection.isLooping());
-    settle();
-    EXPECT_EQ(runner.terminalClientCount(kSession), 0);
+    // Past the moment a reconnection would start, a stream opened now reaches the runner after
+    // it: the runner then holds that stream alone.
+    runPast(kQuickReconnect);
+    {
+        CorvaneTerminal probeView{QSize(640, 400)};
+        probeView.configure(13);
+        TerminalConnection probe{runner.endpoint(), kSession, &probeView};
+        probe.attach();
+        ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) >= 1; }));
+        output({});
+        EXPECT_EQ(runner.terminalClientCount(kSession), 1);
+        probe.close();
+        ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 0; }));
+    }
 
     // attach() starts a fresh loop; a second attach() adds nothing; close() ends it.
     connection.shouldStay = [] { return true; };
     connection.attach();
     connection.attach();
     ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 1; }));
-    settle();
+    output({}); // a round trip, time for a second stream to show
     EXPECT_EQ(runner.terminalClientCount(kSession), 1);
     connection.close();
     EXPECT_EQ(ended, 2);
@@ -313,13 +322,14 @@ TEST(TerminalConnectionClose, ClosesAsGoingAway)
         socket->setParent(&server); // the server hands its sockets over; this one goes with it
         ++connected;
         QObject::connect(socket, &QWebSocket::disconnected, [&, socket] { code = socket->closeCode(); });
+        socket->sendBinaryMessage("open");
     });
     CorvaneTerminal view;
     const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())), "token");
     TerminalConnection connection(endpoint, kSession, &view);
     connection.attach();
-    ASSERT_TRUE(waitUntil([&] { return connected == 1; }));
-    settle(50);
+    // Output shows once the view's end has read the handshake's answer.
+    ASSERT_TRUE(waitUntil([&] { return rowText(view, 0) == "open"; }));
     connection.close();
     ASSERT_TRUE(waitUntil([&] { return code.has_value(); }));
     EXPECT_EQ(*code, QWebSocketProtocol::CloseCodeGoingAway);

@@ -1,4 +1,5 @@
 #include "BoardSpace.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, DocumentFrame,
                                          StoredFrame{"tiny size", 0, 0, 3, 0.5, {30000, 30000, 80, 80}},
                                          StoredFrame{"absurd size", 0, 0, 1e12, 1e300, {0, 0, 60000, 60000}},
                                          StoredFrame{"far off the board", 1e9, -1e9, 720, 456, {59280, 0, 720, 456}},
-                                         StoredFrame{"past the edge", 29900, 0, 720, 456, {59280, 30000, 720, 456}}));
+                                         StoredFrame{"past the edge", 29900, 0, 720, 456, {59280, 30000, 720, 456}}),
+                         [](const auto &info) { return corvane::test::caseName(info.param.what); });
 
 TEST(BoardSpace, StoredFrameIsTheDocumentFrameLessTheOrigin)
 {

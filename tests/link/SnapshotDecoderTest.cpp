@@ -1,6 +1,7 @@
 #include "ModelFixtures.h"
 
 #include "link/Json.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -175,12 +176,8 @@ TEST_P(DecodeRules, FailureNamesTheFieldPath)
     EXPECT_EQ(failure(toJson(document)), GetParam().fails);
 }
 
-INSTANTIATE_TEST_SUITE_P(Snapshot, DecodeRules, testing::ValuesIn(cases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Snapshot, DecodeRules, testing::ValuesIn(cases),
+                         [](const auto &info) { return caseName(info.param.name); });
 
 TEST(DecodeRules, ARoutineThatDoesNotDecodeIsLeftOutAndCounted)
 {

@@ -1,4 +1,5 @@
 #include "overview/Markdown.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"unclosed fence", "texto\n```\nuno\n\ndos", {block(paragraph, "texto"), block(code, "uno\n\ndos")}},
         BlockCase{"fence on the last line", "```", {block(code, "")}},
         BlockCase{"unicode spaces trimmed", "\u00a0\t# Título\u3000", {heading(1, "Título")}}),
-    [](const auto &info) {
-        std::string name = info.param.name;
-        for (char &c : name)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto &info) { return test::caseName(info.param.name); });
 
 InlineRun plain(const QString &text)
 {

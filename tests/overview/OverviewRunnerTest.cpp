@@ -92,10 +92,15 @@ TEST_F(OverviewRunnerTest, searchesAndWalksThirtyTerminals)
     if (window->sheet())
         window->sheet()->reject();
 
-    // Each new agent is brought forward as it arrives; the overview opens once that settles.
-    waitUntil([&] { return !store->pendingFocus() && !store->focusedAgentID.peek(); }, 5s);
+    // Each new agent is brought forward as it arrives; the overview opens once the last one has
+    // been and the board is back.
+    QString last;
+    for (const Agent &agent : store->snapshot.peek().agents)
+        if (agent.name == QStringLiteral("Consola 29"))
+            last = agent.id;
+    ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == last; }));
     store->leaveFocus();
-    waitUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
     store->setOverview(true);
     OverviewView *overview = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (overview = window->findChild<OverviewView *>()) && overview->isVisible(); }));

@@ -124,13 +124,17 @@ TEST_F(PaletteEntriesTest, SearchingListsEachGroupThenSendsLast)
     EXPECT_EQ(done, (QStringList{"project p3", "order ana: rev"}));
 }
 
-TEST_F(PaletteEntriesTest, SearchByProjectNameAndCutAtEight)
+TEST_F(PaletteEntriesTest, SearchByProjectNameAndCutAtEightAgentsAndFourProjects)
 {
     Snapshot s = board();
     for (int i = 0; i < 6; ++i)
         s.agents.append(agent(QStringLiteral("x%1").arg(i), Status::ready, "p2"));
+    for (int i = 4; i < 8; ++i)
+        s.projects.append(project(QStringLiteral("p%1").arg(i), QStringLiteral("front %1").arg(i)));
     const QList<PaletteEntry> list = entries("front", std::nullopt, s);
-    EXPECT_EQ(idsOf(list), (QStringList{"carla", "fede", "dani", "eva", "gus", "x0", "x1", "x2", "project-p2"}));
+    EXPECT_EQ(idsOf(list),
+              (QStringList{"carla", "fede", "dani", "eva", "gus", "x0", "x1", "x2", "project-p2", "project-p4",
+                           "project-p5", "project-p6"}));
 }
 
 TEST_F(PaletteEntriesTest, NothingMatchingLeavesTheSendRowAlone)

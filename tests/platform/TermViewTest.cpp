@@ -80,11 +80,33 @@ CellLook lookAt(const QImage &image, QSize cell, int row, int col)
     return look;
 }
 
+// Runs the event loop for a while. The scrolled-output picture test alone keeps this pace: fed
+// at the pace of frames, a chunk parsed between a frame and that frame's paint is drawn moved
+// twice, a fault of the view that the test would then show only now and then.
 void runFor(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Shows a view without the focus its window takes: with no caret blinking, the shared clock
+// rests once the views have shown what they were given.
+void showUnfocused(TermView &view)
+{
+    view.show();
+    corvane::test::runQueued();
+    view.clearFocus();
+}
+
+// Runs the event loop until the views have shown what they were given: the shared clock rests
+// once no view has output to parse or a frame to show, and none blinks; the window then
+// paints what the last frame handed it.
+bool shown()
+{
+    const bool rests = corvane::test::waitUntil([] { return !TermClock::shared().isRunning(); });
+    corvane::test::runQueued();
+    return rests;
 }
 
 // Runs the event loop until the view has parsed all its waiting output.
@@ -305,7 +327,7 @@ TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
 {
     auto view = makeView(40, 10);
     view->resize(400, 200);
-    view->show();
+    showUnfocused(*view);
     int paints = 0;
     struct Counter : QObject {
         int *count;
@@ -331,7 +353,7 @@ TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
         ++chunks;
         QApplication::processEvents();
     }
-    runFor(50);
+    ASSERT_TRUE(shown());
     EXPECT_GE(paints, 1);
     EXPECT_LE(paints, clock.elapsed() / 16 + 2) << chunks << " chunks";
 
@@ -341,14 +363,11 @@ TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
     const TermClock &shared = TermClock::shared();
     view->activateWindow();
     view->setFocus();
-    if (view->hasFocus()) {
-        runFor(50);
-        EXPECT_TRUE(shared.isRunning());
-        EXPECT_GT(shared.interval(), 100);
-    }
+    if (view->hasFocus())
+        EXPECT_TRUE(corvane::test::waitUntil([&] { return shared.isRunning() && shared.interval() > 100; }))
+            << shared.interval();
     view->clearFocus();
-    runFor(50);
-    EXPECT_FALSE(shared.isRunning());
+    EXPECT_TRUE(shown());
 }
 
 TEST(TermView, PaintsOnlyWhatChangedAndNothingWhileNotShown)
@@ -356,21 +375,21 @@ TEST(TermView, PaintsOnlyWhatChangedAndNothingWhileNotShown)
     auto view = makeView(40, 10);
     const QSize cell = view->cellSize();
     view->resize(40 * cell.width() + 2 * TermView::kPadding, 10 * cell.height() + 2 * TermView::kPadding);
-    view->show();
+    showUnfocused(*view);
     view->feed("first line\r\nsecond");
-    runFor(60);
+    ASSERT_TRUE(shown());
     PaintLog log;
     view->installEventFilter(&log);
     auto rowRect = [&](int row) {
         return QRect(TermView::kPadding, TermView::kPadding + row * cell.height(), 40 * cell.width(), cell.height());
     };
 
-    runFor(100);
+    EXPECT_TRUE(shown());
     EXPECT_TRUE(log.regions.isEmpty()) << "a view with nothing new paints nothing";
 
     // The written row, and the cell the cursor left (two wide, as over a wide character).
     view->feed("\x1b[5;1Hhello");
-    runFor(60);
+    ASSERT_TRUE(shown());
     const QRect left(TermView::kPadding + 6 * cell.width(), rowRect(1).top(), 2 * cell.width(), cell.height());
     EXPECT_EQ(log.all(), QRegion(left) + rowRect(4));
 
@@ -378,20 +397,20 @@ TEST(TermView, PaintsOnlyWhatChangedAndNothingWhileNotShown)
     view->setShown(false);
     log.regions.clear();
     view->feed("\r\nmore");
-    runFor(60);
+    ASSERT_TRUE(shown());
     EXPECT_TRUE(log.regions.isEmpty());
     EXPECT_EQ(allLines(view->screenModel()).value(5), "more");
     view->setShown(true);
-    runFor(60);
+    ASSERT_TRUE(shown());
     EXPECT_TRUE(log.all().contains(view->rect()));
 
     // A new line scrolls the lines up: the blank row under it, where the cursor waits as it
     // did, is left as drawn.
     view->feed("\x1b[10;1H");
-    runFor(60);
+    ASSERT_TRUE(shown());
     log.regions.clear();
     view->feed("newest\r\n");
-    runFor(60);
+    ASSERT_TRUE(shown());
     EXPECT_TRUE(log.all().contains(rowRect(8)));
     EXPECT_FALSE(log.all().intersects(rowRect(9)));
 }

@@ -1,5 +1,6 @@
 #include "RunnerHarness.h"
 
+#include "runner/AgentRegistry.h"
 #include "runner/Terminal.h"
 #include "support/ScopedEnv.h"
 
@@ -134,8 +135,11 @@ TEST(RunnerAgents, APromptIsSentOnceAndNotAgainOnRestart)
         Terminal *second = harness.runner().terminal(id);
         ASSERT_TRUE(second && second != first);
         ASSERT_TRUE(waitUntil([&] { return second->recent().contains(c.started); })) << second->recent().constData();
-        // A typed prompt would follow the start within a moment.
-        waitUntil([] { return false; }, 800);
+        // A prompt would be typed a moment after the start: once that moment is over, a line
+        // typed now comes after it.
+        corvane::test::runPast(AgentRegistry::promptDelay);
+        second->write("marca\r");
+        ASSERT_TRUE(waitUntil([&] { return second->recent().contains("marca"); })) << second->recent().constData();
         EXPECT_FALSE(second->recent().contains(prompt.toUtf8())) << second->recent().constData();
     }
 }

@@ -143,7 +143,7 @@ TEST(RunnerBodies, RefusedAsSoonAsTheirSizeIsKnown)
     for (qsizetype i = 0; i < head.size(); i += 3) {
         dripping.socket.write(head.mid(i, 3));
         dripping.socket.waitForBytesWritten(1000);
-        waitUntil([] { return false; }, 2);
+        corvane::test::runQueued(); // the runner reads each piece on its own
     }
     EXPECT_TRUE(
         dripping.readUntil([](const QByteArray &bytes) { return bytes.contains("}"); }).startsWith("HTTP/1.1 413"))

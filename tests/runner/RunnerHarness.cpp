@@ -42,7 +42,7 @@ void RunnerHarness::start()
     options.schedulerTickMs = 0; // the tests tick the scheduler themselves
     options.gitRefreshMs = 0;
     options.stopGrace = std::chrono::milliseconds(500);
-    options.quietSpell = std::chrono::milliseconds(300);
+    options.quietSpell = quietSpell;
     options.detectTools = false;
     m_runner = std::make_unique<Runner>(options);
     m_server = std::make_unique<Server>(*m_runner, Token(testToken));
@@ -160,6 +160,18 @@ QString RunnerHarness::addShellAgent(const QString &projectId)
                            .toString();
     waitUntil([&] { return agent(id).value(QLatin1String("status")).toString() == QLatin1String("running"); });
     return id;
+}
+
+QString RunnerHarness::addProgramAgent(const QString &projectId, const QString &command)
+{
+    return call("POST", QStringLiteral("api/agents"),
+                QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
+                            {QStringLiteral("cli"), QStringLiteral("custom")},
+                            {QStringLiteral("command"), command},
+                            {QStringLiteral("project_id"), projectId}})
+        .json()
+        .value(QLatin1String("id"))
+        .toString();
 }
 
 QJsonObject RunnerHarness::agent(const QString &id)

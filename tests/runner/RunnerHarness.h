@@ -47,6 +47,8 @@ public:
     // Adds the project and waits for its git state, so later snapshots compare equal.
     QString addProject(const QString &path);
     QString addShellAgent(const QString &projectId);
+    // An agent that runs `command` as a program of its own; its start is not waited for.
+    QString addProgramAgent(const QString &projectId, const QString &command);
     // A shell agent in the project of a new repository named "repo".
     QString addShellAgentInNewRepository();
     QJsonObject agent(const QString &id);
@@ -58,6 +60,8 @@ public:
     QDateTime now;
 
     static inline const QByteArray testToken = QByteArrayLiteral("secret-test-token");
+    // How long a program's terminal stays quiet before it counts as ready.
+    static constexpr std::chrono::milliseconds quietSpell{300};
 
 private:
     void start();

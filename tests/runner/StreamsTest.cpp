@@ -184,10 +184,14 @@ TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
     constexpr int frames = 2000;
     for (int i = 0; i < frames; ++i)
         watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(40 + i % 100).arg(10 + i % 30));
-    const QJsonObject last{{QStringLiteral("cols"), 40 + (frames - 1) % 100},
-                           {QStringLiteral("rows"), 10 + (frames - 1) % 30}};
+    // A size none of the others has: only the answer to the last frame carries it, and every
+    // answer to an earlier frame comes before it.
+    const QJsonObject last{{QStringLiteral("cols"), 200}, {QStringLiteral("rows"), 50}};
+    watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":200,"rows":50})"));
     ASSERT_TRUE(waitUntil([&] { return !watcher.texts.isEmpty() && sizeFrame(watcher.texts.last()) == last; }, 20000));
-    waitUntil([] { return false; }, 300);
+    // Nothing owed comes after it: output typed now arrives after any answer still queued.
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("echo after-$((3*3))\r"));
+    ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("after-9"); }));
     EXPECT_EQ(sizeFrame(watcher.texts.last()), last);
     EXPECT_LT(watcher.texts.size(), 20);
     EXPECT_EQ(terminal->size(), QSize(last[QLatin1String("cols")].toInt(), last[QLatin1String("rows")].toInt()));
@@ -237,11 +241,83 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("echo back-$((3+4))")}});
     EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("back-7"); }));
 
-    // Text that is not a size frame is ignored.
+    // Text that is not a size frame is ignored: the answer to a size frame after it is the
+    // next text.
     typist.socket.sendTextMessage(QStringLiteral("hola"));
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":"x","rows":3})"));
-    waitUntil([] { return false; }, 100);
-    EXPECT_EQ(typist.texts.size(), 2);
+    typist.socket.sendTextMessage(QStringLiteral(R"({"cols":92,"rows":30})"));
+    ASSERT_TRUE(waitUntil([&] { return typist.texts.size() >= 3; }));
+    EXPECT_EQ(sizeFrame(typist.texts[2]), (QJsonObject{{QStringLiteral("cols"), 92}, {QStringLiteral("rows"), 30}}));
+}
+
+// The watcher takes the first binary frame after a size frame as the replay: a terminal that
+// has printed nothing yet still sends one, empty, or its first output would be taken for it.
+TEST(TerminalStream, ASilentTerminalStillSendsTheReplayFirst)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString id = harness.addProgramAgent(project, QStringLiteral("cat"));
+    Terminal *terminal = harness.runner().terminal(id);
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(terminal->recent().isEmpty());
+
+    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(watcher.waitConnected());
+    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() == 1; }));
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("hola\r"));
+    ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("hola"); }));
+    ASSERT_GE(watcher.binaries.size(), 2);
+    EXPECT_TRUE(watcher.binaries[0].isEmpty()) << watcher.binaries[0].constData();
+}
+
+TEST(TerminalStream, ASizeFrameWithoutAreaIsIgnored)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgentInNewRepository();
+    Terminal *terminal = harness.runner().terminal(id);
+    Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(watcher.waitConnected());
+    // With the replay taken, the runner's queue is empty and would answer a frame at once.
+    ASSERT_TRUE(waitUntil([&] { return watcher.texts.size() == 1 && !watcher.binaries.isEmpty(); }));
+
+    for (const char *frame : {R"({"cols":0,"rows":30})", R"({"cols":90,"rows":0})", R"({"cols":-4,"rows":-2})"})
+        watcher.socket.sendTextMessage(QString::fromLatin1(frame));
+    // A good frame after them: frames are answered in order, so once its answer is in, an
+    // answer to any of the others would be too.
+    const QJsonObject good{{QStringLiteral("cols"), 91}, {QStringLiteral("rows"), 31}};
+    watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":91,"rows":31})"));
+    ASSERT_TRUE(waitUntil([&] { return sizeFrame(watcher.texts.last()) == good; }));
+    EXPECT_EQ(watcher.texts.size(), 2) << watcher.texts.join(u' ').toStdString();
+    EXPECT_EQ(terminal->size(), QSize(91, 31));
+}
+
+// A watcher that goes away, closing or vanishing, leaves nothing behind on the terminal.
+TEST(TerminalStream, AGoneWatcherIsReleased)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgentInNewRepository();
+    Terminal *terminal = harness.runner().terminal(id);
+    const auto channels = [&] { return terminal->findChildren<TermChannel *>().size(); };
+    for (const bool vanishes : {false, true}) {
+        SCOPED_TRACE(vanishes ? "vanishes" : "closes");
+        Watcher staying(harness.url(QStringLiteral("ws/term/") + id));
+        {
+            Watcher leaving(harness.url(QStringLiteral("ws/term/") + id));
+            ASSERT_TRUE(staying.waitConnected());
+            ASSERT_TRUE(leaving.waitConnected());
+            ASSERT_TRUE(waitUntil([&] { return channels() == 2; }));
+            if (vanishes)
+                leaving.socket.abort();
+            else
+                leaving.socket.close();
+        }
+        EXPECT_TRUE(waitUntil([&] { return channels() == 1; }));
+        EXPECT_EQ(terminal->findChildren<QWebSocket *>().size(), 1);
+
+        // Output goes on to the watcher that stayed.
+        staying.socket.sendBinaryMessage(QByteArrayLiteral("echo still-$((4*4))\r"));
+        EXPECT_TRUE(waitUntil([&] { return staying.allOutput().contains("still-16"); }));
+    }
 }
 
 // Output is gathered for a moment after each hand-over to the event loop, but a key
@@ -252,10 +328,14 @@ TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
     const QString id = harness.addShellAgentInNewRepository();
     Watcher typist(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(typist.waitConnected());
-    typist.socket.sendBinaryMessage(QByteArrayLiteral("echo ready-$((2*3))\r"));
-    ASSERT_TRUE(waitUntil([&] { return typist.allOutput().contains("ready-6"); }));
-    // Let the prompt come before keys are timed.
-    waitUntil([] { return false; }, 200);
+    // Keys are timed once the prompt after the answer has come; the typed line itself does not
+    // hold the prompt's text.
+    typist.socket.sendBinaryMessage(QByteArrayLiteral("PS1=\"k$((2+3))> \"; echo ready-$((2*3))\r"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QByteArray output = typist.allOutput();
+        const qsizetype answer = output.indexOf("ready-6");
+        return answer >= 0 && output.indexOf("k5> ", answer) > answer;
+    })) << typist.allOutput().toStdString();
 
     std::vector<qint64> latencies;
     for (int i = 0; i < 9; ++i) {
@@ -265,7 +345,7 @@ TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
         typist.socket.sendBinaryMessage(QByteArrayLiteral("x"));
         ASSERT_TRUE(waitUntil([&] { return typist.binaries.size() > frames; }));
         latencies.push_back(clock.nsecsElapsed());
-        waitUntil([] { return false; }, 2 * Terminal::gatherWindow.count());
+        corvane::test::runPast(2 * Terminal::gatherWindow); // a quiet spell
     }
     std::nth_element(latencies.begin(), latencies.begin() + 4, latencies.end());
     EXPECT_LT(latencies[4], std::chrono::nanoseconds(Terminal::gatherWindow).count());
@@ -360,14 +440,7 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
     const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     Watcher events(harness.url(QStringLiteral("ws/events")));
     ASSERT_TRUE(events.waitConnected());
-    const QString program = harness
-                                .call("POST", QStringLiteral("api/agents"),
-                                      QJsonObject{{QStringLiteral("kind"), QStringLiteral("cli")},
-                                                  {QStringLiteral("cli"), QStringLiteral("custom")},
-                                                  {QStringLiteral("command"), QStringLiteral("cat")},
-                                                  {QStringLiteral("project_id"), project}})
-                                .json()[QLatin1String("id")]
-                                .toString();
+    const QString program = harness.addProgramAgent(project, QStringLiteral("cat"));
     const QString shell = harness.addShellAgent(project);
     const auto status = [&](const QString &id) { return harness.agent(id)[QLatin1String("status")].toString(); };
     // The statuses the event stream carried for the program, each change once. A working
@@ -409,6 +482,6 @@ TEST(AgentActivity, ProgramWorksWhilePrintingAndIsReadyAfterAQuietSpell)
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("otra")}});
     harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/stop"));
     ASSERT_TRUE(waitUntil([&] { return status(program) == QLatin1String("stopped"); }));
-    waitUntil([] { return false; }, 600);
+    corvane::test::runPast(RunnerHarness::quietSpell);
     EXPECT_EQ(status(program), QStringLiteral("stopped"));
 }

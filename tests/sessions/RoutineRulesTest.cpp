@@ -44,6 +44,7 @@ TEST(RoutineRules, NextRunSpeaksOfTheNextTimeInWords)
     };
     EXPECT_EQ(at(now.addSecs(5 * 60)), "Dentro de 5 minutos");
     EXPECT_EQ(at(now.addSecs(3 * 3600)), "Dentro de 3 horas");
+    EXPECT_EQ(at(now.addSecs(10 * 3600)), "Dentro de 10 horas"); // later today stays in hours however far off
     EXPECT_EQ(at(QDateTime(QDate(2026, 3, 11), QTime(9, 0), zone)), "Mañana");
     EXPECT_EQ(at(QDateTime(QDate(2026, 3, 12), QTime(9, 0), zone)), "Pasado mañana");
     EXPECT_EQ(at(now.addSecs(-5 * 60)), "Hace 5 minutos");

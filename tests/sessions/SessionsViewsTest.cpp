@@ -169,7 +169,7 @@ TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
     ASSERT_TRUE(waitUntil([&] { return page.list().sessions.peek().has_value(); }));
     ASSERT_TRUE(page.chosen());
     EXPECT_EQ(page.chosen()->id, "s1");
-    waitUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(waitUntilStill());
     picture(page, "conversations-page");
 
     page.setFilter(SessionFilter::codex);
@@ -294,7 +294,7 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     for (const AgentSession &s : switcher->shown())
         ids << s.id;
     EXPECT_EQ(ids, (QStringList{"s3", "s0", "s1"}));
-    waitUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(waitUntilStill());
     picture(*switcher, "conversation-switcher");
 
     const auto press = [&](int key) {

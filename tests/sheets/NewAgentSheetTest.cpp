@@ -240,7 +240,7 @@ TEST_F(NewAgentSheetTest, SavedConversationsOfferAResumeAndMoveAGuessedProject)
     EXPECT_TRUE(waitUntil([&] { return sheet->model().projectID() == u"notes"_qs; }));
     EXPECT_EQ(sheet->starters()->rowLabels(), QStringList{u"Retomar «Notas nuevas»"_qs});
     EXPECT_FALSE(sheet->starters()->isHidden());
-    waitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(waitUntilStill());
     shot(sheet.get(), false, u"new-agent-starters"_qs);
 
     sheet->starters()->choose(u"Retomar «Notas nuevas»"_qs);
@@ -251,7 +251,7 @@ TEST_F(NewAgentSheetTest, SavedConversationsOfferAResumeAndMoveAGuessedProject)
     EXPECT_FALSE(sheet->starters()->isHidden());
     // The field keeps its three lines for a short order.
     EXPECT_EQ(sheet->orderBox()->field()->height(), emptyHeight);
-    waitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(waitUntilStill());
     shot(sheet.get(), false, u"new-agent-resuming"_qs);
     sheet->launchButton()->click();
     EXPECT_EQ(created().value(u"session"_qs), u"s9"_qs);
@@ -310,13 +310,13 @@ TEST_F(NewAgentSheetTest, PicturesOfEveryKind)
             if (s.prepare)
                 s.prepare(*sheet);
             // The sections settle their height over a few turns.
-            waitUntil([] { return false; }, 300ms);
+            EXPECT_TRUE(waitUntilStill());
             shot(sheet.get(), dark, QString::fromLatin1(s.name));
         }
     }
     store->apply(board({}));
     auto signIn = open(Agent::Kind::claude);
-    waitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(waitUntilStill());
     shot(signIn.get(), false, u"new-agent-sign-in"_qs);
 }
 

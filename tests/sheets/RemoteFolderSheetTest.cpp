@@ -79,8 +79,9 @@ TEST_F(RemoteFolderSheetTest, TypingListsOnceItPausesAndClicksWalkDown)
     EXPECT_TRUE(waitUntil([&] { return sheet->pathField()->hasFocus(); }));
     shot(sheet.get(), false, u"remote-folder"_qs);
 
+    // One listing once the typing pauses, none for each key.
     QTest::keyClicks(sheet->pathField(), u"/srv"_qs);
-    waitUntil([] { return false; }, FolderListing::pause + 250ms);
+    EXPECT_TRUE(waitUntil([&] { return listed().size() > 1; }));
     EXPECT_EQ(listed(), (QStringList{QString(), u"/srv"_qs}));
 
     // Twelve subfolders: the first eight show.

@@ -2,6 +2,7 @@
 // as this computer's runner. Screenshots land in the build's screens/sheets folder.
 
 #include "../store/StoreFixture.h"
+#include "platform/TermView.h"
 
 #include "sheets/LoginSheet.h"
 #include "sheets/NewAgentSections.h"
@@ -34,11 +35,11 @@ namespace {
 void saveScreen(QWidget *window, const QString &name)
 {
     if (auto *root = qobject_cast<RootView *>(window); root && root->sheet()) {
-        waitUntil([] { return false; }, 200ms);
+        EXPECT_TRUE(waitUntilStill());
         QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
         root->sheet()->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral("-sheet.png"));
     }
-    waitUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(waitUntilStill());
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     EXPECT_TRUE(window->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
 }
@@ -185,7 +186,17 @@ TEST_F(SheetsTourTest, ANewUserStartsATerminalAndACommandAndSignsIn)
     auto *login = shown<LoginSheet>(window);
     ASSERT_TRUE(login);
     ASSERT_TRUE(waitUntil([&] { return login->terminal() != nullptr; }));
-    waitUntil([] { return false; }, 800ms);
+    // The sign-in program asks for its code.
+    const auto *signIn = qobject_cast<platform::TermView *>(login->terminal());
+    ASSERT_TRUE(signIn);
+    const auto asks = [&] {
+        const platform::TermScreen &screen = signIn->screenModel();
+        for (int line = 0; line < screen.buffer().lineCount(); ++line)
+            if (QString::fromStdU16String(screen.lineText(line)).contains(u"pega el código"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(asks, 10s));
     saveScreen(window, u"tour-sign-in"_qs);
     login->terminal()->setFocus();
     QTest::keyClicks(login->terminal(), u"1234"_qs);

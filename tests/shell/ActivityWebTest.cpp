@@ -40,7 +40,7 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
     std::optional<bool> loaded;
     QObject::connect(view.webView(), &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
     ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, std::chrono::seconds(30)));
-    waitUntil([] { return false; }, std::chrono::milliseconds(100)); // the view applies load reports queued
+    runQueued(); // the view applies load reports queued
 
     EXPECT_TRUE(*loaded);
     EXPECT_EQ(view.failure(), std::nullopt);

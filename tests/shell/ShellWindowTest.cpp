@@ -61,8 +61,8 @@ namespace {
 
 void saveScreen(QWidget *window, const QString &name)
 {
-    // Layouts settle over a few event-loop turns after a page or toolbar change.
-    waitUntil([] { return false; }, 150ms);
+    // Views slide and fade, and layouts settle over a few turns, after a page or toolbar change.
+    EXPECT_TRUE(waitUntilStill());
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     EXPECT_TRUE(window->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
 }

@@ -41,8 +41,8 @@ std::unique_ptr<CorvaneApp> AppWindowTest::startApp()
 
 void AppWindowTest::screen(const QString &name, QWidget *shown)
 {
-    // Let the last changes paint.
-    waitUntil([] { return false; }, 300ms);
+    // The last changes end their animations and settle.
+    EXPECT_TRUE(waitUntilStill());
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     EXPECT_TRUE(
         (shown ? shown : window)->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));

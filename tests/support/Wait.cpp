@@ -1,5 +1,6 @@
 #include "support/Wait.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -31,6 +32,36 @@ void runQueued()
     // Views follow a change through a queued call that queues the re-read: two hops, and room to spare.
     for (int hop = 0; hop < 8; ++hop)
         QCoreApplication::processEvents();
+}
+
+namespace {
+
+// Qt's own animation driver under a name of ours: Qt runs a driver exactly while some animation
+// runs, and this one says so.
+class AnimationDriver : public QAnimationDriver {
+public:
+    AnimationDriver()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(16);
+        QObject::connect(&m_tick, &QTimer::timeout, this, &QAnimationDriver::advance);
+        QObject::connect(this, &QAnimationDriver::started, &m_tick, qOverload<>(&QTimer::start));
+        QObject::connect(this, &QAnimationDriver::stopped, &m_tick, &QTimer::stop);
+        install();
+    }
+
+private:
+    QTimer m_tick;
+};
+
+} // namespace
+
+bool waitUntilStill(std::chrono::milliseconds timeout)
+{
+    static AnimationDriver *const driver = new AnimationDriver;
+    const bool still = waitUntil([] { return !driver->isRunning(); }, timeout);
+    runQueued();
+    return still;
 }
 
 void runPast(std::chrono::milliseconds interval)

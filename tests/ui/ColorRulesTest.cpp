@@ -1,5 +1,6 @@
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
+#include "support/CaseName.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
 #include "ui/HexColor.h"
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HexColorTest,
                                            HexCase{"FFF", "#000FFF"}, HexCase{"80FF0000", "#FF0000"},
                                            HexCase{"1FFFFFFFF", nullptr}, HexCase{"0FFFFFFFF", "#FFFFFF"},
                                            HexCase{"+4A6CF0", "#4A6CF0"}, HexCase{"-000000", "#000000"},
-                                           HexCase{"-1", nullptr}, HexCase{"+", nullptr}, HexCase{"١٢٣", nullptr}));
+                                           HexCase{"-1", nullptr}, HexCase{"+", nullptr}, HexCase{"١٢٣", nullptr}),
+                         [](const auto &info) { return test::caseName("c", info.index, " ", info.param.text); });
 
 TEST(AccentTones, MatchTheTable)
 {

@@ -12,9 +12,11 @@ struct ArchiveMember {
     QByteArray data;
     int mode = 0755;
     QString linkTo = {}; // a symbolic link when set
+    QString hardLinkTo = {}; // a hard link that still carries `data` when set
 };
 
-// Writes a .tar.gz holding exactly `members`, with no cleaning of their paths.
+// Writes a .tar.gz holding exactly `members`, with no cleaning of their paths, owned by the
+// user running the test (whose set-id bits an unpacker would otherwise keep).
 QByteArray makeArchive(const QList<ArchiveMember> &members);
 
 // A stand-in for a build's program: it answers `--version` as `version`, then runs `otherwise`.

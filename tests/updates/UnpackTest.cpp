@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace corvane {
 
 namespace {
@@ -33,14 +35,40 @@ TEST(UnpackTest, UnpacksPlainFilesKeepingTheProgramRunnable)
     EXPECT_FALSE(QFileInfo(into + QStringLiteral("/corvane.desktop")).isExecutable());
 }
 
+TEST(UnpackTest, NothingUnpackedIsSetIdOrWritableByOthers)
+{
+    QTemporaryDir dir;
+    const QString into = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(into);
+    const std::pair<test::ArchiveMember, int> members[] = {
+        {{QStringLiteral("corvane"), "#!/bin/sh\n", 04777}, 0755},
+        {{QStringLiteral("corvane-runner"), "#!/bin/sh\n", 02775}, 0755},
+        {{QStringLiteral("corvane.desktop"), "[Desktop Entry]\n", 0666}, 0644},
+    };
+    QList<test::ArchiveMember> archive;
+    for (const auto &[member, mode] : members)
+        archive << member;
+    ASSERT_TRUE(unpackArchive(written(dir, test::makeArchive(archive)), into));
+    for (const auto &[member, mode] : members) {
+        struct stat unpacked {};
+        ASSERT_EQ(::stat(QFile::encodeName(into + u'/' + member.path).constData(), &unpacked), 0);
+        EXPECT_EQ(unpacked.st_mode & 07777, mode) << member.path.toStdString();
+    }
+}
+
 TEST(UnpackTest, RefusesMembersThatReachOutside)
 {
+    // A hard link names its target as it stands, so it can reach any file of the user's.
+    QTemporaryDir outside;
+    const QString secret = outside.filePath(QStringLiteral("secret"));
+    QFile(secret).open(QIODevice::WriteOnly);
     const QList<test::ArchiveMember> hostile[] = {
         {{QStringLiteral("../escaped"), "x"}},
         {{QStringLiteral("sub/../../escaped"), "x"}},
         {{QStringLiteral("/tmp/escaped-absolute"), "x"}},
         {{QStringLiteral("link"), {}, 0777, QStringLiteral("..")}, {QStringLiteral("link/escaped"), "x"}},
         {{QStringLiteral("corvane"), "ok"}, {QStringLiteral("corvane"), {}, 0777, QStringLiteral("/bin/sh")}},
+        {{QStringLiteral("corvane"), "#!/bin/sh\n", 0755, {}, secret}},
     };
     for (const auto &members : hostile) {
         QTemporaryDir dir;
@@ -49,6 +77,9 @@ TEST(UnpackTest, RefusesMembersThatReachOutside)
         EXPECT_FALSE(unpackArchive(written(dir, test::makeArchive(members)), into))
             << members.last().path.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("escaped"))));
+        struct stat target {};
+        ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &target), 0);
+        EXPECT_EQ(target.st_nlink, 1u) << "linked to from the unpacked folder";
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/escaped-absolute")));
 

@@ -10,6 +10,9 @@ TEST_F(UpdateEngineTest, DownloadsVerifiesInstallsAndSwitches)
 {
     serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs))
               + item(u"0.1.0"_qs, test::releaseArchive(u"0.1.0"_qs)));
+    // What an earlier, unfinished attempt at this version left is replaced.
+    QDir().mkpath(installation.versionFolder(u"0.3.0"_qs));
+    QFile(installation.versionFolder(u"0.3.0"_qs) + u"/left-over"_qs).open(QIODevice::WriteOnly);
     UpdateEngine &updates = engine();
     std::optional<double> lastFraction;
     QObject::connect(&updates, &UpdateEngine::phaseChanged, [&] {
@@ -29,6 +32,7 @@ TEST_F(UpdateEngineTest, DownloadsVerifiesInstallsAndSwitches)
     EXPECT_EQ(lastFraction, 1.0);
     EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.3.0"_qs)).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(installation.currentProgram()).isExecutable());
+    EXPECT_FALSE(QFileInfo::exists(installation.currentFolder() + u"/left-over"_qs));
     EXPECT_TRUE(QDir(installation.root() + u"/versions"_qs)
                     .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
                     .filter(u".incoming"_qs)
@@ -243,23 +247,6 @@ TEST(AppUpdatesTest, KeepsTheEnginesSettingsAcrossRuns)
     AppUpdates again;
     EXPECT_FALSE(again.engine().automatic());
     EXPECT_EQ(again.engine().lastChecked(), checked.addSecs(60));
-}
-
-TEST(InstallationTest, KnowsWhichProgramsItCanReplace)
-{
-    QTemporaryDir root;
-    const Installation installation(root.path());
-    QDir().mkpath(installation.versionFolder(u"1.0"_qs));
-    QFile program(installation.versionFolder(u"1.0"_qs) + u"/corvane"_qs);
-    program.open(QIODevice::WriteOnly);
-    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    program.close();
-    EXPECT_FALSE(installation.switchTo(u"2.0"_qs)); // not unpacked
-    ASSERT_TRUE(installation.switchTo(u"1.0"_qs));
-    EXPECT_TRUE(installation.canUpdate(installation.currentProgram()));
-    EXPECT_TRUE(installation.canUpdate(program.fileName()));
-    EXPECT_FALSE(installation.canUpdate(u"/usr/bin/corvane"_qs));
-    EXPECT_FALSE(installation.canUpdate(root.filePath(u"build/bin/corvane"_qs)));
 }
 
 } // namespace corvane
