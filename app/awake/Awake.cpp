@@ -351,12 +351,14 @@ void Awake::hold(const QString &name)
             m_hold.renameSystem(plain);
             m_heldName = plain;
         }
-    } else if (m_hold.holdSystem(plain)) {
+    } else {
+        m_hold.holdSystem(plain);
         m_systemHeld = true;
         m_heldName = plain;
     }
     if (!m_allowDisplaySleep.peek() && !m_displayHeld) {
-        m_displayHeld = m_hold.holdDisplay(plain);
+        m_hold.holdDisplay(plain);
+        m_displayHeld = true;
     } else if (m_allowDisplaySleep.peek() && m_displayHeld) {
         m_hold.releaseDisplay();
         m_displayHeld = false;

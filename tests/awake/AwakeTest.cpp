@@ -21,20 +21,16 @@ namespace {
 // Records what keep-awake asked of the power service.
 class FakeHold final : public PowerHold {
 public:
-    bool refuse = false;
     bool system = false;
     bool display = false;
     QString name;
     QStringList calls;
 
-    bool holdSystem(const QString &value) override
+    void holdSystem(const QString &value) override
     {
         calls << QStringLiteral("hold ") + value;
-        if (refuse)
-            return false;
         system = true;
         name = value;
-        return true;
     }
     void renameSystem(const QString &value) override
     {
@@ -47,11 +43,7 @@ public:
         system = false;
         name.clear();
     }
-    bool holdDisplay(const QString &) override
-    {
-        display = true;
-        return true;
-    }
+    void holdDisplay(const QString &) override { display = true; }
     void releaseDisplay() override { display = false; }
 };
 
@@ -238,6 +230,11 @@ TEST_F(AwakeTest, PinnedAgentsHoldUntilTheyFinish)
     EXPECT_EQ(awake().chip(), u"Despierta");
 
     awake().togglePin(QStringLiteral("b"));
+    EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que terminen 2 agentes")));
+
+    // Ready only until its usage limit resets: not finished.
+    setAgents({agent("a", Status::ready, true), agent("b", Status::working)});
+    EXPECT_EQ(awake().pinned().size(), 2);
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que terminen 2 agentes")));
 
     // A reconnection's empty list unpins nobody; a ready connection's does.
@@ -443,13 +440,9 @@ TEST_F(AwakeTest, TheDisplayHoldFollowsItsSetting)
     EXPECT_TRUE(hold.system);
 }
 
-TEST_F(AwakeTest, ARefusedHoldIsTriedAgainAndNamesAreKeptPlain)
+TEST_F(AwakeTest, HoldNamesAreKeptPlain)
 {
-    hold.refuse = true;
     awake().choose(AwakeMode::hour);
-    EXPECT_FALSE(awake().holdsSystem());
-    hold.refuse = false;
-    awake().refresh();
     EXPECT_TRUE(hold.system);
     EXPECT_FALSE(hold.name.contains(QChar(0x202F)));
     EXPECT_FALSE(hold.name.contains(QChar(0x00A0)));
