@@ -185,6 +185,16 @@ TEST_F(NoticeDeskTest, AWaitingAgentIsNotifiedWithItsButtonsAndTheAnswerReachesT
     EXPECT_EQ(requests.first().json(), QJsonDocument::fromJson(R"({"id":"q9","decision":"allow"})").object());
 }
 
+TEST_F(NoticeDeskTest, AClickOnAUsageLimitWarningOpensTheApplication)
+{
+    // The Store posts these itself: the desk never saw their texts, but the click is ours.
+    emit notifications->answered(QStringLiteral("limit.acc.95"), platform::UserNotifications::clicked, std::nullopt);
+    EXPECT_TRUE(store->wantsMainWindow());
+    EXPECT_GT(desktop->activations, 0);
+    settle();
+    EXPECT_TRUE(runner.requests().isEmpty());
+}
+
 TEST_F(NoticeDeskTest, TurningToAnotherRunnerWithdrawsTheOldRunnersNotices)
 {
     NoticeContent content;
