@@ -99,7 +99,7 @@ TEST_F(KeepAwakeDesktopTest, AWorkingAgentHoldsLogindsIdleLockUntilTheWorkEnds)
     EXPECT_EQ(holds(services.record), QStringList{QStringLiteral("logind idle block Corvane: 1 agente trabajando")});
     const int lock = services.record.lockEnds(QStringLiteral("logind idle")).first();
     EXPECT_TRUE(stillHeld(lock));
-    EXPECT_EQ(keepAwake.awake().chip(), QStringLiteral("Despierta · 1"));
+    EXPECT_EQ(keepAwake.awake().chip(), QStringLiteral("Despierto · 1"));
 
     show(Status::ready);
     EXPECT_TRUE(waitUntil([&] { return !stillHeld(lock); })) << "the lock goes when the work ends";
