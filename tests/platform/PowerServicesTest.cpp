@@ -7,6 +7,7 @@
 #include "support/Wait.h"
 
 #include <QCoroTask>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,31 @@ TEST(PowerSupply, ReadsBatteryStateAndChargeAndTakesNoDeviceAsNoBattery)
         Services services(c.setup);
         EXPECT_EQ(QCoro::waitFor(PowerSupply::read()), c.expected);
     }
+}
+
+TEST(PowerSupply, ReadingLeavesTheCallersThreadFreeToAnswer)
+{
+    REQUIRE_PRIVATE_BUS();
+    // UPower served from this very thread: a read that blocked it would wait out its timeout and
+    // find no battery, as the interface would stall behind a service that hangs.
+    QDBusConnection here =
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("here"));
+    FakeUPower upower;
+    upower.onBattery = true;
+    FakeDisplayDevice device;
+    device.present = true;
+    device.percentage = 42;
+    const auto exported = QDBusConnection::ExportAllProperties;
+    ASSERT_TRUE(here.registerObject(QStringLiteral("/org/freedesktop/UPower"), &upower, exported));
+    ASSERT_TRUE(here.registerObject(QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"), &device, exported));
+    ASSERT_TRUE(here.registerService(QStringLiteral("org.freedesktop.UPower")));
+
+    QCoro::Task<PowerSupply> reading = PowerSupply::read();
+    EXPECT_FALSE(reading.isReady()) << "the answer comes later, through the event loop";
+    EXPECT_EQ(QCoro::waitFor(std::move(reading)), (PowerSupply{true, 42}));
+
+    here.unregisterService(QStringLiteral("org.freedesktop.UPower"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("here"));
 }
 
 TEST(LoginSession, TellsSleepAndWakeIdleTimeAndSuspends)
