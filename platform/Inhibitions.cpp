@@ -77,9 +77,9 @@ private:
 
 QCoro::Task<std::unique_ptr<Inhibition>> throughPortal(uint flags, QString why)
 {
-    QDBusMessage inhibit =
-        QDBusMessage::createMethodCall(portalService, QStringLiteral("/org/freedesktop/portal/desktop"),
-                                       QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(
+        portalService, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
     inhibit << QString() << flags << QVariantMap{{QStringLiteral("reason"), why}};
     const QDBusConnection bus = QDBusConnection::sessionBus();
     const std::optional<QVariant> request = co_await askService(bus, inhibit, replyTimeout);

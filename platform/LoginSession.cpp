@@ -71,8 +71,8 @@ QCoro::Task<std::optional<double>> LoginSession::idleSeconds()
     if (!idle->toBool())
         co_return 0.0;
     // Microseconds of the wall clock at which the session became idle; 0 when unknown.
-    const std::optional<QVariant> since =
-        co_await readProperty(system, service, path, manager, sinceHint, replyTimeout);
+    const std::optional<QVariant> since = co_await readProperty(system, service, path, manager, sinceHint,
+                                                                replyTimeout);
     const qulonglong micro = since.value_or(QVariant()).toULongLong();
     if (micro == 0)
         co_return std::nullopt;

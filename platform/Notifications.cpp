@@ -43,8 +43,8 @@ void DesktopNotifications::askCapabilities()
         return;
     m_askingCapabilities = true;
     const QDBusMessage ask = method("GetCapabilities");
-    auto *watcher =
-        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask, capabilitiesTimeout), this);
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask, capabilitiesTimeout),
+                                                this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, ask](QDBusPendingCallWatcher *done) {
         done->deleteLater();
         m_askingCapabilities = false;

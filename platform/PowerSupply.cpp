@@ -51,10 +51,12 @@ QCoro::Task<PowerSupply> PowerSupply::read()
     supply.onBattery = battery.value_or(false).toBool();
     // The display device stands for all batteries together; a desktop without one reports it
     // as not present.
-    const std::optional<QVariant> isPresent = co_await readProperty(bus, upower, display, device, present, replyTimeout);
+    const std::optional<QVariant> isPresent = co_await readProperty(bus, upower, display, device, present,
+                                                                    replyTimeout);
     if (!isPresent.value_or(false).toBool())
         co_return supply;
-    const std::optional<QVariant> charge = co_await readProperty(bus, upower, display, device, percentage, replyTimeout);
+    const std::optional<QVariant> charge = co_await readProperty(bus, upower, display, device, percentage,
+                                                                 replyTimeout);
     bool ok = false;
     const double percent = charge.value_or(QVariant()).toDouble(&ok);
     if (ok && std::isfinite(percent))

@@ -19,8 +19,8 @@ QCoro::Task<std::optional<QVariant>> askService(QDBusConnection bus, QDBusMessag
     co_return reply.arguments().first();
 }
 
-QCoro::Task<std::optional<QVariant>> readProperty(QDBusConnection bus, QString service, QString path,
-                                                  QString interface, QString name, int timeout)
+QCoro::Task<std::optional<QVariant>> readProperty(QDBusConnection bus, QString service, QString path, QString interface,
+                                                  QString name, int timeout)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));

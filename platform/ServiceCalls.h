@@ -18,7 +18,7 @@ namespace corvane::platform {
 QCoro::Task<std::optional<QVariant>> askService(QDBusConnection bus, QDBusMessage call, int timeout);
 
 // The property `name` of `interface` on a service's object; none when it cannot be read.
-QCoro::Task<std::optional<QVariant>> readProperty(QDBusConnection bus, QString service, QString path,
-                                                  QString interface, QString name, int timeout);
+QCoro::Task<std::optional<QVariant>> readProperty(QDBusConnection bus, QString service, QString path, QString interface,
+                                                  QString name, int timeout);
 
 } // namespace corvane::platform

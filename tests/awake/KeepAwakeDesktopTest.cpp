@@ -119,7 +119,10 @@ TEST_F(KeepAwakeDesktopTest, TheScreenBlanksAndLocksAsUsualUnlessTheUserKeepsItO
     // The portal's flags: suspend 4, idle 8. Holding idle off also keeps the screen unlocked.
     const Case cases[] = {
         {"portal, the display may sleep", true, true, {QStringLiteral("portal 4") + why}},
-        {"portal, the screen kept on", true, false, {QStringLiteral("portal 4") + why, QStringLiteral("portal 8") + why}},
+        {"portal, the screen kept on",
+         true,
+         false,
+         {QStringLiteral("portal 4") + why, QStringLiteral("portal 8") + why}},
         {"logind, the display may sleep", false, true, {QStringLiteral("logind idle block") + why}},
         {"logind, the screen kept on",
          false,

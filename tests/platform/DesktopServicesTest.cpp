@@ -163,8 +163,8 @@ TEST(DesktopNotifications, WhatFollowsAPostBeforeTheServerAnswersWaitsForItsId)
     if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
         GTEST_SKIP() << "A notification server already runs on this bus.";
     // A connection of its own: an answer kept for later needs a call that went through the bus.
-    QDBusConnection serverBus =
-        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("slow"));
+    QDBusConnection serverBus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                              QStringLiteral("slow"));
     NotificationServer server;
     ASSERT_TRUE(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                          QDBusConnection::ExportAllSlots));

@@ -59,7 +59,8 @@ TEST(Inhibitions, TheScreenSaverHoldIsUndoneByItsCookieAndNoServiceMeansNoHold)
         Services services({.logind = false});
         auto held = QCoro::waitFor(inhibitScreenBlank(QStringLiteral("Corvane: 1 agente trabajando")));
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(QCoro::waitFor(inhibitIdleSleep(QStringLiteral("x"))), nullptr) << "neither portal nor logind answers";
+        EXPECT_EQ(QCoro::waitFor(inhibitIdleSleep(QStringLiteral("x"))), nullptr)
+            << "neither portal nor logind answers";
         held.reset();
         ASSERT_TRUE(waitUntil([&] { return services.record.seen().size() == 2; }));
         EXPECT_EQ(
@@ -93,8 +94,8 @@ TEST(PowerSupply, ReadingLeavesTheCallersThreadFreeToAnswer)
     REQUIRE_PRIVATE_BUS();
     // UPower served from this very thread: a read that blocked it would wait out its timeout and
     // find no battery, as the interface would stall behind a service that hangs.
-    QDBusConnection here =
-        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("here"));
+    QDBusConnection here = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                         QStringLiteral("here"));
     FakeUPower upower;
     upower.onBattery = true;
     FakeDisplayDevice device;
@@ -102,7 +103,8 @@ TEST(PowerSupply, ReadingLeavesTheCallersThreadFreeToAnswer)
     device.percentage = 42;
     const auto exported = QDBusConnection::ExportAllProperties;
     ASSERT_TRUE(here.registerObject(QStringLiteral("/org/freedesktop/UPower"), &upower, exported));
-    ASSERT_TRUE(here.registerObject(QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"), &device, exported));
+    ASSERT_TRUE(
+        here.registerObject(QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"), &device, exported));
     ASSERT_TRUE(here.registerService(QStringLiteral("org.freedesktop.UPower")));
 
     QCoro::Task<PowerSupply> reading = PowerSupply::read();
