@@ -1,10 +1,14 @@
 #include "platform/Inhibitions.h"
 
+#include "platform/AwakeLog.h"
+#include "platform/ServiceCalls.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QVariantMap>
 
@@ -12,13 +16,25 @@ namespace corvane::platform {
 
 namespace {
 
-// The hold is asked for while the user waits on nothing: a service that does
-// not answer soon counts as absent.
+// A service that has not answered by then counts as absent.
 constexpr int replyTimeout = 3000;
 
-QDBusMessage call(const QString &service, const QString &path, const QString &interface, const QString &method)
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString screenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
+
+// The portal's flags: what the hold keeps away.
+constexpr uint suspendFlag = 4;
+constexpr uint idleFlag = 8;
+
+// Sends `call` and notes it when it fails; nobody waits for the answer.
+void tell(QDBusMessage call)
 {
-    return QDBusMessage::createMethodCall(service, path, interface, method);
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, replyTimeout));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [call](QDBusPendingCallWatcher *done) {
+        done->deleteLater();
+        if (done->isError())
+            noteFailure(call, done->reply());
+    });
 }
 
 // The portal's hold lasts while its request object lives.
@@ -27,9 +43,8 @@ public:
     explicit PortalInhibition(QDBusObjectPath request) : m_request(std::move(request)) {}
     ~PortalInhibition() override
     {
-        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("org.freedesktop.portal.Desktop"), m_request.path(),
-                                                     QStringLiteral("org.freedesktop.portal.Request"),
-                                                     QStringLiteral("Close")));
+        tell(QDBusMessage::createMethodCall(portalService, m_request.path(),
+                                            QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close")));
     }
 
 private:
@@ -50,70 +65,70 @@ public:
     explicit ScreenSaverInhibition(uint cookie) : m_cookie(cookie) {}
     ~ScreenSaverInhibition() override
     {
-        QDBusMessage uninhibit = call(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                      QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                      QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"));
+        QDBusMessage uninhibit = QDBusMessage::createMethodCall(
+            screenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"), screenSaver, QStringLiteral("UnInhibit"));
         uninhibit << m_cookie;
-        QDBusConnection::sessionBus().asyncCall(uninhibit);
+        tell(uninhibit);
     }
 
 private:
     uint m_cookie;
 };
 
-// The first argument of a reply, or an invalid value when the service failed or is absent.
-QVariant answer(const QDBusConnection &bus, const QDBusMessage &message)
+QCoro::Task<std::unique_ptr<Inhibition>> throughPortal(uint flags, QString why)
 {
-    const QDBusMessage reply = bus.call(message, QDBus::Block, replyTimeout);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return reply.arguments().first();
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(
+        portalService, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
+    inhibit << QString() << flags << QVariantMap{{QStringLiteral("reason"), why}};
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const std::optional<QVariant> request = co_await askService(bus, inhibit, replyTimeout);
+    const QDBusObjectPath path = request.value_or(QVariant()).value<QDBusObjectPath>();
+    if (path.path().isEmpty())
+        co_return std::unique_ptr<Inhibition>();
+    co_return std::make_unique<PortalInhibition>(path);
 }
 
-std::unique_ptr<Inhibition> throughPortal(const QString &why)
+QCoro::Task<std::unique_ptr<Inhibition>> throughLogind(QString why)
 {
-    constexpr uint suspend = 4;
-    constexpr uint idle = 8;
-    QDBusMessage inhibit = call(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                QStringLiteral("/org/freedesktop/portal/desktop"),
-                                QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
-    inhibit << QString() << (suspend | idle) << QVariantMap{{QStringLiteral("reason"), why}};
-    const auto request = answer(QDBusConnection::sessionBus(), inhibit).value<QDBusObjectPath>();
-    if (request.path().isEmpty())
-        return nullptr;
-    return std::make_unique<PortalInhibition>(request);
-}
-
-std::unique_ptr<Inhibition> throughLogind(const QString &why)
-{
-    QDBusMessage inhibit = call(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("idle") << QCoreApplication::applicationName() << why << QStringLiteral("block");
-    auto fd = answer(QDBusConnection::systemBus(), inhibit).value<QDBusUnixFileDescriptor>();
-    if (!fd.isValid())
-        return nullptr;
-    return std::make_unique<LogindInhibition>(std::move(fd));
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    const std::optional<QVariant> fd = co_await askService(bus, inhibit, replyTimeout);
+    auto lock = fd.value_or(QVariant()).value<QDBusUnixFileDescriptor>();
+    if (!lock.isValid())
+        co_return std::unique_ptr<Inhibition>();
+    co_return std::make_unique<LogindInhibition>(std::move(lock));
+}
+
+QCoro::Task<std::unique_ptr<Inhibition>> throughScreenSaver(QString why)
+{
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(screenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                          screenSaver, QStringLiteral("Inhibit"));
+    inhibit << QCoreApplication::applicationName() << why;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const std::optional<QVariant> cookie = co_await askService(bus, inhibit, replyTimeout);
+    if (!cookie)
+        co_return std::unique_ptr<Inhibition>();
+    co_return std::make_unique<ScreenSaverInhibition>(cookie->toUInt());
 }
 
 } // namespace
 
-std::unique_ptr<Inhibition> inhibitIdleSleep(const QString &why)
+QCoro::Task<std::unique_ptr<Inhibition>> inhibitIdleSleep(QString why)
 {
-    if (auto held = throughPortal(why))
-        return held;
-    return throughLogind(why);
+    if (auto held = co_await throughPortal(suspendFlag, why))
+        co_return held;
+    co_return co_await throughLogind(why);
 }
 
-std::unique_ptr<Inhibition> inhibitScreenBlank(const QString &why)
+QCoro::Task<std::unique_ptr<Inhibition>> inhibitScreenBlank(QString why)
 {
-    QDBusMessage inhibit = call(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"));
-    inhibit << QCoreApplication::applicationName() << why;
-    const QVariant cookie = answer(QDBusConnection::sessionBus(), inhibit);
-    if (!cookie.isValid())
-        return nullptr;
-    return std::make_unique<ScreenSaverInhibition>(cookie.toUInt());
+    if (auto held = co_await throughPortal(idleFlag, why))
+        co_return held;
+    co_return co_await throughScreenSaver(why);
 }
 
 } // namespace corvane::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -12,15 +13,15 @@ public:
     virtual ~Inhibition() = default;
 };
 
-// Keeps the computer out of idle sleep. Many desktops run their own idle logic
-// and ignore logind's idle locks, so the desktop portal is asked first (idle
-// and suspend); where no portal answers, logind's "idle" lock in block mode.
-// Never a "sleep" lock: a suspend the user asks for must still happen. Null
-// when neither service grants the hold.
-std::unique_ptr<Inhibition> inhibitIdleSleep(const QString &why);
+// Keeps the computer out of automatic suspend and leaves the screen to the desktop, which still
+// blanks and locks it as it always does. Many desktops run their own idle logic and ignore
+// logind's locks, so the desktop portal is asked first, with its suspend flag alone; where no
+// portal answers, logind's "idle" lock in block mode. Never a "sleep" lock: a suspend the user
+// asks for must still happen. Null when neither service grants the hold.
+QCoro::Task<std::unique_ptr<Inhibition>> inhibitIdleSleep(QString why);
 
-// Keeps the display from blanking: org.freedesktop.ScreenSaver. Null when
-// refused.
-std::unique_ptr<Inhibition> inhibitScreenBlank(const QString &why);
+// Keeps the screen on and unlocked: the portal's idle flag, where no portal answers
+// org.freedesktop.ScreenSaver. Null when refused.
+QCoro::Task<std::unique_ptr<Inhibition>> inhibitScreenBlank(QString why);
 
 } // namespace corvane::platform

@@ -1,9 +1,13 @@
 #include "platform/LoginSession.h"
 
+#include "platform/AwakeLog.h"
+#include "platform/ServiceCalls.h"
+
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusVariant>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDateTime>
 
 namespace corvane::platform {
@@ -15,53 +19,89 @@ const QString path = QStringLiteral("/org/freedesktop/login1");
 const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
 constexpr int replyTimeout = 2000;
 
-std::optional<QVariant> managerProperty(const QString &name)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
-    call << manager << name;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, replyTimeout);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return reply.arguments().first().value<QDBusVariant>().variant();
-}
-
 } // namespace
 
 LoginSession::LoginSession(QObject *parent) : QObject(parent)
 {
     QDBusConnection::systemBus().connect(service, path, manager, QStringLiteral("PrepareForSleep"), this,
                                          SLOT(prepareForSleep(bool)));
+    holdOffSleep();
 }
 
-std::optional<double> LoginSession::idleSeconds() const
+void LoginSession::holdOffSleep()
 {
-    const auto idle = managerProperty(QStringLiteral("IdleHint"));
+    if (m_asking || m_delay.isValid())
+        return;
+    m_asking = true;
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Inhibit"));
+    inhibit << QStringLiteral("sleep") << QCoreApplication::applicationName()
+            << QStringLiteral("Anota qué agentes trabajaban antes de dormir") << QStringLiteral("delay");
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(inhibit, replyTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, inhibit](QDBusPendingCallWatcher *done) {
+        done->deleteLater();
+        m_asking = false;
+        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *done;
+        if (reply.isError()) {
+            noteFailure(inhibit, reply.reply());
+            return;
+        }
+        // A lock that arrives once the sleep has begun would only hold it back: it goes at once.
+        if (!m_asleep)
+            m_delay = reply.value();
+    });
+}
+
+QCoro::Task<std::optional<double>> LoginSession::idleSeconds()
+{
+    QDBusMessage idleTime = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+        QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("GetIdletime"));
+    const QDBusConnection session = QDBusConnection::sessionBus();
+    const std::optional<QVariant> milliseconds = co_await askService(session, idleTime, replyTimeout);
+    if (milliseconds)
+        co_return double(milliseconds->toULongLong()) / 1000.0;
+
+    // Named first: the compiler mishandles temporaries inside a co_await.
+    const QDBusConnection system = QDBusConnection::systemBus();
+    const QString hint = QStringLiteral("IdleHint");
+    const QString sinceHint = QStringLiteral("IdleSinceHint");
+    const std::optional<QVariant> idle = co_await readProperty(system, service, path, manager, hint, replyTimeout);
     if (!idle)
-        return std::nullopt;
+        co_return std::nullopt;
     if (!idle->toBool())
-        return 0.0;
+        co_return 0.0;
     // Microseconds of the wall clock at which the session became idle; 0 when unknown.
-    const qulonglong since = managerProperty(QStringLiteral("IdleSinceHint")).value_or(QVariant()).toULongLong();
-    if (since == 0)
-        return std::nullopt;
-    const double seconds = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - double(since) / 1e6;
-    return std::max(seconds, 0.0);
+    const std::optional<QVariant> since = co_await readProperty(system, service, path, manager, sinceHint,
+                                                                replyTimeout);
+    const qulonglong micro = since.value_or(QVariant()).toULongLong();
+    if (micro == 0)
+        co_return std::nullopt;
+    const double seconds = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - double(micro) / 1e6;
+    co_return std::max(seconds, 0.0);
 }
 
 void LoginSession::suspend()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Suspend"));
     call << false;
-    QDBusConnection::systemBus().asyncCall(call);
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call, replyTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [call](QDBusPendingCallWatcher *done) {
+        done->deleteLater();
+        if (done->isError())
+            noteFailure(call, done->reply(), true);
+    });
 }
 
 void LoginSession::prepareForSleep(bool start)
 {
-    if (start)
+    m_asleep = start;
+    if (start) {
         emit goingToSleep();
-    else
+        m_delay = QDBusUnixFileDescriptor();
+    } else {
         emit wokeUp();
+        holdOffSleep();
+    }
 }
 
 } // namespace corvane::platform

@@ -1,5 +1,7 @@
 #include "platform/Notifications.h"
 
+#include "platform/AwakeLog.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,6 +16,7 @@ namespace {
 constexpr auto service = "org.freedesktop.Notifications";
 constexpr auto path = "/org/freedesktop/Notifications";
 constexpr auto interface = "org.freedesktop.Notifications";
+constexpr int capabilitiesTimeout = 2000;
 
 QDBusMessage method(const char *name)
 {
@@ -34,23 +37,83 @@ DesktopNotifications::DesktopNotifications(QObject *parent) : UserNotifications(
                 QStringLiteral("NotificationReplied"), this, SLOT(replied(uint, QString)));
 }
 
-bool DesktopNotifications::canReply()
+void DesktopNotifications::askCapabilities()
 {
-    if (!m_canReply) {
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(method("GetCapabilities"), QDBus::Block, 2000);
-        m_canReply = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-            && reply.arguments().first().toStringList().contains(QStringLiteral("inline-reply"));
-    }
-    return *m_canReply;
+    if (m_askingCapabilities)
+        return;
+    m_askingCapabilities = true;
+    const QDBusMessage ask = method("GetCapabilities");
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask, capabilitiesTimeout),
+                                                this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, ask](QDBusPendingCallWatcher *done) {
+        done->deleteLater();
+        m_askingCapabilities = false;
+        const QDBusPendingReply<QStringList> reply = *done;
+        if (reply.isError())
+            noteFailure(ask, reply.reply());
+        // Without an answer the notices go out all the same, their replies as plain buttons.
+        m_canReply = !reply.isError() && reply.value().contains(QStringLiteral("inline-reply"));
+        const QStringList waiting = m_notices.keys();
+        for (const QString &identifier : waiting)
+            settle(identifier);
+    });
 }
 
 void DesktopNotifications::post(const Notification &notification)
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!QDBusConnection::sessionBus().isConnected()) {
         emit failed(QStringLiteral("No se pudo mostrar el aviso: no hay bus de sesión."));
         return;
     }
+    Shown &shown = m_notices[notification.identifier];
+    shown.next = notification;
+    shown.close = false;
+    settle(notification.identifier);
+}
+
+void DesktopNotifications::withdraw(const QString &identifier)
+{
+    const auto shown = m_notices.find(identifier);
+    if (shown == m_notices.end())
+        return;
+    shown->next.reset();
+    shown->close = true;
+    settle(identifier);
+}
+
+void DesktopNotifications::settle(const QString &identifier)
+{
+    const auto shown = m_notices.find(identifier);
+    if (shown == m_notices.end() || shown->posting)
+        return;
+    if (shown->close || (!shown->next && shown->id == 0)) {
+        if (shown->id != 0) {
+            m_replies.remove(shown->id);
+            QDBusMessage close = method("CloseNotification");
+            close << shown->id;
+            auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(close), this);
+            connect(watcher, &QDBusPendingCallWatcher::finished, this, [close](QDBusPendingCallWatcher *done) {
+                done->deleteLater();
+                if (done->isError())
+                    noteFailure(close, done->reply(), true);
+            });
+        }
+        m_notices.erase(shown);
+        return;
+    }
+    if (!shown->next)
+        return;
+    if (!m_canReply) {
+        askCapabilities();
+        return;
+    }
+    const Notification next = *std::exchange(shown->next, std::nullopt);
+    shown->posting = true;
+    notify(identifier, next, shown->id);
+}
+
+void DesktopNotifications::notify(const QString &identifier, const Notification &notification, uint replaces)
+{
     QVariantMap hints;
     if (notification.sound)
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
@@ -66,7 +129,7 @@ void DesktopNotifications::post(const Notification &notification)
         actions << action.key << action.title;
     std::optional<QString> replyKey;
     if (const auto &reply = notification.reply) {
-        if (canReply()) {
+        if (*m_canReply) {
             actions << QStringLiteral("inline-reply") << reply->title;
             hints.insert(QStringLiteral("x-kde-reply-placeholder-text"), reply->placeholder);
             replyKey = reply->key;
@@ -79,52 +142,49 @@ void DesktopNotifications::post(const Notification &notification)
         body = notification.subtitle.toHtmlEscaped() + u'\n' + body;
 
     QDBusMessage call = method("Notify");
-    call << QCoreApplication::applicationName() << m_ids.value(notification.identifier) << QString()
-         << notification.title << body << actions << hints << -1;
+    call << QCoreApplication::applicationName() << replaces << QString() << notification.title << body << actions
+         << hints << -1;
 
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    const QString identifier = notification.identifier;
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, identifier, replyKey](QDBusPendingCallWatcher *finished) {
-                finished->deleteLater();
-                const QDBusPendingReply<uint> reply = *finished;
+            [this, identifier, replyKey, call](QDBusPendingCallWatcher *done) {
+                done->deleteLater();
+                // A notice being posted is never forgotten until its answer is in.
+                Shown &shown = m_notices[identifier];
+                shown.posting = false;
+                const QDBusPendingReply<uint> reply = *done;
                 if (reply.isError()) {
+                    noteFailure(call, reply.reply(), true);
                     emit failed(QStringLiteral("No se pudo mostrar el aviso: %1").arg(reply.error().message()));
-                    return;
+                } else {
+                    shown.id = reply.value();
+                    if (replyKey)
+                        m_replies.insert(shown.id, *replyKey);
+                    else
+                        m_replies.remove(shown.id);
                 }
-                m_ids.insert(identifier, reply.value());
-                if (replyKey)
-                    m_replies.insert(reply.value(), *replyKey);
-                else
-                    m_replies.remove(reply.value());
+                settle(identifier);
             });
-}
-
-void DesktopNotifications::withdraw(const QString &identifier)
-{
-    const uint id = m_ids.take(identifier);
-    if (id == 0)
-        return;
-    m_replies.remove(id);
-    QDBusMessage call = method("CloseNotification");
-    call << id;
-    QDBusConnection::sessionBus().asyncCall(call);
 }
 
 QString DesktopNotifications::identifierOf(uint id) const
 {
-    return m_ids.key(id);
+    for (auto it = m_notices.constBegin(); it != m_notices.constEnd(); ++it) {
+        if (it->id == id)
+            return it.key();
+    }
+    return {};
 }
 
 void DesktopNotifications::closed(uint id, uint)
 {
     m_replies.remove(id);
-    for (auto it = m_ids.begin(); it != m_ids.end(); ++it) {
-        if (it.value() == id) {
-            m_ids.erase(it);
-            return;
-        }
-    }
+    const QString identifier = identifierOf(id);
+    if (identifier.isEmpty())
+        return;
+    // A replacement on its way makes a new notice; nothing else is left to close.
+    m_notices[identifier].id = 0;
+    settle(identifier);
 }
 
 void DesktopNotifications::actionInvoked(uint id, const QString &key)

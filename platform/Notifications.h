@@ -60,9 +60,10 @@ signals:
     void answered(const QString &identifier, const QString &action, const std::optional<QString> &text);
 };
 
-// org.freedesktop.Notifications on the session bus. Our identifiers map to the
-// server's numeric ids (replaces_id, CloseNotification); bodies are escaped
-// because servers may read them as markup.
+// org.freedesktop.Notifications on the session bus. Our identifiers map to the server's numeric
+// ids (replaces_id, CloseNotification); bodies are escaped because servers may read them as
+// markup. The server's id is known only once Notify answers: a notice posted again or withdrawn
+// before then waits for it, so it replaces or closes that notice instead of leaving it up.
 class DesktopNotifications final : public UserNotifications {
     Q_OBJECT
 public:
@@ -72,7 +73,7 @@ public:
     void withdraw(const QString &identifier) override;
 
     // The server's id of a shown notice, 0 when none is known.
-    uint serverId(const QString &identifier) const { return m_ids.value(identifier); }
+    uint serverId(const QString &identifier) const { return m_notices.value(identifier).id; }
 
 private slots:
     void closed(uint id, uint reason);
@@ -80,14 +81,26 @@ private slots:
     void replied(uint id, const QString &text);
 
 private:
-    // Whether the server takes typed answers ("inline-reply"); asked once.
-    bool canReply();
+    // One of our identifiers: the server's id of its notice, and what waits for Notify's answer.
+    struct Shown {
+        uint id = 0;
+        bool posting = false;
+        std::optional<Notification> next{};
+        bool close = false;
+    };
+
+    // Carries out what waits for `identifier`, unless a Notify of it is on its way.
+    void settle(const QString &identifier);
+    void notify(const QString &identifier, const Notification &notification, uint replaces);
+    // Whether the server takes typed answers ("inline-reply") is asked once, before the first post.
+    void askCapabilities();
     QString identifierOf(uint id) const;
 
-    QHash<QString, uint> m_ids;
+    QHash<QString, Shown> m_notices;
     // The key of each shown notice's reply, by server id.
     QHash<uint, QString> m_replies;
     std::optional<bool> m_canReply;
+    bool m_askingCapabilities = false;
 };
 
 } // namespace corvane::platform

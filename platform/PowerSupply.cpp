@@ -1,8 +1,8 @@
 #include "platform/PowerSupply.h"
 
+#include "platform/ServiceCalls.h"
+
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 
@@ -15,17 +15,7 @@ namespace {
 
 constexpr int replyTimeout = 2000;
 
-std::optional<QVariant> property(const QString &path, const QString &interface, const QString &name)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.UPower"), path,
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
-    call << interface << name;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, replyTimeout);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return reply.arguments().first().value<QDBusVariant>().variant();
-}
+const QString upower = QStringLiteral("org.freedesktop.UPower");
 
 std::optional<qint64> number(const QString &file)
 {
@@ -45,25 +35,33 @@ QString word(const QString &file)
 
 } // namespace
 
-PowerSupply PowerSupply::current()
+QCoro::Task<PowerSupply> PowerSupply::read()
 {
-    PowerSupply supply;
-    supply.onBattery = property(QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.UPower"),
-                                QStringLiteral("OnBattery"))
-                           .value_or(false)
-                           .toBool();
+    // Named first: the compiler mishandles temporaries inside a co_await.
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    const QString root = QStringLiteral("/org/freedesktop/UPower");
+    const QString onBattery = QStringLiteral("OnBattery");
     const QString display = QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice");
     const QString device = QStringLiteral("org.freedesktop.UPower.Device");
-    // The display device stands for all batteries together; a desktop without
-    // one reports it as not present.
-    if (property(display, device, QStringLiteral("IsPresent")).value_or(false).toBool()) {
-        bool ok = false;
-        const double percent =
-            property(display, device, QStringLiteral("Percentage")).value_or(QVariant()).toDouble(&ok);
-        if (ok && std::isfinite(percent))
-            supply.percent = int(std::clamp(percent, 0.0, 100.0));
-    }
-    return supply;
+    const QString present = QStringLiteral("IsPresent");
+    const QString percentage = QStringLiteral("Percentage");
+
+    PowerSupply supply;
+    const std::optional<QVariant> battery = co_await readProperty(bus, upower, root, upower, onBattery, replyTimeout);
+    supply.onBattery = battery.value_or(false).toBool();
+    // The display device stands for all batteries together; a desktop without one reports it
+    // as not present.
+    const std::optional<QVariant> isPresent = co_await readProperty(bus, upower, display, device, present,
+                                                                    replyTimeout);
+    if (!isPresent.value_or(false).toBool())
+        co_return supply;
+    const std::optional<QVariant> charge = co_await readProperty(bus, upower, display, device, percentage,
+                                                                 replyTimeout);
+    bool ok = false;
+    const double percent = charge.value_or(QVariant()).toDouble(&ok);
+    if (ok && std::isfinite(percent))
+        supply.percent = int(std::clamp(percent, 0.0, 100.0));
+    co_return supply;
 }
 
 bool runsHot(const QString &root)

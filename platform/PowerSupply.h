@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -15,8 +16,8 @@ struct PowerSupply {
 
     bool operator==(const PowerSupply &) const = default;
 
-    // Reads UPower's OnBattery and its display device's Percentage now.
-    static PowerSupply current();
+    // Reads UPower's OnBattery and its display device's Percentage.
+    static QCoro::Task<PowerSupply> read();
 };
 
 // Whether any thermal zone under `root` has reached one of its passive, hot or

@@ -329,9 +329,9 @@ std::optional<QString> Awake::limit() const
 {
     const PowerSource &power = m_power.peek();
     if (m_pluggedInOnly.peek() && power.onBattery)
-        return tr("Con batería no la mantiene despierta");
+        return tr("Con batería no lo mantiene despierto");
     if (power.onBattery && m_batteryFloor.peek() > 0 && power.percent && *power.percent < m_batteryFloor.peek())
-        return tr("Batería al %1 %: la deja dormir para que no se apague").arg(*power.percent);
+        return tr("Batería al %1 %: lo deja dormir para que no se apague").arg(*power.percent);
     if (m_releaseWhenHot.peek() && m_hot)
         return tr("El equipo está caliente: lo deja descansar");
     return std::nullopt;
@@ -350,12 +350,14 @@ void Awake::hold(const QString &name)
             m_hold.renameSystem(plain);
             m_heldName = plain;
         }
-    } else if (m_hold.holdSystem(plain)) {
+    } else {
+        m_hold.holdSystem(plain);
         m_systemHeld = true;
         m_heldName = plain;
     }
     if (!m_allowDisplaySleep.peek() && !m_displayHeld) {
-        m_displayHeld = m_hold.holdDisplay(plain);
+        m_hold.holdDisplay(plain);
+        m_displayHeld = true;
     } else if (m_allowDisplaySleep.peek() && m_displayHeld) {
         m_hold.releaseDisplay();
         m_displayHeld = false;
@@ -391,8 +393,8 @@ QString Awake::summary() const
 {
     const AwakeState &state = m_state.get();
     switch (state.kind()) {
-    case AwakeState::Kind::holding: return tr("Despierta: ") + state.text();
-    case AwakeState::Kind::grace: return tr("Terminaron. La deja dormir a las ") + timeText(state.end());
+    case AwakeState::Kind::holding: return tr("Despierto: ") + state.text();
+    case AwakeState::Kind::grace: return tr("Terminaron. Lo deja dormir a las ") + timeText(state.end());
     case AwakeState::Kind::blocked: return state.text();
     case AwakeState::Kind::idle:
         return m_mode.get() == AwakeMode::off ? tr("El equipo duerme como siempre")
@@ -404,7 +406,7 @@ QString Awake::summary() const
 
 QString Awake::chip() const
 {
-    const QString awake = tr("Despierta");
+    const QString awake = tr("Despierto");
     const QString awakeWith = awake + QStringLiteral(" · ");
     const AwakeState &state = m_state.get();
     switch (state.kind()) {
@@ -426,7 +428,7 @@ QString Awake::chip() const
         break;
     case AwakeState::Kind::grace: return tr("Por dormir");
     case AwakeState::Kind::blocked: return tr("No puede");
-    case AwakeState::Kind::idle: return m_mode.get() == AwakeMode::off ? tr("Duerme sola") : tr("En espera");
+    case AwakeState::Kind::idle: return m_mode.get() == AwakeMode::off ? tr("Duerme solo") : tr("En espera");
     case AwakeState::Kind::remote: return tr("En otro equipo");
     }
     return {};

@@ -1,6 +1,7 @@
 #include "awake/AwakeDriver.h"
 
 #include "awake/Awake.h"
+#include "link/Guarded.h"
 #include "store/Store.h"
 
 #include <QCoroTask>
@@ -45,7 +46,8 @@ void AwakeDriver::start()
 
 void AwakeDriver::tick()
 {
-    m_awake.setPower(m_system.power());
+    if (!m_readingPower)
+        readPower();
     m_awake.setHot(m_system.hot());
     if (m_store.isLocal()) {
         if (m_awake.readsLocalRunner())
@@ -69,6 +71,19 @@ void AwakeDriver::tick()
     m_awake.refresh();
 }
 
+QCoro::Task<> AwakeDriver::readPower()
+{
+    // One reading at a time; the decision follows it once it is in.
+    m_readingPower = true;
+    try {
+        const PowerSource power = co_await guarded(this, m_system.power());
+        m_readingPower = false;
+        m_awake.setPower(power);
+        m_awake.refresh();
+    } catch (const OwnerGone &) {
+    }
+}
+
 void AwakeDriver::willSleep()
 {
     m_sleptAt = m_clock();
@@ -85,7 +100,7 @@ void AwakeDriver::didWake()
     const std::optional<QDateTime> sleptAt = std::exchange(m_sleptAt, std::nullopt);
     // The power supply and the heat may have changed while asleep.
     tick();
-    if (!m_awake.wakeNotice() || !sleptAt || slept.isEmpty() || sleptAt->secsTo(m_clock()) <= 60)
+    if (!m_awake.wakeNotice() || !sleptAt || slept.isEmpty() || sleptAt->msecsTo(m_clock()) <= 60'000)
         return;
     // The agents need a moment after the wake to show whether they survived it.
     QTimer::singleShot(wakeNoticeDelay, this, [this, slept, sleptAt] { postWakeNotice(slept, *sleptAt); });
@@ -131,14 +146,22 @@ void AwakeDriver::workEnded()
 {
     const QString afterwards = m_awake.afterwards();
     if (afterwards == u"sleepNow") {
-        // Only when nobody has used the computer for the grace period; an
-        // unknown idle time never sends it to sleep.
-        const auto idle = m_system.idleSeconds();
-        if (idle && *idle >= std::max(m_awake.grace(), 2) * 60.0)
-            m_system.suspend();
+        sleepIfAway();
     } else if (afterwards == u"notify") {
         m_post(QStringLiteral("awake.done"),
                NoticeContent{tr("Terminaron los agentes"), {}, tr("El equipo ya puede dormir."), {}, {}, false});
+    }
+}
+
+QCoro::Task<> AwakeDriver::sleepIfAway()
+{
+    // Only when nobody has used the computer for the grace period; an unknown idle time never
+    // sends it to sleep.
+    try {
+        const std::optional<double> idle = co_await guarded(this, m_system.idleSeconds());
+        if (idle && *idle >= std::max(m_awake.grace(), 2) * 60.0)
+            m_system.suspend();
+    } catch (const OwnerGone &) {
     }
 }
 

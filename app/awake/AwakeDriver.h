@@ -3,6 +3,7 @@
 #include "awake/AwakeState.h"
 #include "awake/NoticeContent.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -18,16 +19,17 @@ namespace corvane {
 class Awake;
 class Store;
 
-// What keep-awake reads of this computer and the one thing it asks of it.
+// What keep-awake reads of this computer and the one thing it asks of it. The readings that
+// ask the desktop's services come later, never holding up the interface.
 class AwakeSystem {
 public:
     virtual ~AwakeSystem() = default;
 
-    virtual PowerSource power() = 0;
+    virtual QCoro::Task<PowerSource> power() = 0;
     // The machine has reached a point where it cools itself down.
     virtual bool hot() = 0;
     // Seconds since the user's last input; none when unknown.
-    virtual std::optional<double> idleSeconds() = 0;
+    virtual QCoro::Task<std::optional<double>> idleSeconds() = 0;
     virtual void suspend() = 0;
 };
 
@@ -61,6 +63,8 @@ public:
 
 private:
     void tick();
+    QCoro::Task<> readPower();
+    QCoro::Task<> sleepIfAway();
     void workEnded();
     void postWakeNotice(const QList<Agent> &slept, const QDateTime &sleptAt);
 
@@ -72,6 +76,7 @@ private:
     QTimer m_timer;
     bool m_started = false;
     bool m_polling = false;
+    bool m_readingPower = false;
     QList<Agent> m_sleptWith;
     std::optional<QDateTime> m_sleptAt;
 };

@@ -25,7 +25,7 @@ constexpr std::array<ModeRow, 6> rows{{
      QT_TRANSLATE_NOOP("AwakeMode", "Hasta las 8:00")},
     {AwakeMode::always, "always", QT_TRANSLATE_NOOP("AwakeMode", "Hasta que lo apague"),
      QT_TRANSLATE_NOOP("AwakeMode", "Siempre")},
-    {AwakeMode::off, "off", QT_TRANSLATE_NOOP("AwakeMode", "No, que duerma sola"),
+    {AwakeMode::off, "off", QT_TRANSLATE_NOOP("AwakeMode", "No, que duerma solo"),
      QT_TRANSLATE_NOOP("AwakeMode", "No")},
 }};
 

@@ -9,9 +9,9 @@ DesktopAwakeSystem::DesktopAwakeSystem(QObject *parent) : QObject(parent)
 {
 }
 
-PowerSource DesktopAwakeSystem::power()
+QCoro::Task<PowerSource> DesktopAwakeSystem::power()
 {
-    return platform::PowerSupply::current();
+    return platform::PowerSupply::read();
 }
 
 bool DesktopAwakeSystem::hot()
@@ -19,7 +19,7 @@ bool DesktopAwakeSystem::hot()
     return platform::runsHot();
 }
 
-std::optional<double> DesktopAwakeSystem::idleSeconds()
+QCoro::Task<std::optional<double>> DesktopAwakeSystem::idleSeconds()
 {
     return m_session.idleSeconds();
 }

@@ -19,9 +19,9 @@ class DesktopAwakeSystem final : public QObject, public AwakeSystem {
 public:
     explicit DesktopAwakeSystem(QObject *parent = nullptr);
 
-    PowerSource power() override;
+    QCoro::Task<PowerSource> power() override;
     bool hot() override;
-    std::optional<double> idleSeconds() override;
+    QCoro::Task<std::optional<double>> idleSeconds() override;
     void suspend() override;
 
     platform::LoginSession &session() { return m_session; }

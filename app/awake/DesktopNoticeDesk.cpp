@@ -28,6 +28,11 @@ bool DesktopNoticeDesk::inFront() const
     return m_store.services().desktop->isActive();
 }
 
+QString DesktopNoticeDesk::runner() const
+{
+    return NoticeAnswers::runnerOf(m_store);
+}
+
 void DesktopNoticeDesk::deliver(const Notice &notice)
 {
     if (notice.turns.isEmpty())
@@ -46,7 +51,7 @@ void DesktopNoticeDesk::deliver(const Notice &notice)
 
 void DesktopNoticeDesk::post(const QString &identifier, NoticeContent content)
 {
-    content.info.insert(QStringLiteral("runner"), m_runner);
+    content.info.insert(QStringLiteral("runner"), runner());
     const NoticeButtons buttons = buttonsOf(content.category, content.info);
     platform::Notification notification;
     notification.identifier = identifier;
@@ -75,10 +80,9 @@ void DesktopNoticeDesk::withdraw(const QString &identifier)
 
 void DesktopNoticeDesk::answered(const QString &identifier, const QString &action, const std::optional<QString> &text)
 {
-    const auto info = m_shown.constFind(identifier);
-    if (info == m_shown.constEnd())
-        return;
-    m_answers.respond(action, *info, text);
+    // The Store's own notices (usage-limit warnings), and ours too old to be remembered, carry
+    // nothing to act on: a click on them opens the application, and nothing reaches a runner.
+    m_answers.respond(action, m_shown.value(identifier), text);
 }
 
 void DesktopNoticeDesk::runnerChanged()

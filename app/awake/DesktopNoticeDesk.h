@@ -28,6 +28,7 @@ public:
 
     bool available() const override { return true; }
     bool inFront() const override;
+    QString runner() const override;
     void deliver(const Notice &notice) override;
     void withdraw(const QString &identifier) override;
 
@@ -41,7 +42,7 @@ private:
     Store &m_store;
     platform::UserNotifications &m_notifications;
     NoticeAnswers &m_answers;
-    // What the answers of the newest notices read back; an answer to an older one does nothing.
+    // What the answers of the newest notices read back; an older one's answer only opens the application.
     QHash<QString, QVariantMap> m_shown;
     QStringList m_order;
     QString m_runner;

@@ -1,39 +1,69 @@
 #include "awake/DesktopPowerHold.h"
 
+#include "link/Guarded.h"
+#include "platform/AwakeLog.h"
 #include "platform/Inhibitions.h"
 
 namespace corvane {
 
-DesktopPowerHold::DesktopPowerHold() = default;
-DesktopPowerHold::~DesktopPowerHold() = default;
-
-bool DesktopPowerHold::holdSystem(const QString &name)
+KeptInhibition::KeptInhibition(Take take, std::chrono::milliseconds retry) : m_take(take)
 {
-    m_system = platform::inhibitIdleSleep(name);
-    return m_system != nullptr;
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retry);
+    connect(&m_retry, &QTimer::timeout, this, &KeptInhibition::settle);
 }
 
-void DesktopPowerHold::renameSystem(const QString &name)
+KeptInhibition::~KeptInhibition() = default;
+
+void KeptInhibition::want(const QString &name)
 {
-    // A refused new lock keeps the old one: held under a stale name beats not held.
-    if (auto renamed = platform::inhibitIdleSleep(name))
-        m_system = std::move(renamed);
+    m_wanted = name;
+    settle();
 }
 
-void DesktopPowerHold::releaseSystem()
+void KeptInhibition::drop()
 {
-    m_system.reset();
+    m_wanted.reset();
+    m_retry.stop();
+    m_held.reset();
+    m_heldName.clear();
 }
 
-bool DesktopPowerHold::holdDisplay(const QString &name)
+void KeptInhibition::settle()
 {
-    m_display = platform::inhibitScreenBlank(name);
-    return m_display != nullptr;
+    if (m_asking || !m_wanted || holds())
+        return;
+    m_asking = true;
+    m_retry.stop();
+    [](KeptInhibition *self, QString name) -> QCoro::Task<> {
+        std::unique_ptr<platform::Inhibition> taken;
+        try {
+            taken = co_await guarded(self, self->m_take(name));
+        } catch (const OwnerGone &) {
+            co_return; // what was taken goes with the task
+        }
+        self->m_asking = false;
+        if (!taken) {
+            // Told once until a hold is granted again: the services are asked every retry.
+            if (!std::exchange(self->m_toldRefusal, true))
+                qCWarning(platform::awakeLog) << "no desktop service grants the hold; asking again later";
+            if (self->m_wanted)
+                self->m_retry.start();
+            co_return;
+        }
+        self->m_toldRefusal = false;
+        // Even under an older name, a hold still wanted beats none until the new one comes.
+        if (self->m_wanted) {
+            self->m_held = std::move(taken);
+            self->m_heldName = name;
+        }
+        self->settle();
+    }(this, *m_wanted);
 }
 
-void DesktopPowerHold::releaseDisplay()
+DesktopPowerHold::DesktopPowerHold(std::chrono::milliseconds retry)
+    : m_system(&platform::inhibitIdleSleep, retry), m_display(&platform::inhibitScreenBlank, retry)
 {
-    m_display.reset();
 }
 
 } // namespace corvane

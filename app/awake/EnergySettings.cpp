@@ -49,8 +49,8 @@ EnergySettings::EnergySettings(Awake &awake, QWidget *parent) : QWidget(parent),
     m_floor = menu({{10, tr("Al 10 %")}, {20, tr("Al 20 %")}, {30, tr("Al 30 %")}, {0, tr("Nunca")}});
     connect(m_floor, &SelectMenu::activated, this,
             [this](const QVariant &value) { m_awake.setBatteryFloor(value.toInt()); });
-    m_afterwards = menu({{QStringLiteral("sleep"), tr("Dejar que duerma sola")},
-                         {QStringLiteral("sleepNow"), tr("Mandarla a reposo")},
+    m_afterwards = menu({{QStringLiteral("sleep"), tr("Dejar que duerma solo")},
+                         {QStringLiteral("sleepNow"), tr("Mandarlo a reposo")},
                          {QStringLiteral("notify"), tr("Avisarme")}});
     connect(m_afterwards, &SelectMenu::activated, this,
             [this](const QVariant &value) { m_awake.setAfterwards(value.toString()); });
@@ -59,7 +59,7 @@ EnergySettings::EnergySettings(Awake &awake, QWidget *parent) : QWidget(parent),
     // A blank line holds the place of the lines this pane fills in.
     const QString live = QStringLiteral(" ");
     auto *keep = new SettingsGroup(
-        tr("Mantener despierta"),
+        tr("Mantener despierto"),
         tr("Corvane no deja que el equipo se duerma solo mientras sus agentes trabajan, y lo "
            "suelta cuando terminan. Si Corvane se cierra, el equipo vuelve a dormir como "
            "siempre."));
@@ -70,10 +70,10 @@ EnergySettings::EnergySettings(Awake &awake, QWidget *parent) : QWidget(parent),
     m_modeLine = aboutOf(mode);
     keep->addItem(mode);
     keep->addItem(new SettingsRow(tr("Margen al terminar"),
-                                  tr("Espera antes de dejarla dormir, por si otro agente empieza"), QString(),
+                                  tr("Espera antes de dejarlo dormir, por si otro agente empieza"), QString(),
                                   m_grace));
     keep->addItem(new SettingsRow(tr("Tareas programadas"),
-                                  tr("Mantenerla despierta si una tarea va a correr en las próximas 8 horas"),
+                                  tr("Mantenerlo despierto si una tarea va a correr en las próximas 8 horas"),
                                   QString(), toggle(tr("Tareas programadas"), &Awake::routines, &Awake::setRoutines)));
     keep->addItem(new SettingsRow(
         tr("Contar a los que te esperan"), tr("Un agente que espera tu respuesta no pierde nada si el equipo duerme"),
@@ -88,14 +88,14 @@ EnergySettings::EnergySettings(Awake &awake, QWidget *parent) : QWidget(parent),
         toggle(tr("Dejar que se apague la pantalla"), &Awake::allowDisplaySleep, &Awake::setAllowDisplaySleep)));
 
     auto *limits = new SettingsGroup(tr("Límites"));
-    limits->addItem(new SettingsRow(tr("Solo enchufada"), tr("Con batería el equipo duerme como siempre"), QString(),
-                                    toggle(tr("Solo enchufada"), &Awake::pluggedInOnly, &Awake::setPluggedInOnly)));
-    auto *floor = new SettingsRow(tr("Soltarla con batería baja"), live, QString(), m_floor);
+    limits->addItem(new SettingsRow(tr("Solo enchufado"), tr("Con batería el equipo duerme como siempre"), QString(),
+                                    toggle(tr("Solo enchufado"), &Awake::pluggedInOnly, &Awake::setPluggedInOnly)));
+    auto *floor = new SettingsRow(tr("Soltarlo con batería baja"), live, QString(), m_floor);
     m_batteryLine = aboutOf(floor);
     limits->addItem(floor);
     limits->addItem(new SettingsRow(
-        tr("Soltarla si se calienta"), tr("Cuando el equipo llega a la temperatura en la que empieza a enfriarse"),
-        QString(), toggle(tr("Soltarla si se calienta"), &Awake::releaseWhenHot, &Awake::setReleaseWhenHot)));
+        tr("Soltarlo si se calienta"), tr("Cuando el equipo llega a la temperatura en la que empieza a enfriarse"),
+        QString(), toggle(tr("Soltarlo si se calienta"), &Awake::releaseWhenHot, &Awake::setReleaseWhenHot)));
 
     auto *after = new SettingsGroup(tr("Cuando terminan"));
     auto *last = new SettingsRow(tr("Después del último agente"), live, QString(), m_afterwards);

@@ -28,7 +28,7 @@ const Agent *find(const QList<Agent> &agents, const QString &id)
 
 Notices::Notices(platform::Defaults &defaults, NoticeDesk &desk, NoticeClock &clock,
                  std::function<QList<Agent>()> current)
-    : m_defaults(defaults), m_desk(desk), m_clock(clock), m_current(std::move(current))
+    : m_defaults(defaults), m_desk(desk), m_clock(clock), m_current(std::move(current)), m_runner(desk.runner())
 {
 }
 
@@ -60,6 +60,7 @@ void Notices::observe(const Snapshot &previous, const Snapshot &next, Store &sto
 void Notices::observe(const Snapshot &previous, const Snapshot &next, const std::optional<QString> &selectedAgentID,
                       bool boardShown)
 {
+    stillSameRunner();
     const QDateTime now = m_clock.now();
     QHash<QString, Status> before;
     for (const Agent &agent : previous.agents)
@@ -173,6 +174,8 @@ void Notices::confirmWaiting(const Agent &agent, const std::optional<QString> &p
     const QString id = agent.id;
     m_unconfirmed.insert(id, m_clock.after(confirmDelay, [this, id, project] {
         m_unconfirmed.remove(id);
+        if (!stillSameRunner())
+            return;
         // The agent as it is now, so questions that arrived meanwhile show.
         const QList<Agent> agents = m_current();
         if (const Agent *current = find(agents, id); current && current->status == Status::needsYou)
@@ -189,7 +192,8 @@ void Notices::hold(const Agent &agent, const std::optional<QString> &project, st
     // Every finished turn restarts the wait: the gathering ends after the last.
     m_flush = m_clock.after(gatherDelay, [this] {
         m_flush.reset();
-        sendEnded();
+        if (stillSameRunner())
+            sendEnded();
     });
 }
 
@@ -217,6 +221,23 @@ void Notices::sendEnded()
         m_desk.deliver({Notice::Kind::digest,
                         QStringLiteral("finished.") + QUuid::createUuid().toString(QUuid::WithoutBraces), turns});
     }
+}
+
+bool Notices::stillSameRunner()
+{
+    const QString runner = m_desk.runner();
+    if (runner == m_runner)
+        return true;
+    m_runner = runner;
+    for (const NoticeClock::Ticket ticket : std::as_const(m_unconfirmed))
+        m_clock.cancel(ticket);
+    m_unconfirmed.clear();
+    if (m_flush)
+        m_clock.cancel(*std::exchange(m_flush, std::nullopt));
+    m_ended.clear();
+    m_turnStarted.clear();
+    m_asking.clear();
+    return false;
 }
 
 void Notices::stopConfirming(const QString &agentID)

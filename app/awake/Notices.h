@@ -51,6 +51,8 @@ public:
     virtual bool available() const = 0;
     // The application is the active one.
     virtual bool inFront() const = 0;
+    // The runner whose agents the notices are about now.
+    virtual QString runner() const = 0;
     virtual void deliver(const Notice &notice) = 0;
     virtual void withdraw(const QString &identifier) = 0;
 };
@@ -60,7 +62,8 @@ public:
 // without questions is confirmed 3 s later, since agents often leave that
 // state at once; finished turns are gathered until 2.5 s pass without another,
 // so agents finishing together make one notice. Notices that no longer apply
-// are withdrawn.
+// are withdrawn. What it keeps belongs to one runner: when the desk turns to another, it is all
+// dropped, so nothing of the old runner's agents is told as the new one's.
 class Notices final : public AgentNotices {
 public:
     static constexpr std::chrono::milliseconds confirmDelay{3000};
@@ -88,6 +91,8 @@ private:
     void confirmWaiting(const Agent &agent, const std::optional<QString> &project);
     void hold(const Agent &agent, const std::optional<QString> &project, std::optional<double> took);
     void sendEnded();
+    // False, having dropped everything kept, when the desk has turned to another runner.
+    bool stillSameRunner();
     void stopConfirming(const QString &agentID);
     void forgetFinished(const QString &agentID);
     bool on(const QString &key, bool fallback) const;
@@ -96,6 +101,7 @@ private:
     NoticeDesk &m_desk;
     NoticeClock &m_clock;
     std::function<QList<Agent>()> m_current;
+    QString m_runner;
 
     QHash<QString, QDateTime> m_turnStarted;
     QSet<QString> m_asking;

@@ -4,19 +4,19 @@
 
 namespace corvane {
 
-// The two holds keep-awake takes: one against the computer's idle sleep, one
-// against the display's. The system hold carries a name the user can see in
-// the desktop's list of inhibitors; renaming it must not drop it. A hold the
-// service refuses reports false and is tried again at the next refresh.
+// The two holds keep-awake takes: one against the computer's idle sleep, one against the
+// display's. The system hold carries a name the user can see in the desktop's list of
+// inhibitors; renaming it must not drop it. The services answer later: a hold asked for counts
+// as held, and one they refuse is the layer's to ask again.
 class PowerHold {
 public:
     virtual ~PowerHold() = default;
 
-    virtual bool holdSystem(const QString &name) = 0;
+    virtual void holdSystem(const QString &name) = 0;
     virtual void renameSystem(const QString &name) = 0;
     virtual void releaseSystem() = 0;
 
-    virtual bool holdDisplay(const QString &name) = 0;
+    virtual void holdDisplay(const QString &name) = 0;
     virtual void releaseDisplay() = 0;
 };
 

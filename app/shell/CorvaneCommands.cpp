@@ -89,7 +89,7 @@ void fillViewMenu(QMenu *menu, Store &store)
     fillOrganizeMenu(menu->addMenu(tr("Organizar")), store);
     fillCardSizeMenu(menu->addMenu(tr("Tamaño de las tarjetas")), store);
     if (auto *awake = Awake::of(store)) {
-        QMenu *awakeMenu = menu->addMenu(tr("Mantener despierta"));
+        QMenu *awakeMenu = menu->addMenu(tr("Mantener despierto"));
         new AwakeMenuSection(awakeMenu, *awake, false);
     }
     menu->addAction(tr("Ordenar ahora"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), menu,

@@ -110,7 +110,7 @@ void MenuBarContent::rebuild()
             row(agent, tr("%1: %2").arg(agent.shownName(), label(agent.status)));
     }
     if (auto *awake = Awake::of(m_store)) {
-        addSection(tr("Mantener despierta"));
+        addSection(tr("Mantener despierto"));
         m_awake = new AwakeMenuSection(this, *awake, true);
     }
     addSeparator();

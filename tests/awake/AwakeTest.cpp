@@ -21,20 +21,16 @@ namespace {
 // Records what keep-awake asked of the power service.
 class FakeHold final : public PowerHold {
 public:
-    bool refuse = false;
     bool system = false;
     bool display = false;
     QString name;
     QStringList calls;
 
-    bool holdSystem(const QString &value) override
+    void holdSystem(const QString &value) override
     {
         calls << QStringLiteral("hold ") + value;
-        if (refuse)
-            return false;
         system = true;
         name = value;
-        return true;
     }
     void renameSystem(const QString &value) override
     {
@@ -47,11 +43,7 @@ public:
         system = false;
         name.clear();
     }
-    bool holdDisplay(const QString &) override
-    {
-        display = true;
-        return true;
-    }
+    void holdDisplay(const QString &) override { display = true; }
     void releaseDisplay() override { display = false; }
 };
 
@@ -115,7 +107,7 @@ TEST(AwakeModeTest, NamesAndEnds)
     for (const AwakeMode mode : allAwakeModes)
         EXPECT_EQ(awakeModeFromRaw(rawValue(mode)), mode);
     EXPECT_EQ(awakeModeFromRaw(QStringLiteral("nap")), AwakeMode::agents);
-    EXPECT_EQ(title(AwakeMode::off), u"No, que duerma sola");
+    EXPECT_EQ(title(AwakeMode::off), u"No, que duerma solo");
     EXPECT_EQ(shortTitle(AwakeMode::morning), u"Hasta las 8:00");
 
     const QDateTime evening(QDate(2026, 3, 10), QTime(21, 30));
@@ -160,7 +152,7 @@ TEST_F(AwakeTest, TimedModesReturnToTheModeBeforeTheFirstWhenTheyEnd)
     awake().choose(AwakeMode::threeHours);
     EXPECT_EQ(awake().until(), now.addSecs(10800));
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta las ") + timeOf(now.addSecs(10800))));
-    EXPECT_EQ(awake().chip(), QStringLiteral("Despierta · ") + timeOf(now.addSecs(10800)));
+    EXPECT_EQ(awake().chip(), QStringLiteral("Despierto · ") + timeOf(now.addSecs(10800)));
 
     now = now.addSecs(10800);
     awake().refresh();
@@ -174,8 +166,8 @@ TEST_F(AwakeTest, TimedModesReturnToTheModeBeforeTheFirstWhenTheyEnd)
     EXPECT_EQ(awake().until(), QDateTime(now.date().addDays(1), QTime(8, 0)));
     awake().choose(AwakeMode::always);
     EXPECT_FALSE(defaults().contains(QStringLiteral("awakeUntil")));
-    EXPECT_EQ(awake().chip(), u"Despierta · Siempre");
-    EXPECT_EQ(awake().summary(), u"Despierta: Hasta que lo apagues");
+    EXPECT_EQ(awake().chip(), u"Despierto · Siempre");
+    EXPECT_EQ(awake().summary(), u"Despierto: Hasta que lo apagues");
 }
 
 TEST_F(AwakeTest, TogglingAPinTwiceRestoresItAndRewritesTheKey)
@@ -193,7 +185,7 @@ TEST_F(AwakeTest, TheCountOfWorkingAgentsNamesTheHoldAndRenamesItInPlace)
     setAgents({agent("a", Status::working), agent("b", Status::starting)});
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("2 agentes trabajando")));
     EXPECT_EQ(hold.name, u"Corvane: 2 agentes trabajando");
-    EXPECT_EQ(awake().chip(), u"Despierta · 2");
+    EXPECT_EQ(awake().chip(), u"Despierto · 2");
 
     setAgents({agent("a", Status::working), agent("b", Status::ready)});
     EXPECT_EQ(hold.name, u"Corvane: 1 agente trabajando");
@@ -235,9 +227,14 @@ TEST_F(AwakeTest, PinnedAgentsHoldUntilTheyFinish)
     awake().togglePin(QStringLiteral("a"));
     awake().choose(AwakeMode::off);
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que termine A")));
-    EXPECT_EQ(awake().chip(), u"Despierta");
+    EXPECT_EQ(awake().chip(), u"Despierto");
 
     awake().togglePin(QStringLiteral("b"));
+    EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que terminen 2 agentes")));
+
+    // Ready only until its usage limit resets: not finished.
+    setAgents({agent("a", Status::ready, true), agent("b", Status::working)});
+    EXPECT_EQ(awake().pinned().size(), 2);
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que terminen 2 agentes")));
 
     // A reconnection's empty list unpins nobody; a ready connection's does.
@@ -251,7 +248,7 @@ TEST_F(AwakeTest, PinnedAgentsHoldUntilTheyFinish)
     setAgents({agent("a", Status::ready)});
     EXPECT_TRUE(awake().pinned().isEmpty());
     EXPECT_EQ(awake().state(), AwakeState::idle());
-    EXPECT_EQ(awake().chip(), u"Duerme sola");
+    EXPECT_EQ(awake().chip(), u"Duerme solo");
     EXPECT_EQ(awake().summary(), u"El equipo duerme como siempre");
     EXPECT_FALSE(hold.system);
 }
@@ -282,7 +279,7 @@ TEST_F(AwakeTest, RoutinesDueWithinEightHoursHold)
     awake().setRoutines(true);
     EXPECT_EQ(awake().state(),
               AwakeState::holding(QStringLiteral("Tarea programada a las ") + timeOf(now.addSecs(3600))));
-    EXPECT_EQ(awake().chip(), u"Despierta");
+    EXPECT_EQ(awake().chip(), u"Despierto");
 }
 
 TEST_F(AwakeTest, GraceKeepsTheHoldThenEndsTheWork)
@@ -295,7 +292,7 @@ TEST_F(AwakeTest, GraceKeepsTheHoldThenEndsTheWork)
     EXPECT_EQ(awake().state(), AwakeState::grace(end));
     EXPECT_EQ(hold.name, QStringLiteral("Corvane: terminaron, deja dormir el equipo a las ") + timeOf(end));
     EXPECT_EQ(awake().chip(), u"Por dormir");
-    EXPECT_EQ(awake().summary(), QStringLiteral("Terminaron. La deja dormir a las ") + timeOf(end));
+    EXPECT_EQ(awake().summary(), QStringLiteral("Terminaron. Lo deja dormir a las ") + timeOf(end));
 
     // The end once fixed does not move with the setting.
     awake().setGrace(10);
@@ -364,11 +361,11 @@ TEST_F(AwakeTest, BatteryAndHeatLimitsBlockTheHold)
          {true, 19},
          false,
          false,
-         QStringLiteral("Batería al 19 %: la deja dormir para que no se apague")},
+         QStringLiteral("Batería al 19 %: lo deja dormir para que no se apague")},
         {"battery at the floor", {true, 20}, false, false, {}},
         {"battery of unknown charge", {true, std::nullopt}, false, false, {}},
         {"plugged in at 5 %", {false, 5}, false, false, {}},
-        {"battery, plugged in only", {true, 90}, true, false, QStringLiteral("Con batería no la mantiene despierta")},
+        {"battery, plugged in only", {true, 90}, true, false, QStringLiteral("Con batería no lo mantiene despierto")},
         {"hot", {false, std::nullopt}, false, true, QStringLiteral("El equipo está caliente: lo deja descansar")},
     };
     for (const Case &c : cases) {
@@ -443,13 +440,9 @@ TEST_F(AwakeTest, TheDisplayHoldFollowsItsSetting)
     EXPECT_TRUE(hold.system);
 }
 
-TEST_F(AwakeTest, ARefusedHoldIsTriedAgainAndNamesAreKeptPlain)
+TEST_F(AwakeTest, HoldNamesAreKeptPlain)
 {
-    hold.refuse = true;
     awake().choose(AwakeMode::hour);
-    EXPECT_FALSE(awake().holdsSystem());
-    hold.refuse = false;
-    awake().refresh();
     EXPECT_TRUE(hold.system);
     EXPECT_FALSE(hold.name.contains(QChar(0x202F)));
     EXPECT_FALSE(hold.name.contains(QChar(0x00A0)));

@@ -153,7 +153,7 @@ TEST_F(AwakeViewsTest, TheMenuSectionListsEveryModeAndTheSettingsOnlyWhereAsked)
     runner.agents = {pinned};
     awake->togglePin(QStringLiteral("p"));
     settle();
-    EXPECT_EQ(commands.actions().first()->text(), QStringLiteral("Despierta: Hasta que termine I&&D"));
+    EXPECT_EQ(commands.actions().first()->text(), QStringLiteral("Despierto: Hasta que termine I&&D"));
     tray.popup(QPoint(0, 0));
     settle();
     save(&tray, "menu");
@@ -223,14 +223,14 @@ TEST_F(AwakeViewsTest, TheToolbarChipSaysTheStateAndKeepsItsPopoverOpenThroughCh
     EXPECT_TRUE(chip->popover()->isVisible());
     working(2);
     settle();
-    EXPECT_EQ(chip->text(), QStringLiteral("Despierta · 2"));
+    EXPECT_EQ(chip->text(), QStringLiteral("Despierto · 2"));
     ASSERT_NE(chip->popover(), nullptr);
     EXPECT_TRUE(chip->popover()->isVisible()) << "a new chip text keeps the popover open";
     save(&bar, "toolbar-chip");
 
     chip->setCompact(true);
     EXPECT_EQ(chip->toolButtonStyle(), Qt::ToolButtonIconOnly);
-    EXPECT_EQ(chip->toolTip(), QStringLiteral("Despierta: 2 agentes trabajando"))
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Despierto: 2 agentes trabajando"))
         << "the full line stays in the tooltip";
     chip->popover()->close();
     settle();

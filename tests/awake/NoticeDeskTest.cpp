@@ -24,9 +24,9 @@ public:
     std::optional<double> idle;
     int suspends = 0;
 
-    PowerSource power() override { return {}; }
+    QCoro::Task<PowerSource> power() override { co_return PowerSource{}; }
     bool hot() override { return false; }
-    std::optional<double> idleSeconds() override { return idle; }
+    QCoro::Task<std::optional<double>> idleSeconds() override { co_return idle; }
     void suspend() override { ++suspends; }
 };
 
@@ -185,6 +185,16 @@ TEST_F(NoticeDeskTest, AWaitingAgentIsNotifiedWithItsButtonsAndTheAnswerReachesT
     EXPECT_EQ(requests.first().json(), QJsonDocument::fromJson(R"({"id":"q9","decision":"allow"})").object());
 }
 
+TEST_F(NoticeDeskTest, AClickOnAUsageLimitWarningOpensTheApplication)
+{
+    // The Store posts these itself: the desk never saw their texts, but the click is ours.
+    emit notifications->answered(QStringLiteral("limit.acc.95"), platform::UserNotifications::clicked, std::nullopt);
+    EXPECT_TRUE(store->wantsMainWindow());
+    EXPECT_GT(desktop->activations, 0);
+    settle();
+    EXPECT_TRUE(runner.requests().isEmpty());
+}
+
 TEST_F(NoticeDeskTest, TurningToAnotherRunnerWithdrawsTheOldRunnersNotices)
 {
     NoticeContent content;
@@ -244,16 +254,34 @@ protected:
                        [this] { return now; }};
 };
 
+TEST_F(AwakeDriverTest, OnlyASleepOfMoreThanAMinuteIsTold)
+{
+    driver.start();
+    show({agent(QStringLiteral("a1"), Status::working)});
+    struct Case {
+        qint64 slept; // ms
+        bool told;
+    };
+    const Case cases[] = {{50'000, false}, {60'000, false}, {60'001, true}, {60'900, true}, {61'000, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slept);
+        posted.clear();
+        driver.willSleep();
+        now = now.addMSecs(c.slept);
+        driver.didWake();
+        if (c.told) {
+            EXPECT_TRUE(waitUntil([&] { return posted.size() == 1; }));
+        } else {
+            runQueued(); // a notice would come after this test's zero delay
+            EXPECT_TRUE(posted.isEmpty());
+        }
+    }
+}
+
 TEST_F(AwakeDriverTest, AfterALongSleepTellsWhoWasCutOff)
 {
     driver.start();
     show({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::working)});
-    driver.willSleep();
-    now = now.addSecs(50);
-    driver.didWake();
-    runQueued(); // a notice would come after this test's zero delay
-    EXPECT_TRUE(posted.isEmpty()) << "a short sleep says nothing";
-
     driver.willSleep();
     now = now.addSecs(61);
     show({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::stopped)});

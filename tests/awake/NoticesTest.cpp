@@ -60,11 +60,13 @@ class FakeDesk final : public NoticeDesk {
 public:
     bool service = true;
     bool front = false;
+    QString runnerName;
     QList<Notice> delivered;
     QStringList withdrawn;
 
     bool available() const override { return service; }
     bool inFront() const override { return front; }
+    QString runner() const override { return runnerName; }
     void deliver(const Notice &notice) override { delivered << notice; }
     void withdraw(const QString &identifier) override { withdrawn << identifier; }
 };
@@ -303,6 +305,21 @@ TEST_F(NoticesTest, ForgetsAgentsThatGoAndAgentsTheUserLookedAt)
               (QStringList{QStringLiteral("agent.a"), QStringLiteral("agent.b"), QStringLiteral("agent.b")}));
     clock.advance(5s);
     EXPECT_EQ(desk.delivered.size(), 1);
+}
+
+TEST_F(NoticesTest, TurningToAnotherRunnerDropsWhatWasKeptOfTheOldOne)
+{
+    step({agent("a", Status::working), agent("b", Status::working), agent("c", Status::working)});
+    step({agent("a", Status::ready), agent("b", Status::needsYou), agent("c", Status::working)});
+    ASSERT_EQ(notices.gathering().size(), 1);
+    ASSERT_TRUE(notices.isConfirming(QStringLiteral("b")));
+
+    // Agents of the new runner may carry the same ids: nothing of the old one is told as theirs.
+    desk.runnerName = QStringLiteral("other");
+    clock.advance(5s);
+    EXPECT_TRUE(desk.delivered.isEmpty());
+    EXPECT_TRUE(notices.gathering().isEmpty());
+    EXPECT_FALSE(notices.turnStarted(QStringLiteral("c")));
 }
 
 TEST_F(NoticesTest, WithoutANotificationServiceTheBookkeepingGoesOn)

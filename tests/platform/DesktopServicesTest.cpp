@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -42,8 +43,9 @@ bool sessionBusDelivers()
 
 } // namespace
 
-// A notification server that records what it is asked.
-class NotificationServer : public QObject {
+// A notification server that records what it is asked. A slow one keeps its answers to
+// Notify until the test lets them go.
+class NotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -56,13 +58,27 @@ public:
     QList<Shown> shown;
     QList<uint> closed;
     QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
+    bool slow = false;
+
+    void answerHeld()
+    {
+        slow = false;
+        for (auto &[bus, reply] : m_held)
+            bus.send(reply);
+        m_held.clear();
+    }
 
 public slots:
     uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
                 const QStringList &actions, const QVariantMap &hints, int)
     {
         shown.append({replaces, summary, body, hints, actions});
-        return replaces ? replaces : uint(shown.size() + 40);
+        const uint id = replaces ? replaces : uint(shown.size() + 40);
+        if (slow) {
+            setDelayedReply(true);
+            m_held.append({connection(), message().createReply(id)});
+        }
+        return id;
     }
     void CloseNotification(uint id) { closed.append(id); }
     QStringList GetCapabilities() { return capabilities; }
@@ -70,6 +86,9 @@ public slots:
 signals:
     void ActionInvoked(uint id, const QString &key);
     void NotificationReplied(uint id, const QString &text);
+
+private:
+    QList<std::pair<QDBusConnection, QDBusMessage>> m_held;
 };
 
 // A file manager that records the items it is asked to show.
@@ -104,17 +123,33 @@ public slots:
     void update(const QString &, const QVariantMap &properties) { updates.append(properties); }
 };
 
-TEST(DesktopNotifications, ANoticeThatCannotBeShownIsReported)
+// The warnings of the awake log, while a test keeps them.
+QStringList awakeWarnings;
+
+void keepAwakeWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "corvane.awake") == 0)
+        awakeWarnings << text;
+}
+
+TEST(DesktopNotifications, ANoticeThatCannotBeShownIsReportedAndNotedWithoutItsText)
 {
     REQUIRE_SESSION_BUS();
     if (QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
         GTEST_SKIP() << "A notification server already runs on this bus.";
+    awakeWarnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepAwakeWarnings);
     DesktopNotifications notifications;
     QStringList failures;
     QObject::connect(&notifications, &UserNotifications::failed, [&](const QString &text) { failures << text; });
-    notifications.post({QStringLiteral("agent.a1"), QStringLiteral("Listo"), QStringLiteral("x"), true});
-    ASSERT_TRUE(waitUntil([&] { return failures.size() == 1; }));
+    notifications.post({QStringLiteral("agent.a1"), QStringLiteral("Listo"), QStringLiteral("ghp_secreto"), true});
+    const bool reported = waitUntil([&] { return failures.size() == 1; });
+    qInstallMessageHandler(before);
+    ASSERT_TRUE(reported);
     EXPECT_TRUE(failures.first().startsWith(QStringLiteral("No se pudo mostrar el aviso")));
+    ASSERT_EQ(awakeWarnings.size(), 1);
+    EXPECT_TRUE(awakeWarnings.first().contains(QStringLiteral("Notify failed")));
+    EXPECT_FALSE(awakeWarnings.first().contains(QStringLiteral("ghp_secreto")));
 }
 
 TEST(DesktopNotifications, PostsEscapedReplacesByIdentifierAndWithdraws)
@@ -145,6 +180,47 @@ TEST(DesktopNotifications, PostsEscapedReplacesByIdentifierAndWithdraws)
 
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
+TEST(DesktopNotifications, WhatFollowsAPostBeforeTheServerAnswersWaitsForItsId)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "A notification server already runs on this bus.";
+    // A connection of its own: an answer kept for later needs a call that went through the bus.
+    QDBusConnection serverBus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                              QStringLiteral("slow"));
+    NotificationServer server;
+    ASSERT_TRUE(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                         QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    DesktopNotifications notifications;
+    notifications.post({QStringLiteral("agent.a0"), QStringLiteral("Eva"), QStringLiteral("terminó")});
+    ASSERT_TRUE(waitUntil([&] { return notifications.serverId(QStringLiteral("agent.a0")) != 0; }));
+
+    server.slow = true;
+    notifications.post({QStringLiteral("agent.a1"), QStringLiteral("Ana"), QStringLiteral("primero")});
+    notifications.post({QStringLiteral("agent.a1"), QStringLiteral("Ana"), QStringLiteral("después")});
+    notifications.post({QStringLiteral("agent.a2"), QStringLiteral("Beto"), QStringLiteral("te pregunta")});
+    notifications.withdraw(QStringLiteral("agent.a2"));
+    ASSERT_TRUE(waitUntil([&] { return server.shown.size() >= 3; }));
+    server.answerHeld();
+
+    // One notice for a1, its text replaced; a2's notice closed, its buttons gone with it.
+    ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 4 && server.closed.size() == 1; }));
+    EXPECT_EQ(server.shown[1].body, QStringLiteral("primero"));
+    EXPECT_EQ(server.shown[2].body, QStringLiteral("te pregunta"));
+    EXPECT_EQ(server.shown[3].body, QStringLiteral("después"));
+    EXPECT_EQ(server.shown[3].replaces, 42u);
+    EXPECT_EQ(server.closed, QList<uint>{43u});
+    EXPECT_EQ(notifications.serverId(QStringLiteral("agent.a1")), 42u);
+    EXPECT_EQ(notifications.serverId(QStringLiteral("agent.a2")), 0u);
+
+    serverBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    serverBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("slow"));
 }
 
 TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswers)

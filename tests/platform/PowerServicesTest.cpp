@@ -6,6 +6,8 @@
 #include "platform/PowerSupply.h"
 #include "support/Wait.h"
 
+#include <QCoroTask>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,12 +22,12 @@ TEST(Inhibitions, WithoutAPortalLogindHoldsAnIdleLockUntilItIsDropped)
 {
     REQUIRE_PRIVATE_BUS();
     Services services({});
-    auto held = inhibitIdleSleep(QStringLiteral("Corvane: 2 agentes trabajando"));
+    auto held = QCoro::waitFor(inhibitIdleSleep(QStringLiteral("Corvane: 2 agentes trabajando")));
     ASSERT_NE(held, nullptr);
     // An idle lock that blocks, never a sleep lock: a suspend the user asks for still happens.
     EXPECT_EQ(services.record.seen(), QStringList{QStringLiteral("logind idle block Corvane: 2 agentes trabajando")});
-    ASSERT_EQ(services.record.lockEnds.size(), 1);
-    const int end = services.record.lockEnds.first();
+    ASSERT_EQ(services.record.lockEnds().size(), 1);
+    const int end = services.record.lockEnds().first();
     EXPECT_TRUE(stillHeld(end));
     held.reset();
     EXPECT_TRUE(waitUntil([&] { return !stillHeld(end); })) << "dropping the hold closes logind's lock";
@@ -35,14 +37,19 @@ TEST(Inhibitions, APortalThatAnswersIsPreferredAndClosedOnRelease)
 {
     REQUIRE_PRIVATE_BUS();
     Services services({.portal = true});
-    auto held = inhibitIdleSleep(QStringLiteral("Corvane: Hasta que lo apagues"));
-    ASSERT_NE(held, nullptr);
-    held.reset();
-    ASSERT_TRUE(waitUntil([&] { return services.record.seen().size() == 2; }));
-    // Flags: suspend (4) and idle (8).
+    auto suspend = QCoro::waitFor(inhibitIdleSleep(QStringLiteral("Corvane: Hasta que lo apagues")));
+    auto screen = QCoro::waitFor(inhibitScreenBlank(QStringLiteral("Corvane: Hasta que lo apagues")));
+    ASSERT_NE(suspend, nullptr);
+    ASSERT_NE(screen, nullptr);
+    suspend.reset();
+    screen.reset();
+    ASSERT_TRUE(waitUntil([&] { return services.record.seen().size() == 4; }));
+    // Flags: suspend (4) alone leaves blanking and locking to the desktop; idle (8) keeps the screen on.
     EXPECT_EQ(services.record.seen(),
-              (QStringList{QStringLiteral("portal 12 Corvane: Hasta que lo apagues"),
-                           QStringLiteral("portal close /org/freedesktop/portal/desktop/request/test/1")}));
+              (QStringList{QStringLiteral("portal 4 Corvane: Hasta que lo apagues"),
+                           QStringLiteral("portal 8 Corvane: Hasta que lo apagues"),
+                           QStringLiteral("portal close /org/freedesktop/portal/desktop/request/test/1"),
+                           QStringLiteral("portal close /org/freedesktop/portal/desktop/request/test/2")}));
 }
 
 TEST(Inhibitions, TheScreenSaverHoldIsUndoneByItsCookieAndNoServiceMeansNoHold)
@@ -50,16 +57,17 @@ TEST(Inhibitions, TheScreenSaverHoldIsUndoneByItsCookieAndNoServiceMeansNoHold)
     REQUIRE_PRIVATE_BUS();
     {
         Services services({.logind = false});
-        auto held = inhibitScreenBlank(QStringLiteral("Corvane: 1 agente trabajando"));
+        auto held = QCoro::waitFor(inhibitScreenBlank(QStringLiteral("Corvane: 1 agente trabajando")));
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(inhibitIdleSleep(QStringLiteral("x")), nullptr) << "neither portal nor logind answers";
+        EXPECT_EQ(QCoro::waitFor(inhibitIdleSleep(QStringLiteral("x"))), nullptr)
+            << "neither portal nor logind answers";
         held.reset();
         ASSERT_TRUE(waitUntil([&] { return services.record.seen().size() == 2; }));
         EXPECT_EQ(
             services.record.seen(),
             (QStringList{QStringLiteral("screensaver Corvane: 1 agente trabajando"), QStringLiteral("uninhibit 7")}));
     }
-    EXPECT_EQ(inhibitScreenBlank(QStringLiteral("x")), nullptr);
+    EXPECT_EQ(QCoro::waitFor(inhibitScreenBlank(QStringLiteral("x"))), nullptr);
 }
 
 TEST(PowerSupply, ReadsBatteryStateAndChargeAndTakesNoDeviceAsNoBattery)
@@ -77,8 +85,34 @@ TEST(PowerSupply, ReadsBatteryStateAndChargeAndTakesNoDeviceAsNoBattery)
     };
     for (const Case &c : cases) {
         Services services(c.setup);
-        EXPECT_EQ(PowerSupply::current(), c.expected);
+        EXPECT_EQ(QCoro::waitFor(PowerSupply::read()), c.expected);
     }
+}
+
+TEST(PowerSupply, ReadingLeavesTheCallersThreadFreeToAnswer)
+{
+    REQUIRE_PRIVATE_BUS();
+    // UPower served from this very thread: a read that blocked it would wait out its timeout and
+    // find no battery, as the interface would stall behind a service that hangs.
+    QDBusConnection here = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                         QStringLiteral("here"));
+    FakeUPower upower;
+    upower.onBattery = true;
+    FakeDisplayDevice device;
+    device.present = true;
+    device.percentage = 42;
+    const auto exported = QDBusConnection::ExportAllProperties;
+    ASSERT_TRUE(here.registerObject(QStringLiteral("/org/freedesktop/UPower"), &upower, exported));
+    ASSERT_TRUE(
+        here.registerObject(QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"), &device, exported));
+    ASSERT_TRUE(here.registerService(QStringLiteral("org.freedesktop.UPower")));
+
+    QCoro::Task<PowerSupply> reading = PowerSupply::read();
+    EXPECT_FALSE(reading.isReady()) << "the answer comes later, through the event loop";
+    EXPECT_EQ(QCoro::waitFor(std::move(reading)), (PowerSupply{true, 42}));
+
+    here.unregisterService(QStringLiteral("org.freedesktop.UPower"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("here"));
 }
 
 TEST(LoginSession, TellsSleepAndWakeIdleTimeAndSuspends)
@@ -91,7 +125,7 @@ TEST(LoginSession, TellsSleepAndWakeIdleTimeAndSuspends)
     QObject::connect(&session, &LoginSession::goingToSleep, [&] { heard << QStringLiteral("sleep"); });
     QObject::connect(&session, &LoginSession::wokeUp, [&] { heard << QStringLiteral("wake"); });
 
-    const auto idle = session.idleSeconds();
+    const auto idle = QCoro::waitFor(session.idleSeconds());
     ASSERT_TRUE(idle.has_value());
     EXPECT_NEAR(*idle, 130, 5);
 
@@ -104,18 +138,54 @@ TEST(LoginSession, TellsSleepAndWakeIdleTimeAndSuspends)
     ASSERT_TRUE(waitUntil([&] { return services.record.seen().contains(QStringLiteral("suspend 0")); }));
 }
 
+TEST(LoginSession, HoldsOffSleepUntilTheTimeIsNotedAndAgainAfterTheWake)
+{
+    REQUIRE_PRIVATE_BUS();
+    Services services({});
+    LoginSession session;
+    const QString delay = QStringLiteral("logind sleep delay");
+    ASSERT_TRUE(waitUntil([&] { return services.record.lockEnds(delay).size() == 1; }));
+    const int first = services.record.lockEnds(delay).first();
+    std::optional<bool> heldWhileNoting;
+    QObject::connect(&session, &LoginSession::goingToSleep, [&] { heldWhileNoting = stillHeld(first); });
+
+    QMetaObject::invokeMethod(services.logind, [&] { emit services.logind->PrepareForSleep(true); });
+    ASSERT_TRUE(waitUntil([&] { return heldWhileNoting.has_value(); }));
+    EXPECT_TRUE(*heldWhileNoting) << "the system waits while the time is noted";
+    EXPECT_TRUE(waitUntil([&] { return !stillHeld(first); })) << "and sleeps at once after";
+
+    QMetaObject::invokeMethod(services.logind, [&] { emit services.logind->PrepareForSleep(false); });
+    ASSERT_TRUE(waitUntil([&] { return services.record.lockEnds(delay).size() == 2; }));
+    EXPECT_TRUE(stillHeld(services.record.lockEnds(delay).last())) << "ready for the next sleep";
+    // Only a delay: never a lock that blocks sleeping.
+    EXPECT_TRUE(services.record.seen(QStringLiteral("logind sleep block")).isEmpty());
+}
+
+TEST(LoginSession, IdleTimeCountsFromTheLastInputWhereTheDesktopKeepsIt)
+{
+    REQUIRE_PRIVATE_BUS();
+    // GNOME Shell counts from the last input whatever holds are taken; logind's hint reads
+    // "not idle" while an idle hold stands, and from when the session went idle after.
+    Services services({.idleHint = false, .idleMonitor = 130'500});
+    LoginSession session;
+    const auto idle = QCoro::waitFor(session.idleSeconds());
+    ASSERT_TRUE(idle.has_value());
+    EXPECT_DOUBLE_EQ(*idle, 130.5);
+}
+
 TEST(LoginSession, AnUnknownIdleTimeIsNone)
 {
     REQUIRE_PRIVATE_BUS();
+    LoginSession session;
     {
         Services services({.idleHint = true, .idleSince = 0});
-        EXPECT_EQ(LoginSession().idleSeconds(), std::nullopt);
+        EXPECT_EQ(QCoro::waitFor(session.idleSeconds()), std::nullopt);
     }
     {
         Services services({.idleHint = false});
-        EXPECT_EQ(LoginSession().idleSeconds(), 0.0) << "a session in use has no idle time";
+        EXPECT_EQ(QCoro::waitFor(session.idleSeconds()), 0.0) << "a session in use has no idle time";
     }
-    EXPECT_EQ(LoginSession().idleSeconds(), std::nullopt) << "without logind";
+    EXPECT_EQ(QCoro::waitFor(session.idleSeconds()), std::nullopt) << "without logind";
 }
 
 TEST(Thermal, HotOnceAZoneReachesACoolingTripPoint)

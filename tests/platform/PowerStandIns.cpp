@@ -37,6 +37,27 @@ QStringList Record::seen()
     return calls;
 }
 
+QStringList Record::seen(const QString &prefix)
+{
+    QStringList chosen;
+    for (const QString &call : seen()) {
+        if (call.startsWith(prefix))
+            chosen << call;
+    }
+    return chosen;
+}
+
+QList<int> Record::lockEnds(const QString &prefix)
+{
+    QMutexLocker hold(&lock);
+    QList<int> ends;
+    for (const auto &[call, end] : std::as_const(locks)) {
+        if (call.startsWith(prefix))
+            ends << end;
+    }
+    return ends;
+}
+
 bool stillHeld(int readEnd)
 {
     pollfd probe{readEnd, POLLIN, 0};
@@ -59,9 +80,10 @@ QDBusUnixFileDescriptor FakeLogind::Inhibit(const QString &what, const QString &
         return {};
     QDBusUnixFileDescriptor handed(ends[1]);
     ::close(ends[1]);
+    const QString call = QStringLiteral("logind %1 %2 %3").arg(what, mode, why);
     QMutexLocker hold(&m_record.lock);
-    m_record.calls << QStringLiteral("logind %1 %2 %3").arg(what, mode, why);
-    m_record.lockEnds << ends[0];
+    m_record.calls << call;
+    m_record.locks.append({call, ends[0]});
     return handed;
 }
 
@@ -74,7 +96,7 @@ Services::~Services()
 {
     quit();
     wait();
-    for (int end : std::as_const(record.lockEnds))
+    for (const auto &[call, end] : std::as_const(record.locks))
         ::close(end);
 }
 
@@ -99,6 +121,9 @@ void Services::run()
     }
     if (m_setup.portal)
         serve("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", new FakePortal(record, bus));
+    if (m_setup.idleMonitor)
+        serve("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+              new FakeIdleMonitor(*m_setup.idleMonitor));
     serve("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", new FakeScreenSaver(record));
     if (m_setup.upower) {
         auto *upower = new FakeUPower;
@@ -112,7 +137,7 @@ void Services::run()
     m_ready.storeRelease(1);
     exec();
     for (const char *name : {"org.freedesktop.login1", "org.freedesktop.portal.Desktop", "org.freedesktop.ScreenSaver",
-                             "org.freedesktop.UPower"})
+                             "org.freedesktop.UPower", "org.gnome.Mutter.IdleMonitor"})
         bus.unregisterService(QLatin1String(name));
     QDBusConnection::disconnectFromBus(QStringLiteral("stand-ins"));
 }

@@ -30,10 +30,15 @@ bool systemBusIsPrivate();
 struct Record {
     QMutex lock;
     QStringList calls;
-    QList<int> lockEnds; // read ends of logind's locks
+    // logind's locks: the call that took each, and the read end of its pipe.
+    QList<std::pair<QString, int>> locks;
 
     void add(const QString &call);
     QStringList seen();
+    // The calls that start with `prefix`, in order.
+    QStringList seen(const QString &prefix);
+    // The read ends of the locks whose call starts with `prefix`, oldest first.
+    QList<int> lockEnds(const QString &prefix = {});
 };
 
 // A logind lock is held while nobody has closed the other end of its pipe.
@@ -58,6 +63,20 @@ signals:
 
 private:
     Record &m_record;
+};
+
+// GNOME Shell's idle monitor: milliseconds since the user's last input.
+class FakeIdleMonitor : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
+public:
+    explicit FakeIdleMonitor(qulonglong idle) : m_idle(idle) {}
+
+public slots:
+    qulonglong GetIdletime() { return m_idle; }
+
+private:
+    qulonglong m_idle;
 };
 
 class FakePortal : public QObject {
@@ -139,6 +158,8 @@ public:
         std::optional<double> battery{};
         bool idleHint = false;
         qulonglong idleSince = 0;
+        // Milliseconds since the last input, as the desktop's idle monitor tells them; none: no monitor.
+        std::optional<qulonglong> idleMonitor{};
     };
 
     explicit Services(Setup setup);

@@ -4,14 +4,14 @@
 
 namespace corvane::test {
 
-// A power hold that grants everything and holds nothing: for tests of what shows or answers,
+// A power hold that holds nothing: for tests of what shows or answers,
 // not of keeping the computer awake.
 class NoHold final : public PowerHold {
 public:
-    bool holdSystem(const QString &) override { return true; }
+    void holdSystem(const QString &) override {}
     void renameSystem(const QString &) override {}
     void releaseSystem() override {}
-    bool holdDisplay(const QString &) override { return true; }
+    void holdDisplay(const QString &) override {}
     void releaseDisplay() override {}
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace corvane::platform {
+
+// Calls to the desktop's services made for keep-awake and the notices, never blocking the
+// thread that waits: each ends with the answer or, after `timeout` ms, with none. A failure is
+// noted in the awake log.
+
+// The first value of the answer to `call`; none when the service failed, is absent, or answered nothing.
+QCoro::Task<std::optional<QVariant>> askService(QDBusConnection bus, QDBusMessage call, int timeout);
+
+// The property `name` of `interface` on a service's object; none when it cannot be read.
+QCoro::Task<std::optional<QVariant>> readProperty(QDBusConnection bus, QString service, QString path, QString interface,
+                                                  QString name, int timeout);
+
+} // namespace corvane::platform
