@@ -8,6 +8,7 @@
 #include "shell/CorvaneApp.h"
 #include "shell/Support.h"
 #include "store/Desktop.h"
+#include "store/MakerSite.h"
 #include "store/Store.h"
 
 #include <QClipboard>
