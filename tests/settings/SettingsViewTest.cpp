@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "board/BoardLayoutCards.h"
 #include "platform/Defaults.h"
 
 #include "settings/AccessIntroSheet.h"
@@ -41,7 +42,9 @@ class SettingsViewTest : public StoreTest {
 protected:
     std::unique_ptr<SettingsView> open(OutsidePanes outside = {})
     {
-        auto view = std::make_unique<SettingsView>(*store, std::move(outside));
+        auto view = std::make_unique<SettingsView>(*store, std::move(outside), nullptr, OutsideGroup{}, [](QWidget *parent) {
+            return new BoardLayoutCards(BoardLayout::free, parent);
+        });
         view->resize(860, 620);
         view->show();
         return view;
@@ -106,11 +109,14 @@ TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow
     defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
     auto first = open();
     auto second = open();
-    auto *layout = controlShowing<SelectMenu>(first->pane(), QStringLiteral("free"));
+    // The layout is picked on the board's picture cards.
+    EXPECT_EQ(first->pane()->findChild<SelectMenu *>(), nullptr);
+    auto *layout = first->pane()->findChild<BoardLayoutCards *>();
     ASSERT_NE(layout, nullptr);
-    emit layout->activated(QStringLiteral("columns"));
+    EXPECT_EQ(layout->layout(), BoardLayout::free);
+    layout->card(2)->click();
     EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
-    EXPECT_NE(controlShowing<SelectMenu>(second->pane(), QStringLiteral("columns")), nullptr);
+    EXPECT_EQ(second->pane()->findChild<BoardLayoutCards *>()->layout(), BoardLayout::columns);
 
     auto *dims = first->pane()->findChild<PillToggle *>();
     ASSERT_NE(dims, nullptr);
@@ -121,7 +127,7 @@ TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow
 
     // A menu elsewhere (the toolbar) writing the key reaches the pane too.
     defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("status"));
-    EXPECT_EQ(layout->selection(), QStringLiteral("status"));
+    EXPECT_EQ(layout->layout(), BoardLayout::status);
 }
 
 TEST_F(SettingsViewTest, PickingAThemeTurnsEveryWindowAtOnce)
@@ -158,7 +164,7 @@ TEST_F(SettingsViewTest, TheFontSizeShowsWholePointsWhateverIsStored)
     }
 }
 
-TEST_F(SettingsViewTest, TheRowUnderTheLayoutMenuDescribesTheChosenLayout)
+TEST_F(SettingsViewTest, TheRowUnderTheLayoutCardsDescribesTheChosenLayout)
 {
     defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
     auto view = open();
@@ -169,7 +175,7 @@ TEST_F(SettingsViewTest, TheRowUnderTheLayoutMenuDescribesTheChosenLayout)
         return about->findChild<QLabel *>(QStringLiteral("title"))->text();
     };
     EXPECT_EQ(title(), QStringLiteral("Libre"));
-    emit view->pane()->findChild<SelectMenu *>()->activated(QStringLiteral("columns"));
+    view->pane()->findChild<BoardLayoutCards *>()->card(2)->click();
     EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
     EXPECT_EQ(title(), QStringLiteral("Columnas"));
 }
