@@ -42,9 +42,9 @@ class SettingsViewTest : public StoreTest {
 protected:
     std::unique_ptr<SettingsView> open(OutsidePanes outside = {})
     {
-        auto view = std::make_unique<SettingsView>(*store, std::move(outside), nullptr, OutsideGroup{}, [](QWidget *parent) {
-            return new BoardLayoutCards(BoardLayout::free, parent);
-        });
+        auto view = std::make_unique<SettingsView>(
+            *store, std::move(outside), nullptr, OutsideGroup{},
+            [](QWidget *parent) { return new BoardLayoutCards(BoardLayout::free, parent); });
         view->resize(860, 620);
         view->show();
         return view;
@@ -178,6 +178,24 @@ TEST_F(SettingsViewTest, TheRowUnderTheLayoutCardsDescribesTheChosenLayout)
     view->pane()->findChild<BoardLayoutCards *>()->card(2)->click();
     EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
     EXPECT_EQ(title(), QStringLiteral("Columnas"));
+}
+
+// The layout cards at the window's own width: every title and help line shows whole, and no
+// picture runs into the texts under it.
+TEST_F(SettingsViewTest, TheLayoutCardsShowTheirWholeTexts)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
+    auto view = open();
+    settle();
+    const auto *cards = view->pane()->findChild<BoardLayoutCards *>();
+    ASSERT_NE(cards, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        for (const QLabel *label : cards->card(i)->findChildren<QLabel *>()) {
+            const std::string what = label->text().toStdString();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << what;
+            EXPECT_LE(label->geometry().bottom(), cards->card(i)->height()) << what;
+        }
+    }
 }
 
 TEST_F(SettingsViewTest, TheShortTurnsRowShowsOnlyWhileFinishedTurnsAreAnnounced)
