@@ -364,6 +364,33 @@ TEST_F(SessionsViewsTest, TheSwitcherClosesBeforeItActs)
     EXPECT_EQ(seen, (QStringList{"s1 closed", "new closed"}));
 }
 
+// The controls of every group of the editor start on one line, whichever rows show.
+TEST_F(SessionsViewsTest, TheEditorsControlsLineUpAcrossItsGroups)
+{
+    RoutineSheet sheet(*store, RoutineRequest{});
+    sheet.show();
+    const auto fieldEdges = [&sheet] {
+        QSet<int> edges;
+        for (QFormLayout *form : sheet.findChildren<QFormLayout *>())
+            for (int row = 0; row < form->rowCount(); ++row)
+                if (QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole))
+                    if (field->widget() && field->widget()->isVisible() && form->itemAt(row, QFormLayout::LabelRole))
+                        edges << field->widget()->mapTo(&sheet, QPoint()).x();
+        return edges;
+    };
+    QApplication::processEvents();
+    EXPECT_EQ(fieldEdges().size(), 1) << "daily";
+    for (QComboBox *cadence : sheet.findChildren<QComboBox *>()) {
+        const int every = cadence->findData(QStringLiteral("every"));
+        if (every >= 0) {
+            cadence->setCurrentIndex(every);
+            emit cadence->activated(every); // every so often: other rows show
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(fieldEdges().size(), 1) << "every";
+}
+
 TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
 {
     Snapshot snapshot = store->snapshot.peek();
