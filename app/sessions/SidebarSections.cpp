@@ -6,6 +6,7 @@
 #include "sessions/RoutinesPage.h"
 #include "store/Store.h"
 #include "ui/HandCursor.h"
+#include "ui/HoverButton.h"
 #include "ui/Icons.h"
 #include "ui/Look.h"
 #include "ui/Theme.h"
@@ -49,6 +50,26 @@ QPushButton *textButton(const QString &text)
     HandCursor::install(button);
     return button;
 }
+
+// The empty section's invitation: a quiet line that wraps to the sidebar's width rather than
+// being cut, and schedules when clicked.
+class InviteButton : public HoverButton {
+public:
+    explicit InviteButton(const QString &text)
+    {
+        setAccessibleName(text);
+        HandCursor::install(this);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(Space::md, Space::xs, Space::md, Space::xs);
+        auto *label = new ToneLabel(text, TextSize::small, QFont::Normal, BUI::text3);
+        label->setWordWrap(true);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
 
 // One archived card: its name and project; a click brings it back.
 class ArchivedRow : public QPushButton {
@@ -149,9 +170,9 @@ void RoutinesSection::rebuild()
     const auto schedule = [this] { m_store.setRoutineDraft(RoutineRequest{}); };
     connect(add, &QToolButton::clicked, this, schedule);
     if (ordered.isEmpty()) {
-        QPushButton *explain = textButton(tr("Un agente que corre solo a la hora que digas."));
+        auto *explain = new InviteButton(tr("Un agente que corre solo a la hora que digas."));
         explain->setEnabled(hasProject);
-        connect(explain, &QPushButton::clicked, this, schedule);
+        connect(explain, &QAbstractButton::clicked, this, schedule);
         rows()->addWidget(explain);
         return;
     }

@@ -439,6 +439,41 @@ TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
     EXPECT_FALSE(patched[0].json().value("archived").toBool(true));
 }
 
+// With no routine the section invites to schedule one; at the sidebar's width the whole
+// sentence shows, wrapped, and a click opens the editor.
+TEST_F(SessionsViewsTest, TheEmptyRoutinesSectionShowsItsWholeInvitation)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.routines = QList<Routine>{};
+    store->apply(snapshot);
+    const int sidebar = 262;
+    RoutinesSection routines(*store);
+    routines.resize(sidebar, 300);
+    routines.show();
+    const QString invitation = QStringLiteral("Un agente que corre solo a la hora que digas.");
+    QAbstractButton *invite = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton *button : routines.findChildren<QAbstractButton *>())
+            if (button->isVisible() && (button->accessibleName() == invitation || button->text() == invitation))
+                invite = button;
+        return invite != nullptr;
+    }));
+    QApplication::processEvents();
+    // Wider than the sidebar on one line: it has to wrap to show whole, in the sidebar's width.
+    ASSERT_GT(QFontMetrics(Painting::font(TextSize::small)).horizontalAdvance(invitation), sidebar - 2 * Space::md);
+    EXPECT_LE(routines.width(), sidebar) << "a section wider than the sidebar is cut";
+    const QLabel *shown = nullptr;
+    for (const QLabel *label : invite->findChildren<QLabel *>())
+        if (label->text() == invitation)
+            shown = label;
+    ASSERT_NE(shown, nullptr) << "a button's own text never wraps";
+    EXPECT_TRUE(shown->wordWrap());
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    EXPECT_LE(shown->geometry().bottom(), invite->height());
+    invite->click();
+    EXPECT_TRUE(store->routineDraft.peek().has_value());
+}
+
 TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
 {
     Snapshot snapshot = store->snapshot.peek();
