@@ -42,6 +42,7 @@ void onCanvas(Store &store, const std::function<void(CanvasHost &)> &body)
 
 void fillApplicationMenu(QMenu *menu, Store &, CorvaneApp &app)
 {
+    menu->addAction(tr("Acerca de Corvane"), menu, [&app] { app.openWindow(QStringLiteral("about")); });
     menu->addAction(tr("Buscar actualizaciones…"), menu, [&app] {
         app.openWindow(QStringLiteral("main"));
         app.updates().check();

@@ -104,6 +104,22 @@ TEST_F(SettingsViewTest, OnlyTheCardSectionShowsThePreviewAndEverySectionStartsA
     EXPECT_EQ(view->scrollArea()->verticalScrollBar()->value(), 0);
 }
 
+// No section asks for more than the window's 860 × 620: a taller least size would push the
+// window's bottom past the screen's edge.
+TEST_F(SettingsViewTest, EverySectionFitsTheWindowsOwnSize)
+{
+    auto view = open();
+    for (const SettingsSectionGroup &group : settingsSectionGroups()) {
+        for (const SettingsSection section : group.sections) {
+            view->railItem(section)->click();
+            settle();
+            const QSize least = view->minimumSizeHint();
+            EXPECT_LE(least.width(), 860) << rawValue(section).toStdString();
+            EXPECT_LE(least.height(), 620) << rawValue(section).toStdString();
+        }
+    }
+}
+
 TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow)
 {
     defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
