@@ -106,7 +106,8 @@ CardPreview::CardPreview(platform::Defaults &defaults, QWidget *parent)
         update();
     });
     connect(&defaults, &platform::Defaults::changed, this, [this](const QString &key) {
-        for (const ChoicePreference *moving : {&Prefs::visualTextSize(), &Prefs::visualDensity(), &Prefs::visualDetail()})
+        for (const ChoicePreference *moving :
+             {&Prefs::visualTextSize(), &Prefs::visualDensity(), &Prefs::visualDetail()})
             if (key == moving->key)
                 return reshape();
         if (key == Prefs::sendKey().key)

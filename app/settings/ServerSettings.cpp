@@ -57,9 +57,9 @@ ServerSettings::ServerSettings(Store &store, QWidget *parent) : QWidget(parent),
     auto *hint = new QHBoxLayout(m_hint);
     hint->setContentsMargins(12, 0, 12, 0);
     hint->setSpacing(6);
-    hint->addWidget(plainLabel(
-        tr("Instala Corvane en tu servidor y agrégalo aquí. El mismo tablero, con los agentes allá."), TextSize::body,
-        BUI::text2));
+    hint->addWidget(
+        plainLabel(tr("Instala Corvane en tu servidor y agrégalo aquí. El mismo tablero, con los agentes allá."),
+                   TextSize::body, BUI::text2));
     m_installGuide = new QPushButton(tr("Cómo instalarlo"));
     m_installGuide->setFlat(true);
     m_installGuide->setFont(Painting::font(TextSize::body, QFont::Medium));

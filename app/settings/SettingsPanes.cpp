@@ -275,20 +275,19 @@ OptionCards *layoutChoice(platform::Defaults &defaults, const LayoutCards &make,
         if (key == Prefs::boardLayout().key)
             show();
     });
-    QObject::connect(cards, &OptionCards::activated, cards, [&defaults](const QVariant &value) {
-        BoardLayouts::store(defaults, BoardLayout(value.toInt()));
-    });
+    QObject::connect(cards, &OptionCards::activated, cards,
+                     [&defaults](const QVariant &value) { BoardLayouts::store(defaults, BoardLayout(value.toInt())); });
     return cards;
 }
 
 QWidget *boardPane(platform::Defaults &defaults, QWidget *parent, const LayoutCards &layoutCards)
 {
     auto *pane = new Pane(parent);
-    SettingsGroup *organize =
-        pane->group(tr("Organizar"),
-                    tr("También en «Organizar», en la barra de la ventana, y en Ctrl+K. Cada modo se mantiene solo "
-                       "al crear, cerrar o cambiar de tamaño una tarjeta, y ninguno cambia el tamaño de tus "
-                       "tarjetas. «Ordenar ahora» (Ctrl+Mayús+L) lo vuelve a aplicar."));
+    SettingsGroup *organize = pane->group(
+        tr("Organizar"),
+        tr("También en «Organizar», en la barra de la ventana, y en Ctrl+K. Cada modo se mantiene solo "
+           "al crear, cerrar o cambiar de tamaño una tarjeta, y ninguno cambia el tamaño de tus "
+           "tarjetas. «Ordenar ahora» (Ctrl+Mayús+L) lo vuelve a aplicar."));
     // The cards are the board's own drawing; a window built without the board has none.
     if (layoutCards)
         organize->addItem(new SettingsBlock(layoutChoice(defaults, layoutCards, organize)));
