@@ -5,8 +5,11 @@
 #include "store/Store.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
+#include "ui/Keys.h"
+#include "ui/Labels.h"
 #include "ui/Look.h"
 #include "ui/Painting.h"
+#include "ui/SearchField.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
@@ -29,7 +32,7 @@ QPushButton *switcherRow(const QString &symbol, const QString &title, const QStr
     auto *button = new QPushButton;
     button->setFlat(true);
     button->setFixedHeight(32);
-    button->setToolTip(title);
+    button->setToolTip(Labels::plainTip(title));
     button->setAccessibleName(title);
     HandCursor::install(button);
     if (filled) {
@@ -93,12 +96,13 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
     column->setSpacing(Space::xxs);
-    m_search = new QLineEdit;
-    m_search->setPlaceholderText(projectName.isEmpty() ? tr("Buscar en las conversaciones")
-                                                       : tr("Buscar en las conversaciones de %1").arg(projectName));
-    m_search->addAction(Icons::icon(QStringLiteral("magnifyingglass"), BUI::text3.resolve(this)),
-                        QLineEdit::LeadingPosition);
-    m_search->setMinimumHeight(30);
+    m_search = new SearchField(projectName.isEmpty() ? tr("Buscar en las conversaciones")
+                                                     : tr("Buscar en las conversaciones de %1").arg(projectName),
+                               {.height = 30,
+                                .textSize = TextSize::body,
+                                .well = BUI::group,
+                                .glass = BUI::text3,
+                                .sidePadding = Space::mdPlus});
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         m_lit = 0;
@@ -108,18 +112,16 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     column->addWidget(m_search);
     column->addSpacing(Space::xs);
 
-    QPushButton *startNew = switcherRow(QStringLiteral("square.and.pencil"), tr("Nueva conversación"), tr("Ctrl+Alt+N"),
-                                        false, false);
+    const QKeySequence newKeys(Qt::CTRL | Qt::ALT | Qt::Key_N);
+    QPushButton *startNew = switcherRow(QStringLiteral("square.and.pencil"), tr("Nueva conversación"),
+                                        keysText(newKeys), false, false);
     startNew->setEnabled(m_request.canStartNew);
     const auto begin = [this] {
-        if (!m_request.canStartNew)
-            return;
-        if (m_request.startNew)
-            m_request.startNew();
-        close();
+        if (m_request.canStartNew)
+            closeThen(m_request.startNew);
     };
     connect(startNew, &QPushButton::clicked, this, begin);
-    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), this);
+    auto *shortcut = new QShortcut(newKeys, this);
     connect(shortcut, &QShortcut::activated, this, begin);
     column->addWidget(startNew);
     column->addWidget(divider());
@@ -133,10 +135,8 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     column->addWidget(divider());
     QPushButton *all = switcherRow(QStringLiteral("clock.arrow.circlepath"), tr("Todas las conversaciones…"), {}, false,
                                    false);
-    connect(all, &QPushButton::clicked, this, [this] {
-        m_store.setPage(Page::sessions);
-        close();
-    });
+    connect(all, &QPushButton::clicked, this,
+            [this] { closeThen([&store = m_store] { store.setPage(Page::sessions); }); });
     column->addWidget(all);
 
     rebuildList();
@@ -203,12 +203,7 @@ void ConversationSwitcher::rebuildList()
         QPushButton *row = switcherRow(current ? QStringLiteral("checkmark") : QStringLiteral("bubble.left"),
                                        session.title.isEmpty() ? tr("Conversación sin título") : session.title,
                                        AgentSessions::ago(session.updatedAt, now), current, current || i == m_lit);
-        row->setToolTip(session.title);
-        connect(row, &QPushButton::clicked, this, [this, id = session.id] {
-            if (m_request.pick)
-                m_request.pick(id);
-            close();
-        });
+        connect(row, &QPushButton::clicked, this, [this, id = session.id] { pickThen(id); });
         column->addWidget(row);
     }
     auto *scroll = new QScrollArea;
@@ -224,11 +219,24 @@ void ConversationSwitcher::rebuildList()
 void ConversationSwitcher::pickLit()
 {
     const QList<AgentSession> list = shown();
-    if (m_lit < list.size()) {
-        if (m_request.pick)
-            m_request.pick(list[m_lit].id);
+    if (m_lit < list.size())
+        pickThen(list[m_lit].id);
+}
+
+void ConversationSwitcher::pickThen(const QString &id)
+{
+    if (const std::function<void(const QString &)> pick = m_request.pick)
+        closeThen([pick, id] { pick(id); });
+    else
         close();
-    }
+}
+
+void ConversationSwitcher::closeThen(std::function<void()> action)
+{
+    // The panel goes first, so what the action opens or focuses is not taken back by it.
+    close();
+    if (action)
+        action();
 }
 
 bool ConversationSwitcher::eventFilter(QObject *watched, QEvent *event)

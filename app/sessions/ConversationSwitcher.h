@@ -39,6 +39,9 @@ private:
     QCoro::Task<> load(Endpoint runner);
     void rebuildList();
     void pickLit();
+    void pickThen(const QString &id);
+    // Closes the panel, then runs `action` (a copy: closing may delete the panel later).
+    void closeThen(std::function<void()> action);
 
     Store &m_store;
     SwitcherRequest m_request;

@@ -6,6 +6,7 @@
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Look.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
@@ -69,7 +70,10 @@ private:
 RoutineRow::RoutineRow(Store &store, Routine routine, bool roomy, QWidget *parent)
     : HoverButton(parent), m_store(store), m_routine(std::move(routine)), m_roomy(roomy)
 {
-    setToolTip(m_routine.lastError ? tr("La última vez falló: %1").arg(*m_routine.lastError) : m_routine.prompt);
+    // The prompt and the runner's error are shown as they are, wrapped like running text.
+    setToolTip(Labels::plainTip(m_routine.lastError ? tr("La última vez falló: %1").arg(*m_routine.lastError)
+                                                    : m_routine.prompt,
+                                Qt::WhiteSpaceNormal));
     setAccessibleName(m_routine.name);
     HandCursor::install(this);
     connect(this, &QAbstractButton::clicked, this, [this] {

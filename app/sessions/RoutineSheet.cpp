@@ -71,6 +71,25 @@ QFormLayout *formIn(SettingsGroup *group)
     return form;
 }
 
+// Gives every label of the forms the widest one's width, hidden rows included, so the controls
+// of all the groups start on one line whichever rows show.
+void alignLabels(const QList<QFormLayout *> &forms)
+{
+    QList<QWidget *> labels;
+    int widest = 0;
+    for (QFormLayout *form : forms) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
+            if (QWidget *label = item ? item->widget() : nullptr) {
+                labels.append(label);
+                widest = std::max(widest, label->sizeHint().width());
+            }
+        }
+    }
+    for (QWidget *label : labels)
+        label->setMinimumWidth(widest);
+}
+
 QComboBox *choices(const QList<std::pair<QString, QVariant>> &entries)
 {
     auto *box = new QComboBox;
@@ -274,6 +293,7 @@ QWidget *RoutineSheet::buildForm()
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) { m_draft.enabled = on; });
     row(how, tr("Activa"), m_enabled);
     column->addWidget(howGroup);
+    alignLabels({identity, when, how});
     column->addStretch(1);
     return form;
 }

@@ -1,95 +1,104 @@
 #include "sessions/SessionsPage.h"
 
-#include "link/Plural.h"
 #include "mascot/ZozevView.h"
-#include "sessions/RoutineRules.h"
+#include "sessions/Fact.h"
+#include "sessions/ProjectChip.h"
+#include "sessions/SessionRow.h"
 #include "store/Store.h"
-#include "ui/HoverButton.h"
+#include "ui/ClearLayout.h"
 #include "ui/Icons.h"
-#include "ui/Look.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
+#include "ui/ProviderLogo.h"
+#include "ui/SearchField.h"
 #include "ui/StatusChip.h"
 #include "ui/Theme.h"
+#include "ui/TimeAgo.h"
 #include "ui/ToneLabel.h"
 
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
+#include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimeZone>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvane {
 
 namespace {
 
-const Project *projectOf(const Snapshot &snapshot, const QString &id)
+constexpr int kPreviewWidth = 340;
+constexpr int kPreviewInset = 18;
+
+std::optional<Project> projectOf(const Snapshot &snapshot, const QString &id)
 {
     for (const Project &project : snapshot.projects) {
         if (project.id == id)
-            return &project;
+            return project;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-// One conversation in the list: title, project, origin and messages; filled when chosen.
-class SessionRow : public HoverButton {
+// A plain area on one of the page's greys, with a hairline along one edge; both are
+// resolved at each paint, so they follow the appearance.
+class Ground : public QWidget {
 public:
-    SessionRow(const PastSession &session, QString projectName, bool chosen, QWidget *parent = nullptr)
-        : HoverButton(parent), m_session(session), m_project(std::move(projectName)), m_chosen(chosen)
-    {
-        setAccessibleName(session.title);
-        setToolTip(session.title);
-        setFixedHeight(44);
-    }
+    enum class Rule { none, left, top };
+    Ground(std::optional<AdaptiveColor> fill, Rule rule) : m_fill(std::move(fill)), m_rule(rule) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_chosen || hovering())
-            painter.fillPath(Painting::rounded(QRectF(rect()), Radius::control),
-                             (m_chosen ? BUI::selected : BUI::group).resolve(this));
-        const qreal left = Space::mdPlus;
-        const qreal width = this->width() - 2 * left;
-        painter.setFont(Painting::font(TextSize::body, QFont::Medium));
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString title = m_session.title.isEmpty() ? tr("Conversación sin título") : m_session.title;
-        painter.drawText(QRectF(left, 4, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(title, Qt::ElideRight, int(width)));
-        QStringList facts{m_project};
-        if (const auto origin = m_session.origin())
-            facts << *origin;
-        facts << Plural::of(m_session.prompts, tr("1 mensaje"), tr("%1 mensajes"));
-        if (m_session.agentId)
-            facts << tr("abierta");
-        painter.setFont(Painting::font(TextSize::small));
-        painter.setPen(BUI::text2.resolve(this));
-        painter.drawText(
-            QRectF(left, 24, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
-            painter.fontMetrics().elidedText(facts.join(QStringLiteral(" · ")), Qt::ElideRight, int(width)));
+        if (m_fill)
+            painter.fillRect(rect(), m_fill->resolve(this));
+        const QColor line = BUI::line.resolve(this);
+        if (m_rule == Rule::left)
+            painter.fillRect(QRect(0, 0, 1, height()), line);
+        else if (m_rule == Rule::top)
+            painter.fillRect(QRect(0, 0, width(), 1), line);
     }
 
 private:
-    PastSession m_session;
-    QString m_project;
-    bool m_chosen;
+    std::optional<AdaptiveColor> m_fill;
+    Rule m_rule;
 };
 
-QString relative(double at)
+// A scroll area that shows the page's ground through it.
+QScrollArea *clearScroll(Qt::ScrollBarPolicy across, Qt::ScrollBarPolicy down)
 {
-    Routine moment;
-    moment.enabled = true;
-    moment.nextRun = at;
-    return RoutineRules::nextRun(moment, QDateTime::currentDateTime());
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(across);
+    area->setVerticalScrollBarPolicy(down);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+// Puts `content` in `area`; the old content goes later, since a press on one of its rows or
+// chips may be what is rebuilding it.
+void replaceContent(QScrollArea *area, QWidget *content)
+{
+    if (QWidget *old = area->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+}
+
+PillButton *wide(PillButton *button)
+{
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
 }
 
 } // namespace
@@ -103,58 +112,18 @@ SessionsPage::SessionsPage(Store &store, QWidget *parent) : QWidget(parent), m_s
     frame->setSpacing(0);
 
     auto *left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    auto *tools = new QVBoxLayout;
-    tools->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::md);
-    tools->setSpacing(Space::mdPlus);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(Space::md);
-    m_search = new QLineEdit;
-    m_search->setPlaceholderText(tr("Busca en tus conversaciones"));
-    m_search->addAction(Icons::icon(QStringLiteral("magnifyingglass"), BUI::text2.resolve(this)),
-                        QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumHeight(ControlHeight::large);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_query.text = text;
-        rebuildList();
-    });
-    first->addWidget(m_search, 1);
-    m_filter = new PillPicker({{int(SessionFilter::all), tr("Todas")},
-                               {int(SessionFilter::open), tr("Abiertas")},
-                               {int(SessionFilter::claude), tr("Claude")},
-                               {int(SessionFilter::codex), tr("Codex")}});
-    m_filter->setSelection(int(SessionFilter::all));
-    connect(m_filter, &PillPicker::activated, this,
-            [this](const QVariant &value) { setFilter(SessionFilter(value.toInt())); });
-    first->addWidget(m_filter);
-    auto *refresh = new QToolButton;
-    refresh->setIcon(Icons::icon(QStringLiteral("arrow.clockwise"), BUI::text2.resolve(this)));
-    refresh->setAutoRaise(true);
-    refresh->setFixedSize(ControlHeight::large, ControlHeight::large);
-    refresh->setToolTip(tr("Volver a leer las conversaciones"));
-    refresh->setAccessibleName(tr("Volver a leer las conversaciones"));
-    connect(refresh, &QToolButton::clicked, this, &SessionsPage::reload);
-    first->addWidget(refresh);
-    tools->addLayout(first);
-    m_chips = new QWidget;
-    tools->addWidget(m_chips);
-    left->addLayout(tools);
-    m_listArea = new QScrollArea;
-    m_listArea->setWidgetResizable(true);
-    m_listArea->setFrameShape(QFrame::NoFrame);
+    left->addLayout(buildTools());
+    m_listArea = clearScroll(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
     left->addWidget(m_listArea, 1);
     frame->addLayout(left, 1);
 
-    m_previewPane = new QWidget;
-    m_previewPane->setFixedWidth(340);
-    m_previewPane->setAutoFillBackground(true);
-    QPalette rail = m_previewPane->palette();
-    rail.setColor(QPalette::Window, BUI::rail.resolve(this));
-    m_previewPane->setPalette(rail);
+    m_previewPane = new Ground(BUI::rail, Ground::Rule::left);
+    m_previewPane->setFixedWidth(kPreviewWidth);
     m_preview = new QVBoxLayout(m_previewPane);
-    m_preview->setContentsMargins(Space::xlPlus, Space::xlPlus, Space::xlPlus, Space::xlPlus);
-    m_preview->setSpacing(Space::lg);
+    m_preview->setContentsMargins(1, 0, 0, 0); // the rule stays clear
+    m_preview->setSpacing(0);
     frame->addWidget(m_previewPane);
 
     m_tracker.setUpdate([this] {
@@ -172,6 +141,47 @@ SessionsPage::SessionsPage(Store &store, QWidget *parent) : QWidget(parent), m_s
         rebuildList();
     });
     m_tracker.track();
+}
+
+QLayout *SessionsPage::buildTools()
+{
+    auto *tools = new QVBoxLayout;
+    tools->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::md);
+    tools->setSpacing(Space::mdPlus);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(Space::md);
+    m_search = new SearchField(tr("Busca en tus conversaciones"), {});
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_query.text = text;
+        rebuildList();
+    });
+    first->addWidget(m_search, 1);
+    m_filter = new PillPicker({{int(SessionFilter::all), tr("Todas")},
+                               {int(SessionFilter::open), tr("Abiertas")},
+                               {int(SessionFilter::claude), tr("Claude")},
+                               {int(SessionFilter::codex), tr("Codex")}});
+    m_filter->setSelection(int(SessionFilter::all));
+    connect(m_filter, &PillPicker::activated, this,
+            [this](const QVariant &value) { setFilter(SessionFilter(value.toInt())); });
+    first->addWidget(m_filter);
+    auto *refresh = new PillButton({}, PillButton::Kind::soft);
+    refresh->setSymbol(QStringLiteral("arrow.clockwise"));
+    refresh->setToolTip(tr("Volver a leer las conversaciones"));
+    refresh->setAccessibleName(tr("Volver a leer las conversaciones"));
+    connect(refresh, &QPushButton::clicked, this, &SessionsPage::reload);
+    first->addWidget(refresh);
+    tools->addLayout(first);
+
+    m_chipArea = clearScroll(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
+    m_chipArea->setFixedHeight(30);
+    tools->addWidget(m_chipArea);
+    return tools;
+}
+
+void SessionsPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), BUI::window.resolve(this));
 }
 
 void SessionsPage::showEvent(QShowEvent *event)
@@ -229,23 +239,35 @@ std::optional<PastSession> SessionsPage::chosen() const
     return list.isEmpty() ? std::nullopt : std::optional(list.first());
 }
 
+QList<SessionRow *> SessionsPage::rows() const
+{
+    QWidget *content = m_listArea->widget();
+    return content ? content->findChildren<SessionRow *>() : QList<SessionRow *>();
+}
+
+QList<ProjectChip *> SessionsPage::chips() const
+{
+    QWidget *content = m_chipArea->widget();
+    return content ? content->findChildren<ProjectChip *>() : QList<ProjectChip *>();
+}
+
 void SessionsPage::rebuildChips()
 {
-    delete m_chips->layout();
-    qDeleteAll(m_chips->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    auto *row = new QHBoxLayout(m_chips);
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::sm);
-    const auto chip = [&](const QString &title, std::optional<QString> project) {
-        auto *button = new PillButton(
-            title, m_query.project == project ? PillButton::Kind::primary : PillButton::Kind::outline, true);
-        connect(button, &QPushButton::clicked, this, [this, project] { setProject(project); });
+    const auto chip = [&](const QString &title, const std::optional<Project> &project) {
+        const std::optional<QString> id = project ? std::optional(project->id) : std::nullopt;
+        auto *button = new ProjectChip(m_store, title, project, m_query.project == id);
+        connect(button, &QAbstractButton::clicked, this, [this, id] { setProject(id); });
         row->addWidget(button);
     };
     chip(tr("Todos"), std::nullopt);
     for (const Project &project : m_store.snapshot.peek().projects)
-        chip(project.name, project.id);
+        chip(project.name, project);
     row->addStretch(1);
+    replaceContent(m_chipArea, content);
 }
 
 void SessionsPage::rebuildList()
@@ -256,131 +278,158 @@ void SessionsPage::rebuildList()
     column->setSpacing(1);
     const std::optional<QList<PastSession>> &sessions = m_list.sessions.peek();
     const QList<PastSession> list = shown();
-    const auto emptyState = [&](ZozevMood mood, const QString &title, const QString &hint) {
+    const auto emptyState = [&](ZozevMood mood, const QString &title, qreal titleSize, QFont::Weight weight,
+                                const QString &hint) {
         column->addStretch(1);
-        column->addWidget(new ZozevView(72, mood), 0, Qt::AlignHCenter);
-        column->addWidget(new ToneLabel(title, TextSize::emphasis, QFont::Medium), 0, Qt::AlignHCenter);
-        if (!hint.isEmpty())
-            column->addWidget(new ToneLabel(hint, TextSize::body, QFont::Normal, BUI::text2), 0, Qt::AlignHCenter);
+        auto *mascot = new ZozevView(72, mood);
+        mascot->setQuiet(true);
+        column->addWidget(mascot, 0, Qt::AlignHCenter);
+        column->addSpacing(Space::mdPlus - 1);
+        auto *words = new ToneLabel(title, titleSize, weight,
+                                    hint.isEmpty() ? BUI::text2 : std::optional<AdaptiveColor>());
+        words->setWordWrap(true);
+        words->setAlignment(Qt::AlignHCenter);
+        column->addWidget(words);
+        if (!hint.isEmpty()) {
+            column->addSpacing(Space::mdPlus - 1);
+            auto *more = new ToneLabel(hint, TextSize::body, QFont::Normal, BUI::text2);
+            more->setWordWrap(true);
+            more->setAlignment(Qt::AlignHCenter);
+            column->addWidget(more);
+        }
         column->addStretch(2);
     };
     if (!sessions) {
         const std::optional<QString> &problem = m_list.problem.peek();
         emptyState(problem ? ZozevMood::stopped : ZozevMood::working,
-                   problem.value_or(tr("Leyendo tus conversaciones…")), {});
+                   problem.value_or(tr("Leyendo tus conversaciones…")), TextSize::body, QFont::Normal, {});
     } else if (list.isEmpty()) {
         emptyState(ZozevMood::stopped,
                    sessions->isEmpty() ? tr("Todavía no hay conversaciones en tus proyectos.")
                                        : tr("Nada coincide con tu búsqueda."),
+                   TextSize::emphasis, QFont::Medium,
                    tr("Aquí aparecen las de Corvane, VS Code y la terminal, de Claude Code y de Codex."));
     } else {
         const Snapshot &snapshot = m_store.snapshot.peek();
-        const std::optional<PastSession> current = chosen();
-        for (const DayGroup &group : dayGroups(list, QDateTime::currentDateTime())) {
+        const QDateTime now = QDateTime::currentDateTime();
+        // The picked row while it is shown; with nothing picked, the first one.
+        const QString chosenID = m_picked.value_or(list.first().id);
+        for (const DayGroup &group : dayGroups(list, now)) {
             auto *title = new ToneLabel(group.title.toUpper(), TextSize::micro, QFont::Medium, BUI::text3);
+            QFont spaced = title->font();
+            spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+            title->setFont(spaced);
             title->setContentsMargins(Space::mdPlus, Space::lgPlus, Space::mdPlus, Space::sm);
             column->addWidget(title);
             for (const PastSession &session : group.sessions) {
-                const Project *project = projectOf(snapshot, session.projectId);
-                const bool isChosen = m_picked && current && current->id == session.id && *m_picked == session.id;
-                auto *row = new SessionRow(session, project ? project->name : session.projectId, isChosen);
+                auto *row = new SessionRow(m_store, session, projectOf(snapshot, session.projectId),
+                                           session.id == chosenID, now);
                 connect(row, &QAbstractButton::clicked, this, [this, id = session.id] { pick(id); });
                 column->addWidget(row);
             }
         }
         column->addStretch(1);
     }
-    m_listArea->setWidget(content);
+    replaceContent(m_listArea, content);
     rebuildPreview();
 }
 
 void SessionsPage::rebuildPreview()
 {
-    while (QLayoutItem *item = m_preview->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_preview);
     const std::optional<PastSession> session = chosen();
     if (!session)
         return;
     const Snapshot &snapshot = m_store.snapshot.peek();
     const Agent *holder = session->agentId ? snapshot.findAgent(*session->agentId) : nullptr;
-    const Project *project = projectOf(snapshot, session->projectId);
+    const std::optional<Project> project = projectOf(snapshot, session->projectId);
 
-    m_preview->addWidget(new StatusChip(holder ? tr("Abierta ahora") : tr("Guardada"),
-                                        holder ? StatusChip::Tone::ok : StatusChip::Tone::plain),
-                         0, Qt::AlignLeft);
+    auto *header = new QWidget;
+    auto *top = new QVBoxLayout(header);
+    top->setContentsMargins(kPreviewInset, kPreviewInset, kPreviewInset, kPreviewInset);
+    top->setSpacing(Space::lg);
+    auto *marks = new QHBoxLayout;
+    marks->setSpacing(Space::md);
+    marks->addWidget(new KindMark(session->kind, 26));
+    marks->addWidget(new StatusChip(holder ? tr("Abierta ahora") : tr("Guardada"),
+                                    holder ? StatusChip::Tone::ok : StatusChip::Tone::plain));
+    marks->addStretch(1);
+    top->addLayout(marks);
     auto *title = new ToneLabel(session->title, TextSize::title, QFont::DemiBold);
     title->setWordWrap(true);
-    m_preview->addWidget(title);
+    top->addWidget(title);
 
-    auto *facts = new QGridLayout;
-    facts->setSpacing(Space::sm);
     QString account = tr("Predeterminada");
     for (const Account &candidate : snapshot.accounts) {
         if (session->accountId == candidate.id)
             account = candidate.label;
     }
-    const QList<std::pair<QString, QString>> entries{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<std::pair<QString, QString>> facts{
         {tr("Proyecto"), project ? project->name : session->projectId},
         {tr("CLI"), session->kind == Agent::Kind::codex ? tr("Codex") : tr("Claude Code")},
         {tr("Mensajes"), QString::number(session->prompts)},
-        {tr("Última vez"), relative(session->updatedAt)},
+        {tr("Última vez"),
+         spanishAgo(QDateTime::fromMSecsSinceEpoch(qint64(session->updatedAt * 1000), now.timeZone()), now)},
         {tr("Cuenta"), account},
-        {tr("Abierta en"), holder ? holder->shownName() : tr("Ningún agente")},
+        {tr("Abierta en"), holder ? holder->name : tr("Ningún agente")},
     };
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        auto *cell = new QVBoxLayout;
-        cell->setSpacing(2);
-        cell->addWidget(new ToneLabel(entries[i].first, TextSize::micro, QFont::Medium, BUI::text3));
-        auto *value = new ToneLabel(entries[i].second, TextSize::body, QFont::Medium);
-        value->setWordWrap(true);
-        cell->addWidget(value);
-        facts->addLayout(cell, int(i / 2), int(i % 2));
-    }
-    auto *factBox = new QWidget;
-    factBox->setLayout(facts);
-    m_preview->addWidget(factBox);
-    if (const auto origin = session->origin())
-        m_preview->addWidget(
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(Space::sm);
+    grid->setVerticalSpacing(Space::sm);
+    for (qsizetype i = 0; i < facts.size(); ++i)
+        grid->addWidget(new Fact(facts[i].first, facts[i].second), int(i / 2), int(i % 2));
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    top->addLayout(grid);
+    if (const std::optional<QString> origin = session->origin()) {
+        auto *started = new QHBoxLayout;
+        started->setSpacing(Space::sm);
+        started->addWidget(
             new ToneLabel(tr("Empezada en %1").arg(*origin), TextSize::small, QFont::Normal, BUI::text2));
+        auto *symbol = new QLabel;
+        symbol->setPixmap(Icons::pixmap(QStringLiteral("arrow.down.left.circle"), TextSize::small,
+                                        BUI::text2.resolve(m_previewPane), devicePixelRatioF()));
+        started->addWidget(symbol);
+        started->addStretch(1);
+        top->addLayout(started);
+    }
+    m_preview->addWidget(header);
     m_preview->addStretch(1);
 
+    auto *actions = new Ground(std::nullopt, Ground::Rule::top);
+    auto *column = new QVBoxLayout(actions);
+    column->setContentsMargins(kPreviewInset, kPreviewInset, kPreviewInset, kPreviewInset);
+    column->setSpacing(Space::md);
     auto *note = new ToneLabel(holder ? tr("Ya está abierta en una tarjeta. Ve a ella para seguir.")
                                       : tr("Al reanudarla, un agente nuevo la retoma con toda su conversación."),
                                TextSize::small, QFont::Normal, BUI::text2);
     note->setWordWrap(true);
-    m_preview->addWidget(note);
+    column->addWidget(note);
+    m_preview->addWidget(actions);
     if (holder) {
-        auto *go = new PillButton(tr("Ir a la tarjeta de %1").arg(holder->name), PillButton::Kind::primary);
-        go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *go = wide(new PillButton(tr("Ir a la tarjeta de %1").arg(holder->name), PillButton::Kind::primary));
         connect(go, &QPushButton::clicked, this, [this, id = holder->id] {
             m_store.bringUpMainWindow();
             m_store.setPage(Page::board);
             m_store.focus(id);
         });
-        m_preview->addWidget(go);
+        column->addWidget(go);
         return;
     }
-    auto *here = new PillButton(tr("Retomar aquí"), PillButton::Kind::primary);
-    here->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *here = wide(new PillButton(tr("Retomar aquí"), PillButton::Kind::primary));
     connect(here, &QPushButton::clicked, this, [this, s = *session] { resume(s, false); });
-    m_preview->addWidget(here);
+    column->addWidget(here);
     auto *more = new QHBoxLayout;
     more->setSpacing(Space::sm);
-    auto *isolated = new PillButton(tr("En copia aislada"), PillButton::Kind::outline);
+    auto *isolated = wide(new PillButton(tr("En copia aislada"), PillButton::Kind::outline));
     isolated->setEnabled(project && project->isGit);
     connect(isolated, &QPushButton::clicked, this, [this, s = *session] { resume(s, true); });
-    auto *copy = new PillButton(tr("Copiar ID"), PillButton::Kind::outline);
+    auto *copy = wide(new PillButton(tr("Copiar ID"), PillButton::Kind::outline));
     connect(copy, &QPushButton::clicked, this, [id = session->id] { QGuiApplication::clipboard()->setText(id); });
-    for (PillButton *button : {isolated, copy}) {
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        more->addWidget(button, 1);
-    }
-    more->setContentsMargins(0, 0, 0, 0);
-    auto *moreBox = new QWidget;
-    moreBox->setLayout(more);
-    m_preview->addWidget(moreBox);
+    more->addWidget(isolated, 1);
+    more->addWidget(copy, 1);
+    column->addLayout(more);
 }
 
 void SessionsPage::resume(const PastSession &session, bool isolated)

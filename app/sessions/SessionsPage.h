@@ -4,7 +4,6 @@
 #include "link/Observation.h"
 #include "store/PastSessionList.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -17,6 +16,8 @@ namespace corvane {
 
 class Store;
 class PillPicker;
+class ProjectChip;
+class SessionRow;
 
 // The page "Conversaciones": the saved conversations grouped by day, with search, a filter and
 // project chips on the left, and the chosen conversation's facts and resume actions on the right.
@@ -37,10 +38,17 @@ public:
     // Starts a new agent on `session`, then reads the list again after a pause.
     void resume(const PastSession &session, bool isolated);
 
+    QList<SessionRow *> rows() const;
+    QList<ProjectChip *> chips() const;
+    // The right column with the chosen conversation's facts and actions.
+    QWidget *preview() const { return m_previewPane; }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    QLayout *buildTools();
     void rebuildChips();
     void rebuildList();
     void rebuildPreview();
@@ -55,10 +63,10 @@ private:
 
     QLineEdit *m_search = nullptr;
     PillPicker *m_filter = nullptr;
-    QWidget *m_chips = nullptr;
+    QScrollArea *m_chipArea = nullptr;
     QScrollArea *m_listArea = nullptr;
-    QVBoxLayout *m_preview = nullptr;
     QWidget *m_previewPane = nullptr;
+    QVBoxLayout *m_preview = nullptr;
     UpdateTracker m_tracker;
 };
 

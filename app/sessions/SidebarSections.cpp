@@ -201,7 +201,7 @@ void RoutinesSection::rebuild()
     if (ordered.isEmpty()) {
         auto *explain = new TextLine(tr("Un agente que corre solo a la hora que digas."), QFont::Normal, BUI::text3);
         explain->setEnabled(hasProject);
-        connect(explain, &QPushButton::clicked, this, schedule);
+        connect(explain, &QAbstractButton::clicked, this, schedule);
         rows()->addWidget(explain);
         return;
     }

@@ -4,6 +4,7 @@
 #include "settings/Preferences.h"
 #include "ui/Accent.h"
 #include "ui/Icons.h"
+#include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
@@ -25,6 +26,8 @@ QString tr(const char *text)
 constexpr qreal kInset = 12;
 constexpr qreal kHeaderHeight = 30;
 constexpr qreal kAnswerWidth = 360;
+// How long a change of the detail, the density or the text size takes.
+constexpr int kChangeMs = 180;
 
 struct Step {
     const char *text;
@@ -35,6 +38,16 @@ const Step kSteps[] = {
     {QT_TRANSLATE_NOOP("CardPreview", "Editó styles.css"), "+12 \u22123"},
     {QT_TRANSLATE_NOOP("CardPreview", "Corrió pnpm build"), nullptr},
 };
+
+QString sendHint(const QString &sendKey)
+{
+    return sendKey == u"command" ? tr("Ctrl Enter para enviar") : tr("Enter para enviar");
+}
+
+double mix(double from, double to, double progress)
+{
+    return from + (to - from) * progress;
+}
 
 QColor faded(QColor color, qreal alpha)
 {
@@ -76,22 +89,76 @@ qreal paragraph(QPainter *painter, const QString &text, const QFont &font, const
 
 } // namespace
 
-CardPreview::CardPreview(platform::Defaults &defaults, QWidget *parent) : QWidget(parent), m_defaults(defaults)
+CardPreview::CardPreview(platform::Defaults &defaults, QWidget *parent)
+    : QWidget(parent), m_defaults(defaults), m_shape(storedShape())
 {
     setAccessibleName(tr("Vista previa de una tarjeta"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(&defaults, &platform::Defaults::changed, this, [this](const QString &key) {
-        for (const ChoicePreference *shown :
-             {&Prefs::visualTextSize(), &Prefs::visualDensity(), &Prefs::visualDetail(), &Prefs::sendKey()}) {
-            if (key == shown->key) {
-                updateGeometry();
-                update();
-                return;
-            }
-        }
+    m_transition.setStartValue(0.0);
+    m_transition.setEndValue(1.0);
+    m_transition.setDuration(kChangeMs);
+    m_transition.setEasingCurve(Motion::easeOut());
+    connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &progress) {
+        m_shape = between(m_from, m_to, progress.toDouble());
+        updateGeometry();
+        update();
     });
+    connect(&defaults, &platform::Defaults::changed, this, [this](const QString &key) {
+        for (const ChoicePreference *moving :
+             {&Prefs::visualTextSize(), &Prefs::visualDensity(), &Prefs::visualDetail()})
+            if (key == moving->key)
+                return reshape();
+        if (key == Prefs::sendKey().key)
+            update();
+    });
+}
+
+CardPreview::Shape CardPreview::shapeFor(double textSize, bool compact, const QString &detail)
+{
+    return {.sizes = sizes(textSize, compact),
+            .lines = detail == u"result" ? 0.0 : 1.0,
+            .thinking = detail == u"all" ? 1.0 : 0.0};
+}
+
+CardPreview::Shape CardPreview::between(const Shape &from, const Shape &to, double progress)
+{
+    const Sizes &a = from.sizes, &b = to.sizes;
+    const auto at = [progress](double x, double y) { return mix(x, y, progress); };
+    return {.sizes = {.order = at(a.order, b.order),
+                      .steps = at(a.steps, b.steps),
+                      .answer = at(a.answer, b.answer),
+                      .answerLineSpacing = at(a.answerLineSpacing, b.answerLineSpacing),
+                      .bodyGap = at(a.bodyGap, b.bodyGap),
+                      .stepGap = at(a.stepGap, b.stepGap),
+                      .paragraphGap = at(a.paragraphGap, b.paragraphGap)},
+            .lines = at(from.lines, to.lines),
+            .thinking = at(from.thinking, to.thinking)};
+}
+
+CardPreview::Shape CardPreview::storedShape() const
+{
+    return shapeFor(Prefs::visualTextSize().read(m_defaults).toDouble(),
+                    Prefs::visualDensity().read(m_defaults).toString() == u"compact",
+                    Prefs::visualDetail().read(m_defaults).toString());
+}
+
+void CardPreview::reshape()
+{
+    m_transition.stop();
+    const Shape target = storedShape();
+    if (Motion::reduced()) {
+        // Nothing moves: the card takes its new shape at once and keeps no clock running.
+        m_shape = target;
+        updateGeometry();
+        update();
+        return;
+    }
+    // From wherever a glide under way has got to.
+    m_from = m_shape;
+    m_to = target;
+    m_transition.start();
 }
 
 CardPreview::Sizes CardPreview::sizes(double textSize, bool compact)
@@ -117,7 +184,7 @@ QStringList CardPreview::shownTexts(const QString &detail, const QString &sendKe
     }
     if (detail == u"all")
         texts << tr("Primero reviso cómo se dibuja el Markdown…");
-    texts << (sendKey == u"command" ? tr("Ctrl Enter para enviar") : tr("Enter para enviar"));
+    texts << sendHint(sendKey);
     return texts;
 }
 
@@ -143,12 +210,8 @@ void CardPreview::paintEvent(QPaintEvent *)
 
 qreal CardPreview::draw(QPainter *painter, qreal width) const
 {
-    const double textSize = Prefs::visualTextSize().read(m_defaults).toDouble();
-    const QString density = Prefs::visualDensity().read(m_defaults).toString();
-    const QString detail = Prefs::visualDetail().read(m_defaults).toString();
     const QString sendKey = Prefs::sendKey().read(m_defaults).toString();
-    const Sizes size = sizes(textSize, density == u"compact");
-    const QStringList texts = shownTexts(detail, sendKey);
+    const Sizes &size = m_shape.sizes;
 
     const QColor primary = palette().color(QPalette::WindowText);
     const QColor secondary = BUI::text2.resolve(this);
@@ -200,41 +263,52 @@ qreal CardPreview::draw(QPainter *painter, qreal width) const
     }
     y = bubble.bottom() + size.bodyGap;
 
-    // The steps: one summary label, or a line per step.
+    // The steps: the one summary label, the line per step, or on the way between the two, the
+    // block taking the height between theirs and each fading as the other shows.
     const QFont stepFont = Painting::font(size.steps);
     const qreal stepHeight = QFontMetricsF(stepFont).height();
-    int shown = 0;
-    if (detail == u"result") {
-        if (painter) {
+    const qreal listHeight = 3 * stepHeight + 2 * size.stepGap;
+    const QRectF block(0, y, width, mix(stepHeight, listHeight, m_shape.lines));
+    if (painter) {
+        painter->save();
+        painter->setClipRect(block);
+        if (m_shape.lines < 1) {
+            painter->setOpacity(1 - m_shape.lines);
             const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.right"), size.steps, secondary, dpr);
             const QSizeF chevronSize = chevron.deviceIndependentSize();
             painter->drawPixmap(QPointF(left, y + (stepHeight - chevronSize.height()) / 2), chevron);
-            line(painter, texts[shown], stepFont, secondary, left + chevronSize.width() + 6, y);
+            line(painter, tr("3 pasos"), stepFont, secondary, left + chevronSize.width() + 6, y);
         }
-        ++shown;
-        y += stepHeight;
-    } else {
-        for (const Step &step : kSteps) {
-            if (painter) {
+        if (m_shape.lines > 0) {
+            painter->setOpacity(m_shape.lines);
+            qreal stepTop = y;
+            for (const Step &step : kSteps) {
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(faded(secondary, 0.5));
-                painter->drawEllipse(QRectF(left, y + stepHeight / 2 - 2.5, 5, 5));
-                const qreal textWidth = line(painter, texts[shown], stepFont, secondary, left + 5 + 6, y);
+                painter->drawEllipse(QRectF(left, stepTop + stepHeight / 2 - 2.5, 5, 5));
+                const qreal textWidth = line(painter, tr(step.text), stepFont, secondary, left + 5 + 6, stepTop);
                 if (step.note)
-                    line(painter, QString::fromUtf8(step.note), stepFont, green, left + 5 + 6 + textWidth + 6, y);
+                    line(painter, QString::fromUtf8(step.note), stepFont, green, left + 5 + 6 + textWidth + 6, stepTop);
+                stepTop += stepHeight + size.stepGap;
             }
-            ++shown;
-            y += stepHeight + size.stepGap;
         }
-        y -= size.stepGap;
+        painter->restore();
     }
-    y += size.bodyGap;
+    y = block.bottom() + size.bodyGap;
 
-    if (detail == u"all") {
-        QFont thinking = stepFont;
-        thinking.setItalic(true);
-        line(painter, texts[shown++], thinking, tertiary, left, y);
-        y += stepHeight + size.bodyGap;
+    // The thinking line, in as far as it shows.
+    if (m_shape.thinking > 0) {
+        const qreal room = (stepHeight + size.bodyGap) * m_shape.thinking;
+        if (painter) {
+            painter->save();
+            painter->setClipRect(QRectF(0, y, width, room));
+            painter->setOpacity(m_shape.thinking);
+            QFont thinking = stepFont;
+            thinking.setItalic(true);
+            line(painter, tr("Primero reviso cómo se dibuja el Markdown…"), thinking, tertiary, left, y);
+            painter->restore();
+        }
+        y += room;
     }
 
     // The answer: two paragraphs at most 360 points wide.
@@ -250,7 +324,8 @@ qreal CardPreview::draw(QPainter *painter, qreal width) const
     // The send hint at the trailing edge.
     const QFont hintFont = Painting::font(11);
     const QFontMetricsF hintMetrics(hintFont);
-    line(painter, texts[shown], hintFont, tertiary, right - hintMetrics.horizontalAdvance(texts[shown]), y);
+    const QString hint = sendHint(sendKey);
+    line(painter, hint, hintFont, tertiary, right - hintMetrics.horizontalAdvance(hint), y);
     y += hintMetrics.height() + kInset;
     return y;
 }

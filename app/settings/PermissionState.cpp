@@ -14,13 +14,23 @@ namespace corvane {
 PermissionFacts PermissionFacts::probe()
 {
     PermissionFacts facts;
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    facts.notificationServer = bus.isConnected() && bus.interface()
-        && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
+    facts.notificationServer = notificationServerOn(QDBusConnection::sessionBus());
     facts.audioInput = platform::MicrophoneCapture::available();
     const QString language = Prefs::dictationLanguage().read(platform::Defaults::shared()).toString();
     facts.speech = deviceSpeechSupport()(dictationLocale(language));
     return facts;
+}
+
+bool notificationServerOn(const QDBusConnection &bus)
+{
+    QDBusConnectionInterface *names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names)
+        return false;
+    const QString server = QStringLiteral("org.freedesktop.Notifications");
+    if (names->isServiceRegistered(server).value())
+        return true;
+    const QDBusReply<QStringList> startable = names->activatableServiceNames();
+    return startable.isValid() && startable.value().contains(server);
 }
 
 PermissionState permissionState(Permission permission, const PermissionFacts &facts)

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QDBusConnection;
+
 namespace corvane {
 
 // What the desktop lets Corvane do. On Linux nothing is asked for: a
@@ -13,12 +15,16 @@ enum class PermissionState { granted, denied };
 
 // The facts the states follow, gathered from the desktop.
 struct PermissionFacts {
-    bool notificationServer = false; // a notification server answers on the session bus
+    bool notificationServer = false; // a notification server answers on the session bus, or it starts one
     bool audioInput = false; // the system has an audio input device
     bool speech = false; // dictation can hear the chosen dictation language
 
     static PermissionFacts probe();
 };
+
+// Whether `bus` has a notification server: one running, or one the bus starts on the first
+// notice (listed among its activatable names).
+bool notificationServerOn(const QDBusConnection &bus);
 
 PermissionState permissionState(Permission permission, const PermissionFacts &facts);
 

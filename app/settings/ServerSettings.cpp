@@ -5,7 +5,11 @@
 #include "link/RunnerError.h"
 #include "platform/Keychain.h"
 #include "settings/ServerAddress.h"
+#include "store/Desktop.h"
+#include "store/MakerSite.h"
 #include "store/Store.h"
+#include "ui/HandCursor.h"
+#include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillField.h"
 #include "ui/SettingsBlocks.h"
@@ -14,6 +18,7 @@
 #include "ui/ToneLabel.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -48,9 +53,21 @@ ServerSettings::ServerSettings(Store &store, QWidget *parent) : QWidget(parent),
     m_listHolder = new QVBoxLayout;
     m_listHolder->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_listHolder);
-    m_hint = plainLabel(tr("Instala Corvane en tu servidor y agrégalo aquí. El mismo tablero, con los agentes allá."),
-                        TextSize::body, BUI::text2);
-    m_hint->setContentsMargins(12, 0, 12, 0);
+    m_hint = new QWidget;
+    auto *hint = new QHBoxLayout(m_hint);
+    hint->setContentsMargins(12, 0, 12, 0);
+    hint->setSpacing(6);
+    hint->addWidget(
+        plainLabel(tr("Instala Corvane en tu servidor y agrégalo aquí. El mismo tablero, con los agentes allá."),
+                   TextSize::body, BUI::text2));
+    m_installGuide = new QPushButton(tr("Cómo instalarlo"));
+    m_installGuide->setFlat(true);
+    m_installGuide->setFont(Painting::font(TextSize::body, QFont::Medium));
+    m_installGuide->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); }"));
+    HandCursor::install(m_installGuide);
+    connect(m_installGuide, &QPushButton::clicked, this,
+            [this] { m_store.services().desktop->openUrl(makerSite(QStringLiteral("servidor"))); });
+    hint->addWidget(m_installGuide, 0, Qt::AlignVCenter);
     column->addWidget(m_hint);
 
     auto *form = new QWidget;

@@ -8,6 +8,7 @@
 class QLabel;
 
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace corvane {
@@ -32,6 +33,8 @@ public:
     PillButton *saveButton() const { return m_save; }
     ToneLabel *status() const { return m_status; }
     ToneLabel *warning() const { return m_warning; }
+    // The link to the page on installing a runner on a server; shown while none is saved.
+    QPushButton *installGuide() const { return m_installGuide; }
 
     // Tests the form's address and key, then keeps the server and its key.
     QCoro::Task<> testAndSave();
@@ -45,7 +48,8 @@ private:
     Store &m_store;
     SettingsGroup *m_list = nullptr;
     QVBoxLayout *m_listHolder;
-    ToneLabel *m_hint;
+    QWidget *m_hint;
+    QPushButton *m_installGuide;
     QLineEdit *m_name;
     QLineEdit *m_address;
     QLineEdit *m_key;

@@ -265,14 +265,32 @@ QWidget *layoutAbout(platform::Defaults &defaults)
     return holder;
 }
 
-QWidget *boardPane(platform::Defaults &defaults, QWidget *parent)
+// The board's picture cards, showing the stored layout and storing the one chosen.
+OptionCards *layoutChoice(platform::Defaults &defaults, const LayoutCards &make, QWidget *parent)
+{
+    OptionCards *cards = make(parent);
+    auto show = [cards, &defaults] { cards->setSelection(int(BoardLayouts::current(defaults))); };
+    show();
+    QObject::connect(&defaults, &platform::Defaults::changed, cards, [show](const QString &key) {
+        if (key == Prefs::boardLayout().key)
+            show();
+    });
+    QObject::connect(cards, &OptionCards::activated, cards,
+                     [&defaults](const QVariant &value) { BoardLayouts::store(defaults, BoardLayout(value.toInt())); });
+    return cards;
+}
+
+QWidget *boardPane(platform::Defaults &defaults, QWidget *parent, const LayoutCards &layoutCards)
 {
     auto *pane = new Pane(parent);
-    addRow(pane->group(tr("Organizar"),
-                       tr("También en «Organizar», en la barra de la ventana, y en Ctrl+K. Cada modo se mantiene solo "
-                          "al crear, cerrar o cambiar de tamaño una tarjeta, y ninguno cambia el tamaño de tus "
-                          "tarjetas. «Ordenar ahora» (Ctrl+Mayús+L) lo vuelve a aplicar.")),
-           tr("Modo"), {}, menu(Prefs::boardLayout(), defaults));
+    SettingsGroup *organize = pane->group(
+        tr("Organizar"),
+        tr("También en «Organizar», en la barra de la ventana, y en Ctrl+K. Cada modo se mantiene solo "
+           "al crear, cerrar o cambiar de tamaño una tarjeta, y ninguno cambia el tamaño de tus "
+           "tarjetas. «Ordenar ahora» (Ctrl+Mayús+L) lo vuelve a aplicar."));
+    // The cards are the board's own drawing; a window built without the board has none.
+    if (layoutCards)
+        organize->addItem(new SettingsBlock(layoutChoice(defaults, layoutCards, organize)));
     pane->group({})->addItem(layoutAbout(defaults));
     pane->group({})->addItem(new SettingsRow(
         tr("Tres tamaños"),
@@ -375,13 +393,13 @@ QWidget *unavailablePane(QWidget *parent)
 
 } // namespace
 
-QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent, const OutsideGroup &updatesGroup)
+QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent, const OutsideParts &outside)
 {
     platform::Defaults &defaults = store.defaults();
     switch (section) {
-    case SettingsSection::general: return generalPane(defaults, parent, updatesGroup);
+    case SettingsSection::general: return generalPane(defaults, parent, outside.updatesGroup);
     case SettingsSection::look: return lookPane(defaults, parent);
-    case SettingsSection::board: return boardPane(defaults, parent);
+    case SettingsSection::board: return boardPane(defaults, parent, outside.layoutCards);
     case SettingsSection::cards: return cardsPane(defaults, parent);
     case SettingsSection::notifications: return notificationsPane(store, PermissionFacts::probe(), parent);
     case SettingsSection::permissions: return new PermissionPane(parent);

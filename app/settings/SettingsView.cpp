@@ -100,8 +100,12 @@ private:
 
 } // namespace
 
-SettingsView::SettingsView(Store &store, OutsidePanes outside, QWidget *parent, OutsideGroup updatesGroup)
-    : QWidget(parent), m_store(store), m_outside(std::move(outside)), m_updatesGroup(std::move(updatesGroup))
+SettingsView::SettingsView(Store &store, OutsidePanes outside, QWidget *parent, OutsideGroup updatesGroup,
+                           LayoutCards layoutCards)
+    : QWidget(parent)
+    , m_store(store)
+    , m_outside(std::move(outside))
+    , m_parts{std::move(updatesGroup), std::move(layoutCards)}
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -189,7 +193,7 @@ void SettingsView::showSection(SettingsSection section)
     column->setContentsMargins(kSideInset, 0, kSideInset, 26);
     column->setSpacing(20);
     const auto outside = m_outside.find(section);
-    m_pane = outside != m_outside.end() ? outside->second(holder) : buildPane(section, m_store, holder, m_updatesGroup);
+    m_pane = outside != m_outside.end() ? outside->second(holder) : buildPane(section, m_store, holder, m_parts);
     column->addWidget(m_pane);
     column->addStretch(1);
     m_scroll->setWidget(holder);

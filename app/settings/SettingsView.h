@@ -28,8 +28,10 @@ using OutsidePanes = std::map<SettingsSection, std::function<QWidget *(QWidget *
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    // `updatesGroup`, when given, stands in the general pane for its version line.
-    SettingsView(Store &store, OutsidePanes outside, QWidget *parent = nullptr, OutsideGroup updatesGroup = {});
+    // `updatesGroup`, when given, stands in the general pane for its version line; `layoutCards`
+    // are the board pane's layout choice.
+    SettingsView(Store &store, OutsidePanes outside, QWidget *parent = nullptr, OutsideGroup updatesGroup = {},
+                 LayoutCards layoutCards = {});
 
     SettingsSection section() const { return m_section; }
     QWidget *pane() const { return m_pane; }
@@ -42,7 +44,7 @@ private:
 
     Store &m_store;
     OutsidePanes m_outside;
-    OutsideGroup m_updatesGroup;
+    OutsideParts m_parts;
     SettingsSection m_section = SettingsSection::general;
     std::map<SettingsSection, QAbstractButton *> m_items;
     QLabel *m_title;

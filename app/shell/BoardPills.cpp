@@ -5,6 +5,7 @@
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Keys.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
@@ -311,7 +312,8 @@ void WaitingPill::fill(QHBoxLayout *row)
     auto *name = new ToneLabel(who, TextSize::body, QFont::DemiBold);
     name->setTextFormat(Qt::PlainText);
     auto *go = new BoardPillButton(tr("%1 te espera").arg(who), {});
-    go->setToolTip(withShortcut(tr("Ir a %1").arg(m_agent.shownName()), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)));
+    go->setToolTip(Labels::plainTip(
+        withShortcut(tr("Ir a %1").arg(m_agent.shownName()), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E))));
     // The agent's mascot face stands first once the card faces exist; its kind mark meanwhile.
     go->setLabel(labelRow(Space::md, Space::md,
                           {new KindMark(m_agent.kind, 20), name, new ToneLabel(tr("te espera"), TextSize::body),

@@ -2,10 +2,12 @@
 
 #include "awake/Awake.h"
 #include "awake/AwakeTrayMark.h"
+#include "shell/AboutPanel.h"
 #include "shell/AppDelegate.h"
 #include "shell/MenuBarContent.h"
 #include "shell/Pages.h"
 #include "shell/RootView.h"
+#include "shell/WindowPlacement.h"
 #include "store/Store.h"
 #include "ui/CorvaneMark.h"
 #include "ui/Look.h"
@@ -22,6 +24,7 @@ const QString kMain = QStringLiteral("main");
 const QString kActivity = QStringLiteral("activity");
 const QString kSessions = QStringLiteral("sessions");
 const QString kSettings = QStringLiteral("settings");
+const QString kAbout = QStringLiteral("about");
 
 // A window around one view of another subsystem.
 QWidget *viewWindow(Store &store, const ShellViews::View &make, const QString &title, QSize size)
@@ -91,8 +94,14 @@ void CorvaneApp::start()
 QWidget *CorvaneApp::openWindow(const QString &id)
 {
     QPointer<QWidget> &window = m_windows[id];
-    if (!window)
+    if (!window) {
         window = createWindow(id);
+        // Over the window in front, and wholly on the screen.
+        QWidget *front = QApplication::activeWindow();
+        if (!front)
+            front = mainWindow();
+        placeNewWindow(window, front && front != window && front->isVisible() ? front : nullptr);
+    }
     window->show();
     window->raise();
     window->activateWindow();
@@ -118,6 +127,8 @@ QWidget *CorvaneApp::createWindow(const QString &id)
         window = viewWindow(m_store, m_views.activity, pageName(Page::activity), {1000, 780});
     else if (id == kSessions)
         window = viewWindow(m_store, m_views.sessions, pageName(Page::sessions), {1040, 700});
+    else if (id == kAbout)
+        window = new AboutPanel(m_store);
     else
         window = viewWindow(m_store, m_views.settings, tr("Ajustes"), {860, 620});
     window->setObjectName(id);

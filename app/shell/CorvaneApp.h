@@ -25,7 +25,7 @@ class Store;
 void applyAppearance(const QString &value);
 
 // The application: the one Store, the delegate, the single-instance windows
-// "main", "activity", "sessions" and the settings window, and the tray icon
+// "main", "activity", "sessions", the settings window and "about", and the tray icon
 // standing for the menu-bar extra.
 class CorvaneApp : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "shell/CorvaneApp.h"
 #include "shell/Support.h"
 #include "store/Desktop.h"
+#include "store/MakerSite.h"
 #include "store/Store.h"
 
 #include <QClipboard>
@@ -42,6 +43,7 @@ void onCanvas(Store &store, const std::function<void(CanvasHost &)> &body)
 
 void fillApplicationMenu(QMenu *menu, Store &, CorvaneApp &app)
 {
+    menu->addAction(tr("Acerca de Corvane"), menu, [&app] { app.openWindow(QStringLiteral("about")); });
     menu->addAction(tr("Buscar actualizaciones…"), menu, [&app] {
         app.openWindow(QStringLiteral("main"));
         app.updates().check();

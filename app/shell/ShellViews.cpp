@@ -2,6 +2,7 @@
 
 #include "awake/Awake.h"
 #include "awake/EnergySettings.h"
+#include "board/BoardLayoutCards.h"
 #include "board/BoardView.h"
 #include "board/LayoutGuideSheet.h"
 #include "board/ShortcutsSheet.h"
@@ -25,8 +26,8 @@
 #include "shell/EmptyState.h"
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
-#include "shell/Support.h"
 #include "sidebar/Sidebar.h"
+#include "store/MakerSite.h"
 #include "store/Store.h"
 #include "ui/ConfirmSheet.h"
 #include "updates/AppUpdates.h"
@@ -97,7 +98,9 @@ ShellViews ShellViews::built(AppUpdates *updates)
                 return new UpdateSettings(
                     engine, [&store, &engine] { checkForUpdates(store, engine); }, pane);
             };
-        return new SettingsView(store, std::move(outside), parent, std::move(updatesGroup));
+        // The board draws its own layouts; the settings pane binds the cards to the stored one.
+        LayoutCards layoutCards = [](QWidget *pane) { return new BoardLayoutCards(BoardLayout::free, pane); };
+        return new SettingsView(store, std::move(outside), parent, std::move(updatesGroup), std::move(layoutCards));
     };
     views.sheets.set<NewAgentRequest>([](Store &store, const NewAgentRequest &request, QWidget *parent) {
         return new NewAgentSheet(store, request, parent);

@@ -12,11 +12,6 @@ NewAgentRequest terminalRequest()
     return request;
 }
 
-QUrl makerSite(const QString &path)
-{
-    return QUrl(QStringLiteral("https://corvane.dev/") + path);
-}
-
 QString diagnosticsReport(const Store &store)
 {
     return Diagnostics::report(store);

@@ -7,6 +7,9 @@
 #include "store/Store.h"
 #include "ui/AccountBadge.h"
 #include "ui/AccountText.h"
+#include "ui/ClearLayout.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
@@ -49,7 +52,7 @@ AccountRow::AccountRow(Account account, QWidget *parent) : HoverButton(parent), 
 {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(30);
-    setToolTip(SidebarPaint::plainTip(AccountText::rowTip(m_account, secondsNow())));
+    setToolTip(Labels::plainTip(AccountText::rowTip(m_account, secondsNow())));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);

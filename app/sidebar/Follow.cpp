@@ -28,18 +28,4 @@ void Follow::schedule()
     });
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            // A nested layout is its own item.
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 } // namespace corvane

@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class QLayout;
-
 namespace corvane {
 
 // Runs a body now and again, once per turn of the event loop, whenever the observed
@@ -28,9 +26,5 @@ private:
     TrackingHandle m_tracking;
     bool m_scheduled = false;
 };
-
-// Empties a layout that is about to be filled afresh. The widgets go at the next turn,
-// since the button whose click asked for the change may be among them.
-void clearLayout(QLayout *layout);
 
 } // namespace corvane

@@ -7,6 +7,7 @@
 #include "sidebar/Popover.h"
 #include "sidebar/SidebarPaint.h"
 #include "store/Store.h"
+#include "ui/ClearLayout.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"

@@ -6,6 +6,7 @@
 #include "sidebar/SidebarPaint.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
+#include "ui/ClearLayout.h"
 #include "ui/Labels.h"
 #include "ui/PillButton.h"
 #include "ui/QuietButton.h"
@@ -120,7 +121,7 @@ void RepoDetail::rebuild()
         for (const RepoText::Link &link : links) {
             QPushButton *button = quietButton(link.title);
             button->setParent(this);
-            button->setToolTip(SidebarPaint::plainTip(link.help));
+            button->setToolTip(Labels::plainTip(link.help));
             button->setCursor(Qt::PointingHandCursor);
             connect(button, &QPushButton::clicked, this,
                     [this, url = link.url] { m_store.services().desktop->openUrl(url); });

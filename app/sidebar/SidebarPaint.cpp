@@ -7,7 +7,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextDocument>
 #include <QWidget>
 
 namespace corvane::SidebarPaint {
@@ -35,11 +34,6 @@ qreal partWidth(const RepoText::ChipPart &part)
 }
 
 } // namespace
-
-QString plainTip(const QString &text)
-{
-    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
-}
 
 QColor primary(const QWidget *widget)
 {

@@ -20,10 +20,6 @@ namespace corvane {
 // tree, the accounts panel and the popovers look alike.
 namespace SidebarPaint {
 
-// Names come from the runner and are shown as they are: a tooltip never reads them as
-// markup, and a menu never takes their "&" for a shortcut mark.
-QString plainTip(const QString &text);
-
 // The three text tones over the sidebar's background.
 QColor primary(const QWidget *widget);
 QColor secondary(const QWidget *widget);

@@ -23,6 +23,7 @@
 #include "ui/Theme.h"
 
 #include "platform/Defaults.h"
+#include "ui/Labels.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -904,7 +905,7 @@ bool TreeView::viewportEvent(QEvent *event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), SidebarPaint::plainTip(text), viewport());
+            QToolTip::showText(help->globalPos(), Labels::plainTip(text), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -3,6 +3,7 @@
 #include "ui/Painting.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 namespace corvane::Labels {
 
@@ -13,6 +14,11 @@ QLabel *plain(const QString &text, qreal pointSize, QFont::Weight weight, const 
     label->setFont(Painting::font(pointSize, weight));
     tint(label, color);
     return label;
+}
+
+QString plainTip(const QString &text, Qt::WhiteSpaceMode wrapping)
+{
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, wrapping);
 }
 
 QString menuText(const QString &text)

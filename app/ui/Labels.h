@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <Qt>
 
 class QColor;
 class QLabel;
@@ -15,6 +16,11 @@ namespace Labels {
 // A label showing `text` as it is, never read as markup (runner and agent text reaches
 // labels), in the system font at `pointSize` and `weight`, coloured `color`.
 QLabel *plain(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color, QWidget *parent);
+
+// A tooltip showing `text` as it is: Qt reads a tooltip that looks like markup as rich text, so
+// runner and user text is escaped first. `wrapping` Normal lets a long text wrap; NoWrap keeps
+// a name on one line.
+QString plainTip(const QString &text, Qt::WhiteSpaceMode wrapping = Qt::WhiteSpaceNoWrap);
 
 // A menu item's title showing `text` as it is: a "&" is not read as a shortcut mark.
 QString menuText(const QString &text);

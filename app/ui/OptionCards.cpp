@@ -93,7 +93,10 @@ public:
         row->setSpacing(Space::md);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(Space::nudge);
-        texts->addWidget(new ToneLabel(option.title, TextSize::body, QFont::Medium, std::nullopt, this));
+        // A narrow card wraps its title and help rather than cutting them.
+        auto *title = new ToneLabel(option.title, TextSize::body, QFont::Medium, std::nullopt, this);
+        title->setWordWrap(true);
+        texts->addWidget(title);
         if (!option.about.isEmpty()) {
             auto *about = new ToneLabel(option.about, TextSize::small, QFont::Normal, BUI::text2, this);
             about->setWordWrap(true);
@@ -161,7 +164,11 @@ OptionCards::OptionCards(std::vector<Option> options, Picture picture, QWidget *
             emit activated(m_options[i].value);
         });
     }
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as the cards need at the width given: a fixed height would hold them to the
+    // height they need at their preferred width, and cut the texts a narrower pane wraps.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 int OptionCards::columns() const

@@ -2,6 +2,7 @@
 
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
+#include "ui/Icons.h"
 #include "ui/Keycap.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
@@ -63,8 +64,19 @@ void PillButton::setKeycap(const QString &key)
     update();
 }
 
+void PillButton::setSymbol(const QString &symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
 QSize PillButton::sizeHint() const
 {
+    if (!m_symbol.isEmpty() && text().isEmpty()) {
+        const int side = m_small ? ControlHeight::small : ControlHeight::regular;
+        return {side, side};
+    }
     const int padding = m_small ? Space::lg - Space::nudge : Space::lgPlus;
     const int width = fontMetrics().horizontalAdvance(text()) + 2 * padding + qCeil(capRoom(m_keycap));
     return {width, m_small ? ControlHeight::small : ControlHeight::regular};
@@ -148,6 +160,13 @@ void PillButton::paintEvent(QPaintEvent *)
         if (m_keyboardFocus && hasFocus())
             Painting::focusRing(painter, bounds, bounds.height() / 2);
 
+        if (!m_symbol.isEmpty() && text().isEmpty()) {
+            const QPixmap symbol = Icons::pixmap(m_symbol, font().pixelSize(), textColor, devicePixelRatioF() * m_zoom);
+            const QSizeF size = symbol.deviceIndependentSize();
+            painter.drawPixmap(QPointF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2),
+                               symbol);
+            return;
+        }
         painter.setPen(textColor);
         painter.setFont(font());
         if (m_keycap.isEmpty()) {

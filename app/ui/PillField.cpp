@@ -4,7 +4,6 @@
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
-#include <QEvent>
 #include <QPainter>
 
 namespace corvane {
@@ -15,34 +14,15 @@ constexpr int sidePadding = Space::mdPlus;
 constexpr int topPadding = Space::md + Space::nudge;
 } // namespace
 
-PillField::PillField(QWidget *parent) : QLineEdit(parent)
+PillField::PillField(QWidget *parent) : WellField(parent)
 {
-    setFrame(false);
     setFont(Painting::font(TextSize::body));
     setTextMargins(sidePadding, topPadding, sidePadding, topPadding);
-    clearBase();
 }
 
 QSize PillField::sizeHint() const
 {
     return QSize(QLineEdit::sizeHint().width(), fontMetrics().height() + 2 * topPadding);
-}
-
-void PillField::clearBase()
-{
-    // The well is ours: the line edit paints no base of its own.
-    QPalette p = palette();
-    if (p.color(QPalette::Base) == Qt::transparent)
-        return;
-    p.setColor(QPalette::Base, Qt::transparent);
-    setPalette(p);
-}
-
-void PillField::changeEvent(QEvent *event)
-{
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        clearBase();
 }
 
 void PillField::paintEvent(QPaintEvent *event)

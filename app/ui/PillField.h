@@ -1,15 +1,14 @@
 #pragma once
 
 #include "ui/PaintTracking.h"
-
-#include <QLineEdit>
+#include "ui/WellField.h"
 
 namespace corvane {
 
 // The single-line text and key fields of the settings forms: a soft rounded
 // well with a 2 pt accent ring while it has keyboard focus (the ring's room is
 // always kept, so focus never changes the size).
-class PillField : public QLineEdit {
+class PillField : public WellField {
     Q_OBJECT
 public:
     explicit PillField(QWidget *parent = nullptr);
@@ -18,11 +17,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void clearBase();
-
     PaintTracking m_tracking{this};
 };
 

@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-QString spanishAgo(const QDateTime &then, const QDateTime &now)
+QString spanishAgo(const QDateTime &then, const QDateTime &now, AgoStyle style)
 {
     const double seconds = double(then.secsTo(now));
     struct Step {
@@ -28,10 +28,15 @@ QString spanishAgo(const QDateTime &then, const QDateTime &now)
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale("es"), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
-                                             status);
+    // Under a minute is "ahora" in both styles: no row counts seconds.
+    const bool numeric = style == AgoStyle::numericShort && unit != UDAT_REL_UNIT_SECOND;
+    icu::RelativeDateTimeFormatter formatter(icu::Locale("es"), nullptr, numeric ? UDAT_STYLE_SHORT : UDAT_STYLE_LONG,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
     icu::UnicodeString text;
-    formatter.format(amount, unit, text, status);
+    if (numeric)
+        formatter.formatNumeric(amount, unit, text, status);
+    else
+        formatter.format(amount, unit, text, status);
     if (U_FAILURE(status))
         return {};
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());

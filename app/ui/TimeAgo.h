@@ -5,8 +5,11 @@
 
 namespace corvane {
 
-// How long ago `then` was, in Spanish words ("hace 5 minutos", "ayer", "ahora"), in the largest
-// whole unit, the way a relative date reads in running text.
-QString spanishAgo(const QDateTime &then, const QDateTime &now);
+// How a relative time is written: in words ("hace 5 minutos", "ayer", "ahora"), or as a number
+// with short units ("hace 5 min", "hace 1 día"), the way list rows give it.
+enum class AgoStyle { named, numericShort };
+
+// How long ago `then` was, in Spanish, in the largest whole unit.
+QString spanishAgo(const QDateTime &then, const QDateTime &now, AgoStyle style = AgoStyle::named);
 
 } // namespace corvane

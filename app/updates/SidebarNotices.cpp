@@ -68,6 +68,9 @@ SidebarNotices::SidebarNotices(Store &store, UpdateEngine &updates, LaunchNote &
         const bool shown = !m_updateNotice->isHidden();
         if (shown && !wasShown)
             arrive(m_updateNotice);
+        // The misplaced notice steps aside while the update notice speaks.
+        if (shown != wasShown && m_updates.misplaced())
+            scheduleRebuild();
         wasShown = shown;
         resizeSmoothly();
     });
@@ -168,7 +171,9 @@ void SidebarNotices::rebuild()
                       u"server:"_qs + *behind);
         },
         [this] { scheduleRebuild(); });
-    if (m_updates.misplaced())
+    // One notice per state: a check in a copy that cannot update itself says so in the update
+    // notice, and the standing notice saying the same waits until that one goes.
+    if (m_updates.misplaced() && m_updateNotice->isHidden())
         place(m_after, misplacedNotice(), u"misplaced"_qs);
     m_shown = std::exchange(m_building, {});
     resizeSmoothly();

@@ -1,22 +1,35 @@
 #include "StoreFixture.h"
 
 #include "sessions/ConversationSwitcher.h"
+#include "sessions/Fact.h"
+#include "sessions/ProjectChip.h"
 #include "sessions/RoutineRow.h"
 #include "sessions/RoutineSheet.h"
 #include "sessions/RoutinesPage.h"
+#include "sessions/SessionRow.h"
 #include "sessions/SessionsPage.h"
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
+#include "ui/Painting.h"
+#include "ui/ProjectBadge.h"
+#include "ui/ProviderLogo.h"
+#include "ui/SearchField.h"
+#include "ui/StatusChip.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -31,6 +44,23 @@ void picture(QWidget &view, const QString &name)
     QApplication::processEvents();
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     view.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/%1.png").arg(name));
+}
+
+// What a tooltip shows: Qt reads one that looks like markup as rich text.
+QString shownTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+QJsonObject wireSession(const QString &id, const QString &title, double at, const QString &kind,
+                        const QString &project = QStringLiteral("p1"))
+{
+    return QJsonObject{{"id", id},     {"title", title},        {"updated_at", at},  {"prompts", 4},
+                       {"kind", kind}, {"project_id", project}, {"source", "vscode"}};
 }
 
 Routine routine(QString id, QString name, bool enabled, std::optional<double> next)
@@ -189,6 +219,178 @@ TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
     EXPECT_EQ(desktop->activations, 1); // the main window comes forward
 }
 
+TEST(SessionRowTest, TheDetailsLineNamesTheProjectTheOriginAndTheMessages)
+{
+    PastSession session;
+    session.prompts = 12;
+    session.source = QStringLiteral("vscode");
+    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")), "Tienda · VS Code · 12 mensajes");
+    session.prompts = 1;
+    EXPECT_EQ(SessionRow::details(session, std::nullopt), "· VS Code · 1 mensaje"); // unknown project
+    session.source.reset();
+    session.prompts = 0;
+    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")), "Tienda · 0 mensajes");
+    EXPECT_EQ(SessionRow::details(session, std::nullopt), "· 0 mensajes");
+}
+
+// Rows carry their kind, project badge, open chip and time; chips their badges; the preview
+// its facts as tiles, naming the holding agent by its own name.
+TEST_F(SessionsViewsTest, ConversationRowsChipsAndPreviewShowWhatTheyStandFor)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    Agent holder = agent("a1", Status::ready);
+    holder.name = QStringLiteral("Revisora");
+    holder.nameSource = QStringLiteral("placeholder"); // shown as "Conversación nueva" elsewhere
+    snapshot.agents << holder;
+    store->apply(snapshot);
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    QJsonObject open = wireSession("s1", "Revisar el pago", now - 300, "claude");
+    open.insert("agent_id", "a1");
+    runner.reply("GET", "api/sessions",
+                 FakeReply::json(QJsonObject{
+                     {"sessions", QJsonArray{open, wireSession("s2", "Notas", now - 7200, "codex", "p9")}}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 2; }));
+
+    SessionRow *first = page.rows()[0];
+    SessionRow *second = page.rows()[1];
+    EXPECT_TRUE(first->chosen()) << "with nothing picked, the first row is the chosen one";
+    EXPECT_FALSE(second->chosen());
+    EXPECT_NE(first->findChild<KindMark *>(), nullptr);
+    EXPECT_NE(first->findChild<ProjectBadge *>(), nullptr);
+    ASSERT_NE(first->findChild<StatusChip *>(), nullptr);
+    EXPECT_EQ(first->findChild<StatusChip *>()->accessibleName(), "Abierta");
+    bool timed = false;
+    for (const QLabel *label : first->findChildren<QLabel *>())
+        timed |= label->text() == "hace 5 min";
+    EXPECT_TRUE(timed);
+    EXPECT_EQ(second->findChild<ProjectBadge *>(), nullptr) << "its project is not on the board";
+    EXPECT_EQ(second->findChild<StatusChip *>(), nullptr);
+
+    QStringList badged;
+    for (const ProjectChip *chip : page.chips())
+        if (chip->findChild<ProjectBadge *>())
+            badged << chip->text();
+    EXPECT_EQ(badged, QStringList{"corvane"}) << "\"Todos\" has no badge";
+
+    QStringList facts;
+    for (const Fact *fact : page.preview()->findChildren<Fact *>())
+        facts << fact->label() + ": " + fact->value();
+    EXPECT_EQ(facts.size(), 6);
+    EXPECT_TRUE(facts.contains("Abierta en: Revisora")) << facts.join(" | ").toStdString();
+    EXPECT_TRUE(facts.contains("Proyecto: corvane"));
+
+    // A picked conversation that the filter hides: the preview shows the first shown, no row is chosen.
+    page.pick("s1");
+    page.setFilter(SessionFilter::codex);
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 1; }));
+    EXPECT_FALSE(page.rows()[0]->chosen());
+    EXPECT_EQ(page.chosen()->id, "s2");
+}
+
+// One ground under the tools, the list and the empty space beside them, and the preview on
+// the rail's: in the look the page was given, not the one it was built in.
+TEST_F(SessionsViewsTest, ThePageFollowsTheAppearanceAcrossItsWholeWidth)
+{
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    runner.reply("GET", "api/sessions",
+                 FakeReply::json(QJsonObject{{"sessions", QJsonArray{wireSession("s1", "Uno", now, "claude")}}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 1; }));
+    EXPECT_NE(qobject_cast<SearchField *>(page.searchField()), nullptr) << "the app's own search field";
+    for (const bool dark : {false, true}) {
+        page.setPalette(dark ? darkPalette() : lightPalette());
+        QApplication::processEvents();
+        const QImage shot = page.grab().toImage();
+        const int besideList = page.width() - page.preview()->width() - 12;
+        EXPECT_EQ(shot.pixelColor(besideList, 8), BUI::window.resolve(dark)) << "above the tools, dark " << dark;
+        EXPECT_EQ(shot.pixelColor(besideList, page.height() - 8), BUI::window.resolve(dark)) << "under the list";
+        EXPECT_EQ(shot.pixelColor(page.width() - 8, page.height() / 2), BUI::rail.resolve(dark)) << "the preview";
+    }
+}
+
+// Runner and user text in a tooltip is shown as it was written, never read as markup.
+TEST_F(SessionsViewsTest, TooltipsShowRunnerAndUserTextAsItIs)
+{
+    const QString markup = QStringLiteral("revisa <b>todo</b> & avisa si <i>falla</i>");
+    Routine plain = routine("r1", "Resumen", true, 2e9);
+    plain.prompt = markup;
+    Routine failed = plain;
+    failed.lastError = QStringLiteral("<b>sin red</b>");
+    PastSession session;
+    session.id = QStringLiteral("s1");
+    session.title = markup;
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::pair<std::unique_ptr<QWidget>, QString> cases[] = {
+        {std::make_unique<RoutineRow>(*store, plain, false), markup},
+        {std::make_unique<RoutineRow>(*store, failed, false), "La última vez falló: <b>sin red</b>"},
+        {std::make_unique<SessionRow>(*store, session, std::nullopt, false, now), markup},
+    };
+    for (const auto &[widget, text] : cases)
+        EXPECT_EQ(shownTip(widget->toolTip()), text) << widget->toolTip().toStdString();
+}
+
+// The switcher goes away before what was chosen happens, so what that opens or focuses stays.
+TEST_F(SessionsViewsTest, TheSwitcherClosesBeforeItActs)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    runner.reply("GET", "api/agents/a1/sessions",
+                 FakeReply::json(QJsonArray{QJsonObject{{"id", "s1"}, {"title", "Uno"}, {"updated_at", 100}}}));
+    QPointer<ConversationSwitcher> switcher;
+    QStringList seen;
+    SwitcherRequest request;
+    request.agentID = QStringLiteral("a1");
+    request.canStartNew = true;
+    request.pick = [&](const QString &id) { seen << id + (switcher->isVisible() ? " open" : " closed"); };
+    request.startNew = [&] { seen << (switcher->isVisible() ? "new open" : "new closed"); };
+
+    switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(switcher->searchField(), &enter);
+
+    switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    for (QPushButton *button : switcher->findChildren<QPushButton *>())
+        if (button->accessibleName() == "Nueva conversación")
+            button->click();
+    EXPECT_EQ(seen, (QStringList{"s1 closed", "new closed"}));
+}
+
+// The controls of every group of the editor start on one line, whichever rows show.
+TEST_F(SessionsViewsTest, TheEditorsControlsLineUpAcrossItsGroups)
+{
+    RoutineSheet sheet(*store, RoutineRequest{});
+    sheet.show();
+    const auto fieldEdges = [&sheet] {
+        QSet<int> edges;
+        for (QFormLayout *form : sheet.findChildren<QFormLayout *>())
+            for (int row = 0; row < form->rowCount(); ++row)
+                if (QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole))
+                    if (field->widget() && field->widget()->isVisible() && form->itemAt(row, QFormLayout::LabelRole))
+                        edges << field->widget()->mapTo(&sheet, QPoint()).x();
+        return edges;
+    };
+    QApplication::processEvents();
+    EXPECT_EQ(fieldEdges().size(), 1) << "daily";
+    for (QComboBox *cadence : sheet.findChildren<QComboBox *>()) {
+        const int every = cadence->findData(QStringLiteral("every"));
+        if (every >= 0) {
+            cadence->setCurrentIndex(every);
+            emit cadence->activated(every); // every so often: other rows show
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(fieldEdges().size(), 1) << "every";
+}
+
 TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
 {
     Snapshot snapshot = store->snapshot.peek();
@@ -268,6 +470,8 @@ TEST_F(SessionsViewsTest, TheEmptyRoutinesLineWrapsUnderItsHeader)
     ASSERT_TRUE(title);
     EXPECT_EQ(title->mapTo(&routines, QPoint()).x(), 8);
     picture(routines, "sidebar-routines-empty");
+    line->click();
+    EXPECT_TRUE(store->routineDraft.peek().has_value());
 }
 
 TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)

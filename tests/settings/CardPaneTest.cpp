@@ -108,12 +108,60 @@ TEST(CardPreviewTest, TheDetailChoosesTheStepLinesAndTheSendKeyTheHint)
 TEST_F(CardPaneTest, ThePreviewTakesTheHeightItsSettingsNeed)
 {
     CardPreview preview(defaults);
+    const auto settled = [&preview] {
+        preview.transition().setCurrentTime(preview.transition().duration());
+        return preview.heightForWidth(520);
+    };
     const int normal = preview.heightForWidth(520);
     defaults.setNumber(QStringLiteral("visualTextSize"), 18);
-    EXPECT_GT(preview.heightForWidth(520), normal);
+    EXPECT_GT(settled(), normal);
     defaults.setString(QStringLiteral("visualDensity"), QStringLiteral("compact"));
     defaults.setString(QStringLiteral("visualDetail"), QStringLiteral("result"));
-    EXPECT_LT(preview.heightForWidth(520), normal);
+    EXPECT_LT(settled(), normal);
+}
+
+// A new text size, density or detail glides there over 0.18 s, easing out; with reduced motion
+// it is there at once and no clock keeps running. The clock is stepped, not waited for.
+TEST_F(CardPaneTest, ThePreviewGlidesToItsNewShapeAndJumpsWhenMotionIsReduced)
+{
+    CardPreview preview(defaults);
+    QVariantAnimation &glide = preview.transition();
+    const int height = preview.heightForWidth(520);
+    defaults.setNumber(QStringLiteral("visualTextSize"), 18);
+    ASSERT_EQ(glide.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(glide.duration(), 180);
+    glide.setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(preview.shape().sizes.answer, 13.5);
+    EXPECT_EQ(preview.heightForWidth(520), height) << "the card grows with its text, not before it";
+    glide.setCurrentTime(60);
+    const double early = preview.shape().sizes.answer;
+    EXPECT_GT(early, 13.5 + 3.0 * 60 / 180) << "more than a third of the way after a third of the time";
+    EXPECT_LT(early, 16.5);
+    glide.setCurrentTime(180);
+    EXPECT_DOUBLE_EQ(preview.shape().sizes.answer, 16.5);
+    EXPECT_EQ(glide.state(), QAbstractAnimation::Stopped);
+
+    // The step lines give way to the summary line, the block's height passing between theirs.
+    defaults.setString(QStringLiteral("visualDetail"), QStringLiteral("result"));
+    glide.setCurrentTime(90);
+    EXPECT_GT(preview.shape().lines, 0);
+    EXPECT_LT(preview.shape().lines, 1);
+    // A change while gliding goes on from where the card is.
+    const double halfway = preview.shape().lines;
+    defaults.setString(QStringLiteral("visualDetail"), QStringLiteral("all"));
+    glide.setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(preview.shape().lines, halfway);
+    glide.setCurrentTime(180);
+    EXPECT_DOUBLE_EQ(preview.shape().lines, 1);
+    EXPECT_DOUBLE_EQ(preview.shape().thinking, 1);
+
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    defaults.setString(QStringLiteral("visualDensity"), QStringLiteral("compact"));
+    defaults.setString(QStringLiteral("visualDetail"), QStringLiteral("result"));
+    EXPECT_NE(glide.state(), QAbstractAnimation::Running);
+    EXPECT_DOUBLE_EQ(preview.shape().sizes.bodyGap, 6);
+    EXPECT_DOUBLE_EQ(preview.shape().lines, 0);
+    EXPECT_DOUBLE_EQ(preview.shape().thinking, 0);
 }
 
 TEST(DictationSupportTest, TheLocaleIsTheChosenLanguageOrTheOneThePageLanguageSuggests)

@@ -6,6 +6,12 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsSection.h"
 
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -110,6 +116,70 @@ TEST(PermissionStateTest, PermissionsFollowTheServiceBehindThem)
     };
     for (const Case &c : cases)
         EXPECT_EQ(permissionState(c.permission, c.facts), c.expected) << int(c.permission);
+}
+
+// A session bus of the test's own, which may start a notification server on demand: it lists
+// one among its activatable names, whose program is never run here.
+class PrivateBus {
+public:
+    explicit PrivateBus(bool startsNotifications)
+    {
+        const QString services = m_dir.filePath(QStringLiteral("services"));
+        QDir().mkpath(services);
+        if (startsNotifications) {
+            QFile service(services + QStringLiteral("/org.freedesktop.Notifications.service"));
+            EXPECT_TRUE(service.open(QIODevice::WriteOnly));
+            service.write("[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/false\n");
+        }
+        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>%2</servicedir>
+  <policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
+</busconfig>
+)")
+                         .arg(m_dir.path(), services)
+                         .toUtf8());
+        config.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--config-file=") + config.fileName()});
+        EXPECT_TRUE(m_daemon.waitForReadyRead(20000)) << "dbus-daemon did not start";
+        m_name = QStringLiteral("private-bus-%1").arg(quintptr(this));
+        m_bus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QString::fromUtf8(m_daemon.readLine().trimmed()), m_name));
+    }
+    ~PrivateBus()
+    {
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(m_name);
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000))
+            m_daemon.kill();
+    }
+
+    const QDBusConnection &bus() const { return *m_bus; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_name;
+    std::unique_ptr<QDBusConnection> m_bus;
+};
+
+TEST(PermissionStateTest, ANotificationServerTheBusStartsOnDemandCounts)
+{
+    const PrivateBus starting(true);
+    ASSERT_TRUE(starting.bus().isConnected());
+    EXPECT_TRUE(notificationServerOn(starting.bus())) << "not running yet, but there on the first notice";
+    const PrivateBus bare(false);
+    ASSERT_TRUE(bare.bus().isConnected());
+    EXPECT_FALSE(notificationServerOn(bare.bus()));
 }
 
 TEST(PermissionStateTest, TheFirstRunSheetIsOfferedOnlyWhenTheDesktopCanMendSomething)

@@ -10,6 +10,7 @@
 #include "ui/ToneLabel.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -125,6 +126,21 @@ TEST_F(ServerSettingsTest, FailuresSayWhyAndKeepNothing)
               QStringLiteral("No se pudo guardar la clave en el llavero: el llavero está bloqueado"));
     EXPECT_TRUE(store->servers.peek().isEmpty());
     EXPECT_TRUE(secrets->keys.isEmpty());
+}
+
+// Without a saved server the pane says where to start, with the way to the install guide.
+TEST_F(ServerSettingsTest, WithoutServersItLinksToHowToInstallOne)
+{
+    QPushButton *guide = pane->installGuide();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->text(), QStringLiteral("Cómo instalarlo"));
+    EXPECT_TRUE(guide->isVisible());
+    guide->click();
+    ASSERT_EQ(desktop->opened.size(), 1);
+    EXPECT_EQ(desktop->opened[0].scheme(), QStringLiteral("https"));
+
+    addServer(QStringLiteral("https://taller.lan"), QStringLiteral("k1"), QStringLiteral("Taller"));
+    EXPECT_TRUE(waitUntil([&] { return !guide->isVisible(); }));
 }
 
 TEST_F(ServerSettingsTest, TheWarningShowsForPlainHttpToAnotherComputerOnly)

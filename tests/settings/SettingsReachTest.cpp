@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 
 #include "board/BoardCanvas.h"
+#include "board/BoardLayoutCards.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
@@ -11,7 +12,6 @@
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "ui/PillStepper.h"
-#include "ui/SelectMenu.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -44,7 +44,9 @@ protected:
             {"accounts", QJsonArray{}},
             {"agents", QJsonArray{agentJson("a1", "claude", "working", 0), agentJson("sh", "shell", "running", 800)}}});
         EXPECT_TRUE(waitUntil([&] { return board->nodes().size() == 2; }));
-        window = std::make_unique<SettingsView>(*store, OutsidePanes{});
+        window = std::make_unique<SettingsView>(*store, OutsidePanes{}, nullptr, OutsideGroup{}, [](QWidget *parent) {
+            return new BoardLayoutCards(BoardLayout::free, parent);
+        });
         window->resize(860, 620);
         window->show();
     }
@@ -57,9 +59,9 @@ protected:
 TEST_F(SettingsReachTest, AChangeInTheSettingsWindowShowsAtOnceOnTheBoardAndItsCards)
 {
     window->railItem(SettingsSection::board)->click();
-    auto *layout = window->pane()->findChild<SelectMenu *>();
+    auto *layout = window->pane()->findChild<BoardLayoutCards *>();
     ASSERT_NE(layout, nullptr);
-    emit layout->activated(QStringLiteral("status"));
+    layout->card(3)->click();
     EXPECT_TRUE(waitUntil([&] { return board->layoutShown() == BoardLayout::status; }));
 
     window->railItem(SettingsSection::look)->click();

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "board/BoardLayoutCards.h"
 #include "platform/Defaults.h"
 
 #include "settings/AccessIntroSheet.h"
@@ -41,7 +42,9 @@ class SettingsViewTest : public StoreTest {
 protected:
     std::unique_ptr<SettingsView> open(OutsidePanes outside = {})
     {
-        auto view = std::make_unique<SettingsView>(*store, std::move(outside));
+        auto view = std::make_unique<SettingsView>(
+            *store, std::move(outside), nullptr, OutsideGroup{},
+            [](QWidget *parent) { return new BoardLayoutCards(BoardLayout::free, parent); });
         view->resize(860, 620);
         view->show();
         return view;
@@ -101,16 +104,35 @@ TEST_F(SettingsViewTest, OnlyTheCardSectionShowsThePreviewAndEverySectionStartsA
     EXPECT_EQ(view->scrollArea()->verticalScrollBar()->value(), 0);
 }
 
+// No section asks for more than the window's 860 × 620: a taller least size would push the
+// window's bottom past the screen's edge.
+TEST_F(SettingsViewTest, EverySectionFitsTheWindowsOwnSize)
+{
+    auto view = open();
+    for (const SettingsSectionGroup &group : settingsSectionGroups()) {
+        for (const SettingsSection section : group.sections) {
+            view->railItem(section)->click();
+            settle();
+            const QSize least = view->minimumSizeHint();
+            EXPECT_LE(least.width(), 860) << rawValue(section).toStdString();
+            EXPECT_LE(least.height(), 620) << rawValue(section).toStdString();
+        }
+    }
+}
+
 TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow)
 {
     defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
     auto first = open();
     auto second = open();
-    auto *layout = controlShowing<SelectMenu>(first->pane(), QStringLiteral("free"));
+    // The layout is picked on the board's picture cards.
+    EXPECT_EQ(first->pane()->findChild<SelectMenu *>(), nullptr);
+    auto *layout = first->pane()->findChild<BoardLayoutCards *>();
     ASSERT_NE(layout, nullptr);
-    emit layout->activated(QStringLiteral("columns"));
+    EXPECT_EQ(layout->layout(), BoardLayout::free);
+    layout->card(2)->click();
     EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
-    EXPECT_NE(controlShowing<SelectMenu>(second->pane(), QStringLiteral("columns")), nullptr);
+    EXPECT_EQ(second->pane()->findChild<BoardLayoutCards *>()->layout(), BoardLayout::columns);
 
     auto *dims = first->pane()->findChild<PillToggle *>();
     ASSERT_NE(dims, nullptr);
@@ -121,7 +143,7 @@ TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow
 
     // A menu elsewhere (the toolbar) writing the key reaches the pane too.
     defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("status"));
-    EXPECT_EQ(layout->selection(), QStringLiteral("status"));
+    EXPECT_EQ(layout->layout(), BoardLayout::status);
 }
 
 TEST_F(SettingsViewTest, PickingAThemeTurnsEveryWindowAtOnce)
@@ -158,7 +180,7 @@ TEST_F(SettingsViewTest, TheFontSizeShowsWholePointsWhateverIsStored)
     }
 }
 
-TEST_F(SettingsViewTest, TheRowUnderTheLayoutMenuDescribesTheChosenLayout)
+TEST_F(SettingsViewTest, TheRowUnderTheLayoutCardsDescribesTheChosenLayout)
 {
     defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
     auto view = open();
@@ -169,9 +191,27 @@ TEST_F(SettingsViewTest, TheRowUnderTheLayoutMenuDescribesTheChosenLayout)
         return about->findChild<QLabel *>(QStringLiteral("title"))->text();
     };
     EXPECT_EQ(title(), QStringLiteral("Libre"));
-    emit view->pane()->findChild<SelectMenu *>()->activated(QStringLiteral("columns"));
+    view->pane()->findChild<BoardLayoutCards *>()->card(2)->click();
     EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), QStringLiteral("columns"));
     EXPECT_EQ(title(), QStringLiteral("Columnas"));
+}
+
+// The layout cards at the window's own width: every title and help line shows whole, and no
+// picture runs into the texts under it.
+TEST_F(SettingsViewTest, TheLayoutCardsShowTheirWholeTexts)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("board"));
+    auto view = open();
+    settle();
+    const auto *cards = view->pane()->findChild<BoardLayoutCards *>();
+    ASSERT_NE(cards, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        for (const QLabel *label : cards->card(i)->findChildren<QLabel *>()) {
+            const std::string what = label->text().toStdString();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << what;
+            EXPECT_LE(label->geometry().bottom(), cards->card(i)->height()) << what;
+        }
+    }
 }
 
 TEST_F(SettingsViewTest, TheShortTurnsRowShowsOnlyWhileFinishedTurnsAreAnnounced)

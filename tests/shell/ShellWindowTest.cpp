@@ -17,6 +17,8 @@
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
+#include "sessions/SessionsPage.h"
+#include "shell/AboutPanel.h"
 #include "shell/ActivityView.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
@@ -26,12 +28,15 @@
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "shell/RootView.h"
+#include "store/MakerSite.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
 #include "ui/ConfirmSheet.h"
 #include "ui/Keys.h"
+#include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
+#include "updates/UpdateSetup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,11 +45,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -312,6 +319,56 @@ TEST_F(ShellWindowTest, ThePeekAnswersAWaitingAgentAndThePaletteAndPopoverOpenOn
     ASSERT_TRUE(
         waitUntil([&] { return (popover = appearance->findChild<AppearancePopover *>()) && popover->isVisible(); }));
     popover->close();
+}
+
+// Five saved conversations of two projects, one of them held open by the waiting agent.
+QJsonObject fiveConversations(double now)
+{
+    const auto conversation = [](const char *id, const char *title, double at, int prompts, const char *kind,
+                                 const char *project, const char *source, const char *agent) {
+        QJsonObject wire{{"id", id},           {"title", title}, {"updated_at", at},
+                         {"prompts", prompts}, {"kind", kind},   {"project_id", project}};
+        if (*source)
+            wire.insert("source", source);
+        if (*agent)
+            wire.insert("agent_id", agent);
+        return wire;
+    };
+    return QJsonObject{
+        {"sessions",
+         QJsonArray{
+             conversation("s1", "Revisar el pago con tarjeta", now - 120, 12, "claude", "p1", "", "a1"),
+             conversation("s2", "Arreglar el inicio de sesión", now - 3600, 4, "claude", "p1", "vscode", ""),
+             conversation("s3", "Migrar la base de datos", now - 86400, 1, "codex", "p2", "", ""),
+             conversation("s4", "Búsqueda de archivos", now - 86400 * 3, 7, "claude", "p2", "claude-desktop", ""),
+             conversation("s5", "Notas de la versión", now - 86400 * 40, 3, "codex", "p9", "sdk-py", "")}}};
+}
+
+TEST_F(ShellWindowTest, TheConversationsPageFillsTheWindowAndPreviewsTheChosenOne)
+{
+    FakeRunner runner;
+    runner.reply("GET", QStringLiteral("api/sessions"),
+                 FakeReply::json(fiveConversations(double(QDateTime::currentSecsSinceEpoch()))));
+    const auto app = startWaiting(runner);
+    QJsonObject state = waitingState(false);
+    QJsonArray projects = state.value("projects").toArray();
+    projects.append(
+        QJsonObject{{"id", "p2"}, {"name", "Panel"}, {"path", "/p"}, {"is_git", true}, {"color", "#2FB58A"}});
+    state.insert("projects", projects);
+    runner.pushSnapshot(state);
+    RootView *window = app->mainWindow();
+    window->resize(1360, 860);
+    menuAction(window->menuBar(), QStringLiteral("Ver"), QStringLiteral("Conversaciones"))->trigger();
+    SessionsPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = qobject_cast<SessionsPage *>(window->pageView(Page::sessions));
+        return page && page->isVisible() && page->list().sessions.peek().has_value();
+    }));
+    for (const bool dark : {false, true}) {
+        Look::shared().apply(dark ? Look::Choice::dark : Look::Choice::light);
+        saveScreen(window, dark ? QStringLiteral("conversations-dark") : QStringLiteral("conversations-light"));
+    }
+    Look::shared().apply(Look::Choice::light);
 }
 
 TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
@@ -635,6 +692,52 @@ TEST_F(ShellWindowTest, EveryShortcutOfTheSheetReachesItsCommandFromAFocusedTerm
     QTest::keyClick(terminal, Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(catcher.reached.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return typed == QByteArray("\x12"); })) << typed.toHex().toStdString();
+}
+
+// Every window opens over the one in front and wholly on the screen, whatever the size it asks.
+TEST_F(ShellWindowTest, NewWindowsOpenOverTheWindowInFrontAndInsideTheScreen)
+{
+    const auto app = startApp();
+    RootView *main = app->mainWindow();
+    const QRect area = main->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(main->frameGeometry()));
+    main->setMinimumSize(0, 0);
+    main->setGeometry(area.right() - 600, area.bottom() - 400, 600, 400);
+    main->activateWindow();
+    for (const QString id : {QStringLiteral("settings"), QStringLiteral("sessions"), QStringLiteral("about")}) {
+        QWidget *window = app->openWindow(id);
+        EXPECT_TRUE(area.contains(window->frameGeometry())) << id.toStdString();
+        EXPECT_TRUE(window->frameGeometry().intersects(main->frameGeometry())) << id.toStdString() << " over the main";
+        window->close();
+    }
+}
+
+// "Acerca de Corvane" opens the application's information first in its menu: version, build
+// and the way to the news.
+TEST_F(ShellWindowTest, TheApplicationMenuOpensWithTheApplicationsInformation)
+{
+    const auto app = startApp();
+    QMenu *menu = nullptr;
+    for (QAction *top : app->mainWindow()->menuBar()->actions())
+        if (top->text() == QStringLiteral("Corvane"))
+            menu = top->menu();
+    ASSERT_TRUE(menu);
+    ASSERT_GE(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Acerca de Corvane"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Buscar actualizaciones…"));
+    menu->actions()[0]->trigger();
+    auto *about = qobject_cast<AboutPanel *>(app->openWindow(QStringLiteral("about")));
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("Acerca de Corvane"));
+    QStringList texts;
+    for (const QLabel *label : about->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(AboutPanel::versionLine(currentVersion(), currentBuild())))
+        << texts.join(" | ").toStdString();
+    about->newsButton()->click();
+    EXPECT_EQ(desktop->opened, QList<QUrl>{makerSite(QStringLiteral("novedades"))});
+    saveScreen(about, QStringLiteral("about"));
 }
 
 TEST_F(ShellWindowTest, WindowsAreSingleAndClosingTheLastOneWithoutATrayQuits)

@@ -20,4 +20,16 @@ TEST(SpanishAgo, SaysHowLongAgoInWords)
         EXPECT_EQ(spanishAgo(then, now), words) << then.toString().toStdString();
 }
 
+TEST(SpanishAgo, ListRowsSayItWithANumberAndShortUnits)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    const std::pair<QDateTime, QString> cases[] = {
+        {now.addSecs(-20), u"ahora"_qs},
+        {now.addSecs(-5 * 60), u"hace 5 min"_qs},
+        {now.addDays(-1), u"hace 1 d"_qs}, // a number, not "ayer"
+    };
+    for (const auto &[then, words] : cases)
+        EXPECT_EQ(spanishAgo(then, now, AgoStyle::numericShort), words) << then.toString().toStdString();
+}
+
 } // namespace

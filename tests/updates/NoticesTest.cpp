@@ -188,6 +188,24 @@ TEST_F(SidebarNoticesTest, NewNoticesArriveAndTheNotesLinkToTheNews)
     EXPECT_EQ(desktop->opened, QList<QUrl>{news});
 }
 
+// One notice per state: checking from a copy that cannot update itself says so once, in the
+// update notice, not again beside it.
+TEST_F(SidebarNoticesTest, ACheckWhereNothingCanInstallSaysSoOnce)
+{
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
+    LaunchNote launch(u"0.1.0"_qs);
+    SidebarNotices column(*store, updates, launch);
+    column.resize(280, 300);
+    column.show();
+    EXPECT_TRUE(texts(column).contains(u"Instala Corvane"));
+    updates.check();
+    ASSERT_EQ(updates.phase().kind, UpdatePhase::Kind::failed);
+    EXPECT_TRUE(test::waitUntil([&] { return !texts(column).contains(u"Instala Corvane"); }))
+        << texts(column).join(u" | ").toStdString();
+    EXPECT_TRUE(texts(column).join(u' ').contains(u"no puede actualizarse desde esta ubicación"));
+}
+
 TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)
 {
     int quieted = 0;

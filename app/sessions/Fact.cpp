@@ -1,0 +1,70 @@
+#include "sessions/Fact.h"
+
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+#include "ui/ToneLabel.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+// A value that keeps to one line, cut with an ellipsis at the width the tile gives it.
+class CutLabel : public ToneLabel {
+public:
+    CutLabel(const QString &text, qreal size, QFont::Weight weight) : ToneLabel(text, size, weight), m_full(text)
+    {
+        setMinimumWidth(0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    const QString &full() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ToneLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, event->size().width()));
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace
+
+Fact::Fact(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(Space::mdPlus, Space::md, Space::mdPlus, Space::md);
+    column->setSpacing(1);
+    m_label = new ToneLabel(label, TextSize::micro, QFont::Normal, BUI::text3);
+    m_value = new CutLabel(value, TextSize::body, QFont::Medium);
+    column->addWidget(m_label);
+    column->addWidget(m_value);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString Fact::label() const
+{
+    return m_label->text();
+}
+
+QString Fact::value() const
+{
+    return static_cast<CutLabel *>(m_value)->full();
+}
+
+void Fact::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    painter.fillPath(Painting::rounded(box, Radius::lg), BUI::raised.resolve(this));
+    Painting::strokeInside(painter, box, Radius::lg, BUI::line.resolve(this), 1);
+}
+
+} // namespace corvane

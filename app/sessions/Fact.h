@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace corvane {
+
+// One labelled value of the conversation's preview, in a framed tile that takes the width
+// it is given: the label small and dim over the value on one line, cut at its end.
+class Fact : public QWidget {
+    Q_OBJECT
+public:
+    Fact(const QString &label, const QString &value, QWidget *parent = nullptr);
+
+    QString label() const;
+    QString value() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_label;
+    QLabel *m_value;
+};
+
+} // namespace corvane

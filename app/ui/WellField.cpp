@@ -1,0 +1,29 @@
+#include "ui/WellField.h"
+
+#include <QEvent>
+
+namespace corvane {
+
+WellField::WellField(QWidget *parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    clearBase();
+}
+
+void WellField::clearBase()
+{
+    QPalette p = palette();
+    if (p.color(QPalette::Base) == Qt::transparent)
+        return;
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+}
+
+void WellField::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        clearBase();
+}
+
+} // namespace corvane
