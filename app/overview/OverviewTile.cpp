@@ -127,9 +127,8 @@ OverviewTile::OverviewTile(Store &store, QWidget *parent) : QWidget(parent), m_s
         setGeometry(value.toRect());
         updateWithGlow();
     });
-    connect(&m_leave, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        setArrival(value.toReal());
-    });
+    connect(&m_leave, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setArrival(value.toReal()); });
     connect(&m_leave, &QVariantAnimation::finished, this, [this] {
         hide();
         deleteLater();

@@ -2,8 +2,8 @@
 
 #include "sheets/NewAgentSheetModel.h"
 #include "ui/Accent.h"
-#include "ui/Arrival.h"
 #include "ui/AccentState.h"
+#include "ui/Arrival.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/HoverFill.h"
@@ -155,10 +155,9 @@ void StartersSection::refresh()
     if (!model.resuming())
         m_resuming.reset();
     // It comes and goes 4 pt above its place, fading.
-    Arrival::setShown(this,
-                      model.kind() != Agent::Kind::shell
-                          && (m_resuming || (model.prompt().isEmpty() && !offered.isEmpty())),
-                      {.scale = 1, .anchor = {0.5, 0.5}, .offset = {0, -4}});
+    Arrival::setShown(
+        this, model.kind() != Agent::Kind::shell && (m_resuming || (model.prompt().isEmpty() && !offered.isEmpty())),
+        {.scale = 1, .anchor = {0.5, 0.5}, .offset = {0, -4}});
     m_banner->setVisible(m_resuming.has_value());
     m_list->setVisible(!m_resuming);
     if (m_resuming)

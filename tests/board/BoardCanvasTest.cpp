@@ -3,12 +3,12 @@
 // Pictures land in the build's screens/board folder.
 #include "../store/StoreFixture.h"
 
+#include "Render.h"
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
-#include "Render.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
 #include "overview/PeekPanel.h"
@@ -471,8 +471,8 @@ TEST_F(BoardCanvasTest, ThePaletteOverABusyBoard)
     const char *statuses[] = {"working", "ready", "needs_you", "running"};
     for (int i = 0; i < 12; ++i)
         agents.append(agentJson(QStringLiteral("b%1").arg(i), i % 2 ? "p1" : "p2", kinds[i % 3],
-                                kinds[i % 3] == QStringLiteral("shell") ? "running" : statuses[i % 3],
-                                (i % 4) * 760, (i / 4) * 500));
+                                kinds[i % 3] == QStringLiteral("shell") ? "running" : statuses[i % 3], (i % 4) * 760,
+                                (i / 4) * 500));
     push(agents);
     BoardOverlays overlays(*store, {}, board.get(), board.get());
     overlays.showPalette();

@@ -10,10 +10,10 @@
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
 #include "support/FakeRunner.h"
-#include "ui/PillButton.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
 #include "ui/Motion.h"
+#include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 
 #include <QAccessible>
