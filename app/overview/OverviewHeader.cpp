@@ -54,7 +54,7 @@ QColor faded(QColor color, qreal opacity)
 }
 
 // Runs `motion` from `from` to `to` on the short curve.
-void run(QVariantAnimation &motion, qreal from, qreal to)
+void animate(QVariantAnimation &motion, qreal from, qreal to)
 {
     motion.stop();
     const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::arriveMs);
@@ -96,10 +96,10 @@ void OverviewHeader::show(const OverviewContents &contents, OverviewFilter filte
         m_previousFilter = m_filter;
         m_filter = filter;
         m_chipProgress = 0;
-        run(m_chipMotion, 0, 1);
+        animate(m_chipMotion, 0, 1);
     }
     if (query.isEmpty() != m_query.isEmpty())
-        run(m_searchMotion, m_searchFill, query.isEmpty() ? 0 : 1);
+        animate(m_searchMotion, m_searchFill, query.isEmpty() ? 0 : 1);
     m_query = query;
     layOut();
     update();

@@ -22,16 +22,13 @@ namespace {
 
 // Deleting an effect ends the animation it owns: done from the event loop, never from inside
 // the animation's own signal, and only while `effect` is still the view's.
-void dropLater(QWidget *view, QGraphicsEffect *effect, std::function<void()> then = {})
+void dropLater(QWidget *view, QGraphicsEffect *effect)
 {
     QMetaObject::invokeMethod(
         view,
-        [view, effect, then = std::move(then)] {
-            if (view->graphicsEffect() != effect)
-                return;
-            view->setGraphicsEffect(nullptr);
-            if (then)
-                then();
+        [view, effect] {
+            if (view->graphicsEffect() == effect)
+                view->setGraphicsEffect(nullptr);
         },
         Qt::QueuedConnection);
 }
@@ -51,9 +48,7 @@ void Arrival::setShown(QWidget *view, bool shown, Pose in, std::optional<Pose> o
     if (shown) {
         if (!view->isHidden() && !leavingNow)
             return;
-        if (leavingNow)
-            view->setGraphicsEffect(nullptr);
-        view->setVisible(true);
+        view->setVisible(true); // a view on its way out turns back from where it is
         if (onScreen)
             enter(view, in);
         return;
@@ -65,7 +60,7 @@ void Arrival::setShown(QWidget *view, bool shown, Pose in, std::optional<Pose> o
         view->hide();
         return;
     }
-    leave(view, out.value_or(in), {});
+    leave(view, out.value_or(in));
 }
 
 Arrival *Arrival::enter(QWidget *view, Pose from)
@@ -83,7 +78,7 @@ Arrival *Arrival::enter(QWidget *view, Pose from)
     return arrival;
 }
 
-Arrival *Arrival::leave(QWidget *view, Pose to, std::function<void()> done)
+Arrival *Arrival::leave(QWidget *view, Pose to)
 {
     const Arrival *before = of(view);
     const qreal start = before ? before->m_progress : 1.0;
@@ -96,9 +91,9 @@ Arrival *Arrival::leave(QWidget *view, Pose to, std::function<void()> done)
     arrival->m_motion.setEasingCurve(timing.curve);
     arrival->m_motion.setDuration(timing.ms);
     // Out, the view hides and paints straight again for its next way in.
-    connect(&arrival->m_motion, &QVariantAnimation::finished, view, [view, arrival, done = std::move(done)] {
+    connect(&arrival->m_motion, &QVariantAnimation::finished, view, [view, arrival] {
         view->hide();
-        dropLater(view, arrival, done);
+        dropLater(view, arrival);
     });
     arrival->m_motion.start();
     return arrival;

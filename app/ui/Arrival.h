@@ -4,7 +4,6 @@
 #include <QPointF>
 #include <QVariantAnimation>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -27,9 +26,6 @@ public:
     // Comes in on `view` from `from` on the shared arrival curve; once in, the effect removes
     // itself, so a view at rest paints straight and keeps no timer.
     static Arrival *enter(QWidget *view, Pose from);
-    // Goes from `view` back to `to` (fading out on the leaving curve), then hides it and calls
-    // `done`.
-    static Arrival *leave(QWidget *view, Pose to, std::function<void()> done);
     // Shows or hides `view`, coming in from `in` and going back to `out` (by default `in`); at
     // once while it is not on screen. A view that leaves stays shown until it is out.
     static void setShown(QWidget *view, bool shown, Pose in, std::optional<Pose> out = std::nullopt);
@@ -48,6 +44,8 @@ protected:
 
 private:
     Arrival(QWidget *view, Pose pose);
+    // Goes from `view` back to `to` (fading out on the leaving curve), then hides it.
+    static Arrival *leave(QWidget *view, Pose to);
 
     Pose m_pose;
     qreal m_progress = 0;
