@@ -426,9 +426,11 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers held = event->modifiers()
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // A space meant for a text field (the peek's own reply among them) is the field's.
     if (event->key() == Qt::Key_Space && held == Qt::NoModifier && m_store.page.peek() == Page::board
-        && !m_store.overview.peek() && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget()) {
-        if (m_store.peekID() && !inTextField()) {
+        && !m_store.overview.peek() && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget()
+        && !inTextField()) {
+        if (m_store.peekID()) {
             m_store.setPeekID(std::nullopt);
             return true;
         }

@@ -253,17 +253,12 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Face, quick keys and header buttons ----
 
-void CardActions::faceChosen(CardFace face)
-{
-    chooseFace(face);
-    m_card.activate();
-    m_card.focusBody();
-}
-
 void CardActions::chooseFace(CardFace face)
 {
     m_store.setFace(face, agent().id);
     m_card.showFace(face);
+    m_card.activate();
+    m_card.focusBody();
 }
 
 void CardActions::type(const QuickKey &key)

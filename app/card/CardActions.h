@@ -69,8 +69,6 @@ public:
     QLineEdit *nameField() const;
 
     // ---- Face, quick keys and header buttons ----
-    // The user picked a face on the card: it shows it and takes the keyboard.
-    void faceChosen(CardFace face);
     void type(const QuickKey &key);
     void morePressed(QWidget *button);
     void searchPressed();

@@ -258,7 +258,7 @@ void NodeView::buildControls()
     connect(m_searchButton, &QAbstractButton::clicked, this, [this] { m_actions->searchPressed(); });
     connect(m_filesButton, &QAbstractButton::clicked, this, [this] { m_actions->filesPressed(); });
     connect(m_faceSwitch, &PillSwitch::userChanged, this,
-            [this](int index) { m_actions->faceChosen(index == 0 ? CardFace::visual : CardFace::terminal); });
+            [this](int index) { m_actions->chooseFace(index == 0 ? CardFace::visual : CardFace::terminal); });
 
     if (isDeep(agent.kind)) {
         for (const QuickKey &key : quickKeys(agent.kind == Agent::Kind::codex)) {
@@ -583,7 +583,7 @@ void NodeView::showFace(CardFace face)
         m_visual = new ConversationFace(m_store, m_endpoint, m_id, this);
         m_visual->stackUnder(m_moreButton);
         m_visual->setZoom(m_zoom);
-        m_visual->onTerminal = [this] { m_actions->faceChosen(CardFace::terminal); };
+        m_visual->onTerminal = [this] { m_actions->chooseFace(CardFace::terminal); };
         m_visual->onFileSheet = [this](bool open) { m_actions->fileSheet(open); };
         m_visual->mayListen = [this] {
             return m_model.selected() && m_face == CardFace::visual && !m_zoomedOut && m_visual->isVisible()

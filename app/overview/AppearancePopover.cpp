@@ -1,5 +1,6 @@
 #include "overview/AppearancePopover.h"
 
+#include "overview/OverlayPainting.h"
 #include "platform/Defaults.h"
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
@@ -39,74 +40,6 @@ void paintMiniCard(QPainter &painter, const QRectF &area, const SwatchPalette &c
     painter.fillPath(Painting::capsule(QRectF(x, y, 50, 4)), colors.line);
 }
 
-// One miniature card for a card look; a click chooses it.
-class TileSwatch : public QWidget {
-public:
-    TileSwatch(QString look, QString title, platform::Defaults &defaults, QWidget *parent)
-        : QWidget(parent), m_look(std::move(look)), m_title(std::move(title)), m_defaults(defaults)
-    {
-        setMinimumHeight(58 + 7 + 18);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(m_title);
-        connect(&AccentState::shared(), &AccentState::accentChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = m_defaults.string(tileLookKey, QStringLiteral("auto")) == m_look;
-        const QRectF preview((width() - 88) / 2.0, 0, 88, 58);
-        const QPainterPath shape = Painting::rounded(preview, 10);
-        painter.save();
-        painter.setClipPath(shape);
-        if (m_look == u"dark") {
-            paintMiniCard(painter, preview, darkSwatch);
-        } else {
-            paintMiniCard(painter, preview, lightSwatch);
-            if (m_look != u"light") {
-                // The lower right half, below the diagonal from the top right corner.
-                QPainterPath half;
-                half.moveTo(preview.topRight());
-                half.lineTo(preview.bottomRight());
-                half.lineTo(preview.bottomLeft());
-                half.closeSubpath();
-                painter.setClipPath(half, Qt::IntersectClip);
-                paintMiniCard(painter, preview, darkSwatch);
-            }
-        }
-        painter.restore();
-        const QColor primary = palette().color(QPalette::WindowText);
-        QColor ring = primary;
-        ring.setAlphaF(0.12);
-        if (selected)
-            Painting::strokeInside(painter, preview, 10, tones(AccentState::shared().accent()).ink.resolve(this), 2.5);
-        else
-            Painting::strokeInside(painter, preview, 10, ring, 1);
-        const QFont font = Painting::font(12, selected ? QFont::DemiBold : QFont::Normal);
-        painter.setFont(font);
-        painter.setPen(selected ? primary : BUI::text2.resolve(this));
-        const QRectF caption(0, preview.bottom() + 7, width(), 18);
-        painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop,
-                         QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, width()));
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-            return;
-        m_defaults.setString(tileLookKey, m_look);
-        for (QWidget *sibling : parentWidget()->findChildren<TileSwatch *>())
-            sibling->update();
-    }
-
-private:
-    QString m_look;
-    QString m_title;
-    platform::Defaults &m_defaults;
-};
-
 QLabel *text(const QString &value, const QFont &font, bool secondary, QWidget *parent)
 {
     auto *label = new QLabel(value, parent);
@@ -121,6 +54,85 @@ QLabel *text(const QString &value, const QFont &font, bool secondary, QWidget *p
 }
 
 } // namespace
+
+TileSwatch::TileSwatch(QString look, QString title, platform::Defaults &defaults, QWidget *parent)
+    : QWidget(parent), m_look(std::move(look)), m_title(std::move(title)), m_defaults(defaults)
+{
+    setMinimumHeight(58 + 7 + 18);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_title);
+    connect(&AccentState::shared(), &AccentState::accentChanged, this, qOverload<>(&QWidget::update));
+}
+
+bool TileSwatch::selected() const
+{
+    return m_defaults.string(tileLookKey, QStringLiteral("auto")) == m_look;
+}
+
+QFont TileSwatch::captionFont() const
+{
+    return Painting::font(12, selected() ? QFont::DemiBold : QFont::Normal);
+}
+
+qreal TileSwatch::captionScale() const
+{
+    // 80 %, not 85: the interface's font runs a little wider than the one these sizes were
+    // chosen for, and the longest caption would still be cut at 85 %.
+    return OverlayPainting::fitScale(captionFont(), m_title, width(), 0.8);
+}
+
+void TileSwatch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = this->selected();
+    const QRectF preview((width() - 88) / 2.0, 0, 88, 58);
+    const QPainterPath shape = Painting::rounded(preview, 10);
+    painter.save();
+    painter.setClipPath(shape);
+    if (m_look == u"dark") {
+        paintMiniCard(painter, preview, darkSwatch);
+    } else {
+        paintMiniCard(painter, preview, lightSwatch);
+        if (m_look != u"light") {
+            // The lower right half, below the diagonal from the top right corner.
+            QPainterPath half;
+            half.moveTo(preview.topRight());
+            half.lineTo(preview.bottomRight());
+            half.lineTo(preview.bottomLeft());
+            half.closeSubpath();
+            painter.setClipPath(half, Qt::IntersectClip);
+            paintMiniCard(painter, preview, darkSwatch);
+        }
+    }
+    painter.restore();
+    const QColor primary = palette().color(QPalette::WindowText);
+    QColor ring = primary;
+    ring.setAlphaF(0.12);
+    if (selected)
+        Painting::strokeInside(painter, preview, 10, tones(AccentState::shared().accent()).ink.resolve(this), 2.5);
+    else
+        Painting::strokeInside(painter, preview, 10, ring, 1);
+    const QFont font = captionFont();
+    painter.setFont(font);
+    painter.setPen(selected ? primary : BUI::text2.resolve(this));
+    // Shrunk about the caption's top centre, so it stays 7 below the preview.
+    const qreal scale = captionScale();
+    painter.translate(width() / 2.0, preview.bottom() + 7);
+    painter.scale(scale, scale);
+    const qreal room = width() / scale;
+    painter.drawText(QRectF(-room / 2, 0, room, 18), Qt::AlignHCenter | Qt::AlignTop,
+                     QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, room));
+}
+
+void TileSwatch::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    m_defaults.setString(tileLookKey, m_look);
+    for (QWidget *sibling : parentWidget()->findChildren<TileSwatch *>())
+        sibling->update();
+}
 
 AppearancePopover::AppearancePopover(platform::Defaults &defaults, QWidget *parent)
     : QWidget(parent, Qt::Popup), m_defaults(defaults)

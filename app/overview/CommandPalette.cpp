@@ -1,15 +1,18 @@
 #include "overview/CommandPalette.h"
 
 #include "overview/ClearScroll.h"
+#include "overview/OverlayPainting.h"
 #include "overview/PaletteCommands.h"
 #include "overview/PaletteList.h"
 #include "store/Store.h"
+#include "ui/Arrival.h"
 #include "ui/GlassSurface.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +29,7 @@ namespace {
 constexpr int panelWidth = 580;
 constexpr int topMargin = 64;
 constexpr int fieldHeight = 50;
+constexpr int fieldFont = 15;
 
 // The floating surface behind the field and the list, with room for its shadow.
 class Panel : public QWidget {
@@ -38,7 +42,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).marginsRemoved(GlassSurface::shadowRoom);
-        GlassSurface::paint(painter, Painting::rounded(shape, 20), isDark(this));
+        // Opaque: the board's titles and chips behind would read through the rows.
+        GlassSurface::paint(painter, Painting::rounded(shape, 20), isDark(this), 1.0);
     }
     // A press on the panel stays here rather than reaching the backdrop.
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
@@ -78,7 +83,7 @@ CommandPalette::CommandPalette(Store &store, QWidget *parent) : QWidget(parent),
     rowLayout->addWidget(glass);
     m_field = new QLineEdit(row);
     m_field->setFrame(false);
-    m_field->setFont(Painting::font(15));
+    m_field->setFont(Painting::font(fieldFont));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette clear = m_field->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -104,6 +109,7 @@ CommandPalette::CommandPalette(Store &store, QWidget *parent) : QWidget(parent),
     });
     connect(m_field, &QLineEdit::returnPressed, this, &CommandPalette::run);
     connect(m_field, &QLineEdit::textChanged, this, [this] {
+        fitHint();
         m_picked = 0;
         m_tracker.track();
         m_scroll->verticalScrollBar()->setValue(0);
@@ -128,10 +134,24 @@ void CommandPalette::refresh()
         m_store, [field, this](const QString &name) { field->setText(text().completed(name)); });
     m_entries = paletteEntries(read, PaletteCommands::sources(m_store, read, setText), actions);
     m_field->setPlaceholderText(palettePlaceholder(read));
+    fitHint();
     m_list->setEntries(&m_entries, m_picked);
     m_divider->setVisible(!m_entries.isEmpty());
     m_scroll->setVisible(!m_entries.isEmpty());
     place();
+}
+
+void CommandPalette::fitHint()
+{
+    // A long hint shrinks until it fits while it shows; typed text keeps the field's size.
+    QFont font = Painting::font(fieldFont);
+    if (m_field->text().isEmpty()) {
+        const int room = m_field->width() - 4; // the line edit's own side margins
+        for (int size = fieldFont; size > 9 && QFontMetrics(font).horizontalAdvance(m_field->placeholderText()) > room;)
+            font.setPixelSize(--size);
+    }
+    if (m_field->font() != font)
+        m_field->setFont(font);
 }
 
 void CommandPalette::place()
@@ -194,6 +214,8 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field)
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize)
+        fitHint();
     if (event->type() == QEvent::ShortcutOverride) {
         // Escape belongs to the palette while its field types, not to the window's shortcuts.
         auto *key = static_cast<QKeyEvent *>(event);
@@ -223,7 +245,10 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
 
 void CommandPalette::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, int(255 * 0.12)));
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.12)));
+    const QRect panel = m_panel->geometry().marginsRemoved(GlassSurface::shadowRoom);
+    OverlayPainting::softShadow(painter, panel, 20, 24, 20, 0.16);
 }
 
 void CommandPalette::mousePressEvent(QMouseEvent *)
@@ -235,6 +260,14 @@ void CommandPalette::mousePressEvent(QMouseEvent *)
 void CommandPalette::resizeEvent(QResizeEvent *)
 {
     place();
+}
+
+void CommandPalette::showEvent(QShowEvent *)
+{
+    if (m_entered)
+        return;
+    m_entered = true;
+    m_entrance = Arrival::enter(m_panel, {.scale = 0.98, .anchor = {0.5, 0}, .offset = {}});
 }
 
 } // namespace corvane

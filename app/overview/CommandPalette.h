@@ -2,7 +2,9 @@
 
 #include "link/Observation.h"
 #include "overview/PaletteEntries.h"
+#include "ui/Arrival.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
@@ -26,6 +28,8 @@ public:
     const QList<PaletteEntry> &entries() const { return m_entries; }
     int picked() const { return m_picked; }
     QWidget *panel() const { return m_panel; }
+    // The panel's way in, while it plays: a fade and a growth from 98 % about its top.
+    Arrival *entrance() const { return m_entrance; }
 
     // Runs the highlighted row: a mention completion or a list opener keeps the palette open,
     // any other row closes it (emptying the field) before it runs.
@@ -42,12 +46,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     void close();
     void place();
+    void fitHint();
     PaletteText text() const;
 
     Store &m_store;
@@ -59,6 +65,8 @@ private:
     QList<PaletteEntry> m_entries;
     int m_picked = 0;
     bool m_closing = false;
+    QPointer<Arrival> m_entrance;
+    bool m_entered = false;
     UpdateTracker m_tracker;
 };
 

@@ -1,6 +1,7 @@
 #include "overview/OverviewHeader.h"
 
 #include "ui/Icons.h"
+#include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
@@ -46,6 +47,24 @@ qreal keyCapWidth(const QString &key)
     return std::max(18.0, QFontMetricsF(hintKeyFont()).horizontalAdvance(key) + 10);
 }
 
+QColor faded(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+// Runs `motion` from `from` to `to` on the short curve.
+void animate(QVariantAnimation &motion, qreal from, qreal to)
+{
+    motion.stop();
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::arriveMs);
+    motion.setStartValue(from);
+    motion.setEndValue(to);
+    motion.setEasingCurve(timing.curve);
+    motion.setDuration(timing.ms);
+    motion.start();
+}
+
 qreal hintsWidth()
 {
     qreal width = 0;
@@ -60,15 +79,37 @@ OverviewHeader::OverviewHeader(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(int(rowHeight));
     setMouseTracking(true);
+    connect(&m_chipMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_chipProgress = value.toReal();
+        update();
+    });
+    connect(&m_searchMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_searchFill = value.toReal();
+        update();
+    });
 }
 
 void OverviewHeader::show(const OverviewContents &contents, OverviewFilter filter, const QString &query)
 {
     m_counts = contents.counts;
-    m_filter = filter;
+    if (filter != m_filter) {
+        m_previousFilter = m_filter;
+        m_filter = filter;
+        m_chipProgress = 0;
+        animate(m_chipMotion, 0, 1);
+    }
+    if (query.isEmpty() != m_query.isEmpty())
+        animate(m_searchMotion, m_searchFill, query.isEmpty() ? 0 : 1);
     m_query = query;
     layOut();
     update();
+}
+
+qreal OverviewHeader::selection(OverviewFilter filter) const
+{
+    if (filter == m_filter)
+        return m_chipProgress;
+    return filter == m_previousFilter ? 1 - m_chipProgress : 0;
 }
 
 void OverviewHeader::resizeEvent(QResizeEvent *)
@@ -109,15 +150,15 @@ void OverviewHeader::paintEvent(QPaintEvent *)
     const QColor text3 = BUI::text3.resolve(dark);
 
     for (const auto &[filter, box] : m_chips) {
-        const bool selected = filter == m_filter;
+        const qreal selected = selection(filter);
         if (box.right() > m_field.left() - 12)
             break;
-        if (selected) {
-            painter.fillPath(Painting::capsule(box), BUI::raised.resolve(dark));
-            Painting::strokeInside(painter, box, box.height() / 2, BUI::lineStrong.resolve(dark), 1);
+        if (selected > 0) {
+            painter.fillPath(Painting::capsule(box), faded(BUI::raised.resolve(dark), selected));
+            Painting::strokeInside(painter, box, box.height() / 2, faded(BUI::lineStrong.resolve(dark), selected), 1);
         }
         painter.setFont(chipFont());
-        painter.setPen(selected ? primary : text2);
+        painter.setPen(mixed(text2, primary, selected));
         const QString label = chipLabel(filter);
         const qreal labelWidth = QFontMetricsF(chipFont()).horizontalAdvance(label);
         painter.drawText(QRectF(box.left() + 12, 0, labelWidth + 1, rowHeight), Qt::AlignVCenter, label);
@@ -131,10 +172,10 @@ void OverviewHeader::paintEvent(QPaintEvent *)
     }
 
     // The search field shows what the keys typed; it is not a text field.
-    if (!m_query.isEmpty())
-        painter.fillPath(Painting::capsule(m_field), BUI::raised.resolve(dark));
+    if (m_searchFill > 0)
+        painter.fillPath(Painting::capsule(m_field), faded(BUI::raised.resolve(dark), m_searchFill));
     Painting::strokeInside(painter, m_field, rowHeight / 2,
-                           (m_query.isEmpty() ? BUI::line : BUI::lineStrong).resolve(dark), 1);
+                           mixed(BUI::line.resolve(dark), BUI::lineStrong.resolve(dark), m_searchFill), 1);
     const QPixmap glass = Icons::pixmap(QStringLiteral("magnifyingglass"), 11, text3, devicePixelRatioF());
     painter.drawPixmap(QPointF(m_field.left() + 10, (rowHeight - glass.deviceIndependentSize().height()) / 2), glass);
     const qreal textLeft = m_field.left() + 10 + 11 + 6;

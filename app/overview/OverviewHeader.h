@@ -2,6 +2,7 @@
 
 #include "overview/OverviewContents.h"
 
+#include <QVariantAnimation>
 #include <QWidget>
 
 namespace corvane {
@@ -19,6 +20,14 @@ public:
     const QList<std::pair<OverviewFilter, QRectF>> &chips() const { return m_chips; }
     QRectF clearButton() const { return m_clear; }
 
+    // How selected a chip looks, 0 to 1: a new filter's chip lights up as the old one's
+    // goes out, on the short curve.
+    qreal selection(OverviewFilter filter) const;
+    // How filled the search field looks, 0 (empty) to 1 (a query), on the short curve.
+    qreal searchFill() const { return m_searchFill; }
+    QAbstractAnimation *chipMotion() { return &m_chipMotion; }
+    QAbstractAnimation *searchMotion() { return &m_searchMotion; }
+
 signals:
     void filterChosen(corvane::OverviewFilter filter);
     void clearWanted();
@@ -35,6 +44,11 @@ private:
 
     std::array<int, overviewFilters.size()> m_counts{};
     OverviewFilter m_filter = OverviewFilter::all;
+    OverviewFilter m_previousFilter = OverviewFilter::all;
+    qreal m_chipProgress = 1;
+    qreal m_searchFill = 0;
+    QVariantAnimation m_chipMotion;
+    QVariantAnimation m_searchMotion;
     QString m_query;
     QList<std::pair<OverviewFilter, QRectF>> m_chips;
     QRectF m_field;

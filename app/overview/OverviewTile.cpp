@@ -11,6 +11,7 @@
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFontDatabase>
@@ -76,12 +77,119 @@ qreal drawCapsule(QPainter &painter, qreal x, qreal top, qreal height, qreal pad
     return width;
 }
 
+// The tile for assistive tools: one button whose default action opens the agent, with
+// named actions for its other two buttons.
+class TileAccessible : public QAccessibleWidget {
+public:
+    explicit TileAccessible(OverviewTile *tile) : QAccessibleWidget(tile, QAccessible::Button) {}
+
+    QStringList actionNames() const override
+    {
+        return {pressAction(), OverviewTile::tr("Ver en el tablero"), OverviewTile::tr("Eliminar")};
+    }
+    void doAction(const QString &name) override
+    {
+        auto *tile = static_cast<OverviewTile *>(widget());
+        if (name == pressAction())
+            tile->perform(OverviewTile::Action::open);
+        else if (name == OverviewTile::tr("Ver en el tablero"))
+            tile->perform(OverviewTile::Action::locate);
+        else if (name == OverviewTile::tr("Eliminar"))
+            tile->perform(OverviewTile::Action::remove);
+    }
+};
+
+QAccessibleInterface *tileAccessible(const QString &className, QObject *object)
+{
+    if (className == u"corvane::OverviewTile" && object && object->isWidgetType())
+        return new TileAccessible(static_cast<OverviewTile *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 OverviewTile::OverviewTile(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(tileAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pressScale = value.toReal();
+        update();
+    });
+    connect(&m_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (parentWidget())
+            parentWidget()->update(geometry().adjusted(-30, -30, 30, 40));
+        setGeometry(value.toRect());
+        updateWithGlow();
+    });
+    connect(&m_leave, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setArrival(value.toReal()); });
+    connect(&m_leave, &QVariantAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+}
+
+void OverviewTile::setArrivalPose(qreal scale, qreal drop)
+{
+    m_arrivalScale = scale;
+    m_arrivalDrop = drop;
+}
+
+void OverviewTile::moveTo(const QRect &frame, bool animated)
+{
+    if (m_move.state() == QAbstractAnimation::Running && m_move.endValue().toRect() == frame)
+        return;
+    m_move.stop();
+    if (!animated || frame == geometry() || geometry().isEmpty()) {
+        setGeometry(frame);
+        return;
+    }
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), tileSpringMs);
+    m_move.setStartValue(geometry());
+    m_move.setEndValue(frame);
+    m_move.setEasingCurve(timing.curve);
+    m_move.setDuration(timing.ms);
+    m_move.start();
+}
+
+void OverviewTile::leave()
+{
+    if (leaving())
+        return;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_move.stop();
+    setArrivalPose(0.9, 0);
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), tileSpringMs);
+    m_leave.setStartValue(m_arrival);
+    m_leave.setEndValue(0.0);
+    m_leave.setEasingCurve(timing.curve);
+    m_leave.setDuration(timing.ms);
+    m_leave.start();
+}
+
+void OverviewTile::press(std::optional<Action> action)
+{
+    if (action)
+        m_pressed = action;
+    const qreal target = action ? (Motion::reduced() ? 1.0 : 0.92) : 1.0;
+    m_press.stop();
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::quickMs);
+    if (Motion::reduced() || target == m_pressScale) {
+        m_pressScale = target;
+        update();
+        return;
+    }
+    m_press.setStartValue(m_pressScale);
+    m_press.setEndValue(target);
+    m_press.setEasingCurve(timing.curve);
+    m_press.setDuration(timing.ms);
+    m_press.start();
 }
 
 void OverviewTile::show(const Agent &agent, const TileState &state)
@@ -169,8 +277,8 @@ void OverviewTile::paintEvent(QPaintEvent *)
     if (m_arrival < 1) {
         painter.setOpacity(m_arrival);
         if (!Motion::reduced()) {
-            const qreal scale = 0.94 + 0.06 * m_arrival;
-            painter.translate(width() / 2.0, height() / 2.0 + 10 * (1 - m_arrival));
+            const qreal scale = m_arrivalScale + (1 - m_arrivalScale) * m_arrival;
+            painter.translate(width() / 2.0, height() / 2.0 + m_arrivalDrop * (1 - m_arrival));
             painter.scale(scale, scale);
             painter.translate(-width() / 2.0, -height() / 2.0);
         }
@@ -389,6 +497,12 @@ void OverviewTile::paintActions(QPainter &painter)
         const bool hovered = m_hoveredAction == action;
         const bool destructive = action == Action::remove;
         const QColor danger = Theme::danger.resolve(dark);
+        painter.save();
+        if (m_pressed == action && m_pressScale != 1) {
+            painter.translate(box.center());
+            painter.scale(m_pressScale, m_pressScale);
+            painter.translate(-box.center());
+        }
         if (hovered) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(destructive ? alpha(danger, 0.14) : alpha(primary, 0.10));
@@ -401,6 +515,7 @@ void OverviewTile::paintActions(QPainter &painter)
         const QPixmap icon = Icons::pixmap(symbol, 13, tint, devicePixelRatioF());
         const QSizeF size = icon.deviceIndependentSize();
         painter.drawPixmap(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2), icon);
+        painter.restore();
     }
 }
 
@@ -464,10 +579,17 @@ void OverviewTile::contextMenuEvent(QContextMenuEvent *event)
 void OverviewTile::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    for (const auto &[action, box] : actionRects())
+        if (box.contains(event->position()))
+            press(action);
 }
 
 void OverviewTile::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_pressed)
+        press(std::nullopt);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
     for (const auto &[action, box] : actionRects())

@@ -4,6 +4,7 @@
 #include "link/Project.h"
 
 #include <QDateTime>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,9 @@
 namespace corvane {
 
 class Store;
+
+// The tile spring's length: tiles arrive, move and leave on the shared ease-out over it.
+inline constexpr int tileSpringMs = 310;
 
 // What a tile shows besides the agent itself, read from the Store by the overview.
 struct TileState {
@@ -39,10 +43,21 @@ public:
     void show(const Agent &agent, const TileState &state);
     const Agent &agent() const { return m_agent; }
     const TileState &state() const { return m_state; }
-    // How far the tile has arrived, 0 to 1: it fades in, growing from 94 % and rising 10 pt
-    // (only fading with reduced motion).
+    // How far the tile has arrived, 0 to 1: it fades in, growing from `scale` and rising
+    // `drop` pt (only fading with reduced motion). The overview's first tiles grow from 94 %
+    // and rise 10 pt; a tile that joins or leaves later grows or shrinks from 90 % in place.
     void setArrival(qreal progress);
     qreal arrival() const { return m_arrival; }
+    void setArrivalPose(qreal scale, qreal drop);
+
+    // Moves to `frame`, on the tile spring when animated (the grid's order changed).
+    void moveTo(const QRect &frame, bool animated);
+    QAbstractAnimation *moveMotion() { return &m_move; }
+    // Leaves the grid: fades out shrinking to 90 %, then deletes itself. It takes no clicks
+    // meanwhile.
+    void leave();
+    bool leaving() const { return m_leave.state() == QAbstractAnimation::Running; }
+    QAbstractAnimation *leaveMotion() { return &m_leave; }
     // Whether the clock on the pill runs by the second (a working agent with a known start).
     bool ticksEverySecond() const;
 
@@ -63,6 +78,13 @@ public:
     bool hovering() const { return m_hovering; }
     // The three buttons' rectangles while the bar shows, else empty.
     QList<std::pair<Action, QRectF>> actionRects() const;
+    // A pressed button shrinks to 92 % about its centre (not with reduced motion).
+    std::optional<Action> pressedAction() const { return m_pressed; }
+    qreal pressScale() const { return m_pressScale; }
+    QAbstractAnimation *pressMotion() { return &m_press; }
+
+    // What the tile's accessible actions run: the same as its buttons and a click.
+    void perform(Action action) { emit triggered(action); }
 
 signals:
     void triggered(OverviewTile::Action action);
@@ -86,6 +108,7 @@ private:
     void paintActions(QPainter &painter);
     QColor ringColor() const;
     void setHovering(bool hovering);
+    void press(std::optional<Action> action);
     // Repaints the tile and, on the grid under it, its glow.
     void updateWithGlow();
 
@@ -94,7 +117,14 @@ private:
     TileState m_state;
     bool m_hovering = false;
     qreal m_arrival = 1;
+    qreal m_arrivalScale = 0.94;
+    qreal m_arrivalDrop = 10;
+    QVariantAnimation m_move;
+    QVariantAnimation m_leave;
     std::optional<Action> m_hoveredAction;
+    std::optional<Action> m_pressed;
+    qreal m_pressScale = 1;
+    QVariantAnimation m_press;
 };
 
 } // namespace corvane

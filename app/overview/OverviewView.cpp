@@ -222,6 +222,14 @@ void OverviewView::layOut()
     const int contentWidth = std::max(area.width(), gridWidth + 2 * padding);
     const int left = (contentWidth - gridWidth) / 2;
 
+    // Tiles change places on the tile spring when the order of the grid changed since the
+    // last layout (tiles came, went or moved), not when the window only changed size.
+    QStringList order;
+    for (const Agent &agent : m_contents.tiles)
+        order << agent.id;
+    const bool reordered = m_clock.isValid() && order != m_order;
+    m_order = order;
+
     qDeleteAll(m_titles);
     m_titles.clear();
     const QSet<QString> &unseen = m_store.unseen();
@@ -277,19 +285,26 @@ void OverviewView::layOut()
                 state.cause = m_parts.cause(agent);
             tile->show(agent, state);
             const QRect frame(left + int(i % fit.columns) * (w + gap), y + int(i / fit.columns) * (h + gap), w, h);
-            tile->setGeometry(frame);
+            tile->moveTo(frame, reordered && !joins);
             tile->setVisible(true);
             m_frames.insert(agent.id, frame);
             kept.insert(agent.id, tile);
-            if (joins && m_clock.isValid())
+            if (joins && m_clock.isValid()) {
+                tile->setArrivalPose(0.9, 0);
                 arriveLater(tile, 0);
+            }
         }
         const int rows = int((section.agents.size() + fit.columns - 1) / fit.columns);
         y += rows * h + std::max(0, rows - 1) * gap;
         if (s + 1 < m_contents.sections.size())
             y += gap;
     }
-    qDeleteAll(m_tiles);
+    // Tiles that left the grid fade out where they stood once the overview is on screen.
+    for (OverviewTile *gone : std::as_const(m_tiles))
+        if (m_clock.isValid())
+            gone->leave();
+        else
+            delete gone;
     m_tiles = kept;
     y += padding;
 
@@ -417,7 +432,7 @@ void OverviewView::arriveLater(OverviewTile *tile, qint64 delay)
 void OverviewView::arrive()
 {
     const qint64 now = m_clock.elapsed();
-    const Motion::Timing timing = Motion::timing(Motion::easeOut(), 310);
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), tileSpringMs);
     for (auto it = m_arriving.begin(); it != m_arriving.end();) {
         OverviewTile *tile = m_tiles.value(it.key());
         const qreal linear = std::clamp(qreal(now - it.value()) / timing.ms, 0.0, 1.0);

@@ -76,6 +76,8 @@ private:
     QWidget *m_content;
     QLabel *m_empty;
     QHash<QString, OverviewTile *> m_tiles;
+    // The ids of the last layout's tiles, in grid order.
+    QStringList m_order;
     QList<QWidget *> m_titles;
     QTimer m_ticker;
     // Tiles arriving, by agent id, with when each starts on the overview's clock; the frame

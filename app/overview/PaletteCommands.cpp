@@ -203,10 +203,7 @@ QList<PaletteEntry> cardCommands(Store &store, const SetText &setText)
     const CardFace other = showsTerminal ? CardFace::visual : CardFace::terminal;
     list << entry(QStringLiteral("card-face"), showsTerminal ? tr("Ver la vista visual") : tr("Ver la terminal"),
                   showsTerminal ? QStringLiteral("text.bubble") : QStringLiteral("terminal"), std::nullopt,
-                  tr("Tarjeta"), onCard([s, id, other](CardCommands &card) {
-                      card.chooseFace(other);
-                      s->setSelectedAgentID(id);
-                  }));
+                  tr("Tarjeta"), onCard([other](CardCommands &card) { card.chooseFace(other); }));
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "mascot/AgentFaceMark.h"
 #include "overview/ClearScroll.h"
 #include "overview/MarkdownView.h"
+#include "overview/OverlayPainting.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
@@ -173,7 +174,9 @@ PeekPanel::PeekPanel(Store &store, OverlayParts parts, Agent agent, QWidget *par
     clear.setColor(QPalette::Base, Qt::transparent);
     m_reply->setPalette(clear);
     inside->addWidget(m_reply);
-    connect(m_reply, &QLineEdit::returnPressed, this, &PeekPanel::send);
+    // Return in the field sends and stops there: passed on, it would reach the panel's own
+    // Return, which opens the agent once the field is empty.
+    m_reply->installEventFilter(this);
     connect(m_reply, &QLineEdit::textChanged, this, [this] { fillFooter(); });
     m_main = new PillButton(tr("Abrir"), PillButton::Kind::primary, false, m_footer);
     connect(m_main, &QPushButton::clicked, this, &PeekPanel::mainAction);
@@ -394,17 +397,7 @@ void PeekPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.28)));
-    // The card's shadow, 18 down with a 40 blur: widening, fading copies of its shape.
-    painter.setRenderHint(QPainter::Antialiasing);
-    constexpr int steps = 10;
-    // Stacked copies darken where they overlap: half the alpha reads as the soft 28 %.
-    const QColor shade = QColor::fromRgbF(0, 0, 0, 0.14 / steps);
-    for (int i = steps; i >= 1; --i) {
-        const qreal spread = i * 40.0 / steps;
-        const QRectF shape =
-            QRectF(m_card->geometry()).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2).translated(0, 18);
-        painter.fillPath(Painting::rounded(shape, radius + spread / 2), shade);
-    }
+    OverlayPainting::softShadow(painter, QRectF(m_card->geometry()), radius, 40, 18, 0.28);
 }
 
 void PeekPanel::mousePressEvent(QMouseEvent *)
@@ -450,6 +443,13 @@ void PeekPanel::place()
 
 bool PeekPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_reply && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            send();
+            return true;
+        }
+    }
     // Wrapped text settles its height once it knows its width: the card follows, until its
     // height stops changing.
     if (event->type() == QEvent::LayoutRequest && !m_placing) {

@@ -5,6 +5,7 @@
 #include "sheets/NewAgentSheetModel.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/Arrival.h"
 #include "ui/ChipPicker.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
@@ -590,7 +591,8 @@ void OptionsSection::refresh()
     const Snapshot &snapshot = m_fields.snapshot();
     const Agent::Kind kind = model.kind();
     m_disclosure->show(model.more(), NewAgentChoices::optionsSummary(model, snapshot));
-    m_box->setVisible(model.more());
+    // The box comes down from 6 pt above while fading in, and only fades as it goes.
+    Arrival::setShown(m_box, model.more(), {.scale = 1, .anchor = {0.5, 0.5}, .offset = {0, -6}}, Arrival::Pose{});
 
     if (m_name->text() != model.name())
         m_name->setText(model.name());

@@ -3,6 +3,7 @@
 #include "sheets/NewAgentSheetModel.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/Arrival.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/HoverFill.h"
@@ -153,7 +154,10 @@ void StartersSection::refresh()
     const QList<Starter> offered = Starters::suggestions(model, snapshot, m_sessions);
     if (!model.resuming())
         m_resuming.reset();
-    setVisible(model.kind() != Agent::Kind::shell && (m_resuming || (model.prompt().isEmpty() && !offered.isEmpty())));
+    // It comes and goes 4 pt above its place, fading.
+    Arrival::setShown(
+        this, model.kind() != Agent::Kind::shell && (m_resuming || (model.prompt().isEmpty() && !offered.isEmpty())),
+        {.scale = 1, .anchor = {0.5, 0.5}, .offset = {0, -4}});
     m_banner->setVisible(m_resuming.has_value());
     m_list->setVisible(!m_resuming);
     if (m_resuming)

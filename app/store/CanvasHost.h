@@ -80,7 +80,7 @@ public:
     virtual void newConversation() = 0;
     virtual void showConversations(bool arrived) = 0;
     virtual void openFile() = 0;
-    // Shows `face` and keeps it as the card's choice.
+    // The user picked `face`: the card shows and keeps it, is selected and takes the keyboard.
     virtual void chooseFace(CardFace face) = 0;
     // Opens or closes the card's shell drawer; nothing until cards have one.
     virtual void toggleShell() {}

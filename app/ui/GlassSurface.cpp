@@ -6,7 +6,7 @@
 
 namespace corvane::GlassSurface {
 
-void paint(QPainter &painter, const QPainterPath &shape, bool dark)
+void paint(QPainter &painter, const QPainterPath &shape, bool dark, qreal fill)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -23,7 +23,7 @@ void paint(QPainter &painter, const QPainterPath &shape, bool dark)
         painter.fillPath(spread, QColor::fromRgbF(0, 0, 0, 0.12 / steps));
     }
     QColor material = BUI::raised.resolve(dark);
-    material.setAlphaF(0.92f);
+    material.setAlphaF(float(fill));
     painter.fillPath(shape, material);
     // The hairline sits inside the edge: stroke the shape clipped to itself.
     painter.setClipPath(shape);

@@ -11,7 +11,8 @@ namespace corvane {
 // panel: a near-opaque fill with a soft shadow 3 pt down and a 0.5 pt
 // hairline inside the shape's edge.
 namespace GlassSurface {
-void paint(QPainter &painter, const QPainterPath &shape, bool dark);
+// `fill` is the material's opacity: a panel that holds text over busy content takes 1.
+void paint(QPainter &painter, const QPainterPath &shape, bool dark, qreal fill = 0.92);
 
 // How far the shadow reaches beyond the shape on each side: a widget keeps this
 // much room around the surface it paints, or its edges cut the shadow off.

@@ -3,6 +3,7 @@
 // Pictures land in the build's screens/board folder.
 #include "../store/StoreFixture.h"
 
+#include "Render.h"
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
@@ -10,15 +11,20 @@
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "card/PeekingMascot.h"
+#include "overview/BoardOverlays.h"
+#include "overview/CommandPalette.h"
+#include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
 #include "support/FakeRunner.h"
+#include "ui/Arrival.h"
 #include "ui/ZozevClock.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -552,6 +558,55 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
     store->setOverview(true);
     space();
     EXPECT_FALSE(store->peekID()) << "not while the overview is open";
+}
+
+// The peek over the real board: its reply field types and sends as any field does, and the
+// board's own keys stay out of the way.
+TEST_F(BoardCanvasTest, ThePeeksReplyFieldKeepsItsSpacesAndReturnOnlySends)
+{
+    push(threeAgents());
+    BoardOverlays overlays(*store, {}, board.get(), board.get());
+    store->setSelectedAgentID("a3");
+    board->zoom(0.3);
+    settle();
+    ASSERT_TRUE(board->node("a3")->isZoomedOut()) << "the case where space opens the peek even while typing";
+    QTest::keyClick(board->document(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return overlays.peek() != nullptr; }));
+    PeekPanel *peek = overlays.peek();
+    peek->reply()->setFocus();
+    QTest::keyClicks(peek->reply(), QStringLiteral("sigue con la revision"));
+    EXPECT_EQ(peek->reply()->text(), QStringLiteral("sigue con la revision"));
+    EXPECT_EQ(store->peekID(), std::optional<QString>("a3"));
+
+    QTest::keyClick(peek->reply(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", "api/agents/a3/order").isEmpty(); }));
+    EXPECT_EQ(runner.requestsTo("POST", "api/agents/a3/order").first().json().value("text").toString(),
+              QStringLiteral("sigue con la revision"));
+    EXPECT_FALSE(store->peekID());
+    settle();
+    EXPECT_FALSE(store->focusedAgentID.peek()) << "a sent order leaves the agent where it is";
+    EXPECT_FALSE(board->expandedID());
+}
+
+// Pictures of the command palette over a board of a dozen cards, light and dark, for a person
+// to look at: the cards' titles and chips must not read through its rows.
+TEST_F(BoardCanvasTest, ThePaletteOverABusyBoard)
+{
+    QJsonArray agents;
+    const char *kinds[] = {"claude", "codex", "shell"};
+    const char *statuses[] = {"working", "ready", "needs_you", "running"};
+    for (int i = 0; i < 12; ++i)
+        agents.append(agentJson(QStringLiteral("b%1").arg(i), i % 2 ? "p1" : "p2", kinds[i % 3],
+                                kinds[i % 3] == QStringLiteral("shell") ? "running" : statuses[i % 3], (i % 4) * 760,
+                                (i / 4) * 500));
+    push(agents);
+    BoardOverlays overlays(*store, {}, board.get(), board.get());
+    overlays.showPalette();
+    if (Arrival *entrance = overlays.palette()->entrance())
+        entrance->motion()->setCurrentTime(entrance->motion()->duration());
+    ASSERT_TRUE(waitUntil([&] { return !overlays.palette()->entrance(); }));
+    for (const bool dark : {false, true})
+        shot(board.get(), dark, QStringLiteral("palette-busy-board"));
 }
 
 TEST_F(BoardCanvasTest, AWaitingAgentOutOfSightGetsAnEdgeMarker)

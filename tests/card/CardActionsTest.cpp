@@ -414,18 +414,17 @@ TEST_F(CardActionsTest, MenuPictures)
 
 // ---- Faces and quick keys ----
 
-TEST_F(CardActionsTest, AChosenFaceShowsAtOnceAndIsKept)
+// From the card's own switch or from the palette alike: the card shows the face at once, keeps
+// the choice, is selected and takes the keyboard.
+TEST_F(CardActionsTest, AChosenFaceShowsAtOnceIsKeptAndTakesTheKeyboard)
 {
     give(agent(QStringLiteral("a1"), Status::working));
-    // From elsewhere (the palette): the card switches and keeps the choice, the keyboard stays put.
-    actions.chooseFace(CardFace::visual);
-    EXPECT_EQ(card.calls, QStringList{"show visual"});
-    EXPECT_EQ(store->face(card.nodeModel.agent()), CardFace::visual);
-    // On the card itself: it also takes the keyboard.
-    card.calls.clear();
-    actions.faceChosen(CardFace::terminal);
-    EXPECT_EQ(card.calls, (QStringList{"show terminal", "activate", "focusBody"}));
-    EXPECT_EQ(store->face(card.nodeModel.agent()), CardFace::terminal);
+    for (const CardFace face : {CardFace::visual, CardFace::terminal}) {
+        card.calls.clear();
+        actions.chooseFace(face);
+        EXPECT_EQ(card.calls, (QStringList{"show " + rawValue(face), "activate", "focusBody"}));
+        EXPECT_EQ(store->face(card.nodeModel.agent()), face);
+    }
 }
 
 TEST_F(CardActionsTest, QuickKeysTypeTheirBytes)

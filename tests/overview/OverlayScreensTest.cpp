@@ -9,6 +9,9 @@
 #include "overview/OverviewView.h"
 #include "overview/PeekPanel.h"
 #include "support/Wait.h"
+#include "ui/Arrival.h"
+#include "ui/GlassSurface.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,6 +80,16 @@ protected:
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
     }
+    // Opens the palette and lets its way in end, so that pictures show it whole.
+    CommandPalette *openPalette()
+    {
+        overlays->showPalette();
+        CommandPalette *palette = overlays->palette();
+        if (Arrival *entrance = palette->entrance())
+            entrance->motion()->setCurrentTime(entrance->motion()->duration());
+        EXPECT_TRUE(waitUntil([&] { return !palette->entrance(); }));
+        return palette;
+    }
     QWidget window;
     BoardOverlays *overlays = nullptr;
 };
@@ -101,11 +114,39 @@ TEST_F(OverlayScreens, overview)
 TEST_F(OverlayScreens, palette)
 {
     store->setSelectedAgentID(QStringLiteral("a1"));
-    overlays->showPalette();
+    openPalette();
     for (const bool dark : {false, true})
         shot(&window, dark, QStringLiteral("palette"));
     QTest::keyClicks(overlays->palette()->field(), QStringLiteral("@tienda revisa"));
     shot(&window, false, QStringLiteral("palette-mention"));
+}
+
+// Card titles and chips must not show through the panel's rows, and its longest hint fits.
+TEST_F(OverlayScreens, paletteHidesWhatIsBehindItAndShowsItsWholeHint)
+{
+    auto *busy = new QWidget(&window);
+    busy->setAutoFillBackground(true);
+    QPalette red = busy->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    busy->setPalette(red);
+    busy->setGeometry(window.rect());
+    busy->lower();
+    busy->show();
+    CommandPalette *palette = openPalette();
+    const QRect panel = palette->panel()->geometry().marginsRemoved(GlassSurface::shadowRoom);
+    for (const bool dark : {false, true}) {
+        const QImage image = shot(&window, dark, QStringLiteral("palette-over-red"));
+        const QPointF inside = palette->mapTo(&window, QPointF(panel.left() + 6, panel.top() + 25));
+        EXPECT_TRUE(near(at(image, inside.x(), inside.y()), BUI::raised.resolve(dark), 2))
+            << at(image, inside.x(), inside.y()).name().toStdString();
+
+        QLineEdit *field = palette->field();
+        ASSERT_TRUE(field->text().isEmpty());
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->placeholderText()), field->width() - 4)
+            << field->placeholderText().toStdString();
+    }
+    QTest::keyClicks(palette->field(), QStringLiteral("x"));
+    EXPECT_EQ(palette->field()->font().pixelSize(), 15) << "what the user types keeps its size";
 }
 
 TEST_F(OverlayScreens, peek)

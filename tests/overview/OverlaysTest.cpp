@@ -3,20 +3,26 @@
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
 #include "overview/OverviewHeader.h"
+#include "overview/OverviewTile.h"
 #include "overview/OverviewView.h"
 #include "overview/PaletteCommands.h"
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
 #include "support/FakeRunner.h"
+#include "support/Wait.h"
+#include "ui/Arrival.h"
+#include "ui/Motion.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 using namespace corvane;
@@ -258,6 +264,174 @@ TEST_F(OverlaysTest, aTilesSecondaryClickAsksForItsCardsMenu)
     EXPECT_TRUE(store->overview.peek()); // no card, no menu, nothing else happens
 }
 
+OverviewTile *tileOf(OverviewView *overview, const QString &id)
+{
+    for (OverviewTile *tile : overview->tiles())
+        if (tile->agent().id == id)
+            return tile;
+    return nullptr;
+}
+
+// Assistive tools reach a tile's three actions, and its buttons give under the pointer.
+TEST_F(OverlaysTest, aTileOffersItsActionsAndItsButtonsShrinkWhilePressed)
+{
+    store->setSelectedAgentID(QStringLiteral("ana"));
+    store->setOverview(true);
+    settle();
+    OverviewTile *tile = tileOf(overlays->overview(), QStringLiteral("ana"));
+    ASSERT_TRUE(tile);
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(tile);
+    ASSERT_TRUE(access && access->actionInterface());
+    EXPECT_EQ(access->role(), QAccessible::Button);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("ana"));
+    EXPECT_EQ(access->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), "Ver en el tablero", "Eliminar"}));
+
+    // Marked, the tile shows its buttons: the pressed one shrinks with the quick curve and
+    // grows back once let go.
+    const QList<std::pair<OverviewTile::Action, QRectF>> buttons = tile->actionRects();
+    ASSERT_EQ(buttons.size(), 3);
+    const QPoint locate = buttons.first().second.center().toPoint();
+    QTest::mousePress(tile, Qt::LeftButton, {}, locate);
+    EXPECT_EQ(tile->pressedAction(), OverviewTile::Action::locate);
+    EXPECT_EQ(tile->pressScale(), 1.0);
+    tile->pressMotion()->setCurrentTime(Motion::quickMs / 2);
+    EXPECT_GT(tile->pressScale(), 0.92);
+    EXPECT_LT(tile->pressScale(), 1.0);
+    tile->pressMotion()->setCurrentTime(Motion::quickMs);
+    EXPECT_DOUBLE_EQ(tile->pressScale(), 0.92);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(-5, -5)); // let go outside: nothing runs
+    tile->pressMotion()->setCurrentTime(Motion::quickMs);
+    EXPECT_DOUBLE_EQ(tile->pressScale(), 1.0);
+    EXPECT_TRUE(store->overview.peek());
+
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    QTest::mousePress(tile, Qt::LeftButton, {}, locate);
+    EXPECT_EQ(tile->pressScale(), 1.0);
+    EXPECT_EQ(tile->pressMotion()->state(), QAbstractAnimation::Stopped);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(-5, -5));
+
+    // The named actions run what the buttons run; the default one opens the agent.
+    access->actionInterface()->doAction(QStringLiteral("Ver en el tablero"));
+    EXPECT_FALSE(store->overview.peek());
+    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("ana"));
+    EXPECT_FALSE(store->focusedAgentID.peek());
+}
+
+// The chips and the search field change on the short curve, stepped here frame by frame.
+TEST_F(OverlaysTest, overviewChipsAndSearchFieldChangeOnTheShortCurve)
+{
+    store->setOverview(true);
+    settle();
+    OverviewView *overview = overlays->overview();
+    ASSERT_TRUE(overview);
+    OverviewHeader *header = overview->header();
+    EXPECT_EQ(header->selection(OverviewFilter::all), 1.0);
+    EXPECT_EQ(header->chipMotion()->state(), QAbstractAnimation::Stopped) << "a still header keeps no timer";
+
+    overview->setFilter(OverviewFilter::waiting);
+    settle();
+    EXPECT_EQ(header->chipMotion()->state(), QAbstractAnimation::Running);
+    header->chipMotion()->setCurrentTime(Motion::arriveMs / 2);
+    const qreal half = header->selection(OverviewFilter::waiting);
+    EXPECT_GT(half, 0.5) << "the curve eases out";
+    EXPECT_LT(half, 1.0);
+    EXPECT_DOUBLE_EQ(header->selection(OverviewFilter::all), 1 - half);
+    header->chipMotion()->setCurrentTime(Motion::arriveMs);
+    EXPECT_EQ(header->selection(OverviewFilter::waiting), 1.0);
+    EXPECT_EQ(header->selection(OverviewFilter::all), 0.0);
+
+    QTest::keyClick(overview, Qt::Key_A);
+    settle();
+    EXPECT_LT(header->searchFill(), 1.0);
+    header->searchMotion()->setCurrentTime(Motion::arriveMs);
+    EXPECT_EQ(header->searchFill(), 1.0);
+    QTest::keyClick(overview, Qt::Key_B);
+    settle();
+    EXPECT_EQ(header->searchMotion()->state(), QAbstractAnimation::Stopped) << "only empty to typed changes it";
+    QTest::keyClick(overview, Qt::Key_Escape);
+    settle();
+    header->searchMotion()->setCurrentTime(Motion::arriveMs);
+    EXPECT_EQ(header->searchFill(), 0.0);
+
+    // Reduced motion: the quick ease-out.
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    overview->setFilter(OverviewFilter::all);
+    settle();
+    EXPECT_EQ(header->chipMotion()->duration(), Motion::quickMs);
+}
+
+// Tiles that stay slide to their new places on the tile spring; a tile that leaves fades out
+// shrinking where it stood, then is gone. A new window size only lays them out again.
+TEST_F(OverlaysTest, overviewTilesMoveAndLeaveOnTheTileSpring)
+{
+    store->setOverview(true);
+    settle();
+    OverviewView *overview = overlays->overview();
+    ASSERT_TRUE(overview);
+    const QList<OverviewTile *> tiles = overview->tiles();
+    ASSERT_GE(tiles.size(), 2);
+    QPointer<OverviewTile> gone = tiles.at(0);
+    OverviewTile *next = tiles.at(1);
+    ASSERT_EQ(gone->agent().projectId, next->agent().projectId);
+    for (OverviewTile *tile : tiles)
+        tile->setArrival(1); // the opening entrance is another test's
+    const QRect place = gone->geometry();
+    const QRect from = next->geometry();
+
+    Snapshot fewer = store->snapshot.peek();
+    fewer.agents.removeIf([&](const Agent &agent) { return agent.id == gone->agent().id; });
+    store->apply(fewer);
+    settle();
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->leaving());
+    EXPECT_FALSE(overview->tiles().contains(gone.data()));
+    EXPECT_TRUE(gone->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_EQ(next->moveMotion()->state(), QAbstractAnimation::Running);
+
+    gone->leaveMotion()->setCurrentTime(tileSpringMs / 2);
+    next->moveMotion()->setCurrentTime(tileSpringMs / 2);
+    EXPECT_GT(gone->arrival(), 0.0);
+    EXPECT_LT(gone->arrival(), 1.0);
+    EXPECT_NE(next->geometry(), from);
+    EXPECT_NE(next->geometry(), place);
+    next->moveMotion()->setCurrentTime(tileSpringMs);
+    EXPECT_EQ(next->geometry(), place);
+    gone->leaveMotion()->setCurrentTime(tileSpringMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+
+    window.resize(1000, 760);
+    settle();
+    EXPECT_EQ(next->moveMotion()->state(), QAbstractAnimation::Stopped);
+}
+
+// The palette comes in fading and growing from 98 % about its top; once in, it keeps no effect.
+TEST_F(OverlaysTest, paletteComesInGrowingFromItsTop)
+{
+    overlays->showPalette();
+    CommandPalette *palette = overlays->palette();
+    QPointer<Arrival> entrance = palette->entrance();
+    ASSERT_TRUE(entrance);
+    EXPECT_TRUE(entrance->moves());
+    EXPECT_EQ(entrance->progress(), 0.0);
+    entrance->motion()->setCurrentTime(Motion::arriveMs / 2);
+    EXPECT_GT(entrance->progress(), 0.0);
+    EXPECT_LT(entrance->progress(), 1.0);
+    entrance->motion()->setCurrentTime(Motion::arriveMs);
+    EXPECT_EQ(entrance->progress(), 1.0);
+    EXPECT_TRUE(waitUntil([&] { return entrance.isNull(); }));
+    EXPECT_FALSE(palette->panel()->graphicsEffect());
+
+    QTest::keyClick(palette->field(), Qt::Key_Escape);
+    settle();
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    overlays->showPalette();
+    ASSERT_TRUE(overlays->palette()->entrance());
+    EXPECT_FALSE(overlays->palette()->entrance()->moves()) << "only the fade with reduced motion";
+    EXPECT_EQ(overlays->palette()->entrance()->motion()->duration(), Motion::quickMs);
+}
+
 TEST_F(OverlaysTest, overviewOpensOnTheSelectedAgentAndSpaceLocatesIt)
 {
     store->setSelectedAgentID(QStringLiteral("dario"));
@@ -408,14 +582,13 @@ TEST_F(OverlaysTest, cardCommandsFollowTheSelectedCard)
     EXPECT_EQ(entryIDs(PaletteCommands::cardCommands(*store, ignore)),
               (QStringList{"card-new", "card-resume", "card-compact", ">model", ">effort", ">mode", "card-schedule",
                            "card-face"}));
-    // The face row switches the card on the board, not only the stored choice the card reads when made.
+    // The face row switches the card on the board as the card's own switch does (selected, with the keyboard).
     const QList<PaletteEntry> commands = PaletteCommands::cardCommands(*store, ignore);
     const PaletteEntry &face = commands.last();
     EXPECT_EQ(face.title, QStringLiteral("Ver la vista visual"));
     store->setSelectedAgentID(std::nullopt);
     face.run();
     EXPECT_EQ(canvas.ana.chosen, CardFace::visual);
-    EXPECT_EQ(store->selectedAgentID(), QStringLiteral("ana"));
     store->setSelectedAgentID(QStringLiteral("bruno")); // no card on the board
     EXPECT_TRUE(PaletteCommands::cardCommands(*store, ignore).isEmpty());
 
@@ -488,6 +661,22 @@ TEST_F(OverlaysTest, appearancePopoverStoresBothChoices)
     QTest::mouseClick(dark, Qt::LeftButton, {}, dark->rect().center());
     EXPECT_EQ(defaults.string(QStringLiteral("tileLook")), QStringLiteral("dark"));
     emit popover->windowPicker()->activated(QStringLiteral("system"));
+    popover->close();
+}
+
+// The longest caption, in the bold of a chosen swatch, shrinks a little and is not cut.
+TEST_F(OverlaysTest, appearancePopoverCaptionsShrinkBeforeTheyAreCut)
+{
+    auto *popover = new AppearancePopover(defaults);
+    popover->show();
+    TileSwatch *window = popover->swatches().at(0);
+    ASSERT_TRUE(window->selected());
+    const qreal whole = QFontMetricsF(window->captionFont()).horizontalAdvance(window->accessibleName());
+    ASSERT_GT(whole, window->width()) << "the caption is too long at its full size";
+    EXPECT_GE(window->captionScale(), 0.8);
+    EXPECT_LE(whole * window->captionScale(), window->width());
+    for (TileSwatch *swatch : popover->swatches().mid(1))
+        EXPECT_EQ(swatch->captionScale(), 1.0) << swatch->accessibleName().toStdString();
     popover->close();
 }
 

@@ -1,12 +1,15 @@
 #include "Render.h"
 #include "StoreFixture.h"
 
+#include "platform/Defaults.h"
 #include "sheets/NewAgentSections.h"
 #include "sheets/NewAgentSheet.h"
 #include "sheets/StartersSection.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
+#include "ui/Arrival.h"
 #include "ui/ChipPicker.h"
+#include "ui/Motion.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/PillToggle.h"
@@ -255,6 +258,51 @@ TEST_F(NewAgentSheetTest, SavedConversationsOfferAResumeAndMoveAGuessedProject)
     shot(sheet.get(), false, u"new-agent-resuming"_qs);
     sheet->launchButton()->click();
     EXPECT_EQ(created().value(u"session"_qs), u"s9"_qs);
+}
+
+// The options box comes down 6 pt while it fades in and only fades as it goes; the starters
+// come and go 4 pt above their place. Each plays on the shared curves, stepped here; with
+// reduced motion only the fades play.
+TEST_F(NewAgentSheetTest, OptionsAndStartersComeAndGoWithTheirOwnMotion)
+{
+    runner.reply("GET", u"api/sessions"_qs,
+                 FakeReply::json(QJsonObject{{u"sessions"_qs, QJsonArray{conversation("w9", 9, "web", "Pago")}}}));
+    auto sheet = open(Agent::Kind::claude);
+    OptionsSection *options = sheet->options();
+    options->disclosure()->click();
+    Arrival *coming = Arrival::of(options->box());
+    ASSERT_TRUE(coming);
+    EXPECT_FALSE(options->box()->isHidden());
+    EXPECT_TRUE(coming->moves());
+    coming->motion()->setCurrentTime(Motion::arriveMs / 2);
+    EXPECT_GT(coming->progress(), 0.0);
+    EXPECT_LT(coming->progress(), 1.0);
+    coming->motion()->setCurrentTime(Motion::arriveMs);
+    EXPECT_TRUE(waitUntil([&] { return !Arrival::of(options->box()); })) << "a box at rest keeps no effect";
+
+    options->disclosure()->click();
+    Arrival *going = Arrival::of(options->box());
+    ASSERT_TRUE(going && going->leaving());
+    EXPECT_FALSE(options->box()->isHidden()) << "it stays while it fades";
+    going->motion()->setCurrentTime(Motion::leaveMs);
+    EXPECT_TRUE(options->box()->isHidden());
+
+    // The starters of the project go when an order is typed and come back when it is cleared.
+    StartersSection *starters = sheet->starters();
+    ASSERT_TRUE(waitUntil([&] { return !starters->rowLabels().isEmpty(); }));
+    if (Arrival *first = Arrival::of(starters))
+        first->motion()->setCurrentTime(first->motion()->duration());
+    ASSERT_TRUE(waitUntil([&] { return !Arrival::of(starters) && !starters->isHidden(); }));
+    QTest::keyClicks(sheet->orderBox()->field(), u"x"_qs);
+    ASSERT_TRUE(waitUntil([&] { return Arrival::of(starters) && Arrival::of(starters)->leaving(); }));
+    Arrival::of(starters)->motion()->setCurrentTime(Motion::leaveMs);
+    EXPECT_TRUE(starters->isHidden());
+    defaults.setString(u"visualMotion"_qs, u"none"_qs);
+    QTest::keyClick(sheet->orderBox()->field(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return Arrival::of(starters) && !Arrival::of(starters)->leaving(); }));
+    EXPECT_FALSE(starters->isHidden());
+    EXPECT_FALSE(Arrival::of(starters)->moves());
+    EXPECT_EQ(Arrival::of(starters)->motion()->duration(), Motion::quickMs);
 }
 
 TEST_F(NewAgentSheetTest, AProjectAskedForStaysAndAFailedListShowsNothing)

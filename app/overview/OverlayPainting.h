@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QRectF>
+
+class QFont;
+class QPainter;
+class QString;
+
+namespace corvane::OverlayPainting {
+
+// The soft shadow of a floating rounded rectangle: `blur` wide, `drop` down, `opacity` dark,
+// painted as widening, fading copies of its shape (under it, before it is filled).
+void softShadow(QPainter &painter, const QRectF &shape, qreal radius, qreal blur, qreal drop, qreal opacity);
+
+// How much one line of `text` in `font` shrinks to fit `width`: 1 when it fits as it is,
+// never below `minimumScale` (what still does not fit is then cut).
+qreal fitScale(const QFont &font, const QString &text, qreal width, qreal minimumScale);
+
+} // namespace corvane::OverlayPainting
