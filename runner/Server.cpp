@@ -13,6 +13,9 @@
 #include <QHttpServerResponder>
 #include <QWebSocket>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+
 namespace corvane::runner {
 
 namespace {
@@ -41,6 +44,30 @@ quint16 Server::listenLocal(quint16 port)
         delete listener;
         return 0;
     }
+    return serve(listener);
+}
+
+quint16 Server::listenInherited(int descriptor)
+{
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) {
+        qWarning("corvane-runner: el descriptor %d no es un socket a la escucha", descriptor);
+        return 0;
+    }
+    // It was left open across exec for this program only.
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    auto *listener = new GuardedListener(this);
+    if (!listener->setSocketDescriptor(descriptor) || listener->serverAddress() != QHostAddress::LocalHost) {
+        qWarning("corvane-runner: el descriptor %d no escucha en 127.0.0.1", descriptor);
+        delete listener;
+        return 0;
+    }
+    return serve(listener);
+}
+
+quint16 Server::serve(QTcpServer *listener)
+{
     bind(listener);
     return listener->serverPort();
 }

@@ -21,6 +21,10 @@ public:
 
     // Listens on 127.0.0.1; the port, or 0 when it cannot.
     quint16 listenLocal(quint16 port);
+    // Serves on a socket already listening on 127.0.0.1 that the runner inherited; the port,
+    // or 0 when the descriptor is no such socket. The programs the runner starts do not
+    // inherit it in turn.
+    quint16 listenInherited(int descriptor);
     const Token &token() const { return m_token; }
 
 protected:
@@ -32,6 +36,7 @@ private:
     bool hasPageSession(const QHttpServerRequest &request) const;
     void acceptWebSockets();
     void write(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
+    quint16 serve(QTcpServer *listener);
 
     Runner &m_runner;
     Token m_token;
