@@ -1,12 +1,16 @@
 #include "runner/GuardedListener.h"
 
+#include "runner/DescriptorLimit.h"
 #include "runner/Reply.h"
 #include "runner/RequestLimits.h"
+#include "runner/RunnerLog.h"
 
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <sys/socket.h>
+
+#include <algorithm>
 
 namespace corvane::runner {
 
@@ -18,6 +22,9 @@ constexpr qsizetype maxHeadBytes = 96 * 1024;
 // or for this long at most, so a slow sender still reads the answer and none holds on forever.
 constexpr int quietMs = 2000;
 constexpr int lingerMs = 30000;
+// After accepting failed (no descriptor left), the pause before trying again: a descriptor
+// may free only slowly, and trying at once would spin.
+constexpr std::chrono::milliseconds acceptPause{100};
 
 // Follows one connection's requests as their bytes arrive. It is connected to
 // readyRead before Qt's HTTP layer, so it sees each chunk before that layer does.
@@ -114,6 +121,67 @@ BodyWatch *watchOf(QTcpSocket *socket)
 
 } // namespace
 
+// A connection that has not shown the key: the listener counts it, and it is closed when a
+// request of its has not come whole by the deadline.
+class Probation : public QObject {
+    Q_OBJECT
+public:
+    Probation(QTcpSocket *socket, GuardedListener *listener) : QObject(socket), m_socket(socket), m_listener(listener)
+    {
+        m_deadline.setSingleShot(true);
+        m_deadline.setInterval(listener->m_limits.requestDeadline);
+        connect(&m_deadline, &QTimer::timeout, this, &Probation::close);
+        m_deadline.start();
+        listener->m_onProbation.append(this);
+    }
+    ~Probation() override { leave(); }
+
+    static Probation *of(QTcpSocket *socket)
+    {
+        return socket->findChild<Probation *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    void restart() { m_deadline.start(); }
+
+    void close()
+    {
+        qCInfo(runnerLog) << "closed a connection that did not show the key in time";
+        leave();
+        m_deadline.stop();
+        m_socket->abort();
+        // Qt's HTTP layer deletes a socket when it disconnects, but not one whose request it
+        // could not parse: it only cuts that one's signals.
+        m_socket->deleteLater();
+    }
+
+    void leave()
+    {
+        if (m_listener)
+            m_listener->m_onProbation.removeOne(this);
+        m_listener = nullptr;
+    }
+
+private:
+    QTcpSocket *m_socket;
+    GuardedListener *m_listener;
+    QTimer m_deadline;
+};
+
+GuardedListener::GuardedListener(ConnectionLimits limits, QObject *parent)
+    : QTcpServer(parent)
+    , m_limits(limits)
+    , m_untrustedCap(qsizetype(std::clamp<std::uint64_t>(DescriptorLimit::current() / 4, 1, limits.untrusted)))
+{
+    connect(this, &QTcpServer::acceptError, this, &GuardedListener::acceptFailed);
+}
+
+GuardedListener::~GuardedListener()
+{
+    // The sockets, and their probations with them, go after the list they would leave.
+    while (!m_onProbation.isEmpty())
+        m_onProbation.first()->leave();
+}
+
 void GuardedListener::incomingConnection(qintptr descriptor)
 {
     auto *socket = new QTcpSocket(this);
@@ -121,18 +189,43 @@ void GuardedListener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    closeOldest(m_onProbation.size() + 1 - m_untrustedCap);
     new BodyWatch(socket);
+    new Probation(socket, this);
     addPendingConnection(socket);
+}
+
+void GuardedListener::closeOldest(qsizetype count)
+{
+    while (count-- > 0 && !m_onProbation.isEmpty())
+        m_onProbation.first()->close();
+}
+
+void GuardedListener::acceptFailed()
+{
+    // Qt stops accepting after such a failure (here: no descriptor left).
+    qWarning("corvane-runner: no pude aceptar una conexión (%s); cierro las que no mostraron la clave",
+             qPrintable(errorString()));
+    closeOldest(m_onProbation.size());
+    QTimer::singleShot(acceptPause, this, &QTcpServer::resumeAccepting);
 }
 
 void GuardedListener::requestTaken(QTcpSocket *socket)
 {
     if (BodyWatch *watch = watchOf(socket))
         watch->restart();
+    if (Probation *probation = Probation::of(socket))
+        probation->restart();
+}
+
+void GuardedListener::trust(QTcpSocket *socket)
+{
+    delete Probation::of(socket);
 }
 
 void GuardedListener::release(QTcpSocket *socket)
 {
+    trust(socket);
     delete watchOf(socket);
 }
 

@@ -30,15 +30,20 @@ QByteArray header(const QHttpServerRequest &request, QByteArrayView name)
 
 } // namespace
 
-Server::Server(Runner &runner, Token token, QObject *parent)
-    : QAbstractHttpServer(parent), m_runner(runner), m_token(std::move(token)), m_api(runner), m_pages(runner, m_token)
+Server::Server(Runner &runner, Token token, ConnectionLimits limits, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_runner(runner)
+    , m_limits(limits)
+    , m_token(std::move(token))
+    , m_api(runner)
+    , m_pages(runner, m_token)
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &Server::acceptWebSockets);
 }
 
 quint16 Server::listenLocal(quint16 port)
 {
-    auto *listener = new GuardedListener(this);
+    auto *listener = new GuardedListener(m_limits, this);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         qWarning("corvane-runner: %s", qPrintable(listener->errorString()));
         delete listener;
@@ -57,7 +62,7 @@ quint16 Server::listenInherited(int descriptor)
     }
     // It was left open across exec for this program only.
     ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
-    auto *listener = new GuardedListener(this);
+    auto *listener = new GuardedListener(m_limits, this);
     if (!listener->setSocketDescriptor(descriptor) || listener->serverAddress() != QHostAddress::LocalHost) {
         qWarning("corvane-runner: el descriptor %d no escucha en 127.0.0.1", descriptor);
         delete listener;
@@ -66,7 +71,7 @@ quint16 Server::listenInherited(int descriptor)
     return serve(listener);
 }
 
-quint16 Server::serve(QTcpServer *listener)
+quint16 Server::serve(GuardedListener *listener)
 {
     bind(listener);
     return listener->serverPort();
@@ -108,6 +113,8 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     }
     const bool bearer = hasBearer(request);
     const bool page = !bearer && hasPageSession(request);
+    if (bearer || page)
+        GuardedListener::trust(socket);
     if (path.value(0) == QLatin1String("api")) {
         const bool pageMayChange = method == "GET" || !header(request, "x-corvane").isEmpty();
         if (!bearer && !(page && pageMayChange)) {

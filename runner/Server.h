@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runner/Api.h"
+#include "runner/GuardedListener.h"
 #include "runner/Pages.h"
 #include "runner/Token.h"
 
@@ -17,7 +18,8 @@ class Runner;
 class Server : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    Server(Runner &runner, Token token, QObject *parent = nullptr);
+    // Tests shorten the limits of connections that have not shown the key.
+    Server(Runner &runner, Token token, ConnectionLimits limits = {}, QObject *parent = nullptr);
 
     // Listens on 127.0.0.1; the port, or 0 when it cannot.
     quint16 listenLocal(quint16 port);
@@ -36,9 +38,10 @@ private:
     bool hasPageSession(const QHttpServerRequest &request) const;
     void acceptWebSockets();
     void write(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
-    quint16 serve(QTcpServer *listener);
+    quint16 serve(GuardedListener *listener);
 
     Runner &m_runner;
+    ConnectionLimits m_limits;
     Token m_token;
     Api m_api;
     Pages m_pages;

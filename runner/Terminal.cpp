@@ -1,5 +1,6 @@
 #include "runner/Terminal.h"
 
+#include "runner/DescriptorLimit.h"
 #include "runner/Json.h"
 
 #include <QCoreApplication>
@@ -154,6 +155,7 @@ bool Terminal::start(const Launch &launch, QString *error)
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        DescriptorLimit::restoreInChild();
         if (::chdir(directory.constData()) != 0)
             ::_exit(126);
         ::execve(arguments.pointers[0], arguments.pointers.data(), environment.pointers.data());

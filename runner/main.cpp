@@ -3,6 +3,7 @@
 // Corvane opens the listening socket itself and passes it with --listen-fd, so no other
 // program can take the port in between; --port is for running it by hand.
 
+#include "runner/DescriptorLimit.h"
 #include "runner/Runner.h"
 #include "runner/Server.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    DescriptorLimit::raise();
     Runner runner;
     Server server(runner, Token::generate());
     const quint16 listening = inherited ? server.listenInherited(int(number)) : server.listenLocal(quint16(number));

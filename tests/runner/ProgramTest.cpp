@@ -7,13 +7,18 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace corvane::runner::test;
 
@@ -152,6 +157,60 @@ TEST_F(RunnerProgram, ServesOnAnInheritedSocketThatItsProgramsDoNotHold)
     QFile listing(descriptors);
     ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
     EXPECT_FALSE(listing.readAll().contains("socket:")) << "the listening socket stays the runner's";
+}
+
+// Each connection and terminal takes a descriptor: the runner takes all the system allows it, and
+// the programs it runs get the limit it was given, as from any shell.
+TEST_F(RunnerProgram, RaisesItsDescriptorLimitButNotItsPrograms)
+{
+    runner.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 512);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    ASSERT_NO_FATAL_FAILURE(serve());
+    rlimit ours{};
+    ::getrlimit(RLIMIT_NOFILE, &ours);
+    if (ours.rlim_max <= 512)
+        GTEST_SKIP() << "the hard limit here is no higher than the lowered one";
+
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(runner.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    static const QRegularExpression openFiles(QStringLiteral(R"(Max open files\s+(\S+)\s+(\S+))"));
+    const QRegularExpressionMatch found = openFiles.match(QString::fromUtf8(limits.readAll()));
+    ASSERT_TRUE(found.hasMatch());
+    EXPECT_EQ(found.captured(1), found.captured(2)) << "the soft limit is raised to the hard one";
+
+    const QString reported = home.path() + QStringLiteral("/limit");
+    addAgent(QStringLiteral("sh -c 'ulimit -n > %1.part; mv %1.part %1'").arg(reported));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(reported); }));
+    QFile limit(reported);
+    ASSERT_TRUE(limit.open(QIODevice::ReadOnly));
+    EXPECT_EQ(limit.readAll().trimmed(), "512");
+}
+
+// With few descriptors to spare, connections that never showed the key cannot take them all.
+TEST_F(RunnerProgram, ServesAKeyHolderWhenDescriptorsRunShort)
+{
+    runner.setChildProcessModifier([] {
+        const rlimit few{128, 128};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    ASSERT_NO_FATAL_FAILURE(serve());
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 200; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, port.toUShort());
+    }
+    waitUntil([&] {
+        return std::all_of(idle.begin(), idle.end(),
+                           [](const auto &socket) { return socket->state() != QAbstractSocket::ConnectingState; });
+    });
+    QNetworkReply *reply = network.get(request(QStringLiteral("api/state")));
+    ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    reply->deleteLater();
 }
 
 // What the program acknowledged is on disk when it is killed outright.
