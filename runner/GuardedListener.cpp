@@ -5,10 +5,13 @@
 #include "runner/RequestLimits.h"
 #include "runner/RunnerLog.h"
 
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -119,6 +122,13 @@ BodyWatch *watchOf(QTcpSocket *socket)
     return socket->findChild<BodyWatch *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// What a connection has sent that nobody read yet; 0 too when it hung up.
+int bytesWaiting(qintptr descriptor)
+{
+    int waiting = 0;
+    return ::ioctl(int(descriptor), FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
 } // namespace
 
 // A connection that has not shown the key: the listener counts it, and it is closed when a
@@ -126,12 +136,14 @@ BodyWatch *watchOf(QTcpSocket *socket)
 class Probation : public QObject {
     Q_OBJECT
 public:
-    Probation(QTcpSocket *socket, GuardedListener *listener) : QObject(socket), m_socket(socket), m_listener(listener)
+    // The first request must have come whole within `first`.
+    Probation(QTcpSocket *socket, GuardedListener *listener, std::chrono::milliseconds first)
+        : QObject(socket), m_socket(socket), m_listener(listener)
     {
         m_deadline.setSingleShot(true);
         m_deadline.setInterval(listener->m_limits.requestDeadline);
         connect(&m_deadline, &QTimer::timeout, this, &Probation::close);
-        m_deadline.start();
+        m_deadline.start(first);
         listener->m_onProbation.append(this);
     }
     ~Probation() override { leave(); }
@@ -143,15 +155,24 @@ public:
 
     void restart() { m_deadline.start(); }
 
+    // At the deadline.
     void close()
     {
         qCInfo(runnerLog) << "closed a connection that did not show the key in time";
         leave();
-        m_deadline.stop();
         m_socket->abort();
         // Qt's HTTP layer deletes a socket when it disconnects, but not one whose request it
         // could not parse: it only cuts that one's signals.
         m_socket->deleteLater();
+    }
+
+    // For a newer connection, from outside this one's signals. Deleted at once, not later: a
+    // flood closes thousands in one go, and every socket still alive slows down each new one
+    // that Qt's HTTP layer takes.
+    void evict()
+    {
+        leave();
+        delete m_socket; // and this with it
     }
 
     void leave()
@@ -172,7 +193,10 @@ GuardedListener::GuardedListener(ConnectionLimits limits, QObject *parent)
     , m_limits(limits)
     , m_untrustedCap(qsizetype(std::clamp<std::uint64_t>(DescriptorLimit::current() / 4, 1, limits.untrusted)))
 {
+    setListenBacklogSize(backlog);
     connect(this, &QTcpServer::acceptError, this, &GuardedListener::acceptFailed);
+    m_sweep.setInterval(std::max(limits.requestDeadline / 4, std::chrono::milliseconds(1)));
+    connect(&m_sweep, &QTimer::timeout, this, &GuardedListener::closeSilentPastDeadline);
 }
 
 GuardedListener::~GuardedListener()
@@ -180,25 +204,93 @@ GuardedListener::~GuardedListener()
     // The sockets, and their probations with them, go after the list they would leave.
     while (!m_onProbation.isEmpty())
         m_onProbation.first()->leave();
+    closeSilent(m_silent.size());
 }
 
 void GuardedListener::incomingConnection(qintptr descriptor)
 {
+    closeOldest(m_silent.size() + m_onProbation.size() + 1 - m_untrustedCap);
+    // A client has mostly sent its request by the time it is accepted. One that has not is only
+    // watched until it does: a flood of connections that never send then costs next to nothing
+    // to take and to close.
+    if (bytesWaiting(descriptor) == 0)
+        watchSilent(descriptor);
+    else
+        admit(descriptor, m_limits.requestDeadline);
+}
+
+bool GuardedListener::admit(qintptr descriptor, std::chrono::milliseconds deadline)
+{
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
-        return;
+        ::close(int(descriptor));
+        return false;
     }
-    closeOldest(m_onProbation.size() + 1 - m_untrustedCap);
     new BodyWatch(socket);
-    new Probation(socket, this);
+    new Probation(socket, this, deadline);
     addPendingConnection(socket);
+    return true;
+}
+
+void GuardedListener::watchSilent(qintptr descriptor)
+{
+    auto *watch = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(watch, &QSocketNotifier::activated, this, [this, watch] { silentSpoke(watch); });
+    m_silent.append({watch, std::chrono::steady_clock::now()});
+    if (!m_sweep.isActive())
+        m_sweep.start();
+}
+
+void GuardedListener::silentSpoke(QSocketNotifier *watch)
+{
+    const auto it = std::find_if(m_silent.begin(), m_silent.end(),
+                                 [watch](const Silent &s) { return s.watch == watch; });
+    if (it == m_silent.end())
+        return;
+    const auto silentFor = std::chrono::steady_clock::now() - it->since;
+    m_silent.erase(it);
+    const qintptr descriptor = watch->socket();
+    // Not deleted in its own signal.
+    watch->setEnabled(false);
+    watch->deleteLater();
+    if (bytesWaiting(descriptor) > 0)
+        admit(descriptor,
+              std::max(std::chrono::milliseconds(1),
+                       m_limits.requestDeadline - std::chrono::duration_cast<std::chrono::milliseconds>(silentFor)));
+    else
+        ::close(int(descriptor)); // it hung up
+}
+
+void GuardedListener::closeSilent(qsizetype count)
+{
+    while (count-- > 0 && !m_silent.isEmpty()) {
+        QSocketNotifier *watch = m_silent.takeFirst().watch;
+        const qintptr descriptor = watch->socket();
+        delete watch;
+        ::close(int(descriptor));
+    }
+}
+
+void GuardedListener::closeSilentPastDeadline()
+{
+    const auto due = std::chrono::steady_clock::now() - m_limits.requestDeadline;
+    qsizetype count = 0;
+    while (count < m_silent.size() && m_silent[count].since <= due)
+        ++count;
+    closeSilent(count);
+    if (m_silent.isEmpty())
+        m_sweep.stop();
 }
 
 void GuardedListener::closeOldest(qsizetype count)
 {
+    // Those that sent nothing yet are the likeliest idle, and the cheapest to close.
+    const qsizetype silent = std::min(count, m_silent.size());
+    closeSilent(silent);
+    count -= silent;
     while (count-- > 0 && !m_onProbation.isEmpty())
-        m_onProbation.first()->close();
+        m_onProbation.first()->evict();
 }
 
 void GuardedListener::acceptFailed()
@@ -206,7 +298,7 @@ void GuardedListener::acceptFailed()
     // Qt stops accepting after such a failure (here: no descriptor left).
     qWarning("corvane-runner: no pude aceptar una conexión (%s); cierro las que no mostraron la clave",
              qPrintable(errorString()));
-    closeOldest(m_onProbation.size());
+    closeOldest(m_silent.size() + m_onProbation.size());
     QTimer::singleShot(acceptPause, this, &QTcpServer::resumeAccepting);
 }
 

@@ -2,8 +2,13 @@
 
 #include <QList>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <chrono>
+
+#include <sys/socket.h>
+
+class QSocketNotifier;
 
 namespace corvane::runner {
 
@@ -29,15 +34,21 @@ struct ConnectionLimits {
 //
 // A connection is on probation until a request of its carries the key (or a page's
 // session): it must send each request whole within the deadline, and only so many such
-// connections are held, the oldest closed for a new one. So idle or slow connections can
-// neither hold every descriptor nor keep a key holder out, and nothing closes a key
-// holder's connection. Should descriptors run out all the same, every connection on
-// probation is closed and accepting resumes a moment later.
+// connections are held, the oldest closed for a new one (first those that sent nothing).
+// So idle or slow connections can neither hold every descriptor nor keep a key holder out,
+// and nothing closes a key holder's connection. One that has sent nothing yet is held as a
+// bare descriptor until it does, so a flood of connections that never send costs next to
+// nothing to take and to close. Should descriptors run out all the same, every connection
+// on probation is closed and accepting resumes a moment later.
 class GuardedListener : public QTcpServer {
     Q_OBJECT
 public:
     explicit GuardedListener(ConnectionLimits limits, QObject *parent = nullptr);
     ~GuardedListener() override;
+
+    // Connections the system queues for accepting. A flood of connections must not fill the
+    // queue, or a key holder's connection waits for the system's retry, a second later.
+    static constexpr int backlog = SOMAXCONN;
 
     // The server took the request the connection was sending: what comes next is a new one.
     static void requestTaken(QTcpSocket *socket);
@@ -52,12 +63,27 @@ protected:
 private:
     friend class Probation;
 
+    // A connection that has sent nothing yet, watched as a bare descriptor.
+    struct Silent {
+        QSocketNotifier *watch;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    // Hands the connection to Qt's HTTP layer, on probation, its first request due within
+    // `deadline`; false when it cannot be.
+    bool admit(qintptr descriptor, std::chrono::milliseconds deadline);
+    void watchSilent(qintptr descriptor);
+    void silentSpoke(QSocketNotifier *watch);
+    void closeSilent(qsizetype count);
+    void closeSilentPastDeadline();
     void closeOldest(qsizetype count);
     void acceptFailed();
 
     ConnectionLimits m_limits;
     qsizetype m_untrustedCap;
+    QList<Silent> m_silent; // oldest first
     QList<Probation *> m_onProbation; // oldest first
+    QTimer m_sweep; // closes silent connections past the deadline
 };
 
 } // namespace corvane::runner

@@ -62,6 +62,8 @@ quint16 Server::listenInherited(int descriptor)
     }
     // It was left open across exec for this program only.
     ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    // Listening again sets the length of its queue to the listener's.
+    ::listen(descriptor, GuardedListener::backlog);
     auto *listener = new GuardedListener(m_limits, this);
     if (!listener->setSocketDescriptor(descriptor) || listener->serverAddress() != QHostAddress::LocalHost) {
         qWarning("corvane-runner: el descriptor %d no escucha en 127.0.0.1", descriptor);
