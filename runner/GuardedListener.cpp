@@ -191,7 +191,8 @@ private:
 GuardedListener::GuardedListener(ConnectionLimits limits, QObject *parent)
     : QTcpServer(parent)
     , m_limits(limits)
-    , m_untrustedCap(qsizetype(std::clamp<std::uint64_t>(DescriptorLimit::current() / 4, 1, limits.untrusted)))
+    , m_silentCap(qsizetype(std::clamp<std::uint64_t>(DescriptorLimit::current() / 4, 1, limits.silent)))
+    , m_speakingCap(qsizetype(std::clamp<std::uint64_t>(DescriptorLimit::current() / 4, 1, limits.speaking)))
 {
     setListenBacklogSize(backlog);
     connect(this, &QTcpServer::acceptError, this, &GuardedListener::acceptFailed);
@@ -209,10 +210,8 @@ GuardedListener::~GuardedListener()
 
 void GuardedListener::incomingConnection(qintptr descriptor)
 {
-    closeOldest(m_silent.size() + m_onProbation.size() + 1 - m_untrustedCap);
     // A client has mostly sent its request by the time it is accepted. One that has not is only
-    // watched until it does: a flood of connections that never send then costs next to nothing
-    // to take and to close.
+    // watched until it does.
     if (bytesWaiting(descriptor) == 0)
         watchSilent(descriptor);
     else
@@ -221,6 +220,7 @@ void GuardedListener::incomingConnection(qintptr descriptor)
 
 bool GuardedListener::admit(qintptr descriptor, std::chrono::milliseconds deadline)
 {
+    closeSpeaking(m_onProbation.size() + 1 - m_speakingCap);
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
@@ -235,6 +235,7 @@ bool GuardedListener::admit(qintptr descriptor, std::chrono::milliseconds deadli
 
 void GuardedListener::watchSilent(qintptr descriptor)
 {
+    closeSilent(m_silent.size() + 1 - m_silentCap);
     auto *watch = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(watch, &QSocketNotifier::activated, this, [this, watch] { silentSpoke(watch); });
     m_silent.append({watch, std::chrono::steady_clock::now()});
@@ -283,12 +284,8 @@ void GuardedListener::closeSilentPastDeadline()
         m_sweep.stop();
 }
 
-void GuardedListener::closeOldest(qsizetype count)
+void GuardedListener::closeSpeaking(qsizetype count)
 {
-    // Those that sent nothing yet are the likeliest idle, and the cheapest to close.
-    const qsizetype silent = std::min(count, m_silent.size());
-    closeSilent(silent);
-    count -= silent;
     while (count-- > 0 && !m_onProbation.isEmpty())
         m_onProbation.first()->evict();
 }
@@ -298,7 +295,8 @@ void GuardedListener::acceptFailed()
     // Qt stops accepting after such a failure (here: no descriptor left).
     qWarning("corvane-runner: no pude aceptar una conexión (%s); cierro las que no mostraron la clave",
              qPrintable(errorString()));
-    closeOldest(m_silent.size() + m_onProbation.size());
+    closeSilent(m_silent.size());
+    closeSpeaking(m_onProbation.size());
     QTimer::singleShot(acceptPause, this, &QTcpServer::resumeAccepting);
 }
 

@@ -18,9 +18,11 @@ class Probation;
 struct ConnectionLimits {
     // Each of their requests must have come whole within this, or they are closed.
     std::chrono::milliseconds requestDeadline{5000};
-    // At most this many are held (and at most a quarter of the descriptors the runner may
-    // open); a new one closes the oldest.
-    int untrusted = 256;
+    // At most this many are held of those that sent nothing yet, which cost next to nothing,
+    // and of those that sent something, which Qt's HTTP layer keeps (each kind also at most a
+    // quarter of the descriptors the runner may open); a new one closes the oldest of its kind.
+    int silent = 4096;
+    int speaking = 256;
 };
 
 // The server's listening socket, which guards the runner against what a client can do
@@ -34,12 +36,12 @@ struct ConnectionLimits {
 //
 // A connection is on probation until a request of its carries the key (or a page's
 // session): it must send each request whole within the deadline, and only so many such
-// connections are held, the oldest closed for a new one (first those that sent nothing).
-// So idle or slow connections can neither hold every descriptor nor keep a key holder out,
-// and nothing closes a key holder's connection. One that has sent nothing yet is held as a
-// bare descriptor until it does, so a flood of connections that never send costs next to
-// nothing to take and to close. Should descriptors run out all the same, every connection
-// on probation is closed and accepting resumes a moment later.
+// connections are held, the oldest closed for a new one. So idle or slow connections can
+// neither hold every descriptor nor keep a key holder out, and nothing closes a key
+// holder's connection. One that has sent nothing yet is held as a bare descriptor until it
+// does, so that idle connections cost next to nothing to hold, take and close. Should
+// descriptors run out all the same, every connection on probation is closed and accepting
+// resumes a moment later.
 class GuardedListener : public QTcpServer {
     Q_OBJECT
 public:
@@ -76,11 +78,12 @@ private:
     void silentSpoke(QSocketNotifier *watch);
     void closeSilent(qsizetype count);
     void closeSilentPastDeadline();
-    void closeOldest(qsizetype count);
+    void closeSpeaking(qsizetype count);
     void acceptFailed();
 
     ConnectionLimits m_limits;
-    qsizetype m_untrustedCap;
+    qsizetype m_silentCap;
+    qsizetype m_speakingCap;
     QList<Silent> m_silent; // oldest first
     QList<Probation *> m_onProbation; // oldest first
     QTimer m_sweep; // closes silent connections past the deadline

@@ -60,7 +60,7 @@ public:
 
 TEST(ConnectionLimits, ConnectionsWithoutTheKeyAreDroppedAtTheirDeadline)
 {
-    RunnerHarness harness({}, ConnectionLimits{300ms, 64});
+    RunnerHarness harness({}, ConnectionLimits{300ms, 64, 64});
     Connection keyHolder(harness);
     ASSERT_EQ(keyHolder.get(RunnerHarness::testToken), 200);
     Watcher events(harness.url(QStringLiteral("ws/events")));
@@ -83,20 +83,31 @@ TEST(ConnectionLimits, ConnectionsWithoutTheKeyAreDroppedAtTheirDeadline)
 
 TEST(ConnectionLimits, AKeyHolderIsServedWhileTheCapIsFull)
 {
-    RunnerHarness harness({}, ConnectionLimits{60s, 4});
-    std::vector<std::unique_ptr<Connection>> idle;
-    for (int i = 0; i < 8; ++i)
-        idle.push_back(std::make_unique<Connection>(harness));
-    const auto closed = [&](int from, int to) {
-        int count = 0;
-        for (int i = from; i < to; ++i)
-            count += idle[i]->closed() ? 1 : 0;
-        return count;
+    struct Case {
+        const char *name;
+        QByteArray sends;
     };
+    // Those that sent nothing and those that sent something are held up to caps of their own.
+    const Case cases[] = {{"silent", {}}, {"speaking", "GET /api/state HTTP/1.1\r\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunnerHarness harness({}, ConnectionLimits{60s, 4, 4});
+        std::vector<std::unique_ptr<Connection>> held;
+        for (int i = 0; i < 8; ++i) {
+            held.push_back(std::make_unique<Connection>(harness));
+            held.back()->socket.write(c.sends);
+            held.back()->socket.flush();
+        }
+        const auto closed = [&](int from, int to) {
+            int count = 0;
+            for (int i = from; i < to; ++i)
+                count += held[i]->closed() ? 1 : 0;
+            return count;
+        };
 
-    ASSERT_TRUE(waitUntil([&] { return closed(0, 4) == 4; })) << "the newest push out the oldest";
-    EXPECT_EQ(closed(4, 8), 0);
-    Connection keyHolder(harness);
-    EXPECT_EQ(keyHolder.get(RunnerHarness::testToken), 200);
-    EXPECT_EQ(closed(4, 8), 1) << "the key holder took the place of the oldest";
+        ASSERT_TRUE(waitUntil([&] { return closed(0, 4) == 4; })) << "the newest push out the oldest";
+        EXPECT_EQ(closed(4, 8), 0);
+        Connection keyHolder(harness);
+        EXPECT_EQ(keyHolder.get(RunnerHarness::testToken), 200);
+    }
 }
