@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -55,19 +56,35 @@ void shareOneMallocArena()
     std::call_once(once, [] { ::mallopt(M_ARENA_MAX, 1); });
 }
 
-// Once a terminal is gone the memory its output took goes back to the system, a
-// moment later so that a burst of removals trims once.
+// glibc keeps what is freed inside its heap for reuse. A terminal's output passes
+// through buffers of every size, from a key's echo to a few MiB, and under steady
+// output the free gaps between live blocks add up: 20 busy agents left the runner
+// holding some 20 MiB it no longer used after an hour, and rising. So what is freed
+// goes back to the system a moment after a terminal is gone (a burst of removals
+// trims once), and every half minute while output flows.
+QTimer *freedMemoryRelease()
+{
+    static QPointer<QTimer> timer;
+    if (!timer && QCoreApplication::instance()) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] { ::malloc_trim(0); });
+    }
+    return timer;
+}
+
 void releaseFreedMemorySoon()
 {
-    static bool queued = false;
-    QCoreApplication *application = QCoreApplication::instance();
-    if (queued || !application)
-        return;
-    queued = true;
-    QTimer::singleShot(500, application, [] {
-        queued = false;
-        ::malloc_trim(0);
-    });
+    constexpr std::chrono::milliseconds soon{500};
+    if (QTimer *release = freedMemoryRelease();
+        release && (!release->isActive() || release->remainingTimeAsDuration() > soon))
+        release->start(soon);
+}
+
+void releaseFreedMemoryWhileOutputFlows()
+{
+    if (QTimer *release = freedMemoryRelease(); release && !release->isActive())
+        release->start(std::chrono::seconds(30));
 }
 
 winsize windowSize(QSize size)
@@ -292,6 +309,7 @@ void Terminal::publish(const QByteArray &chunk)
         return;
     m_recent.append(chunk);
     emit output(chunk);
+    releaseFreedMemoryWhileOutputFlows();
 }
 
 QByteArray Terminal::closeMaster()
