@@ -45,11 +45,11 @@ struct CStrings {
     }
 };
 
-// A terminal's output passes through large buffers that its reader thread
+// What a terminal's program writes is gathered in buffers that its reader thread
 // allocates. glibc would give each reader thread an arena of its own, and the top
 // of such an arena (up to a few MiB after large buffers) is never given back, not
 // even by malloc_trim: with many agents that stays behind after a burst. One
-// arena costs the readers nothing worth measuring (one allocation per batch).
+// arena costs the readers nothing worth measuring (a few allocations per hand-over).
 void shareOneMallocArena()
 {
     static std::once_flag once;
@@ -199,11 +199,15 @@ bool Terminal::start(const Launch &launch, QString *error)
 
 void Terminal::readLoop()
 {
-    // A batch is one allocation that the reads fill and that is then handed over
-    // whole (shared, not copied) to the event loop, the recent output and the
-    // watchers: a few hundred KiB keeps the hand-overs rare and the recent output's
-    // share of a batch small.
+    // Reads land in a buffer on this thread's stack, and only what they filled is
+    // appended to what waits for the event loop, which then takes it whole (shared,
+    // not copied) for the recent output and the watchers. Agents write a line at a
+    // time: a batch-sized allocation per wake cost an mmap, an mremap and an munmap
+    // per line. Pending output is handed over once a batch of it is gathered, so
+    // fast output still reaches the event loop in a few large chunks.
     constexpr qsizetype batch = readBatch;
+    char buffer[64 * 1024];
+    constexpr ssize_t shortRead = 2048;
     using Clock = std::chrono::steady_clock;
     // Each hand-over wakes the event loop, which then polls every descriptor the
     // runner has: a program that writes in many small pieces is gathered for a
@@ -234,14 +238,17 @@ void Terminal::readLoop()
             holding = false;
             continue;
         }
-        // Drain what is there now, up to a batch.
-        QByteArray gathered(batch, Qt::Uninitialized);
+        // Drain what is there now, up to a buffer. The kernel hands a terminal's
+        // output over in pieces of at most a few KiB, so after a long read more may
+        // follow at once; a short one (a line or a few) took all there was, and the
+        // next wait sees what comes after: a line costs one read, not a second one
+        // that finds nothing.
         qsizetype used = 0;
         for (;;) {
-            const ssize_t n = ::read(m_master, gathered.data() + used, batch - used);
+            const ssize_t n = ::read(m_master, buffer + used, sizeof buffer - used);
             if (n > 0) {
                 used += n;
-                if (used < batch)
+                if (n >= shortRead && used < qsizetype(sizeof buffer))
                     continue;
                 break;
             }
@@ -251,12 +258,8 @@ void Terminal::readLoop()
             ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        gathered.truncate(used);
-        // A short read gives back what it did not fill (realloc shrinks in place).
-        if (used < batch / 2)
-            gathered.squeeze();
         std::unique_lock lock(m_mutex);
-        m_pending.append(gathered);
+        m_pending.append(buffer, used);
         m_ended = ended;
         const Clock::time_point now = Clock::now();
         if (m_deliveryQueued) {

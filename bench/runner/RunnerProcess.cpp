@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ bool RunnerProcess::start()
         ::getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
         ::setrlimit(RLIMIT_NOFILE, &limit);
+        // Ends with the tool, also when the tool is interrupted.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
     // CORVANE_RUNNER names another build to measure, as for the application.
     m_process.start(qEnvironmentVariable("CORVANE_RUNNER", QStringLiteral(CORVANE_RUNNER_BINARY)),

@@ -6,13 +6,12 @@
 // Prints a line a minute, then the memory at each quarter and the slope of the last half.
 
 #include "RunnerProcess.h"
+#include "StreamReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <cstdio>
 #include <memory>
@@ -20,6 +19,7 @@
 
 using corvane::runner::bench::loadAverage;
 using corvane::runner::bench::RunnerProcess;
+using corvane::runner::bench::StreamReader;
 
 namespace {
 
@@ -30,24 +30,6 @@ const QString busyAgent = QStringLiteral(
     R"(printf "\033[32m*\033[0m paso %d.%d: compilando el modulo %d de la tarea\n" $n $i $i; )"
     R"(printf "\r\033[K\033[2m[%d/40] %s\033[0m" $i "................................"; done; )"
     R"(echo; sleep 0.25; if [ $((n % 60)) -eq 0 ]; then sleep 4; fi; done')");
-
-// A client socket of the runner that reads everything and counts it.
-class Reader {
-public:
-    Reader(const RunnerProcess &runner, const QString &path, qint64 *received)
-    {
-        QObject::connect(&m_socket, &QWebSocket::binaryMessageReceived,
-                         [received](const QByteArray &bytes) { *received += bytes.size(); });
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived,
-                         [received](const QString &text) { *received += text.size(); });
-        QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/%2").arg(runner.port()).arg(path)));
-        request.setRawHeader("Authorization", "Bearer " + runner.token());
-        m_socket.open(request);
-    }
-
-private:
-    QWebSocket m_socket;
-};
 
 // Least-squares slope of (minute, MiB) samples, in MiB a minute.
 double slope(const std::vector<std::pair<double, double>> &samples)
@@ -85,12 +67,12 @@ int main(int argc, char **argv)
     }
 
     qint64 received = 0;
-    Reader events(runner, QStringLiteral("ws/events"), &received);
-    std::vector<std::unique_ptr<Reader>> terminals;
+    StreamReader events(runner, QStringLiteral("ws/events"), &received);
+    std::vector<std::unique_ptr<StreamReader>> terminals;
     const auto watchTerminals = [&] {
         terminals.clear();
         for (const QString &agent : agents)
-            terminals.push_back(std::make_unique<Reader>(runner, QStringLiteral("ws/term/") + agent, &received));
+            terminals.push_back(std::make_unique<StreamReader>(runner, QStringLiteral("ws/term/") + agent, &received));
     };
     watchTerminals();
 

@@ -58,3 +58,32 @@ TEST(Terminal, SmallWritesAreGatheredInOrder)
     EXPECT_EQ(output, expected);
     EXPECT_LE(handOvers, 2 + elapsed / Terminal::gatherWindow.count()) << "in " << elapsed << " ms";
 }
+
+// Output far larger than what the reader holds for the event loop, written as fast as the
+// kernel takes it: long reads, short ones and the reader's pauses while the event loop is
+// behind lose and reorder nothing, and no chunk exceeds what a watcher's frame may carry.
+TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
+{
+    const Terminal::Launch launch{
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("seq 1 500000")}, QDir::tempPath(), {},
+        {80, 24}};
+    Terminal terminal;
+    QByteArray output;
+    qsizetype largest = 0;
+    bool finished = false;
+    QObject::connect(&terminal, &Terminal::output, [&](const QByteArray &chunk) {
+        output += chunk;
+        largest = std::max(largest, chunk.size());
+    });
+    QObject::connect(&terminal, &Terminal::finished, [&] { finished = true; });
+    QString error;
+    ASSERT_TRUE(terminal.start(launch, &error)) << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return finished; }, std::chrono::minutes(1)));
+
+    QByteArray expected;
+    for (int i = 1; i <= 500000; ++i)
+        expected += QByteArray::number(i) + "\r\n";
+    ASSERT_EQ(output.size(), expected.size());
+    EXPECT_TRUE(output == expected);
+    EXPECT_LE(largest, Terminal::pendingLimit + Terminal::readBatch);
+}
