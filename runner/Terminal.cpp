@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -87,6 +88,64 @@ void releaseFreedMemoryWhileOutputFlows()
         release->start(std::chrono::seconds(30));
 }
 
+// What a new program's process does before it runs the program: the terminal's
+// other end becomes its controlling terminal and standard streams.
+struct ChildSetup {
+    int terminal;
+    const char *directory;
+    char *const *arguments;
+    char *const *environment;
+};
+
+int runChild(void *data)
+{
+    const auto &setup = *static_cast<const ChildSetup *>(data);
+    // Handlers are this process's code: none may run in the child. The signals the
+    // runner handles or ignores for itself get their usual action back.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction action {};
+        if (::sigaction(sig, nullptr, &action) != 0)
+            continue;
+        const bool own = sig == SIGINT || sig == SIGQUIT || sig == SIGTERM || sig == SIGHUP || sig == SIGPIPE
+            || sig == SIGCHLD;
+        if (own || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN))
+            ::signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (::setsid() < 0 || ::ioctl(setup.terminal, TIOCSCTTY, 0) != 0)
+        ::_exit(126);
+    for (int stream = 0; stream < 3; ++stream)
+        if (::dup2(setup.terminal, stream) < 0)
+            ::_exit(126);
+    DescriptorLimit::restoreInChild();
+    if (::chdir(setup.directory) != 0)
+        ::_exit(126);
+    ::execve(setup.arguments[0], setup.arguments, setup.environment);
+    ::_exit(127);
+}
+
+// Starts a process for a program, as posix_spawn does: it shares this process's
+// memory and this thread waits until it has run the program. A fork would copy the
+// runner's page tables (every terminal's reader thread among them) for each new
+// agent, so creating agents got slower the more there were.
+pid_t spawn(const ChildSetup &setup)
+{
+    alignas(16) static thread_local char stack[64 * 1024];
+    // No handler may run in the child before it has set them all back.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::clone(runChild, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                              const_cast<ChildSetup *>(&setup));
+    const int error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return pid;
+}
+
 winsize windowSize(QSize size)
 {
     winsize ws{};
@@ -146,8 +205,8 @@ bool Terminal::start(const Launch &launch, QString *error)
         return false;
     }
 
-    // Everything the child needs is prepared before fork: after it only
-    // async-signal-safe calls are allowed.
+    // Everything the child needs is prepared before it is made: it shares this
+    // process's memory until it runs the program, and makes only system calls.
     QList<QByteArray> argv{QFile::encodeName(program)};
     for (const QString &argument : launch.arguments)
         argv << argument.toLocal8Bit();
@@ -160,30 +219,28 @@ bool Terminal::start(const Launch &launch, QString *error)
     winsize ws = windowSize(launch.size);
 
     int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) {
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
         *error = QStringLiteral("No pude abrir una terminal: %1.").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
-    if (pid == 0) {
-        // A fresh child: default signal dispositions, then the program.
-        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD})
-            ::signal(sig, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        DescriptorLimit::restoreInChild();
-        if (::chdir(directory.constData()) != 0)
-            ::_exit(126);
-        ::execve(arguments.pointers[0], arguments.pointers.data(), environment.pointers.data());
-        ::_exit(127);
+    // Neither end stays open in the program but as its standard streams.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    const ChildSetup setup{slave, directory.constData(), arguments.pointers.data(), environment.pointers.data()};
+    const pid_t pid = spawn(setup);
+    const int spawnError = errno;
+    ::close(slave);
+    if (pid < 0) {
+        ::close(master);
+        *error = QStringLiteral("No pude abrir una terminal: %1.").arg(QString::fromLocal8Bit(strerror(spawnError)));
+        return false;
     }
 
     m_pid = pid;
     m_master = master;
     m_size = QSize(ws.ws_col, ws.ws_row);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     shareOneMallocArena();
     m_reader = std::thread(&Terminal::readLoop, this);

@@ -3,8 +3,9 @@
 // machine nothing while it waits, where a thousand login shells starting would swamp it), with the application's event
 // channel open, timing each request from sending it to reading the answer.
 //   agent_creation_probe [count=1000]
-// Prints the time of the 20th creation and of the last (each the median of the ten around
-// it) and their ratio; exits 1 when the last takes more than 1.5 times the 20th.
+// Prints the time of the 20th creation and of the last (each the median of the twenty around
+// it, as a loaded machine makes single ones jump) and their ratio; exits 1 when the last
+// takes more than 1.5 times the 20th.
 
 #include "RunnerProcess.h"
 #include "StreamReader.h"
@@ -22,11 +23,11 @@ using corvane::runner::bench::StreamReader;
 
 namespace {
 
-// The median of the ten times ending at the `nth` creation (counted from 1).
+// The median of the twenty times around the `nth` creation (counted from 1), or the last twenty.
 double medianAround(const std::vector<double> &times, int nth)
 {
-    const auto end = times.begin() + std::min<qsizetype>(nth, qsizetype(times.size()));
-    std::vector<double> window(std::max(times.begin(), end - 10), end);
+    const qsizetype end = std::min<qsizetype>(nth + 10, qsizetype(times.size()));
+    std::vector<double> window(times.begin() + std::max<qsizetype>(0, end - 20), times.begin() + end);
     std::nth_element(window.begin(), window.begin() + window.size() / 2, window.end());
     return window[window.size() / 2];
 }
