@@ -44,7 +44,8 @@ int main(int argc, char **argv)
         return 2;
     qint64 received = 0;
     StreamReader events(runner, QStringLiteral("ws/events"), &received);
-    const QString project = runner.call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), runner.home()}})
+    const QString project = runner
+                                .call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), runner.home()}})
                                 .value(QLatin1String("id"))
                                 .toString();
     std::vector<double> times;
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     }
     const double early = medianAround(times, 20);
     const double late = medianAround(times, count);
-    std::printf("creation of agent 20: %.2f ms, of agent %d: %.2f ms; ratio %.2f (limit 1.5); load %.1f\n", early, count,
-                late, late / early, loadAverage());
+    std::printf("creation of agent 20: %.2f ms, of agent %d: %.2f ms; ratio %.2f (limit 1.5); load %.1f\n", early,
+                count, late, late / early, loadAverage());
     return late <= 1.5 * early ? 0 : 1;
 }

@@ -66,9 +66,11 @@ TEST(Terminal, SmallWritesAreGatheredInOrder)
 // behind lose and reorder nothing, and no chunk exceeds what a watcher's frame may carry.
 TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
 {
-    const Terminal::Launch launch{
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("seq 1 500000")}, QDir::tempPath(), {},
-        {80, 24}};
+    const Terminal::Launch launch{QStringLiteral("/bin/sh"),
+                                  {QStringLiteral("-c"), QStringLiteral("seq 1 500000")},
+                                  QDir::tempPath(),
+                                  {},
+                                  {80, 24}};
     Terminal terminal;
     QByteArray output;
     qsizetype largest = 0;
@@ -102,13 +104,13 @@ TEST(Terminal, ProgramOwnsItsTerminalAndIgnoresNoSignal)
     QObject::connect(&terminal, &Terminal::output, [&](const QByteArray &chunk) { output += chunk; });
     QObject::connect(&terminal, &Terminal::finished, [&](int, int signal) { endedBy = signal; });
     QString error;
-    const bool started = terminal.start({QStringLiteral("/bin/sh"),
-                                         {QStringLiteral("-c"),
-                                          QStringLiteral("grep SigIgn /proc/$$/status; echo ready; exec sleep 30")},
-                                         QDir::tempPath(),
-                                         {},
-                                         {80, 24}},
-                                        &error);
+    const bool started = terminal.start(
+        {QStringLiteral("/bin/sh"),
+         {QStringLiteral("-c"), QStringLiteral("grep SigIgn /proc/$$/status; echo ready; exec sleep 30")},
+         QDir::tempPath(),
+         {},
+         {80, 24}},
+        &error);
     ::signal(SIGPIPE, previous);
     ASSERT_TRUE(started) << error.toStdString();
     ASSERT_TRUE(corvane::test::waitUntil([&] { return output.contains("ready"); }));
