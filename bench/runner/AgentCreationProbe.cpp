@@ -12,9 +12,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using corvane::runner::bench::loadAverage;
@@ -42,8 +45,25 @@ int main(int argc, char **argv)
     RunnerProcess runner;
     if (!runner.start())
         return 2;
+    // The application's event channel, read on a thread of its own as the application is a
+    // process of its own: decoding a thousand agents' snapshots is the client's work, not
+    // the runner's, and must not delay the next request.
+    QThread eventsThread;
+    eventsThread.start();
+    QObject onEventsThread;
+    onEventsThread.moveToThread(&eventsThread);
     qint64 received = 0;
-    StreamReader events(runner, QStringLiteral("ws/events"), &received);
+    std::unique_ptr<StreamReader> events;
+    QMetaObject::invokeMethod(
+        &onEventsThread,
+        [&] { events = std::make_unique<StreamReader>(runner, QStringLiteral("ws/events"), &received); },
+        Qt::BlockingQueuedConnection);
+    const auto stopReadingEvents = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            &onEventsThread, [&] { events.reset(); }, Qt::BlockingQueuedConnection);
+        eventsThread.quit();
+        eventsThread.wait();
+    });
     const QString project = runner
                                 .call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), runner.home()}})
                                 .value(QLatin1String("id"))
