@@ -13,6 +13,9 @@
 #include <QHttpServerResponder>
 #include <QWebSocket>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+
 namespace corvane::runner {
 
 namespace {
@@ -27,20 +30,51 @@ QByteArray header(const QHttpServerRequest &request, QByteArrayView name)
 
 } // namespace
 
-Server::Server(Runner &runner, Token token, QObject *parent)
-    : QAbstractHttpServer(parent), m_runner(runner), m_token(std::move(token)), m_api(runner), m_pages(runner, m_token)
+Server::Server(Runner &runner, Token token, ConnectionLimits limits, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_runner(runner)
+    , m_limits(limits)
+    , m_token(std::move(token))
+    , m_api(runner)
+    , m_pages(runner, m_token)
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &Server::acceptWebSockets);
 }
 
 quint16 Server::listenLocal(quint16 port)
 {
-    auto *listener = new GuardedListener(this);
+    auto *listener = new GuardedListener(m_limits, this);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         qWarning("corvane-runner: %s", qPrintable(listener->errorString()));
         delete listener;
         return 0;
     }
+    return serve(listener);
+}
+
+quint16 Server::listenInherited(int descriptor)
+{
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) {
+        qWarning("corvane-runner: el descriptor %d no es un socket a la escucha", descriptor);
+        return 0;
+    }
+    // It was left open across exec for this program only.
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    // Listening again sets the length of its queue to the listener's.
+    ::listen(descriptor, GuardedListener::backlog);
+    auto *listener = new GuardedListener(m_limits, this);
+    if (!listener->setSocketDescriptor(descriptor) || listener->serverAddress() != QHostAddress::LocalHost) {
+        qWarning("corvane-runner: el descriptor %d no escucha en 127.0.0.1", descriptor);
+        delete listener;
+        return 0;
+    }
+    return serve(listener);
+}
+
+quint16 Server::serve(GuardedListener *listener)
+{
     bind(listener);
     return listener->serverPort();
 }
@@ -81,6 +115,8 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     }
     const bool bearer = hasBearer(request);
     const bool page = !bearer && hasPageSession(request);
+    if (bearer || page)
+        GuardedListener::trust(socket);
     if (path.value(0) == QLatin1String("api")) {
         const bool pageMayChange = method == "GET" || !header(request, "x-corvane").isEmpty();
         if (!bearer && !(page && pageMayChange)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runner/Api.h"
+#include "runner/GuardedListener.h"
 #include "runner/Pages.h"
 #include "runner/Token.h"
 
@@ -17,10 +18,15 @@ class Runner;
 class Server : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    Server(Runner &runner, Token token, QObject *parent = nullptr);
+    // Tests shorten the limits of connections that have not shown the key.
+    Server(Runner &runner, Token token, ConnectionLimits limits = {}, QObject *parent = nullptr);
 
     // Listens on 127.0.0.1; the port, or 0 when it cannot.
     quint16 listenLocal(quint16 port);
+    // Serves on a socket already listening on 127.0.0.1 that the runner inherited; the port,
+    // or 0 when the descriptor is no such socket. The programs the runner starts do not
+    // inherit it in turn.
+    quint16 listenInherited(int descriptor);
     const Token &token() const { return m_token; }
 
 protected:
@@ -32,8 +38,10 @@ private:
     bool hasPageSession(const QHttpServerRequest &request) const;
     void acceptWebSockets();
     void write(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
+    quint16 serve(GuardedListener *listener);
 
     Runner &m_runner;
+    ConnectionLimits m_limits;
     Token m_token;
     Api m_api;
     Pages m_pages;

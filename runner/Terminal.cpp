@@ -1,10 +1,12 @@
 #include "runner/Terminal.h"
 
+#include "runner/DescriptorLimit.h"
 #include "runner/Json.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -17,6 +19,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -43,30 +46,104 @@ struct CStrings {
     }
 };
 
-// A terminal's output passes through large buffers that its reader thread
+// What a terminal's program writes is gathered in buffers that its reader thread
 // allocates. glibc would give each reader thread an arena of its own, and the top
 // of such an arena (up to a few MiB after large buffers) is never given back, not
 // even by malloc_trim: with many agents that stays behind after a burst. One
-// arena costs the readers nothing worth measuring (one allocation per batch).
+// arena costs the readers nothing worth measuring (a few allocations per hand-over).
 void shareOneMallocArena()
 {
     static std::once_flag once;
     std::call_once(once, [] { ::mallopt(M_ARENA_MAX, 1); });
 }
 
-// Once a terminal is gone the memory its output took goes back to the system, a
-// moment later so that a burst of removals trims once.
+// glibc keeps what is freed inside its heap for reuse. A terminal's output passes
+// through buffers of every size, from a key's echo to a few MiB, and under steady
+// output the free gaps between live blocks add up: 20 busy agents left the runner
+// holding some 20 MiB it no longer used after an hour, and rising. So what is freed
+// goes back to the system a moment after a terminal is gone (a burst of removals
+// trims once), and every half minute while output flows.
+QTimer *freedMemoryRelease()
+{
+    static QPointer<QTimer> timer;
+    if (!timer && QCoreApplication::instance()) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] { ::malloc_trim(0); });
+    }
+    return timer;
+}
+
 void releaseFreedMemorySoon()
 {
-    static bool queued = false;
-    QCoreApplication *application = QCoreApplication::instance();
-    if (queued || !application)
-        return;
-    queued = true;
-    QTimer::singleShot(500, application, [] {
-        queued = false;
-        ::malloc_trim(0);
-    });
+    constexpr std::chrono::milliseconds soon{500};
+    if (QTimer *release = freedMemoryRelease();
+        release && (!release->isActive() || release->remainingTimeAsDuration() > soon))
+        release->start(soon);
+}
+
+void releaseFreedMemoryWhileOutputFlows()
+{
+    if (QTimer *release = freedMemoryRelease(); release && !release->isActive())
+        release->start(std::chrono::seconds(30));
+}
+
+// What a new program's process does before it runs the program: the terminal's
+// other end becomes its controlling terminal and standard streams.
+struct ChildSetup {
+    int terminal;
+    const char *directory;
+    char *const *arguments;
+    char *const *environment;
+};
+
+int runChild(void *data)
+{
+    const auto &setup = *static_cast<const ChildSetup *>(data);
+    // Handlers are this process's code: none may run in the child. The signals the
+    // runner handles or ignores for itself get their usual action back.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction action {};
+        if (::sigaction(sig, nullptr, &action) != 0)
+            continue;
+        const bool own = sig == SIGINT || sig == SIGQUIT || sig == SIGTERM || sig == SIGHUP || sig == SIGPIPE
+            || sig == SIGCHLD;
+        if (own || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN))
+            ::signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (::setsid() < 0 || ::ioctl(setup.terminal, TIOCSCTTY, 0) != 0)
+        ::_exit(126);
+    for (int stream = 0; stream < 3; ++stream)
+        if (::dup2(setup.terminal, stream) < 0)
+            ::_exit(126);
+    DescriptorLimit::restoreInChild();
+    if (::chdir(setup.directory) != 0)
+        ::_exit(126);
+    ::execve(setup.arguments[0], setup.arguments, setup.environment);
+    ::_exit(127);
+}
+
+// Starts a process for a program, as posix_spawn does: it shares this process's
+// memory and this thread waits until it has run the program. A fork would copy the
+// runner's page tables (every terminal's reader thread among them) for each new
+// agent, so creating agents got slower the more there were.
+pid_t spawn(const ChildSetup &setup)
+{
+    alignas(16) static thread_local char stack[64 * 1024];
+    // No handler may run in the child before it has set them all back.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::clone(runChild, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                              const_cast<ChildSetup *>(&setup));
+    const int error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return pid;
 }
 
 winsize windowSize(QSize size)
@@ -128,8 +205,8 @@ bool Terminal::start(const Launch &launch, QString *error)
         return false;
     }
 
-    // Everything the child needs is prepared before fork: after it only
-    // async-signal-safe calls are allowed.
+    // Everything the child needs is prepared before it is made: it shares this
+    // process's memory until it runs the program, and makes only system calls.
     QList<QByteArray> argv{QFile::encodeName(program)};
     for (const QString &argument : launch.arguments)
         argv << argument.toLocal8Bit();
@@ -142,29 +219,28 @@ bool Terminal::start(const Launch &launch, QString *error)
     winsize ws = windowSize(launch.size);
 
     int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) {
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
         *error = QStringLiteral("No pude abrir una terminal: %1.").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
-    if (pid == 0) {
-        // A fresh child: default signal dispositions, then the program.
-        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD})
-            ::signal(sig, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (::chdir(directory.constData()) != 0)
-            ::_exit(126);
-        ::execve(arguments.pointers[0], arguments.pointers.data(), environment.pointers.data());
-        ::_exit(127);
+    // Neither end stays open in the program but as its standard streams.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    const ChildSetup setup{slave, directory.constData(), arguments.pointers.data(), environment.pointers.data()};
+    const pid_t pid = spawn(setup);
+    const int spawnError = errno;
+    ::close(slave);
+    if (pid < 0) {
+        ::close(master);
+        *error = QStringLiteral("No pude abrir una terminal: %1.").arg(QString::fromLocal8Bit(strerror(spawnError)));
+        return false;
     }
 
     m_pid = pid;
     m_master = master;
     m_size = QSize(ws.ws_col, ws.ws_row);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     shareOneMallocArena();
     m_reader = std::thread(&Terminal::readLoop, this);
@@ -180,11 +256,15 @@ bool Terminal::start(const Launch &launch, QString *error)
 
 void Terminal::readLoop()
 {
-    // A batch is one allocation that the reads fill and that is then handed over
-    // whole (shared, not copied) to the event loop, the recent output and the
-    // watchers: a few hundred KiB keeps the hand-overs rare and the recent output's
-    // share of a batch small.
+    // Reads land in a buffer on this thread's stack, and only what they filled is
+    // appended to what waits for the event loop, which then takes it whole (shared,
+    // not copied) for the recent output and the watchers. Agents write a line at a
+    // time: a batch-sized allocation per wake cost an mmap, an mremap and an munmap
+    // per line. Pending output is handed over once a batch of it is gathered, so
+    // fast output still reaches the event loop in a few large chunks.
     constexpr qsizetype batch = readBatch;
+    char buffer[64 * 1024];
+    constexpr ssize_t shortRead = 2048;
     using Clock = std::chrono::steady_clock;
     // Each hand-over wakes the event loop, which then polls every descriptor the
     // runner has: a program that writes in many small pieces is gathered for a
@@ -215,14 +295,17 @@ void Terminal::readLoop()
             holding = false;
             continue;
         }
-        // Drain what is there now, up to a batch.
-        QByteArray gathered(batch, Qt::Uninitialized);
+        // Drain what is there now, up to a buffer. The kernel hands a terminal's
+        // output over in pieces of at most a few KiB, so after a long read more may
+        // follow at once; a short one (a line or a few) took all there was, and the
+        // next wait sees what comes after: a line costs one read, not a second one
+        // that finds nothing.
         qsizetype used = 0;
         for (;;) {
-            const ssize_t n = ::read(m_master, gathered.data() + used, batch - used);
+            const ssize_t n = ::read(m_master, buffer + used, sizeof buffer - used);
             if (n > 0) {
                 used += n;
-                if (used < batch)
+                if (n >= shortRead && used < qsizetype(sizeof buffer))
                     continue;
                 break;
             }
@@ -232,12 +315,8 @@ void Terminal::readLoop()
             ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        gathered.truncate(used);
-        // A short read gives back what it did not fill (realloc shrinks in place).
-        if (used < batch / 2)
-            gathered.squeeze();
         std::unique_lock lock(m_mutex);
-        m_pending.append(gathered);
+        m_pending.append(buffer, used);
         m_ended = ended;
         const Clock::time_point now = Clock::now();
         if (m_deliveryQueued) {
@@ -290,6 +369,7 @@ void Terminal::publish(const QByteArray &chunk)
         return;
     m_recent.append(chunk);
     emit output(chunk);
+    releaseFreedMemoryWhileOutputFlows();
 }
 
 QByteArray Terminal::closeMaster()

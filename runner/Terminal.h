@@ -38,6 +38,7 @@ public:
     // The reader stops while this much waits for the event loop, so no chunk of
     // output is larger than it and one more read batch.
     static constexpr qsizetype pendingLimit = 2 * 1024 * 1024;
+    // Output is handed over to the event loop at once when this much is pending.
     static constexpr qsizetype readBatch = 256 * 1024;
     // How long output that follows a hand-over to the event loop is gathered
     // before the next one (unless a large batch is ready sooner).

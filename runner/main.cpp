@@ -1,6 +1,9 @@
 // corvane-runner: runs the agents in terminals and serves them to Corvane.
-//   corvane-runner serve --port N [--exit-with-stdin]
+//   corvane-runner serve (--port N | --listen-fd N) [--exit-with-stdin]
+// Corvane opens the listening socket itself and passes it with --listen-fd, so no other
+// program can take the port in between; --port is for running it by hand.
 
+#include "runner/DescriptorLimit.h"
 #include "runner/Runner.h"
 #include "runner/Server.h"
 
@@ -8,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <climits>
 #include <csignal>
 #include <unistd.h>
 
@@ -26,23 +30,30 @@ int main(int argc, char **argv)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("serve"), QStringLiteral("Escucha en el puerto dado."));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Puerto de 127.0.0.1."), QStringLiteral("N"));
+    const QCommandLineOption listenFd(QStringLiteral("listen-fd"),
+                                      QStringLiteral("Socket heredado, ya a la escucha en 127.0.0.1."),
+                                      QStringLiteral("N"));
     const QCommandLineOption exitWithStdin(QStringLiteral("exit-with-stdin"),
                                            QStringLiteral("Termina cuando se cierra la entrada estándar."));
-    parser.addOptions({port, exitWithStdin});
+    parser.addOptions({port, listenFd, exitWithStdin});
     parser.process(app);
 
-    bool portValid = false;
-    const uint portNumber = parser.value(port).toUInt(&portValid);
-    if (parser.positionalArguments() != QStringList{QStringLiteral("serve")} || !portValid || portNumber > 65535) {
-        qCritical("uso: corvane-runner serve --port N [--exit-with-stdin]");
+    bool valid = false;
+    const bool inherited = parser.isSet(listenFd);
+    const uint number = parser.value(inherited ? listenFd : port).toUInt(&valid);
+    if (parser.positionalArguments() != QStringList{QStringLiteral("serve")} || parser.isSet(port) == inherited
+        || !valid || number > (inherited ? uint(INT_MAX) : 65535u)) {
+        qCritical("uso: corvane-runner serve (--port N | --listen-fd N) [--exit-with-stdin]");
         return 2;
     }
 
+    DescriptorLimit::raise();
     Runner runner;
     Server server(runner, Token::generate());
-    const quint16 listening = server.listenLocal(static_cast<quint16>(portNumber));
+    const quint16 listening = inherited ? server.listenInherited(int(number)) : server.listenLocal(quint16(number));
     if (listening == 0) {
-        qCritical("corvane-runner: no puedo escuchar en 127.0.0.1:%u", portNumber);
+        if (!inherited)
+            qCritical("corvane-runner: no puedo escuchar en 127.0.0.1:%u", number);
         return 1;
     }
     // The token goes to its file only once requests can be answered with it.

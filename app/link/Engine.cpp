@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <fcntl.h>
+
 namespace corvane {
 
 using platform::Paths;
@@ -40,13 +42,14 @@ QString runnerExecutable()
     throw RunnerError(text("Falta una parte de Corvane dentro de la app. Vuelve a instalarla."));
 }
 
-// The port is not reserved: the runner binds it a moment later.
-quint16 freePort()
+// The runner's listening socket, opened here and handed to it as an inherited descriptor:
+// a port passed by number could be bound by another program before the runner binds it,
+// and that program would then be sent the token. Only the runner accepts on it.
+void listenForRunner(QTcpServer &listener)
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
+    if (!listener.listen(QHostAddress::LocalHost, 0))
         throw RunnerError(text("No hay un puerto local libre."));
-    return probe.serverPort();
+    listener.pauseAccepting();
 }
 
 QCoro::Task<QProcessEnvironment> runnerEnvironment(LoginShell::Timing timing)
@@ -127,19 +130,27 @@ QCoro::Task<Endpoint> Engine::start()
     // Every wait is guarded: nothing below touches `this` once the Engine is gone.
     const Timing timing = m_timing;
     const QString program = runnerExecutable();
-    const quint16 port = freePort();
+    QTcpServer listener;
+    listenForRunner(listener);
+    const quint16 port = listener.serverPort();
+    const int descriptor = int(listener.socketDescriptor());
     const QProcessEnvironment environment = co_await guarded(this, runnerEnvironment(timing.shell));
 
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
-    process->setArguments({QStringLiteral("serve"), QStringLiteral("--port"), QString::number(port),
+    process->setArguments({QStringLiteral("serve"), QStringLiteral("--listen-fd"), QString::number(descriptor),
                            QStringLiteral("--exit-with-stdin")});
+    // Qt opens its descriptors closed-on-exec: this one stays open across the exec, in the child only.
+    process->setChildProcessModifier([descriptor] { ::fcntl(descriptor, F_SETFD, 0); });
     process->setProcessEnvironment(environment);
     // Standard input stays QProcess's own pipe: never written, open while the process is held.
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(emptiedLog(), QIODevice::Append);
     process->start();
-    if (!co_await guarded(this, started(*process)))
+    const bool running = co_await guarded(this, started(*process));
+    // The runner holds the socket now; with it gone, so is the port.
+    listener.close();
+    if (!running)
         throw RunnerError(process->errorString());
 
     const QPointer<QProcess> runner = process.get();

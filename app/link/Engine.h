@@ -14,8 +14,9 @@
 
 namespace corvane {
 
-// Starts the local runner: a child process on a free loopback port with the login shell's PATH,
-// its output in the runner log, and waits until it answers with the token it wrote.
+// Starts the local runner: a child process serving on a loopback socket that the Engine opens and
+// hands over, with the login shell's PATH and its output in the runner log, and waits until it
+// answers with the token it wrote. The token only ever goes to the address of that socket.
 //
 // The Engine never terminates a runner on its own. A runner's standard input is a pipe held open
 // as long as the Engine holds its process; the runner ends itself when that pipe closes. Starting
@@ -39,7 +40,7 @@ public:
     // Closes the held runners' pipes and waits a bounded time for them to end by themselves.
     ~Engine() override;
 
-    // Launches a new runner on a new port and returns its endpoint once "GET api/state" answers.
+    // Launches a new runner on a new socket and returns its endpoint once "GET api/state" answers.
     // Throws RunnerError: the missing runner, no free port, the system's launch error, or
     // "Corvane no pudo arrancar. …" when the runner exits or never answers. After a launch, a
     // failure leaves the process running in process().

@@ -19,7 +19,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <memory>
 
 using namespace corvane::runner;
 using namespace corvane::runner::bench;
@@ -90,6 +96,87 @@ void BM_Patch1000AgentsOverHttp(benchmark::State &state)
     clientThread.wait();
 }
 BENCHMARK(BM_Patch1000AgentsOverHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// An answer read whole from a connection: its head's status line, or empty when the
+// connection ended first.
+QByteArray readAnswer(int fd, QByteArray &buffer)
+{
+    for (;;) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        const qsizetype length = buffer.indexOf("Content-Length: ");
+        if (end >= 0 && length >= 0 && length < end) {
+            const qsizetype total = end + 4 + buffer.mid(length + 16, 12).split('\r').value(0).toLongLong();
+            if (buffer.size() >= total) {
+                const QByteArray status = buffer.left(buffer.indexOf("\r\n"));
+                buffer.remove(0, total);
+                return status;
+            }
+        }
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return {};
+        buffer.append(chunk, n);
+    }
+}
+
+// The same with the runner as it runs: on a thread of its own that sleeps in its event loop
+// between requests, and a bare client that keeps one connection and blocks on each answer.
+// The timed client above adds its own threads' hand-overs; this is the runner's share.
+void BM_Patch1000AgentsOverBareHttp(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const RunnerOptions options = quietOptionsWith1000Agents(dir);
+    QThread serverThread;
+    serverThread.start();
+    QObject onServerThread;
+    onServerThread.moveToThread(&serverThread);
+    std::unique_ptr<Runner> runner;
+    std::unique_ptr<Server> server;
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        &onServerThread,
+        [&] {
+            runner = std::make_unique<Runner>(options);
+            server = std::make_unique<Server>(*runner, Token("bench-token"));
+            port = server->listenLocal(0);
+        },
+        Qt::BlockingQueuedConnection);
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        state.SkipWithError("cannot connect");
+    QByteArray buffer;
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray body = QStringLiteral(R"({"x": %1, "y": 20})").arg(i).toUtf8();
+        const QByteArray request = "PATCH /api/agents/agent" + QByteArray::number(i % 1000)
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer bench-token\r\n"
+              "Content-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        ::send(fd, request.constData(), request.size(), MSG_NOSIGNAL);
+        if (readAnswer(fd, buffer) != "HTTP/1.1 200 OK") {
+            state.SkipWithError("PATCH refused");
+            break;
+        }
+        ++i;
+    }
+    ::close(fd);
+    QMetaObject::invokeMethod(
+        &onServerThread,
+        [&] {
+            server.reset();
+            runner.reset();
+        },
+        Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+}
+BENCHMARK(BM_Patch1000AgentsOverBareHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Compact1000Agents(benchmark::State &state)
 {

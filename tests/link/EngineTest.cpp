@@ -10,12 +10,24 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -65,6 +77,122 @@ QString exitedMarker(const Endpoint &endpoint)
 {
     return runnerHome() + QStringLiteral("/exited-%1").arg(endpoint.base().port());
 }
+
+// Another local program of the same user: it watches the command lines in /proc and binds any
+// port named there with "--port" before the runner can, then answers every request as a runner
+// would, keeping what it was sent. It reads only this process's children (an attacker would scan
+// all of /proc; this is the same view and keeps its loop fast on a busy machine).
+class PortSquatter {
+public:
+    PortSquatter() : m_thread([this] { run(); }) {}
+    ~PortSquatter()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const int fd : m_listeners)
+            ::close(fd);
+        for (const auto &[fd, pending] : m_clients)
+            ::close(fd);
+    }
+
+    QByteArray received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    int portsTaken() const
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_taken.size());
+    }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            for (const int pid : children())
+                if (const int port = portNamedBy(pid); port > 0)
+                    take(port);
+            serve();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    static std::vector<int> children()
+    {
+        std::vector<int> pids;
+        std::error_code error;
+        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            std::ifstream list(task.path() / "children");
+            for (int pid = 0; list >> pid;)
+                pids.push_back(pid);
+        }
+        return pids;
+    }
+
+    static int portNamedBy(int pid)
+    {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+        std::vector<std::string> words;
+        for (std::string word; std::getline(file, word, '\0');)
+            words.push_back(word);
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+            if (words[i] == "--port")
+                return std::atoi(words[i + 1].c_str());
+        return 0;
+    }
+
+    void take(int port)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_taken.insert(port).second)
+                return;
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+            ::close(fd);
+            return;
+        }
+        m_listeners.push_back(fd);
+    }
+
+    // Accepts, keeps every byte, and answers each request head with an empty state.
+    void serve()
+    {
+        for (const int listener : m_listeners)
+            for (int client; (client = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+                m_clients[client];
+        for (auto &[fd, pending] : m_clients) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+                pending.append(buffer, n);
+                std::lock_guard lock(m_mutex);
+                m_received.append(buffer, n);
+            }
+            for (qsizetype end; (end = pending.indexOf("\r\n\r\n")) >= 0;) {
+                pending.remove(0, end + 4);
+                const QByteArray answer =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+                [[maybe_unused]] const auto written = ::write(fd, answer.constData(), answer.size());
+            }
+        }
+    }
+
+    std::atomic_bool m_stop = false;
+    mutable std::mutex m_mutex;
+    QByteArray m_received;
+    std::set<int> m_taken;
+    std::vector<int> m_listeners;
+    std::map<int, QByteArray> m_clients;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -119,8 +247,11 @@ TEST_F(EngineTest, RunnerGetsItsArgumentsTheLoginPathAndAnEmptiedLog)
     const Endpoint endpoint = runTask(engine.start());
     const QJsonObject state = runTask(endpoint.call("GET", "api/state"));
 
-    const QStringList expected = {"serve", "--port", QString::number(endpoint.base().port()), "--exit-with-stdin"};
-    EXPECT_EQ(state.value("argv").toArray(), QJsonArray::fromStringList(expected));
+    const QStringList argv = state.value("argv").toVariant().toStringList();
+    ASSERT_EQ(argv.size(), 4);
+    EXPECT_EQ(argv[0], "serve");
+    EXPECT_EQ(argv[1], "--listen-fd") << "a socket it inherits, never a port to bind";
+    EXPECT_EQ(argv[3], "--exit-with-stdin");
     EXPECT_EQ(state.value("path").toString(), "/login/bin:/usr/bin:/bin");
     ASSERT_TRUE(test::waitUntil([&] { return readFile(log).contains("diagnostics"); }));
     EXPECT_FALSE(readFile(log).contains("earlier runner"));
@@ -244,6 +375,35 @@ TEST_F(EngineTest, StopEndsTheRunner)
     EXPECT_EQ(engine.process(), nullptr);
     EXPECT_FALSE(engine.isRunning());
     EXPECT_THROW(runTask(endpoint.call("GET", "api/state")), TransportError);
+    QTcpServer again;
+    EXPECT_TRUE(again.listen(QHostAddress::LocalHost, endpoint.base().port()))
+        << "the application kept no copy of the runner's socket";
+}
+
+TEST_F(EngineTest, NoOtherProgramCanTakeTheRunnersPlaceOrItsKey)
+{
+    const ScopedEnv runner("CORVANE_RUNNER", QStringLiteral(CORVANE_RUNNER_BINARY));
+    timing.probes = 500; // the real runner, on a busy machine
+    const QString tokenFile = runnerHome() + QStringLiteral("/token");
+    QStringList keys;
+    {
+        // A run before the squatter came leaves its key in the home, as every run does.
+        Engine earlier(timing);
+        keys << runTask(earlier.start()).token();
+    }
+    PortSquatter squatter;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        Engine engine(timing);
+        const Endpoint endpoint = runTask(engine.start());
+        keys << readFile(tokenFile).trimmed();
+        EXPECT_EQ(endpoint.token(), keys.last()) << "the key of the runner it started";
+        EXPECT_TRUE(runTask(endpoint.call("GET", "api/state")).contains("agents")) << "the runner answers, no stand-in";
+    }
+    for (const QString &key : keys)
+        EXPECT_FALSE(squatter.received().contains(key.toUtf8())) << "a key went to another program";
+    EXPECT_EQ(squatter.portsTaken(), 0) << "no port to take was named anywhere";
+    EXPECT_EQ(squatter.received(), QByteArray()) << "nothing went to another program";
 }
 
 class LoginShellTest : public ::testing::Test {

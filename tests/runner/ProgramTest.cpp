@@ -6,27 +6,40 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace corvane::runner::test;
 
 // The program as the application starts it: on its own home and a free port, with a token file.
 class RunnerProgram : public testing::Test {
 protected:
-    // Starts serving with `arguments` after the port's, and waits for the address and the token.
+    // Starts serving on a free port with `arguments` after the port's, and waits for the address
+    // and the token.
     void serve(const QStringList &arguments = {})
+    {
+        start(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    }
+
+    // Starts "serve" with `arguments` and waits for the address and the token.
+    void start(const QStringList &arguments)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
         runner.setProcessEnvironment(environment);
         runner.setProcessChannelMode(QProcess::MergedChannels);
-        runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
-                     QStringList{QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+        runner.start(QStringLiteral(CORVANE_RUNNER_BINARY), QStringList{QStringLiteral("serve")} + arguments);
         ASSERT_TRUE(runner.waitForStarted());
         static const QRegularExpression listening(QStringLiteral(R"(127\.0\.0\.1:(\d+))"));
         ASSERT_TRUE(waitUntil([&] {
@@ -49,7 +62,35 @@ protected:
         return made;
     }
 
+    QJsonObject call(const QByteArray &method, const QString &path, const QJsonObject &body)
+    {
+        QNetworkRequest json = request(path);
+        json.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = network.sendCustomRequest(json, method, QJsonDocument(body).toJson());
+        waitUntil([reply] { return reply->isFinished(); });
+        reply->deleteLater();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << qPrintable(path);
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
+
+    // A command-line agent running `command` in a project on the home folder; its id.
+    QString addAgent(const QString &command)
+    {
+        if (project.isEmpty())
+            project = call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), home.path()}})
+                          .value(QLatin1String("id"))
+                          .toString();
+        return call("POST", QStringLiteral("api/agents"),
+                    {{QStringLiteral("kind"), QStringLiteral("cli")},
+                     {QStringLiteral("cli"), QStringLiteral("custom")},
+                     {QStringLiteral("command"), command},
+                     {QStringLiteral("project_id"), project}})
+            .value(QLatin1String("id"))
+            .toString();
+    }
+
     QTemporaryDir home;
+    QString project;
     QProcess runner;
     QString log;
     QString port;
@@ -78,38 +119,107 @@ TEST_F(RunnerProgram, ServesWithAPrivateTokenAndEndsWithItsInput)
 
 TEST_F(RunnerProgram, RefusesABadCommandLine)
 {
-    runner.start(QStringLiteral(CORVANE_RUNNER_BINARY),
-                 {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("x")});
-    ASSERT_TRUE(runner.waitForFinished(20000));
-    EXPECT_NE(runner.exitCode(), 0);
+    const QStringList cases[] = {
+        {"serve", "--port", "x"},
+        {"serve"},
+        {"serve", "--port", "0", "--listen-fd", "0"},
+        {"serve", "--listen-fd", "x"},
+        {"serve", "--listen-fd", "0"}, // standard input: no listening socket
+    };
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(qPrintable(arguments.join(u' ')));
+        QProcess refused;
+        refused.start(QStringLiteral(CORVANE_RUNNER_BINARY), arguments);
+        ASSERT_TRUE(refused.waitForFinished(20000));
+        EXPECT_NE(refused.exitCode(), 0);
+    }
+}
+
+// How the application starts it: on a socket the application opened, so no other program can
+// take the port first. The programs it runs do not hold that socket.
+TEST_F(RunnerProgram, ServesOnAnInheritedSocketThatItsProgramsDoNotHold)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    listener.pauseAccepting();
+    const int descriptor = int(listener.socketDescriptor());
+    runner.setChildProcessModifier([descriptor] { ::fcntl(descriptor, F_SETFD, 0); });
+    ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("--listen-fd"), QString::number(descriptor)}));
+    const quint16 inherited = listener.serverPort();
+    listener.close();
+    EXPECT_EQ(port.toUShort(), inherited);
+
+    const QString descriptors = home.path() + QStringLiteral("/descriptors");
+    const QString agent = addAgent(
+        QStringLiteral("sh -c 'ls -l /proc/$$/fd > %1.part; mv %1.part %1'").arg(descriptors));
+    ASSERT_FALSE(agent.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(descriptors); }));
+    QFile listing(descriptors);
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(listing.readAll().contains("socket:")) << "the listening socket stays the runner's";
+}
+
+// Each connection and terminal takes a descriptor: the runner takes all the system allows it, and
+// the programs it runs get the limit it was given, as from any shell.
+TEST_F(RunnerProgram, RaisesItsDescriptorLimitButNotItsPrograms)
+{
+    runner.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 512);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    ASSERT_NO_FATAL_FAILURE(serve());
+    rlimit ours{};
+    ::getrlimit(RLIMIT_NOFILE, &ours);
+    if (ours.rlim_max <= 512)
+        GTEST_SKIP() << "the hard limit here is no higher than the lowered one";
+
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(runner.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    static const QRegularExpression openFiles(QStringLiteral(R"(Max open files\s+(\S+)\s+(\S+))"));
+    const QRegularExpressionMatch found = openFiles.match(QString::fromUtf8(limits.readAll()));
+    ASSERT_TRUE(found.hasMatch());
+    EXPECT_EQ(found.captured(1), found.captured(2)) << "the soft limit is raised to the hard one";
+
+    const QString reported = home.path() + QStringLiteral("/limit");
+    addAgent(QStringLiteral("sh -c 'ulimit -n > %1.part; mv %1.part %1'").arg(reported));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(reported); }));
+    QFile limit(reported);
+    ASSERT_TRUE(limit.open(QIODevice::ReadOnly));
+    EXPECT_EQ(limit.readAll().trimmed(), "512");
+}
+
+// With few descriptors to spare, connections that never showed the key cannot take them all.
+TEST_F(RunnerProgram, ServesAKeyHolderWhenDescriptorsRunShort)
+{
+    runner.setChildProcessModifier([] {
+        const rlimit few{128, 128};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    ASSERT_NO_FATAL_FAILURE(serve());
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 200; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, port.toUShort());
+    }
+    waitUntil([&] {
+        return std::all_of(idle.begin(), idle.end(),
+                           [](const auto &socket) { return socket->state() != QAbstractSocket::ConnectingState; });
+    });
+    QNetworkReply *reply = network.get(request(QStringLiteral("api/state")));
+    ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    reply->deleteLater();
 }
 
 // What the program acknowledged is on disk when it is killed outright.
 TEST_F(RunnerProgram, AcknowledgedChangesSurviveKill9)
 {
     ASSERT_NO_FATAL_FAILURE(serve());
-    const auto call = [&](const QByteArray &method, const QString &path, const QJsonObject &body) {
-        QNetworkRequest json = request(path);
-        json.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.sendCustomRequest(json, method, QJsonDocument(body).toJson());
-        waitUntil([reply] { return reply->isFinished(); });
-        reply->deleteLater();
-        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << qPrintable(path);
-        return QJsonDocument::fromJson(reply->readAll()).object();
-    };
-    const QString project = call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), home.path()}})
-                                .value(QLatin1String("id"))
-                                .toString();
     QStringList agents;
-    for (int i = 0; i < 20; ++i) {
-        agents << call("POST", QStringLiteral("api/agents"),
-                       {{QStringLiteral("kind"), QStringLiteral("cli")},
-                        {QStringLiteral("cli"), QStringLiteral("custom")},
-                        {QStringLiteral("command"), QStringLiteral("sleep 60")},
-                        {QStringLiteral("project_id"), project}})
-                      .value(QLatin1String("id"))
-                      .toString();
-    }
+    for (int i = 0; i < 20; ++i)
+        agents << addAgent(QStringLiteral("sleep 60"));
     for (int i = 0; i < agents.size(); ++i)
         call("PATCH", QStringLiteral("api/agents/") + agents[i], {{QStringLiteral("x"), i * 10}});
     ::kill(pid_t(runner.processId()), SIGKILL);

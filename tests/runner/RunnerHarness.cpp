@@ -21,9 +21,10 @@ QJsonObject RunnerHarness::Response::json() const
     return QJsonDocument::fromJson(body).object();
 }
 
-RunnerHarness::RunnerHarness(const QString &home)
+RunnerHarness::RunnerHarness(const QString &home, ConnectionLimits limits)
     : now(QDateTime(QDate(2026, 3, 2), QTime(8, 0)))
     , m_homePath(home.isEmpty() ? m_dir.path() + QStringLiteral("/home") : home)
+    , m_limits(limits)
 {
     start();
 }
@@ -45,7 +46,7 @@ void RunnerHarness::start()
     options.quietSpell = quietSpell;
     options.detectTools = false;
     m_runner = std::make_unique<Runner>(options);
-    m_server = std::make_unique<Server>(*m_runner, Token(testToken));
+    m_server = std::make_unique<Server>(*m_runner, Token(testToken), m_limits);
     m_port = m_server->listenLocal(0);
     ASSERT_NE(m_port, 0);
 }

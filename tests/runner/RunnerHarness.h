@@ -27,7 +27,7 @@ public:
         QString error() const { return json().value(QLatin1String("error")).toString(); }
     };
 
-    explicit RunnerHarness(const QString &home = {});
+    explicit RunnerHarness(const QString &home = {}, ConnectionLimits limits = {});
     ~RunnerHarness();
 
     // Stops the runner and starts a new one on the same home.
@@ -70,6 +70,7 @@ private:
     QString m_homePath;
     std::unique_ptr<Runner> m_runner;
     std::unique_ptr<Server> m_server;
+    ConnectionLimits m_limits;
     quint16 m_port = 0;
     QNetworkAccessManager m_network;
 };

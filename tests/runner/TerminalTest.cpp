@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 using corvane::runner::Terminal;
@@ -57,4 +59,63 @@ TEST(Terminal, SmallWritesAreGatheredInOrder)
         expected += "line-" + QByteArray::number(i) + "\r\n";
     EXPECT_EQ(output, expected);
     EXPECT_LE(handOvers, 2 + elapsed / Terminal::gatherWindow.count()) << "in " << elapsed << " ms";
+}
+
+// Output far larger than what the reader holds for the event loop, written as fast as the
+// kernel takes it: long reads, short ones and the reader's pauses while the event loop is
+// behind lose and reorder nothing, and no chunk exceeds what a watcher's frame may carry.
+TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
+{
+    const Terminal::Launch launch{QStringLiteral("/bin/sh"),
+                                  {QStringLiteral("-c"), QStringLiteral("seq 1 500000")},
+                                  QDir::tempPath(),
+                                  {},
+                                  {80, 24}};
+    Terminal terminal;
+    QByteArray output;
+    qsizetype largest = 0;
+    bool finished = false;
+    QObject::connect(&terminal, &Terminal::output, [&](const QByteArray &chunk) {
+        output += chunk;
+        largest = std::max(largest, chunk.size());
+    });
+    QObject::connect(&terminal, &Terminal::finished, [&] { finished = true; });
+    QString error;
+    ASSERT_TRUE(terminal.start(launch, &error)) << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return finished; }, std::chrono::minutes(1)));
+
+    QByteArray expected;
+    for (int i = 1; i <= 500000; ++i)
+        expected += QByteArray::number(i) + "\r\n";
+    ASSERT_EQ(output.size(), expected.size());
+    EXPECT_TRUE(output == expected);
+    EXPECT_LE(largest, Terminal::pendingLimit + Terminal::readBatch);
+}
+
+// The program's terminal is its controlling one and its group the terminal's foreground, so a
+// typed Ctrl-C interrupts it; and it ignores no signal because the runner does (as the runner
+// ignores a closed pipe).
+TEST(Terminal, ProgramOwnsItsTerminalAndIgnoresNoSignal)
+{
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    Terminal terminal;
+    QByteArray output;
+    int endedBy = -1;
+    QObject::connect(&terminal, &Terminal::output, [&](const QByteArray &chunk) { output += chunk; });
+    QObject::connect(&terminal, &Terminal::finished, [&](int, int signal) { endedBy = signal; });
+    QString error;
+    const bool started = terminal.start(
+        {QStringLiteral("/bin/sh"),
+         {QStringLiteral("-c"), QStringLiteral("grep SigIgn /proc/$$/status; echo ready; exec sleep 30")},
+         QDir::tempPath(),
+         {},
+         {80, 24}},
+        &error);
+    ::signal(SIGPIPE, previous);
+    ASSERT_TRUE(started) << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return output.contains("ready"); }));
+    EXPECT_TRUE(output.contains("SigIgn:\t0000000000000000")) << output.toStdString();
+    terminal.write("\x03");
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return endedBy >= 0; }));
+    EXPECT_EQ(endedBy, SIGINT);
 }

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -93,6 +94,17 @@ FakeRunner::FakeRunner(QString token, quint16 port, QObject *parent)
     m_port = listen(QHostAddress::LocalHost, port);
     if (m_port == 0)
         qFatal("the fake runner cannot listen on 127.0.0.1:%u", unsigned(port));
+}
+
+FakeRunner::FakeRunner(QString token, InheritedSocket socket, QObject *parent)
+    : QAbstractHttpServer(parent), m_token(std::move(token))
+{
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &FakeRunner::acceptSockets);
+    auto *listener = new QTcpServer(this);
+    if (!listener->setSocketDescriptor(socket.descriptor))
+        qFatal("the fake runner cannot serve on descriptor %d", socket.descriptor);
+    bind(listener);
+    m_port = listener->serverPort();
 }
 
 FakeRunner::~FakeRunner()

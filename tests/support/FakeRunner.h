@@ -57,8 +57,14 @@ struct FakeReply {
 class FakeRunner : public QAbstractHttpServer {
     Q_OBJECT
 public:
+    // A socket already listening, handed over by the process that started this one.
+    struct InheritedSocket {
+        int descriptor;
+    };
+
     // Listens on `port`, or on a free one when it is 0.
     explicit FakeRunner(QString token = QStringLiteral("fake-token"), quint16 port = 0, QObject *parent = nullptr);
+    FakeRunner(QString token, InheritedSocket socket, QObject *parent = nullptr);
     ~FakeRunner() override;
 
     quint16 port() const { return m_port; }

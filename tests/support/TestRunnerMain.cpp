@@ -1,5 +1,6 @@
 // A stand-in local runner for tests of the runner's start: takes the runner's arguments
-// ("serve --port N --exit-with-stdin"), serves the fake runner on that port, writes its token
+// ("serve --listen-fd N --exit-with-stdin", or "--port N"), serves the fake runner on that
+// socket or port, writes its token
 // into $CORVANE_HOME/token and ends when its standard input closes. Extra options script the
 // awkward cases:
 //   --token-delay MS   write the token only after MS milliseconds
@@ -18,6 +19,8 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -40,21 +43,27 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
+    const QCommandLineOption listenFd(QStringLiteral("listen-fd"), QString(), QStringLiteral("descriptor"));
     const QCommandLineOption exitWithStdin(QStringLiteral("exit-with-stdin"));
     const QCommandLineOption tokenDelay(QStringLiteral("token-delay"), QString(), QStringLiteral("ms"),
                                         QStringLiteral("0"));
     const QCommandLineOption noToken(QStringLiteral("no-token"));
-    parser.addOptions({port, exitWithStdin, tokenDelay, noToken});
+    parser.addOptions({port, listenFd, exitWithStdin, tokenDelay, noToken});
     parser.addPositionalArgument(QStringLiteral("serve"), QString());
     parser.process(app);
-    if (parser.positionalArguments() != QStringList{QStringLiteral("serve")} || !parser.isSet(port)) {
-        QTextStream(stderr) << "usage: serve --port N [--exit-with-stdin]\n";
+    if (parser.positionalArguments() != QStringList{QStringLiteral("serve")}
+        || parser.isSet(port) == parser.isSet(listenFd)) {
+        QTextStream(stderr) << "usage: serve (--port N | --listen-fd N) [--exit-with-stdin]\n";
         return 2;
     }
 
     const QString home = qEnvironmentVariable("CORVANE_HOME", QDir::homePath() + QStringLiteral("/.corvane"));
     const QString token = QStringLiteral("token-%1").arg(QCoreApplication::applicationPid());
-    corvane::test::FakeRunner runner(token, parser.value(port).toUShort());
+    using corvane::test::FakeRunner;
+    std::unique_ptr<FakeRunner> served = parser.isSet(listenFd)
+        ? std::make_unique<FakeRunner>(token, FakeRunner::InheritedSocket{parser.value(listenFd).toInt()})
+        : std::make_unique<FakeRunner>(token, parser.value(port).toUShort());
+    FakeRunner &runner = *served;
     runner.setState({{QStringLiteral("argv"), QJsonArray::fromStringList(app.arguments().mid(1))},
                      {QStringLiteral("path"), qEnvironmentVariable("PATH")}});
 

@@ -1,0 +1,128 @@
+#include "RunnerProcess.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace corvane::runner::bench {
+
+bool RunnerProcess::start()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_HOME"), m_home.path());
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Started as a desktop session starts programs: with 1,024 descriptors unless it raises that.
+    m_process.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        // Ends with the tool, also when the tool is interrupted.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
+    // CORVANE_RUNNER names another build to measure, as for the application.
+    m_process.start(qEnvironmentVariable("CORVANE_RUNNER", QStringLiteral(CORVANE_RUNNER_BINARY)),
+                    {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
+    static const QRegularExpression listening(QStringLiteral(R"(127\.0\.0\.1:(\d+))"));
+    QString log;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000 && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(100);
+        log += QString::fromUtf8(m_process.readAll());
+        if (const QRegularExpressionMatch found = listening.match(log); found.hasMatch()) {
+            m_port = found.captured(1).toUShort();
+            break;
+        }
+    }
+    QFile tokenFile(m_home.path() + QStringLiteral("/token"));
+    if (m_port == 0 || !tokenFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "the runner did not start:\n%s\n", qPrintable(log));
+        return false;
+    }
+    m_token = tokenFile.readAll().trimmed();
+    // Its log is not read any more: let it go nowhere rather than fill a pipe.
+    m_process.setReadChannel(QProcess::StandardOutput);
+    QObject::connect(&m_process, &QProcess::readyRead, &m_process, [this] { m_process.readAll(); });
+    return true;
+}
+
+RunnerProcess::~RunnerProcess()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QJsonObject RunnerProcess::call(const QByteArray &method, const QString &path, const QJsonObject &body)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path)));
+    request.setRawHeader("Authorization", "Bearer " + m_token);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = m_network.sendCustomRequest(
+        request, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+QString RunnerProcess::addAgent(const QString &command)
+{
+    if (m_project.isEmpty())
+        m_project = call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), m_home.path()}})
+                        .value(QLatin1String("id"))
+                        .toString();
+    return call("POST", QStringLiteral("api/agents"),
+                {{QStringLiteral("kind"), QStringLiteral("cli")},
+                 {QStringLiteral("cli"), QStringLiteral("custom")},
+                 {QStringLiteral("command"), command},
+                 {QStringLiteral("project_id"), m_project}})
+        .value(QLatin1String("id"))
+        .toString();
+}
+
+double RunnerProcess::residentMiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+double RunnerProcess::cpuSeconds() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+} // namespace corvane::runner::bench
