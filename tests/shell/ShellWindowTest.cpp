@@ -213,19 +213,17 @@ TEST_F(ShellWindowTest, RetryStartsALocalRunnerThatKeptEnding)
             ASSERT_TRUE(waitUntil([&] { return readyAgain(pid); }, 20s)) << store->phase.peek().message().toStdString();
         }
     }
-    PillButton *retry = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto buttons = window->findChildren<PillButton *>();
-        const auto found = std::find_if(buttons.begin(), buttons.end(), [](PillButton *button) {
-            return button->text() == QStringLiteral("Reintentar") && button->isVisible();
-        });
-        retry = found == buttons.end() ? nullptr : *found;
-        return retry != nullptr;
-    })) << "phase: " << int(store->phase.peek().kind());
+    const auto shownRetry = [&]() -> PillButton * {
+        for (PillButton *button : window->findChildren<PillButton *>())
+            if (button->text() == QStringLiteral("Reintentar") && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownRetry() != nullptr; })) << store->phase.peek().message().toStdString();
     saveScreen(window, QStringLiteral("main-runner-kept-ending"));
 
     const qint64 last = store->services().engine->process() ? store->services().engine->process()->processId() : 0;
-    retry->click();
+    shownRetry()->click();
     ASSERT_TRUE(waitUntil([&] { return readyAgain(last); }, 20s)) << store->phase.peek().message().toStdString();
     ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }));
 }
