@@ -37,7 +37,7 @@ QString runnerExecutable()
     const QString bundled = Paths::bundledRunner();
     if (QFileInfo::exists(bundled))
         return bundled;
-    throw RunnerError(text("Falta una parte de Corvane dentro de la app. Vuelve a instalarla."));
+    throw LastingError(text("Falta una parte de Corvane dentro de la app. Vuelve a instalarla."));
 }
 
 // The port is not reserved: the runner binds it a moment later.

@@ -37,13 +37,6 @@ QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, c
 // A connection attempt that a newer one replaced: it ends without writing anything.
 struct Superseded {};
 
-// A server that cannot be used as it is saved: trying again changes nothing until the user
-// changes it.
-class Unusable : public RunnerError {
-public:
-    using RunnerError::RunnerError;
-};
-
 // Added to a failure that is being tried again.
 const QString retrying = QStringLiteral("\nReintentando…");
 
@@ -107,7 +100,7 @@ QCoro::Task<> RunnerConnection::resolveAndStream(quint64 attempt, std::optional<
         found = co_await guarded(this, resolveEndpoint(attempt, server));
     } catch (const Superseded &) {
         co_return;
-    } catch (const Unusable &error) {
+    } catch (const LastingError &error) {
         failure = error.message();
         retried = false;
     } catch (const std::exception &error) {
@@ -151,13 +144,13 @@ QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(quint64 attempt, std::op
     const bool usable = address.isValid() && !address.host().isEmpty()
         && (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"));
     if (!usable)
-        throw Unusable(QStringLiteral("La dirección de este servidor no es válida."));
+        throw LastingError(QStringLiteral("La dirección de este servidor no es válida."));
 
     const std::shared_ptr<platform::SecretStore> secrets = m_services.secrets;
     const std::optional<QString> key = co_await guarded(this, secrets->token(*server));
     checkCurrent();
     if (!key)
-        throw Unusable(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
+        throw LastingError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
 
     const Endpoint remote(address, *key);
     co_await remote.probe(m_services.probeTimeout);

@@ -237,6 +237,15 @@ TEST_F(ConnectionTest, ARunnerThatFailsIsTriedAgainUntilItAnswers)
     }
 }
 
+// A runner program missing from the installation stays missing: it is not tried again.
+TEST_F(ConnectionTest, AMissingLocalRunnerIsNotTriedAgain)
+{
+    store->connectRunner();
+    ASSERT_TRUE(waitUntil([&] { return failed(); }));
+    EXPECT_EQ(store->phase.peek().message(),
+              QStringLiteral("Falta una parte de Corvane dentro de la app. Vuelve a instalarla."));
+}
+
 TEST_F(ConnectionTest, ARunnerThatDoesNotAnswerFailsWithinTheProbeTime)
 {
     probeTimeout = 300ms;
