@@ -99,12 +99,14 @@ void TermView::enqueue(Step::Kind kind, QByteArrayView bytes, const QByteArray &
         const bool joins = last.kind == kind && last.at == 0 && last.bytes.size() < kSlice * 64;
         if (joins && (kind == Step::Kind::Output || kind == Step::Kind::Replay)) {
             last.bytes.append(bytes);
+            m_waitingBytes += bytes.size();
             return;
         }
         if (joins && kind == Step::Kind::Fit)
             return;
     }
     m_waiting.push_back(Step{kind, held.isNull() ? bytes.toByteArray() : held, 0, {}});
+    m_waitingBytes += bytes.size();
     TermClock::shared().queue(this);
 }
 
@@ -121,6 +123,16 @@ void TermView::parse(QByteArrayView bytes, bool replay)
 }
 
 bool TermView::drainUntil(const QDeadlineTimer &deadline)
+{
+    const qsizetype waited = m_waitingBytes;
+    const bool left = parseWaiting(deadline);
+    // Told once the slices are parsed: whoever hears it may add to the queue.
+    if (m_waitingBytes < waited)
+        emit waitingShrank();
+    return left;
+}
+
+bool TermView::parseWaiting(const QDeadlineTimer &deadline)
 {
     while (!m_waiting.empty()) {
         if (deadline.hasExpired())
@@ -153,6 +165,7 @@ bool TermView::drainUntil(const QDeadlineTimer &deadline)
             m_waiting.pop_front();
         else
             step.at = to;
+        m_waitingBytes -= to - from;
         parse(QByteArrayView(bytes).sliced(from, to - from), replay);
     }
     return false;
@@ -160,11 +173,15 @@ bool TermView::drainUntil(const QDeadlineTimer &deadline)
 
 void TermView::reset()
 {
+    const bool dropped = m_waitingBytes > 0;
     m_waiting.clear();
+    m_waitingBytes = 0;
     m_anchor.reset();
     m_selection.reset();
     m_viewTop.reset();
     m_engine.reset();
+    if (dropped)
+        emit waitingShrank();
 }
 
 void TermView::resizeGrid(int cols, int rows)

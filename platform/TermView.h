@@ -46,6 +46,8 @@ public:
     // Parses all waiting output now, whatever it costs.
     void flush();
     bool hasWaitingOutput() const { return !m_waiting.empty(); }
+    // The bytes of output waiting to be parsed.
+    qsizetype waitingBytes() const { return m_waitingBytes; }
     // Back to the initial state: screen, scroll-back and modes; waiting output is dropped.
     void reset();
     // Sets the grid as the program's side has it, without reporting it back; after the output
@@ -105,6 +107,8 @@ signals:
     void linkActivated(const QString &link);
     void clipboardCopy(const QByteArray &bytes);
     void bell();
+    // Some of the waiting output was parsed, or all of it dropped.
+    void waitingShrank();
 
 protected:
     bool event(QEvent *event) override;
@@ -136,6 +140,7 @@ private:
     };
 
     bool drainUntil(const QDeadlineTimer &deadline) override;
+    bool parseWaiting(const QDeadlineTimer &deadline);
     qint64 frame(qint64 now) override;
 
     // `held`, when not null, is the caller's array of `bytes`: a new step keeps it, not a copy.
@@ -164,6 +169,7 @@ private:
     std::optional<TermSpan> m_selection;
     std::optional<std::pair<int64_t, int>> m_anchor;
     std::deque<Step> m_waiting;
+    qsizetype m_waitingBytes = 0;
     // Set while a replay is parsed: what the terminal would say is kept to itself.
     bool m_replaying = false;
     bool m_shown = true;

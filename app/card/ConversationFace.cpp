@@ -18,11 +18,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QSaveFile>
 #include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -64,25 +66,66 @@ QString shimScript()
 } // namespace
 
 // The page's answers to the engine: where it may go, new windows, file fields.
+//
+// The engine calls a page's own navigations by script link clicks too, so a navigation counts
+// as the user's only when the user has just clicked or pressed a key in the page: each such
+// action lets one address out to the desktop browser. New windows carry the engine's own word
+// on whether the user asked for them.
 class FacePage : public QWebEnginePage {
 public:
-    FacePage(QWebEngineProfile &profile, Store &store, QUrl runner, PageFiles &files, QObject *parent)
-        : QWebEnginePage(&profile, parent), m_store(store), m_runner(std::move(runner)), m_files(files)
+    // How long after the user's click or key its navigation may come.
+    static constexpr int kUserActionMs = 1000;
+
+    FacePage(QWebEngineProfile &profile, Store &store, QUrl runner, PageFiles &files, QWebEngineView *view)
+        : QWebEnginePage(&profile, view), m_store(store), m_runner(std::move(runner)), m_files(files)
     {
+        // No window ever opens inside the application: a new window the user asked for goes
+        // to the desktop browser instead, and nothing opens for the rest.
+        connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+            if (!request.isUserInitiated() || !PageAddress::opensOutside(request.requestedUrl()))
+                return;
+            m_userAction = QDeadlineTimer(0);
+            openOutside(request.requestedUrl());
+        });
+        // The page's input arrives at a child of the view, made and remade by the engine.
+        view->installEventFilter(this);
+        for (QWidget *child : view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->installEventFilter(this);
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        if (PageAddress::staysInside(url, m_runner))
-            return true;
-        openOutside(url);
+        const bool clicked = type == NavigationTypeLinkClicked && isMainFrame && !m_userAction.hasExpired();
+        // One action, one navigation: whatever the page does next is its own doing.
+        if (clicked)
+            m_userAction = QDeadlineTimer(0);
+        switch (PageAddress::route(url, m_runner, clicked, isMainFrame)) {
+        case PageAddress::Route::stay: return true;
+        case PageAddress::Route::browser: openOutside(url); return false;
+        case PageAddress::Route::refuse: return false;
+        }
         return false;
     }
 
-    // No window ever opens inside the application: the first address the new page is sent
-    // to goes to the desktop browser instead.
-    QWebEnginePage *createWindow(WebWindowType) override { return new OutsideLink(profile(), m_store, this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+                child->installEventFilter(this);
+            break;
+        case QEvent::MouseButtonRelease: m_userAction = QDeadlineTimer(kUserActionMs); break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+                m_userAction = QDeadlineTimer(kUserActionMs);
+            break;
+        }
+        default: break;
+        }
+        return QWebEnginePage::eventFilter(watched, event);
+    }
 
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &, const QStringList &) override
     {
@@ -92,37 +135,17 @@ protected:
     }
 
 private:
-    class OutsideLink : public QWebEnginePage {
-    public:
-        OutsideLink(QWebEngineProfile *profile, Store &store, QObject *parent)
-            : QWebEnginePage(profile, parent), m_store(store)
-        {
-        }
-
-    protected:
-        bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-        {
-            if (PageAddress::opensOutside(url))
-                if (const auto &desktop = m_store.services().desktop)
-                    desktop->openUrl(url);
-            deleteLater();
-            return false;
-        }
-
-    private:
-        Store &m_store;
-    };
-
     void openOutside(const QUrl &url)
     {
-        if (PageAddress::opensOutside(url))
-            if (const auto &desktop = m_store.services().desktop)
-                desktop->openUrl(url);
+        if (const auto &desktop = m_store.services().desktop)
+            desktop->openUrl(url);
     }
 
     Store &m_store;
     QUrl m_runner;
     PageFiles &m_files;
+    // Until when a navigation counts as the user's; expired when none does.
+    QDeadlineTimer m_userAction{0};
 };
 
 // Shows that the card is listening: a red dot and a word, over the page's top corner.

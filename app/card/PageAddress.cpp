@@ -29,13 +29,20 @@ QUrl login(const Endpoint &endpoint, const QString &agentID, const QString &lang
 
 bool staysInside(const QUrl &target, const QUrl &runner)
 {
-    return target.isValid() && target.host().compare(runner.host(), Qt::CaseInsensitive) == 0
-        && target.port() == runner.port();
+    return target.isValid() && target.scheme().compare(runner.scheme(), Qt::CaseInsensitive) == 0
+        && target.host().compare(runner.host(), Qt::CaseInsensitive) == 0 && target.port() == runner.port();
 }
 
 bool opensOutside(const QUrl &target)
 {
     return target.isValid() && (target.scheme() == u"http" || target.scheme() == u"https") && !target.host().isEmpty();
+}
+
+Route route(const QUrl &target, const QUrl &runner, bool clicked, bool mainFrame)
+{
+    if (staysInside(target, runner))
+        return Route::stay;
+    return clicked && mainFrame && opensOutside(target) ? Route::browser : Route::refuse;
 }
 
 } // namespace corvane::PageAddress

@@ -15,10 +15,23 @@ namespace corvane {
 
 namespace {
 
-bool inside(const QString &path, const QString &root)
+bool inside(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+// A folder that holds far more than an agent's files: the whole disk, the home folder or a
+// folder above it. A runner that reports one as an agent's folder gives the page nothing.
+bool tooWide(const QString &folder)
+{
+    const QString home = QDir::home().canonicalPath();
+    return folder == u"/" || (!home.isEmpty() && inside(home, folder));
+}
+
+bool usable(const QString &path, const QString &root)
 {
     const QString folder = QFileInfo(root).canonicalFilePath();
-    return !folder.isEmpty() && (path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'));
+    return !folder.isEmpty() && !tooWide(folder) && inside(path, folder);
 }
 
 } // namespace
@@ -51,7 +64,7 @@ PageFiles::Opening PageFiles::opening(const QString &path, const QStringList &ro
     const QString real = QFileInfo(path).canonicalFilePath();
     if (real.isEmpty() || !QDir::isAbsolutePath(path))
         return Opening::refuse;
-    if (std::none_of(roots.begin(), roots.end(), [&](const QString &root) { return inside(real, root); }))
+    if (std::none_of(roots.begin(), roots.end(), [&](const QString &root) { return usable(real, root); }))
         return Opening::refuse;
     return runnable(real) ? Opening::reveal : Opening::open;
 }

@@ -16,7 +16,8 @@ public:
 
     // How a page's request to open `path` is met: only files inside one of `roots` (the
     // agent's folder, its project's folder) are touched, and nothing is ever run: programs,
-    // scripts and launchers are shown in the file manager instead of opened.
+    // scripts and launchers are shown in the file manager instead of opened. A root as wide as
+    // the disk or the home folder counts for nothing.
     static Opening opening(const QString &path, const QStringList &roots);
     static bool runnable(const QString &path);
 

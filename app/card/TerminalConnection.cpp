@@ -28,6 +28,7 @@ TerminalConnection::TerminalConnection(Endpoint endpoint, QString session, Corva
         connect(view, &CorvaneTerminal::linkActivated, this, &TerminalConnection::viewOpensLink);
         connect(view, &CorvaneTerminal::clipboardCopy, this, &TerminalConnection::viewCopies);
         connect(view, &CorvaneTerminal::bell, this, &TerminalConnection::viewRings);
+        connect(view, &CorvaneTerminal::waitingShrank, this, &TerminalConnection::viewParsed);
     }
 }
 
@@ -55,6 +56,9 @@ void TerminalConnection::attach()
 void TerminalConnection::close()
 {
     m_retry.stop();
+    if (m_held)
+        m_held->blockSignals(false);
+    m_held = nullptr;
     if (m_socket) {
         QWebSocket *socket = m_socket.release();
         socket->disconnect(this);
@@ -71,12 +75,15 @@ void TerminalConnection::connectStream()
         return;
     RunnerSocket stream = m_endpoint.socket(QStringLiteral("ws/term/") + Endpoint::segment(m_session));
     QWebSocket *socket = stream.socket.get();
+    socket->setMaxAllowedIncomingFrameSize(kLargestFrame);
+    socket->setReadBufferSize(kReadBuffer);
     connect(socket, &QWebSocket::binaryMessageReceived, this, &TerminalConnection::receivedOutput);
     connect(socket, &QWebSocket::textMessageReceived, this, &TerminalConnection::receivedText);
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { streamEnded(socket); });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this, socket] { streamEnded(socket); });
     m_pendingReplay = false;
+    m_held = nullptr;
     stream.open();
     m_socket = std::move(stream.socket);
 }
@@ -86,6 +93,7 @@ void TerminalConnection::streamEnded(QWebSocket *socket)
     // A failed stream may report both an error and its end; the first one counts.
     if (socket != m_socket.get())
         return;
+    m_held = nullptr;
     m_socket.release();
     socket->disconnect(this);
     socket->deleteLater();
@@ -116,6 +124,8 @@ void TerminalConnection::receivedOutput(const QByteArray &bytes)
         return;
     if (!m_pendingReplay) {
         m_view->feed(bytes);
+        if (m_view->waitingBytes() > kHeldOutput)
+            holdReading();
         return;
     }
     m_pendingReplay = false;
@@ -124,6 +134,48 @@ void TerminalConnection::receivedOutput(const QByteArray &bytes)
     // The runner's grid may not be the one this view's frame holds: once the replay is drawn,
     // fitting reports ours.
     m_view->fitToFrame();
+}
+
+// QWebSocket reads whatever its TCP socket (its child) receives, as it arrives, and cannot be
+// paused: the TCP socket's arrivals are kept from it instead. That socket then stops once it
+// holds kReadBuffer, and the system's buffers fill behind it up to the runner. A frame left half
+// read when reading stops is given up by QWebSocket after 5 s, which ends the stream; the next
+// stream's replay then repaints the screen.
+void TerminalConnection::holdReading()
+{
+    if (m_held || !m_socket)
+        return;
+    m_held = m_socket->findChild<QAbstractSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_held)
+        m_held->blockSignals(true);
+}
+
+void TerminalConnection::viewParsed()
+{
+    // Out of the view's parsing, which reading on may add to.
+    if (m_held && m_view && m_view->waitingBytes() <= kHeldOutput / 4)
+        QMetaObject::invokeMethod(this, &TerminalConnection::releaseReading, Qt::QueuedConnection);
+}
+
+void TerminalConnection::releaseReading()
+{
+    QAbstractSocket *transport = m_held;
+    m_held = nullptr;
+    if (!transport || !m_socket)
+        return;
+    transport->blockSignals(false);
+    // An end that came while held was not heard.
+    if (transport->state() != QAbstractSocket::ConnectedState) {
+        streamEnded(m_socket.get());
+        return;
+    }
+    // What arrived while held is read now (the stream may end on it). The socket stopped
+    // taking more when its buffer filled, and starts again as its buffer size is set anew.
+    emit transport->readyRead();
+    if (m_socket && transport->state() == QAbstractSocket::ConnectedState) {
+        transport->setReadBufferSize(0);
+        transport->setReadBufferSize(kReadBuffer);
+    }
 }
 
 void TerminalConnection::receivedText(const QString &text)

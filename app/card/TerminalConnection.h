@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractSocket;
 class QWebSocket;
 
 namespace corvane {
@@ -21,11 +22,23 @@ class CorvaneTerminal;
 // output and sizes in, keystrokes, pastes, terminal replies and sizes out. While its owner
 // wants it, it reconnects a second after a stream ends; each new stream's first size frame
 // resets the screen, and the replay that follows repaints it.
+//
+// Output is read no faster than the view parses it. While the view holds more than
+// kHeldOutput unparsed, the stream stops reading and the rest waits in the sockets, where the
+// runner sees its watcher fall behind: it skips live output and, once the stream drains, sends
+// a size frame and a replay, which reset the screen to what the program shows.
 class TerminalConnection : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds kReconnectDelay{1000};
+    // Output the view may hold unparsed before the stream stops reading; it reads again once
+    // the view is down to a quarter of it.
+    static constexpr qsizetype kHeldOutput = 2 << 20;
+    // The largest frame the runner sends, and what the stream's socket takes in at once: that
+    // frame with its header, so a frame always fits and no read brings more.
+    static constexpr qint64 kLargestFrame = 4 << 20;
+    static constexpr qint64 kReadBuffer = kLargestFrame + 16;
 
     struct Size {
         int cols;
@@ -67,6 +80,9 @@ private:
 
     void receivedOutput(const QByteArray &bytes);
     void receivedText(const QString &text);
+    void holdReading();
+    void viewParsed();
+    void releaseReading();
 
     void viewResized(int cols, int rows);
     void viewSends(const QByteArray &bytes);
@@ -78,6 +94,8 @@ private:
     QString m_session;
     QPointer<CorvaneTerminal> m_view;
     std::unique_ptr<QWebSocket> m_socket;
+    // The stream's TCP socket while its reading is held.
+    QPointer<QAbstractSocket> m_held;
     QTimer m_retry;
     bool m_looping = false;
     bool m_attachedOnce = false;

@@ -22,11 +22,6 @@ struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-struct Answer {
-    int status = 0;
-    QByteArray data;
-};
-
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
@@ -73,12 +68,26 @@ QByteArray encodeBody(const Body &body)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// Sends the request and waits for the whole reply. Only an HTTP status counts as an answer:
-// the reply's own HTTP error codes are not failures here, network and proxy errors are.
-QCoro::Task<Answer> exchange(RunnerRequest request, std::optional<QByteArray> body)
+// Sends the request and waits for the whole reply, cut off past the largest message. Only an
+// HTTP status counts as an answer: the reply's own HTTP error codes are not failures here,
+// network and proxy errors are.
+QCoro::Task<RunnerAnswer> readAnswer(RunnerRequest request, std::optional<QByteArray> body)
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply(body ? request.send(*body) : request.send());
+    auto cutOff = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [cutOff, raw = reply.get()](qint64 received, qint64 total) {
+                         if (received > Endpoint::maxMessageSize || total > Endpoint::maxMessageSize) {
+                             *cutOff = true;
+                             raw->abort();
+                         }
+                     });
     co_await reply.get();
+    if (*cutOff) {
+        qCWarning(linkLog) << "the runner's answer to" << request.method << reply->url().path() << "passed"
+                           << Endpoint::maxMessageSize << "bytes";
+        throw RunnerError(QCoreApplication::translate("Endpoint", "Corvane envió una respuesta demasiado grande."));
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
     const bool transportFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
@@ -87,12 +96,12 @@ QCoro::Task<Answer> exchange(RunnerRequest request, std::optional<QByteArray> bo
     // The path only: the query may carry a page's session and the headers the key.
     if (!isSuccess(status.toInt()))
         qCInfo(linkLog) << "the runner refused" << request.method << reply->url().path() << "with" << status.toInt();
-    co_return Answer{status.toInt(), reply->readAll()};
+    co_return RunnerAnswer{status.toInt(), reply->readAll()};
 }
 
 QCoro::Task<QJsonObject> callWith(RunnerRequest request, std::optional<QByteArray> body)
 {
-    const Answer answer = co_await exchange(std::move(request), std::move(body));
+    const RunnerAnswer answer = co_await readAnswer(std::move(request), std::move(body));
     // Whatever is not a JSON object (empty, an array, a bare value, invalid) reads as {}.
     const QJsonObject reply = QJsonDocument::fromJson(answer.data).object();
     if (isSuccess(answer.status))
@@ -104,10 +113,24 @@ QCoro::Task<QJsonObject> callWith(RunnerRequest request, std::optional<QByteArra
 
 QCoro::Task<QByteArray> fetchWith(RunnerRequest request)
 {
-    Answer answer = co_await exchange(std::move(request), std::nullopt);
+    RunnerAnswer answer = co_await readAnswer(std::move(request), std::nullopt);
     if (!isSuccess(answer.status))
         throw responded(answer.status);
     co_return std::move(answer.data);
+}
+
+// A call whose time-out means the runner took the request and never answered it.
+QCoro::Task<QJsonObject> probeWith(RunnerRequest request)
+{
+    try {
+        co_return co_await callWith(std::move(request), std::nullopt);
+    } catch (const TransportError &error) {
+        // Qt ends a transfer that timed out as cancelled (later versions as timed out).
+        if (error.code() != QNetworkReply::OperationCanceledError && error.code() != QNetworkReply::TimeoutError)
+            throw;
+    }
+    throw TransportError(QNetworkReply::TimeoutError,
+                         QCoreApplication::translate("Endpoint", "Corvane no respondió a tiempo."));
 }
 
 QByteArray bearer(const QString &token)
@@ -125,6 +148,11 @@ QNetworkReply *RunnerRequest::send() const
 QNetworkReply *RunnerRequest::send(const QByteArray &body) const
 {
     return Endpoint::network().sendCustomRequest(http, method, body);
+}
+
+QCoro::Task<RunnerAnswer> RunnerRequest::exchange(std::optional<QByteArray> body) const
+{
+    return readAnswer(*this, std::move(body));
 }
 
 void RunnerSocket::open() const
@@ -175,6 +203,13 @@ QCoro::Task<QJsonObject> Endpoint::call(const QByteArray &method, const QString 
         built.http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     }
     return callWith(std::move(built), std::move(payload));
+}
+
+QCoro::Task<QJsonObject> Endpoint::probe(std::chrono::milliseconds patience) const
+{
+    RunnerRequest built = request(QStringLiteral("api/state"), QByteArrayLiteral("GET"));
+    built.http.setTransferTimeout(static_cast<int>(patience.count()));
+    return probeWith(std::move(built));
 }
 
 QCoro::Task<QByteArray> Endpoint::fetchData(const QString &path) const

@@ -26,6 +26,12 @@ namespace corvane {
 using BodyEntry = std::pair<QString, std::optional<QJsonValue>>;
 using Body = QList<BodyEntry>;
 
+// A runner's HTTP answer, whatever its status.
+struct RunnerAnswer {
+    int status = 0;
+    QByteArray data;
+};
+
 // An HTTP request to a runner, built and not yet sent.
 struct RunnerRequest {
     QNetworkRequest http;
@@ -36,6 +42,10 @@ struct RunnerRequest {
     QNetworkReply *send() const;
     // With a body, the caller sets its Content-Type on `http` first.
     QNetworkReply *send(const QByteArray &body) const;
+
+    // Sends it and reads the whole answer, up to Endpoint::maxMessageSize bytes: a longer one
+    // is cut off and throws RunnerError. No HTTP answer throws TransportError.
+    QCoro::Task<RunnerAnswer> exchange(std::optional<QByteArray> body = std::nullopt) const;
 };
 
 // A WebSocket to a runner, configured and not yet opened; the caller opens it with `handshake`
@@ -54,7 +64,7 @@ struct RunnerSocket {
 // segment(), so it stays one path segment whatever characters it holds.
 class Endpoint {
 public:
-    // One event message carries the runner's whole state.
+    // One event message carries the runner's whole state; no HTTP answer is read past it either.
     static constexpr qint64 maxMessageSize = 16 * 1024 * 1024;
     static constexpr std::chrono::milliseconds timeout = std::chrono::seconds(60);
 
@@ -85,6 +95,11 @@ public:
     // RunnerError with the reply's "error" text or "Corvane respondió N." outside 200-299.
     QCoro::Task<QJsonObject> call(const QByteArray &method, const QString &path,
                                   const std::optional<Body> &body = std::nullopt) const;
+
+    // "GET api/state", as call() does, to learn whether the runner answers: a runner that does
+    // not answer within `patience` throws TransportError (QNetworkReply::TimeoutError) with
+    // "Corvane no respondió a tiempo.".
+    QCoro::Task<QJsonObject> probe(std::chrono::milliseconds patience) const;
 
     // GETs `path` and returns the data of a 200-299 reply. Any other status throws
     // "Corvane respondió N." (an "error" text in the reply is not read); no answer throws

@@ -39,7 +39,7 @@ QString runnerExecutable()
     const QString bundled = Paths::bundledRunner();
     if (QFileInfo::exists(bundled))
         return bundled;
-    throw RunnerError(text("Falta una parte de Corvane dentro de la app. Vuelve a instalarla."));
+    throw LastingError(text("Falta una parte de Corvane dentro de la app. Vuelve a instalarla."));
 }
 
 // The runner's listening socket, opened here and handed to it as an inherited descriptor:
@@ -158,23 +158,31 @@ QCoro::Task<Endpoint> Engine::start()
 
     const QString tokenFile = Paths::runnerHome(environment) + QStringLiteral("/token");
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    // The runner's last refusal, shown when it never answers otherwise.
+    std::optional<QString> refused;
     for (int attempt = 0; attempt < timing.probes; ++attempt) {
         if (!runner || runner->state() == QProcess::NotRunning)
-            break;
+            throw RunnerError(launchFailureText());
         if (const std::optional<QString> token = readToken(tokenFile)) {
             const Endpoint endpoint(base, *token);
             try {
-                co_await guarded(this, endpoint.call("GET", QStringLiteral("api/state")));
+                co_await guarded(this, endpoint.probe(timing.probeTimeout));
                 if (runner)
                     watchForEnd(runner);
                 co_return endpoint;
-            } catch (const RunnerError &) {
-                // Not listening yet, or a token left by an earlier run.
+            } catch (const TransportError &error) {
+                // Not listening yet; but a runner that took the request and kept it unanswered
+                // is hung, and waiting out the probes on it would take minutes.
+                if (error.code() == QNetworkReply::TimeoutError)
+                    throw;
+            } catch (const RunnerError &error) {
+                // A token left by an earlier run, or the runner's own refusal.
+                refused = error.message();
             }
         }
         co_await guarded(this, QCoro::sleepFor(timing.pause));
     }
-    throw RunnerError(launchFailureText());
+    throw RunnerError(refused.value_or(launchFailureText()));
 }
 
 void Engine::hold(std::unique_ptr<QProcess> process)

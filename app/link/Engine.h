@@ -29,6 +29,8 @@ public:
     struct Timing {
         int probes = 100;
         std::chrono::milliseconds pause = std::chrono::milliseconds(100);
+        // How long one probe may wait for the runner's answer.
+        std::chrono::milliseconds probeTimeout = std::chrono::seconds(5);
         LoginShell::Timing shell;
         // stop(): how long the runner gets after the terminate request, then after a kill.
         std::chrono::milliseconds stopGrace = std::chrono::seconds(3);
@@ -41,9 +43,10 @@ public:
     ~Engine() override;
 
     // Launches a new runner on a new socket and returns its endpoint once "GET api/state" answers.
-    // Throws RunnerError: the missing runner, no free port, the system's launch error, or
-    // "Corvane no pudo arrancar. …" when the runner exits or never answers. After a launch, a
-    // failure leaves the process running in process().
+    // Throws RunnerError: the missing runner, no free port, the system's launch error,
+    // "Corvane no pudo arrancar. …" when the runner exits or never answers, the runner's last
+    // refusal when it refused every probe, or "Corvane no respondió a tiempo." at once when a
+    // probe goes unanswered. After a launch, a failure leaves the process running in process().
     QCoro::Task<Endpoint> start();
 
     // The runner of the last successful launch; null before the first one and after stop().

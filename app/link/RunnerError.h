@@ -32,6 +32,13 @@ private:
     QNetworkReply::NetworkError m_code;
 };
 
+// A failure that trying again cannot mend until the user changes something: a saved server
+// without a usable address or key, a runner program missing from the installation.
+class LastingError : public RunnerError {
+public:
+    using RunnerError::RunnerError;
+};
+
 // What the user is shown for any thrown error: a runner error's message, otherwise the
 // error's own description (decoding errors describe themselves in UTF-8).
 QString userMessage(const std::exception &error);

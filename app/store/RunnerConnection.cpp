@@ -11,9 +11,7 @@
 #include "store/StoreLog.h"
 #include "store/StoreServices.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QVersionNumber>
 
 namespace corvane {
@@ -39,11 +37,19 @@ QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, c
 // A connection attempt that a newer one replaced: it ends without writing anything.
 struct Superseded {};
 
+// Added to a failure that is being tried again.
+const QString retrying = QStringLiteral("\nReintentando…");
+
 } // namespace
 
 RunnerConnection::RunnerConnection(const StoreServices &services, QObject *parent)
-    : QObject(parent), m_services(services), m_runnerRestarts(3, services.runnerRestartWindow)
+    : QObject(parent)
+    , m_services(services)
+    , m_runnerRestarts(3, services.runnerRestartWindow)
+    , m_backoff(services.retryDelay, services.longestRetryDelay)
 {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &RunnerConnection::retry);
     // Queued: the Engine reports from inside the ended process's own signal.
     if (const auto &engine = m_services.engine)
         connect(engine.get(), &Engine::runnerEnded, this, &RunnerConnection::localRunnerEnded, Qt::QueuedConnection);
@@ -69,6 +75,8 @@ void RunnerConnection::restoreServers()
 void RunnerConnection::open()
 {
     // Replacing the attempt closes its socket and makes its late results void.
+    m_retry.stop();
+    m_backoff.reset();
     m_events.reset();
     const quint64 attempt = ++m_attempt;
     m_toldOnConnection.clear();
@@ -77,23 +85,37 @@ void RunnerConnection::open()
     resolveAndStream(attempt, m_serverID.peek());
 }
 
+void RunnerConnection::retry()
+{
+    // The failure stays shown until this attempt succeeds or fails anew.
+    resolveAndStream(++m_attempt, m_serverID.peek());
+}
+
 QCoro::Task<> RunnerConnection::resolveAndStream(quint64 attempt, std::optional<QUuid> server)
 {
     std::optional<Endpoint> found;
     QString failure;
+    bool retried = true;
     try {
         found = co_await guarded(this, resolveEndpoint(attempt, server));
     } catch (const Superseded &) {
         co_return;
+    } catch (const LastingError &error) {
+        failure = error.message();
+        retried = false;
     } catch (const std::exception &error) {
         failure = userMessage(error);
     }
     if (attempt != m_attempt)
         co_return;
     if (!found) {
-        m_phase.set(Phase::failed(failure));
+        qCInfo(storeLog) << "no runner reached:" << failure << (retried ? "- trying again" : "");
+        m_phase.set(Phase::failed(retried ? failure + retrying : failure));
+        if (retried)
+            m_retry.start(m_backoff.next());
         co_return;
     }
+    m_backoff.reset();
     m_endpoint.set(*found);
     openStream(*found);
 }
@@ -122,17 +144,16 @@ QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(quint64 attempt, std::op
     const bool usable = address.isValid() && !address.host().isEmpty()
         && (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"));
     if (!usable)
-        throw RunnerError(QStringLiteral("La dirección de este servidor no es válida."));
+        throw LastingError(QStringLiteral("La dirección de este servidor no es válida."));
 
     const std::shared_ptr<platform::SecretStore> secrets = m_services.secrets;
     const std::optional<QString> key = co_await guarded(this, secrets->token(*server));
     checkCurrent();
     if (!key)
-        throw RunnerError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
+        throw LastingError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
 
     const Endpoint remote(address, *key);
-    const QString probe = QStringLiteral("api/state");
-    co_await remote.call(QByteArrayLiteral("GET"), probe);
+    co_await remote.probe(m_services.probeTimeout);
     co_return remote;
 }
 
@@ -211,13 +232,16 @@ QCoro::Task<std::optional<Snapshot>> RunnerConnection::fetchLocalState()
     if (!m_localEndpoint || !m_services.engine->isRunning())
         co_return std::nullopt;
     // Whatever the status: the runner answers its state or nothing usable.
-    std::unique_ptr<QNetworkReply> reply(m_localEndpoint->request(QStringLiteral("api/state"), "GET").send());
-    co_await qCoro(reply.get()).waitForFinished();
-    if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
+    const RunnerRequest request = m_localEndpoint->request(QStringLiteral("api/state"), "GET");
+    RunnerAnswer answer;
+    try {
+        answer = co_await request.exchange();
+    } catch (const RunnerError &) {
         co_return std::nullopt;
+    }
     try {
         SnapshotDecoder decoder;
-        co_return decoder.decode(reply->readAll());
+        co_return decoder.decode(answer.data);
     } catch (const std::exception &error) {
         qCWarning(storeLog) << "the local runner's state does not decode:" << error.what();
         co_return std::nullopt;

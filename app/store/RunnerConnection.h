@@ -3,6 +3,7 @@
 #include "link/Endpoint.h"
 #include "link/Observation.h"
 #include "link/Snapshot.h"
+#include "store/Backoff.h"
 #include "store/Phase.h"
 #include "store/RestartLimit.h"
 #include "store/Server.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
 #include <QCoroTask>
@@ -48,7 +50,9 @@ public:
     QString name() const;
     // Reads the saved servers; a damaged list is told as a problem.
     void restoreServers();
-    // Starts a new attempt at the current server; the one before it ends without effect.
+    // Starts a new attempt at the current server; the one before it ends without effect. An
+    // attempt that fails for the runner's sake is made again by itself, at growing intervals,
+    // while its failure is shown.
     void open();
     void saveServers();
     // The local runner's state while a remote board is shown, when that runner is up.
@@ -67,6 +71,7 @@ signals:
     void restartWanted();
 
 private:
+    void retry();
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
@@ -87,6 +92,8 @@ private:
     std::unique_ptr<EventStream> m_events;
     quint64 m_attempt = 0;
     RestartLimit m_runnerRestarts;
+    Backoff m_backoff;
+    QTimer m_retry;
     QSet<QString> m_toldOnConnection;
 };
 

@@ -36,6 +36,12 @@ struct StoreServices {
     std::chrono::milliseconds reconnectDelay{1000};
     // A local runner that ends unasked is started again, up to three times in this span.
     std::chrono::milliseconds runnerRestartWindow{std::chrono::minutes(1)};
+    // How long a remote runner's first answer may keep us waiting.
+    std::chrono::milliseconds probeTimeout{std::chrono::seconds(5)};
+    // A runner that could not be reached is tried again after this pause, doubled at each
+    // further failure up to the longest one.
+    std::chrono::milliseconds retryDelay{std::chrono::seconds(2)};
+    std::chrono::milliseconds longestRetryDelay{std::chrono::seconds(30)};
 };
 
 } // namespace corvane

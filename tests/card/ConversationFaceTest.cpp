@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWidget>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -296,20 +297,45 @@ TEST_F(ConversationFaceTest, OpensOnlyTheAgentsFilesAndOnlyOnThisMachine)
     EXPECT_EQ(files->opened.size(), 2);
 }
 
-TEST_F(ConversationFaceTest, LinksOutsideTheRunnerOpenInTheBrowser)
+// Only a link the user clicks in the page itself opens the desktop browser: the page's scripts,
+// its frames and the windows it opens send nobody anywhere, however often they try.
+TEST_F(ConversationFaceTest, OnlyALinkTheUserClicksOpensTheBrowser)
 {
     ConversationFace &page = face();
     const QUrl before = page.view()->url();
-    post("location.href='https://example.com/docs'");
-    ASSERT_TRUE(waitUntil([&] { return !desktop->opened.isEmpty(); }));
-    EXPECT_EQ(desktop->opened.first(), QUrl("https://example.com/docs"));
+    const auto tries = [&] { return js(page.view()->page(), "window.tries").toInt(); };
+    const QString navigate =
+        "window.tries = window.tries || 0;"
+        "window.pace = setInterval(() => { window.tries++; location.href = 'https://example.com/' + window.tries; }, 20)";
+    post(navigate);
     post("window.open('https://example.org/new')");
+    post("const frame = document.createElement('iframe'); frame.src = 'https://example.net/frame';"
+         "document.body.appendChild(frame)");
+    post(
+        "document.body.insertAdjacentHTML('beforeend', '<a id=\"scripted\" href=\"https://example.com/scripted\">x</a>');"
+        "document.getElementById('scripted').click()");
+    ASSERT_TRUE(waitUntil([&] { return tries() >= 5; }));
+    EXPECT_TRUE(desktop->opened.isEmpty());
+
+    // The user clicks a link, then one to a new window.
+    post("clearInterval(window.pace)");
+    const QString link = "document.body.insertAdjacentHTML('beforeend', '<a id=\"link\" href=\"%1\" target=\"%2\" "
+                         "style=\"position:fixed;left:0;top:0;width:300px;height:200px;display:block;"
+                         "z-index:2147483647\">x</a>')";
+    post(link.arg("https://example.com/clicked", "_self"));
+    QWidget *surface = page.view()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return desktop->opened.size() == 1; }));
+    post("document.getElementById('link').remove();" + link.arg("https://example.org/tab", "_blank"));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
     ASSERT_TRUE(waitUntil([&] { return desktop->opened.size() == 2; }));
-    EXPECT_EQ(desktop->opened.last(), QUrl("https://example.org/new"));
-    post("location.href='mailto:someone@example.com'");
-    post("act.reload()");
-    EXPECT_TRUE(loaded(page));
-    EXPECT_EQ(desktop->opened.size(), 2);
+
+    // The page's own tries after them go nowhere.
+    post(navigate);
+    const int tried = tries();
+    ASSERT_TRUE(waitUntil([&] { return tries() >= tried + 5; }));
+    EXPECT_EQ(desktop->opened, (QList<QUrl>{QUrl("https://example.com/clicked"), QUrl("https://example.org/tab")}));
     EXPECT_EQ(page.view()->url().host(), before.host());
 }
 

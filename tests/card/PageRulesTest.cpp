@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -131,6 +132,7 @@ TEST(PageAddress, OnlyTheRunnersOriginStaysInsideAndOnlyWebLinksGoOutside)
     };
     const QList<Case> cases{
         {"http://127.0.0.1:4242/?embed=a1", true, true}, {"http://127.0.0.1:4243/", false, true},
+        {"https://127.0.0.1:4242/", false, true},        {"ws://127.0.0.1:4242/", false, false},
         {"http://localhost:4242/", false, true},         {"https://example.com/docs", false, true},
         {"mailto:someone@example.com", false, false},    {"file:///etc/passwd", false, false},
         {"javascript:alert(1)", false, false},           {"", false, false},
@@ -143,6 +145,31 @@ TEST(PageAddress, OnlyTheRunnersOriginStaysInsideAndOnlyWebLinksGoOutside)
     // A missing port equals only a missing port.
     EXPECT_TRUE(PageAddress::staysInside(QUrl("https://runner.example/x"), QUrl("https://runner.example")));
     EXPECT_FALSE(PageAddress::staysInside(QUrl("https://runner.example:443/x"), QUrl("https://runner.example")));
+}
+
+TEST(PageAddress, OnlyALinkClickedInThePageGoesToTheBrowser)
+{
+    using R = PageAddress::Route;
+    const QUrl runner("http://127.0.0.1:4242");
+    struct Case {
+        const char *url;
+        bool clicked;
+        bool mainFrame;
+        R route;
+    };
+    const QList<Case> cases{
+        {"http://127.0.0.1:4242/?embed=a1", false, true, R::stay},
+        {"http://127.0.0.1:4242/frame", false, false, R::stay},
+        {"https://example.com/docs", true, true, R::browser},
+        {"https://example.com/docs", false, true, R::refuse}, // a script's
+        {"https://example.com/docs", true, false, R::refuse}, // inside a frame
+        {"mailto:someone@example.com", true, true, R::refuse},
+        {"https://127.0.0.1:4242/", false, true, R::refuse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(PageAddress::route(QUrl(c.url), runner, c.clicked, c.mainFrame), c.route);
+    }
 }
 
 TEST(VisualPrefs, ThePageGetsTheLookTheRunnersPlaceAndTheCardsOwnDetail)
@@ -172,6 +199,7 @@ TEST(PageFiles, OpensOnlyTheAgentsFilesAndRevealsWhatWouldRun)
     QTemporaryDir dir;
     const QDir root(dir.path());
     root.mkpath("work/src");
+    root.mkpath("work-other");
     root.mkpath("project");
     root.mkpath("elsewhere");
     auto write = [&](const QString &name, const QByteArray &text, bool executable = false) {
@@ -186,6 +214,8 @@ TEST(PageFiles, OpensOnlyTheAgentsFilesAndRevealsWhatWouldRun)
     const QString notes = write("work/src/notes.md", "# hola\n");
     const QString plan = write("project/plan.txt", "plan\n");
     const QString secret = write("elsewhere/secret.txt", "x\n");
+    // Beside "work", named as if it were inside it.
+    const QString sibling = write("work-other/x", "x\n");
     const QString program = write("work/run",
                                   "\x7f"
                                   "ELF",
@@ -203,18 +233,48 @@ TEST(PageFiles, OpensOnlyTheAgentsFilesAndRevealsWhatWouldRun)
         {secret, O::refuse},
         {root.filePath("work/escape.txt"), O::refuse},
         {root.filePath("work/../elsewhere/secret.txt"), O::refuse},
-        {root.filePath("work-other/x"), O::refuse},
+        {sibling, O::refuse},
         {root.filePath("work/missing.txt"), O::refuse},
         {"work/src/notes.md", O::refuse},
         {program, O::reveal},
         {script, O::reveal},
         {launcher, O::reveal},
     };
+    // Relative paths are refused even where they name an existing file of the agent's.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(root.path());
     for (const auto &[path, expected] : cases) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(PageFiles::opening(path, roots), expected);
     }
+    QDir::setCurrent(before);
     EXPECT_EQ(PageFiles::opening(notes, {}), O::refuse);
+}
+
+// A runner that gives the whole disk or the home folder as the agent's folder opens nothing
+// through it.
+TEST(PageFiles, TheDiskAndTheHomeFolderAreNoAgentsFolder)
+{
+    const QDir home = QDir::home();
+    home.mkpath("proyecto");
+    QFile file(home.filePath("proyecto/notas.md"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# notas\n");
+    file.close();
+    const QString notes = file.fileName();
+
+    using O = PageFiles::Opening;
+    const QList<std::pair<QStringList, O>> cases{
+        {{"/"}, O::refuse},
+        {{home.path()}, O::refuse},
+        {{home.path() + "/"}, O::refuse},
+        {{QFileInfo(home.path()).path()}, O::refuse}, // the folder that holds the home folder
+        {{"/", home.filePath("proyecto")}, O::open},
+    };
+    for (const auto &[roots, expected] : cases) {
+        SCOPED_TRACE(roots.join(", ").toStdString());
+        EXPECT_EQ(PageFiles::opening(notes, roots), expected);
+    }
 }
 
 } // namespace

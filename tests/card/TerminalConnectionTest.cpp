@@ -7,10 +7,14 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QHostAddress>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace corvane;
 using corvane::test::FakeRunner;
@@ -309,6 +313,93 @@ TEST_F(Stream, AnOwnerThatDoesNotStayGetsOneStream)
     connection.close();
     EXPECT_EQ(ended, 2);
     EXPECT_FALSE(connection.isLooping());
+}
+
+// A card's terminal flooded by a runner that lives in a thread of its own, as a separate
+// program does, and writes as fast as the system takes its output.
+class Flood : public ::testing::Test {
+protected:
+    Flood()
+    {
+        m_thread.start();
+        m_place.moveToThread(&m_thread);
+        onRunner([&] { runner = std::make_unique<FakeRunner>(); });
+        view.configure(13);
+        connection = std::make_unique<TerminalConnection>(runner->endpoint(), kSession, &view);
+        connection->attach();
+    }
+    ~Flood() override
+    {
+        connection->close();
+        onRunner([&] { runner.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void onRunner(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&m_place, work, Qt::BlockingQueuedConnection);
+    }
+    int clients()
+    {
+        int count = 0;
+        onRunner([&] { count = runner->terminalClientCount(kSession); });
+        return count;
+    }
+    int streams()
+    {
+        int count = 0;
+        onRunner([&] { count = int(runner->requestsTo("GET", "ws/term/" + Endpoint::segment(kSession)).size()); });
+        return count;
+    }
+    // 32 MiB of lines, then "FIN", sent without waiting.
+    void flood()
+    {
+        QByteArray chunk;
+        while (chunk.size() < (256 << 10))
+            chunk += QByteArray(78, 'x') + "\r\n";
+        QMetaObject::invokeMethod(&m_place, [this, chunk] {
+            for (int i = 0; i < 128; ++i)
+                runner->sendTerminalOutput(kSession, chunk);
+            runner->sendTerminalOutput(kSession, "FIN");
+        });
+    }
+
+    std::unique_ptr<FakeRunner> runner;
+    CorvaneTerminal view{QSize(640, 400)};
+    std::unique_ptr<TerminalConnection> connection;
+
+private:
+    QThread m_thread;
+    QObject m_place;
+};
+
+// Output that comes faster than the view parses it waits in the sockets, not in the view: the
+// stream stops reading while the view holds more than its share, and goes on, on the same
+// stream, as the view catches up. Nothing is lost on the way.
+TEST_F(Flood, WaitsInTheSocketsNotInTheView)
+{
+    ASSERT_TRUE(waitUntil([&] { return clients() == 1; }));
+    flood();
+    qsizetype most = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            most = std::max(most, view.waitingBytes());
+            return !view.hasWaitingOutput() && rowText(view, view.rows() - 1) == "FIN";
+        },
+        std::chrono::seconds(120)));
+    EXPECT_LE(most, TerminalConnection::kHeldOutput + TerminalConnection::kReadBuffer);
+    EXPECT_EQ(streams(), 1);
+}
+
+// The end of a stream that comes while it does not read is found once it reads again.
+TEST_F(Flood, AStreamThatEndsWhileHeldIsOpenedAgain)
+{
+    ASSERT_TRUE(waitUntil([&] { return clients() == 1; }));
+    flood();
+    ASSERT_TRUE(waitUntil([&] { return view.waitingBytes() > TerminalConnection::kHeldOutput; }));
+    onRunner([&] { runner->dropSockets(); });
+    ASSERT_TRUE(waitUntil([&] { return streams() == 2 && clients() == 1; }, std::chrono::seconds(60)));
 }
 
 TEST(TerminalConnectionClose, ClosesAsGoingAway)

@@ -156,6 +156,21 @@ TEST(Endpoint, TransportFailureCarriesThePlatformText)
     }
 }
 
+// A reply is read up to the size of the largest event message, like the runner's state.
+TEST(Endpoint, RepliesAreReadUpToSixteenMebibytes)
+{
+    FakeRunner runner;
+    const QByteArray largest = "[\"" + QByteArray(Endpoint::maxMessageSize - 4, 'x') + "\"]";
+    runner.reply("GET", "api/state", FakeReply::raw(largest, 200, "application/json"));
+    EXPECT_EQ(failureOf(runner.endpoint().call("GET", "api/state")), "<ok>");
+    EXPECT_EQ(runTask(runner.endpoint().fetchData("api/state")).size(), Endpoint::maxMessageSize);
+
+    runner.reply("GET", "api/state", FakeReply::raw(largest + ' ', 200, "application/json"));
+    const QString tooLarge = QStringLiteral("Corvane envió una respuesta demasiado grande.");
+    EXPECT_EQ(failureOf(runner.endpoint().call("GET", "api/state")), tooLarge);
+    EXPECT_EQ(failureOf(runner.endpoint().fetchData("api/state")), tooLarge);
+}
+
 TEST(Endpoint, FetchDecodesSuccessAndIgnoresErrorTexts)
 {
     FakeRunner runner;

@@ -291,6 +291,35 @@ TEST_F(EngineTest, RunnerThatNeverAnswersFailsAfterTheLastProbeAndKeepsRunning)
     EXPECT_TRUE(engine.isRunning());
 }
 
+// A runner that takes the connection and never answers is not waited for probe after probe.
+TEST_F(EngineTest, RunnerThatHangsFailsWithinOneProbesTime)
+{
+    const ScopedEnv runner = useTestRunner("--hang");
+    timing.probeTimeout = 300ms;
+    Engine engine(timing);
+
+    try {
+        runTask(engine.start(), 10s);
+        FAIL() << "a runner that never answers must fail the start";
+    } catch (const RunnerError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Corvane no respondió a tiempo."));
+    }
+    EXPECT_TRUE(engine.isRunning());
+}
+
+TEST_F(EngineTest, RunnerThatRefusesEveryProbeFailsWithItsOwnText)
+{
+    const ScopedEnv runner = useTestRunner("--refuse 'La base de datos está ocupada.'");
+    Engine engine(timing);
+
+    try {
+        runTask(engine.start());
+        FAIL() << "a runner that refuses every probe must fail the start";
+    } catch (const RunnerError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("La base de datos está ocupada."));
+    }
+}
+
 TEST_F(EngineTest, MissingRunnerFilesFail)
 {
     {

@@ -134,11 +134,12 @@ TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
     // A saved server that answers, so connecting again does not fail at once.
     const QUuid office = addServer(runner.base().toString(), runner.token(), QStringLiteral("Oficina"));
     store->setServerID(office);
-    store->setPhase(Phase::failed(QStringLiteral("No responde.")));
+    // A failure that is being tried again says so on a line of its own.
+    store->setPhase(Phase::failed(QStringLiteral("No responde.\nReintentando…")));
     EmptyState view(*store);
     EXPECT_EQ(view.shows(), EmptyState::Shows::failed);
     ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No se pudo conectar con Oficina")));
-    ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No responde.")));
+    ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No responde.\nReintentando…")));
     shot(&view, false, QStringLiteral("empty-failed"));
     findText<QAbstractButton>(view, QStringLiteral("Reintentar"))->click();
     EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::connecting);

@@ -199,6 +199,47 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the runner process has ended";
 }
 
+// A local runner that keeps ending is no longer started by itself; the board's "Reintentar"
+// starts it again.
+TEST_F(ShellWindowTest, RetryStartsALocalRunnerThatKeptEnding)
+{
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
+    defaults.setBoolean(QStringLiteral("welcomeShown"), true);
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
+        << store->phase.peek().message().toStdString();
+    QTemporaryDir project;
+    ASSERT_TRUE(window->dropFolders({QUrl::fromLocalFile(project.path())}));
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }));
+
+    const auto readyAgain = [&](qint64 pid) {
+        const QProcess *runner = store->services().engine->process();
+        return store->phase.peek() == Phase::ready() && runner && runner->processId() != pid;
+    };
+    for (int end = 1; end <= 4; ++end) {
+        SCOPED_TRACE(end);
+        const qint64 pid = store->services().engine->process()->processId();
+        ::kill(pid_t(pid), SIGKILL);
+        if (end < 4) {
+            ASSERT_TRUE(waitUntil([&] { return readyAgain(pid); }, 20s)) << store->phase.peek().message().toStdString();
+        }
+    }
+    const auto shownRetry = [&]() -> PillButton * {
+        for (PillButton *button : window->findChildren<PillButton *>())
+            if (button->text() == QStringLiteral("Reintentar") && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownRetry() != nullptr; })) << store->phase.peek().message().toStdString();
+    saveScreen(window, QStringLiteral("main-runner-kept-ending"));
+
+    const qint64 last = store->services().engine->process() ? store->services().engine->process()->processId() : 0;
+    shownRetry()->click();
+    ASSERT_TRUE(waitUntil([&] { return readyAgain(last); }, 20s)) << store->phase.peek().message().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }));
+}
+
 TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
 {
     FakeRunner runner;

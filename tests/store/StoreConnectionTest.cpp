@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace corvane;
 using namespace corvane::test;
 using namespace std::chrono_literals;
@@ -57,6 +59,13 @@ protected:
         return int(target.requestsTo("GET", QStringLiteral("ws/events")).size());
     }
 
+    int probes(const FakeRunner &target) const
+    {
+        return int(target.requestsTo("GET", QStringLiteral("api/state")).size());
+    }
+
+    bool failed() const { return store->phase.peek().kind() == Phase::Kind::failed; }
+
     FakeRunner runner;
 };
 
@@ -87,7 +96,7 @@ TEST_F(ConnectionTest, ARemoteServerThatCannotBeUsedFailsWithItsReason)
         {"no key", runner.base().toString(), std::nullopt,
          QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes.")},
         {"a key the runner refuses", runner.base().toString(), QStringLiteral("wrong"),
-         QStringLiteral("Corvane respondió 401.")},
+         QStringLiteral("Corvane respondió 401.\nReintentando…")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +195,65 @@ TEST_F(ConnectionTest, ARoutineThatDoesNotDecodeIsLeftOutAndToldOnce)
     ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == 1; }));
     EXPECT_EQ(store->problem.peek(), std::nullopt);
     EXPECT_EQ(handshakes(runner), 1);
+}
+
+// A failure the runner caused is shown and tried again by itself until the runner answers;
+// that runner's later end is then seen as any connected runner's would be.
+TEST_F(ConnectionTest, ARunnerThatFailsIsTriedAgainUntilItAnswers)
+{
+    const QString token = runner.token();
+    struct Case {
+        const char *name;
+        std::function<void()> fail;
+        std::function<void()> mend;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"refuses with its own text",
+         [&] { runner.reply("GET", "api/state", FakeReply::error(500, QStringLiteral("La base está ocupada."))); },
+         [&] { runner.reply("GET", "api/state", FakeReply::json(state({}))); },
+         QStringLiteral("La base está ocupada.")},
+        {"refuses the key", [&] { runner.setToken(QStringLiteral("otra")); }, [&] { runner.setToken(token); },
+         QStringLiteral("Corvane respondió 401.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        store->use(addServer(runner.base().toString(), token));
+        ASSERT_TRUE(waitUntil([&] { return failed(); }));
+        EXPECT_EQ(store->phase.peek().message(), c.failure + QStringLiteral("\nReintentando…"));
+        const int tried = probes(runner);
+        ASSERT_TRUE(waitUntil([&] { return probes(runner) >= tried + 2; })) << "tried again without a click";
+        EXPECT_TRUE(failed()) << "the failure stays shown while it is tried again";
+
+        c.mend();
+        ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+        EXPECT_EQ(store->endpoint.peek(), runner.endpoint());
+        runner.pushSnapshot(state({{"a1", "working"}}));
+        ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+
+        runner.dropSockets();
+        ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
+    }
+}
+
+// A runner program missing from the installation stays missing: it is not tried again.
+TEST_F(ConnectionTest, AMissingLocalRunnerIsNotTriedAgain)
+{
+    store->connectRunner();
+    ASSERT_TRUE(waitUntil([&] { return failed(); }));
+    EXPECT_EQ(store->phase.peek().message(),
+              QStringLiteral("Falta una parte de Corvane dentro de la app. Vuelve a instalarla."));
+}
+
+TEST_F(ConnectionTest, ARunnerThatDoesNotAnswerFailsWithinTheProbeTime)
+{
+    probeTimeout = 300ms;
+    restart();
+    runner.reply("GET", "api/state", FakeReply::hang());
+    store->use(addServer(runner.base().toString(), runner.token()));
+    ASSERT_TRUE(waitUntil([&] { return failed(); }, 10s));
+    EXPECT_EQ(store->phase.peek().message(), QStringLiteral("Corvane no respondió a tiempo.\nReintentando…"));
 }
 
 TEST_F(ConnectionTest, ARefusedChannelKeepsTryingAtAFixedPace)
@@ -304,4 +372,11 @@ TEST_F(ConnectionTest, ALocalRunnerThatEndsUnaskedStartsAgainThreeTimesAMinute)
     EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::failed) << "nothing reconnects behind the failure";
     EXPECT_FALSE(store->services().engine->isRunning());
     EXPECT_EQ(store->endpoint.peek(), std::nullopt);
+
+    // "Reintentar" starts it again.
+    const quint16 last = store->endpoint.peek() ? store->endpoint.peek()->base().port() : 0;
+    store->connectRunner();
+    ASSERT_TRUE(waitUntil([&] { return readyOnAnotherPort(last); }, 20s))
+        << store->phase.peek().message().toStdString();
+    EXPECT_TRUE(store->services().engine->isRunning());
 }

@@ -26,6 +26,9 @@ Store &StoreTest::restart()
     services.updateFeed = updateFeed;
     services.currentVersion = version;
     services.reconnectDelay = std::chrono::milliseconds(50);
+    services.probeTimeout = probeTimeout;
+    services.retryDelay = std::chrono::milliseconds(50);
+    services.longestRetryDelay = std::chrono::milliseconds(200);
     store = std::make_unique<Store>(std::move(services));
     store->setNotices(&notices);
     store->setAwake(&awake);

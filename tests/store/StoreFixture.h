@@ -222,6 +222,7 @@ protected:
     // What the next restart() gives the Store.
     bool updateFeed = false;
     QString version = QStringLiteral("desarrollo");
+    std::chrono::milliseconds probeTimeout{std::chrono::seconds(5)};
     std::unique_ptr<Store> store;
     platform::Defaults &defaults;
 

@@ -87,6 +87,11 @@ FakeReply FakeReply::empty(int status)
     return {status, {}, {}};
 }
 
+FakeReply FakeReply::hang()
+{
+    return {200, {}, {}, true};
+}
+
 FakeRunner::FakeRunner(QString token, quint16 port, QObject *parent)
     : QAbstractHttpServer(parent), m_token(std::move(token))
 {
@@ -202,8 +207,10 @@ bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
             || (received.path.startsWith(terminalPrefix) && received.path.size() > terminalPrefix.size());
     }
 
-    QHttpServerResponder responder = makeResponder(request, socket);
     const auto scripted = m_replies.constFind(replyKey(received.method, received.path));
+    if (scripted != m_replies.cend() && scripted->hangs)
+        return true;
+    QHttpServerResponder responder = makeResponder(request, socket);
     if (scripted != m_replies.cend()) {
         const auto status = static_cast<Status>(scripted->status);
         if (scripted->body.isEmpty() && scripted->contentType.isEmpty())

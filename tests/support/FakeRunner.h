@@ -37,6 +37,7 @@ struct FakeReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json");
+    bool hangs = false;
 
     // An object or an array.
     static FakeReply json(const QJsonValue &value, int status = 200);
@@ -45,6 +46,8 @@ struct FakeReply {
     static FakeReply raw(const QByteArray &body, int status = 200,
                          const QByteArray &contentType = QByteArrayLiteral("text/plain"));
     static FakeReply empty(int status = 204);
+    // No answer at all: the connection stays open and silent, as with a hung runner.
+    static FakeReply hang();
 };
 
 // An in-process runner on 127.0.0.1 that tests script: replies per method and path, the state

@@ -5,6 +5,8 @@
 // awkward cases:
 //   --token-delay MS   write the token only after MS milliseconds
 //   --no-token         never write a token
+//   --refuse TEXT      answer "GET api/state" with 500 and {"error": TEXT}
+//   --hang             never answer "GET api/state"
 // "GET api/state" answers {"argv": [...], "path": "<its PATH>"}, so tests see what it was given.
 // Before it ends because its input closed, it writes "$CORVANE_HOME/exited-<port>".
 
@@ -48,7 +50,9 @@ int main(int argc, char **argv)
     const QCommandLineOption tokenDelay(QStringLiteral("token-delay"), QString(), QStringLiteral("ms"),
                                         QStringLiteral("0"));
     const QCommandLineOption noToken(QStringLiteral("no-token"));
-    parser.addOptions({port, listenFd, exitWithStdin, tokenDelay, noToken});
+    const QCommandLineOption refuse(QStringLiteral("refuse"), QString(), QStringLiteral("text"));
+    const QCommandLineOption hang(QStringLiteral("hang"));
+    parser.addOptions({port, listenFd, exitWithStdin, tokenDelay, noToken, refuse, hang});
     parser.addPositionalArgument(QStringLiteral("serve"), QString());
     parser.process(app);
     if (parser.positionalArguments() != QStringList{QStringLiteral("serve")}
@@ -66,6 +70,10 @@ int main(int argc, char **argv)
     FakeRunner &runner = *served;
     runner.setState({{QStringLiteral("argv"), QJsonArray::fromStringList(app.arguments().mid(1))},
                      {QStringLiteral("path"), qEnvironmentVariable("PATH")}});
+    if (parser.isSet(refuse))
+        runner.reply("GET", QStringLiteral("api/state"), corvane::test::FakeReply::error(500, parser.value(refuse)));
+    if (parser.isSet(hang))
+        runner.reply("GET", QStringLiteral("api/state"), corvane::test::FakeReply::hang());
 
     // One line on each stream: both belong in the log.
     QTextStream(stdout) << "test runner listening on " << runner.port() << Qt::endl;
