@@ -341,6 +341,38 @@ TEST_F(BoardCanvasTest, ACardsPictureIsKeptWhileItsFaceDidNotChangeAndTakenAgain
     EXPECT_TRUE(reddish(card->grab().toImage(), card->terminal()->geometry()));
 }
 
+TEST_F(BoardCanvasTest, AtRestABusyCardIsNotTakenAgainButAMoveTakesItFirst)
+{
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0)});
+    NodeView *card = board->node("s1");
+    const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
+    board->setCamera(origin, 1);
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
+
+    // Output keeps coming while the camera rests: the picture goes stale and stays so.
+    QTimer output;
+    int line = 0;
+    QObject::connect(&output, &QTimer::timeout, [&] {
+        card->terminal()->feed(QByteArray::number(++line) + " compilando\r\n");
+        card->terminal()->flush();
+    });
+    output.start(40);
+    ASSERT_TRUE(waitUntil([&] { return card->pictureStale(); }));
+    qint64 oldest = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            oldest = std::max(oldest, card->pictureAgeMs());
+            return card->pictureAgeMs() > 1600 || card->pictureAgeMs() < oldest;
+        },
+        5s));
+    EXPECT_GE(card->pictureAgeMs(), oldest) << "a busy card on view is not taken on a clock";
+
+    board->setCamera(origin + QPointF(4, 0), 0.95);
+    board->setCamera(origin + QPointF(8, 0), 0.9);
+    ASSERT_TRUE(card->isFrozen());
+    EXPECT_LT(card->pictureAgeMs(), 1000) << "the move's first steps take it again";
+}
+
 TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)
 {
     QJsonArray agents;
