@@ -373,6 +373,46 @@ TEST_F(BoardCanvasTest, AtRestABusyCardIsNotTakenAgainButAMoveTakesItFirst)
     EXPECT_LT(card->pictureAgeMs(), 1000) << "the move's first steps take it again";
 }
 
+// Every paint the application delivers, by receiver.
+class PaintWatch : public QObject {
+public:
+    QHash<const QObject *, int> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted[watched];
+        return false;
+    }
+};
+
+TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElseOfTheCard)
+{
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0)});
+    NodeView *card = board->node("s1");
+    board->setCamera(card->frame().topLeft() - QPointF(40, 80), 1);
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
+    ASSERT_TRUE(card->halo()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("s1") == 1; }));
+
+    // The first output may change what the card shows around its terminal; the lines after it do not.
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    runner.sendTerminalOutput("s1", "primera\r\n");
+    ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > 0; }));
+    runQueued();
+    watch.painted.clear();
+    for (int line = 0; line < 8; ++line) {
+        runner.sendTerminalOutput("s1", QByteArray::number(line) + " compilando\r\n");
+        ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > line; }));
+    }
+    qApp->removeEventFilter(&watch);
+    QStringList others;
+    for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
+        if (it.key() != card->terminal())
+            others << QStringLiteral("%1×%2").arg(QString::fromLatin1(it.key()->metaObject()->className())).arg(*it);
+    EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
+}
+
 TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)
 {
     QJsonArray agents;
