@@ -120,8 +120,7 @@ void CardHalo::follow(const QRect &cardGeometry, double zoom)
     // there, so the card's parts repainting (a terminal at every line) leave it alone.
     const int corner = int(std::ceil(Radius::card * zoom));
     const QRect card(QPoint(reach, reach), cardGeometry.size());
-    const QRegion covered =
-        QRegion(card.adjusted(0, corner, 0, -corner)).united(card.adjusted(corner, 0, -corner, 0));
+    const QRegion covered = QRegion(card.adjusted(0, corner, 0, -corner)).united(card.adjusted(corner, 0, -corner, 0));
     const QRegion shown = QRegion(rect()).subtracted(covered);
     if (mask() != shown)
         setMask(shown);

@@ -89,8 +89,8 @@ QString OverviewSection::id() const
     return project ? project->id : QStringLiteral("-");
 }
 
-AgentRefs overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder,
-                            const QList<Project> &projects, const QString &query)
+AgentRefs overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder, const QList<Project> &projects,
+                         const QString &query)
 {
     // Walking backwards leaves each id with the index of its first occurrence.
     QHash<QString, qsizetype> rank;

@@ -43,8 +43,8 @@ struct OverviewSection {
 // The board's agents in sidebar order (agents the sidebar does not list follow in board
 // order), kept where every word of `query` occurs in the agent's name, project name, last
 // message or branch, regardless of case and accents. They refer into `visible`.
-AgentRefs overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder,
-                            const QList<Project> &projects, const QString &query);
+AgentRefs overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder, const QList<Project> &projects,
+                         const QString &query);
 
 // Groups ordered agents by project, in the projects' snapshot order. Agents of fewer than
 // two projects make one section without a project. Agents whose project the snapshot lacks

@@ -135,8 +135,7 @@ int main(int argc, char **argv)
     app.removeEventFilter(&counter);
 
     std::printf("%d terminal cards fitted at zoom %.2f (%s), %d lines/s each, camera at rest, %d s\n", cards,
-                canvas->magnification(),
-                canvas->farShown() ? "far" : "live terminals", kLinesPerSecond, seconds);
+                canvas->magnification(), canvas->farShown() ? "far" : "live terminals", kLinesPerSecond, seconds);
     std::printf("  CPU per second: GUI thread %.1f ms, whole process %.1f ms\n", guiPerSecond, processPerSecond);
     std::printf("  paints per second by widget:\n");
     for (const auto &[widget, count] : counter.painted)
