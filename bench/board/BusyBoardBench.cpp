@@ -10,6 +10,7 @@
 #include "BoardCards.h"
 #include "FrameTimes.h"
 #include "QuietServices.h"
+#include "SilentRunner.h"
 
 #include "board/BoardCanvas.h"
 #include "card/CorvaneTerminal.h"
@@ -17,8 +18,6 @@
 #include "store/Store.h"
 
 #include <QApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -93,15 +92,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     Store store(bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true));
-    // The cards' terminal connections are taken and never answered: the bench feeds them.
-    QTcpServer silent;
-    silent.listen(QHostAddress::LocalHost);
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *socket = silent.nextPendingConnection())
-            socket->setParent(&silent);
-    });
-    store.setEndpoint(
-        Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())), QStringLiteral("token")));
+    bench::SilentRunner runner(store);
 
     QWidget window;
     window.resize(1920, 1080);
