@@ -116,14 +116,6 @@ void CardHalo::follow(const QRect &cardGeometry, double zoom)
     const QRect wanted = cardGeometry.adjusted(-reach, -reach, reach, reach);
     if (geometry() != wanted)
         setGeometry(wanted);
-    // The card's ground covers all of it but its rounded corners: the light is not painted
-    // there, so the card's parts repainting (a terminal at every line) leave it alone.
-    const int corner = int(std::ceil(Radius::card * zoom));
-    const QRect card(QPoint(reach, reach), cardGeometry.size());
-    const QRegion covered = QRegion(card.adjusted(0, corner, 0, -corner)).united(card.adjusted(corner, 0, -corner, 0));
-    const QRegion shown = QRegion(rect()).subtracted(covered);
-    if (mask() != shown)
-        setMask(shown);
 }
 
 namespace {

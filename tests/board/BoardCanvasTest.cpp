@@ -406,9 +406,10 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElseOfTheCard)
         ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > line; }));
     }
     qApp->removeEventFilter(&watch);
+    // The light under the card repaints its part under the rows, drawn from its kept pictures.
     QStringList others;
     for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
-        if (it.key() != card->terminal())
+        if (it.key() != card->terminal() && it.key() != card->halo())
             others << QStringLiteral("%1×%2").arg(QString::fromLatin1(it.key()->metaObject()->className())).arg(*it);
     EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
 }
