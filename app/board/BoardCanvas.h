@@ -39,9 +39,9 @@ public:
     // The camera counts as moving while its changes come less than this apart (wheel notches and
     // pointer moves come some tens of milliseconds apart).
     static constexpr int kCameraRestMs = 150;
-    // At rest, a card's stale picture is taken again once the card has not painted for this
-    // long (a page drawing itself at a new zoom is done), or, while its face keeps changing,
-    // once the picture is this old.
+    // At rest, a picture of another size or look is taken again once the card has not painted
+    // for this long (a page drawing itself at a new zoom is done); a page's stale picture also
+    // once it is this old, while its face keeps changing.
     static constexpr int kPictureQuietMs = 250;
     static constexpr int kPictureAgeMs = 1000;
     // The time a frame may spend taking pictures again.
@@ -128,9 +128,9 @@ private:
     // out of sight stay put; once it has rested a moment they are all placed and live again.
     void thawCards();
     // Takes the stale pictures of cards on view again within one frame's share of time: while
-    // the camera moves, those of frozen cards showing a stale one; at rest, those of cards gone
-    // quiet or with old pictures, so a move finds them ready and a busy card is not taken at
-    // every change. What time leaves over is taken at the next frame.
+    // the camera moves, those of frozen cards showing a stale one; at rest, only those of another
+    // size or look once the card is quiet (and a page's, which no move may take), so output at
+    // rest grabs nothing. What time leaves over is taken at the next frame.
     void refreshPictures();
 
     // Focus and stacking.

@@ -63,11 +63,20 @@ void BoardCanvas::refreshPictures()
         // in a picture, and is taken when a move starts, as it is drawn then.
         if (card->showsPage() && EdgeMark::visibleShare(frame, view) < 0.5)
             continue;
-        // A card that still paints is left until it is quiet or its picture is old (a busy card).
-        if (const qint64 wait = std::min(kPictureQuietMs - card->quietMs(), kPictureAgeMs - card->pictureAgeMs());
-            !moving && wait > 0) {
-            next = std::min(next.value_or(wait), wait);
-            continue;
+        if (!moving) {
+            // At rest a card whose picture still has its size and look keeps it, stale or not: the
+            // next move takes it in its first steps, so a busy card costs nothing while the camera
+            // rests. A page cannot be taken during a move, so its picture is taken here.
+            const bool page = card->showsPage();
+            if (!page && card->pictureMatches())
+                continue;
+            // A card that still paints is left until it is quiet, a page also until its picture
+            // is old (one that keeps changing).
+            const qint64 quiet = kPictureQuietMs - card->quietMs();
+            if (const qint64 wait = page ? std::min(quiet, kPictureAgeMs - card->pictureAgeMs()) : quiet; wait > 0) {
+                next = std::min(next.value_or(wait), wait);
+                continue;
+            }
         }
         if (spent.elapsed() >= kPictureBudgetMs) {
             next = kFrameMs;

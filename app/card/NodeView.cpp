@@ -176,7 +176,7 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
     connect(&m_move, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { applyFrame(value.toRectF()); });
     m_clock.setSingleShot(true);
-    connect(&m_clock, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_clock, &QTimer::timeout, this, [this] { m_decoration.redraw(); });
     // Any preference may change the card's look (the card-look setting among them).
     connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this] { refreshLook(); });
 
@@ -402,7 +402,7 @@ void NodeView::applyFrame(const QRectF &frame)
         thaw();
         layoutControls();
         showBody();
-        QWidget::update();
+        m_decoration.redraw();
     }
     emit frameChanged();
 }
@@ -637,7 +637,7 @@ void NodeView::place(const QRect &geometry, double zoom)
         followGeometry();
     }
     if (rescaled)
-        QWidget::update();
+        m_decoration.redraw();
 }
 
 void NodeView::freeze(bool seen)
@@ -746,6 +746,7 @@ void NodeView::forgetPicture()
 {
     if (!isFrozen())
         m_still->drop();
+    m_decoration.drop();
 }
 
 CardStill::Look NodeView::stillLook() const
@@ -758,7 +759,7 @@ void NodeView::thaw()
     if (!isFrozen())
         return;
     liven(true);
-    QWidget::update();
+    m_decoration.redraw();
 }
 
 void NodeView::liven(bool resting)
@@ -789,7 +790,8 @@ bool NodeView::isFrozen() const
 void NodeView::setPartsPainting(bool painting)
 {
     for (QObject *child : children())
-        if (auto *part = qobject_cast<QWidget *>(child); part && part != m_still && part != m_veilView)
+        if (auto *part = qobject_cast<QWidget *>(child);
+            part && part != m_still && part != m_veilView && part != m_shield)
             part->setUpdatesEnabled(painting);
 }
 
@@ -815,7 +817,7 @@ void NodeView::setZoomedOut(bool far, bool tiny)
     showFace(m_face);
     if (m_peek)
         m_peek->refresh();
-    QWidget::update();
+    m_decoration.redraw();
     if (retake)
         freeze(seen);
 }
@@ -1055,7 +1057,7 @@ void NodeView::refreshLook()
         m_visual->setLook(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
     m_veilView->setColor(Theme::boardGround.resolve(boardDark));
-    QWidget::update();
+    m_decoration.redraw();
     if (!m_halo)
         return;
     const Agent &agent = m_model.agent();
@@ -1198,49 +1200,52 @@ void NodeView::paintBorder(QPainter &painter, const QColor &line) const
                               inside);
 }
 
-void NodeView::paintEvent(QPaintEvent *)
+void NodeView::paintEvent(QPaintEvent *event)
 {
     // Frozen, the card's picture stands for all of it.
     if (isFrozen())
         return;
     QPainter painter(this);
+    m_decoration.draw(painter, event->rect(), [this](QPainter &into) { paintDecoration(into); });
+}
+
+void NodeView::paintDecoration(QPainter &painter)
+{
     const QRectF bounds(QPointF(0, 0), m_frame.size());
-    m_tracking.paint([&] {
-        const bool dark = paintsDark();
-        const AdaptiveColor &ground = terminalLook() ? Theme::terminal : Theme::tile;
-        paintGround(painter, ground.resolve(dark));
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(m_zoom, m_zoom);
-        painter.setClipPath(Painting::rounded(bounds, Radius::card));
-        if (m_model.far()) {
-            NodeSummary::Context context;
-            context.dark = dark;
-            const AccentTones tones = corvane::tones(AccentState::shared().accent());
-            context.accentInk = tones.ink.resolve(dark);
-            context.accentButton = tones.button;
-            context.since = m_store.statusSince().contains(m_id) ? std::optional(m_store.statusSince().value(m_id))
-                                                                 : std::nullopt;
-            context.turnTook = m_store.turnTook().contains(m_id) ? std::optional(m_store.turnTook().value(m_id))
-                                                                 : std::nullopt;
-            context.now = QDateTime::currentDateTime();
-            // With zones the board already says which project a card belongs to.
-            context.zones = BoardLayouts::drawsZones(BoardLayouts::current(m_store.defaults()));
-            context.cliName = m_model.agent().cliName(m_store.snapshot.peek());
-            context.homePath = QDir::homePath();
-            context.logos = &m_store.logos.get();
-            NodeSummary::paint(painter, m_model, m_frame.size(), context);
-            m_tips.clear();
-        } else {
-            NodeHeader::Look look;
-            look.dark = dark;
-            look.cliName = m_model.agent().cliName(m_store.snapshot.peek());
-            look.logos = &m_store.logos.get();
-            m_tips = NodeHeader::paint(painter, m_model, m_frame.width(), look);
-        }
-        painter.restore();
-    });
+    const bool dark = paintsDark();
+    const AdaptiveColor &ground = terminalLook() ? Theme::terminal : Theme::tile;
+    paintGround(painter, ground.resolve(dark));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(m_zoom, m_zoom);
+    painter.setClipPath(Painting::rounded(bounds, Radius::card));
+    if (m_model.far()) {
+        NodeSummary::Context context;
+        context.dark = dark;
+        const AccentTones tones = corvane::tones(AccentState::shared().accent());
+        context.accentInk = tones.ink.resolve(dark);
+        context.accentButton = tones.button;
+        context.since = m_store.statusSince().contains(m_id) ? std::optional(m_store.statusSince().value(m_id))
+                                                             : std::nullopt;
+        context.turnTook = m_store.turnTook().contains(m_id) ? std::optional(m_store.turnTook().value(m_id))
+                                                             : std::nullopt;
+        context.now = QDateTime::currentDateTime();
+        // With zones the board already says which project a card belongs to.
+        context.zones = BoardLayouts::drawsZones(BoardLayouts::current(m_store.defaults()));
+        context.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+        context.homePath = QDir::homePath();
+        context.logos = &m_store.logos.get();
+        NodeSummary::paint(painter, m_model, m_frame.size(), context);
+        m_tips.clear();
+    } else {
+        NodeHeader::Look look;
+        look.dark = dark;
+        look.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+        look.logos = &m_store.logos.get();
+        m_tips = NodeHeader::paint(painter, m_model, m_frame.width(), look);
+    }
+    painter.restore();
     // The body's border: a hairline on terminal cards, the tile's line on the others.
     paintBorder(painter, (terminalLook() ? Theme::hairline : Theme::tileLine).resolve(paintsDark()));
     scheduleClock();

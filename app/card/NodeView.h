@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardSpace.h"
+#include "card/CardDecoration.h"
 #include "card/CardHalo.h"
 #include "card/CardSite.h"
 #include "card/CardStill.h"
@@ -10,7 +11,6 @@
 #include "link/Endpoint.h"
 #include "store/CanvasHost.h"
 #include "store/CardFace.h"
-#include "ui/PaintTracking.h"
 
 #include <QEasingCurve>
 #include <QPointer>
@@ -239,6 +239,8 @@ private:
     int cornerInset() const;
     void paintGround(QPainter &painter, const QColor &ground) const;
     void paintBorder(QPainter &painter, const QColor &line) const;
+    // Ground, header or far summary, and border, in widget pixels.
+    void paintDecoration(QPainter &painter);
     void scheduleClock();
     // Lets the parts paint, or not while the card's picture stands for them (the veil always).
     void setPartsPainting(bool painting);
@@ -281,7 +283,7 @@ private:
     CardVeil *m_veilView = nullptr;
     CardStill *m_still = nullptr;
     QList<QPointer<QWidget>> m_opaqueParts; // opaque parts that claim nothing while frozen
-    PaintTracking m_tracking{this};
+    CardDecoration m_decoration{this};
     QList<NodeHeader::Tip> m_tips;
     QTimer m_clock;
     // The left edge of the header's controls, in card points.

@@ -177,6 +177,9 @@ void PeekingMascot::setLevel(qreal level)
 void PeekingMascot::apply()
 {
     m_fade->setOpacity(m_level * m_pose.opacity);
+    // Whole, the mascot paints straight into the board: the effect would draw every frame of
+    // its motion into a picture of its own first.
+    m_fade->setEnabled(m_fade->opacity() < 1);
     placeMascot();
 }
 

@@ -10,6 +10,8 @@ namespace corvane {
 Shield::Shield(QWidget *parent) : QWidget(parent)
 {
     setAccessibleName(QString());
+    // It draws nothing, so it is never painted: over a terminal it was, at every line of output.
+    setUpdatesEnabled(false);
 }
 
 void Shield::mousePressEvent(QMouseEvent *event)

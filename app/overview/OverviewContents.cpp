@@ -29,16 +29,17 @@ QString searchText(const Agent &agent, const QList<Project> &projects)
 
 // One pass puts each agent in its project's bucket (the first project of its id), or among
 // those whose project the snapshot lacks.
-QList<OverviewSection> groupedByProject(const QList<const Agent *> &agents, const QList<Project> &projects)
+QList<OverviewSection> groupedByProject(const AgentRefs &agents, const QList<Project> &projects)
 {
     QHash<QString, qsizetype> index;
+    index.reserve(projects.size());
     for (qsizetype i = projects.size() - 1; i >= 0; --i)
         index.insert(projects[i].id, i);
-    QList<QList<Agent>> buckets(projects.size());
-    QList<Agent> homeless;
-    for (const Agent *agent : agents) {
-        const auto it = index.constFind(agent->projectId);
-        (it == index.constEnd() ? homeless : buckets[*it]).append(*agent);
+    QList<AgentRefs> buckets(projects.size());
+    AgentRefs homeless;
+    for (const Agent &agent : agents) {
+        const auto it = index.constFind(agent.projectId);
+        (it == index.constEnd() ? homeless : buckets[*it]).append(agent);
     }
 
     QList<OverviewSection> out;
@@ -46,13 +47,8 @@ QList<OverviewSection> groupedByProject(const QList<const Agent *> &agents, cons
         if (!buckets[i].isEmpty())
             out.append({projects[i], std::move(buckets[i])});
     }
-    if (out.size() < 2) {
-        QList<Agent> all;
-        all.reserve(agents.size());
-        for (const Agent *agent : agents)
-            all.append(*agent);
-        return {{std::nullopt, std::move(all)}};
-    }
+    if (out.size() < 2)
+        return {{std::nullopt, agents}};
     if (!homeless.isEmpty())
         out.append({std::nullopt, std::move(homeless)});
     return out;
@@ -93,8 +89,8 @@ QString OverviewSection::id() const
     return project ? project->id : QStringLiteral("-");
 }
 
-QList<Agent> overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder,
-                            const QList<Project> &projects, const QString &query)
+AgentRefs overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder, const QList<Project> &projects,
+                         const QString &query)
 {
     // Walking backwards leaves each id with the index of its first occurrence.
     QHash<QString, qsizetype> rank;
@@ -111,7 +107,7 @@ QList<Agent> overviewAgents(const QList<Agent> &visible, const QStringList &side
     for (const QString &word : query.split(u' ', Qt::SkipEmptyParts))
         words.append(folded(word));
 
-    QList<Agent> out;
+    AgentRefs out;
     out.reserve(keyed.size());
     for (const auto &[key, agent] : keyed) {
         const QString text = words.isEmpty() ? QString() : searchText(*agent, projects);
@@ -121,13 +117,9 @@ QList<Agent> overviewAgents(const QList<Agent> &visible, const QStringList &side
     return out;
 }
 
-QList<OverviewSection> overviewSections(const QList<Agent> &agents, const QList<Project> &projects)
+QList<OverviewSection> overviewSections(const AgentRefs &agents, const QList<Project> &projects)
 {
-    QList<const Agent *> given;
-    given.reserve(agents.size());
-    for (const Agent &agent : agents)
-        given.append(&agent);
-    return groupedByProject(given, projects);
+    return groupedByProject(agents, projects);
 }
 
 OverviewContents overviewContents(const QList<Agent> &visible, const QStringList &sidebarOrder,
@@ -135,16 +127,21 @@ OverviewContents overviewContents(const QList<Agent> &visible, const QStringList
                                   const QString &query)
 {
     OverviewContents out;
-    out.agents = overviewAgents(visible, sidebarOrder, projects, query);
-    QList<const Agent *> shown;
+    // Shared, so the references into `visible` are references into `board`, however long the
+    // caller keeps its own list.
+    out.board = visible;
+    out.agents = overviewAgents(std::as_const(out.board), sidebarOrder, projects, query);
+    AgentRefs shown;
+    shown.reserve(out.agents.size());
     for (const Agent &agent : std::as_const(out.agents)) {
         for (const OverviewFilter f : overviewFilters)
             out.counts[size_t(f)] += has(f, agent, unseen) ? 1 : 0;
         if (has(filter, agent, unseen))
-            shown.append(&agent);
+            shown.append(agent);
     }
     out.sections = groupedByProject(shown, projects);
-    for (const OverviewSection &section : out.sections)
+    out.tiles.reserve(shown.size());
+    for (const OverviewSection &section : std::as_const(out.sections))
         out.tiles.append(section.agents);
     return out;
 }

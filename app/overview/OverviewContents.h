@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -25,10 +26,14 @@ QString chipLabel(OverviewFilter filter);
 // Whether the filter admits the agent; `unseen` holds the ids of agents with an unseen result.
 bool has(OverviewFilter filter, const Agent &agent, const QSet<QString> &unseen);
 
+// Agents of a list the caller holds, in the listing's order: a thousand copies of `Agent`
+// cost more than the whole rest of a keystroke.
+using AgentRefs = QList<std::reference_wrapper<const Agent>>;
+
 // One project's agents in the overview; no project for the untitled section.
 struct OverviewSection {
     std::optional<Project> project;
-    QList<Agent> agents;
+    AgentRefs agents;
 
     // The project's id, or "-" for the section without a project.
     QString id() const;
@@ -37,23 +42,26 @@ struct OverviewSection {
 
 // The board's agents in sidebar order (agents the sidebar does not list follow in board
 // order), kept where every word of `query` occurs in the agent's name, project name, last
-// message or branch, regardless of case and accents.
-QList<Agent> overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder,
-                            const QList<Project> &projects, const QString &query);
+// message or branch, regardless of case and accents. They refer into `visible`.
+AgentRefs overviewAgents(const QList<Agent> &visible, const QStringList &sidebarOrder, const QList<Project> &projects,
+                         const QString &query);
 
 // Groups ordered agents by project, in the projects' snapshot order. Agents of fewer than
 // two projects make one section without a project. Agents whose project the snapshot lacks
 // make a last section without a project rather than disappear while the chips count them.
-QList<OverviewSection> overviewSections(const QList<Agent> &agents, const QList<Project> &projects);
+QList<OverviewSection> overviewSections(const AgentRefs &agents, const QList<Project> &projects);
 
 // Everything one drawing of the overview shows, computed afresh each time from the board and
 // the overview's filter and search.
 struct OverviewContents {
+    // The board's agents, shared with the list given rather than copied: the lists below refer
+    // into it, so it is only ever read.
+    QList<Agent> board;
     // The searched agents, before the filter: what the chips count.
-    QList<Agent> agents;
+    AgentRefs agents;
     QList<OverviewSection> sections;
     // The sections' agents one after another: the order of the tiles and of the keyboard.
-    QList<Agent> tiles;
+    AgentRefs tiles;
     // Per filter, in `overviewFilters` order, how many of `agents` it admits.
     std::array<int, overviewFilters.size()> counts{};
 

@@ -34,8 +34,13 @@ constexpr int padding = 24;
 // A section's project: its badge, name, how many agents show and how many wait.
 class SectionTitle : public QWidget {
 public:
-    SectionTitle(Store &store, Project project, QList<Agent> agents, QWidget *parent)
-        : QWidget(parent), m_store(store), m_project(std::move(project)), m_agents(std::move(agents))
+    SectionTitle(Store &store, Project project, const AgentRefs &agents, QWidget *parent)
+        : QWidget(parent)
+        , m_store(store)
+        , m_project(std::move(project))
+        , m_count(agents.size())
+        , m_waiting(std::count_if(agents.begin(), agents.end(),
+                                  [](const Agent &agent) { return agent.status == Status::needsYou; }))
     {
     }
 
@@ -56,17 +61,16 @@ protected:
             x += w + 8;
         };
         text(m_project.name, Painting::font(14, QFont::DemiBold), palette().color(QPalette::WindowText));
-        text(QString::number(m_agents.size()), Painting::font(12, QFont::Medium), BUI::text3.resolve(dark));
-        const auto waiting = std::count_if(m_agents.begin(), m_agents.end(),
-                                           [](const Agent &agent) { return agent.status == Status::needsYou; });
-        if (waiting > 0)
-            text(Plural::waiting(waiting), Painting::font(12, QFont::DemiBold), Theme::lucero.resolve(dark));
+        text(QString::number(m_count), Painting::font(12, QFont::Medium), BUI::text3.resolve(dark));
+        if (m_waiting > 0)
+            text(Plural::waiting(m_waiting), Painting::font(12, QFont::DemiBold), Theme::lucero.resolve(dark));
     }
 
 private:
     Store &m_store;
     Project m_project;
-    QList<Agent> m_agents;
+    qsizetype m_count;
+    qsizetype m_waiting;
 };
 
 // The grid behind the tiles, which paints each tile's glow and hover lift around it: a

@@ -13,6 +13,7 @@
 #include "BoardCards.h"
 #include "FrameTimes.h"
 #include "QuietServices.h"
+#include "SilentRunner.h"
 
 #include "board/BoardCanvas.h"
 #include "card/CorvaneTerminal.h"
@@ -22,8 +23,6 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -105,16 +104,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     Store store(bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true));
-
-    // A runner that takes the cards' terminal connections and never answers: they wait, quietly.
-    QTcpServer silent;
-    silent.listen(QHostAddress::LocalHost);
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *socket = silent.nextPendingConnection())
-            socket->setParent(&silent);
-    });
-    store.setEndpoint(
-        Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())), QStringLiteral("token")));
+    bench::SilentRunner runner(store);
 
     QWidget window;
     window.resize(1600, 1000);

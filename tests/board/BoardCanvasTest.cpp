@@ -367,6 +367,79 @@ TEST_F(BoardCanvasTest, ACardsPictureIsKeptWhileItsFaceDidNotChangeAndTakenAgain
     EXPECT_TRUE(reddish(card->grab().toImage(), card->terminal()->geometry()));
 }
 
+TEST_F(BoardCanvasTest, AtRestABusyCardIsNotTakenAgainButAMoveTakesItFirst)
+{
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0)});
+    NodeView *card = board->node("s1");
+    const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
+    board->setCamera(origin, 1);
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
+
+    // Output keeps coming while the camera rests: the picture goes stale and stays so.
+    QTimer output;
+    int line = 0;
+    QObject::connect(&output, &QTimer::timeout, [&] {
+        card->terminal()->feed(QByteArray::number(++line) + " compilando\r\n");
+        card->terminal()->flush();
+    });
+    output.start(40);
+    ASSERT_TRUE(waitUntil([&] { return card->pictureStale(); }));
+    qint64 oldest = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            oldest = std::max(oldest, card->pictureAgeMs());
+            return card->pictureAgeMs() > 1600 || card->pictureAgeMs() < oldest;
+        },
+        5s));
+    EXPECT_GE(card->pictureAgeMs(), oldest) << "a busy card on view is not taken on a clock";
+
+    board->setCamera(origin + QPointF(4, 0), 0.95);
+    board->setCamera(origin + QPointF(8, 0), 0.9);
+    ASSERT_TRUE(card->isFrozen());
+    EXPECT_LT(card->pictureAgeMs(), 1000) << "the move's first steps take it again";
+}
+
+// Every paint the application delivers, by receiver.
+class PaintWatch : public QObject {
+public:
+    QHash<const QObject *, int> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted[watched];
+        return false;
+    }
+};
+
+TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElseOfTheCard)
+{
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0)});
+    NodeView *card = board->node("s1");
+    board->setCamera(card->frame().topLeft() - QPointF(40, 80), 1);
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
+    ASSERT_TRUE(card->halo()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("s1") == 1; }));
+
+    // The first output may change what the card shows around its terminal; the lines after it do not.
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    runner.sendTerminalOutput("s1", "primera\r\n");
+    ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > 0; }));
+    runQueued();
+    watch.painted.clear();
+    for (int line = 0; line < 8; ++line) {
+        runner.sendTerminalOutput("s1", QByteArray::number(line) + " compilando\r\n");
+        ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > line; }));
+    }
+    qApp->removeEventFilter(&watch);
+    // The light under the card repaints its part under the rows, drawn from its kept pictures.
+    QStringList others;
+    for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
+        if (it.key() != card->terminal() && it.key() != card->halo())
+            others << QStringLiteral("%1×%2").arg(QString::fromLatin1(it.key()->metaObject()->className())).arg(*it);
+    EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
+}
+
 TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)
 {
     QJsonArray agents;

@@ -29,7 +29,9 @@ inline Project project(const QString &id, const QString &name)
     return value;
 }
 
-inline QStringList ids(const QList<Agent> &agents)
+// The ids of a list of agents or of references to them.
+template <typename Agents>
+QStringList ids(const Agents &agents)
 {
     QStringList list;
     for (const Agent &a : agents)

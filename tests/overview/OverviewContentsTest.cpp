@@ -9,6 +9,11 @@ using namespace corvane::test;
 
 namespace {
 
+AgentRefs refs(const QList<Agent> &agents)
+{
+    return AgentRefs(agents.begin(), agents.end());
+}
+
 struct Membership {
     Status status;
     bool unseen;
@@ -90,7 +95,7 @@ TEST(OverviewSections, GroupByProjectInSnapshotOrder)
     // Given in sidebar order, which puts p2's agents first.
     const QList<Agent> agents{agent("b1", Status::ready, "p2"), agent("a1", Status::ready, "p1"),
                               agent("b2", Status::ready, "p2"), agent("a2", Status::ready, "p1")};
-    const QList<OverviewSection> sections = overviewSections(agents, projects);
+    const QList<OverviewSection> sections = overviewSections(refs(agents), projects);
     ASSERT_EQ(sections.size(), 2);
     EXPECT_EQ(sections[0].id(), "p1");
     EXPECT_EQ(ids(sections[0].agents), (QStringList{"a1", "a2"}));
@@ -103,7 +108,7 @@ TEST(OverviewSections, OneProjectMakesOneUntitledSection)
     const QList<Project> projects{project("p1", "Uno"), project("p2", "Dos")};
     const QList<Agent> agents{agent("a1", Status::ready, "p1"), agent("gone", Status::ready, "zz"),
                               agent("a2", Status::ready, "p1")};
-    const QList<OverviewSection> sections = overviewSections(agents, projects);
+    const QList<OverviewSection> sections = overviewSections(refs(agents), projects);
     ASSERT_EQ(sections.size(), 1);
     EXPECT_EQ(sections[0].id(), "-");
     EXPECT_FALSE(sections[0].project);
@@ -115,7 +120,7 @@ TEST(OverviewSections, AgentsOfAMissingProjectComeLast)
     const QList<Project> projects{project("p1", "Uno"), project("p2", "Dos")};
     const QList<Agent> agents{agent("gone", Status::ready, "zz"), agent("a1", Status::ready, "p1"),
                               agent("b1", Status::ready, "p2")};
-    const QList<OverviewSection> sections = overviewSections(agents, projects);
+    const QList<OverviewSection> sections = overviewSections(refs(agents), projects);
     ASSERT_EQ(sections.size(), 3);
     EXPECT_EQ(sections[2].id(), "-");
     EXPECT_EQ(ids(sections[2].agents), QStringList{"gone"});
@@ -145,6 +150,23 @@ TEST(OverviewContents, CountsBeforeTheFilterTilesAfterIt)
                                                   QStringLiteral("uno"));
     EXPECT_EQ(ids(all.tiles), (QStringList{"n", "e", "s"}));
     EXPECT_EQ(all.count(OverviewFilter::all), 3);
+}
+
+TEST(OverviewContents, OutliveTheListTheyWereMadeFrom)
+{
+    const QList<Project> projects{project("p1", "Uno"), project("p2", "Dos")};
+    OverviewContents kept;
+    {
+        QList<Agent> board{agent("a", Status::ready, "p1"), agent("b", Status::ready, "p2")};
+        const OverviewContents made = overviewContents(board, {}, projects, {}, OverviewFilter::all, {});
+        board[0].id = QStringLiteral("changed");
+        board.clear();
+        kept = made;
+    }
+    EXPECT_EQ(ids(kept.agents), (QStringList{"a", "b"}));
+    EXPECT_EQ(ids(kept.tiles), (QStringList{"a", "b"}));
+    ASSERT_EQ(kept.sections.size(), 2);
+    EXPECT_EQ(ids(kept.sections[1].agents), QStringList{"b"});
 }
 
 } // namespace
