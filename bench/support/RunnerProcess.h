@@ -1,68 +1,45 @@
 #pragma once
 
-// corvane-runner started by a timed tool as the program it is: on a fresh home and a free port,
-// ready once it has written its token and takes connections.
-#include <QElapsedTimer>
-#include <QFile>
+#include <QByteArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
-namespace corvane::bench {
+namespace corvane::runner::bench {
 
+// The corvane-runner program (this build's, or $CORVANE_RUNNER) on a fresh home, served on a
+// free port, for the timed tools that watch it from outside as a client would.
 class RunnerProcess {
 public:
-    // Starts `program` with "serve --port N"; token() stays empty when it is not ready within 10 s.
-    explicit RunnerProcess(const QString &program)
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CORVANE_HOME"), m_home.path());
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {QStringLiteral("serve"), QStringLiteral("--port"), QString::number(m_port)});
-
-        QFile tokenFile(m_home.path() + QStringLiteral("/token"));
-        QElapsedTimer waited;
-        waited.start();
-        while (!tokenFile.exists() && waited.elapsed() < 10000)
-            QThread::msleep(20);
-        if (!tokenFile.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray token = tokenFile.readAll().trimmed();
-        while (waited.elapsed() < 10000) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, m_port);
-            if (socket.waitForConnected(1000)) {
-                m_token = token;
-                return;
-            }
-            QThread::msleep(20);
-        }
-    }
-
-    ~RunnerProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
+    // Starts it and waits until it serves; false (with a line on standard error) when it does not.
+    bool start();
+    ~RunnerProcess();
 
     quint16 port() const { return m_port; }
     const QByteArray &token() const { return m_token; }
     QString home() const { return m_home.path(); }
     qint64 pid() const { return m_process.processId(); }
 
+    // An authorised JSON request, waited for; the reply's object.
+    QJsonObject call(const QByteArray &method, const QString &path, const QJsonObject &body = {});
+    // A project on the home folder and a command-line agent running `command` in it; its id.
+    QString addAgent(const QString &command);
+
+    // Resident memory in MiB, and processor time used so far in seconds, from /proc.
+    double residentMiB() const;
+    double cpuSeconds() const;
+
 private:
     QTemporaryDir m_home;
     QProcess m_process;
+    QNetworkAccessManager m_network;
     quint16 m_port = 0;
     QByteArray m_token;
+    QString m_project;
 };
 
-} // namespace corvane::bench
+// The machine's load average over the last minute, for the figures' context.
+double loadAverage();
+
+} // namespace corvane::runner::bench

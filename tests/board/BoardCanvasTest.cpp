@@ -587,7 +587,14 @@ TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
         if (focused)
             store->focus("a3");
         push(QJsonArray{agents[0], agents[1], agents[3]});
-        settle();
+        // The tidy-up waits a moment for further removals, then the camera shows the board.
+        const auto allInView = [&] {
+            for (const QString &id : QStringList{"a1", "a2", "a4"})
+                if (!QRectF(board->rect()).contains(board->onScreen(board->node(id)->layoutFrame())))
+                    return false;
+            return board->showingAll();
+        };
+        waitUntil(allInView);
         EXPECT_FALSE(store->focusedAgentID.peek());
         EXPECT_TRUE(board->showingAll());
         for (const QString &id : QStringList{"a1", "a2", "a4"}) {

@@ -595,7 +595,7 @@ TEST_F(SidebarTreeViewTest, AScreenReaderWalksTheRowsAndPressesThem)
         EXPECT_EQ(row->parent(), items);
         names << row->text(QAccessible::Name);
     }
-    EXPECT_EQ(names.mid(0, 2), (QStringList{"Todos los agentes", "Te esperan, 1 te esperan"}));
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"Todos los agentes", "Te esperan, 1 te espera"}));
     EXPECT_TRUE(names.contains(QStringLiteral("Proyectos")));
     EXPECT_TRUE(names.contains(QStringLiteral("b, fijado")));
     EXPECT_TRUE(names.contains(QStringLiteral("x")));

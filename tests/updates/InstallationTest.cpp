@@ -63,8 +63,9 @@ TEST(InstallationTest, InstallsAndReinstallsAVersion)
               QFileInfo(installation.versionFolder(u"1.0"_qs)).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(installed).isExecutable());
     const QByteArray entry = read(applications + u"/corvane.desktop"_qs);
-    EXPECT_TRUE(entry.contains("Exec=" + QFile::encodeName(installation.currentProgram()))) << entry.constData();
-    EXPECT_TRUE(entry.contains("Icon=" + QFile::encodeName(installation.currentFolder() + u"/corvane.svg"_qs)))
+    // The entry starts the launcher, which runs the current version, and shows the proven one's icon.
+    EXPECT_TRUE(entry.contains("Exec=" + desktopExecArgument(installation.launcherProgram()))) << entry.constData();
+    EXPECT_TRUE(entry.contains("Icon=" + QFile::encodeName(installation.provenFolder() + u"/corvane.svg"_qs)))
         << entry.constData();
 
     // The same version again replaces the files its folder holds.
