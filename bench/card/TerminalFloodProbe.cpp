@@ -192,8 +192,8 @@ int main(int argc, char **argv)
     const int mib = argc > 1 ? std::atoi(argv[1]) : 300;
     const int minutes = argc > 2 ? std::atoi(argv[2]) : 30;
 
-    const bench::RunnerProcess runner(QStringLiteral(CORVANE_RUNNER_BINARY));
-    if (runner.token().isEmpty()) {
+    runner::bench::RunnerProcess runner;
+    if (!runner.start()) {
         std::fprintf(stderr, "the runner did not start\n");
         return 2;
     }
