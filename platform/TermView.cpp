@@ -16,6 +16,8 @@ namespace corvane::platform {
 namespace {
 
 constexpr int kWheelLines = 3;
+// The fingerprint of a row drawn in part with newer lines: it matches no line.
+constexpr size_t kMixedRow = ~size_t(0);
 
 VTermModifier modifiersOf(Qt::KeyboardModifiers modifiers)
 {
@@ -489,6 +491,7 @@ qint64 TermView::frame(qint64 now)
         || std::abs(shift) >= count) {
         region = scaled(rect(), 1 / m_zoom);
         m_frameRows.resize(size_t(count));
+        m_paintedAhead.assign(size_t(count), 0);
         for (int row = 0; row < count; ++row)
             m_frameRows[size_t(row)] = rowFingerprint(row);
     } else if (shift != 0) {
@@ -499,7 +502,8 @@ qint64 TermView::frame(qint64 now)
         std::vector<size_t> fingerprints(static_cast<size_t>(count));
         for (int row = 0; row < count; ++row) {
             const int64_t from = row + shift;
-            const bool same = from >= 0 && from < count && row >= offset && !screen.rowDamaged(row - offset);
+            const bool same = from >= 0 && from < count && row >= offset && !screen.rowDamaged(row - offset)
+                && !m_paintedAhead[size_t(from)];
             fingerprints[size_t(row)] = same ? m_frameRows[size_t(from)] : rowFingerprint(row);
         }
         // Rows at the bottom that show what was already drawn in their place (the blank row
@@ -530,24 +534,34 @@ qint64 TermView::frame(qint64 now)
         // Rows of the screen sit lower on the view while it is scrolled back; a row written again
         // with what it already showed is left alone.
         const int offset = scrollOffset();
-        if (screen.hasDamage())
-            for (int row = 0; row + offset < count; ++row)
-                if (screen.rowDamaged(row)) {
-                    const size_t fingerprint = rowFingerprint(row + offset);
-                    if (std::exchange(m_frameRows[size_t(row + offset)], fingerprint) != fingerprint)
-                        region += rowRect(row + offset);
-                }
+        for (int row = 0; row < count; ++row) {
+            const bool damaged = row >= offset && screen.rowDamaged(row - offset);
+            if (damaged || m_paintedAhead[size_t(row)]) {
+                const size_t fingerprint = rowFingerprint(row);
+                if (std::exchange(m_frameRows[size_t(row)], fingerprint) != fingerprint)
+                    region += rowRect(row);
+            }
+        }
         if (cursor != m_frameCursor)
             cursorCells(0);
     }
     screen.clearDamage();
+    std::fill(m_paintedAhead.begin(), m_paintedAhead.end(), 0);
     m_stale = false;
     m_frameTop = top;
     m_frameReverse = screen.reverseScreen();
     m_frameCursor = cursor;
     if (!region.isEmpty()) {
         m_paintPending = true;
-        const QRegion shown = scaled(region, m_zoom);
+        // Zoomed, a stroke may reach a pixel past the cell it belongs to (the outline of a hollow
+        // caret, into the padding): that pixel is drawn again with the cell.
+        QRegion shown = scaled(region, m_zoom);
+        if (m_zoom != 1) {
+            QRegion grown;
+            for (const QRect &part : shown)
+                grown += part.adjusted(-1, -1, 1, 1);
+            shown = grown;
+        }
         update(shown);
         qint64 pixels = 0;
         for (const QRect &part : shown)
@@ -613,6 +627,16 @@ void TermView::paintEvent(QPaintEvent *event)
                 std::tie(from, to) = std::pair{std::min(from, firstCol), std::max(to, endCol)};
         }
     }
+    // Output parsed since the frame that asked for this paint is drawn with it: the rows drawn
+    // show lines the frame did not place there, and the next frame has to know.
+    if (!m_stale && int(m_frameRows.size()) == rows() && (frame.firstLine != m_frameTop || screenModel().hasDamage()))
+        for (int row = 0; row < rows(); ++row) {
+            const auto [from, to] = frame.spans[size_t(row)];
+            if (from >= to)
+                continue;
+            m_paintedAhead[size_t(row)] = 1;
+            m_frameRows[size_t(row)] = from == 0 && to == columns() ? rowFingerprint(row) : kMixedRow;
+        }
     painter.translate(kPadding, kPadding);
     m_painter.paint(painter, screenModel(), termPalette(), frame);
     qint64 pixels = 0;

@@ -181,8 +181,12 @@ private:
     std::optional<TermPainter::CursorMark> m_frameCursor;
     int64_t m_frameTop = 0;
     bool m_frameReverse = false;
-    // Each row's fingerprint as the last frame left it.
+    // Each row's fingerprint as the last frame left it, or as a later paint drew it.
     std::vector<size_t> m_frameRows;
+    // Rows that a paint drew after output changed the screen since the frame that asked for it:
+    // they show newer lines than that frame placed there, so the next frame may not move them
+    // as the lines it moved.
+    std::vector<uint8_t> m_paintedAhead;
     // Asked to paint and not painted yet: what is on screen is not yet what the frame asked
     // for, so it is not moved.
     bool m_paintPending = false;

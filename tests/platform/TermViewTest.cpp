@@ -80,16 +80,6 @@ CellLook lookAt(const QImage &image, QSize cell, int row, int col)
     return look;
 }
 
-// Runs the event loop for a while. The scrolled-output picture test alone keeps this pace: fed
-// at the pace of frames, a chunk parsed between a frame and that frame's paint is drawn moved
-// twice, a fault of the view that the test would then show only now and then.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Shows a view without the focus its window takes: with no caret blinking, the shared clock
 // rests once the views have shown what they were given.
 void showUnfocused(TermView &view)
@@ -113,6 +103,36 @@ bool shown()
 bool drained(const TermView &view)
 {
     return corvane::test::waitUntil([&] { return !view.hasWaitingOutput(); });
+}
+
+// Output parsed at the view's next paint, after the frame that asked for it and before the paint
+// lands: as when a terminal's bytes arrive while the window's update is still on its way.
+struct FeedAtPaint : QObject {
+    TermView *view;
+    QByteArray output;
+    explicit FeedAtPaint(TermView &target) : view(&target) { target.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !output.isEmpty()) {
+            view->feed(std::exchange(output, {}));
+            view->flush();
+        }
+        return false;
+    }
+};
+
+// Whether what the window shows of the view is what painting it whole gives, once it has shown
+// what it was given; the picture on screen goes to `onScreen`.
+bool matchesAFullPaint(TermView &view, QImage &onScreen)
+{
+    if (!drained(view) || !shown())
+        return false;
+    QImage full(view.size(), QImage::Format_RGB32);
+    return corvane::test::waitUntil([&] {
+        onScreen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        view.render(&full);
+        return onScreen == full;
+    });
 }
 
 QStringList allLines(const TermScreen &screen)
@@ -590,10 +610,13 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
             QSizeF(QSizeF(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding)
                    * c.zoom)
                 .toSize());
-        view->show();
-        runFor(50);
+        showUnfocused(*view);
+        ASSERT_TRUE(shown());
+        FeedAtPaint atPaint(*view);
         // Lines scroll by ones and by several per frame, rows are rewritten in place with what
         // they showed and with something else, and a scroll region moves part of the screen.
+        // Chunks come after the last frame was painted, several within one frame, and between a
+        // frame and its paint.
         for (int i = 0; i < 40; ++i) {
             QByteArray out = "\x1b[3" + QByteArray::number(i % 8) + "mline " + QByteArray::number(i)
                 + " ┃ 漢字\x1b[0m\r\n";
@@ -612,24 +635,55 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
                 out += "\x1b[1;5r\x1b[6;1Hstatus " + QByteArray::number(i % 3) + "\x1b[5;1H";
             if (i == 36)
                 out += "\x1b[r\x1b[6;1H";
-            view->feed(out);
+            if (i % 3 == 1) {
+                // A view scrolled back far enough paints nothing new: the chunk then comes at rest.
+                atPaint.output = out;
+                ASSERT_TRUE(shown());
+                if (!atPaint.output.isEmpty())
+                    view->feed(std::exchange(atPaint.output, {}));
+            } else {
+                view->feed(out);
+            }
             if (i == 10 && c.scrolledBack)
                 view->scrollBy(c.scrolledBack);
-            runFor(i % 3 == 0 ? 5 : 25);
         }
-        // The view parses in slices, one per frame, and paints at the frame after: on a loaded
-        // machine both take longer than a fixed pause.
-        ASSERT_TRUE(drained(*view));
         EXPECT_EQ(view->scrollOffset() > 0, c.scrolledBack > 0);
         QImage onScreen;
-        QImage full(view->size(), QImage::Format_RGB32);
-        const auto matches = [&] {
-            onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            view->render(&full);
-            return onScreen == full;
-        };
-        EXPECT_TRUE(corvane::test::waitUntil(matches));
+        EXPECT_TRUE(matchesAFullPaint(*view, onScreen));
         save(onScreen, c.still);
+    }
+}
+
+// A frame moves what is drawn with the scrolled lines and asks for the new rows; output that
+// scrolls again before that paint lands gets those rows drawn with the newer lines, which the
+// next frame must not take for the lines it moved.
+TEST(TermView, OutputParsedBeforeAFramesPaintIsNotMovedTwice)
+{
+    struct Case {
+        const char *name;
+        QByteArray before; // parsed at once: the frame moves the lines
+        QByteArray atPaint; // parsed between that frame and its paint
+    };
+    const Case cases[] = {
+        {"again by one", "uno\r\ndos\r\n", "tres\r\n"},
+        {"again by several", "uno\r\ndos\r\n", "tres\r\ncuatro\r\ncinco\r\n"},
+        {"a row rewritten", "uno\r\ndos\r\n", "\x1b[4;1H\x1b[Kotra\x1b[6;1H"},
+        {"rewritten then scrolled", "uno\r\ndos\r\n", "\x1b[5;1H\x1b[Kotra\x1b[6;1H\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView(30, 6);
+        const QSize cell = view->cellSize();
+        view->resize(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding);
+        view->feed("\x1b[31muna\r\n\x1b[32mdos\r\n\x1b[33mtres\r\n\x1b[34mcuatro\r\n\x1b[35mcinco\r\n");
+        showUnfocused(*view);
+        ASSERT_TRUE(shown());
+        FeedAtPaint atPaint(*view);
+        atPaint.output = c.atPaint;
+        view->feed(c.before);
+        ASSERT_TRUE(corvane::test::waitUntil([&] { return atPaint.output.isEmpty(); }));
+        QImage onScreen;
+        EXPECT_TRUE(matchesAFullPaint(*view, onScreen));
     }
 }
 
