@@ -10,6 +10,7 @@
 #include "store/Store.h"
 #include "ui/ChipPicker.h"
 #include "ui/Icons.h"
+#include "ui/Motion.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/SheetScaffold.h"
@@ -28,6 +29,9 @@ namespace corvane {
 namespace {
 
 constexpr int sheetWidth = 560;
+// A section that goes fades out first and gives up its room after that: height changes glide
+// for that long and a few frames more, for the layout that follows.
+constexpr int newAgentSectionsSettleMs = Motion::leaveMs + 100;
 constexpr Agent::Kind allKinds[] = {Agent::Kind::claude, Agent::Kind::codex, Agent::Kind::cli, Agent::Kind::shell};
 
 Agent::Kind kindOf(const QVariant &raw)
@@ -150,6 +154,11 @@ QWidget *NewAgentSheet::buttons()
     return box;
 }
 
+FittedScroll *NewAgentSheet::body() const
+{
+    return m_frame->scroll();
+}
+
 QString NewAgentSheet::title() const
 {
     return m_model.title();
@@ -186,6 +195,10 @@ void NewAgentSheet::refresh()
     m_signIn->setVisible(m_model.showsSignIn(snapshot));
     m_signInText->setText(m_model.signInText());
     m_signInButton->setVisible(!m_model.accounts(snapshot).isEmpty());
+    const std::pair<bool, bool> sections{m_model.prompt().isEmpty(), m_model.more()};
+    if (m_sectionsShown && *m_sectionsShown != sections)
+        m_frame->scroll()->glideChangesFor(newAgentSectionsSettleMs);
+    m_sectionsShown = sections;
     m_starters->refresh();
     m_options->refresh();
     m_warning->setVisible(m_model.skipping());

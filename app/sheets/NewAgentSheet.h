@@ -16,6 +16,7 @@ class QWidget;
 
 namespace corvane {
 
+class FittedScroll;
 class OptionsSection;
 class OrderBox;
 class OtherCliSection;
@@ -53,6 +54,8 @@ public:
     ToneLabel *blocker() const { return m_blocker; }
     PillButton *launchButton() const { return m_launch; }
     PillButton *cancelButton() const { return m_cancel; }
+    // The scrolling column of sections, whose height the sheet takes.
+    FittedScroll *body() const;
     QString title() const;
 
 protected:
@@ -92,6 +95,9 @@ private:
     PillButton *m_cancel = nullptr;
     PillButton *m_launch = nullptr;
     bool m_refreshing = false;
+    // Whether the order was empty and the options open when last shown: sections come or go
+    // when either changes, and the sheet then glides to its new height.
+    std::optional<std::pair<bool, bool>> m_sectionsShown;
     std::optional<Endpoint> m_sessionsFrom;
     quint64 m_sessionsAsked = 0;
     UpdateTracker m_tracker;

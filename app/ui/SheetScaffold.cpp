@@ -1,5 +1,6 @@
 #include "ui/SheetScaffold.h"
 
+#include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
@@ -28,6 +29,13 @@ FittedScroll::FittedScroll(qreal maxHeight, QWidget *content, QWidget *parent)
     setWidget(content);
     content->setAutoFillBackground(false);
     content->installEventFilter(this);
+    connect(&m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        setFixedHeight(value.toInt());
+        updateGeometry();
+    });
+    // On its way the area is shorter than its content for a moment: no scroll bar flashes.
+    connect(&m_glide, &QVariantAnimation::finished, this,
+            [this] { setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); });
     measure();
 }
 
@@ -42,14 +50,42 @@ void FittedScroll::measure()
     // A height of 0 is a content not laid out yet, not a real measure.
     if (height > 0 && m_height != height) {
         m_height = height;
-        setFixedHeight(int(std::min<qreal>(height, m_maxHeight)));
-        updateGeometry();
+        takeHeight(int(std::min<qreal>(height, m_maxHeight)));
     }
     // The content's layout may still hold the provisional height the area had
     // before it was measured.
     QLayout *layout = content->layout();
     if (layout && layout->geometry() != content->rect())
         layout->setGeometry(content->rect());
+}
+
+void FittedScroll::takeHeight(int height)
+{
+    const bool gliding = m_glide.state() == QAbstractAnimation::Running;
+    if (gliding && m_glide.endValue().toInt() == height)
+        return;
+    m_glide.stop();
+    // Not yet on screen, there is nothing to glide from.
+    if (!glidesChanges() || !isVisible() || this->height() == height) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setFixedHeight(height);
+        updateGeometry();
+        return;
+    }
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::arriveMs);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_glide.setStartValue(this->height());
+    m_glide.setEndValue(height);
+    m_glide.setEasingCurve(timing.curve);
+    m_glide.setDuration(timing.ms);
+    m_glide.start();
+}
+
+void FittedScroll::glideChangesFor(int ms)
+{
+    m_glideWindow.stop();
+    m_glideWindow.setDuration(ms);
+    m_glideWindow.start();
 }
 
 void FittedScroll::setShownWidth(int width)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QPauseAnimation>
 #include <QScrollArea>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -23,6 +25,14 @@ public:
     void setShownWidth(int width);
     // The content's last measured height; none until it has been laid out.
     std::optional<int> measuredHeight() const { return m_height; }
+    // For `ms` of animation time from now, a new height of the content is reached on the shared
+    // arrival curve (the quick ease-out with reduced motion) rather than at once: for content
+    // that changes its layout on purpose, such as a section coming or going, and not for a
+    // field that grows as it is typed in. A section that leaves gives up its room only once it
+    // has faded, so the time covers its way out.
+    void glideChangesFor(int ms);
+    bool glidesChanges() const { return m_glideWindow.state() == QAbstractAnimation::Running; }
+    QAbstractAnimation *heightMotion() { return &m_glide; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,12 +43,16 @@ protected:
 
 private:
     void measure();
+    // Takes `height`, gliding to it while changes glide.
+    void takeHeight(int height);
 
     qreal m_maxHeight;
     std::optional<int> m_height;
     std::optional<int> m_shownWidth;
     // Set by the first resize: the viewport's width is then the real one.
     bool m_laidOut = false;
+    QPauseAnimation m_glideWindow;
+    QVariantAnimation m_glide;
 };
 
 // The common frame of simple sheets: a title row, a body, and a bottom row

@@ -5,6 +5,7 @@
 #include "sheets/NewAgentSections.h"
 #include "sheets/NewAgentSheet.h"
 #include "sheets/StartersSection.h"
+#include "support/AnimationClock.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
@@ -13,6 +14,7 @@
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/PillToggle.h"
+#include "ui/SheetScaffold.h"
 #include "ui/ToneLabel.h"
 
 #include <QAbstractButton>
@@ -303,6 +305,74 @@ TEST_F(NewAgentSheetTest, OptionsAndStartersComeAndGoWithTheirOwnMotion)
     EXPECT_FALSE(starters->isHidden());
     EXPECT_FALSE(Arrival::of(starters)->moves());
     EXPECT_EQ(Arrival::of(starters)->motion()->duration(), Motion::quickMs);
+}
+
+// The sheet takes its new height on the sections' curve when the options open or close and
+// when the order fills or empties (its starters then go or come back): a section that goes
+// fades first and gives up its room after. With reduced motion the change takes the quick
+// ease-out. Stepped here frame by frame.
+TEST_F(NewAgentSheetTest, TheSheetGlidesToItsNewHeightAsSectionsComeAndGo)
+{
+    AnimationClock clock;
+    runner.reply("GET", u"api/sessions"_qs,
+                 FakeReply::json(QJsonObject{{u"sessions"_qs, QJsonArray{conversation("w9", 9, "web", "Pago")}}}));
+    auto sheet = open(Agent::Kind::claude);
+    FittedScroll *body = sheet->body();
+    StartersSection *starters = sheet->starters();
+    ASSERT_TRUE(waitUntil([&] { return !starters->rowLabels().isEmpty() && !starters->isHidden(); }));
+    clock.step(Motion::arriveMs);
+    runQueued();
+    EXPECT_EQ(body->heightMotion()->state(), QAbstractAnimation::Stopped) << "the list came in with no glide";
+    EXPECT_FALSE(body->glidesChanges());
+
+    // Steps the clock through a glide that has started, checking it halfway: it eases out.
+    const auto glides = [&](int ms) {
+        runQueued();
+        if (body->heightMotion()->state() != QAbstractAnimation::Running)
+            return ::testing::AssertionFailure() << "no glide";
+        const int from = body->height();
+        const int to = body->heightMotion()->property("endValue").toInt();
+        if (body->heightMotion()->duration() != ms)
+            return ::testing::AssertionFailure() << "a glide of " << body->heightMotion()->duration() << " ms";
+        clock.step(ms / 2);
+        runQueued();
+        const int half = body->height();
+        const bool eased = to > from ? half > from + (to - from) / 2 && half < to
+                                     : half < from - (from - to) / 2 && half > to;
+        clock.step(ms);
+        runQueued();
+        if (!eased || body->height() != to)
+            return ::testing::AssertionFailure() << from << " → " << half << " → " << body->height() << ", not " << to;
+        return ::testing::AssertionSuccess();
+    };
+
+    const int closed = sheet->height();
+    sheet->options()->disclosure()->click();
+    EXPECT_TRUE(glides(Motion::arriveMs));
+    const int open = sheet->height();
+    EXPECT_GT(open, closed);
+    EXPECT_FALSE(body->glidesChanges()) << "a still sheet keeps no timer";
+    EXPECT_EQ(body->heightMotion()->state(), QAbstractAnimation::Stopped);
+
+    // The options close: the box fades out first.
+    sheet->options()->disclosure()->click();
+    runQueued();
+    EXPECT_EQ(sheet->height(), open);
+    clock.step(Motion::leaveMs);
+    EXPECT_TRUE(glides(Motion::arriveMs));
+    EXPECT_EQ(sheet->height(), closed);
+
+    // An order sends the starters away; emptying it brings them back.
+    QTest::keyClicks(sheet->orderBox()->field(), u"x"_qs);
+    runQueued();
+    clock.step(Motion::leaveMs);
+    ASSERT_TRUE(starters->isHidden());
+    EXPECT_TRUE(glides(Motion::arriveMs));
+    EXPECT_LT(sheet->height(), closed);
+    defaults.setString(u"visualMotion"_qs, u"none"_qs);
+    QTest::keyClick(sheet->orderBox()->field(), Qt::Key_Backspace);
+    EXPECT_TRUE(glides(Motion::quickMs));
+    EXPECT_EQ(sheet->height(), closed);
 }
 
 TEST_F(NewAgentSheetTest, AProjectAskedForStaysAndAFailedListShowsNothing)
