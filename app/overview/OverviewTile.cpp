@@ -129,6 +129,10 @@ OverviewTile::OverviewTile(Store &store, QWidget *parent) : QWidget(parent), m_s
     });
     connect(&m_leave, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setArrival(value.toReal()); });
+    connect(&m_barMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_bar = value.toReal();
+        update();
+    });
     connect(&m_leave, &QVariantAnimation::finished, this, [this] {
         hide();
         deleteLater();
@@ -200,6 +204,7 @@ void OverviewTile::show(const Agent &agent, const TileState &state)
         return;
     m_agent = agent;
     m_state = state;
+    followBar();
     setToolTip(tr("Abrir %1 a toda la ventana").arg(agent.shownName()));
     setAccessibleName(agent.shownName());
     updateWithGlow();
@@ -259,6 +264,11 @@ QList<std::pair<OverviewTile::Action, QRectF>> OverviewTile::actionRects() const
 {
     if (!m_hovering && !m_state.marked)
         return {};
+    return buttonRects();
+}
+
+QList<std::pair<OverviewTile::Action, QRectF>> OverviewTile::buttonRects() const
+{
     // Three 28-pt buttons 2 apart, a 7-pt separator before the last, 3 of padding, 10 in.
     const qreal barWidth = 3 + button + 2 + button + 2 + 7 + 2 + button + 3;
     const qreal left = width() - 10 - barWidth + 3;
@@ -470,8 +480,8 @@ void OverviewTile::paintFoot(QPainter &painter, const QRectF &area, qreal s)
     if (m_agent.worktree)
         chips.append({QStringLiteral("⎇ ") + m_agent.worktree->branch, ink});
     qreal x = area.left();
-    // The bar of buttons covers the foot's right end while it shows.
-    const qreal right = actionRects().isEmpty() ? area.right() : width() - 10 - 3 * button - 20;
+    // The bar of buttons covers the foot's right end while it shows, and until it has gone.
+    const qreal right = m_bar <= 0 ? area.right() : width() - 10 - 3 * button - 20;
     for (const auto &[text, tone] : chips) {
         const qreal w = QFontMetricsF(font).horizontalAdvance(text) + 16;
         if (x + w > right)
@@ -480,13 +490,41 @@ void OverviewTile::paintFoot(QPainter &painter, const QRectF &area, qreal s)
     }
 }
 
+qreal OverviewTile::barScale() const
+{
+    return Motion::reduced() ? 1.0 : 0.9 + 0.1 * m_bar;
+}
+
+void OverviewTile::followBar()
+{
+    const qreal target = m_hovering || m_state.marked ? 1.0 : 0.0;
+    const bool running = m_barMotion.state() == QAbstractAnimation::Running;
+    if (running ? m_barMotion.endValue().toReal() == target : m_bar == target)
+        return;
+    // A bar turned back on its way goes from where it is.
+    m_barMotion.stop();
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::quickMs);
+    m_barMotion.setStartValue(m_bar);
+    m_barMotion.setEndValue(target);
+    m_barMotion.setEasingCurve(timing.curve);
+    m_barMotion.setDuration(timing.ms);
+    m_barMotion.start();
+}
+
 void OverviewTile::paintActions(QPainter &painter)
 {
-    const QList<std::pair<Action, QRectF>> buttons = actionRects();
-    if (buttons.isEmpty())
+    if (m_bar <= 0)
         return;
+    const QList<std::pair<Action, QRectF>> buttons = buttonRects();
     const bool dark = isDark(this);
     const QRectF bar = buttons.first().second.united(buttons.last().second).adjusted(-3, -3, 3, 3);
+    painter.save();
+    painter.setOpacity(painter.opacity() * m_bar);
+    if (const qreal scale = barScale(); scale != 1) {
+        painter.translate(bar.bottomRight());
+        painter.scale(scale, scale);
+        painter.translate(-bar.bottomRight());
+    }
     GlassSurface::paint(painter, Painting::capsule(bar), dark);
     const QColor primary = palette().color(QPalette::WindowText);
     QColor separator = primary;
@@ -517,6 +555,7 @@ void OverviewTile::paintActions(QPainter &painter)
         painter.drawPixmap(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2), icon);
         painter.restore();
     }
+    painter.restore();
 }
 
 QList<OverviewTile::Glow> OverviewTile::glows() const
@@ -544,6 +583,7 @@ void OverviewTile::setHovering(bool hovering)
     m_hovering = hovering;
     if (!hovering)
         m_hoveredAction.reset();
+    followBar();
     updateWithGlow();
 }
 

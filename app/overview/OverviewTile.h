@@ -76,8 +76,15 @@ public:
     // The glow, then the lift of a hovered tile (none when it does not lift).
     QList<Glow> glows() const;
     bool hovering() const { return m_hovering; }
-    // The three buttons' rectangles while the bar shows, else empty.
+    // The three buttons' rectangles while the bar shows, else empty: a bar on its way out
+    // takes no clicks.
     QList<std::pair<Action, QRectF>> actionRects() const;
+    // How far the bar of buttons has come in, 0 to 1: it fades in growing from 90 % about its
+    // lower right corner on the tile curve, and goes the same way (only fading with reduced
+    // motion).
+    qreal barProgress() const { return m_bar; }
+    qreal barScale() const;
+    QAbstractAnimation *barMotion() { return &m_barMotion; }
     // A pressed button shrinks to 92 % about its centre (not with reduced motion).
     std::optional<Action> pressedAction() const { return m_pressed; }
     qreal pressScale() const { return m_pressScale; }
@@ -108,6 +115,9 @@ private:
     void paintActions(QPainter &painter);
     QColor ringColor() const;
     void setHovering(bool hovering);
+    // The bar shows while the tile is hovered or marked: it comes or goes when that changes.
+    void followBar();
+    QList<std::pair<Action, QRectF>> buttonRects() const;
     void press(std::optional<Action> action);
     // Repaints the tile and, on the grid under it, its glow.
     void updateWithGlow();
@@ -125,6 +135,8 @@ private:
     std::optional<Action> m_pressed;
     qreal m_pressScale = 1;
     QVariantAnimation m_press;
+    qreal m_bar = 0;
+    QVariantAnimation m_barMotion;
 };
 
 } // namespace corvane
