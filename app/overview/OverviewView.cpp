@@ -105,6 +105,17 @@ protected:
     }
 };
 
+// The least scroll from `at` that shows the span from `start` to `end` in a view `size` long;
+// a span longer than the view shows its start.
+int overviewLeastScroll(int at, int start, int end, int size)
+{
+    if (start < at || end - start > size)
+        return start;
+    if (end > at + size)
+        return end - size;
+    return at;
+}
+
 std::optional<Arrow> arrowOf(int key)
 {
     switch (key) {
@@ -142,6 +153,11 @@ OverviewView::OverviewView(Store &store, OverlayParts parts, QWidget *parent)
 
     m_ticker.setInterval(1000);
     connect(&m_ticker, &QTimer::timeout, this, &OverviewView::tick);
+    connect(&m_scrollMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const QPoint at = value.toPoint();
+        m_scroll->horizontalScrollBar()->setValue(at.x());
+        m_scroll->verticalScrollBar()->setValue(at.y());
+    });
 
     // The mark starts on the selected agent when it is among the tiles.
     m_contents = overviewContents(m_store, m_filter, m_query);
@@ -179,6 +195,7 @@ void OverviewView::setQuery(const QString &query)
     m_query = query;
     // The mark goes to the first match the filter admits, in sidebar order.
     m_marked.reset();
+    m_markMoved = true;
     const QSet<QString> &unseen = m_store.unseen();
     for (const Agent &agent : overviewContents(m_store, m_filter, m_query).agents)
         if (has(m_filter, agent, unseen)) {
@@ -321,6 +338,8 @@ void OverviewView::layOut()
     quiet.setColor(QPalette::WindowText, BUI::text2.resolve(this));
     m_empty->setPalette(quiet);
     m_empty->setGeometry(m_scroll->geometry());
+    if (std::exchange(m_markMoved, false))
+        scrollToMark();
 }
 
 void OverviewView::mark(const std::optional<QString> &id)
@@ -328,10 +347,36 @@ void OverviewView::mark(const std::optional<QString> &id)
     if (id == m_marked)
         return;
     m_marked = id;
+    m_markMoved = true;
     m_tracker.track();
-    if (m_marked)
-        if (OverviewTile *tile = m_tiles.value(*m_marked))
-            m_scroll->ensureWidgetVisible(tile, 0, 0);
+}
+
+void OverviewView::scrollToMark()
+{
+    if (!m_marked || !m_tiles.contains(*m_marked))
+        return;
+    const QRect frame = m_frames.value(*m_marked).toAlignedRect();
+    QScrollBar *across = m_scroll->horizontalScrollBar();
+    QScrollBar *down = m_scroll->verticalScrollBar();
+    const QPoint now(across->value(), down->value());
+    // Measured from where a scroll on its way ends, so that marks moved in quick steps each
+    // add only what their tile needs.
+    const bool moving = m_scrollMotion.state() == QAbstractAnimation::Running;
+    const QPoint from = moving ? m_scrollMotion.endValue().toPoint() : now;
+    const QSize view = m_scroll->viewport()->size();
+    const QPoint to(std::clamp(overviewLeastScroll(from.x(), frame.left(), frame.left() + frame.width(), view.width()),
+                               across->minimum(), across->maximum()),
+                    std::clamp(overviewLeastScroll(from.y(), frame.top(), frame.top() + frame.height(), view.height()),
+                               down->minimum(), down->maximum()));
+    if (to == from)
+        return;
+    m_scrollMotion.stop();
+    const Motion::Timing timing = Motion::timing(Motion::easeOut(), Motion::arriveMs);
+    m_scrollMotion.setStartValue(now);
+    m_scrollMotion.setEndValue(to);
+    m_scrollMotion.setEasingCurve(timing.curve);
+    m_scrollMotion.setDuration(timing.ms);
+    m_scrollMotion.start();
 }
 
 void OverviewView::open(const QString &id)

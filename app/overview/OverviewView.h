@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 class QLabel;
@@ -41,6 +42,10 @@ public:
     OverviewHeader *header() const { return m_header; }
     QString emptyText() const;
     const QTimer &ticker() const { return m_ticker; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // The scroll that brings a newly marked tile into view, by the least amount, on the short
+    // curve.
+    QAbstractAnimation *scrollMotion() { return &m_scrollMotion; }
 
     void open(const QString &id);
     void locate(const QString &id);
@@ -58,6 +63,7 @@ private:
     void refresh();
     void layOut();
     void mark(const std::optional<QString> &id);
+    void scrollToMark();
     void tick();
     void arrive();
     // Starts a tile's arrival `delay` ms after now.
@@ -80,6 +86,9 @@ private:
     QStringList m_order;
     QList<QWidget *> m_titles;
     QTimer m_ticker;
+    // Set when the mark moves; the layout that follows scrolls to it.
+    bool m_markMoved = false;
+    QVariantAnimation m_scrollMotion;
     // Tiles arriving, by agent id, with when each starts on the overview's clock; the frame
     // ticker runs while any is.
     QHash<QString, qint64> m_arriving;

@@ -9,6 +9,7 @@
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
+#include "support/AnimationClock.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace corvane;
@@ -404,6 +407,98 @@ TEST_F(OverlaysTest, overviewTilesMoveAndLeaveOnTheTileSpring)
     window.resize(1000, 760);
     settle();
     EXPECT_EQ(next->moveMotion()->state(), QAbstractAnimation::Stopped);
+}
+
+// A marked tile's bar of buttons comes in growing from 90 % about its lower right corner as it
+// fades in, on the tile curve, and goes the same way once the mark moves on; with reduced
+// motion it only fades. Stepped here frame by frame.
+TEST_F(OverlaysTest, aTilesButtonBarComesAndGoesOnTheTileCurve)
+{
+    AnimationClock clock;
+    store->setOverview(true);
+    settle();
+    OverviewView *overview = overlays->overview();
+    ASSERT_TRUE(overview);
+    OverviewTile *tile = overview->tiles().first();
+    EXPECT_EQ(tile->barProgress(), 0.0);
+    EXPECT_EQ(tile->barMotion()->state(), QAbstractAnimation::Stopped) << "a still tile keeps no timer";
+
+    QTest::keyClick(overview, Qt::Key_Down);
+    ASSERT_EQ(overview->marked(), tile->agent().id);
+    EXPECT_FALSE(tile->actionRects().isEmpty()) << "its buttons answer at once";
+    clock.step(Motion::quickMs / 2);
+    EXPECT_GT(tile->barProgress(), 0.5) << "the curve eases out";
+    EXPECT_LT(tile->barProgress(), 1.0);
+    EXPECT_GT(tile->barScale(), 0.9);
+    EXPECT_LT(tile->barScale(), 1.0);
+    clock.step(Motion::quickMs);
+    EXPECT_EQ(tile->barProgress(), 1.0);
+    EXPECT_EQ(tile->barScale(), 1.0);
+    EXPECT_EQ(tile->barMotion()->state(), QAbstractAnimation::Stopped);
+
+    QTest::keyClick(overview, Qt::Key_Right);
+    EXPECT_TRUE(tile->actionRects().isEmpty()) << "a bar on its way out takes no clicks";
+    clock.step(Motion::quickMs / 2);
+    EXPECT_GT(tile->barProgress(), 0.0);
+    EXPECT_LT(tile->barProgress(), 0.5);
+    EXPECT_LT(tile->barScale(), 1.0);
+    clock.step(Motion::quickMs);
+    EXPECT_EQ(tile->barProgress(), 0.0);
+
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    QTest::keyClick(overview, Qt::Key_Left);
+    EXPECT_EQ(tile->barMotion()->duration(), Motion::quickMs);
+    clock.step(Motion::quickMs / 2);
+    EXPECT_GT(tile->barProgress(), 0.0);
+    EXPECT_LT(tile->barProgress(), 1.0);
+    EXPECT_EQ(tile->barScale(), 1.0) << "only the fade with reduced motion";
+}
+
+// A mark moved out of sight scrolls its tile into view by the least amount, on the short curve.
+TEST_F(OverlaysTest, theOverviewScrollsTheMarkedTileIntoViewOnTheShortCurve)
+{
+    AnimationClock clock;
+    Snapshot crowded = store->snapshot.peek();
+    for (int i = 0; i < 24; ++i)
+        crowded.agents.append(named(QStringLiteral("extra%1").arg(i), Status::ready, "web", QStringLiteral("extra")));
+    store->apply(crowded);
+    window.resize(900, 640);
+    store->setOverview(true);
+    settle();
+    OverviewView *overview = overlays->overview();
+    ASSERT_TRUE(overview);
+    QScrollBar *bar = overview->scrollArea()->verticalScrollBar();
+    const int viewHeight = overview->scrollArea()->viewport()->height();
+    ASSERT_GT(bar->maximum(), 0);
+
+    // Down the grid until a mark falls below the view.
+    QTest::keyClick(overview, Qt::Key_Down);
+    for (int i = 0; i < 20 && overview->scrollMotion()->state() == QAbstractAnimation::Stopped; ++i)
+        QTest::keyClick(overview, Qt::Key_Down);
+    ASSERT_EQ(overview->scrollMotion()->state(), QAbstractAnimation::Running);
+    OverviewTile *marked = tileOf(overview, *overview->marked());
+    ASSERT_TRUE(marked);
+    const int from = bar->value();
+    const int to = marked->geometry().bottom() + 1 - viewHeight;
+    ASSERT_GT(to, from);
+    clock.step(Motion::arriveMs / 2);
+    EXPECT_GT(bar->value(), from + (to - from) / 2) << "the curve eases out";
+    EXPECT_LT(bar->value(), to);
+    clock.step(Motion::arriveMs);
+    EXPECT_EQ(bar->value(), to) << "the tile's bottom meets the view's";
+    EXPECT_EQ(overview->scrollMotion()->state(), QAbstractAnimation::Stopped) << "a still grid keeps no timer";
+
+    // A mark already in view scrolls nothing. Scrolled away by hand, the grid brings the next
+    // mark back from above, to its top; with reduced motion on the quick ease-out.
+    QTest::keyClick(overview, Qt::Key_Left);
+    EXPECT_EQ(overview->scrollMotion()->state(), QAbstractAnimation::Stopped);
+    bar->setValue(bar->maximum());
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    QTest::keyClick(overview, Qt::Key_Up);
+    ASSERT_EQ(overview->scrollMotion()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(overview->scrollMotion()->duration(), Motion::quickMs);
+    clock.step(Motion::quickMs);
+    EXPECT_EQ(bar->value(), tileOf(overview, *overview->marked())->geometry().top());
 }
 
 // The palette comes in fading and growing from 98 % about its top; once in, it keeps no effect.
