@@ -105,8 +105,18 @@ TEST_F(OverlayScreens, overview)
         return std::all_of(tiles.begin(), tiles.end(), [](OverviewTile *tile) { return tile->arrival() == 1; });
     }));
     QTest::keyClick(overlays->overview(), Qt::Key_Down);
+    // The picture shows the marked tile's bar of buttons all the way in.
+    for (OverviewTile *tile : tiles)
+        tile->barMotion()->setCurrentTime(tile->barMotion()->duration());
     for (const bool dark : {false, true})
         shot(&window, dark, QStringLiteral("overview"));
+    // Halfway in, the bar is smaller, anchored at its lower right corner, and faint.
+    for (OverviewTile *tile : tiles)
+        if (tile->barProgress() > 0) {
+            tile->barMotion()->setCurrentTime(0);
+            tile->barMotion()->setCurrentTime(tile->barMotion()->duration() / 6);
+            shot(tile, false, QStringLiteral("overview-tile-bar-coming"));
+        }
     QTest::keyClicks(overlays->overview(), QStringLiteral("pagos"));
     shot(&window, false, QStringLiteral("overview-search"));
 }

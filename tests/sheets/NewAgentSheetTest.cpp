@@ -325,8 +325,9 @@ TEST_F(NewAgentSheetTest, TheSheetGlidesToItsNewHeightAsSectionsComeAndGo)
     EXPECT_EQ(body->heightMotion()->state(), QAbstractAnimation::Stopped) << "the list came in with no glide";
     EXPECT_FALSE(body->glidesChanges());
 
-    // Steps the clock through a glide that has started, checking it halfway: it eases out.
-    const auto glides = [&](int ms) {
+    // Steps the clock through a glide that has started, checking it halfway: it eases out. A
+    // picture of the sheet halfway may be kept.
+    const auto glides = [&](int ms, const QString &picture = {}) {
         runQueued();
         if (body->heightMotion()->state() != QAbstractAnimation::Running)
             return ::testing::AssertionFailure() << "no glide";
@@ -337,6 +338,8 @@ TEST_F(NewAgentSheetTest, TheSheetGlidesToItsNewHeightAsSectionsComeAndGo)
         clock.step(ms / 2);
         runQueued();
         const int half = body->height();
+        if (!picture.isEmpty())
+            shot(sheet.get(), false, picture);
         const bool eased = to > from ? half > from + (to - from) / 2 && half < to
                                      : half < from - (from - to) / 2 && half > to;
         clock.step(ms);
@@ -348,7 +351,7 @@ TEST_F(NewAgentSheetTest, TheSheetGlidesToItsNewHeightAsSectionsComeAndGo)
 
     const int closed = sheet->height();
     sheet->options()->disclosure()->click();
-    EXPECT_TRUE(glides(Motion::arriveMs));
+    EXPECT_TRUE(glides(Motion::arriveMs, u"new-agent-options-opening"_qs));
     const int open = sheet->height();
     EXPECT_GT(open, closed);
     EXPECT_FALSE(body->glidesChanges()) << "a still sheet keeps no timer";
@@ -427,7 +430,9 @@ TEST_F(NewAgentSheetTest, PicturesOfEveryKind)
             auto sheet = open(s.kind);
             if (s.prepare)
                 s.prepare(*sheet);
-            // The sections settle their height over a few turns.
+            // The sections settle their height over a few turns; animations just asked for
+            // start from the event loop.
+            runQueued();
             EXPECT_TRUE(waitUntilStill());
             shot(sheet.get(), dark, QString::fromLatin1(s.name));
         }
