@@ -20,16 +20,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <functional>
 #include <vector>
 
 using namespace corvane;
@@ -63,17 +60,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
-}
-
-QJsonObject post(const Endpoint &runner, const QString &path, const QJsonObject &body = {})
-{
-    RunnerRequest request = runner.request(path, "POST");
-    request.http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply> reply(request.send(QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
 // Runs the event loop until `done` holds, looking every few milliseconds.
@@ -136,9 +122,6 @@ int main(int argc, char **argv)
         return 2;
     const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(runner.port())),
                             QString::fromUtf8(runner.token()));
-    const QString project = post(endpoint, QStringLiteral("api/projects"),
-                                 {{QStringLiteral("path"), runner.home()}})[QLatin1String("id")]
-                                .toString();
 
     // A card's terminal at its usual size, in a window.
     CorvaneTerminal view(QSize(720, 420));
@@ -152,13 +135,7 @@ int main(int argc, char **argv)
         bare.push_back(bareSeconds(file));
 
         // The agent waits for a line before it prints, so the clock starts with the view attached.
-        const QString agent =
-            post(endpoint, QStringLiteral("api/agents"),
-                 {{QStringLiteral("kind"), QStringLiteral("cli")},
-                  {QStringLiteral("cli"), QStringLiteral("custom")},
-                  {QStringLiteral("command"), QStringLiteral("sh -c 'read go; exec cat \"%1\"'").arg(file)},
-                  {QStringLiteral("project_id"), project}})[QLatin1String("id")]
-                .toString();
+        const QString agent = runner.addAgent(QStringLiteral("sh -c 'read go; exec cat \"%1\"'").arg(file));
         if (agent.isEmpty()) {
             std::fprintf(stderr, "could not add the agent\n");
             return 2;
@@ -172,8 +149,8 @@ int main(int argc, char **argv)
         runUntil([&] { return settle.elapsed() > 1000; });
         QElapsedTimer clock;
         clock.start();
-        post(endpoint, QStringLiteral("api/agents/") + agent + QStringLiteral("/order"),
-             {{QStringLiteral("text"), QStringLiteral("ya")}});
+        runner.call("POST", QStringLiteral("api/agents/") + agent + QStringLiteral("/order"),
+                    {{QStringLiteral("text"), QStringLiteral("ya")}});
         runUntil([&] { return !view.hasWaitingOutput() && lastScreenLine(view) == QLatin1String(kLastLine); });
         card.push_back(double(clock.nsecsElapsed()) / 1e9);
         stream.close();
