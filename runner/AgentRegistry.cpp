@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QStringList>
 #include <QTimer>
 
@@ -122,6 +123,33 @@ QJsonArray AgentRegistry::snapshot() const
     for (const Agent &agent : m_agents)
         list.append(agent.wire);
     return list;
+}
+
+QByteArray AgentRegistry::snapshotJson() const
+{
+    qsizetype size = 2 + m_agents.size();
+    for (const Agent &agent : m_agents) {
+        if (agent.json.isEmpty())
+            agent.json = QJsonDocument(agent.wire).toJson(QJsonDocument::Compact);
+        size += agent.json.size();
+    }
+    QByteArray list;
+    list.reserve(size);
+    list += '[';
+    for (const Agent &agent : m_agents) {
+        if (list.size() > 1)
+            list += ',';
+        list += agent.json;
+    }
+    list += ']';
+    return list;
+}
+
+void AgentRegistry::announce(const QString &id, bool persist)
+{
+    if (const auto found = m_index.constFind(id); found != m_index.constEnd())
+        m_agents[*found].json.clear();
+    emit changed(id, persist);
 }
 
 AgentRegistry::Agent &AgentRegistry::at(const QString &id)
@@ -259,7 +287,7 @@ QString AgentRegistry::create(const QJsonObject &body)
     m_index.insert(id, m_agents.size());
     m_agents.append(Agent{wire, extra});
     launch(m_agents.last());
-    emit changed(id, true);
+    announce(id, true);
     return id;
 }
 
@@ -390,7 +418,7 @@ void AgentRegistry::setStatus(const QString &id, const QString &status, const QS
     wire.insert(key::status, status);
     setOrRemove(wire, kDetail, detail.isEmpty() ? std::nullopt : std::optional<QString>(detail));
     // Every live status is loaded as "stopped": moving between them saves nothing new.
-    emit changed(id, !(liveStatuses.contains(previous) && liveStatuses.contains(status)));
+    announce(id, !(liveStatuses.contains(previous) && liveStatuses.contains(status)));
 }
 
 // Working and ready change often; as live statuses they are not saved, since a runner
@@ -426,7 +454,7 @@ void AgentRegistry::restart(const QString &id)
     Agent &agent = at(id);
     retire(agent);
     launch(agent);
-    emit changed(id, true);
+    announce(id, true);
 }
 
 void AgentRegistry::patch(const QString &id, const QJsonObject &body)
@@ -465,7 +493,7 @@ void AgentRegistry::patch(const QString &id, const QJsonObject &body)
     for (int i = 0; i < 4; ++i)
         if (frame[i])
             wire.insert(frameKeys[i], *frame[i]);
-    emit changed(id, true);
+    announce(id, true);
 }
 
 QJsonObject AgentRegistry::remove(const QString &id)
@@ -495,7 +523,7 @@ QJsonObject AgentRegistry::remove(const QString &id)
     m_agents.removeAt(index);
     for (qsizetype i = index; i < m_agents.size(); ++i)
         m_index[m_agents[i].wire.value(key::id).toString()] = i;
-    emit changed(id, true);
+    announce(id, true);
     return reply;
 }
 
@@ -505,7 +533,7 @@ void AgentRegistry::setSetting(const QString &id, const QString &key, const QStr
     if (key == QLatin1String("account_id") && accountExists && !accountExists(value))
         notFound(QStringLiteral("No existe esa cuenta."));
     agent.wire.insert(key, value);
-    emit changed(id, true);
+    announce(id, true);
 }
 
 void AgentRegistry::setConversation(const QString &id, const QString &session)
@@ -516,7 +544,7 @@ void AgentRegistry::setConversation(const QString &id, const QString &session)
     if (isDeep(agent.wire.value(key::kind).toString()))
         restart(id);
     else
-        emit changed(id, true);
+        announce(id, true);
 }
 
 void AgentRegistry::clearSuggestion(const QString &id)
@@ -524,7 +552,7 @@ void AgentRegistry::clearSuggestion(const QString &id)
     Agent &agent = at(id);
     if (agent.wire.contains(QStringLiteral("suggestion"))) {
         agent.wire.remove(QStringLiteral("suggestion"));
-        emit changed(id, true);
+        announce(id, true);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     // The saved form of one agent.
     QJsonObject saved(const QString &id) const;
     QJsonArray snapshot() const;
+    // The snapshot's list, serialised as compact JSON, from each agent's record kept serialised.
+    QByteArray snapshotJson() const;
 
     bool contains(const QString &id) const { return m_index.contains(id); }
     bool usesProject(const QString &projectId) const;
@@ -77,6 +79,8 @@ private:
         QJsonObject extra; // saved, never shown: keep_branch, prompt
         Terminal *terminal = nullptr;
         bool stopping = false;
+        // `wire` as compact JSON, made when first asked for after it changed.
+        mutable QByteArray json{};
     };
 
     static QJsonObject saved(const Agent &agent);
@@ -87,6 +91,8 @@ private:
     void retire(Agent &agent);
     void setStatus(const QString &id, const QString &status, const QString &detail = {});
     void setActivity(const QString &id, const Terminal *terminal, bool working);
+    // Every change of an agent's record ends here: its serialised form is made again.
+    void announce(const QString &id, bool persist);
 
     const Home &m_home;
     ProjectRegistry &m_projects;

@@ -10,6 +10,7 @@
 #include "runner/Tools.h"
 #include "runner/WireKeys.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -140,18 +141,46 @@ QJsonObject Runner::savedState() const
 
 QJsonObject Runner::snapshot() const
 {
-    QJsonObject snapshot{
-        {key::projects, m_projects->snapshot()},      {key::accounts, m_accounts->accounts()},
-        {key::agents, m_agents->snapshot()},          {QStringLiteral("runner_version"), version},
-        {key::routines, m_scheduler->routines()},     {QStringLiteral("browser_settings"), m_settings.value(kBrowser)},
-        {kAutoSwitch, m_settings.value(kAutoSwitch)}, {kStopAtLimit, m_settings.value(kStopAtLimit)}};
+    QJsonObject snapshot = snapshotBesideAgents();
+    snapshot.insert(key::agents, m_agents->snapshot());
+    return snapshot;
+}
+
+QJsonObject Runner::snapshotBesideAgents() const
+{
+    QJsonObject snapshot{{key::projects, m_projects->snapshot()},
+                         {key::accounts, m_accounts->accounts()},
+                         {key::agents, QJsonArray()},
+                         {QStringLiteral("runner_version"), version},
+                         {key::routines, m_scheduler->routines()},
+                         {QStringLiteral("browser_settings"), m_settings.value(kBrowser)},
+                         {kAutoSwitch, m_settings.value(kAutoSwitch)},
+                         {kStopAtLimit, m_settings.value(kStopAtLimit)}};
     m_tools->addTo(snapshot);
     return snapshot;
 }
 
+// The same bytes as the whole snapshot serialised at once (keys in its order, compact), but
+// the agents' list is made from their records kept serialised: with a thousand agents,
+// serialising everything took milliseconds, and the event channel asks up to twenty times a
+// second. The rest holds a handful of records, serialised entry by entry.
 QByteArray Runner::snapshotJson() const
 {
-    return QJsonDocument(snapshot()).toJson(QJsonDocument::Compact);
+    const QJsonObject rest = snapshotBesideAgents();
+    QByteArray json = "{";
+    for (auto it = rest.begin(); it != rest.end(); ++it) {
+        if (json.size() > 1)
+            json += ',';
+        if (it.key() == key::agents) {
+            json += '"' + key::agents.toUtf8() + "\":" + m_agents->snapshotJson();
+            continue;
+        }
+        // `{"key":value}` without its braces.
+        const QByteArray entry = QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson(QJsonDocument::Compact);
+        json += QByteArrayView(entry).sliced(1, entry.size() - 2);
+    }
+    json += '}';
+    return json;
 }
 
 void Runner::setAccountSettings(const QJsonObject &body)

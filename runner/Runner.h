@@ -73,6 +73,8 @@ private:
     void saveAgent(const QString &id);
     void saveSettings();
     QJsonObject savedState() const;
+    // The snapshot with an empty list in place of the agents'.
+    QJsonObject snapshotBesideAgents() const;
     QString runRoutine(QJsonObject &routine);
 
     Home m_home;

@@ -1,6 +1,7 @@
 #include "runner/Terminal.h"
 
 #include "runner/DescriptorLimit.h"
+#include "runner/DescriptorSet.h"
 #include "runner/Json.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcessEnvironment>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -16,18 +16,14 @@
 #include <csignal>
 #include <fcntl.h>
 #include <malloc.h>
-#include <poll.h>
 #include <pty.h>
 #include <pwd.h>
-#include <sched.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace corvane::runner {
@@ -45,17 +41,6 @@ struct CStrings {
         pointers.push_back(nullptr);
     }
 };
-
-// What a terminal's program writes is gathered in buffers that its reader thread
-// allocates. glibc would give each reader thread an arena of its own, and the top
-// of such an arena (up to a few MiB after large buffers) is never given back, not
-// even by malloc_trim: with many agents that stays behind after a burst. One
-// arena costs the readers nothing worth measuring (a few allocations per hand-over).
-void shareOneMallocArena()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { ::mallopt(M_ARENA_MAX, 1); });
-}
 
 // glibc keeps what is freed inside its heap for reuse. A terminal's output passes
 // through buffers of every size, from a key's echo to a few MiB, and under steady
@@ -241,126 +226,63 @@ bool Terminal::start(const Launch &launch, QString *error)
     m_master = master;
     m_size = QSize(ws.ws_col, ws.ws_row);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    shareOneMallocArena();
-    m_reader = std::thread(&Terminal::readLoop, this);
+    // Read where the rest of the runner's work runs: a line an agent prints wakes one
+    // thread once. (A reader thread of its own woke, then woke the event loop.)
+    m_descriptors = DescriptorSet::forThisThread();
+    m_outputKey = m_descriptors->add(m_master, [this] { return readOutput(); });
     // The program's end is seen even when something it left behind keeps the
     // terminal open.
     m_exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (m_exitFd >= 0) {
-        m_exitWatch = new QSocketNotifier(m_exitFd, QSocketNotifier::Read, this);
-        connect(m_exitWatch, &QSocketNotifier::activated, this, &Terminal::reap);
-    }
+    if (m_exitFd >= 0)
+        m_exitKey = m_descriptors->add(m_exitFd, [this] {
+            reap();
+            return false;
+        });
     return true;
 }
 
-void Terminal::readLoop()
+bool Terminal::readOutput()
 {
-    // Reads land in a buffer on this thread's stack, and only what they filled is
-    // appended to what waits for the event loop, which then takes it whole (shared,
-    // not copied) for the recent output and the watchers. Agents write a line at a
-    // time: a batch-sized allocation per wake cost an mmap, an mremap and an munmap
-    // per line. Pending output is handed over once a batch of it is gathered, so
-    // fast output still reaches the event loop in a few large chunks.
-    constexpr qsizetype batch = readBatch;
-    char buffer[64 * 1024];
-    constexpr ssize_t shortRead = 2048;
-    using Clock = std::chrono::steady_clock;
-    // Each hand-over wakes the event loop, which then polls every descriptor the
-    // runner has: a program that writes in many small pieces is gathered for a
-    // moment instead of waking it for each. Output after a quiet spell (a typed
-    // key's echo) goes at once.
-    Clock::time_point lastHandOver;
-    bool holding = false; // output is pending that the event loop has not been told of
-    pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
-    bool ended = false;
-    while (!ended) {
-        timespec wait{};
-        if (holding) {
-            const auto left = std::max(Clock::duration::zero(), lastHandOver + gatherWindow - Clock::now());
-            wait.tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        }
-        const int ready = ::ppoll(fds, 2, holding ? &wait : nullptr, nullptr);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (fds[1].revents)
-            return;
-        if (ready == 0) {
-            std::lock_guard lock(m_mutex);
-            if (handOver())
-                lastHandOver = Clock::now();
-            holding = false;
-            continue;
-        }
-        // Drain what is there now, up to a buffer. The kernel hands a terminal's
-        // output over in pieces of at most a few KiB, so after a long read more may
-        // follow at once; a short one (a line or a few) took all there was, and the
-        // next wait sees what comes after: a line costs one read, not a second one
-        // that finds nothing.
-        qsizetype used = 0;
-        for (;;) {
-            const ssize_t n = ::read(m_master, buffer + used, sizeof buffer - used);
-            if (n > 0) {
-                used += n;
-                if (n >= shortRead && used < qsizetype(sizeof buffer))
-                    continue;
-                break;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            // EIO or 0: every slave end is closed, the program is gone.
-            ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-            break;
-        }
-        std::unique_lock lock(m_mutex);
-        m_pending.append(buffer, used);
-        m_ended = ended;
-        const Clock::time_point now = Clock::now();
-        if (m_deliveryQueued) {
-            // The event loop takes this too when it comes to the queued hand-over.
-            holding = false;
-        } else if (ended || m_pending.size() >= batch || now - lastHandOver >= gatherWindow) {
-            if (handOver())
-                lastHandOver = now;
-            holding = false;
-        } else {
-            holding = !m_pending.isEmpty();
-        }
-        // While the event loop is behind, stop reading: the program then waits on
-        // its full terminal instead of the runner's memory growing, and what the
-        // event loop takes next stays a modest chunk.
-        m_delivered.wait(lock, [this] { return m_stopReading || m_pending.size() <= pendingLimit; });
-        if (m_stopReading)
-            return;
-    }
-}
-
-bool Terminal::handOver()
-{
-    if (m_deliveryQueued || (m_pending.isEmpty() && !m_ended))
-        return false;
-    m_deliveryQueued = true;
-    QMetaObject::invokeMethod(this, &Terminal::deliver, Qt::QueuedConnection);
-    return true;
-}
-
-void Terminal::deliver()
-{
-    bool ended = false;
-    QByteArray chunk;
-    {
-        std::lock_guard lock(m_mutex);
-        chunk.swap(m_pending);
-        ended = m_ended;
-        m_deliveryQueued = false;
-    }
-    m_delivered.notify_one();
-    publish(chunk);
-    if (ended && m_master >= 0)
+    const bool ended = drain();
+    // A long read means the program writes faster than a line at a time: read again at the
+    // next turn rather than after the window, or the window would pace it.
+    const bool more = m_pending.size() >= longRead;
+    handOver();
+    if (ended) {
+        m_descriptors->setEnabled(m_outputKey, false);
         reap();
+    }
+    return more && !ended;
+}
+
+bool Terminal::drain()
+{
+    // One buffer for every terminal: each is read on the thread it lives on, and only
+    // what a read filled is kept. Agents write a line at a time: a batch-sized
+    // allocation per read cost an mmap, an mremap and an munmap per line.
+    alignas(64) static thread_local char piece[readPiece];
+    // The kernel hands a terminal's output over in pieces of at most a few KiB, so after
+    // a long read more may follow at once; a short one (a line or a few) took all there
+    // was: a line costs one read, not a second one that finds nothing.
+    while (m_pending.size() < readBatch) {
+        const ssize_t n = ::read(m_master, piece, sizeof piece);
+        if (n > 0) {
+            m_pending.append(piece, n);
+            if (n >= longRead)
+                continue;
+            return false;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // EIO or 0: every slave end is closed, the program is gone.
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+    return false;
+}
+
+void Terminal::handOver()
+{
+    publish(std::exchange(m_pending, QByteArray()));
 }
 
 void Terminal::publish(const QByteArray &chunk)
@@ -374,24 +296,9 @@ void Terminal::publish(const QByteArray &chunk)
 
 QByteArray Terminal::closeMaster()
 {
-    if (m_reader.joinable()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopReading = true;
-        }
-        m_delivered.notify_one();
-        const quint64 one = 1;
-        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
-        m_reader.join();
-    }
-    if (m_wake >= 0) {
-        ::close(m_wake);
-        m_wake = -1;
-    }
-    // Possibly called from the notifier's own signal: let it go later.
-    if (QSocketNotifier *watch = std::exchange(m_exitWatch, nullptr)) {
-        watch->setEnabled(false);
-        watch->deleteLater();
+    if (m_descriptors) {
+        m_descriptors->remove(std::exchange(m_outputKey, 0));
+        m_descriptors->remove(std::exchange(m_exitKey, 0));
     }
     if (m_exitFd >= 0) {
         ::close(m_exitFd);
@@ -399,13 +306,9 @@ QByteArray Terminal::closeMaster()
     }
     // What the program wrote last may still wait in the terminal (bounded, in case
     // something left behind keeps writing).
-    QByteArray rest;
-    {
-        std::lock_guard lock(m_mutex);
-        rest.swap(m_pending);
-    }
+    QByteArray rest = std::exchange(m_pending, QByteArray());
     if (m_master >= 0) {
-        char buffer[64 * 1024];
+        char buffer[readPiece];
         ssize_t n = 0;
         while (rest.size() < recentLimit && (n = ::read(m_master, buffer, sizeof buffer)) > 0)
             rest.append(buffer, n);

@@ -4,25 +4,24 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
-class QSocketNotifier;
 class QTimer;
 
 namespace corvane::runner {
 
-// One program running in a pseudo-terminal of its own (forkpty). A reader thread
-// drains the terminal as fast as the program writes (the kernel hands it over in
-// small pieces) and passes what it gathered to the event loop in large chunks;
-// the last part is kept as recent output, which a newly attached watcher is shown
-// first.
+class DescriptorSet;
+
+// One program running in a pseudo-terminal of its own (forkpty). The event loop
+// reads the terminal when output waits there and hands what it read to the
+// watchers; the last part is kept as recent output, which a newly attached watcher
+// is shown first. While the event loop is busy elsewhere nothing reads, and the
+// program waits on its full terminal instead of the runner's memory growing.
 class Terminal : public QObject {
     Q_OBJECT
 public:
@@ -35,14 +34,16 @@ public:
     };
 
     static constexpr qsizetype recentLimit = 512 * 1024;
-    // The reader stops while this much waits for the event loop, so no chunk of
-    // output is larger than it and one more read batch.
-    static constexpr qsizetype pendingLimit = 2 * 1024 * 1024;
-    // Output is handed over to the event loop at once when this much is pending.
+    // One read takes at most this much.
+    static constexpr qsizetype readPiece = 64 * 1024;
+    // A wake of the event loop reads while the kernel hands over full pieces, until this
+    // much is gathered; then the rest waits for its next turn, after the other work.
     static constexpr qsizetype readBatch = 256 * 1024;
-    // How long output that follows a hand-over to the event loop is gathered
-    // before the next one (unless a large batch is ready sooner).
-    static constexpr std::chrono::milliseconds gatherWindow{4};
+    // A read this long suggests more follows at once: the kernel hands a terminal's output
+    // over in pieces of a few KiB, and a line or a few come in one short read.
+    static constexpr qsizetype longRead = 2048;
+    // No chunk of output is larger.
+    static constexpr qsizetype chunkLimit = readBatch + readPiece;
 
     explicit Terminal(QObject *parent = nullptr);
     ~Terminal() override;
@@ -69,30 +70,26 @@ signals:
     void finished(int exitCode, int signal);
 
 private:
-    void readLoop();
-    // Queues a delivery of what is pending unless one is queued; whether it did
-    // (m_mutex held).
-    bool handOver();
-    void deliver();
+    // Reads and hands over what the program wrote; true when more waits to be read.
+    bool readOutput();
+    // Reads what waits in the terminal, up to a batch, into what is pending; whether the
+    // program's side of the terminal is closed.
+    bool drain();
+    void handOver();
     void publish(const QByteArray &chunk);
-    // Stops the reader and closes the terminal; returns what was still unread.
+    // Stops reading and closes the terminal; returns what was still unread.
     QByteArray closeMaster();
     void reap();
 
     int m_master = -1;
-    int m_wake = -1; // an eventfd that tells the reader thread to end
     int m_exitFd = -1; // a pidfd that becomes readable when the program ends
-    QSocketNotifier *m_exitWatch = nullptr;
+    QPointer<DescriptorSet> m_descriptors;
+    quint64 m_outputKey = 0; // the terminal's output in that set, while it is open
+    quint64 m_exitKey = 0;
     pid_t m_pid = 0;
     QSize m_size;
     RecentOutput m_recent{recentLimit};
-    std::thread m_reader;
-    std::mutex m_mutex; // guards the four fields below
-    QByteArray m_pending;
-    bool m_deliveryQueued = false;
-    bool m_ended = false;
-    bool m_stopReading = false;
-    std::condition_variable m_delivered; // the event loop took what was pending
+    QByteArray m_pending; // read, not yet handed over
     QTimer *m_reaper = nullptr;
     QTimer *m_killer = nullptr;
 };

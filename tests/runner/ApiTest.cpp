@@ -145,6 +145,34 @@ TEST(RunnerApi, SnapshotCarriesTheValuesOfEveryRecord)
         EXPECT_EQ(text(state.value(it.key())), text(it.value())) << qPrintable(it.key());
 }
 
+// The snapshot's bytes are made from each agent's record kept serialised: after every kind of
+// change they are still the whole state serialised at once, keys in order.
+TEST(RunnerApi, SnapshotBytesFollowEveryChange)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const auto matches = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(harness.call("GET", QStringLiteral("api/state")).body,
+                  QJsonDocument(harness.runner().snapshot()).toJson(QJsonDocument::Compact));
+    };
+    matches("no agent");
+    const QString shell = harness.addShellAgent(project);
+    const QString program = harness.addProgramAgent(project, QStringLiteral("cat"));
+    matches("two agents");
+    harness.call("PATCH", QStringLiteral("api/agents/") + shell,
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("«obra» \"1\" ñ")}, {QStringLiteral("x"), 12.5}});
+    matches("a rename and a move");
+    harness.call("POST", QStringLiteral("api/agents/") + program + QStringLiteral("/stop"));
+    ASSERT_TRUE(
+        waitUntil([&] { return harness.agent(program)[QLatin1String("status")] == QStringLiteral("stopped"); }));
+    matches("a program's end");
+    harness.call("PUT", QStringLiteral("api/settings/accounts"), QJsonObject{{QStringLiteral("auto_switch"), true}});
+    matches("a setting");
+    harness.call("DELETE", QStringLiteral("api/agents/") + shell);
+    matches("a removal");
+}
+
 TEST(RunnerApi, BadInputIsRefusedAndChangesNothing)
 {
     RunnerHarness harness;

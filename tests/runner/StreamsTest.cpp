@@ -1,5 +1,6 @@
 #include "RunnerHarness.h"
 
+#include "runner/DescriptorSet.h"
 #include "runner/EventChannel.h"
 #include "runner/TermChannel.h"
 #include "runner/Terminal.h"
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 
@@ -15,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <vector>
 
 #include <signal.h>
 
@@ -320,16 +321,17 @@ TEST(TerminalStream, AGoneWatcherIsReleased)
     }
 }
 
-// Output is gathered for a moment after each hand-over to the event loop, but a key
-// typed after a quiet spell must be echoed at once, through the socket.
+// Output is gathered for a moment while terminals print, but a key typed after a quiet spell
+// must be echoed at once, through the socket. The gathering is made to last far longer than
+// the test may wait: an echo held for it would never come.
 TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
 {
     RunnerHarness harness;
     const QString id = harness.addShellAgentInNewRepository();
     Watcher typist(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(typist.waitConnected());
-    // Keys are timed once the prompt after the answer has come; the typed line itself does not
-    // hold the prompt's text.
+    // The key is typed once the prompt after the answer has come; the typed line itself does
+    // not hold the prompt's text.
     typist.socket.sendBinaryMessage(QByteArrayLiteral("PS1=\"k$((2+3))> \"; echo ready-$((2*3))\r"));
     ASSERT_TRUE(waitUntil([&] {
         const QByteArray output = typist.allOutput();
@@ -337,18 +339,12 @@ TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
         return answer >= 0 && output.indexOf("k5> ", answer) > answer;
     })) << typist.allOutput().toStdString();
 
-    std::vector<qint64> latencies;
-    for (int i = 0; i < 9; ++i) {
-        const qsizetype frames = typist.binaries.size();
-        QElapsedTimer clock;
-        clock.start();
-        typist.socket.sendBinaryMessage(QByteArrayLiteral("x"));
-        ASSERT_TRUE(waitUntil([&] { return typist.binaries.size() > frames; }));
-        latencies.push_back(clock.nsecsElapsed());
-        corvane::test::runPast(2 * Terminal::gatherWindow); // a quiet spell
-    }
-    std::nth_element(latencies.begin(), latencies.begin() + 4, latencies.end());
-    EXPECT_LT(latencies[4], std::chrono::nanoseconds(Terminal::gatherWindow).count());
+    DescriptorSet::setGatherWindowForTesting(std::chrono::hours(1));
+    const auto restore = qScopeGuard([] { DescriptorSet::setGatherWindowForTesting(DescriptorSet::gatherWindow); });
+    const qsizetype frames = typist.binaries.size();
+    typist.socket.sendBinaryMessage(QByteArrayLiteral("x"));
+    ASSERT_TRUE(waitUntil([&] { return typist.binaries.size() > frames; }));
+    EXPECT_EQ(typist.binaries.last(), QByteArrayLiteral("x"));
 }
 
 TEST(TerminalStream, UnknownTerminalIsClosed)

@@ -1,4 +1,5 @@
 #include "runner/Terminal.h"
+#include "runner/DescriptorSet.h"
 
 #include "support/Wait.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+using corvane::runner::DescriptorSet;
 using corvane::runner::Terminal;
 
 // Destroying a terminal kills its program and waits for it. Right after the fork the child may
@@ -26,9 +28,9 @@ TEST(Terminal, DroppedTheMomentItStartsNeverWaitsForever)
     }
 }
 
-// A program that writes many small pieces in a row wakes the event loop at most once
-// per gathering window (plus the last piece at its end), and nothing is lost or
-// reordered on the way.
+// A program that writes many small pieces in a row is read once per gathering window, and once
+// more at the next turn when a look found it writing fast (plus the last piece at its end), not
+// once per piece; nothing is lost or reordered on the way.
 TEST(Terminal, SmallWritesAreGatheredInOrder)
 {
     const Terminal::Launch launch{QStringLiteral("/bin/sh"),
@@ -58,12 +60,12 @@ TEST(Terminal, SmallWritesAreGatheredInOrder)
     for (int i = 1; i <= 3000; ++i)
         expected += "line-" + QByteArray::number(i) + "\r\n";
     EXPECT_EQ(output, expected);
-    EXPECT_LE(handOvers, 2 + elapsed / Terminal::gatherWindow.count()) << "in " << elapsed << " ms";
+    EXPECT_LE(handOvers, 2 + 2 * elapsed / DescriptorSet::gatherWindow.count()) << "in " << elapsed << " ms";
 }
 
-// Output far larger than what the reader holds for the event loop, written as fast as the
-// kernel takes it: long reads, short ones and the reader's pauses while the event loop is
-// behind lose and reorder nothing, and no chunk exceeds what a watcher's frame may carry.
+// Output far larger than one read batch, written as fast as the kernel takes it: long reads,
+// short ones and the program's waits on its full terminal between the event loop's turns lose
+// and reorder nothing, and no chunk exceeds what a watcher's frame may carry.
 TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
 {
     const Terminal::Launch launch{QStringLiteral("/bin/sh"),
@@ -89,7 +91,7 @@ TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
         expected += QByteArray::number(i) + "\r\n";
     ASSERT_EQ(output.size(), expected.size());
     EXPECT_TRUE(output == expected);
-    EXPECT_LE(largest, Terminal::pendingLimit + Terminal::readBatch);
+    EXPECT_LE(largest, Terminal::chunkLimit);
 }
 
 // The program's terminal is its controlling one and its group the terminal's foreground, so a
