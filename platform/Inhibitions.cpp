@@ -16,10 +16,9 @@ namespace corvane::platform {
 
 namespace {
 
-// A service that has not answered by then counts as absent.
-constexpr int replyTimeout = 3000;
+// A service asked for a hold that has not answered by then counts as absent.
+constexpr int holdReplyTimeout = 3000;
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString screenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 
 // The portal's flags: what the hold keeps away.
@@ -29,7 +28,7 @@ constexpr uint idleFlag = 8;
 // Sends `call` and notes it when it fails; nobody waits for the answer.
 void tell(QDBusMessage call)
 {
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, replyTimeout));
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, holdReplyTimeout));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [call](QDBusPendingCallWatcher *done) {
         done->deleteLater();
         if (done->isError())
@@ -82,7 +81,7 @@ QCoro::Task<std::unique_ptr<Inhibition>> throughPortal(uint flags, QString why)
         QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
     inhibit << QString() << flags << QVariantMap{{QStringLiteral("reason"), why}};
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    const std::optional<QVariant> request = co_await askService(bus, inhibit, replyTimeout);
+    const std::optional<QVariant> request = co_await askService(bus, inhibit, holdReplyTimeout);
     const QDBusObjectPath path = request.value_or(QVariant()).value<QDBusObjectPath>();
     if (path.path().isEmpty())
         co_return std::unique_ptr<Inhibition>();
@@ -96,7 +95,7 @@ QCoro::Task<std::unique_ptr<Inhibition>> throughLogind(QString why)
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("idle") << QCoreApplication::applicationName() << why << QStringLiteral("block");
     const QDBusConnection bus = QDBusConnection::systemBus();
-    const std::optional<QVariant> fd = co_await askService(bus, inhibit, replyTimeout);
+    const std::optional<QVariant> fd = co_await askService(bus, inhibit, holdReplyTimeout);
     auto lock = fd.value_or(QVariant()).value<QDBusUnixFileDescriptor>();
     if (!lock.isValid())
         co_return std::unique_ptr<Inhibition>();
@@ -109,7 +108,7 @@ QCoro::Task<std::unique_ptr<Inhibition>> throughScreenSaver(QString why)
                                                           screenSaver, QStringLiteral("Inhibit"));
     inhibit << QCoreApplication::applicationName() << why;
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    const std::optional<QVariant> cookie = co_await askService(bus, inhibit, replyTimeout);
+    const std::optional<QVariant> cookie = co_await askService(bus, inhibit, holdReplyTimeout);
     if (!cookie)
         co_return std::unique_ptr<Inhibition>();
     co_return std::make_unique<ScreenSaverInhibition>(cookie->toUInt());

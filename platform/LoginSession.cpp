@@ -14,16 +14,15 @@ namespace corvane::platform {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.login1");
-const QString path = QStringLiteral("/org/freedesktop/login1");
-const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
-constexpr int replyTimeout = 2000;
+const QString logind = QStringLiteral("org.freedesktop.login1");
+const QString logindPath = QStringLiteral("/org/freedesktop/login1");
+const QString logindManager = QStringLiteral("org.freedesktop.login1.Manager");
 
 } // namespace
 
 LoginSession::LoginSession(QObject *parent) : QObject(parent)
 {
-    QDBusConnection::systemBus().connect(service, path, manager, QStringLiteral("PrepareForSleep"), this,
+    QDBusConnection::systemBus().connect(logind, logindPath, logindManager, QStringLiteral("PrepareForSleep"), this,
                                          SLOT(prepareForSleep(bool)));
     holdOffSleep();
 }
@@ -33,7 +32,7 @@ void LoginSession::holdOffSleep()
     if (m_asking || m_delay.isValid())
         return;
     m_asking = true;
-    QDBusMessage inhibit = QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Inhibit"));
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(logind, logindPath, logindManager, QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("sleep") << QCoreApplication::applicationName()
             << QStringLiteral("Anota qué agentes trabajaban antes de dormir") << QStringLiteral("delay");
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(inhibit, replyTimeout), this);
@@ -65,13 +64,14 @@ QCoro::Task<std::optional<double>> LoginSession::idleSeconds()
     const QDBusConnection system = QDBusConnection::systemBus();
     const QString hint = QStringLiteral("IdleHint");
     const QString sinceHint = QStringLiteral("IdleSinceHint");
-    const std::optional<QVariant> idle = co_await readProperty(system, service, path, manager, hint, replyTimeout);
+    const std::optional<QVariant> idle = co_await readProperty(system, logind, logindPath, logindManager, hint,
+                                                               replyTimeout);
     if (!idle)
         co_return std::nullopt;
     if (!idle->toBool())
         co_return 0.0;
     // Microseconds of the wall clock at which the session became idle; 0 when unknown.
-    const std::optional<QVariant> since = co_await readProperty(system, service, path, manager, sinceHint,
+    const std::optional<QVariant> since = co_await readProperty(system, logind, logindPath, logindManager, sinceHint,
                                                                 replyTimeout);
     const qulonglong micro = since.value_or(QVariant()).toULongLong();
     if (micro == 0)
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<double>> LoginSession::idleSeconds()
 
 void LoginSession::suspend()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Suspend"));
+    QDBusMessage call = QDBusMessage::createMethodCall(logind, logindPath, logindManager, QStringLiteral("Suspend"));
     call << false;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call, replyTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [call](QDBusPendingCallWatcher *done) {

@@ -13,8 +13,6 @@ namespace corvane::platform {
 
 namespace {
 
-constexpr int replyTimeout = 2000;
-
 const QString upower = QStringLiteral("org.freedesktop.UPower");
 
 std::optional<qint64> number(const QString &file)

@@ -14,6 +14,12 @@ namespace corvane::platform {
 // thread that waits: each ends with the answer or, after `timeout` ms, with none. A failure is
 // noted in the awake log.
 
+// How long a service may take to answer before it counts as absent.
+inline constexpr int replyTimeout = 2000;
+
+// The desktop portal's bus name: it answers for the desktop's settings and holds its inhibitions.
+inline const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+
 // The first value of the answer to `call`; none when the service failed, is absent, or answered nothing.
 QCoro::Task<std::optional<QVariant>> askService(QDBusConnection bus, QDBusMessage call, int timeout);
 

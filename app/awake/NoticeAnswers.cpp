@@ -13,11 +13,6 @@ namespace {
 
 using Action = platform::Notification::Action;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("NoticeAnswers", text);
-}
-
 std::optional<QString> stringOf(const QVariantMap &info, const QString &key)
 {
     const QVariant value = info.value(key);
@@ -28,39 +23,40 @@ std::optional<QString> stringOf(const QVariantMap &info, const QString &key)
 
 NoticeButtons buttonsOf(const QString &category, const QVariantMap &info)
 {
-    const Action goToAgent{QStringLiteral("go-to-agent"), tr("Ir al agente")};
-    const platform::Notification::Reply reply{QStringLiteral("reply"), tr("Responder"), tr("Tu siguiente orden…")};
+    const Action goToAgent{QStringLiteral("go-to-agent"), NoticeAnswers::tr("Ir al agente")};
+    const platform::Notification::Reply reply{QStringLiteral("reply"), NoticeAnswers::tr("Responder"),
+                                              NoticeAnswers::tr("Tu siguiente orden…")};
     if (category == u"permission")
-        return {{{QStringLiteral("allow"), tr("Permitir")},
-                 {QStringLiteral("always"), tr("Permitir en esta sesión")},
-                 {QStringLiteral("deny"), tr("No permitir")}},
+        return {{{QStringLiteral("allow"), NoticeAnswers::tr("Permitir")},
+                 {QStringLiteral("always"), NoticeAnswers::tr("Permitir en esta sesión")},
+                 {QStringLiteral("deny"), NoticeAnswers::tr("No permitir")}},
                 std::nullopt};
     if (category == u"done")
         return {{goToAgent}, reply};
     if (category == u"artifact") {
         NoticeButtons buttons{{goToAgent}, reply};
         if (info.contains(QStringLiteral("link")))
-            buttons.actions.prepend({QStringLiteral("open-link"), tr("Abrir artifact")});
+            buttons.actions.prepend({QStringLiteral("open-link"), NoticeAnswers::tr("Abrir artifact")});
         return buttons;
     }
     if (category == u"plan")
-        return {{{QStringLiteral("plan-approve"), tr("Aprobar el plan")},
-                 {QStringLiteral("plan-keep"), tr("Seguir planeando")},
+        return {{{QStringLiteral("plan-approve"), NoticeAnswers::tr("Aprobar el plan")},
+                 {QStringLiteral("plan-keep"), NoticeAnswers::tr("Seguir planeando")},
                  goToAgent},
                 std::nullopt};
     if (category == u"retry")
-        return {{{QStringLiteral("retry"), tr("Reintentar")}, goToAgent}, std::nullopt};
+        return {{{QStringLiteral("retry"), NoticeAnswers::tr("Reintentar")}, goToAgent}, std::nullopt};
     if (category == u"restart")
-        return {{{QStringLiteral("restart"), tr("Reanudar")}, goToAgent}, std::nullopt};
+        return {{{QStringLiteral("restart"), NoticeAnswers::tr("Reanudar")}, goToAgent}, std::nullopt};
     if (category == u"woke")
-        return {{{QStringLiteral("resume"), tr("Reanudar")}}, std::nullopt};
+        return {{{QStringLiteral("resume"), NoticeAnswers::tr("Reanudar")}}, std::nullopt};
     if (category.startsWith(QStringLiteral("question."))) {
         NoticeButtons buttons;
         const QStringList options = info.value(QStringLiteral("options")).toStringList();
         for (qsizetype i = 0; i < options.size(); ++i)
             buttons.actions.append({QStringLiteral("option.") + QString::number(i), options[i]});
-        buttons.reply = platform::Notification::Reply{QStringLiteral("answer"), tr("Otra respuesta…"),
-                                                      tr("Tu respuesta")};
+        buttons.reply = platform::Notification::Reply{QStringLiteral("answer"), NoticeAnswers::tr("Otra respuesta…"),
+                                                      NoticeAnswers::tr("Tu respuesta")};
         return buttons;
     }
     return {};

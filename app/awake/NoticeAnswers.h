@@ -3,6 +3,7 @@
 #include "awake/NoticeContent.h"
 #include "platform/Notifications.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,8 @@ NoticeButtons buttonsOf(const QString &category, const QVariantMap &info);
 // Carries out the user's answer to a notice: one request to the runner that
 // raised it, or the application opened where the answer points.
 class NoticeAnswers {
+    Q_DECLARE_TR_FUNCTIONS(NoticeAnswers)
+
 public:
     // `resume` restarts this computer's agents cut off by a sleep.
     NoticeAnswers(Store &store, std::function<void(const QStringList &)> resume);

@@ -15,12 +15,7 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ZoneLayer", text);
-}
-
-constexpr double kHeight = 42;
+constexpr double kLabelHeight = 42;
 constexpr double kPill = 26;
 
 // The parts of a label, left to right, with their widths.
@@ -95,7 +90,7 @@ QString ZoneLayer::freshText(int fresh)
 QRectF ZoneLayer::labelFrame(const ProjectZone &zone)
 {
     const double width = LabelParts(zone).width();
-    return QRectF(zone.frame.left() + 28, zone.frame.top() - kHeight / 2, width, kHeight);
+    return QRectF(zone.frame.left() + 28, zone.frame.top() - kLabelHeight / 2, width, kLabelHeight);
 }
 
 void ZoneLayer::paint(QPainter &painter, const QRectF &exposed, const QWidget *look,
@@ -104,7 +99,7 @@ void ZoneLayer::paint(QPainter &painter, const QRectF &exposed, const QWidget *l
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const ProjectZone &zone : m_zones) {
-        if (!zone.frame.adjusted(0, -kHeight, 0, 0).intersects(exposed))
+        if (!zone.frame.adjusted(0, -kLabelHeight, 0, 0).intersects(exposed))
             continue;
         const QColor tint = ProjectBadge::color(zone.project);
         painter.setPen(QPen(withAlpha(tint, 0.3), 2));
@@ -125,7 +120,7 @@ void ZoneLayer::paint(QPainter &painter, const QRectF &exposed, const QWidget *l
         }
         painter.setBrush(BUI::raised.resolve(look));
         painter.setPen(QPen(BUI::line.resolve(look), 1));
-        painter.drawRoundedRect(label.adjusted(0.5, 0.5, -0.5, -0.5), kHeight / 2 - 0.5, kHeight / 2 - 0.5);
+        painter.drawRoundedRect(label.adjusted(0.5, 0.5, -0.5, -0.5), kLabelHeight / 2 - 0.5, kLabelHeight / 2 - 0.5);
 
         double x = label.left() + 8;
         const double midY = label.center().y();
@@ -134,7 +129,7 @@ void ZoneLayer::paint(QPainter &painter, const QRectF &exposed, const QWidget *l
 
         painter.setFont(Painting::font(16, QFont::DemiBold));
         painter.setPen(look->palette().color(QPalette::WindowText));
-        painter.drawText(QRectF(x, label.top(), parts.nameWidth + 1, kHeight), Qt::AlignVCenter | Qt::AlignLeft,
+        painter.drawText(QRectF(x, label.top(), parts.nameWidth + 1, kLabelHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          parts.name);
         x += parts.nameWidth + 8;
 

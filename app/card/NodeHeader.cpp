@@ -18,11 +18,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("NodeHeader", text);
-}
-
 constexpr double kHeight = 46;
 constexpr double kGap = 8;
 
@@ -34,19 +29,6 @@ struct Item {
     std::function<void(QPainter &, const QRectF &)> draw;
     QString tooltip{};
 };
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(color.alphaF() * alpha);
-    return color;
-}
-
-void capsule(QPainter &painter, const QRectF &rect, const QColor &fill)
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawPath(Painting::capsule(rect));
-}
 
 void symbol(QPainter &painter, const QString &name, const QPointF &topLeft, qreal size, const QColor &color)
 {
@@ -97,9 +79,9 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
     const bool narrow = model.narrow();
     const bool shell = agent.kind == Agent::Kind::shell;
     const QColor primary = look.dark ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1D, 0x1D, 0x1F);
-    const QColor secondary = withAlpha(primary, 0.6);
-    const QColor tertiary = withAlpha(primary, 0.32);
-    const QColor chipFill = withAlpha(primary, 0.07);
+    const QColor secondary = Painting::withAlpha(primary, 0.6);
+    const QColor tertiary = Painting::withAlpha(primary, 0.32);
+    const QColor chipFill = Painting::withAlpha(primary, 0.07);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -129,7 +111,7 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         items.append({3 + 14 + 5 + textWidth(project->name, font) + 7, 3 + 14 + 7,
                       [&, font](QPainter &p, const QRectF &r) {
                           const QRectF chip(r.x(), r.center().y() - 10, r.width(), 20);
-                          capsule(p, chip, chipFill);
+                          Painting::fillCapsule(p, chip, chipFill);
                           const QHash<QString, QImage> none;
                           ProjectBadge::paint(p, QRectF(chip.x() + 3, chip.y() + 3, 14, 14), *project,
                                               look.logos ? *look.logos : none);
@@ -171,7 +153,7 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         items.append({w, w,
                       [&, font, shownParent](QPainter &p, const QRectF &r) {
                           parentArea = QRectF(r.x(), r.center().y() - 9, r.width(), 18);
-                          capsule(p, parentArea, chipFill);
+                          Painting::fillCapsule(p, parentArea, chipFill);
                           symbol(p, QStringLiteral("arrow.turn.down.right"), QPointF(r.x() + 7, r.center().y() - 4.5),
                                  9, secondary);
                           text(p, parentArea.adjusted(7 + 9 + 4, 0, -7, 0), shownParent, font, secondary);
@@ -185,7 +167,7 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         items.append({w, w,
                       [&, font](QPainter &p, const QRectF &r) {
                           const QRectF chip(r.x(), r.center().y() - 9, r.width(), 18);
-                          capsule(p, chip, chipFill);
+                          Painting::fillCapsule(p, chip, chipFill);
                           // The program's own mark; one without a record of its program is "custom".
                           const qreal ratio = std::max<qreal>(2, p.deviceTransform().m11() * 2);
                           CliLogo::paint(p, QRectF(r.x() + 7, r.center().y() - 6, 12, 12),
@@ -203,7 +185,7 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         items.append({w, w,
                       [&, font, role](QPainter &p, const QRectF &r) {
                           const QRectF chip(r.x(), r.center().y() - 9, r.width(), 18);
-                          capsule(p, chip, chipFill);
+                          Painting::fillCapsule(p, chip, chipFill);
                           text(p, chip.adjusted(7, 0, -7, 0), role, font, secondary);
                       },
                       tr("Su rol")});
@@ -280,25 +262,26 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         double inset = 8;
         if (statePill.kind == Pill::Kind::attention) {
             tone = (agent.status == Status::needsYou ? Theme::lucero : Theme::danger).resolve(look.dark);
-            capsule(painter, area, withAlpha(tone, 0.12));
-            Painting::strokeInside(painter, area, area.height() / 2, withAlpha(tone, 0.25), 0.5);
+            Painting::fillCapsule(painter, area, Painting::withAlpha(tone, 0.12));
+            Painting::strokeInside(painter, area, area.height() / 2, Painting::withAlpha(tone, 0.25), 0.5);
             if (agent.status == Status::needsYou) {
                 symbol(painter, QStringLiteral("hand.raised.fill"), QPointF(area.x() + inset, area.center().y() - 5),
                        10, tone);
                 inset += 10;
             } else {
-                capsule(painter, QRectF(area.x() + inset, area.center().y() - 3, 6, 6), tone);
+                Painting::fillCapsule(painter, QRectF(area.x() + inset, area.center().y() - 3, 6, 6), tone);
                 inset += 6;
             }
         } else if (statePill.kind == Pill::Kind::limit) {
-            Painting::strokeInside(painter, area, area.height() / 2, withAlpha(secondary, 0.3), 0.5);
+            Painting::strokeInside(painter, area, area.height() / 2, Painting::withAlpha(secondary, 0.3), 0.5);
             symbol(painter, QStringLiteral("clock"), QPointF(area.x() + inset, area.center().y() - 5), 10, secondary);
             inset += 10;
         } else {
             tone = Theme::fresh.resolve(look.dark);
             inset = narrow ? 7 : 8;
-            capsule(painter, area, withAlpha(tone, 0.12));
-            capsule(painter, QRectF(area.x() + inset, area.center().y() - 3, 6, 6), Theme::freshDot.resolve(look.dark));
+            Painting::fillCapsule(painter, area, Painting::withAlpha(tone, 0.12));
+            Painting::fillCapsule(painter, QRectF(area.x() + inset, area.center().y() - 3, 6, 6),
+                                  Theme::freshDot.resolve(look.dark));
             inset += 6;
         }
         if (!statePill.text.isEmpty())
@@ -309,7 +292,7 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
     }
 
     // The hairline under the strip.
-    painter.fillRect(QRectF(0, kHeight - 1, width, 1), withAlpha(primary, 0.08));
+    painter.fillRect(QRectF(0, kHeight - 1, width, 1), Painting::withAlpha(primary, 0.08));
     painter.restore();
 
     model.setNameFrame(nameArea);

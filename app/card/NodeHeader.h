@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QRectF>
@@ -18,6 +19,8 @@ class NodeModel;
 // there. It paints inside the card's painting and reports where it drew the name, the title
 // row and the parent link into the model, for the card's clicks and its rename field.
 class NodeHeader {
+    Q_DECLARE_TR_FUNCTIONS(NodeHeader)
+
 public:
     struct Look {
         bool dark = true;

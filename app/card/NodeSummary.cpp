@@ -24,12 +24,6 @@ namespace {
 
 using StatusSummary::Tone;
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(color.alphaF() * alpha);
-    return color;
-}
-
 struct Palette {
     QColor primary;
     QColor secondary;
@@ -108,13 +102,6 @@ void face(QPainter &painter, const Agent &agent, const QRectF &box, const Palett
     AgentFace::paint(painter, box, agent, ZozevLevel::full, false);
 }
 
-void capsule(QPainter &painter, const QRectF &rect, const QColor &fill)
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawPath(Painting::capsule(rect));
-}
-
 double width(const QString &text, const QFont &font)
 {
     return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
@@ -173,8 +160,8 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
             painter, QRectF(area.x() + 118, area.y(), area.width() - 118, 2 * QFontMetricsF(font).lineSpacing()),
             agent.shownName(), font, palette.primary, 2);
         const double below = area.y() + std::max(96.0, used) + 22;
-        capsule(painter, QRectF(area.x(), below, 180, 16),
-                agent.status == Status::ready ? Theme::ready.resolve(context.dark) : status);
+        Painting::fillCapsule(painter, QRectF(area.x(), below, 180, 16),
+                              agent.status == Status::ready ? Theme::ready.resolve(context.dark) : status);
     } else {
         const QRectF area(30, 30, space.width() - 60, space.height() - 60);
         // Title row.
@@ -201,7 +188,9 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
             pillWidth += 10 + width(times, timeFont);
         double x = area.x();
         const QRectF pillArea(x, y, pillWidth, 46);
-        capsule(painter, pillArea, reviewed ? withAlpha(palette.primary, 0.07) : withAlpha(pillColor, 0.14));
+        Painting::fillCapsule(painter, pillArea,
+                              reviewed ? Painting::withAlpha(palette.primary, 0.07)
+                                       : Painting::withAlpha(pillColor, 0.14));
         double cx = x + 18;
         const double mid = pillArea.center().y();
         if (pill.mark == StatusSummary::Pill::Mark::checkmark)
@@ -209,8 +198,8 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
         else if (pill.mark == StatusSummary::Pill::Mark::hand)
             symbol(painter, QStringLiteral("hand.raised.fill"), QRectF(cx, mid - 10, 20, 20), pillColor);
         else
-            capsule(painter, QRectF(cx, mid - 6, 12, 12),
-                    pill.freshDot ? Theme::freshDot.resolve(context.dark) : pillColor);
+            Painting::fillCapsule(painter, QRectF(cx, mid - 6, 12, 12),
+                                  pill.freshDot ? Theme::freshDot.resolve(context.dark) : pillColor);
         cx += markWidth + 10;
         painter.setFont(labelFont);
         painter.setPen(pillColor);
@@ -218,7 +207,7 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
         cx += width(pill.label, labelFont) + 10;
         if (!times.isEmpty()) {
             painter.setFont(timeFont);
-            painter.setPen(withAlpha(pillColor, 0.75));
+            painter.setPen(Painting::withAlpha(pillColor, 0.75));
             painter.drawText(QRectF(cx, pillArea.y(), width(times, timeFont) + 2, 46), Qt::AlignVCenter, times);
         }
         x = pillArea.right() + 12;
@@ -226,7 +215,7 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
             const QFont badgeFont = Painting::font(20, QFont::Bold);
             const QString badge = QCoreApplication::translate("NodeSummary", "NUEVO");
             const QRectF badgeArea(x, mid - 19, 14 + width(badge, badgeFont) + 14, 38);
-            capsule(painter, badgeArea, Theme::freshFill.resolve(context.dark));
+            Painting::fillCapsule(painter, badgeArea, Theme::freshFill.resolve(context.dark));
             QFont tracked = badgeFont;
             tracked.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
             painter.setFont(tracked);
@@ -238,7 +227,7 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
             const QFont roleFont = Painting::font(22, QFont::Medium);
             const QRectF roleArea(x, mid - 20, std::min(16 + width(*agent.role, roleFont) + 16, area.right() - x), 40);
             if (roleArea.width() > 40) {
-                capsule(painter, roleArea, withAlpha(palette.primary, 0.07));
+                Painting::fillCapsule(painter, roleArea, Painting::withAlpha(palette.primary, 0.07));
                 paragraph(painter, roleArea.adjusted(16, 5, -16, 0), *agent.role, roleFont, palette.secondary, 1);
             }
         }
@@ -269,11 +258,11 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
                 lead = 24 + 8;
             const QRectF chip(fx, footMid - 19, 14 + lead + width(fact.text, font) + 14, 38);
             if (fact.kind == StatusSummary::Fact::Kind::artifact) {
-                Painting::strokeInside(painter, chip, 19, withAlpha(palette.primary, 0.14), 2);
+                Painting::strokeInside(painter, chip, 19, Painting::withAlpha(palette.primary, 0.14), 2);
                 symbol(painter, QStringLiteral("arrow.up.right.square"), QRectF(chip.x() + 14, footMid - 11, 22, 22),
                        ink);
             } else {
-                capsule(painter, chip, withAlpha(palette.primary, 0.07));
+                Painting::fillCapsule(painter, chip, Painting::withAlpha(palette.primary, 0.07));
             }
             if (fact.kind == StatusSummary::Fact::Kind::project && model.project()) {
                 const QHash<QString, QImage> none;
@@ -292,10 +281,10 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
             const bool open = actions[i] == FarAction::open;
             const QColor ink = open ? QColor(Qt::white) : palette.primary;
             if (open) {
-                capsule(painter, button, context.accentButton);
+                Painting::fillCapsule(painter, button, context.accentButton);
             } else {
-                capsule(painter, button, withAlpha(palette.primary, 0.07));
-                Painting::strokeInside(painter, button, 26, withAlpha(palette.primary, 0.14), 2);
+                Painting::fillCapsule(painter, button, Painting::withAlpha(palette.primary, 0.07));
+                Painting::strokeInside(painter, button, 26, Painting::withAlpha(palette.primary, 0.14), 2);
             }
             const QFont font = Painting::font(22, QFont::DemiBold);
             const QString name = title(actions[i]);
@@ -318,11 +307,11 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
                 message.kind == Kind::question || message.kind == Kind::step || message.kind == Kind::thinking
                     ? QFont::Medium
                     : QFont::Normal);
-            QColor ink = withAlpha(palette.primary, reviewed ? 0.6 : 0.78);
+            QColor ink = Painting::withAlpha(palette.primary, reviewed ? 0.6 : 0.78);
             Qt::TextElideMode elide = Qt::ElideRight;
             switch (message.kind) {
             case Kind::question: ink = Theme::lucero.resolve(context.dark); break;
-            case Kind::step: ink = withAlpha(palette.primary, 0.9); break;
+            case Kind::step: ink = Painting::withAlpha(palette.primary, 0.9); break;
             case Kind::thinking: ink = palette.secondary; break;
             case Kind::folder:
                 font.setFamily(QStringLiteral("monospace"));

@@ -18,7 +18,7 @@ namespace corvane {
 namespace {
 
 constexpr int kPadding = 10;
-constexpr int kIconSide = 13;
+constexpr int kChipIconSide = 13;
 constexpr int kIconRoom = 17; // the icon and its gap before the label
 
 QFont chipFont(bool code)
@@ -77,8 +77,8 @@ void QuickChip::paintEvent(QPaintEvent *)
     painter.fillPath(Painting::capsule(body), (hovering() ? Surface::hover : Surface::sunk).resolve(dark));
     qreal x = kPadding;
     if (m_symbol) {
-        const QPixmap icon = Icons::pixmap(*m_symbol, kIconSide, ink, devicePixelRatioF() * m_zoom);
-        painter.drawPixmap(QPointF(x, (body.height() - kIconSide) / 2), icon);
+        const QPixmap icon = Icons::pixmap(*m_symbol, kChipIconSide, ink, devicePixelRatioF() * m_zoom);
+        painter.drawPixmap(QPointF(x, (body.height() - kChipIconSide) / 2), icon);
         x += kIconRoom;
     }
     painter.setPen(ink);

@@ -6,14 +6,14 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("QuickKeys", text);
-}
+// The texts of this file, in their own translation context.
+struct QuickKeysTexts {
+    Q_DECLARE_TR_FUNCTIONS(QuickKeys)
+};
 
 QuickKey command(const QString &text, const char *help)
 {
-    return {text, std::nullopt, true, text, true, tr(help)};
+    return {text, std::nullopt, true, text, true, QuickKeysTexts::tr(help)};
 }
 
 } // namespace
@@ -21,13 +21,13 @@ QuickKey command(const QString &text, const char *help)
 QList<QuickKey> quickKeys(bool codex)
 {
     return {
-        {tr("Esc · Interrumpir"), QStringLiteral("stop.circle"), false, QStringLiteral("\x1b"), false,
-         tr("Manda Esc: interrumpe el turno")},
+        {QuickKeysTexts::tr("Esc · Interrumpir"), QStringLiteral("stop.circle"), false, QStringLiteral("\x1b"), false,
+         QuickKeysTexts::tr("Manda Esc: interrumpe el turno")},
         command(QStringLiteral("/compact"), "Resume la conversación para liberar contexto"),
         command(codex ? QStringLiteral("/new") : QStringLiteral("/clear"), "Empieza una conversación nueva"),
         command(QStringLiteral("/resume"), "Elige una conversación anterior para retomarla"),
-        {tr("Último mensaje"), QStringLiteral("arrow.up"), false, upArrowText, false,
-         tr("Manda ↑: trae tu último mensaje para editarlo")},
+        {QuickKeysTexts::tr("Último mensaje"), QStringLiteral("arrow.up"), false, upArrowText, false,
+         QuickKeysTexts::tr("Manda ↑: trae tu último mensaje para editarlo")},
     };
 }
 

@@ -19,7 +19,7 @@ namespace corvane {
 
 namespace {
 
-constexpr qreal kIconSide = 14;
+constexpr qreal kTerminalIconSide = 14;
 
 QColor terminalInk(const QWidget *widget, qreal alpha)
 {
@@ -28,7 +28,7 @@ QColor terminalInk(const QWidget *widget, qreal alpha)
     return ink;
 }
 
-QFont titleFont()
+QFont drawerTitleFont()
 {
     return Painting::font(TextSize::small, QFont::Medium);
 }
@@ -83,7 +83,7 @@ QRectF ShellDrawer::titleFrame() const
 // A long path keeps its end, where the folder's own name is.
 QString ShellDrawer::shownTitle() const
 {
-    return QFontMetricsF(titleFont()).elidedText(m_folder, Qt::ElideLeft, titleFrame().width());
+    return QFontMetricsF(drawerTitleFont()).elidedText(m_folder, Qt::ElideLeft, titleFrame().width());
 }
 
 QAbstractButton *ShellDrawer::closeButton() const
@@ -131,10 +131,10 @@ void ShellDrawer::paintEvent(QPaintEvent *)
     // The hairline along the top edge.
     painter.fillRect(QRectF(0, 0, width, 1), Theme::hairline.resolve(this));
     // Drawn at the zoomed pixel density, so the scaled painter maps it one to one.
-    const QPixmap icon = Icons::pixmap(QStringLiteral("apple.terminal"), kIconSide, terminalInk(this, 0.55),
+    const QPixmap icon = Icons::pixmap(QStringLiteral("apple.terminal"), kTerminalIconSide, terminalInk(this, 0.55),
                                        devicePixelRatioF() * m_zoom);
-    painter.drawPixmap(QRectF(12, 7, kIconSide, kIconSide), icon, QRectF());
-    painter.setFont(titleFont());
+    painter.drawPixmap(QRectF(12, 7, kTerminalIconSide, kTerminalIconSide), icon, QRectF());
+    painter.setFont(drawerTitleFont());
     painter.setPen(terminalInk(this, 0.6));
     painter.drawText(titleFrame(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
 }

@@ -15,11 +15,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Agent", text);
-}
-
 // Heading lines only frame a reply; the summary reads the rest unless nothing else is there.
 QString withoutHeadings(const QString &text)
 {
@@ -39,10 +34,10 @@ std::optional<QString> blockText(boardkit::NoticeText::Block block)
 {
     using Block = boardkit::NoticeText::Block;
     switch (block) {
-    case Block::code: return tr("Respondió con código");
-    case Block::table: return tr("Respondió con una tabla");
-    case Block::chart: return tr("Respondió con una gráfica");
-    case Block::diagram: return tr("Respondió con un diagrama");
+    case Block::code: return Agent::tr("Respondió con código");
+    case Block::table: return Agent::tr("Respondió con una tabla");
+    case Block::chart: return Agent::tr("Respondió con una gráfica");
+    case Block::diagram: return Agent::tr("Respondió con un diagrama");
     }
     return std::nullopt;
 }

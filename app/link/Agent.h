@@ -4,6 +4,7 @@
 #include "link/Question.h"
 #include "link/Status.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -97,6 +98,8 @@ struct Agent {
     QString cliName(const Snapshot &snapshot) const;
 
     bool operator==(const Agent &) const = default;
+
+    Q_DECLARE_TR_FUNCTIONS(Agent)
 };
 
 // Conversation agents (Claude, Codex) as opposed to terminals (shell, other tools).

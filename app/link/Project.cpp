@@ -7,11 +7,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PullRequest", text);
-}
-
 bool isOpen(const QString &state)
 {
     return state == u"open" || state == u"draft";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -26,6 +27,8 @@ struct PullRequest {
     QString summary() const;
 
     bool operator==(const PullRequest &) const = default;
+
+    Q_DECLARE_TR_FUNCTIONS(PullRequest)
 };
 
 // The git state of a project folder or of one of its working folders.

@@ -20,18 +20,13 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Routine", text);
-}
-
 QString everyText(qint64 minutes)
 {
     if (minutes % 60 != 0)
-        return Plural::of(minutes, tr("Cada minuto"), tr("Cada %1 minutos"));
+        return Plural::of(minutes, Routine::tr("Cada minuto"), Routine::tr("Cada %1 minutos"));
     if (minutes == 60)
-        return tr("Cada hora");
-    return tr("Cada %1 horas").arg(minutes / 60);
+        return Routine::tr("Cada hora");
+    return Routine::tr("Cada %1 horas").arg(minutes / 60);
 }
 
 // The current locale's abbreviated date followed by its short time, as one date-time
@@ -55,9 +50,9 @@ QString dailyText(const Routine::Schedule &schedule)
     const QList<qint64> listed = schedule.days.value_or(QList<qint64>());
     const std::set<qint64> days(listed.begin(), listed.end());
     if (days.empty() || days.size() == 7)
-        return tr("Todos los días, %1").arg(time);
+        return Routine::tr("Todos los días, %1").arg(time);
     if (days == std::set<qint64>{1, 2, 3, 4, 5})
-        return tr("Lunes a viernes, %1").arg(time);
+        return Routine::tr("Lunes a viernes, %1").arg(time);
     const QLocale locale;
     QStringList names;
     for (const qint64 day : days) {

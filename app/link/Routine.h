@@ -2,6 +2,7 @@
 
 #include "link/Agent.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,8 @@ struct Routine {
     QString cadence() const;
 
     bool operator==(const Routine &) const = default;
+
+    Q_DECLARE_TR_FUNCTIONS(Routine)
 };
 
 // Display order: enabled first, then by next run (none last), then by name; otherwise as sent.

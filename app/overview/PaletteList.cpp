@@ -14,8 +14,8 @@ namespace corvane {
 namespace {
 
 constexpr int margin = 6;
-constexpr int rowHeight = 34;
-constexpr int gap = 1;
+constexpr int entryHeight = 34;
+constexpr int entryGap = 1;
 
 QFont groupFont()
 {
@@ -62,14 +62,14 @@ void PaletteList::layOut()
     const QList<PaletteEntry> &list = m_entries ? *m_entries : QList<PaletteEntry>();
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (i > 0)
-            y += gap;
+            y += entryGap;
         int header = -1;
         if (!list[i].group.isEmpty() && (i == 0 || list[i - 1].group != list[i].group)) {
             header = y;
-            y += groupHeight(i == 0) + gap;
+            y += groupHeight(i == 0) + entryGap;
         }
         m_tops.append({header, y});
-        y += rowHeight;
+        y += entryHeight;
     }
     m_height = list.isEmpty() ? 0 : y + margin;
     setFixedHeight(m_height);
@@ -84,7 +84,7 @@ QRect PaletteList::rowRect(int index) const
 {
     if (index < 0 || index >= m_tops.size())
         return {};
-    return {margin, m_tops[index].second, width() - 2 * margin, rowHeight};
+    return {margin, m_tops[index].second, width() - 2 * margin, entryHeight};
 }
 
 int PaletteList::rowAt(const QPoint &point) const

@@ -13,11 +13,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("RoutineDraft", text);
-}
-
 // The routine a page offers, as the editor starts it: on, and with a permission mode the editor
 // offers, else the default one.
 Routine offered(const RoutineOffer &offer)

@@ -5,6 +5,7 @@
 #include "link/Snapshot.h"
 #include "store/RoutineRequest.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -66,6 +67,8 @@ struct RoutineDraft {
     QString savedName() const;
     QJsonObject schedule() const;
     QJsonObject body() const;
+
+    Q_DECLARE_TR_FUNCTIONS(RoutineDraft)
 };
 
 } // namespace corvane

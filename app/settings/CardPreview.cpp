@@ -18,11 +18,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CardPreview", text);
-}
-
 constexpr qreal kInset = 12;
 constexpr qreal kHeaderHeight = 30;
 constexpr qreal kAnswerWidth = 360;
@@ -41,7 +36,7 @@ const Step kSteps[] = {
 
 QString sendHint(const QString &sendKey)
 {
-    return sendKey == u"command" ? tr("Ctrl Enter para enviar") : tr("Enter para enviar");
+    return sendKey == u"command" ? CardPreview::tr("Ctrl Enter para enviar") : CardPreview::tr("Enter para enviar");
 }
 
 double mix(double from, double to, double progress)

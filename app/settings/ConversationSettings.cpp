@@ -20,16 +20,17 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ConversationSettings", text);
-}
+// The texts of this file, in their own translation context.
+struct ConversationSettingsTexts {
+    Q_DECLARE_TR_FUNCTIONS(ConversationSettings)
+};
 
 SettingsGroup *detailGroup(platform::Defaults &defaults)
 {
-    auto *group = new SettingsGroup(tr("Detalle"),
-                                    tr("Cada tarjeta puede ver más o menos desde su menú. Las claves "
-                                       "de .env y los tokens nunca se muestran."));
+    auto *group = new SettingsGroup(
+        ConversationSettingsTexts::tr("Detalle"),
+        ConversationSettingsTexts::tr("Cada tarjeta puede ver más o menos desde su menú. Las claves "
+                                      "de .env y los tokens nunca se muestran."));
     const struct {
         const char *value, *title, *about;
     } levels[] = {
@@ -44,7 +45,8 @@ SettingsGroup *detailGroup(platform::Defaults &defaults)
     };
     const QString key = Prefs::visualDetail().key;
     for (const auto &level : levels) {
-        auto *choice = new DetailChoice(QString::fromLatin1(level.value), tr(level.title), tr(level.about));
+        auto *choice = new DetailChoice(QString::fromLatin1(level.value), ConversationSettingsTexts::tr(level.title),
+                                        ConversationSettingsTexts::tr(level.about));
         // The stored text, not the preference's reading: a value outside the levels marks none.
         auto show = [choice, key, &defaults] {
             choice->setChecked(defaults.string(key, Prefs::visualDetail().fallback.toString()) == choice->value());
@@ -63,28 +65,31 @@ SettingsGroup *detailGroup(platform::Defaults &defaults)
 
 SettingsGroup *stepsGroup(platform::Defaults &defaults)
 {
-    auto *group = new SettingsGroup(tr("Pasos"));
+    auto *group = new SettingsGroup(ConversationSettingsTexts::tr("Pasos"));
     auto *commands = new SelectMenu(Prefs::visualCommands().options);
     bindPreference(commands, Prefs::visualCommands(), defaults);
-    group->addItem(new SettingsRow(tr("Comandos"), tr("El comando detrás de cada paso"), {}, commands));
-    auto *close = new PillToggle(tr("Cerrar los grupos terminados"));
+    group->addItem(new SettingsRow(ConversationSettingsTexts::tr("Comandos"),
+                                   ConversationSettingsTexts::tr("El comando detrás de cada paso"), {}, commands));
+    auto *close = new PillToggle(ConversationSettingsTexts::tr("Cerrar los grupos terminados"));
     bindPreference(close, Prefs::visualCloseGroups, defaults);
-    group->addItem(new SettingsRow(tr("Cerrar los grupos terminados"),
-                                   tr("Así lo que te dice el agente queda a la vista. El grupo que corre siempre está "
+    group->addItem(new SettingsRow(
+        ConversationSettingsTexts::tr("Cerrar los grupos terminados"),
+        ConversationSettingsTexts::tr("Así lo que te dice el agente queda a la vista. El grupo que corre siempre está "
                                       "abierto."),
-                                   {}, close));
+        {}, close));
     return group;
 }
 
 SettingsGroup *motionGroup(platform::Defaults &defaults)
 {
-    auto *group = new SettingsGroup(tr("Movimiento"),
-                                    tr("Con las animaciones del escritorio apagadas, o con "
-                                       "«Ninguno», nada se mueve en ningún lado: solo hay fundidos "
-                                       "cortos."));
+    auto *group = new SettingsGroup(
+        ConversationSettingsTexts::tr("Movimiento"),
+        ConversationSettingsTexts::tr("Con las animaciones del escritorio apagadas, o con "
+                                      "«Ninguno», nada se mueve en ningún lado: solo hay fundidos "
+                                      "cortos."));
     auto *picker = new PillPicker(Prefs::visualMotion().options);
     bindPreference(picker, Prefs::visualMotion(), defaults);
-    group->addItem(new SettingsRow(tr("Mientras trabaja"), {}, {}, picker));
+    group->addItem(new SettingsRow(ConversationSettingsTexts::tr("Mientras trabaja"), {}, {}, picker));
 
     // Under the picker, in the same group: what the chosen level does.
     auto *about = new ToneLabel({}, TextSize::small, QFont::Normal, BUI::text2);
@@ -107,10 +112,10 @@ SettingsGroup *motionGroup(platform::Defaults &defaults)
 QString motionAbout(const QString &motion)
 {
     if (motion == u"full")
-        return tr("Se animan el ícono de cada paso y el texto del que está corriendo.");
+        return ConversationSettingsTexts::tr("Se animan el ícono de cada paso y el texto del que está corriendo.");
     if (motion == u"none")
-        return tr("Nada se mueve. El paso que corre se distingue por su color.");
-    return tr("Solo brilla el texto del paso que está corriendo.");
+        return ConversationSettingsTexts::tr("Nada se mueve. El paso que corre se distingue por su color.");
+    return ConversationSettingsTexts::tr("Solo brilla el texto del paso que está corriendo.");
 }
 
 QWidget *buildConversationSettings(platform::Defaults &defaults, QWidget *parent)

@@ -8,10 +8,10 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Preferences", text);
-}
+// The texts of this file, in their own translation context.
+struct PreferencesTexts {
+    Q_DECLARE_TR_FUNCTIONS(Preferences)
+};
 
 ChoicePreference textChoice(const char *key, const char *fallback, std::vector<ChoiceOption> options)
 {
@@ -20,7 +20,7 @@ ChoicePreference textChoice(const char *key, const char *fallback, std::vector<C
 
 ChoiceOption option(const char *value, const char *label)
 {
-    return {QString::fromUtf8(value), tr(label)};
+    return {QString::fromUtf8(value), PreferencesTexts::tr(label)};
 }
 
 } // namespace
@@ -101,10 +101,12 @@ const ChoicePreference &visualDensity()
 
 const ChoicePreference &visualTextSize()
 {
-    static const ChoicePreference choice{
-        QStringLiteral("visualTextSize"),
-        15.0,
-        {{14.0, tr("Pequeño")}, {15.0, tr("Normal")}, {16.5, tr("Grande")}, {18.0, tr("Muy grande")}}};
+    static const ChoicePreference choice{QStringLiteral("visualTextSize"),
+                                         15.0,
+                                         {{14.0, PreferencesTexts::tr("Pequeño")},
+                                          {15.0, PreferencesTexts::tr("Normal")},
+                                          {16.5, PreferencesTexts::tr("Grande")},
+                                          {18.0, PreferencesTexts::tr("Muy grande")}}};
     return choice;
 }
 
@@ -154,10 +156,12 @@ const ChoicePreference &afterDictation()
 
 const ChoicePreference &notifyMinTurn()
 {
-    static const ChoicePreference choice{
-        QStringLiteral("notifyMinTurn"),
-        0.0,
-        {{0.0, tr("Todos")}, {30.0, tr("30 s")}, {60.0, tr("1 min")}, {300.0, tr("5 min")}}};
+    static const ChoicePreference choice{QStringLiteral("notifyMinTurn"),
+                                         0.0,
+                                         {{0.0, PreferencesTexts::tr("Todos")},
+                                          {30.0, PreferencesTexts::tr("30 s")},
+                                          {60.0, PreferencesTexts::tr("1 min")},
+                                          {300.0, PreferencesTexts::tr("5 min")}}};
     return choice;
 }
 

@@ -38,10 +38,10 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SettingsPanes", text);
-}
+// The texts of this file, in their own translation context.
+struct SettingsPanesTexts {
+    Q_DECLARE_TR_FUNCTIONS(SettingsPanes)
+};
 
 // A pane: its groups one under the other, 20 points apart.
 class Pane : public QWidget {
@@ -98,12 +98,14 @@ QWidget *generalPane(platform::Defaults &defaults, QWidget *parent, const Outsid
         pane->layout()->addWidget(updatesGroup(pane));
     } else {
         const QString version = QCoreApplication::applicationVersion();
-        addRow(pane->group(tr("Actualizaciones")), tr("Versión"), {},
-               new ToneLabel(version.isEmpty() ? tr("desarrollo") : version, 13, QFont::Normal, BUI::text2));
+        addRow(pane->group(SettingsPanesTexts::tr("Actualizaciones")), SettingsPanesTexts::tr("Versión"), {},
+               new ToneLabel(version.isEmpty() ? SettingsPanesTexts::tr("desarrollo") : version, 13, QFont::Normal,
+                             BUI::text2));
     }
-    SettingsGroup *dictation = pane->group(tr("Dictado"));
-    addRow(dictation, tr("Idioma"), tr("En el que hablas"), menu(Prefs::dictationLanguage(), defaults));
-    addRow(dictation, tr("Al terminar"), {}, menu(Prefs::afterDictation(), defaults));
+    SettingsGroup *dictation = pane->group(SettingsPanesTexts::tr("Dictado"));
+    addRow(dictation, SettingsPanesTexts::tr("Idioma"), SettingsPanesTexts::tr("En el que hablas"),
+           menu(Prefs::dictationLanguage(), defaults));
+    addRow(dictation, SettingsPanesTexts::tr("Al terminar"), {}, menu(Prefs::afterDictation(), defaults));
     dictation->addItem(new DictationSupportRow(defaults, deviceSpeechSupport()));
     return pane;
 }
@@ -206,14 +208,18 @@ AccentOrbs *accentOrbs(platform::Defaults &defaults)
 QWidget *lookPane(platform::Defaults &defaults, QWidget *parent)
 {
     auto *pane = new Pane(parent);
-    SettingsGroup *theme = pane->group(tr("Tema"));
+    SettingsGroup *theme = pane->group(SettingsPanesTexts::tr("Tema"));
     theme->addItem(new SettingsBlock(themeCards(defaults)));
-    addRow(theme, tr("Tarjetas"), tr("Pueden ir al revés que la ventana"), picker(Prefs::tileLook(), defaults));
-    SettingsGroup *color = pane->group(tr("Color"));
-    addRow(color, tr("Color de acento"), tr("Botones principales, switches y lo que eliges"), accentOrbs(defaults));
-    addRow(color, tr("Dorado para «te espera»"), tr("Siempre igual, para que lo reconozcas con cualquier acento"),
-           new StatusChip(tr("Fijo"), StatusChip::Tone::gold));
-    addRow(pane->group(tr("Terminal")), tr("Tamaño de la letra"), {}, fontSizeStepper(defaults));
+    addRow(theme, SettingsPanesTexts::tr("Tarjetas"), SettingsPanesTexts::tr("Pueden ir al revés que la ventana"),
+           picker(Prefs::tileLook(), defaults));
+    SettingsGroup *color = pane->group(SettingsPanesTexts::tr("Color"));
+    addRow(color, SettingsPanesTexts::tr("Color de acento"),
+           SettingsPanesTexts::tr("Botones principales, switches y lo que eliges"), accentOrbs(defaults));
+    addRow(color, SettingsPanesTexts::tr("Dorado para «te espera»"),
+           SettingsPanesTexts::tr("Siempre igual, para que lo reconozcas con cualquier acento"),
+           new StatusChip(SettingsPanesTexts::tr("Fijo"), StatusChip::Tone::gold));
+    addRow(pane->group(SettingsPanesTexts::tr("Terminal")), SettingsPanesTexts::tr("Tamaño de la letra"), {},
+           fontSizeStepper(defaults));
     return pane;
 }
 
@@ -221,22 +227,27 @@ QString layoutHelp(BoardLayout layout)
 {
     switch (layout) {
     case BoardLayout::free:
-        return tr("Las tarjetas quedan donde las pongas. La barra lateral filtra por proyecto cuando quieres ver solo "
-                  "uno, y «Ordenar ahora» las pone en cuadrícula.");
+        return SettingsPanesTexts::tr(
+            "Las tarjetas quedan donde las pongas. La barra lateral filtra por proyecto cuando quieres ver solo "
+            "uno, y «Ordenar ahora» las pone en cuadrícula.");
     case BoardLayout::zones:
-        return tr("Cada proyecto es un estante de su color con su nombre: sus agentes en dos columnas, cada uno con "
-                  "su tamaño, y sus terminales en reposo abajo. Una tarjeta nueva entra al final de su proyecto, o "
-                  "junto al agente que la creó, y las zonas nunca se enciman.");
+        return SettingsPanesTexts::tr(
+            "Cada proyecto es un estante de su color con su nombre: sus agentes en dos columnas, cada uno con "
+            "su tamaño, y sus terminales en reposo abajo. Una tarjeta nueva entra al final de su proyecto, o "
+            "junto al agente que la creó, y las zonas nunca se enciman.");
     case BoardLayout::columns:
-        return tr("Una columna por proyecto, con su nombre arriba: sus agentes uno bajo otro, cada uno con su tamaño, "
-                  "y sus terminales en reposo al final. Con muchos agentes, ponlas en Compacta desde «Tamaño de las "
-                  "tarjetas».");
+        return SettingsPanesTexts::tr(
+            "Una columna por proyecto, con su nombre arriba: sus agentes uno bajo otro, cada uno con su tamaño, "
+            "y sus terminales en reposo al final. Con muchos agentes, ponlas en Compacta desde «Tamaño de las "
+            "tarjetas».");
     case BoardLayout::status:
-        return tr("Una columna por estado: te esperan, trabajando, para revisar y detenidos. Se acomoda al elegirlo y "
-                  "cuando llega o se va una tarjeta, no cada vez que un agente cambia de estado.");
+        return SettingsPanesTexts::tr(
+            "Una columna por estado: te esperan, trabajando, para revisar y detenidos. Se acomoda al elegirlo y "
+            "cuando llega o se va una tarjeta, no cada vez que un agente cambia de estado.");
     case BoardLayout::tabs:
-        return tr("Arriba del tablero tienes una pestaña por proyecto, con cuántas tarjetas tiene y cuántas te "
-                  "esperan. «Todos» junta los proyectos, cada uno en su lugar.");
+        return SettingsPanesTexts::tr(
+            "Arriba del tablero tienes una pestaña por proyecto, con cuántas tarjetas tiene y cuántas te "
+            "esperan. «Todos» junta los proyectos, cada uno en su lugar.");
     }
     return {};
 }
@@ -284,40 +295,44 @@ QWidget *boardPane(platform::Defaults &defaults, QWidget *parent, const LayoutCa
 {
     auto *pane = new Pane(parent);
     SettingsGroup *organize = pane->group(
-        tr("Organizar"),
-        tr("También en «Organizar», en la barra de la ventana, y en Ctrl+K. Cada modo se mantiene solo "
-           "al crear, cerrar o cambiar de tamaño una tarjeta, y ninguno cambia el tamaño de tus "
-           "tarjetas. «Ordenar ahora» (Ctrl+Mayús+L) lo vuelve a aplicar."));
+        SettingsPanesTexts::tr("Organizar"),
+        SettingsPanesTexts::tr(
+            "También en «Organizar», en la barra de la ventana, y en Ctrl+K. Cada modo se mantiene solo "
+            "al crear, cerrar o cambiar de tamaño una tarjeta, y ninguno cambia el tamaño de tus "
+            "tarjetas. «Ordenar ahora» (Ctrl+Mayús+L) lo vuelve a aplicar."));
     // The cards are the board's own drawing; a window built without the board has none.
     if (layoutCards)
         organize->addItem(new SettingsBlock(layoutChoice(defaults, layoutCards, organize)));
     pane->group({})->addItem(layoutAbout(defaults));
     pane->group({})->addItem(new SettingsRow(
-        tr("Tres tamaños"),
-        tr("Compacta, Normal o Amplia: al soltar la esquina, un agente toma el más cercano. Para todas a la vez, "
-           "«Organizar › Tamaño de las tarjetas»; para una, su menú ⋯. Las terminales en reposo muestran solo su "
-           "carpeta; un clic las abre."),
+        SettingsPanesTexts::tr("Tres tamaños"),
+        SettingsPanesTexts::tr(
+            "Compacta, Normal o Amplia: al soltar la esquina, un agente toma el más cercano. Para todas a la vez, "
+            "«Organizar › Tamaño de las tarjetas»; para una, su menú ⋯. Las terminales en reposo muestran solo su "
+            "carpeta; un clic las abre."),
         QStringLiteral("rectangle.3.group"), nullptr));
-    addRow(pane->group(tr("Al abrir un agente"),
-                       tr("Desde la barra lateral, Ctrl+K, Te esperan o con doble clic en su barra, su tarjeta crece "
-                          "hasta llenar la ventana. Esc la regresa a su lugar y a su tamaño.")),
-           tr("Atenuar las demás tarjetas"), tr("Modo enfoque: solo la que elegiste se ve con toda su luz"),
-           toggle(tr("Atenuar las demás tarjetas"), Prefs::focusDims, defaults));
+    addRow(pane->group(SettingsPanesTexts::tr("Al abrir un agente"),
+                       SettingsPanesTexts::tr(
+                           "Desde la barra lateral, Ctrl+K, Te esperan o con doble clic en su barra, su tarjeta crece "
+                           "hasta llenar la ventana. Esc la regresa a su lugar y a su tamaño.")),
+           SettingsPanesTexts::tr("Atenuar las demás tarjetas"),
+           SettingsPanesTexts::tr("Modo enfoque: solo la que elegiste se ve con toda su luz"),
+           toggle(SettingsPanesTexts::tr("Atenuar las demás tarjetas"), Prefs::focusDims, defaults));
     return pane;
 }
 
 QWidget *cardsPane(platform::Defaults &defaults, QWidget *parent)
 {
     auto *pane = new Pane(parent);
-    addRow(pane->group(tr("Tarjetas nuevas"),
-                       tr("Cada tarjeta se puede cambiar desde su encabezado. Las terminales "
-                          "simples siempre se ven como terminal.")),
-           tr("Se abren en"), {}, picker(Prefs::defaultFace(), defaults));
-    SettingsGroup *visual = pane->group(tr("Vista visual"));
-    addRow(visual, tr("Densidad"), {}, picker(Prefs::visualDensity(), defaults));
-    addRow(visual, tr("Tamaño del texto"), {}, menu(Prefs::visualTextSize(), defaults));
-    addRow(visual, tr("Enviar con"), tr("La otra combinación hace un salto de línea"),
-           picker(Prefs::sendKey(), defaults));
+    addRow(pane->group(SettingsPanesTexts::tr("Tarjetas nuevas"),
+                       SettingsPanesTexts::tr("Cada tarjeta se puede cambiar desde su encabezado. Las terminales "
+                                              "simples siempre se ven como terminal.")),
+           SettingsPanesTexts::tr("Se abren en"), {}, picker(Prefs::defaultFace(), defaults));
+    SettingsGroup *visual = pane->group(SettingsPanesTexts::tr("Vista visual"));
+    addRow(visual, SettingsPanesTexts::tr("Densidad"), {}, picker(Prefs::visualDensity(), defaults));
+    addRow(visual, SettingsPanesTexts::tr("Tamaño del texto"), {}, menu(Prefs::visualTextSize(), defaults));
+    addRow(visual, SettingsPanesTexts::tr("Enviar con"),
+           SettingsPanesTexts::tr("La otra combinación hace un salto de línea"), picker(Prefs::sendKey(), defaults));
     pane->add(buildConversationSettings(defaults));
     return pane;
 }
@@ -335,21 +350,24 @@ QWidget *notificationsPane(Store &store, const PermissionFacts &facts, QWidget *
     auto *pane = new Pane(parent);
     // Without a notification server nothing reaches the user; the desktop's settings may mend that.
     if (permissionState(Permission::notifications, facts) != PermissionState::granted) {
-        pane->group({})->addItem(new SettingsRow(tr("Tu escritorio no deja que Corvane te avise"), {},
-                                                 QStringLiteral("bell.slash"), PermissionPane::systemSettingsButton()));
+        pane->group({})->addItem(new SettingsRow(SettingsPanesTexts::tr("Tu escritorio no deja que Corvane te avise"),
+                                                 {}, QStringLiteral("bell.slash"),
+                                                 PermissionPane::systemSettingsButton()));
     }
 
-    SettingsGroup *when = pane->group(tr("Avísame cuando un agente"));
-    when->addItem(switchRow(tr("Te espera"),
-                            tr("Un permiso, una pregunta o un plan, con las respuestas como botones en el aviso"),
-                            QStringLiteral("hand.raised"), Prefs::notifyNeedsYou, defaults));
-    when->addItem(switchRow(tr("Termina su turno"),
-                            tr("Con lo que respondió y un campo para mandarle la siguiente orden"),
+    SettingsGroup *when = pane->group(SettingsPanesTexts::tr("Avísame cuando un agente"));
+    when->addItem(switchRow(
+        SettingsPanesTexts::tr("Te espera"),
+        SettingsPanesTexts::tr("Un permiso, una pregunta o un plan, con las respuestas como botones en el aviso"),
+        QStringLiteral("hand.raised"), Prefs::notifyNeedsYou, defaults));
+    when->addItem(switchRow(SettingsPanesTexts::tr("Termina su turno"),
+                            SettingsPanesTexts::tr("Con lo que respondió y un campo para mandarle la siguiente orden"),
                             QStringLiteral("checkmark.circle"), Prefs::notifyDone, defaults));
     // Only while finished turns are announced; hiding it keeps the stored value.
-    SettingsRow *minTurn = new SettingsRow(tr("Solo turnos largos"),
-                                           tr("Una respuesta rápida la ves al momento; un turno largo te avisa"),
-                                           QStringLiteral("timer"), picker(Prefs::notifyMinTurn(), defaults));
+    SettingsRow *minTurn = new SettingsRow(
+        SettingsPanesTexts::tr("Solo turnos largos"),
+        SettingsPanesTexts::tr("Una respuesta rápida la ves al momento; un turno largo te avisa"),
+        QStringLiteral("timer"), picker(Prefs::notifyMinTurn(), defaults));
     minTurn->setObjectName(QStringLiteral("minTurn"));
     when->addItem(minTurn);
     auto showMinTurn = [minTurn, &defaults] { minTurn->setVisible(Prefs::notifyDone.read(defaults)); };
@@ -358,26 +376,29 @@ QWidget *notificationsPane(Store &store, const PermissionFacts &facts, QWidget *
         if (key == Prefs::notifyDone.key)
             showMinTurn();
     });
-    when->addItem(switchRow(tr("Tiene un error o se detiene solo"),
-                            tr("Con la causa en palabras y Reintentar cuando sirve"),
+    when->addItem(switchRow(SettingsPanesTexts::tr("Tiene un error o se detiene solo"),
+                            SettingsPanesTexts::tr("Con la causa en palabras y Reintentar cuando sirve"),
                             QStringLiteral("exclamationmark.triangle"), Prefs::notifyError, defaults));
 
     SettingsGroup *how = pane->group(
         {},
-        tr("Con Corvane al frente no te avisa del agente que estás viendo. Cada agente deja un solo "
-           "aviso, que se quita al abrirlo, y los que terminan casi a la vez llegan juntos."));
-    how->addItem(switchRow(tr("También con Corvane al frente"), {}, QStringLiteral("macwindow"), Prefs::notifyInFront,
-                           defaults));
-    how->addItem(switchRow(tr("Con sonido"), {}, QStringLiteral("speaker.wave.2"), Prefs::notifySound, defaults));
+        SettingsPanesTexts::tr(
+            "Con Corvane al frente no te avisa del agente que estás viendo. Cada agente deja un solo "
+            "aviso, que se quita al abrirlo, y los que terminan casi a la vez llegan juntos."));
+    how->addItem(switchRow(SettingsPanesTexts::tr("También con Corvane al frente"), {}, QStringLiteral("macwindow"),
+                           Prefs::notifyInFront, defaults));
+    how->addItem(switchRow(SettingsPanesTexts::tr("Con sonido"), {}, QStringLiteral("speaker.wave.2"),
+                           Prefs::notifySound, defaults));
 
-    auto *results = toggle(tr("Contar también los resultados nuevos"), Prefs::dockCountsResults, defaults);
+    auto *results = toggle(SettingsPanesTexts::tr("Contar también los resultados nuevos"), Prefs::dockCountsResults,
+                           defaults);
     // The launcher's count follows the switch at once, not at the next snapshot.
     QObject::connect(results, &PillToggle::toggled, results, [&store] { store.refreshDockBadge(); });
-    pane->group(tr("Ícono de la app"))
-        ->addItem(
-            new SettingsRow(tr("Contar también los resultados nuevos"),
-                            tr("El número del ícono suma lo que terminó y no has visto, además de quien te espera"),
-                            QStringLiteral("app.badge"), results));
+    pane->group(SettingsPanesTexts::tr("Ícono de la app"))
+        ->addItem(new SettingsRow(
+            SettingsPanesTexts::tr("Contar también los resultados nuevos"),
+            SettingsPanesTexts::tr("El número del ícono suma lo que terminó y no has visto, además de quien te espera"),
+            QStringLiteral("app.badge"), results));
     return pane;
 }
 
@@ -386,8 +407,9 @@ QWidget *notificationsPane(Store &store, const PermissionFacts &facts, QWidget *
 QWidget *unavailablePane(QWidget *parent)
 {
     auto *pane = new Pane(parent);
-    pane->group({})->addItem(new SettingsBlock(
-        new ToneLabel(tr("Mantener el equipo despierto no está disponible aquí."), 13, QFont::Normal, BUI::text2)));
+    pane->group({})->addItem(
+        new SettingsBlock(new ToneLabel(SettingsPanesTexts::tr("Mantener el equipo despierto no está disponible aquí."),
+                                        13, QFont::Normal, BUI::text2)));
     return pane;
 }
 
@@ -414,7 +436,8 @@ QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent, const
 QWidget *buildCardPreview(platform::Defaults &defaults)
 {
     auto *group = new SettingsGroup(
-        tr("Vista previa"), tr("Cambia con cada ajuste de abajo. Así se ve una respuesta en una tarjeta visual."));
+        SettingsPanesTexts::tr("Vista previa"),
+        SettingsPanesTexts::tr("Cambia con cada ajuste de abajo. Así se ve una respuesta en una tarjeta visual."));
     group->addItem(new SettingsBlock(new CardPreview(defaults)));
     return group;
 }

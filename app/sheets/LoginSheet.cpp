@@ -17,13 +17,8 @@ namespace corvane {
 
 namespace {
 
-constexpr int sheetWidth = 680;
-constexpr int sheetHeight = 440;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LoginSheet", text);
-}
+constexpr int loginWidth = 680;
+constexpr int loginHeight = 440;
 
 // The dark rounded ground of the terminal.
 class TerminalGround : public QWidget {
@@ -42,6 +37,15 @@ protected:
 } // namespace
 
 namespace LoginTexts {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LoginSheet", text);
+}
+
+} // namespace
 
 QString title(const std::optional<Account> &account)
 {
@@ -93,11 +97,11 @@ LoginSheet::LoginSheet(Store &store, LoginRequest request, SessionTerminal termi
     row->addWidget(m_done);
     connect(m_done, &QPushButton::clicked, this, &LoginSheet::finish);
 
-    m_frame = new SheetScaffold({LoginTexts::title(account()), sheetWidth, false, nullptr, content(), nullptr, done});
+    m_frame = new SheetScaffold({LoginTexts::title(account()), loginWidth, false, nullptr, content(), nullptr, done});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
-    setFixedSize(sheetWidth, sheetHeight);
+    setFixedSize(loginWidth, loginHeight);
 
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();

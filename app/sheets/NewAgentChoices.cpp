@@ -16,15 +16,10 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("NewAgentSheet", text);
-}
-
 // No explicit permission mode: the agent runs with its account's.
 QString accountsOwnModes()
 {
-    return tr("Los de la cuenta");
+    return NewAgentSheetModel::tr("Los de la cuenta");
 }
 
 ChoiceOption option(const QString &id, const QString &label)
@@ -41,7 +36,7 @@ std::vector<ChoiceOption> clis(const Snapshot &snapshot)
     std::vector<ChoiceOption> offered;
     for (const CliInfo &cli : NewAgentSheetModel::installedClis(snapshot))
         offered.push_back(option(cli.id, cli.name));
-    offered.push_back(option(NewAgentLaunch::custom, tr("Comando propio…")));
+    offered.push_back(option(NewAgentLaunch::custom, NewAgentSheetModel::tr("Comando propio…")));
     return offered;
 }
 
@@ -55,7 +50,7 @@ std::vector<ChoiceOption> accounts(const NewAgentSheetModel &sheet, const Snapsh
 
 std::vector<ChoiceOption> models(Agent::Kind kind, const Snapshot &snapshot)
 {
-    std::vector<ChoiceOption> offered{option(QString(), tr("Modelo por defecto"))};
+    std::vector<ChoiceOption> offered{option(QString(), NewAgentSheetModel::tr("Modelo por defecto"))};
     if (kind == Agent::Kind::codex) {
         for (const CodexModel &model : snapshot.codexModels.value_or(QList<CodexModel>()))
             offered.push_back(option(model.id, model.displayName));
@@ -68,7 +63,7 @@ std::vector<ChoiceOption> models(Agent::Kind kind, const Snapshot &snapshot)
 
 std::vector<ChoiceOption> efforts(const NewAgentSheetModel &sheet, const Snapshot &snapshot)
 {
-    std::vector<ChoiceOption> offered{option(QString(), tr("Esfuerzo por defecto"))};
+    std::vector<ChoiceOption> offered{option(QString(), NewAgentSheetModel::tr("Esfuerzo por defecto"))};
     for (const auto &[id, label] : sheet.efforts(snapshot))
         offered.push_back(option(id, label));
     return offered;
@@ -87,7 +82,7 @@ std::vector<ChoiceOption> folders(const NewAgentSheetModel &sheet, const Snapsho
     const Project *project = sheet.project(snapshot);
     if (!project || !project->folders || project->folders->isEmpty())
         return {};
-    std::vector<ChoiceOption> offered{option(QString(), tr("Raíz del proyecto"))};
+    std::vector<ChoiceOption> offered{option(QString(), NewAgentSheetModel::tr("Raíz del proyecto"))};
     for (const Folder &folder : *project->folders)
         offered.push_back(option(folder.name, folder.name));
     return offered;
@@ -114,10 +109,10 @@ std::optional<QString> branchLabel(const NewAgentSheetModel &sheet, const Snapsh
     if (sheet.kind() == Agent::Kind::shell || !sheet.isRepo(snapshot))
         return std::nullopt;
     if (sheet.worktree())
-        return tr("Copia aislada con rama propia");
+        return NewAgentSheetModel::tr("Copia aislada con rama propia");
     if (const std::optional<QString> branch = sheet.currentBranch(snapshot))
-        return tr("Trabajará en %1").arg(*branch);
-    return tr("Trabajará en la rama actual.");
+        return NewAgentSheetModel::tr("Trabajará en %1").arg(*branch);
+    return NewAgentSheetModel::tr("Trabajará en la rama actual.");
 }
 
 QString optionsSummary(const NewAgentSheetModel &sheet, const Snapshot &snapshot)
@@ -126,9 +121,9 @@ QString optionsSummary(const NewAgentSheetModel &sheet, const Snapshot &snapshot
     if (!sheet.name().isEmpty())
         parts << sheet.name();
     if (sheet.kind() != Agent::Kind::shell && sheet.isRepo(snapshot))
-        parts << (sheet.worktree() ? tr("Copia aislada") : tr("Rama actual"));
+        parts << (sheet.worktree() ? NewAgentSheetModel::tr("Copia aislada") : NewAgentSheetModel::tr("Rama actual"));
     if (isDeep(sheet.kind()))
-        parts << tr("Permisos: %1").arg(permissionsName(sheet.permissions()));
+        parts << NewAgentSheetModel::tr("Permisos: %1").arg(permissionsName(sheet.permissions()));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -144,11 +139,13 @@ QString cliNote(const NewAgentSheetModel &sheet, const Snapshot &snapshot)
         }
     }
     if (resumes)
-        return tr("Corre en su terminal. Corvane ve si trabaja o te espera por lo que muestra y al reiniciarlo "
-                  "retoma su última conversación en la carpeta; su cuenta, su modelo y sus permisos se manejan en "
-                  "el CLI.");
-    return tr("Corre en su terminal. Corvane ve si trabaja o te espera por lo que muestra; su cuenta, su modelo y "
-              "sus permisos se manejan en el CLI.");
+        return NewAgentSheetModel::tr(
+            "Corre en su terminal. Corvane ve si trabaja o te espera por lo que muestra y al reiniciarlo "
+            "retoma su última conversación en la carpeta; su cuenta, su modelo y sus permisos se manejan en "
+            "el CLI.");
+    return NewAgentSheetModel::tr(
+        "Corre en su terminal. Corvane ve si trabaja o te espera por lo que muestra; su cuenta, su modelo y "
+        "sus permisos se manejan en el CLI.");
 }
 
 std::optional<QString> noCliText(const Snapshot &snapshot)
@@ -159,25 +156,27 @@ std::optional<QString> noCliText(const Snapshot &snapshot)
     for (const CliInfo &cli : snapshot.clis.value_or(QList<CliInfo>()))
         if (!cli.installed())
             known << cli.name;
-    return tr("No encontré otros CLIs instalados. Corvane reconoce %1; instala uno o escribe tu propio comando.")
+    return NewAgentSheetModel::tr(
+               "No encontré otros CLIs instalados. Corvane reconoce %1; instala uno o escribe tu propio comando.")
         .arg(spanishList(known));
 }
 
 QString namePlaceholder(Agent::Kind kind)
 {
     switch (kind) {
-    case Agent::Kind::cli: return tr("Opcional");
-    case Agent::Kind::codex: return tr("Opcional: se nombra con la tarea");
+    case Agent::Kind::cli: return NewAgentSheetModel::tr("Opcional");
+    case Agent::Kind::codex: return NewAgentSheetModel::tr("Opcional: se nombra con la tarea");
     case Agent::Kind::claude:
     case Agent::Kind::shell: break;
     }
-    return tr("Opcional: Claude lo nombra con la tarea");
+    return NewAgentSheetModel::tr("Opcional: Claude lo nombra con la tarea");
 }
 
 QString keepBranchNote(Agent::Kind kind)
 {
-    return kind == Agent::Kind::codex ? tr("El agente se queda en esta rama y te pregunta antes de hacer otra.")
-                                      : tr("Claude se queda en esta rama y te pregunta antes de hacer otra.");
+    return kind == Agent::Kind::codex
+        ? NewAgentSheetModel::tr("El agente se queda en esta rama y te pregunta antes de hacer otra.")
+        : NewAgentSheetModel::tr("Claude se queda en esta rama y te pregunta antes de hacer otra.");
 }
 
 } // namespace NewAgentChoices

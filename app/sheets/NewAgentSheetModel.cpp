@@ -14,11 +14,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("NewAgentSheet", text);
-}
-
 bool providerMatches(const Account &account, Agent::Kind kind)
 {
     switch (kind) {

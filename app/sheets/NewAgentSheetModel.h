@@ -7,6 +7,7 @@
 #include "store/NewAgentRequest.h"
 #include "ui/ChoiceOption.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -39,6 +40,8 @@ struct BoardContext {
 // derived values take the snapshot on every call, so a view that redraws on each
 // snapshot shows accounts, tools and repositories as they are now.
 class NewAgentSheetModel {
+    Q_DECLARE_TR_FUNCTIONS(NewAgentSheet)
+
 public:
     // Where the keyboard goes after the sheet appears or the kind or tool changes.
     enum class Focus { order, command };

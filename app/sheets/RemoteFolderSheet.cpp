@@ -22,7 +22,7 @@ namespace corvane {
 
 namespace {
 
-constexpr int sheetWidth = 520;
+constexpr int folderSheetWidth = 520;
 constexpr int boxHeight = 160;
 
 // The well of the folder box, clipped to its rounded corners.
@@ -121,7 +121,7 @@ RemoteFolderSheet::RemoteFolderSheet(Store &store, QWidget *parent)
     row->addWidget(m_add);
 
     auto *frame = new SheetScaffold(
-        {tr("Agregar una carpeta del servidor"), sheetWidth, true, nullptr, content, nullptr, buttons});
+        {tr("Agregar una carpeta del servidor"), folderSheetWidth, true, nullptr, content, nullptr, buttons});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);

@@ -11,11 +11,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("NewAgentSheet", text);
-}
-
 // The first `count` characters of `text`, as a person counts them.
 QString firstCharacters(const QString &text, int count)
 {
@@ -58,29 +53,34 @@ QList<Starter> suggestions(const NewAgentSheetModel &sheet, const Snapshot &snap
             pr && (pr->state == u"open" || pr->state == u"draft")) {
             const QString number = u'#' + QString::number(pr->number);
             if (pr->failing())
-                list.append({QStringLiteral("checks"), QStringLiteral("xmark.octagon"),
-                             tr("Arreglar las pruebas del PR %1").arg(number),
-                             tr("Las pruebas del PR %1 («%2») están fallando. Revisa por qué y arréglalas.")
-                                 .arg(number, pr->title),
-                             std::nullopt});
+                list.append(
+                    {QStringLiteral("checks"), QStringLiteral("xmark.octagon"),
+                     NewAgentSheetModel::tr("Arreglar las pruebas del PR %1").arg(number),
+                     NewAgentSheetModel::tr("Las pruebas del PR %1 («%2») están fallando. Revisa por qué y arréglalas.")
+                         .arg(number, pr->title),
+                     std::nullopt});
             else if (pr->changesRequested())
-                list.append({QStringLiteral("review"), QStringLiteral("text.bubble"),
-                             tr("Atender la revisión del PR %1").arg(number),
-                             tr("Pidieron cambios en el PR %1 («%2»). Lee los comentarios y atiéndelos.")
-                                 .arg(number, pr->title),
-                             std::nullopt});
+                list.append(
+                    {QStringLiteral("review"), QStringLiteral("text.bubble"),
+                     NewAgentSheetModel::tr("Atender la revisión del PR %1").arg(number),
+                     NewAgentSheetModel::tr("Pidieron cambios en el PR %1 («%2»). Lee los comentarios y atiéndelos.")
+                         .arg(number, pr->title),
+                     std::nullopt});
             else
                 list.append({QStringLiteral("pr"), QStringLiteral("arrow.triangle.pull"),
-                             tr("Seguir con el PR %1").arg(number),
-                             tr("Sigue con el PR %1 («%2»). Revisa qué falta para terminarlo.").arg(number, pr->title),
+                             NewAgentSheetModel::tr("Seguir con el PR %1").arg(number),
+                             NewAgentSheetModel::tr("Sigue con el PR %1 («%2»). Revisa qué falta para terminarlo.")
+                                 .arg(number, pr->title),
                              std::nullopt});
         }
         if (state.changes > 0)
             list.append({QStringLiteral("changes"), QStringLiteral("plusminus"),
-                         state.changes == 1 ? tr("Revisar el cambio sin commit")
-                                            : tr("Revisar %1 cambios sin commit").arg(state.changes),
-                         tr("Hay cambios sin commit en esta carpeta. Revísalos, dime qué son y propón cómo hacer "
-                            "commit."),
+                         state.changes == 1
+                             ? NewAgentSheetModel::tr("Revisar el cambio sin commit")
+                             : NewAgentSheetModel::tr("Revisar %1 cambios sin commit").arg(state.changes),
+                         NewAgentSheetModel::tr(
+                             "Hay cambios sin commit en esta carpeta. Revísalos, dime qué son y propón cómo hacer "
+                             "commit."),
                          std::nullopt});
     }
     if (isDeep(sheet.kind())) {
@@ -89,14 +89,15 @@ QList<Starter> suggestions(const NewAgentSheetModel &sheet, const Snapshot &snap
         });
         if (free != lastSessions.end())
             list.append({QStringLiteral("resume"), QStringLiteral("clock.arrow.circlepath"),
-                         tr("Retomar «%1»").arg(firstCharacters(free->title, 40)), std::nullopt, *free});
+                         NewAgentSheetModel::tr("Retomar «%1»").arg(firstCharacters(free->title, 40)), std::nullopt,
+                         *free});
     }
     return list;
 }
 
 QString resuming(const PastSession &session)
 {
-    return tr("Retoma «%1»").arg(firstCharacters(session.title, 60));
+    return NewAgentSheetModel::tr("Retoma «%1»").arg(firstCharacters(session.title, 60));
 }
 
 QList<PastSession> newestFirst(QList<PastSession> sessions)

@@ -33,10 +33,10 @@ CardCommands *selectedCard(const Store &store)
     return id && canvas ? canvas->card(*id) : nullptr;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AgentMenu", text);
-}
+// The texts of this file, in their own translation context.
+struct AgentMenuTexts {
+    Q_DECLARE_TR_FUNCTIONS(AgentMenu)
+};
 
 } // namespace
 
@@ -90,21 +90,22 @@ void fillAgentMenu(QMenu *menu, Store &store)
         QAction *action = menu->addAction(title, menu, [&store, command] { run(store, command); });
         action->setShortcut(keys);
     };
-    add(tr("Buscar o dar una orden…"), AgentCommand::search, QKeySequence(Qt::CTRL | Qt::Key_K));
-    add(tr("Programar una tarea…"), AgentCommand::scheduleTask);
+    add(AgentMenuTexts::tr("Buscar o dar una orden…"), AgentCommand::search, QKeySequence(Qt::CTRL | Qt::Key_K));
+    add(AgentMenuTexts::tr("Programar una tarea…"), AgentCommand::scheduleTask);
     menu->addSeparator();
-    add(tr("Interrumpir"), AgentCommand::interrupt, QKeySequence(Qt::CTRL | Qt::Key_Period));
-    add(tr("Detener agente"), AgentCommand::stop);
-    add(tr("Reiniciar"), AgentCommand::restart, QKeySequence(Qt::CTRL | Qt::Key_R));
+    add(AgentMenuTexts::tr("Interrumpir"), AgentCommand::interrupt, QKeySequence(Qt::CTRL | Qt::Key_Period));
+    add(AgentMenuTexts::tr("Detener agente"), AgentCommand::stop);
+    add(AgentMenuTexts::tr("Reiniciar"), AgentCommand::restart, QKeySequence(Qt::CTRL | Qt::Key_R));
     menu->addSeparator();
-    add(tr("Nueva conversación"), AgentCommand::newConversation, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
-    add(tr("Conversaciones…"), AgentCommand::conversations, QKeySequence(Qt::CTRL | Qt::Key_Y));
-    add(tr("Abrir archivo…"), AgentCommand::openFile, QKeySequence(Qt::CTRL | Qt::Key_P));
-    add(tr("Terminal en su carpeta"), AgentCommand::shellHere, QKeySequence(Qt::CTRL | Qt::Key_J));
-    add(tr("Programar esta orden…"), AgentCommand::scheduleOrder);
+    add(AgentMenuTexts::tr("Nueva conversación"), AgentCommand::newConversation,
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
+    add(AgentMenuTexts::tr("Conversaciones…"), AgentCommand::conversations, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    add(AgentMenuTexts::tr("Abrir archivo…"), AgentCommand::openFile, QKeySequence(Qt::CTRL | Qt::Key_P));
+    add(AgentMenuTexts::tr("Terminal en su carpeta"), AgentCommand::shellHere, QKeySequence(Qt::CTRL | Qt::Key_J));
+    add(AgentMenuTexts::tr("Programar esta orden…"), AgentCommand::scheduleOrder);
     menu->addSeparator();
-    add(tr("Agente anterior"), AgentCommand::previous, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
-    add(tr("Agente siguiente"), AgentCommand::next, QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
+    add(AgentMenuTexts::tr("Agente anterior"), AgentCommand::previous, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    add(AgentMenuTexts::tr("Agente siguiente"), AgentCommand::next, QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
 }
 
 void fillOrganizeMenu(QMenu *menu, Store &store)

@@ -27,10 +27,10 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CorvaneCommands", text);
-}
+// The texts of this file, in their own translation context.
+struct CorvaneCommandsTexts {
+    Q_DECLARE_TR_FUNCTIONS(CorvaneCommands)
+};
 
 // Runs a board command on the canvas, after showing the board.
 void onCanvas(Store &store, const std::function<void(CanvasHost &)> &body)
@@ -43,27 +43,30 @@ void onCanvas(Store &store, const std::function<void(CanvasHost &)> &body)
 
 void fillApplicationMenu(QMenu *menu, Store &, CorvaneApp &app)
 {
-    menu->addAction(tr("Acerca de Corvane"), menu, [&app] { app.openWindow(QStringLiteral("about")); });
-    menu->addAction(tr("Buscar actualizaciones…"), menu, [&app] {
+    menu->addAction(CorvaneCommandsTexts::tr("Acerca de Corvane"), menu,
+                    [&app] { app.openWindow(QStringLiteral("about")); });
+    menu->addAction(CorvaneCommandsTexts::tr("Buscar actualizaciones…"), menu, [&app] {
         app.openWindow(QStringLiteral("main"));
         app.updates().check();
     });
     menu->addSeparator();
-    menu->addAction(tr("Ajustes…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), menu, [&app] { app.openSettings(); });
+    menu->addAction(CorvaneCommandsTexts::tr("Ajustes…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), menu,
+                    [&app] { app.openSettings(); });
     menu->addSeparator();
-    menu->addAction(tr("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q), menu, [&app] { app.delegate().requestQuit(); });
+    menu->addAction(CorvaneCommandsTexts::tr("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q), menu,
+                    [&app] { app.delegate().requestQuit(); });
 }
 
 void fillFileMenu(QMenu *menu, Store &store)
 {
-    menu->addAction(tr("Nuevo agente…"), QKeySequence(Qt::CTRL | Qt::Key_N), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Nuevo agente…"), QKeySequence(Qt::CTRL | Qt::Key_N), menu,
                     [&store] { store.setNewAgent(NewAgentRequest{}); });
-    menu->addAction(tr("Nueva terminal…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Nueva terminal…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), menu,
                     [&store] { store.setNewAgent(terminalRequest()); });
-    menu->addAction(tr("Agregar proyecto…"), QKeySequence(Qt::CTRL | Qt::Key_O), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Agregar proyecto…"), QKeySequence(Qt::CTRL | Qt::Key_O), menu,
                     [&store] { store.pickProject(); });
-    menu->addAction(tr("Importar proyectos…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), menu,
-                    [&store] { store.setWelcome(true); });
+    menu->addAction(CorvaneCommandsTexts::tr("Importar proyectos…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                    menu, [&store] { store.setWelcome(true); });
 }
 
 void fillViewMenu(QMenu *menu, Store &store)
@@ -74,55 +77,56 @@ void fillViewMenu(QMenu *menu, Store &store)
     naming->track();
     menu->addSeparator();
     // Both "+" and "=" zoom in, since "+" needs Shift on most keyboards.
-    QAction *zoomIn = menu->addAction(tr("Acercar"), menu, [&store] {
+    QAction *zoomIn = menu->addAction(CorvaneCommandsTexts::tr("Acercar"), menu, [&store] {
         onCanvas(store, [](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 1.25); });
     });
     zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    menu->addAction(tr("Alejar"), QKeySequence(Qt::CTRL | Qt::Key_Minus), menu, [&store] {
+    menu->addAction(CorvaneCommandsTexts::tr("Alejar"), QKeySequence(Qt::CTRL | Qt::Key_Minus), menu, [&store] {
         onCanvas(store, [](CanvasHost &canvas) { canvas.zoom(canvas.magnification() * 0.8); });
     });
-    menu->addAction(tr("Tamaño real"), QKeySequence(Qt::CTRL | Qt::Key_1), menu, [&store] {
+    menu->addAction(CorvaneCommandsTexts::tr("Tamaño real"), QKeySequence(Qt::CTRL | Qt::Key_1), menu, [&store] {
         onCanvas(store, [&store](CanvasHost &canvas) { canvas.actualSize(store.selectedAgentID()); });
     });
-    menu->addAction(tr("Ver todo"), QKeySequence(Qt::CTRL | Qt::Key_0), menu, [&store] { store.toggleOverview(); });
-    menu->addAction(tr("Encuadrar el tablero"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0), menu,
-                    [&store] { onCanvas(store, [](CanvasHost &canvas) { canvas.fit(true); }); });
+    menu->addAction(CorvaneCommandsTexts::tr("Ver todo"), QKeySequence(Qt::CTRL | Qt::Key_0), menu,
+                    [&store] { store.toggleOverview(); });
+    menu->addAction(CorvaneCommandsTexts::tr("Encuadrar el tablero"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0),
+                    menu, [&store] { onCanvas(store, [](CanvasHost &canvas) { canvas.fit(true); }); });
     menu->addSeparator();
-    fillOrganizeMenu(menu->addMenu(tr("Organizar")), store);
-    fillCardSizeMenu(menu->addMenu(tr("Tamaño de las tarjetas")), store);
+    fillOrganizeMenu(menu->addMenu(CorvaneCommandsTexts::tr("Organizar")), store);
+    fillCardSizeMenu(menu->addMenu(CorvaneCommandsTexts::tr("Tamaño de las tarjetas")), store);
     if (auto *awake = Awake::of(store)) {
-        QMenu *awakeMenu = menu->addMenu(tr("Mantener despierto"));
+        QMenu *awakeMenu = menu->addMenu(CorvaneCommandsTexts::tr("Mantener despierto"));
         new AwakeMenuSection(awakeMenu, *awake, false);
     }
-    menu->addAction(tr("Ordenar ahora"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Ordenar ahora"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), menu,
                     [&store] { onCanvas(store, [](CanvasHost &canvas) { canvas.arrange(); }); });
     menu->addSeparator();
-    menu->addAction(tr("Tablero"), menu, [&store] { store.onBoard([] {}); });
-    menu->addAction(tr("Te esperan"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Tablero"), menu, [&store] { store.onBoard([] {}); });
+    menu->addAction(CorvaneCommandsTexts::tr("Te esperan"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), menu,
                     [&store] { store.setPage(Page::inbox); });
-    menu->addAction(tr("Siguiente pendiente"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Siguiente pendiente"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), menu,
                     [&store] { store.nextPending(); });
-    menu->addAction(tr("Actividad"), menu, [&store] { store.setPage(Page::activity); });
-    menu->addAction(tr("Conversaciones"), menu, [&store] { store.setPage(Page::sessions); });
-    menu->addAction(tr("Programadas"), menu, [&store] { store.setPage(Page::routines); });
+    menu->addAction(CorvaneCommandsTexts::tr("Actividad"), menu, [&store] { store.setPage(Page::activity); });
+    menu->addAction(CorvaneCommandsTexts::tr("Conversaciones"), menu, [&store] { store.setPage(Page::sessions); });
+    menu->addAction(CorvaneCommandsTexts::tr("Programadas"), menu, [&store] { store.setPage(Page::routines); });
 }
 
 void fillHelpMenu(QMenu *menu, Store &store)
 {
-    menu->addAction(tr("Ayuda de Corvane"), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Ayuda de Corvane"), menu,
                     [&store] { store.services().desktop->openUrl(makerSite(QStringLiteral("ayuda"))); });
-    menu->addAction(tr("Atajos de teclado"), QKeySequence(Qt::CTRL | Qt::Key_Slash), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Atajos de teclado"), QKeySequence(Qt::CTRL | Qt::Key_Slash), menu,
                     [&store] { store.setShortcuts(true); });
-    menu->addAction(tr("Novedades"), menu,
+    menu->addAction(CorvaneCommandsTexts::tr("Novedades"), menu,
                     [&store] { store.services().desktop->openUrl(makerSite(QStringLiteral("novedades"))); });
     menu->addSeparator();
-    menu->addAction(tr("Copiar diagnóstico"), menu, [&store] {
+    menu->addAction(CorvaneCommandsTexts::tr("Copiar diagnóstico"), menu, [&store] {
         // Replaces every type on the clipboard with the report alone.
         auto *data = new QMimeData;
         data->setText(diagnosticsReport(store));
         QGuiApplication::clipboard()->setMimeData(data);
     });
-    menu->addAction(tr("Mostrar el registro"), menu, [&store] {
+    menu->addAction(CorvaneCommandsTexts::tr("Mostrar el registro"), menu, [&store] {
         const QFileInfo log(platform::Paths::runnerLog());
         if (!log.exists()) {
             store.services().desktop->beep();
@@ -132,8 +136,10 @@ void fillHelpMenu(QMenu *menu, Store &store)
         QDesktopServices::openUrl(QUrl::fromLocalFile(log.absolutePath()));
     });
     menu->addSeparator();
-    menu->addAction(tr("Términos de uso"), menu, [] { openDocument(QStringLiteral("Terminos")); });
-    menu->addAction(tr("Avisos de terceros"), menu, [] { openDocument(QStringLiteral("Avisos de terceros")); });
+    menu->addAction(CorvaneCommandsTexts::tr("Términos de uso"), menu,
+                    [] { openDocument(QStringLiteral("Terminos")); });
+    menu->addAction(CorvaneCommandsTexts::tr("Avisos de terceros"), menu,
+                    [] { openDocument(QStringLiteral("Avisos de terceros")); });
 }
 
 // Gives every command of the bar its Ctrl+Shift alternate where it has one.
@@ -193,8 +199,8 @@ QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &pri
 
 QString sidebarCommandName(const Store &store)
 {
-    return store.sidebar.get() == SidebarVisibility::detailOnly ? tr("Mostrar barra lateral")
-                                                                : tr("Ocultar barra lateral");
+    return store.sidebar.get() == SidebarVisibility::detailOnly ? CorvaneCommandsTexts::tr("Mostrar barra lateral")
+                                                                : CorvaneCommandsTexts::tr("Ocultar barra lateral");
 }
 
 QKeySequence sidebarShortcut()
@@ -213,10 +219,10 @@ void openDocument(const QString &name)
 void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app)
 {
     fillApplicationMenu(bar->addMenu(QStringLiteral("Corvane")), store, app);
-    fillFileMenu(bar->addMenu(tr("Archivo")), store);
-    fillAgentMenu(bar->addMenu(tr("Agente")), store);
-    fillViewMenu(bar->addMenu(tr("Ver")), store);
-    fillHelpMenu(bar->addMenu(tr("Ayuda")), store);
+    fillFileMenu(bar->addMenu(CorvaneCommandsTexts::tr("Archivo")), store);
+    fillAgentMenu(bar->addMenu(CorvaneCommandsTexts::tr("Agente")), store);
+    fillViewMenu(bar->addMenu(CorvaneCommandsTexts::tr("Ver")), store);
+    fillHelpMenu(bar->addMenu(CorvaneCommandsTexts::tr("Ayuda")), store);
     addTerminalAlternates(bar);
 }
 

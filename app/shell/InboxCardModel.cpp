@@ -10,11 +10,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("InboxCard", text);
-}
-
 // Lines kept as the text has them, empty ones included.
 QStringList linesOf(const QString &text)
 {
@@ -40,7 +35,7 @@ QString Excerpt::hiddenMark() const
 {
     if (hiddenLines == 0)
         return {};
-    return Plural::of(hiddenLines, tr("+1 línea"), tr("+%1 líneas"));
+    return Plural::of(hiddenLines, InboxCardModel::tr("+1 línea"), InboxCardModel::tr("+%1 líneas"));
 }
 
 bool InboxCardModel::asksSomething(const QString &toolName)

@@ -2,6 +2,7 @@
 
 #include "link/Agent.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -66,6 +67,8 @@ struct InboxCardModel {
 
     // Artifacts are only linked on the host where they are published.
     static constexpr const char *artifactHost = "claude.ai";
+
+    Q_DECLARE_TR_FUNCTIONS(InboxCard)
 };
 
 } // namespace corvane

@@ -16,11 +16,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MenuBarContent", text);
-}
-
 QString cut(const QString &text, int count)
 {
     return QString::fromStdString(boardkit::NoticeText::cut(text.toStdString(), count));
@@ -32,7 +27,7 @@ QString failureCause(const Agent &agent)
 {
     if (agent.lastMessage && !agent.lastMessage->trimmed().isEmpty())
         return cut(agent.lastMessage->trimmed(), 220);
-    return tr("El turno se cortó.");
+    return MenuBarContent::tr("El turno se cortó.");
 }
 
 } // namespace

@@ -11,11 +11,20 @@ namespace {
 const QString kBoardLayout = QStringLiteral("boardLayout");
 const QString kKeepTidy = QStringLiteral("keepTidy");
 
+} // namespace
+
+namespace BoardLayouts {
+
+namespace {
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("BoardLayout", text);
 }
+
 } // namespace
+
+} // namespace BoardLayouts
 
 QString BoardLayouts::rawValue(BoardLayout layout)
 {

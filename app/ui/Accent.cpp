@@ -1,17 +1,13 @@
 #include "ui/Accent.h"
 
 #include "platform/Defaults.h"
+#include "ui/HexColor.h"
 
 #include <QCoreApplication>
 
 namespace corvane {
 
 namespace {
-
-QColor rgb(quint32 hex)
-{
-    return QColor::fromRgb((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
-}
 
 // Accents whose lighter ramps need a deeper fixed tone for text and shadows.
 std::optional<quint32> deepConstant(Accent accent)

@@ -1,6 +1,7 @@
 #include "ui/AccentOrbs.h"
 
 #include "ui/HandCursor.h"
+#include "ui/HexColor.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
@@ -11,15 +12,6 @@
 #include <QRadialGradient>
 
 namespace corvane {
-
-namespace {
-
-QColor rgb(quint32 hex)
-{
-    return QColor::fromRgb((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
-}
-
-} // namespace
 
 Orb::Orb(Accent accent, QWidget *parent) : HoverButton(parent), m_accent(accent)
 {

@@ -13,4 +13,10 @@ namespace corvane {
 // red, green and blue. Three digits are not a short form; the top byte is ignored.
 std::optional<QColor> colorFromHex(QStringView text);
 
+// A colour the code writes as 0xRRGGBB; always opaque.
+inline QColor rgb(quint32 hex)
+{
+    return QColor(QRgb(hex));
+}
+
 } // namespace corvane

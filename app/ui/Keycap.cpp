@@ -12,8 +12,8 @@ namespace corvane::Keycap {
 
 namespace {
 
-constexpr qreal side = 20;
-constexpr qreal margin = 5;
+constexpr qreal capSide = 20;
+constexpr qreal capMargin = 5;
 
 QFont capFont()
 {
@@ -25,7 +25,7 @@ QFont capFont()
 QSizeF size(const QString &key)
 {
     const qreal text = QFontMetricsF(capFont()).horizontalAdvance(key);
-    return {std::max(side, text + 2 * margin), side};
+    return {std::max(capSide, text + 2 * capMargin), capSide};
 }
 
 void paint(QPainter &painter, const QRectF &rect, const QString &key, bool onFill, const QWidget *view)

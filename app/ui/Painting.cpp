@@ -35,6 +35,19 @@ QLinearGradient softGradient(const QRectF &rect, const QColor &color)
     return fill;
 }
 
+void fillCapsule(QPainter &painter, const QRectF &rect, const QColor &fill)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(capsule(rect));
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
 QPainterPath rounded(const QRectF &rect, qreal radius)
 {
     QPainterPath path;

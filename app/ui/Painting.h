@@ -20,6 +20,11 @@ namespace Painting {
 QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal);
 
 QPainterPath capsule(const QRectF &rect);
+// Fills `rect`'s capsule in `fill`, with no outline.
+void fillCapsule(QPainter &painter, const QRectF &rect, const QColor &fill);
+
+// `color` with its opacity scaled by `alpha`.
+QColor withAlpha(QColor color, qreal alpha);
 // A colour's own soft gradient over `rect`, a little lighter at the top: how
 // badges fill their shape.
 QLinearGradient softGradient(const QRectF &rect, const QColor &color);

@@ -17,7 +17,6 @@ namespace {
 constexpr qreal padding = Space::xxs + Space::nudge;
 constexpr qreal spacing = Space::xxs;
 constexpr qreal segmentHeight = ControlHeight::small;
-constexpr qreal labelPadding = Space::lg - Space::nudge;
 // The track's corners run parallel to the thumb's.
 constexpr qreal trackRadius = Radius::md + padding;
 } // namespace
@@ -50,7 +49,7 @@ int PillPicker::selectedIndex() const
 
 qreal PillPicker::segmentWidth(int index) const
 {
-    return std::ceil(fontMetrics().horizontalAdvance(m_options[index].label) + 2 * labelPadding);
+    return std::ceil(fontMetrics().horizontalAdvance(m_options[index].label) + 2 * Space::segmentLabel);
 }
 
 QRectF PillPicker::segmentRect(int index) const

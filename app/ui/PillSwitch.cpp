@@ -16,7 +16,6 @@ namespace corvane {
 namespace {
 // Between the track's edge and the thumb.
 constexpr qreal inset = Space::xxs;
-constexpr qreal labelPadding = Space::lg - Space::nudge;
 } // namespace
 
 PillSwitch::PillSwitch(QStringList labels, QWidget *parent) : QWidget(parent), m_labels(std::move(labels))
@@ -34,7 +33,7 @@ PillSwitch::PillSwitch(QStringList labels, QWidget *parent) : QWidget(parent), m
 
 qreal PillSwitch::segmentWidth(int index) const
 {
-    return std::ceil(fontMetrics().horizontalAdvance(m_labels[index])) + 2 * labelPadding;
+    return std::ceil(fontMetrics().horizontalAdvance(m_labels[index])) + 2 * Space::segmentLabel;
 }
 
 QSize PillSwitch::sizeHint() const

@@ -8,9 +8,9 @@
 namespace corvane {
 
 namespace {
-constexpr qreal padding = Space::md + Space::nudge;
-constexpr qreal dot = 6;
-constexpr qreal spacing = Space::xs + Space::nudge;
+constexpr qreal chipPadding = Space::md + Space::nudge;
+constexpr qreal dotSide = 6;
+constexpr qreal dotGap = Space::xs + Space::nudge;
 } // namespace
 
 StatusChip::StatusChip(const QString &text, Tone tone, QWidget *parent) : QWidget(parent), m_text(text), m_tone(tone)
@@ -33,9 +33,9 @@ QColor StatusChip::toneColor() const
 
 QSize StatusChip::sizeHint() const
 {
-    qreal width = 2 * padding + fontMetrics().horizontalAdvance(m_text);
+    qreal width = 2 * chipPadding + fontMetrics().horizontalAdvance(m_text);
     if (m_tone != Tone::plain)
-        width += dot + spacing;
+        width += dotSide + dotGap;
     return QSize(qCeil(width), ControlHeight::tiny);
 }
 
@@ -47,12 +47,12 @@ void StatusChip::paintEvent(QPaintEvent *)
     QColor fill = color;
     fill.setAlphaF(0.13f);
     painter.fillPath(Painting::capsule(rect()), fill);
-    qreal x = padding;
+    qreal x = chipPadding;
     if (m_tone != Tone::plain) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        painter.drawEllipse(QRectF(x, (height() - dot) / 2, dot, dot));
-        x += dot + spacing;
+        painter.drawEllipse(QRectF(x, (height() - dotSide) / 2, dotSide, dotSide));
+        x += dotSide + dotGap;
     }
     painter.setPen(color);
     painter.setFont(font());

@@ -3,17 +3,13 @@
 #include "platform/Defaults.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/HexColor.h"
 
 #include <QWidget>
 
 namespace corvane {
 
 namespace {
-
-QColor rgb(quint32 hex)
-{
-    return QColor::fromRgb((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
-}
 
 QColor black(float alpha)
 {

@@ -65,6 +65,8 @@ inline constexpr int page = 28;
 // Room around a whole empty-state block, and above the all-clear picture.
 inline constexpr int section = 40;
 inline constexpr int hero = 60;
+// A label from its segment's edges, in pickers and switches.
+inline constexpr int segmentLabel = lg - nudge;
 } // namespace Space
 
 // Corner radii. Capsules use half their height and are not listed.

@@ -20,10 +20,10 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::ColumnNotices", text);
-}
+// The texts of this file, in their own translation context.
+struct ColumnNoticesTexts {
+    Q_DECLARE_TR_FUNCTIONS(corvane::ColumnNotices)
+};
 
 QHBoxLayout *buttonRow(QVBoxLayout *column, const QString &link = {}, std::function<void()> open = {})
 {
@@ -50,13 +50,16 @@ QPixmap dot(int side, const QColor &color)
 
 NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quiet)
 {
-    const QString title = running.isEmpty() ? tr("Tu servidor va atrasado") : tr("Tu servidor va en %1").arg(running);
+    const QString title = running.isEmpty() ? ColumnNoticesTexts::tr("Tu servidor va atrasado")
+                                            : ColumnNoticesTexts::tr("Tu servidor va en %1").arg(running);
     return new NoticeRow(
-        QStringLiteral("server.rack"), Theme::ring(), title, tr("Esta app va en %1").arg(currentVersion()),
+        QStringLiteral("server.rack"), Theme::ring(), title,
+        ColumnNoticesTexts::tr("Esta app va en %1").arg(currentVersion()),
         [quiet = std::move(quiet)](QFrame *popup, QVBoxLayout *column) {
-            NoticeParts::addTitle(column, tr("Actualiza tu servidor"),
-                                  tr("Córrelo en la carpeta de Corvane en tu servidor. Tus sesiones se conservan, "
-                                     "pero los agentes que estén activos se detienen."));
+            NoticeParts::addTitle(
+                column, ColumnNoticesTexts::tr("Actualiza tu servidor"),
+                ColumnNoticesTexts::tr("Córrelo en la carpeta de Corvane en tu servidor. Tus sesiones se conservan, "
+                                       "pero los agentes que estén activos se detienen."));
             auto *box = new QFrame;
             box->setObjectName(QStringLiteral("commandBox"));
             box->setStyleSheet(
@@ -71,14 +74,14 @@ NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quie
             command->setWordWrap(true);
             command->setTextInteractionFlags(Qt::TextSelectableByMouse);
             row->addWidget(command, 1);
-            auto *copy = new PillButton(tr("Copiar"), PillButton::Kind::soft, true);
+            auto *copy = new PillButton(ColumnNoticesTexts::tr("Copiar"), PillButton::Kind::soft, true);
             row->addWidget(copy);
             QObject::connect(copy, &QPushButton::clicked, copy, [copy] {
                 QGuiApplication::clipboard()->setText(QString::fromLatin1(serverUpdateCommand));
-                copy->setText(tr("Copiado"));
+                copy->setText(ColumnNoticesTexts::tr("Copiado"));
             });
             column->addWidget(box);
-            auto *later = new PillButton(tr("Ahora no"), PillButton::Kind::soft, true);
+            auto *later = new PillButton(ColumnNoticesTexts::tr("Ahora no"), PillButton::Kind::soft, true);
             buttonRow(column)->addWidget(later);
             QObject::connect(later, &QPushButton::clicked, popup, [popup, quiet] {
                 popup->close();
@@ -90,35 +93,37 @@ NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quie
 NoticeRow *misplacedNotice()
 {
     // The row keeps to the sidebar's width; the detail says the whole of it.
-    return new NoticeRow(QStringLiteral("folder"), Theme::ring(), tr("Instala Corvane"),
-                         tr("Desde aquí no puede actualizarse"), [](QFrame *, QVBoxLayout *column) {
-                             NoticeParts::addTitle(
-                                 column, tr("Instala Corvane para actualizarla"),
-                                 tr("Esta copia viene de un paquete del sistema o de una compilación. Descarga "
-                                    "Corvane para Linux y ejecuta «corvane --install»: solo así puede instalar "
-                                    "versiones nuevas."));
-                         });
+    return new NoticeRow(
+        QStringLiteral("folder"), Theme::ring(), ColumnNoticesTexts::tr("Instala Corvane"),
+        ColumnNoticesTexts::tr("Desde aquí no puede actualizarse"), [](QFrame *, QVBoxLayout *column) {
+            NoticeParts::addTitle(
+                column, ColumnNoticesTexts::tr("Instala Corvane para actualizarla"),
+                ColumnNoticesTexts::tr("Esta copia viene de un paquete del sistema o de una compilación. Descarga "
+                                       "Corvane para Linux y ejecuta «corvane --install»: solo así puede instalar "
+                                       "versiones nuevas."));
+        });
 }
 
 NoticeRow *installedCard(const Release &release, std::function<void()> acknowledge, std::function<void()> openWhatsNew)
 {
-    const QString title = tr("Novedades de la %1").arg(release.version);
+    const QString title = ColumnNoticesTexts::tr("Novedades de la %1").arg(release.version);
     const QColor secondary = QGuiApplication::palette().color(QPalette::PlaceholderText);
     auto *unread = new QLabel;
-    unread->setAccessibleName(tr("Sin leer"));
+    unread->setAccessibleName(ColumnNoticesTexts::tr("Sin leer"));
     unread->setPixmap(dot(7, Theme::ring()));
-    return new NoticeRow(new CorvaneMark(15, secondary, secondary), title, unread,
-                         [title, notes = release.notes, acknowledge = std::move(acknowledge),
-                          openWhatsNew = std::move(openWhatsNew)](QFrame *popup, QVBoxLayout *column) {
-                             NoticeParts::addTitle(column, title, tr("Lo que cambió con esta actualización."));
-                             column->addWidget(NoticeParts::notesList(notes, popup));
-                             auto *understood = new PillButton(tr("Entendido"), PillButton::Kind::primary, true);
-                             buttonRow(column, tr("Todas las novedades"), openWhatsNew)->addWidget(understood);
-                             QObject::connect(understood, &QPushButton::clicked, popup, [popup, acknowledge] {
-                                 popup->close();
-                                 acknowledge();
-                             });
-                         });
+    return new NoticeRow(
+        new CorvaneMark(15, secondary, secondary), title, unread,
+        [title, notes = release.notes, acknowledge = std::move(acknowledge),
+         openWhatsNew = std::move(openWhatsNew)](QFrame *popup, QVBoxLayout *column) {
+            NoticeParts::addTitle(column, title, ColumnNoticesTexts::tr("Lo que cambió con esta actualización."));
+            column->addWidget(NoticeParts::notesList(notes, popup));
+            auto *understood = new PillButton(ColumnNoticesTexts::tr("Entendido"), PillButton::Kind::primary, true);
+            buttonRow(column, ColumnNoticesTexts::tr("Todas las novedades"), openWhatsNew)->addWidget(understood);
+            QObject::connect(understood, &QPushButton::clicked, popup, [popup, acknowledge] {
+                popup->close();
+                acknowledge();
+            });
+        });
 }
 
 } // namespace corvane

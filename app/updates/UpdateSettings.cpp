@@ -19,18 +19,13 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::UpdateSettings", text);
-}
-
 } // namespace
 
 QString lastCheckText(const std::optional<QDateTime> &lastChecked, const QDateTime &now)
 {
     if (!lastChecked)
-        return tr("Todavía no buscas actualizaciones");
-    return tr("Última búsqueda") + u": "_qs + spanishAgo(*lastChecked, now);
+        return UpdateSettings::tr("Todavía no buscas actualizaciones");
+    return UpdateSettings::tr("Última búsqueda") + u": "_qs + spanishAgo(*lastChecked, now);
 }
 
 void checkForUpdates(Store &store, UpdateEngine &engine)

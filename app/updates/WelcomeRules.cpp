@@ -13,11 +13,6 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::WelcomeSheet", text);
-}
-
 // Seconds since 1970, as the runner counts them, as a date.
 QDateTime moment(double seconds)
 {
@@ -25,6 +20,19 @@ QDateTime moment(double seconds)
 }
 
 } // namespace
+
+namespace WelcomeRules {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("corvane::WelcomeSheet", text);
+}
+
+} // namespace
+
+} // namespace WelcomeRules
 
 QString WelcomeRules::readiness(const std::optional<QString> &version, const std::optional<Account> &account)
 {

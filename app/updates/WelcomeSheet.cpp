@@ -39,22 +39,17 @@ namespace {
 
 using NoticeParts::label;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("corvane::WelcomeSheet", text);
-}
-
 constexpr int sheetWidth = 560;
 constexpr int sideMargin = 22;
 
 const QString claudeInstall = QStringLiteral("curl -fsSL https://claude.ai/install.sh | bash");
 const QString codexInstall = QStringLiteral("npm i -g @openai/codex");
 
-void clear(QLayout *layout)
+void clearNested(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (item->layout())
-            clear(item->layout());
+            clearNested(item->layout());
         delete item->widget();
         delete item;
     }
@@ -91,10 +86,10 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
         command->setFont(mono);
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->addWidget(command);
-        auto *copy = new PillButton(tr("Copiar"), PillButton::Kind::soft, true);
+        auto *copy = new PillButton(WelcomeSheet::tr("Copiar"), PillButton::Kind::soft, true);
         QObject::connect(copy, &QPushButton::clicked, copy, [copy, install] {
             QGuiApplication::clipboard()->setText(install);
-            copy->setText(tr("Copiado"));
+            copy->setText(WelcomeSheet::tr("Copiado"));
         });
         line->addWidget(copy);
     } else if (account && account->signedIn()) {
@@ -104,7 +99,7 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
         line->addWidget(check);
         line->addWidget(tinted(label(account->auth->email.value_or(account->label), 12), ready));
     } else if (account) {
-        auto *signIn = new PillButton(tr("Iniciar sesión"), PillButton::Kind::soft, true);
+        auto *signIn = new PillButton(WelcomeSheet::tr("Iniciar sesión"), PillButton::Kind::soft, true);
         QObject::connect(signIn, &QPushButton::clicked, signIn, [&store, account] { store.signIn(*account); });
         line->addWidget(signIn);
     }
@@ -385,7 +380,7 @@ void WelcomeSheet::refresh()
 
 void WelcomeSheet::fillReadiness()
 {
-    clear(m_readiness);
+    clearNested(m_readiness);
     const Snapshot &snapshot = m_store.snapshot.peek();
     m_readiness->addWidget(readinessRow(m_store, QStringLiteral("Claude Code"), snapshot.claudeVersion,
                                         WelcomeRules::accountFor(snapshot.accounts, Account::Provider::claude),
@@ -424,7 +419,7 @@ void WelcomeSheet::showCandidates(QList<ImportCandidate> candidates)
 
 void WelcomeSheet::fillCandidates()
 {
-    clear(m_candidateList);
+    clearNested(m_candidateList);
     if (!m_candidates) {
         m_candidateList->addWidget(waiting(tr("Buscando tus proyectos…")));
     } else if (m_candidates->isEmpty()) {
@@ -514,7 +509,7 @@ void WelcomeSheet::updateFinish()
     const Snapshot &snapshot = m_store.snapshot.peek();
     const auto project = WelcomeRules::startProject(snapshot.projects, m_pickedID, m_imported,
                                                     m_store.recentProjectID());
-    clear(m_project);
+    clearNested(m_project);
     if (!project && m_importFailed) {
         m_project->addWidget(
             tinted(label(tr("No se pudieron agregar tus proyectos."), 13), Theme::amber.resolve(this)));

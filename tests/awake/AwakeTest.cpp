@@ -47,7 +47,7 @@ public:
     void releaseDisplay() override { display = false; }
 };
 
-Agent agent(const char *id, Status status, std::optional<bool> atLimit = std::nullopt)
+Agent awakeAgent(const char *id, Status status, std::optional<bool> atLimit = std::nullopt)
 {
     Agent value;
     value.id = QString::fromLatin1(id);
@@ -172,7 +172,7 @@ TEST_F(AwakeTest, TimedModesReturnToTheModeBeforeTheFirstWhenTheyEnd)
 
 TEST_F(AwakeTest, TogglingAPinTwiceRestoresItAndRewritesTheKey)
 {
-    runner.agents = {agent("a", Status::working)};
+    runner.agents = {awakeAgent("a", Status::working)};
     awake().togglePin(QStringLiteral("a"));
     EXPECT_EQ(defaults().stringList(QStringLiteral("awakePinned")), QStringList{QStringLiteral("a")});
     awake().togglePin(QStringLiteral("a"));
@@ -182,12 +182,12 @@ TEST_F(AwakeTest, TogglingAPinTwiceRestoresItAndRewritesTheKey)
 
 TEST_F(AwakeTest, TheCountOfWorkingAgentsNamesTheHoldAndRenamesItInPlace)
 {
-    setAgents({agent("a", Status::working), agent("b", Status::starting)});
+    setAgents({awakeAgent("a", Status::working), awakeAgent("b", Status::starting)});
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("2 agentes trabajando")));
     EXPECT_EQ(hold.name, u"Corvane: 2 agentes trabajando");
     EXPECT_EQ(awake().chip(), u"Despierto · 2");
 
-    setAgents({agent("a", Status::working), agent("b", Status::ready)});
+    setAgents({awakeAgent("a", Status::working), awakeAgent("b", Status::ready)});
     EXPECT_EQ(hold.name, u"Corvane: 1 agente trabajando");
     EXPECT_EQ(hold.calls,
               (QStringList{QStringLiteral("hold Corvane: 2 agentes trabajando"),
@@ -203,13 +203,13 @@ TEST_F(AwakeTest, WhichAgentsCountAsWork)
         bool holds;
     };
     const Case cases[] = {
-        {"ready at its limit", agent("a", Status::ready, true), false, true},
-        {"ready with its turn done", agent("a", Status::ready, false), false, false},
-        {"ready without a limit mark", agent("a", Status::ready), false, false},
-        {"waiting, not counted", agent("a", Status::needsYou), false, false},
-        {"waiting, counted", agent("a", Status::needsYou), true, true},
-        {"a shell running", agent("a", Status::running), false, false},
-        {"failed", agent("a", Status::error), false, false},
+        {"ready at its limit", awakeAgent("a", Status::ready, true), false, true},
+        {"ready with its turn done", awakeAgent("a", Status::ready, false), false, false},
+        {"ready without a limit mark", awakeAgent("a", Status::ready), false, false},
+        {"waiting, not counted", awakeAgent("a", Status::needsYou), false, false},
+        {"waiting, counted", awakeAgent("a", Status::needsYou), true, true},
+        {"a shell running", awakeAgent("a", Status::running), false, false},
+        {"failed", awakeAgent("a", Status::error), false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +223,7 @@ TEST_F(AwakeTest, WhichAgentsCountAsWork)
 TEST_F(AwakeTest, PinnedAgentsHoldUntilTheyFinish)
 {
     awake().setGrace(0);
-    runner.agents = {agent("a", Status::needsYou), agent("b", Status::working)};
+    runner.agents = {awakeAgent("a", Status::needsYou), awakeAgent("b", Status::working)};
     awake().togglePin(QStringLiteral("a"));
     awake().choose(AwakeMode::off);
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que termine A")));
@@ -233,7 +233,7 @@ TEST_F(AwakeTest, PinnedAgentsHoldUntilTheyFinish)
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que terminen 2 agentes")));
 
     // Ready only until its usage limit resets: not finished.
-    setAgents({agent("a", Status::ready, true), agent("b", Status::working)});
+    setAgents({awakeAgent("a", Status::ready, true), awakeAgent("b", Status::working)});
     EXPECT_EQ(awake().pinned().size(), 2);
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que terminen 2 agentes")));
 
@@ -242,10 +242,10 @@ TEST_F(AwakeTest, PinnedAgentsHoldUntilTheyFinish)
     setAgents({});
     EXPECT_EQ(awake().pinned().size(), 2);
     runner.ready = true;
-    setAgents({agent("a", Status::ready), agent("b", Status::working)});
+    setAgents({awakeAgent("a", Status::ready), awakeAgent("b", Status::working)});
     EXPECT_EQ(awake().pinned(), QSet<QString>{QStringLiteral("b")});
     EXPECT_EQ(defaults().stringList(QStringLiteral("awakePinned")), QStringList{QStringLiteral("b")});
-    setAgents({agent("a", Status::ready)});
+    setAgents({awakeAgent("a", Status::ready)});
     EXPECT_TRUE(awake().pinned().isEmpty());
     EXPECT_EQ(awake().state(), AwakeState::idle());
     EXPECT_EQ(awake().chip(), u"Duerme solo");
@@ -286,8 +286,8 @@ TEST_F(AwakeTest, GraceKeepsTheHoldThenEndsTheWork)
 {
     int ended = 0;
     QObject::connect(&awake(), &Awake::workEnded, [&ended] { ++ended; });
-    setAgents({agent("a", Status::working)});
-    setAgents({agent("a", Status::ready)});
+    setAgents({awakeAgent("a", Status::working)});
+    setAgents({awakeAgent("a", Status::ready)});
     const QDateTime end = now.addSecs(300);
     EXPECT_EQ(awake().state(), AwakeState::grace(end));
     EXPECT_EQ(hold.name, QStringLiteral("Corvane: terminaron, deja dormir el equipo a las ") + timeOf(end));
@@ -308,11 +308,11 @@ TEST_F(AwakeTest, GraceKeepsTheHoldThenEndsTheWork)
 
 TEST_F(AwakeTest, WorkReturningDuringGraceForgetsTheEnd)
 {
-    setAgents({agent("a", Status::working)});
-    setAgents({agent("a", Status::ready)});
+    setAgents({awakeAgent("a", Status::working)});
+    setAgents({awakeAgent("a", Status::ready)});
     now = now.addSecs(240);
-    setAgents({agent("a", Status::working)});
-    setAgents({agent("a", Status::ready)});
+    setAgents({awakeAgent("a", Status::working)});
+    setAgents({awakeAgent("a", Status::ready)});
     EXPECT_EQ(awake().state(), AwakeState::grace(now.addSecs(300)));
 }
 
@@ -324,11 +324,11 @@ TEST_F(AwakeTest, WithoutGraceOrInModeOffTheHoldEndsAtOnce)
         awake().choose(off ? AwakeMode::off : AwakeMode::agents);
         int ended = 0;
         const auto counting = QObject::connect(&awake(), &Awake::workEnded, [&ended] { ++ended; });
-        setAgents({agent("a", Status::working)});
+        setAgents({awakeAgent("a", Status::working)});
         if (off)
             awake().togglePin(QStringLiteral("a"));
         EXPECT_TRUE(hold.system);
-        setAgents({agent("a", Status::exited)});
+        setAgents({awakeAgent("a", Status::exited)});
         EXPECT_EQ(awake().state(), AwakeState::idle());
         EXPECT_FALSE(hold.system);
         QObject::disconnect(counting);
@@ -373,7 +373,7 @@ TEST_F(AwakeTest, BatteryAndHeatLimitsBlockTheHold)
         awake().setPower(c.power);
         awake().setHot(c.hot);
         awake().setPluggedInOnly(c.pluggedInOnly);
-        setAgents({agent("a", Status::working)});
+        setAgents({awakeAgent("a", Status::working)});
         if (c.state.isEmpty()) {
             EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("1 agente trabajando")));
             EXPECT_TRUE(hold.system);
@@ -388,7 +388,7 @@ TEST_F(AwakeTest, BatteryAndHeatLimitsBlockTheHold)
 
 TEST_F(AwakeTest, ARemoteRunnerLeavesThisComputerAloneUntilItsOwnIsRead)
 {
-    runner = {false, true, {agent("far", Status::working)}, {}};
+    runner = {false, true, {awakeAgent("far", Status::working)}, {}};
     awake().refresh();
     EXPECT_EQ(awake().state(), AwakeState::remote());
     EXPECT_EQ(awake().chip(), u"En otro equipo");
@@ -398,23 +398,23 @@ TEST_F(AwakeTest, ARemoteRunnerLeavesThisComputerAloneUntilItsOwnIsRead)
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que lo apagues")));
     awake().choose(AwakeMode::agents);
 
-    awake().setLocalRunner(QList<Agent>{agent("near", Status::working)}, std::nullopt);
+    awake().setLocalRunner(QList<Agent>{awakeAgent("near", Status::working)}, std::nullopt);
     awake().refresh();
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("1 agente trabajando")));
 }
 
 TEST_F(AwakeTest, PinsSurviveARemoteRunnerAndTheWayBack)
 {
-    runner.agents = {agent("a", Status::working)};
+    runner.agents = {awakeAgent("a", Status::working)};
     awake().togglePin(QStringLiteral("a"));
-    runner = {false, true, {agent("far", Status::ready)}, {}};
+    runner = {false, true, {awakeAgent("far", Status::ready)}, {}};
     awake().refresh();
     EXPECT_EQ(awake().pinned(), QSet<QString>{QStringLiteral("a")});
 
-    awake().setLocalRunner(QList<Agent>{agent("a", Status::working)}, QList<Routine>{});
+    awake().setLocalRunner(QList<Agent>{awakeAgent("a", Status::working)}, QList<Routine>{});
     awake().refresh();
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("1 agente trabajando")));
-    runner = {true, true, {agent("a", Status::working)}, {}};
+    runner = {true, true, {awakeAgent("a", Status::working)}, {}};
     awake().refresh();
     EXPECT_EQ(awake().pinned(), QSet<QString>{QStringLiteral("a")});
 }
@@ -423,14 +423,14 @@ TEST_F(AwakeTest, AssigningTheSameValueStillSavesAndRefreshes)
 {
     awake().setGrace(5);
     EXPECT_EQ(defaults().integer(QStringLiteral("awakeGrace"), 0), 5);
-    runner.agents = {agent("a", Status::working)};
+    runner.agents = {awakeAgent("a", Status::working)};
     awake().setCountWaiting(false);
     EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("1 agente trabajando")));
 }
 
 TEST_F(AwakeTest, TheDisplayHoldFollowsItsSetting)
 {
-    setAgents({agent("a", Status::working)});
+    setAgents({awakeAgent("a", Status::working)});
     EXPECT_FALSE(hold.display);
     awake().setAllowDisplaySleep(false);
     EXPECT_TRUE(hold.display);
@@ -452,7 +452,7 @@ TEST_F(AwakeTest, NothingHappensBeforeStart)
 {
     Awake idle(
         defaults(), hold, [this] { return runner; }, [this] { return now; });
-    runner.agents = {agent("a", Status::working)};
+    runner.agents = {awakeAgent("a", Status::working)};
     idle.refresh();
     EXPECT_EQ(idle.state(), AwakeState::idle());
     EXPECT_FALSE(hold.system);

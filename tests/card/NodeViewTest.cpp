@@ -60,7 +60,7 @@ public:
 
 Agent cardAgent(const QString &id, Agent::Kind kind, Status status, QSizeF size = {720, 456})
 {
-    Agent made = agent(id, status);
+    Agent made = test::agent(id, status);
     made.name = id;
     made.kind = kind;
     made.w = size.width();

@@ -25,7 +25,7 @@ protected:
 
     Agent shown(Agent::Kind kind = Agent::Kind::claude)
     {
-        Agent a = agent(QStringLiteral("a1"), Status::ready);
+        Agent a = test::agent(QStringLiteral("a1"), Status::ready);
         a.kind = kind;
         a.name = QStringLiteral("Ana");
         a.role = QStringLiteral("revisor");
@@ -160,7 +160,7 @@ TEST_F(ZozevEditorTest, AnAgentThatVanishesEmptiesThePanelAndStillSavesAgainstIt
 
 TEST_F(ZozevEditorTest, RunSettingsChoicesAreRequests)
 {
-    Agent a = agent(QStringLiteral("a1"), Status::working);
+    Agent a = test::agent(QStringLiteral("a1"), Status::working);
     a.model = QStringLiteral("opus");
     Snapshot snapshot = snapshotOf({a});
     store->apply(snapshot);

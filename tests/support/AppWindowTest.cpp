@@ -6,6 +6,7 @@
 #include "shell/LaunchServices.h"
 #include "shell/RootView.h"
 #include "shell/ShellViews.h"
+#include "support/ScreensFolder.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -43,9 +44,9 @@ void AppWindowTest::screen(const QString &name, QWidget *shown)
 {
     // The last changes end their animations and settle.
     EXPECT_TRUE(waitUntilStill());
-    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
-    EXPECT_TRUE(
-        (shown ? shown : window)->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+    const QString folder = screensFolder();
+    QDir().mkpath(folder);
+    EXPECT_TRUE((shown ? shown : window)->grab().save(folder + u'/' + name + QStringLiteral(".png")));
 }
 
 void AppWindowTest::create(const QJsonObject &body)

@@ -17,9 +17,8 @@ class RootView;
 
 namespace corvane::test {
 
-// The whole application in its real window, against the stand-in runner that the test
-// program names (CORVANE_LOCAL_RUNNER), past the first-run sheets. Pictures land in the
-// folder the test program names (CORVANE_SCREENS_DIR).
+// The whole application in its real window, against this build's stand-in runner, past the
+// first-run sheets. Pictures land in the test program's screensFolder().
 class AppWindowTest : public StoreTest {
 protected:
     AppWindowTest();

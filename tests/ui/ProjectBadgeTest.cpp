@@ -5,6 +5,7 @@
 #include "ui/ProjectBadge.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -125,6 +126,7 @@ TEST(ProjectBadgePaint, EveryFaceForAPersonToLookAt)
     for (int i = 0; i < 5; ++i)
         ProjectBadge::paint(painter, QRectF(8 + i * 72, 8, 64, 64), faces[i], {{QStringLiteral("p1/icon.png"), red}});
     painter.end();
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     EXPECT_TRUE(gallery.save(QStringLiteral(CORVANE_SCREENS_DIR "/project-badges.png")));
 }
 

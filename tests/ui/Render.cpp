@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "support/ScreensFolder.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ QImage shot(QWidget *widget, bool dark, const QString &name)
     image.setDevicePixelRatio(scale);
     image.fill(BUI::window.resolve(dark));
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR);
+    const QString folder = screensFolder();
     QDir().mkpath(folder);
     image.save(folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
     return image;

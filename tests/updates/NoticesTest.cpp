@@ -39,11 +39,6 @@ Account account(const QString &label, double used, bool signedIn = true, std::op
     return account;
 }
 
-void keep(QWidget &widget, const QString &name)
-{
-    test::keep(widget, QStringLiteral("updates"), name);
-}
-
 } // namespace
 
 TEST(LimitNoticeTest, SpeaksOnlyForSignedInAccountsNearALimit)
@@ -139,7 +134,7 @@ TEST_F(SidebarNoticesTest, GathersWhatWantsTheUsersAttention)
     SidebarNotices column(*store, updates, launch);
     column.resize(280, column.sizeHint().height());
     const QStringList shown = texts(column);
-    keep(column, u"column"_qs);
+    test::keep(column, u"updates"_qs, u"column"_qs);
     ASSERT_GE(shown.size(), 4);
     EXPECT_TRUE(shown[0].startsWith(u"Trabajo: 96 %")) << shown.join(u" | ").toStdString();
     EXPECT_TRUE(shown[1].startsWith(u"Casa: 82 %"));
@@ -213,7 +208,7 @@ TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)
     EXPECT_TRUE(texts(*notice).contains(u"Tu servidor va en 1.2.0"));
     EXPECT_TRUE(texts(*std::unique_ptr<NoticeRow>(serverBehindNotice({}, [] {}))).contains(u"Tu servidor va atrasado"));
     notice->openDetail();
-    keep(*notice->detail(), u"server-detail"_qs);
+    test::keep(*notice->detail(), u"updates"_qs, u"server-detail"_qs);
     QPushButton *copy = nullptr;
     QPushButton *later = nullptr;
     for (QPushButton *button : notice->detail()->findChildren<QPushButton *>())

@@ -1,5 +1,6 @@
 #include "updates/UpdateNotice.h"
 #include "UpdateFixture.h"
+#include "WidgetFinds.h"
 #include "updates/NoticeLook.h"
 
 #include <QLabel>
@@ -15,14 +16,6 @@ namespace {
 Release release(bool critical = false)
 {
     return {u"0.3.0"_qs, {u"Una línea"_qs}, critical};
-}
-
-// Screenshots for a person to look at, kept beside the build.
-void keep(QWidget &widget, const QString &name)
-{
-    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/updates");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + u'/' + name + u".png"_qs);
 }
 
 } // namespace
@@ -92,11 +85,11 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
     updates.check(false);
     ASSERT_TRUE(settled(updates, {Kind::available}));
     EXPECT_FALSE(notice.isHidden());
-    keep(notice, u"available"_qs);
+    test::keep(notice, u"updates"_qs, u"available"_qs);
     EXPECT_FALSE(notice.detail());
     QTest::mouseClick(&notice, Qt::LeftButton);
     ASSERT_TRUE(notice.detail());
-    keep(*notice.detail(), u"available-detail"_qs);
+    test::keep(*notice.detail(), u"updates"_qs, u"available-detail"_qs);
     // Downloaded, the update is installed at once and runs from the next start.
     bool tellsWhen = false;
     for (QLabel *label : notice.detail()->findChildren<QLabel *>())
@@ -114,13 +107,13 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
     download->click();
     ASSERT_TRUE(settled(updates, {Kind::ready, Kind::failed}));
     ASSERT_EQ(updates.phase().kind, Kind::ready);
-    keep(notice, u"ready"_qs);
+    test::keep(notice, u"updates"_qs, u"ready"_qs);
     ASSERT_TRUE(notice.detail()); // the download was the user's: its end is shown
     bool countsAgents = false;
     for (QLabel *label : notice.detail()->findChildren<QLabel *>())
         countsAgents |= label->text() == u"Reiniciar detiene 2 agentes. Después podrás reanudarlos.";
     EXPECT_TRUE(countsAgents);
-    keep(*notice.detail(), u"ready-detail"_qs);
+    test::keep(*notice.detail(), u"updates"_qs, u"ready-detail"_qs);
 }
 
 // The agents a restart stops: what the board knows at once, then what this computer's runner
@@ -173,7 +166,7 @@ TEST_F(UpdateNoticeTest, CancellingADownloadHidesTheRowAtOnce)
     auto *cancel = notice.findChild<QToolButton *>();
     EXPECT_TRUE(notice.findChild<QProgressBar *>()->isVisibleTo(&notice));
     notice.resize(260, 48);
-    keep(notice, u"downloading"_qs);
+    test::keep(notice, u"updates"_qs, u"downloading"_qs);
     cancel->click();
     EXPECT_EQ(updates.phase().kind, Kind::idle);
     EXPECT_TRUE(notice.isHidden());
@@ -189,7 +182,7 @@ TEST_F(UpdateNoticeTest, ToldMessagesWrapInTheSidebar)
     updates.tell(u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0."_qs);
     EXPECT_FALSE(notice.isHidden());
     notice.resize(240, notice.heightForWidth(240) > 0 ? notice.heightForWidth(240) : notice.sizeHint().height());
-    keep(notice, u"told"_qs);
+    test::keep(notice, u"updates"_qs, u"told"_qs);
     bool shown = false;
     for (QLabel *label : notice.findChildren<QLabel *>())
         shown |= label->text() == u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0." && label->wordWrap();

@@ -61,11 +61,6 @@ Project project(const QString &id, const QString &path)
     return project;
 }
 
-void keep(QWidget &widget, const QString &name)
-{
-    test::keep(widget, QStringLiteral("first-run"), name);
-}
-
 } // namespace
 
 TEST(ImportCandidateTest, DecodesTheRunnersOfferWholeOrNotAtAll)
@@ -201,7 +196,7 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     QPushButton *add = button(welcome, u"Agregar 2 proyectos"_qs);
     ASSERT_TRUE(add);
     EXPECT_TRUE(add->isEnabled());
-    keep(welcome, u"start"_qs);
+    test::keep(welcome, u"first-run"_qs, u"start"_qs);
     button(welcome, u"Todos"_qs)->click();
     EXPECT_EQ(welcome.chosen().size(), 3);
     button(welcome, u"Ninguno"_qs)->click();
@@ -218,12 +213,12 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     EXPECT_EQ(sentPaths(), (QStringList{u"/srv/api"_qs, u"/srv/docs"_qs})); // the runner's order
     welcome.findChild<QPlainTextEdit *>()->setPlainText(u"  revisa el README  \n"_qs);
     EXPECT_FALSE(button(welcome, u"Lanzar agente"_qs)->isEnabled());
-    keep(welcome, u"finish-waiting"_qs);
+    test::keep(welcome, u"first-run"_qs, u"finish-waiting"_qs);
 
     snapshot.projects = {project(u"docs"_qs, u"/srv/docs"_qs), project(u"api"_qs, u"/srv/api"_qs)};
     store->apply(snapshot);
     EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).contains(u"¿Qué hago en api?"); })); // most recent
-    keep(welcome, u"finish"_qs);
+    test::keep(welcome, u"first-run"_qs, u"finish"_qs);
     QPushButton *launch = button(welcome, u"Lanzar agente"_qs);
     ASSERT_TRUE(launch && launch->isEnabled());
     launch->click();
@@ -266,7 +261,7 @@ TEST_F(WelcomeSheetTest, TheSheetIsAsTallAsWhatItShows)
     const auto rows = [&] { return list->widget()->sizeHint().height(); };
     EXPECT_TRUE(test::waitUntil([&] { return std::abs(list->height() - rows()) <= 1; }))
         << list->height() << " for rows " << rows();
-    keep(welcome, u"start-short"_qs);
+    test::keep(welcome, u"first-run"_qs, u"start-short"_qs);
 
     // A long one makes the sheet as tall as the screen lets it be, and scrolls.
     QList<ImportCandidate> many;
