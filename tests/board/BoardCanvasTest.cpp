@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -903,6 +904,78 @@ TEST_F(BoardCanvasTest, CardsFarFromTheViewHaveNoWidgetUntilTheCameraComesNear)
     store->setSelectedAgentID(QStringLiteral("g47"));
     EXPECT_TRUE(waitUntil([&] { return board->node("g47") != nullptr; }));
     EXPECT_TRUE(board->card("g47")) << "its commands are reachable";
+}
+
+// Fifty and then a thousand cards, fitted far out and zoomed in over a corner: every card on
+// view is drawn at every step, by its widget or by the board, and the cards near gain their
+// widgets once the camera rests. Pictures land in the build's screens/twenty folder.
+TEST_F(BoardCanvasTest, BigBoardsAreDrawnAtEveryZoom)
+{
+    const auto rest = [] { runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs)); };
+    const auto board = [](int count, int perRow) {
+        QJsonArray agents;
+        for (int i = 0; i < count; ++i)
+            agents.append(agentJson(QStringLiteral("m%1").arg(i), i % 2 ? "p1" : "p2", i % 3 ? "claude" : "shell",
+                                    i % 7 ? "ready" : "needs_you", (i % perRow) * 744, (i / perRow) * 480));
+        return agents;
+    };
+    const auto picture = [&](const QString &name) {
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR "/../twenty"));
+        EXPECT_TRUE(this->board->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/../twenty/") + name + ".png"));
+    };
+    // A card is drawn where the board shows something other than its ground in the gap beside it.
+    const auto drawn = [&](const QString &id) {
+        const QImage shown = this->board->grab().toImage();
+        const QRectF frame = this->board->onScreen(this->board->cardNode(id)->frame());
+        const QPoint gap = (frame.topLeft() - QPointF(4, 4)).toPoint();
+        const QPoint inside = (frame.topLeft() + QPointF(frame.width() * 0.5, frame.height() * 0.3)).toPoint();
+        return shown.rect().contains(gap) && shown.rect().contains(inside)
+            && shown.pixelColor(inside) != shown.pixelColor(gap);
+    };
+
+    // The card whose middle is nearest the view's.
+    const auto middle = [&] {
+        const QPointF centre = QRectF(this->board->rect()).center();
+        QString nearest;
+        double best = 1e300;
+        for (const CardNode *card : this->board->cardNodes())
+            if (const double d = QLineF(this->board->onScreen(card->frame()).center(), centre).length(); d < best) {
+                best = d;
+                nearest = card->id();
+            }
+        return nearest;
+    };
+
+    push(board(50, 10));
+    rest();
+    ASSERT_TRUE(waitUntil([&] { return this->board->pendingWidgets() == 0; }));
+    EXPECT_TRUE(drawn(middle()));
+    picture(QStringLiteral("fifty-fitted"));
+
+    runner.pushSnapshot(stateOf(board(1000, 40)));
+    ASSERT_TRUE(waitUntil([&] { return this->board->cardNodes().size() == 1000; }));
+    this->board->fit(false);
+    rest();
+    ASSERT_TRUE(waitUntil([&] { return this->board->pendingWidgets() == 0; }));
+    EXPECT_LT(this->board->nodes().size(), 50u) << "far out, the cards are drawn tiny, without widgets";
+    EXPECT_TRUE(drawn(middle()));
+    picture(QStringLiteral("thousand-zoomed-out"));
+
+    const QPointF corner = this->board->cardNode("m0")->frame().topLeft() - QPointF(60, 60);
+    int step = 0;
+    for (double zoom = 0.2; zoom < 1.05; zoom *= 1.3, ++step) {
+        this->board->setCamera(corner, zoom);
+        EXPECT_TRUE(drawn("m0")) << "at " << zoom;
+        EXPECT_TRUE(drawn("m41")) << "at " << zoom;
+        if (step % 2 == 1)
+            picture(QStringLiteral("thousand-zoom-in-%1").arg(step));
+    }
+    rest();
+    ASSERT_TRUE(waitUntil([&] { return this->board->pendingWidgets() == 0; }));
+    EXPECT_TRUE(this->board->node("m0")) << "the card near the view has its widget";
+    EXPECT_FALSE(this->board->node("m999"));
+    EXPECT_TRUE(drawn("m0"));
+    picture(QStringLiteral("thousand-corner-near"));
 }
 
 TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)
