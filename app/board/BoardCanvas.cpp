@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLineF>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -265,11 +266,8 @@ CardNode *BoardCanvas::createCard(const Agent &agent)
 
 bool BoardCanvas::wantsWidget(const CardNode *card, bool keeping) const
 {
-    const QString &id = card->id();
-    if (m_filteredOut.contains(id))
+    if (m_filteredOut.contains(card->id()))
         return false;
-    if (m_expandedID == id || m_store.selectedAgentID() == id || card->isGrabbed() || card->model().renaming())
-        return true;
     // A card drawn tiny shows nothing a widget would add: the board draws it and takes its clicks.
     if (CameraRules::tiny(card->layoutFrame().width(), m_zoom))
         return false;
@@ -279,19 +277,42 @@ bool BoardCanvas::wantsWidget(const CardNode *card, bool keeping) const
     return onScreen(card->frame()).intersects(QRectF(rect()).adjusted(-reach, -reach, reach, reach));
 }
 
+bool BoardCanvas::mustHaveWidget(const CardNode *card) const
+{
+    return m_expandedID == card->id() || m_store.selectedAgentID() == card->id() || card->isGrabbed()
+        || card->model().renaming();
+}
+
 void BoardCanvas::reviseWidgets()
 {
     if (!m_currentEndpoint)
         return;
+    // The cards that should have widgets: those that must, and of the others near the view the
+    // ones nearest its middle, at most `kMostWidgets` (cards piled on one spot are all near).
+    QList<std::pair<double, CardNode *>> near;
+    QSet<QString> wanted;
+    const QPointF middle = QRectF(rect()).center();
+    for (CardNode *card : std::as_const(m_cards)) {
+        if (mustHaveWidget(card) && !m_filteredOut.contains(card->id()))
+            wanted.insert(card->id());
+        else if (wantsWidget(card, m_nodes.contains(card->id())))
+            near.append({QLineF(onScreen(card->frame()).center(), middle).length(), card});
+    }
+    if (near.size() > kMostWidgets)
+        std::partial_sort(near.begin(), near.begin() + kMostWidgets, near.end(),
+                          [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype at = 0; at < std::min<qsizetype>(near.size(), kMostWidgets); ++at)
+        wanted.insert(near[at].second->id());
+
     // While the camera moves the cards stand as pictures: widgets are made and dropped once it
-    // rests, but for the cards that must have one now.
+    // rests, a few per frame, but for the cards that must have one now.
     const bool moving = m_cameraRest.isActive();
     int made = 0;
     int dropped = 0;
     m_pendingWidgets = 0;
     QStringList gone;
     for (auto it = m_nodes.constBegin(); it != m_nodes.constEnd(); ++it) {
-        if (wantsWidget(m_cards.value(it.key()), true))
+        if (wanted.contains(it.key()))
             continue;
         if (moving || dropped == kWidgetsPerFrame) {
             ++m_pendingWidgets;
@@ -302,11 +323,11 @@ void BoardCanvas::reviseWidgets()
     }
     for (const QString &id : std::as_const(gone))
         dropWidget(id);
-    for (CardNode *card : std::as_const(m_cards)) {
-        if (m_nodes.contains(card->id()) || !wantsWidget(card, false))
+    for (const QString &id : std::as_const(wanted)) {
+        if (m_nodes.contains(id))
             continue;
-        const bool must = m_expandedID == card->id() || m_store.selectedAgentID() == card->id() || card->isGrabbed();
-        if (!must && (moving || made == kWidgetsPerFrame)) {
+        CardNode *card = m_cards.value(id);
+        if (!mustHaveWidget(card) && (moving || made == kWidgetsPerFrame)) {
             ++m_pendingWidgets;
             continue;
         }

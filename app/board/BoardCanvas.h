@@ -55,6 +55,9 @@ public:
     static constexpr int kPictureBudgetMs = 4;
     // Widgets made, and dropped, at most per frame.
     static constexpr int kWidgetsPerFrame = 6;
+    // Widgets kept at most besides those that must be (the selected, focused or held card): a
+    // view of cards drawn large enough to need them holds a few dozen.
+    static constexpr int kMostWidgets = 60;
 
     explicit BoardCanvas(Store &store, QWidget *parent = nullptr);
     ~BoardCanvas() override;
@@ -144,6 +147,7 @@ private:
     // Widgets: whether a card should have one (`keeping` one it has, with a wider reach), making
     // and dropping them a few per frame, and each alone.
     bool wantsWidget(const CardNode *card, bool keeping) const;
+    bool mustHaveWidget(const CardNode *card) const;
     void reviseWidgets();
     NodeView *makeWidget(CardNode *card);
     void dropWidget(const QString &agentID);

@@ -4,7 +4,8 @@
 // of the board out over all of them and back.
 //
 // Starts the runner program on a fresh home and adds command agents that run `cat` (quiet,
-// waiting on their terminals); the window connects once they all stand, as after a restart.
+// waiting on their terminals), forty cards a row; the window connects once they all stand, as
+// after a restart.
 // A timed tool, not a Google Benchmark. Run it under Xvfb in a Release build:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/thousand_agents_probe [agents=1000] [picture.png]
 // Exits 1 when a bar is missed: idle within 3 s, under 150 MB, zoom median < 8 ms, p90 < 16 ms.
@@ -75,8 +76,13 @@ int main(int argc, char **argv)
         return 1;
     QElapsedTimer adding;
     adding.start();
+    // Forty cards a row, each where the window would have put it.
     for (int i = 0; i < agents; ++i)
-        if (runner.addAgent(QStringLiteral("cat")).isEmpty()) {
+        if (runner.addAgent(QStringLiteral("cat"), {{QStringLiteral("x"), (i % 40) * 744},
+                                                    {QStringLiteral("y"), (i / 40) * 480},
+                                                    {QStringLiteral("w"), 720},
+                                                    {QStringLiteral("h"), 456}})
+                .isEmpty()) {
             std::fprintf(stderr, "the runner did not add agent %d\n", i + 1);
             return 1;
         }

@@ -23,8 +23,9 @@ public:
 
     // An authorised JSON request, waited for; the reply's object.
     QJsonObject call(const QByteArray &method, const QString &path, const QJsonObject &body = {});
-    // A project on the home folder and a command-line agent running `command` in it; its id.
-    QString addAgent(const QString &command);
+    // A project on the home folder and a command-line agent running `command` in it, with the
+    // fields of `more` (its frame, say); its id.
+    QString addAgent(const QString &command, const QJsonObject &more = {});
 
     // Resident memory in MiB, and processor time used so far in seconds, from /proc.
     double residentMiB() const;
