@@ -346,7 +346,8 @@ NodeView *BoardCanvas::makeWidget(CardNode *card)
     view->refresh(m_store.defaults().number(QStringLiteral("terminalFontSize"), 13));
     placeCard(view);
     // Widgets stack in creation order until raised: one made now goes under the card on top.
-    const auto top = std::find_if(m_cards.cbegin(), m_cards.cend(), [](const CardNode *other) { return other->onTop(); });
+    const auto top = std::find_if(m_cards.cbegin(), m_cards.cend(),
+                                  [](const CardNode *other) { return other->onTop(); });
     if (top != m_cards.cend() && (*top)->id() != card->id())
         if (NodeView *above = m_nodes.value((*top)->id()))
             view->stackUnder(above);

@@ -274,8 +274,8 @@ void CardNode::paintDrawing(QPainter &painter, QSize size, double zoom, bool dar
     const AdaptiveColor &ground = terminalLook() ? Theme::terminal : Theme::tile;
     const int inside = int(std::ceil(Radius::card * zoom));
     const qreal ratio = painter.device()->devicePixelRatioF();
-    Painting::ninePatchBorder(painter, pixels,
-                              cardCornerPicture(ground.resolve(dark), QColor(), zoom, inside, ratio), inside);
+    Painting::ninePatchBorder(painter, pixels, cardCornerPicture(ground.resolve(dark), QColor(), zoom, inside, ratio),
+                              inside);
     painter.fillRect(pixels.adjusted(inside, inside, -inside, -inside), ground.resolve(dark));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -99,7 +99,10 @@ public:
     // from a picture kept at that size.
     void draw(QPainter &painter, QSize size, qreal ratio, const QRect &area, double zoom, bool dark);
     // Draws the kept picture stretched over `target`, when one is near that size.
-    bool drawStretched(QPainter &painter, const QRect &target) const { return m_drawing.drawStretched(painter, target); }
+    bool drawStretched(QPainter &painter, const QRect &target) const
+    {
+        return m_drawing.drawStretched(painter, target);
+    }
     // The picture is drawn again at the next paint; `drawingChanged` asks for it.
     void redraw() { m_drawing.redraw(); }
     // Frees the picture of a card out of sight.

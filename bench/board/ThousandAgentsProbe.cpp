@@ -78,10 +78,12 @@ int main(int argc, char **argv)
     adding.start();
     // Forty cards a row, each where the window would have put it.
     for (int i = 0; i < agents; ++i)
-        if (runner.addAgent(QStringLiteral("cat"), {{QStringLiteral("x"), (i % 40) * 744},
-                                                    {QStringLiteral("y"), (i / 40) * 480},
-                                                    {QStringLiteral("w"), 720},
-                                                    {QStringLiteral("h"), 456}})
+        if (runner
+                .addAgent(QStringLiteral("cat"),
+                          {{QStringLiteral("x"), (i % 40) * 744},
+                           {QStringLiteral("y"), (i / 40) * 480},
+                           {QStringLiteral("w"), 720},
+                           {QStringLiteral("h"), 456}})
                 .isEmpty()) {
             std::fprintf(stderr, "the runner did not add agent %d\n", i + 1);
             return 1;
@@ -104,7 +106,8 @@ int main(int argc, char **argv)
     canvas->setGeometry(window.rect());
     window.show();
     const QUuid server = QUuid::createUuid();
-    store.setServers({Server{server, QStringLiteral("Local"), QStringLiteral("http://127.0.0.1:%1").arg(runner.port())}});
+    store.setServers(
+        {Server{server, QStringLiteral("Local"), QStringLiteral("http://127.0.0.1:%1").arg(runner.port())}});
     store.use(server);
 
     double lastBusyEnd = 0;
@@ -124,10 +127,11 @@ int main(int argc, char **argv)
         }
     }
     const double memory = residentMiB();
-    std::printf("launch to an idle window with %lld cards (%lld widgets): %.0f ms (bar %.0f ms), busiest slice %.1f ms; "
-                "resident %.0f MiB (bar %.0f MiB; %.0f MiB before the window)\n",
-                qlonglong(canvas->cardNodes().size()), qlonglong(canvas->nodes().size()), lastBusyEnd, kIdleBarMs,
-                busiest, memory, kMemoryBarMB, memoryBefore);
+    std::printf(
+        "launch to an idle window with %lld cards (%lld widgets): %.0f ms (bar %.0f ms), busiest slice %.1f ms; "
+        "resident %.0f MiB (bar %.0f MiB; %.0f MiB before the window)\n",
+        qlonglong(canvas->cardNodes().size()), qlonglong(canvas->nodes().size()), lastBusyEnd, kIdleBarMs, busiest,
+        memory, kMemoryBarMB, memoryBefore);
 
     // From a corner of the board at zoom 1 out over all of them and back.
     QRectF bounds;

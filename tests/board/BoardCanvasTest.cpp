@@ -25,8 +25,8 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QKeyEvent>
-#include <QLineF>
 #include <QLineEdit>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -98,8 +98,8 @@ protected:
     {
         runner.pushSnapshot(stateOf(agents));
         const int count = int(agents.size());
-        ASSERT_TRUE(
-            waitUntil([&] { return store->snapshot.peek().agents.size() == count && board->cardNodes().size() == count; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return store->snapshot.peek().agents.size() == count && board->cardNodes().size() == count; }));
         ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0; }));
         settle();
     }

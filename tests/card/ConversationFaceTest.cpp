@@ -2,9 +2,9 @@
 // login, the bridge both ways, navigation, files, dictation and the renderer's restart.
 #include "../store/StoreFixture.h"
 
+#include "card/CardNode.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
-#include "card/CardNode.h"
 #include "card/NodeView.h"
 #include "card/PageFiles.h"
 #include "platform/Defaults.h"

@@ -5,10 +5,10 @@
 
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
+#include "card/CardNode.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
-#include "card/CardNode.h"
 #include "card/NodeView.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
