@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -51,17 +50,6 @@ public:
 private:
     QString m_key;
 };
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 } // namespace
 
@@ -94,7 +82,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     StoreServices services = bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true);
     services.secrets = std::make_shared<RunnerKey>(QString::fromUtf8(runner.token()));
-    const double memoryBefore = residentMiB();
+    const double memoryBefore = runner::bench::residentMiBOf(0);
 
     // Launch: the window shows and connects; each slice's GUI CPU is noted until a long quiet.
     QElapsedTimer launch;
@@ -126,7 +114,7 @@ int main(int argc, char **argv)
             break;
         }
     }
-    const double memory = residentMiB();
+    const double memory = runner::bench::residentMiBOf(0);
     std::printf(
         "launch to an idle window with %lld cards (%lld widgets): %.0f ms (bar %.0f ms), busiest slice %.1f ms; "
         "resident %.0f MiB (bar %.0f MiB; %.0f MiB before the window)\n",

@@ -99,7 +99,12 @@ QString RunnerProcess::addAgent(const QString &command, const QJsonObject &more)
 
 double RunnerProcess::residentMiB() const
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+    return residentMiBOf(pid());
+}
+
+double residentMiBOf(qint64 pid)
+{
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))

@@ -40,6 +40,9 @@ private:
     QString m_project;
 };
 
+// The resident memory in MiB of the process `pid` (this one for 0), from /proc.
+double residentMiBOf(qint64 pid);
+
 // The machine's load average over the last minute, for the figures' context.
 double loadAverage();
 
