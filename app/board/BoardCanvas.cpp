@@ -4,6 +4,7 @@
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
 #include "card/CardActions.h"
+#include "card/CardNode.h"
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
 #include "platform/TermView.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLineF>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -22,8 +25,6 @@ namespace corvane {
 
 namespace {
 
-// New cards are made a few at a time, one batch per frame, so a big board opens without a stall.
-constexpr int kCardsPerFrame = 6;
 const QString kFocusDims = QStringLiteral("focusDims");
 
 // The first entry of `list` with the id, if any.
@@ -60,6 +61,9 @@ BoardCanvas::BoardCanvas(Store &store, QWidget *parent)
     connect(&m_cameraRest, &QTimer::timeout, this, &BoardCanvas::thawCards);
     m_pictureRefresh.setSingleShot(true);
     connect(&m_pictureRefresh, &QTimer::timeout, this, &BoardCanvas::refreshPictures);
+    m_widgetRevision.setSingleShot(true);
+    m_widgetRevision.setInterval(kFrameMs);
+    connect(&m_widgetRevision, &QTimer::timeout, this, &BoardCanvas::reviseWidgets);
 
     qApp->installEventFilter(this);
     connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
@@ -110,38 +114,35 @@ void BoardCanvas::sync()
 
     QSet<QString> landing;
     bool created = false;
-    int made = 0;
-    m_pendingCards = 0;
     for (const Agent &agent : agents) {
-        NodeView *card = m_nodes.value(agent.id);
+        CardNode *card = m_cards.value(agent.id);
         if (!card) {
-            if (made == kCardsPerFrame) {
-                ++m_pendingCards;
-                continue;
-            }
-            ++made;
             card = createCard(agent);
             landing.insert(agent.id);
             created = true;
         }
-        card->setVisible(visible.contains(agent.id));
+        if (visible.contains(agent.id))
+            m_filteredOut.remove(agent.id);
+        else
+            m_filteredOut.insert(agent.id);
         const std::optional<Account> account = agent.accountId ? withID(snapshot.accounts, *agent.accountId)
                                                                : std::nullopt;
-        card->update(agent, account, withID(snapshot.projects, agent.projectId), selected == agent.id, fontSize,
+        card->update(agent, account, withID(snapshot.projects, agent.projectId), selected == agent.id,
                      unseen.contains(agent.id));
-        placeCard(card);
+        if (NodeView *view = m_nodes.value(agent.id)) {
+            view->setVisible(visible.contains(agent.id));
+            view->refresh(fontSize);
+            placeCard(view);
+        }
     }
-    if (m_pendingCards > 0) {
-        // The rest come with the next frames; the board is laid out and fitted once they all stand.
-        QTimer::singleShot(kFrameMs, this, [this] { sync(); });
-    }
+    reviseWidgets();
+    m_document->update();
 
     m_links = BoardLinks::of(agents);
     m_colors = BoardLinks::colors(agents);
 
-    const bool complete = m_pendingCards == 0;
     if (layout == m_layoutShown) {
-        if (complete && !landing.isEmpty())
+        if (!landing.isEmpty())
             tidyUp(landing);
         else if (removed)
             QTimer::singleShot(80, this, [this, refitAfterRemoval] {
@@ -163,12 +164,12 @@ void BoardCanvas::sync()
     }
 
     const std::optional<QString> pending = m_store.pendingFocus();
-    const bool focusCounts = pending && m_nodes.contains(*pending);
+    const bool focusCounts = pending && m_cards.contains(*pending);
     bool skipFocus = false;
-    if (complete && !agents.isEmpty() && !m_fitted && width() > 0) {
+    if (!agents.isEmpty() && !m_fitted && width() > 0) {
         m_fitted = true;
         fit(false);
-    } else if (complete && m_fitted && !focusCounts && created) {
+    } else if (m_fitted && !focusCounts && created) {
         fit(true);
         skipFocus = true;
     }
@@ -178,7 +179,7 @@ void BoardCanvas::sync()
     }
 
     if (selected)
-        if (NodeView *card = m_nodes.value(*selected))
+        if (CardNode *card = m_cards.value(*selected))
             bringToFront(card);
 }
 
@@ -186,9 +187,16 @@ void BoardCanvas::changeRunner(const std::optional<Endpoint> &endpoint)
 {
     if (endpoint == m_currentEndpoint)
         return;
-    for (NodeView *card : std::as_const(m_nodes))
-        card->close();
+    for (auto it = m_cards.constBegin(); it != m_cards.constEnd(); ++it) {
+        NodeView *view = m_nodes.value(it.key());
+        if (view)
+            view->close();
+        retire(it.value(), view);
+    }
     m_nodes.clear();
+    m_cards.clear();
+    m_filteredOut.clear();
+    m_arriving.clear();
     m_expandedID.reset();
     m_currentEndpoint = endpoint;
     m_fitted = false;
@@ -200,44 +208,215 @@ void BoardCanvas::removeGone(const QList<Agent> &agents, bool &removed)
     QSet<QString> ids;
     for (const Agent &agent : agents)
         ids.insert(agent.id);
-    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (ids.contains(it.key())) {
             ++it;
             continue;
         }
-        NodeView *card = it.value();
-        it = m_nodes.erase(it);
+        CardNode *card = it.value();
+        it = m_cards.erase(it);
+        m_filteredOut.remove(card->id());
+        m_arriving.remove(card->id());
         if (m_expandedID == card->id()) {
             m_expandedID.reset();
             keepFocusStripClear();
         }
-        card->leave();
+        NodeView *view = m_nodes.take(card->id());
+        if (view)
+            view->leave();
+        retire(card, view);
         removed = true;
     }
 }
 
-NodeView *BoardCanvas::createCard(const Agent &agent)
+void BoardCanvas::retire(CardNode *card, NodeView *view)
 {
-    auto *card = new NodeView(agent, *m_currentEndpoint, m_store, *this, m_document);
-    m_nodes.insert(agent.id, card);
-    card->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
-    placeCard(card);
-    card->raise();
-    card->show();
-    connect(card, &NodeView::frameChanged, this, [this, card] {
-        placeCard(card);
+    card->stop();
+    // A widget that fades out still draws the card and reads its model: the card goes with it.
+    if (view)
+        connect(view, &QObject::destroyed, card, &QObject::deleteLater);
+    else
+        card->deleteLater();
+}
+
+CardNode *BoardCanvas::createCard(const Agent &agent)
+{
+    auto *card = new CardNode(agent, m_store, this);
+    m_cards.insert(agent.id, card);
+    card->model().setFar(m_farShown);
+    card->model().setTiny(CameraRules::tiny(card->layoutFrame().width(), m_zoom));
+    // A card with a widget tells the board through it, once the widget followed.
+    connect(card, &CardNode::frameChanged, this, [this, card] {
+        if (m_nodes.contains(card->id()))
+            return;
+        m_document->update();
+        cardsMoved();
+    });
+    connect(card, &CardNode::moveEnded, this, &BoardCanvas::cardsMoved);
+    connect(card, &CardNode::drawingChanged, this, [this, card] {
+        if (!m_nodes.contains(card->id()))
+            m_document->update(pixelFrame(card));
+    });
+    if (m_fitted)
+        m_arriving.insert(agent.id);
+    return card;
+}
+
+// ---- Widgets near the view ----
+
+bool BoardCanvas::wantsWidget(const CardNode *card, bool keeping) const
+{
+    if (m_filteredOut.contains(card->id()))
+        return false;
+    // A card drawn tiny shows nothing a widget would add: the board draws it and takes its clicks.
+    if (CameraRules::tiny(card->layoutFrame().width(), m_zoom))
+        return false;
+    // Near is within half a view of it; a widget is kept within a whole view, so a camera that
+    // hovers about the line does not make and drop the same ones.
+    const double reach = (keeping ? 1.0 : 0.5) * std::max(width(), height());
+    return onScreen(card->frame()).intersects(QRectF(rect()).adjusted(-reach, -reach, reach, reach));
+}
+
+bool BoardCanvas::mustHaveWidget(const CardNode *card) const
+{
+    return m_expandedID == card->id() || m_store.selectedAgentID() == card->id() || card->isGrabbed()
+        || card->model().renaming();
+}
+
+void BoardCanvas::reviseWidgets()
+{
+    if (!m_currentEndpoint)
+        return;
+    // The cards that should have widgets: those that must, and of the others near the view the
+    // ones nearest its middle, at most `kMostWidgets` (cards piled on one spot are all near).
+    QList<std::pair<double, CardNode *>> near;
+    QSet<QString> wanted;
+    const QPointF middle = QRectF(rect()).center();
+    for (CardNode *card : std::as_const(m_cards)) {
+        if (mustHaveWidget(card) && !m_filteredOut.contains(card->id()))
+            wanted.insert(card->id());
+        else if (wantsWidget(card, m_nodes.contains(card->id())))
+            near.append({QLineF(onScreen(card->frame()).center(), middle).length(), card});
+    }
+    if (near.size() > kMostWidgets)
+        std::partial_sort(near.begin(), near.begin() + kMostWidgets, near.end(),
+                          [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype at = 0; at < std::min<qsizetype>(near.size(), kMostWidgets); ++at)
+        wanted.insert(near[at].second->id());
+
+    // While the camera moves the cards stand as pictures: widgets are made and dropped once it
+    // rests, a few per frame, but for the cards that must have one now.
+    const bool moving = m_cameraRest.isActive();
+    int made = 0;
+    int dropped = 0;
+    m_pendingWidgets = 0;
+    QStringList gone;
+    for (auto it = m_nodes.constBegin(); it != m_nodes.constEnd(); ++it) {
+        if (wanted.contains(it.key()))
+            continue;
+        if (moving || dropped == kWidgetsPerFrame) {
+            ++m_pendingWidgets;
+            continue;
+        }
+        ++dropped;
+        gone.append(it.key());
+    }
+    for (const QString &id : std::as_const(gone))
+        dropWidget(id);
+    for (const QString &id : std::as_const(wanted)) {
+        if (m_nodes.contains(id))
+            continue;
+        CardNode *card = m_cards.value(id);
+        if (!mustHaveWidget(card) && (moving || made == kWidgetsPerFrame)) {
+            ++m_pendingWidgets;
+            continue;
+        }
+        ++made;
+        makeWidget(card);
+    }
+    if (m_pendingWidgets > 0 && !moving)
+        m_widgetRevision.start();
+}
+
+NodeView *BoardCanvas::makeWidget(CardNode *card)
+{
+    auto *view = new NodeView(*card, *m_currentEndpoint, *this, m_document);
+    m_nodes.insert(card->id(), view);
+    view->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
+    view->refresh(m_store.defaults().number(QStringLiteral("terminalFontSize"), 13));
+    placeCard(view);
+    // Widgets stack in creation order until raised: one made now goes under the card on top.
+    const auto top = std::find_if(m_cards.cbegin(), m_cards.cend(),
+                                  [](const CardNode *other) { return other->onTop(); });
+    if (top != m_cards.cend() && (*top)->id() != card->id())
+        if (NodeView *above = m_nodes.value((*top)->id()))
+            view->stackUnder(above);
+    view->show();
+    if (m_store.focusedAgentID.peek() && m_store.defaults().boolean(kFocusDims, true))
+        view->dim(m_store.focusedAgentID.peek() != card->id(), false);
+    connect(view, &NodeView::frameChanged, this, [this, view] {
+        placeCard(view);
         if (m_expandedID)
             keepFocusStripClear();
         cardsMoved();
     });
-    connect(card, &NodeView::moveEnded, this, &BoardCanvas::cardsMoved);
-    connect(card, &NodeView::pictureStaled, this, [this] {
+    connect(view, &NodeView::pictureStaled, this, [this] {
         if (!m_pictureRefresh.isActive())
             m_pictureRefresh.start(kPictureQuietMs);
     });
-    if (m_fitted)
-        card->arrive();
-    return card;
+    if (m_arriving.remove(card->id()))
+        view->arrive();
+    // It now draws the card over the board's own drawing of it.
+    m_document->update(pixelFrame(card));
+    return view;
+}
+
+void BoardCanvas::dropWidget(const QString &agentID)
+{
+    if (NodeView *view = m_nodes.take(agentID))
+        view->close();
+    if (CardNode *card = m_cards.value(agentID))
+        m_document->update(pixelFrame(card));
+}
+
+NodeView *BoardCanvas::liveCard(const QString &agentID)
+{
+    if (NodeView *view = m_nodes.value(agentID))
+        return view;
+    CardNode *card = m_cards.value(agentID);
+    if (!card || !m_currentEndpoint)
+        return nullptr;
+    return makeWidget(card);
+}
+
+void BoardCanvas::drawBareCards(QPainter &painter, const QRect &area)
+{
+    // While the camera moves a card keeps its drawing from the last step, stretched, while it
+    // stays near that size.
+    const bool moving = m_cameraRest.isActive();
+    const qreal ratio = m_document->devicePixelRatioF();
+    for (CardNode *card : std::as_const(m_cards)) {
+        if (m_nodes.contains(card->id()) || m_filteredOut.contains(card->id()))
+            continue;
+        const QRect frame = pixelFrame(card);
+        if (!frame.intersects(area) || frame.isEmpty())
+            continue;
+        painter.save();
+        painter.translate(frame.topLeft());
+        const QRect inside(QPoint(0, 0), frame.size());
+        if (!moving || !card->drawStretched(painter, inside))
+            card->draw(painter, frame.size(), ratio, inside, m_zoom, card->paintsDark(m_document));
+        painter.restore();
+    }
+}
+
+std::optional<QString> BoardCanvas::bareCardAt(QPointF point) const
+{
+    for (const CardNode *card : std::as_const(m_cards))
+        if (!m_nodes.contains(card->id()) && !m_filteredOut.contains(card->id())
+            && onScreen(card->frame()).contains(point))
+            return card->id();
+    return std::nullopt;
 }
 
 // ---- Drawing the layers among the cards ----
@@ -257,8 +436,8 @@ void BoardCanvas::cardsMoved()
 void BoardCanvas::redraw()
 {
     QHash<QString, QRectF> frames;
-    for (auto it = m_nodes.constBegin(); it != m_nodes.constEnd(); ++it)
-        if (!it.value()->isHidden())
+    for (auto it = m_cards.constBegin(); it != m_cards.constEnd(); ++it)
+        if (!m_filteredOut.contains(it.key()))
             frames.insert(it.key(), it.value()->home().value_or(it.value()->frame()));
     m_document->showLinks(m_links, frames, m_colors);
     m_document->showZones(BoardLayouts::drawsZones(m_layoutShown)
@@ -272,13 +451,17 @@ QRectF BoardCanvas::onScreen(const QRectF &documentFrame) const
     return QRectF((documentFrame.topLeft() - m_origin) * m_zoom, documentFrame.size() * m_zoom);
 }
 
-void BoardCanvas::placeCard(NodeView *card) const
+QRect BoardCanvas::pixelFrame(const CardNode *card) const
 {
     const QRectF frame = onScreen(card->frame());
-    // Both edges rounded, so neighbouring cards keep their gap at every zoom.
     const QPoint topLeft(qRound(frame.left()), qRound(frame.top()));
     const QPoint bottomRight(qRound(frame.right()), qRound(frame.bottom()));
-    card->place(QRect(topLeft, bottomRight - QPoint(1, 1)), m_zoom);
+    return QRect(topLeft, bottomRight - QPoint(1, 1));
+}
+
+void BoardCanvas::placeCard(NodeView *card) const
+{
+    card->place(pixelFrame(&card->node()), m_zoom);
 }
 
 void BoardCanvas::placeCards()
@@ -291,8 +474,8 @@ void BoardCanvas::placeCards()
 
 void BoardCanvas::expand(const QString &agentID, const std::optional<QRectF> &start)
 {
-    NodeView *card = m_nodes.value(agentID);
-    if (!card || card->isHidden() || width() <= 0)
+    CardNode *card = m_cards.value(agentID);
+    if (!card || m_filteredOut.contains(agentID) || width() <= 0)
         return;
     if (!m_store.focusedAgentID.peek()) {
         m_returnCamera = Camera{m_origin, m_zoom};
@@ -300,13 +483,13 @@ void BoardCanvas::expand(const QString &agentID, const std::optional<QRectF> &st
     }
     m_showingAll = false;
     if (m_expandedID && *m_expandedID != agentID)
-        if (NodeView *other = m_nodes.value(*m_expandedID); other && other->home()) {
+        if (CardNode *other = m_cards.value(*m_expandedID); other && other->home()) {
             const QRectF home = *other->home();
             other->setHome(std::nullopt);
-            other->layoutControls();
             other->move(home, Motion::arriveMs, Motion::easeOut());
         }
     m_expandedID = agentID;
+    liveCard(agentID);
     light(agentID);
     bringToFront(card);
     keepFocusStripClear();
@@ -328,13 +511,12 @@ void BoardCanvas::expand(const QString &agentID, const std::optional<QRectF> &st
 void BoardCanvas::dropFocus()
 {
     if (m_expandedID) {
-        NodeView *card = m_nodes.value(*m_expandedID);
+        CardNode *card = m_cards.value(*m_expandedID);
         m_expandedID.reset();
         keepFocusStripClear();
         if (card && card->home()) {
             const QRectF home = *card->home();
             card->setHome(std::nullopt);
-            card->layoutControls();
             card->move(home, Motion::arriveMs, Motion::easeOut());
         }
     }
@@ -362,15 +544,16 @@ void BoardCanvas::light(const std::optional<QString> &agentID)
     m_document->fade(agentID && dims);
 }
 
-void BoardCanvas::bringToFront(NodeView *card)
+void BoardCanvas::bringToFront(CardNode *card)
 {
     if (card->stackOrder() > m_stackOrder || card->onTop())
         return;
     card->setStackOrder(++m_stackOrder);
-    for (NodeView *other : std::as_const(m_nodes))
+    for (CardNode *other : std::as_const(m_cards))
         other->setOnTop(other == card);
     // Widgets stack in creation order until raised: raising the card puts it above every other.
-    card->raise();
+    if (NodeView *view = m_nodes.value(card->id()))
+        view->raise();
     for (QObject *child : children())
         if (auto *mark = qobject_cast<EdgeMarkButton *>(child))
             mark->raise();
@@ -393,7 +576,7 @@ void BoardCanvas::resizeEvent(QResizeEvent *event)
         // Until the first fit the camera waits at the board's origin, less the fit margins.
         setCamera(QPointF(29960, 29928), 1);
         // A snapshot that came while the board had no width gets its first fit now.
-        if (!m_nodes.isEmpty())
+        if (!m_cards.isEmpty())
             QTimer::singleShot(0, this, [this] { sync(); });
     }
     if (size() != m_lastSize) {
@@ -438,8 +621,8 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
             // A shell has no peek: its menu never offers one, and the space is the shell's.
             const std::optional<Agent> &agent = m_store.agent(*selected);
             const bool shell = agent && agent->kind == Agent::Kind::shell;
-            const NodeView *card = m_nodes.value(*selected);
-            if (!shell && ((card && card->isZoomedOut()) || !typing())) {
+            const CardNode *card = m_cards.value(*selected);
+            if (!shell && ((card && card->model().far()) || !typing())) {
                 m_store.setPeekID(selected);
                 return true;
             }
@@ -478,7 +661,8 @@ bool BoardCanvas::typing()
 
 CardCommands *BoardCanvas::card(const QString &agentID) const
 {
-    const NodeView *node = m_nodes.value(agentID);
+    // The commands live with the widget: a card far from the view gets one to run them.
+    const NodeView *node = const_cast<BoardCanvas *>(this)->liveCard(agentID);
     return node ? node->actions() : nullptr;
 }
 

@@ -21,6 +21,7 @@
 namespace corvane {
 
 class BoardDocument;
+class CardNode;
 class EdgeMarkers;
 class NodeView;
 class Store;
@@ -29,9 +30,15 @@ class Store;
 // on a very large document that pans and zooms. It keeps one card per agent
 // (hidden while the board's filter leaves it out), lays the cards out, moves
 // the camera, focuses one card at a time, marks waiting agents out of sight,
-// and answers the Store's board commands. Cards are child widgets of the
-// document placed at their zoomed frames; the camera is an origin (the
+// and answers the Store's board commands. The camera is an origin (the
 // document point at the top-left corner) and a zoom.
+//
+// Only the cards in and near the view have live widgets, children of the
+// document placed at their zoomed frames; the board draws the others itself
+// from their nodes, and hit-tests and selects them where it draws them. Widgets
+// are made and dropped a few per frame once the camera rests, so a zoom over a
+// thousand cards never makes a thousand widgets at once. The selected card, the
+// focused one and one the pointer holds always have theirs.
 class BoardCanvas : public QWidget, public CanvasHost, public CameraView {
     Q_OBJECT
 public:
@@ -46,6 +53,11 @@ public:
     static constexpr int kPictureAgeMs = 1000;
     // The time a frame may spend taking pictures again.
     static constexpr int kPictureBudgetMs = 4;
+    // Widgets made, and dropped, at most per frame.
+    static constexpr int kWidgetsPerFrame = 6;
+    // Widgets kept at most besides those that must be (the selected, focused or held card): a
+    // view of cards drawn large enough to need them holds a few dozen.
+    static constexpr int kMostWidgets = 60;
 
     explicit BoardCanvas(Store &store, QWidget *parent = nullptr);
     ~BoardCanvas() override;
@@ -87,6 +99,10 @@ public:
     // Brings the cards in line with the Store; runs by itself whenever what it read changes.
     void sync();
     BoardCamera &camera() { return m_camera; }
+    // Every card, with or without a widget.
+    const QHash<QString, CardNode *> &cardNodes() const { return m_cards; }
+    CardNode *cardNode(const QString &agentID) const { return m_cards.value(agentID); }
+    // The live widgets of the cards near the view.
     const QHash<QString, NodeView *> &nodes() const { return m_nodes; }
     NodeView *node(const QString &agentID) const { return m_nodes.value(agentID); }
     bool farShown() const { return m_farShown; }
@@ -108,8 +124,14 @@ public:
     QPointF documentPoint(QPointF viewPoint) const { return m_origin + viewPoint / m_zoom; }
     // A card's frame on screen (view coordinates) for a document frame.
     QRectF onScreen(const QRectF &documentFrame) const;
-    // How many cards still wait to be created (they are made a few per frame).
-    int pendingCards() const { return m_pendingCards; }
+    // How many widgets still wait to be made or dropped (a few are, per frame).
+    int pendingWidgets() const { return m_pendingWidgets; }
+    // Draws the shown cards without a widget that lie in `area` of the document.
+    void drawBareCards(QPainter &painter, const QRect &area);
+    // The shown card without a widget drawn at a point of the document, if any.
+    std::optional<QString> bareCardAt(QPointF point) const;
+    // The widget of a card, made now if it has none.
+    NodeView *liveCard(const QString &agentID);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -119,8 +141,20 @@ private:
     // The parts of the sync.
     void changeRunner(const std::optional<Endpoint> &endpoint);
     void removeGone(const QList<Agent> &agents, bool &removed);
-    NodeView *createCard(const Agent &agent);
+    CardNode *createCard(const Agent &agent);
+    // Lets a card that left go, once its widget (if any) is gone.
+    void retire(CardNode *card, NodeView *view);
+    // Widgets: whether a card should have one (`keeping` one it has, with a wider reach), making
+    // and dropping them a few per frame, and each alone.
+    bool wantsWidget(const CardNode *card, bool keeping) const;
+    bool mustHaveWidget(const CardNode *card) const;
+    void reviseWidgets();
+    NodeView *makeWidget(CardNode *card);
+    void dropWidget(const QString &agentID);
     void redraw();
+    // Where a card stands in the document's pixels: both edges rounded, so neighbouring cards
+    // keep their gap at every zoom.
+    QRect pixelFrame(const CardNode *card) const;
     void placeCard(NodeView *card) const;
     void placeCards();
     void viewMoved();
@@ -140,7 +174,7 @@ private:
     void keepFocusStripClear();
     // The camera that shows every shown card; none without one.
     std::optional<Camera> showingEveryCard() const;
-    void bringToFront(NodeView *card);
+    void bringToFront(CardNode *card);
     void reframeSoon();
 
     // The keyboard monitor.
@@ -167,7 +201,12 @@ private:
     EdgeMarkers *m_markers = nullptr;
     BoardCamera m_camera{*this};
     BoardLayout m_layoutShown;
+    QHash<QString, CardNode *> m_cards;
     QHash<QString, NodeView *> m_nodes;
+    QSet<QString> m_filteredOut;
+    // Cards that came after the first fit and have not shown yet: their widgets fade in.
+    QSet<QString> m_arriving;
+    QTimer m_widgetRevision;
     QList<BoardLink> m_links;
     QHash<QString, QColor> m_colors;
     bool m_farShown = false;
@@ -186,7 +225,7 @@ private:
     std::optional<QString> m_expandedID;
     QPointF m_origin;
     double m_zoom = 1.0;
-    int m_pendingCards = 0;
+    int m_pendingWidgets = 0;
     bool m_redrawQueued = false;
     UpdateTracker m_inputs;
 };

@@ -4,6 +4,7 @@
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
 #include "card/CardHalo.h"
+#include "card/CardNode.h"
 #include "card/NodeView.h"
 #include "store/Store.h"
 
@@ -41,8 +42,13 @@ void BoardCanvas::thawCards()
     for (NodeView *card : std::as_const(m_nodes))
         if (card->isHidden() || !onScreen(card->frame()).intersects(view))
             card->forgetPicture();
+    for (CardNode *card : std::as_const(m_cards))
+        if (!m_nodes.contains(card->id()) && !onScreen(card->frame()).intersects(view))
+            card->dropDrawing();
     // Thawed cards paint live at the new zoom; their pictures are taken again once that is done.
     m_pictureRefresh.start(kPictureQuietMs);
+    reviseWidgets();
+    m_document->update();
 }
 
 void BoardCanvas::refreshPictures()
@@ -101,13 +107,19 @@ void BoardCanvas::viewMoved()
     const QRectF near = view.adjusted(-reach, -reach, reach, reach);
     // The camera changed just now (rather than the cards thawing once it rested).
     const bool stepped = m_cameraRest.isActive();
+    for (CardNode *card : std::as_const(m_cards)) {
+        if (m_nodes.contains(card->id()))
+            continue;
+        card->model().setFar(m_farShown);
+        card->model().setTiny(CameraRules::tiny(card->layoutFrame().width(), m_zoom));
+    }
     for (NodeView *card : std::as_const(m_nodes)) {
         const QRectF frame = onScreen(card->frame());
         // A card out of sight before and after the step stays where it is, out of sight, until
         // the camera rests.
         if (stepped && !frame.intersects(near) && !QRectF(card->geometry()).intersects(near))
             continue;
-        card->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
+        card->setZoomedOut(m_farShown, CameraRules::tiny(card->node().layoutFrame().width(), m_zoom));
         // A card out of sight whose light reaches into the view is placed, but frozen without a
         // picture: laid out live, its parts would take the new zoom (a page grabs a still of its own).
         const bool seen = frame.intersects(view);
@@ -190,7 +202,7 @@ void BoardCanvas::fitWhenShown()
 
 void BoardCanvas::fly(const QString &agentID, std::optional<double> zoom, bool focus)
 {
-    NodeView *card = m_nodes.value(agentID);
+    CardNode *card = m_cards.value(agentID);
     if (!card)
         return;
     if (focus || m_expandedID == agentID) {
@@ -220,21 +232,20 @@ void BoardCanvas::actualSize(const std::optional<QString> &agentID)
 
 bool BoardCanvas::shows(const QString &agentID) const
 {
-    const NodeView *card = m_nodes.value(agentID);
-    return card && !card->isHidden();
+    return m_cards.contains(agentID) && !m_filteredOut.contains(agentID);
 }
 
 bool BoardCanvas::canFly(const QString &agentID) const
 {
-    return m_nodes.contains(agentID) && window() && window()->isVisible() && width() > 0;
+    return m_cards.contains(agentID) && window() && window()->isVisible() && width() > 0;
 }
 
 // ---- Edge markers and the on-screen test ----
 
 bool BoardCanvas::isOnScreen(const QString &agentID) const
 {
-    const NodeView *card = m_nodes.value(agentID);
-    if (!card || card->isHidden() || !window())
+    const CardNode *card = m_cards.value(agentID);
+    if (!card || !shows(agentID) || !window())
         return false;
     const QRectF visible(0, CameraRules::titleBarOverlap, width(), height() - CameraRules::titleBarOverlap);
     return EdgeMark::visibleShare(onScreen(card->frame()), visible) >= 0.3;
@@ -262,8 +273,8 @@ void BoardCanvas::refreshMarkers()
     for (const Agent &agent : m_store.snapshot.peek().agents) {
         if (agent.status != Status::needsYou)
             continue;
-        const NodeView *card = m_nodes.value(agent.id);
-        if (!card || card->isHidden() || isOnScreen(agent.id))
+        const CardNode *card = m_cards.value(agent.id);
+        if (!card || !shows(agent.id) || isOnScreen(agent.id))
             continue;
         if (std::optional<EdgeMark> mark = EdgeMark::towards(onScreen(card->frame()), area)) {
             mark->id = agent.id;

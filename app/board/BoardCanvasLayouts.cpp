@@ -5,7 +5,7 @@
 #include "BoardSpace.h"
 #include "board/BoardCards.h"
 #include "board/CardPlacement.h"
-#include "card/NodeView.h"
+#include "card/CardNode.h"
 #include "store/Store.h"
 #include "ui/Motion.h"
 
@@ -36,7 +36,7 @@ QList<boardkit::BoardCard> BoardCanvas::cards(const QSet<QString> &keep) const
     const QList<Agent> agents = tabs ? m_store.visibleAgents() : m_store.snapshot.peek().agents;
     QList<boardkit::BoardCard> cards;
     for (const Agent &agent : agents) {
-        const NodeView *card = m_nodes.value(agent.id);
+        const CardNode *card = m_cards.value(agent.id);
         if (!card)
             continue;
         cards.append(BoardCards::of(agent, card->layoutFrame().size(), keep.contains(agent.id)));
@@ -75,7 +75,7 @@ void BoardCanvas::tidyUp(const QSet<QString> &landing)
     if (!m_fitted)
         return;
     QSet<QString> all;
-    for (auto it = m_nodes.constBegin(); it != m_nodes.constEnd(); ++it)
+    for (auto it = m_cards.constBegin(); it != m_cards.constEnd(); ++it)
         all.insert(it.key());
     const auto board = [this](const QSet<QString> &keep) {
         const QList<boardkit::BoardCard> list = cards(keep);
@@ -124,7 +124,7 @@ void BoardCanvas::apply(const std::vector<boardkit::BoardArranger::Placement> &p
         dropFocus();
     for (const boardkit::BoardArranger::Placement &placement : placements) {
         const QString id = QString::fromStdString(placement.id);
-        NodeView *card = m_nodes.value(id);
+        CardNode *card = m_cards.value(id);
         // A card the pointer is dragging stays with it; it is placed once it is let go.
         if (!card || card->model().grab().byPointer())
             continue;
@@ -154,9 +154,9 @@ void BoardCanvas::storeFrame(const QString &agentID, const QRectF &documentFrame
 void BoardCanvas::resizeCards(const QStringList &agentIDs, boardkit::CardSize::Preset preset)
 {
     const boardkit::Size size = boardkit::CardSize::size(preset);
-    QList<NodeView *> resized;
+    QList<CardNode *> resized;
     for (const QString &id : agentIDs) {
-        NodeView *card = m_nodes.value(id);
+        CardNode *card = m_cards.value(id);
         const std::optional<Agent> &agent = m_store.agent(id);
         if (!card || (agent && agent->kind == Agent::Kind::shell))
             continue;
@@ -172,7 +172,7 @@ void BoardCanvas::resizeCards(const QStringList &agentIDs, boardkit::CardSize::P
     if (resized.size() >= 2) {
         arrange();
     } else if (resized.size() == 1) {
-        QPointer<NodeView> card = resized.first();
+        QPointer<CardNode> card = resized.first();
         QTimer::singleShot(Motion::arriveMs + 20, this, [this, card] {
             tidyUp({});
             const std::optional<QString> target = m_expandedID ? m_expandedID : m_store.focusedAgentID.peek();
@@ -193,8 +193,8 @@ void BoardCanvas::resizeAll(boardkit::CardSize::Preset preset)
 QList<QRectF> BoardCanvas::shownLayoutFrames() const
 {
     QList<QRectF> frames;
-    for (const NodeView *card : std::as_const(m_nodes))
-        if (!card->isHidden())
+    for (const CardNode *card : std::as_const(m_cards))
+        if (shows(card->id()))
             frames.append(card->layoutFrame());
     return frames;
 }
@@ -206,8 +206,8 @@ QRectF BoardCanvas::newCardFrame(const std::optional<QString> &projectID) const
         board.visible = QRectF();
     if (projectID && BoardLayouts::drawsZones(m_layoutShown)) {
         for (const Agent &agent : m_store.snapshot.peek().agents) {
-            const NodeView *card = m_nodes.value(agent.id);
-            if (agent.projectId == *projectID && card && !card->isHidden())
+            const CardNode *card = m_cards.value(agent.id);
+            if (agent.projectId == *projectID && card && shows(agent.id))
                 board.projectCards.append(card->layoutFrame());
         }
     }

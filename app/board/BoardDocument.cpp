@@ -1,10 +1,14 @@
 #include "board/BoardDocument.h"
 
 #include "board/BoardCanvas.h"
+#include "card/CardActions.h"
+#include "card/DragStrip.h"
+#include "card/NodeView.h"
 #include "store/Store.h"
 #include "ui/Theme.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
@@ -101,20 +105,41 @@ void BoardDocument::paintEvent(QPaintEvent *event)
     painter.setOpacity(m_faded ? 0.2 : 1);
     painter.setRenderHint(QPainter::Antialiasing);
     m_links.paint(painter, exposed);
+    painter.resetTransform();
+    painter.setOpacity(1);
+    m_canvas.drawBareCards(painter, event->rect());
 }
 
 void BoardDocument::mousePressEvent(QMouseEvent *event)
 {
     m_panned = false;
     m_lastPointer = event->position();
+    m_pressedAt = event->globalPosition();
     m_canvas.camera().stop();
     setFocus(Qt::MouseFocusReason);
+    // A card the board draws itself takes the press as its widget would: it is selected, and a
+    // drag moves it. It gets its widget now, to be dragged and to take the keyboard.
+    m_heldCard.clear();
+    if (event->button() == Qt::LeftButton)
+        if (const std::optional<QString> id = m_canvas.bareCardAt(event->position()))
+            if (NodeView *card = m_canvas.liveCard(*id)) {
+                m_heldCard = card;
+                card->activate();
+            }
 }
 
 void BoardDocument::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
+    if (m_heldCard) {
+        const QPointF by = event->globalPosition() - m_pressedAt;
+        if (m_panned || QLineF(QPointF(), by).length() >= DragStrip::kDragThreshold) {
+            m_panned = true;
+            m_heldCard->actions()->dragged(QSizeF(by.x(), by.y()));
+        }
+        return;
+    }
     if (!m_panned) {
         m_panned = true;
         setCursor(Qt::ClosedHandCursor);
@@ -127,6 +152,11 @@ void BoardDocument::mouseMoveEvent(QMouseEvent *event)
 void BoardDocument::mouseReleaseEvent(QMouseEvent *)
 {
     unsetCursor();
+    if (const QPointer<NodeView> card = std::exchange(m_heldCard, nullptr)) {
+        if (m_panned)
+            card->actions()->commit();
+        return;
+    }
     if (!m_panned)
         m_canvas.store().setSelectedAgentID(std::nullopt);
 }

@@ -4,12 +4,14 @@
 #include "board/ZoneLayer.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 namespace corvane {
 
 class BoardCanvas;
+class NodeView;
 
 // The dot grid under the board: dots on the document points whose x and y are
 // multiples of 24, 1.5 screen points wide at every zoom, left out below 0.4.
@@ -57,6 +59,9 @@ private:
     bool m_faded = false;
     bool m_panned = false;
     QPointF m_lastPointer;
+    QPointF m_pressedAt;
+    // The card the board drew itself that the pointer pressed on, now with its widget.
+    QPointer<NodeView> m_heldCard;
     QTimer m_drawIn; // repaints while a new link draws itself in
 };
 

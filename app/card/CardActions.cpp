@@ -2,10 +2,10 @@
 
 #include "card/AgentRules.h"
 #include "card/CardGestures.h"
+#include "card/CardNode.h"
 #include "card/CardSite.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeModel.h"
-#include "card/NodeView.h"
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
 #include "link/Guarded.h"
@@ -500,7 +500,7 @@ void CardActions::fileSheet(bool open)
                 // board, not the expanded frame.
                 const QRectF back(home->topLeft(), *m_sizeBeforeSheet);
                 m_card.setHome(back);
-                m_store.place(agent().id, NodeView::runnerFrame(back));
+                m_store.place(agent().id, CardNode::runnerFrame(back));
             } else {
                 m_card.settle(QRectF(presentOrigin(), *m_sizeBeforeSheet), true, false);
             }

@@ -1,17 +1,19 @@
 #include "card/CardDecoration.h"
 
 #include <QPainter>
+#include <QTimer>
 
 namespace corvane {
 
-CardDecoration::CardDecoration(QWidget *card) : m_card(card)
+CardDecoration::CardDecoration(QObject *owner, std::function<void()> repaint)
+    : m_owner(owner), m_repaint(std::move(repaint))
 {
 }
 
-void CardDecoration::draw(QPainter &painter, const QRect &area, const std::function<void(QPainter &)> &paint)
+void CardDecoration::draw(QPainter &painter, QSize size, qreal ratio, const QRect &area,
+                          const std::function<void(QPainter &)> &paint)
 {
-    const qreal ratio = m_card->devicePixelRatioF();
-    const QSize pixels = m_card->size() * ratio;
+    const QSize pixels = size * ratio;
     if (m_stale || m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
         m_stale = false;
         m_picture = QPixmap(pixels);
@@ -21,21 +23,29 @@ void CardDecoration::draw(QPainter &painter, const QRect &area, const std::funct
         // A change of what the drawing read makes the picture stale; the repaint comes once the
         // change is done.
         m_recording = track([&] { paint(into); },
-                            [this, card = m_card] {
+                            [this] {
                                 m_stale = true;
-                                if (card)
-                                    QMetaObject::invokeMethod(card, qOverload<>(&QWidget::update),
-                                                              Qt::QueuedConnection);
+                                QTimer::singleShot(0, m_owner, m_repaint);
                             });
     }
     painter.drawPixmap(area, m_picture, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 
+bool CardDecoration::drawStretched(QPainter &painter, const QRect &target) const
+{
+    if (m_picture.isNull() || target.isEmpty())
+        return false;
+    const double magnification = target.width() * m_picture.devicePixelRatio() / m_picture.width();
+    if (magnification > 2 || magnification < 0.5)
+        return false;
+    painter.drawPixmap(target, m_picture);
+    return true;
+}
+
 void CardDecoration::redraw()
 {
     m_stale = true;
-    if (m_card)
-        m_card->update();
+    m_repaint();
 }
 
 void CardDecoration::drop()

@@ -3,8 +3,6 @@
 #include "link/Observation.h"
 
 #include <QPixmap>
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
@@ -16,14 +14,20 @@ namespace corvane {
 // the card's size in device pixels: when a part or a neighbour repaints over the card (a
 // terminal's rows, a mascot moving over the header), the card copies that part of the picture
 // instead of drawing its header again through a scaled painter. The picture is made again once
-// something its drawing read changes, or when the card says so.
+// something its drawing read changes, or when the card says so; `repaint` then asks whoever
+// shows the card (its widget, or the board for a card without one) to paint it again.
 class CardDecoration {
 public:
-    explicit CardDecoration(QWidget *card);
+    // `repaint` runs in `owner`'s thread and never after `owner` is gone.
+    CardDecoration(QObject *owner, std::function<void()> repaint);
 
-    // Draws `area` (the card's pixels) of the picture, which `paint` draws whole, in the card's
-    // pixels, when there is none of the card's present size.
-    void draw(QPainter &painter, const QRect &area, const std::function<void(QPainter &)> &paint);
+    // Draws `area` (pixels within `size`) of the picture, which `paint` draws whole, in those
+    // pixels, when there is none of that size.
+    void draw(QPainter &painter, QSize size, qreal ratio, const QRect &area,
+              const std::function<void(QPainter &)> &paint);
+    // Draws the kept picture stretched over `target` when there is one not blown up or shrunk
+    // beyond twice its size; false otherwise. The board draws cards this way while it moves.
+    bool drawStretched(QPainter &painter, const QRect &target) const;
     // What the picture shows changed where no observed value tells: it is made again at the
     // card's next paint, which is asked for.
     void redraw();
@@ -31,7 +35,8 @@ public:
     void drop();
 
 private:
-    QPointer<QWidget> m_card;
+    QObject *m_owner;
+    std::function<void()> m_repaint;
     QPixmap m_picture;
     bool m_stale = true;
     TrackingHandle m_recording;

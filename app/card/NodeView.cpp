@@ -46,19 +46,6 @@ namespace corvane {
 
 namespace {
 
-bool differs(const QRectF &a, const QRectF &b)
-{
-    return std::abs(a.x() - b.x()) > 0.5 || std::abs(a.y() - b.y()) > 0.5 || std::abs(a.width() - b.width()) > 0.5
-        || std::abs(a.height() - b.height()) > 0.5;
-}
-
-QEasingCurve expandCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.25, 1), QPointF(1, 1));
-    return curve;
-}
-
 // Cuts a part to the card's rounded shape where it reaches a corner; a part clear of the
 // corners keeps no mask.
 void clipToShape(QWidget *part, const QPainterPath &shape)
@@ -137,26 +124,26 @@ private:
     QVariantAnimation m_fade;
 };
 
-NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent)
+NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget *parent)
     : QWidget(parent)
-    , m_id(agent.id)
-    , m_model(agent)
-    , m_store(store)
+    , m_node(node)
+    , m_model(node.model())
+    , m_store(node.store())
     , m_host(host)
     , m_endpoint(std::move(endpoint))
-    , m_frame(documentFrame(agent))
-    , m_face(store.face(agent))
-    , m_live(corvane::isLive(agent.status))
+    , m_face(m_store.face(node.model().agent()))
+    , m_live(corvane::isLive(node.model().agent().status))
 {
+    const Agent &agent = m_model.agent();
+    const QRectF frame = node.frame();
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
-    resize(m_frame.size().toSize());
+    resize(frame.size().toSize());
     m_terminal = new CorvaneTerminal(QSize(640, 400), this);
     m_connection = std::make_unique<TerminalConnection>(m_endpoint, agent.id, m_terminal);
-    const bool restingShell = agent.kind == Agent::Kind::shell && m_frame.height() <= kRestingHeight;
     // A resting shell's stream still gets a normal size before the card wakes.
-    m_terminal->setGeometry(restingShell ? QRect(10, 50, 708, 400)
-                                         : QRect(10, 50, int(m_frame.width() - 12), int(m_frame.height() - 56)));
+    m_terminal->setGeometry(node.resting() ? QRect(10, 50, 708, 400)
+                                           : QRect(10, 50, int(frame.width() - 12), int(frame.height() - 56)));
 
     const bool deep = isDeep(agent.kind);
     m_moreButton = new GhostButton(QStringLiteral("ellipsis"), tr("Más acciones"), 15, this);
@@ -173,15 +160,14 @@ NodeView::NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHo
     m_still = new CardStill(this, m_veilView);
     connect(m_still, &CardStill::staled, this, &NodeView::pictureStaled);
 
-    connect(&m_move, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { applyFrame(value.toRectF()); });
-    m_clock.setSingleShot(true);
-    connect(&m_clock, &QTimer::timeout, this, [this] { m_decoration.redraw(); });
+    connect(&node, &CardNode::frameChanged, this, &NodeView::followFrame);
+    connect(&node, &CardNode::layoutChanged, this, &NodeView::layoutControls);
+    connect(&node, &CardNode::drawingChanged, this, qOverload<>(&QWidget::update));
     // Any preference may change the card's look (the card-look setting among them).
     connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this] { refreshLook(); });
 
     m_connection->shouldStay = [card = QPointer<NodeView>(this)] {
-        return card && corvane::isLive(card->m_model.agent().status);
+        return card && corvane::isLive(card->model().agent().status);
     };
     m_connection->acceptsInput = [card = QPointer<NodeView>(this)] {
         return card && card->m_face == CardFace::terminal && !card->m_zoomedOut;
@@ -284,47 +270,16 @@ NodeView::~NodeView()
 
 // ---- Snapshots ----
 
-void NodeView::update(const Agent &agent, const std::optional<Account> &account, const std::optional<Project> &project,
-                      bool selected, double fontSize, bool fresh)
+void NodeView::refresh(double fontSize)
 {
-    m_model.setAgent(agent);
-    if (fresh != m_model.fresh()) {
-        m_model.setFresh(fresh);
-        if (fresh && m_updatedOnce)
-            m_flashPending = true;
-    }
-    m_updatedOnce = true;
-    m_model.setProject(project);
-
-    std::optional<QString> parentName;
-    if (agent.parentId) {
-        for (const Agent &other : m_store.snapshot.peek().agents) {
-            if (other.id == *agent.parentId) {
-                parentName = other.shownName();
-                break;
-            }
-        }
-    }
-    m_model.setParentName(std::move(parentName));
-    m_model.setAccount(account);
-
+    const Agent &agent = m_model.agent();
     if (fontSize != m_fontSize) {
         m_fontSize = fontSize;
         m_terminal->configure(fontSize);
     }
 
-    if (!m_model.grab().holds()) {
-        const QRectF target = documentFrame(agent);
-        if (m_home) {
-            if (differs(target, *m_home))
-                m_home = target;
-        } else if (differs(target, m_frame)) {
-            setFrame(target);
-        }
-    }
-
-    const bool wasSelected = m_model.selected();
-    m_model.setSelected(selected);
+    const bool selected = m_model.selected();
+    const bool wasSelected = std::exchange(m_shownSelected, selected);
     if (selected && !m_actions->holdingShield())
         m_shield->hide();
     else if (!selected)
@@ -356,53 +311,18 @@ void NodeView::update(const Agent &agent, const std::optional<Account> &account,
     refreshLook();
     if (m_peek)
         m_peek->refresh();
-    if (m_flashPending) {
-        m_flashPending = false;
-        if (m_halo)
-            m_halo->flash();
-    }
+    if (m_node.takeFlash() && m_halo)
+        m_halo->flash();
 }
 
 // ---- Frame ----
 
-QRectF NodeView::documentFrame(const Agent &agent)
+void NodeView::followFrame(bool resized)
 {
-    // The runner's numbers are not trusted: the frame is clamped to the board.
-    const boardkit::Rect frame = boardkit::BoardSpace::documentFrame(agent.x, agent.y, agent.w, agent.h);
-    return {frame.minX(), frame.minY(), frame.width(), frame.height()};
-}
-
-QRectF NodeView::runnerFrame(const QRectF &document)
-{
-    return document.translated(-kOrigin, -kOrigin);
-}
-
-QRectF NodeView::layoutFrame() const
-{
-    if (m_home)
-        return *m_home;
-    return m_settleTarget.value_or(m_frame);
-}
-
-void NodeView::setFrame(const QRectF &frame)
-{
-    m_move.stop();
-    m_settleTarget.reset();
-    m_bodySizeDuringMove.reset();
-    applyFrame(frame);
-}
-
-void NodeView::applyFrame(const QRectF &frame)
-{
-    if (frame == m_frame)
-        return;
-    const bool resized = frame.size() != m_frame.size();
-    m_frame = frame;
     if (resized) {
         thaw();
         layoutControls();
         showBody();
-        m_decoration.redraw();
     }
     emit frameChanged();
 }
@@ -454,80 +374,16 @@ void NodeView::close()
         m_visual->close();
     m_actions->close();
     m_connection->close();
-    m_move.stop();
-    m_clock.stop();
     hide();
     deleteLater();
 }
 
-void NodeView::expand(const QRectF &target, const std::optional<QRectF> &start)
-{
-    if (!m_home)
-        m_home = m_settleTarget.value_or(m_frame);
-    m_model.grab().drop();
-    int duration = 420;
-    QEasingCurve curve = Motion::easeOut();
-    if (start) {
-        m_settleTarget.reset();
-        m_move.stop();
-        applyFrame(*start);
-        duration = 500;
-        curve = expandCurve();
-    }
-    layoutControls();
-    move(target, duration, curve);
-}
-
-void NodeView::move(const QRectF &target, int durationMs, const QEasingCurve &curve)
-{
-    m_settleTarget = target;
-    m_move.stop();
-    disconnect(&m_move, &QVariantAnimation::finished, this, nullptr);
-    if (durationMs > 0 && !Motion::reduced()) {
-        if (target.size() != m_frame.size()) {
-            // The body is laid out once at the larger size instead of at every step.
-            const QSizeF before = m_bodySizeDuringMove.value_or(m_frame.size());
-            m_bodySizeDuringMove = QSizeF(std::max(before.width(), target.width()),
-                                          std::max(before.height(), target.height()));
-            layoutBody();
-        }
-        m_move.setStartValue(m_frame);
-        m_move.setEndValue(target);
-        m_move.setDuration(durationMs);
-        m_move.setEasingCurve(curve);
-        connect(&m_move, &QVariantAnimation::finished, this, [this, target] {
-            if (m_settleTarget != target)
-                return;
-            m_settleTarget.reset();
-            m_bodySizeDuringMove.reset();
-            layoutBody();
-            emit moveEnded();
-        });
-        m_move.start();
-        return;
-    }
-    m_bodySizeDuringMove.reset();
-    applyFrame(target);
-    m_settleTarget.reset();
-    layoutBody();
-    emit moveEnded();
-}
-
-void NodeView::settle(const QRectF &target, bool animated, bool slow)
-{
-    const int turn = m_model.grab().settle(target);
-    move(target, animated ? (slow ? 500 : Motion::arriveMs) : 0, Motion::easeOut());
-    m_store.place(m_id, runnerFrame(target));
-    // Until then, snapshots that still report the old frame do not pull the card back.
-    QTimer::singleShot(kGrabHoldMs, this, [this, turn] { m_model.grab().release(turn); });
-}
-
 void NodeView::wake(bool animated)
 {
-    if (m_model.agent().kind != Agent::Kind::shell || m_frame.height() > kRestingHeight || m_home)
+    if (!m_node.resting() || m_node.home())
         return;
     activate();
-    settle(QRectF(m_frame.topLeft(), QSizeF(720, 456)), animated, false);
+    settle(QRectF(m_node.frame().topLeft(), QSizeF(720, 456)), animated, false);
     QTimer::singleShot(300, this, [this] { focusBody(); });
 }
 
@@ -552,9 +408,9 @@ void NodeView::keepOut(const QRect &area)
 
 void NodeView::activate()
 {
-    m_store.markSeen(m_id);
-    if (m_store.selectedAgentID() != m_id)
-        m_store.setSelectedAgentID(m_id);
+    m_store.markSeen(id());
+    if (m_store.selectedAgentID() != id())
+        m_store.setSelectedAgentID(id());
 }
 
 void NodeView::focusBody()
@@ -580,7 +436,7 @@ void NodeView::showFace(CardFace face)
     m_face = face;
     m_faceSwitch->select(face == CardFace::visual ? 0 : 1, animated);
     if (face == CardFace::visual && !m_visual) {
-        m_visual = new ConversationFace(m_store, m_endpoint, m_id, this);
+        m_visual = new ConversationFace(m_store, m_endpoint, id(), this);
         m_visual->stackUnder(m_moreButton);
         m_visual->setZoom(m_zoom);
         m_visual->onTerminal = [this] { m_actions->chooseFace(CardFace::terminal); };
@@ -637,7 +493,7 @@ void NodeView::place(const QRect &geometry, double zoom)
         followGeometry();
     }
     if (rescaled)
-        m_decoration.redraw();
+        m_node.redraw();
 }
 
 void NodeView::freeze(bool seen)
@@ -727,7 +583,7 @@ bool NodeView::showsPage() const
 
 bool NodeView::canTakePicture() const
 {
-    return isVisible() && !m_settleTarget;
+    return isVisible() && !m_node.settleTarget();
 }
 
 bool NodeView::pictureFits(std::optional<int> width) const
@@ -746,12 +602,12 @@ void NodeView::forgetPicture()
 {
     if (!isFrozen())
         m_still->drop();
-    m_decoration.drop();
+    m_node.dropDrawing();
 }
 
 CardStill::Look NodeView::stillLook() const
 {
-    return {m_frame.size(), m_zoomedOut, m_model.tiny(), m_face, paintsDark()};
+    return {m_node.frame().size(), m_zoomedOut, m_model.tiny(), m_face, paintsDark()};
 }
 
 void NodeView::thaw()
@@ -759,7 +615,7 @@ void NodeView::thaw()
     if (!isFrozen())
         return;
     liven(true);
-    m_decoration.redraw();
+    m_node.redraw();
 }
 
 void NodeView::liven(bool resting)
@@ -817,7 +673,7 @@ void NodeView::setZoomedOut(bool far, bool tiny)
     showFace(m_face);
     if (m_peek)
         m_peek->refresh();
-    m_decoration.redraw();
+    m_node.redraw();
     if (retake)
         freeze(seen);
 }
@@ -839,7 +695,7 @@ void NodeView::dim(bool dimmed, bool animated)
 
 bool NodeView::resting() const
 {
-    return m_model.agent().kind == Agent::Kind::shell && m_frame.height() <= kRestingHeight;
+    return m_node.resting();
 }
 
 bool NodeView::showsTerminal() const
@@ -849,18 +705,12 @@ bool NodeView::showsTerminal() const
 
 bool NodeView::goingToRest() const
 {
-    return m_settleTarget && m_settleTarget->height() <= kRestingHeight && m_model.agent().kind == Agent::Kind::shell;
+    return m_node.goingToRest();
 }
 
 bool NodeView::showsQuickKeys() const
 {
     return !m_quickChips.isEmpty() && m_face == CardFace::terminal && m_live && !m_zoomedOut;
-}
-
-void NodeView::setHome(std::optional<QRectF> home)
-{
-    m_home = std::move(home);
-    layoutControls();
 }
 
 bool NodeView::headerSeen() const
@@ -883,13 +733,13 @@ QWidget *NodeView::shield() const
 
 void NodeView::layoutControls()
 {
-    const double w = m_frame.width();
+    const double w = m_node.frame().width();
     const bool deep = isDeep(m_model.agent().kind);
     double x = w - 9 - 28 - 2 - 28 - 2;
     x -= deep ? 28 + 6 : 4;
     m_filesButton->setVisible(deep && !m_zoomedOut);
     m_model.setNarrow(w < CardGeometry::kNarrowWidth);
-    m_grip->setVisible(!m_home);
+    m_grip->setVisible(!m_node.home());
     const bool switchShown = deep && w >= CardGeometry::kNarrowWidth && !m_zoomedOut;
     if (deep && w >= CardGeometry::kNarrowWidth)
         x -= m_faceSwitch->sizeHint().width() + 8;
@@ -917,7 +767,7 @@ void NodeView::layoutFarActions()
             continue;
         }
         const FarAction action = m_farActions[index];
-        target->setGeometry(toWidget(CardGeometry::farButton(m_frame.size(), index, count)));
+        target->setGeometry(toWidget(CardGeometry::farButton(m_node.frame().size(), index, count)));
         target->setToolTip(title(action));
         target->setAccessibleName(title(action));
         target->onPress = [this, action](ClickTarget *) { m_actions->farPressed(action); };
@@ -942,7 +792,6 @@ void NodeView::showBody()
     if (rest)
         m_rest->showFolder(m_model.agent().cwd);
     m_rest->setVisible(rest && !m_zoomedOut);
-    m_model.setResting(rest);
     const bool chips = showsQuickKeys();
     for (QuickChip *chip : std::as_const(m_quickChips)) {
         if (!chips)
@@ -966,8 +815,8 @@ void NodeView::placeChildren()
     // Frozen, only the picture and the veil follow the card; the parts are laid out once it thaws.
     if (isFrozen())
         return;
-    const QSizeF body = m_bodySizeDuringMove.value_or(m_frame.size());
-    const QSizeF size = m_frame.size();
+    const QSizeF body = m_node.bodySize();
+    const QSizeF size = m_node.frame().size();
     const double w = size.width();
     const double below = std::max(0.0, body.height() - kHeaderHeight);
     const double drawer = m_actions->shellOpen() && !m_zoomedOut ? CardGeometry::drawerHeight(below) : 0;
@@ -1030,18 +879,9 @@ void NodeView::placeChildren()
 
 // ---- Look ----
 
-bool NodeView::terminalLook() const
-{
-    return m_face == CardFace::terminal || !isDeep(m_model.agent().kind);
-}
-
 bool NodeView::paintsDark() const
 {
-    if (terminalLook())
-        return true;
-    if (const std::optional<TileLook::Appearance> look = TileLook::appearance())
-        return *look == TileLook::Appearance::dark;
-    return isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    return m_node.paintsDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
 }
 
 void NodeView::refreshLook()
@@ -1057,7 +897,7 @@ void NodeView::refreshLook()
         m_visual->setLook(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
     m_veilView->setColor(Theme::boardGround.resolve(boardDark));
-    m_decoration.redraw();
+    m_node.redraw();
     if (!m_halo)
         return;
     const Agent &agent = m_model.agent();
@@ -1128,77 +968,7 @@ void NodeView::followStacking()
         m_peek->stackUnder(this);
 }
 
-void NodeView::scheduleClock()
-{
-    // A far summary's time goes stale by itself. It is redrawn on its cadence from each paint,
-    // so only while the card is painted, that is on screen; a card showing no time runs no timer.
-    const bool sinceKnown = m_store.statusSince().contains(m_id);
-    if (NodeSummary::showsTime(m_model, sinceKnown))
-        m_clock.start(NodeSummary::refreshMs(m_model, sinceKnown));
-    else
-        m_clock.stop();
-}
-
 // ---- Events ----
-
-namespace {
-
-// The rounded corners of a card at `zoom`, filled with `ground` or stroked with `line`, as a
-// nine-patch picture shared by every card of that look: a card's frame is then a few small
-// copies at any size, where filling or stroking its whole rounded outline rasterised every
-// row of the card at every step of a zoom.
-QPixmap cornerPicture(const QColor &ground, const QColor &line, double zoom, int inside, qreal ratio)
-{
-    const QString key = QStringLiteral("corvane-card-corners:%1:%2:%3:%4")
-                            .arg(ground.rgba(), 0, 16)
-                            .arg(line.rgba(), 0, 16)
-                            .arg(zoom)
-                            .arg(ratio);
-    if (std::optional<QPixmap> kept = PictureCache::find(key))
-        return *kept;
-    const int side = 2 * inside + 1;
-    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(zoom, zoom);
-        const QRectF shape(0, 0, side / zoom, side / zoom);
-        if (ground.isValid())
-            painter.fillPath(Painting::rounded(shape, Radius::card), ground);
-        if (line.isValid()) {
-            painter.setPen(QPen(line, 1));
-            painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), Radius::card - 0.5, Radius::card - 0.5);
-        }
-    }
-    QPixmap picture = QPixmap::fromImage(std::move(image));
-    PictureCache::insert(key, picture);
-    return picture;
-}
-
-} // namespace
-
-int NodeView::cornerInset() const
-{
-    return int(std::ceil(Radius::card * m_zoom));
-}
-
-void NodeView::paintGround(QPainter &painter, const QColor &ground) const
-{
-    const int inside = cornerInset();
-    const QRect area = rect();
-    Painting::ninePatchBorder(painter, area, cornerPicture(ground, QColor(), m_zoom, inside, devicePixelRatioF()),
-                              inside);
-    painter.fillRect(area.adjusted(inside, inside, -inside, -inside), ground);
-}
-
-void NodeView::paintBorder(QPainter &painter, const QColor &line) const
-{
-    const int inside = cornerInset();
-    Painting::ninePatchBorder(painter, rect(), cornerPicture(QColor(), line, m_zoom, inside, devicePixelRatioF()),
-                              inside);
-}
 
 void NodeView::paintEvent(QPaintEvent *event)
 {
@@ -1206,49 +976,7 @@ void NodeView::paintEvent(QPaintEvent *event)
     if (isFrozen())
         return;
     QPainter painter(this);
-    m_decoration.draw(painter, event->rect(), [this](QPainter &into) { paintDecoration(into); });
-}
-
-void NodeView::paintDecoration(QPainter &painter)
-{
-    const QRectF bounds(QPointF(0, 0), m_frame.size());
-    const bool dark = paintsDark();
-    const AdaptiveColor &ground = terminalLook() ? Theme::terminal : Theme::tile;
-    paintGround(painter, ground.resolve(dark));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(m_zoom, m_zoom);
-    painter.setClipPath(Painting::rounded(bounds, Radius::card));
-    if (m_model.far()) {
-        NodeSummary::Context context;
-        context.dark = dark;
-        const AccentTones tones = corvane::tones(AccentState::shared().accent());
-        context.accentInk = tones.ink.resolve(dark);
-        context.accentButton = tones.button;
-        context.since = m_store.statusSince().contains(m_id) ? std::optional(m_store.statusSince().value(m_id))
-                                                             : std::nullopt;
-        context.turnTook = m_store.turnTook().contains(m_id) ? std::optional(m_store.turnTook().value(m_id))
-                                                             : std::nullopt;
-        context.now = QDateTime::currentDateTime();
-        // With zones the board already says which project a card belongs to.
-        context.zones = BoardLayouts::drawsZones(BoardLayouts::current(m_store.defaults()));
-        context.cliName = m_model.agent().cliName(m_store.snapshot.peek());
-        context.homePath = QDir::homePath();
-        context.logos = &m_store.logos.get();
-        NodeSummary::paint(painter, m_model, m_frame.size(), context);
-        m_tips.clear();
-    } else {
-        NodeHeader::Look look;
-        look.dark = dark;
-        look.cliName = m_model.agent().cliName(m_store.snapshot.peek());
-        look.logos = &m_store.logos.get();
-        m_tips = NodeHeader::paint(painter, m_model, m_frame.width(), look);
-    }
-    painter.restore();
-    // The body's border: a hairline on terminal cards, the tile's line on the others.
-    paintBorder(painter, (terminalLook() ? Theme::hairline : Theme::tileLine).resolve(paintsDark()));
-    scheduleClock();
+    m_node.draw(painter, size(), devicePixelRatioF(), event->rect(), m_zoom, paintsDark());
 }
 
 void NodeView::resizeEvent(QResizeEvent *event)
@@ -1288,7 +1016,7 @@ bool NodeView::event(QEvent *event)
     case QEvent::StyleChange: refreshLook(); break;
     case QEvent::ToolTip: {
         const QPointF at = static_cast<QHelpEvent *>(event)->pos() / m_zoom;
-        for (const NodeHeader::Tip &tip : std::as_const(m_tips)) {
+        for (const NodeHeader::Tip &tip : m_node.tips()) {
             if (tip.area.contains(at)) {
                 QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip.text, this);
                 return true;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "BoardSpace.h"
-#include "card/CardDecoration.h"
 #include "card/CardHalo.h"
+#include "card/CardNode.h"
 #include "card/CardSite.h"
 #include "card/CardStill.h"
 #include "card/FarAction.h"
@@ -12,11 +11,9 @@
 #include "store/CanvasHost.h"
 #include "store/CardFace.h"
 
-#include <QEasingCurve>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <array>
@@ -44,32 +41,27 @@ class Shield;
 class Store;
 class TerminalConnection;
 
-// One agent's card on the board. The board places the widget at the card's zoomed frame
-// (`frame()` in document coordinates, `setZoom` for the scale) and the card paints its body,
-// header and far summary through a scaled painter; its terminal face keeps its columns and
-// rows at every zoom. Ring and glow are drawn by a sibling widget just under the card, so
-// they may reach outside it without taking the neighbours' clicks.
-//
-// The runner's snapshot owns the card's frame except while the card is grabbed (settling,
-// dragged, resized) or expanded (snapshots then move only `home`).
+// The live widget of one agent's card near the view (`CardNode` is the card itself). The board
+// places it at the card's zoomed frame (`setZoom` for the scale); it draws the card's own
+// drawing under its parts (terminal or conversation face, controls, overlays) and takes the
+// card's input. Its terminal face keeps its columns and rows at every zoom. Ring and glow are
+// drawn by a sibling widget just under the card, so they may reach outside it without taking
+// the neighbours' clicks.
 class NodeView : public QWidget, public CardSite {
     Q_OBJECT
 
 public:
-    // Board coordinates are the runner's frames shifted by this on both axes.
-    static constexpr double kOrigin = boardkit::BoardSpace::origin;
-    static constexpr double kHeaderHeight = 46;
-    // A shell card at most this high rests: it shows its folder instead of its terminal.
-    static constexpr double kRestingHeight = 112;
-    // After a settle, snapshots leave the frame alone this long.
-    static constexpr int kGrabHoldMs = 400;
+    static constexpr double kHeaderHeight = CardNode::kHeaderHeight;
 
-    NodeView(const Agent &agent, Endpoint endpoint, Store &store, CanvasHost &host, QWidget *parent = nullptr);
+    // The card's widget, for as long as it lives (the board drops it when the card goes far from
+    // the view; the node stays).
+    NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget *parent = nullptr);
     ~NodeView() override;
 
-    const QString &id() const { return m_id; }
-    NodeModel &model() override { return m_model; }
-    const NodeModel &model() const override { return m_model; }
+    CardNode &node() const { return m_node; }
+    const QString &id() const { return m_node.id(); }
+    NodeModel &model() override { return m_node.model(); }
+    const NodeModel &model() const override { return m_node.model(); }
     Store &store() const { return m_store; }
     CanvasHost &host() const { return m_host; }
     const Endpoint &endpoint() const override { return m_endpoint; }
@@ -79,42 +71,23 @@ public:
     TerminalConnection &connection() const { return *m_connection; }
 
     // ---- Snapshots ----
-    // Applies one snapshot: `selected` is the Store's selection, `fontSize` the terminal
-    // font setting, `fresh` whether the agent has an unseen result.
-    void update(const Agent &agent, const std::optional<Account> &account, const std::optional<Project> &project,
-                bool selected, double fontSize, bool fresh);
+    // Shows what the last snapshot wrote into the node; `fontSize` is the terminal font setting.
+    void refresh(double fontSize);
 
-    // ---- Frame (document coordinates) ----
-    QRectF frame() const override { return m_frame; }
-    // Sets the frame at once, without telling the runner.
-    void setFrame(const QRectF &frame) override;
-    // The frame to return to while expanded; none otherwise. The board clears it before it
-    // collapses the card with `move` to it.
-    const std::optional<QRectF> &home() const override { return m_home; }
-    void setHome(std::optional<QRectF> home) override;
-    bool isExpanded() const { return m_home.has_value(); }
-    // Where the running move goes; none when none runs.
-    const std::optional<QRectF> &settleTarget() const override { return m_settleTarget; }
-    // The frame the board arranges by: home while expanded, else the move's target, else the frame.
-    QRectF layoutFrame() const;
-    bool isGrabbed() const { return m_model.grab().holds(); }
-
-    // Runner frame (x, y, w, h) ↔ document frame.
-    static QRectF documentFrame(const Agent &agent);
-    static QRectF runnerFrame(const QRectF &document);
+    // ---- Frame (the node's, in document coordinates) ----
+    QRectF frame() const override { return m_node.frame(); }
+    void setFrame(const QRectF &frame) override { m_node.setFrame(frame); }
+    const std::optional<QRectF> &home() const override { return m_node.home(); }
+    void setHome(std::optional<QRectF> home) override { m_node.setHome(std::move(home)); }
+    const std::optional<QRectF> &settleTarget() const override { return m_node.settleTarget(); }
+    void settle(const QRectF &target, bool animated, bool slow) override { m_node.settle(target, animated, slow); }
 
     // ---- Motion ----
     void arrive();
     // Fades out and closes; closes at once when the card is in no window.
     void leave();
-    // Releases the streams and removes the card from the board.
+    // Releases the streams and removes the widget from the board.
     void close();
-    // Grows the card to `target` (focus); from `start` when given.
-    void expand(const QRectF &target, const std::optional<QRectF> &start);
-    // Moves and resizes; the latest move wins.
-    void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
-    // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
-    void settle(const QRectF &target, bool animated, bool slow) override;
     // Enlarges a resting shell to a normal card.
     void wake(bool animated);
 
@@ -144,8 +117,6 @@ public:
     // coordinates, where the card is placed); an empty area lets them show everywhere again.
     void keepOut(const QRect &area);
     bool isDimmed() const { return m_veilTarget > 0; }
-    // How often the far summary redraws by itself while it is on screen; 0 when it does not.
-    int refreshMs() const { return m_clock.isActive() ? m_clock.interval() : 0; }
     // While the board's camera moves, the card shows one picture of itself scaled to its frame
     // instead of laying out and painting itself and its parts at every step; the picture is
     // taken again when the presentation changes or it would be blown up too far. `thaw` lays
@@ -176,12 +147,6 @@ public:
     // Drops the kept picture of a live card (one out of sight).
     void forgetPicture();
 
-    // ---- Stacking (set by the board when it orders the cards) ----
-    int stackOrder() const { return m_stackOrder; }
-    void setStackOrder(int order) { m_stackOrder = order; }
-    bool onTop() const { return m_onTop; }
-    void setOnTop(bool onTop) { m_onTop = onTop; }
-
     // ---- Layout ----
     void layoutControls();
     void layoutBody() override;
@@ -204,10 +169,8 @@ public:
     QRect toWidget(const QRectF &cardRect) const override;
 
     // ---- Look ----
-    // Terminal cards are painted dark; conversation cards follow the card-look setting.
-    bool terminalLook() const;
     // Whether the card paints itself dark: terminal cards always, others after the card-look
-    // setting or else the window.
+    // setting or else the board.
     bool paintsDark() const;
     // Ring and glow after the agent's state.
     void refreshLook();
@@ -217,10 +180,9 @@ public:
     PeekingMascot *peek() const;
 
 signals:
-    // The document frame changed (also at every step of a move): the board places the widget again.
+    // The document frame changed (also at every step of a move) and the card followed it: the
+    // board places the widget again.
     void frameChanged();
-    // A move ended (or jumped): the board redraws links, zones and edge markers.
-    void moveEnded();
     // The card painted after its picture was taken.
     void pictureStaled();
 
@@ -231,17 +193,11 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void applyFrame(const QRectF &frame);
+    // The node's frame changed.
+    void followFrame(bool resized);
     void followParent();
     void followGeometry();
     void followStacking();
-    // The card's rounded ground and border, drawn in widget pixels from shared corner pictures.
-    int cornerInset() const;
-    void paintGround(QPainter &painter, const QColor &ground) const;
-    void paintBorder(QPainter &painter, const QColor &line) const;
-    // Ground, header or far summary, and border, in widget pixels.
-    void paintDecoration(QPainter &painter);
-    void scheduleClock();
     // Lets the parts paint, or not while the card's picture stands for them (the veil always).
     void setPartsPainting(bool painting);
     void takePicture();
@@ -256,8 +212,8 @@ private:
     void attachLiveness();
     bool resting() const;
 
-    QString m_id;
-    NodeModel m_model;
+    CardNode &m_node;
+    NodeModel &m_model;
     Store &m_store;
     CanvasHost &m_host;
     Endpoint m_endpoint;
@@ -283,29 +239,19 @@ private:
     CardVeil *m_veilView = nullptr;
     CardStill *m_still = nullptr;
     QList<QPointer<QWidget>> m_opaqueParts; // opaque parts that claim nothing while frozen
-    CardDecoration m_decoration{this};
-    QList<NodeHeader::Tip> m_tips;
-    QTimer m_clock;
     // The left edge of the header's controls, in card points.
     double m_controlsLeft = 0;
     bool m_paletteSet = false;
     bool m_paletteDark = false;
 
-    QRectF m_frame;
     double m_zoom = 1.0;
     CardFace m_face = CardFace::terminal;
     bool m_zoomedOut = false;
     bool m_live = false;
     double m_fontSize = 0;
-    bool m_updatedOnce = false;
-    bool m_flashPending = false;
-    std::optional<QRectF> m_home;
-    std::optional<QRectF> m_settleTarget;
-    std::optional<QSizeF> m_bodySizeDuringMove;
-    int m_stackOrder = 0;
-    bool m_onTop = false;
+    // The selection this widget last showed (it takes the keyboard when it turns on).
+    bool m_shownSelected = false;
     qreal m_veilTarget = 0;
-    QVariantAnimation m_move;
 };
 
 } // namespace corvane

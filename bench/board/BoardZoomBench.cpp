@@ -120,16 +120,14 @@ int main(int argc, char **argv)
         lines.emplace_back(output.data() + from, qsizetype(end - from));
         from = end;
     }
-    std::vector<CorvaneTerminal *> terminals;
-    for (NodeView *card : canvas->nodes())
-        if (terminals.size() < size_t(kTerminals) && card->model().agent().kind == Agent::Kind::cli)
-            terminals.push_back(card->terminal());
+    // Output goes to the terminals of the cards that have widgets at the time, as streams do.
     size_t next = 0;
     QTimer printing;
     printing.setInterval(20);
     QObject::connect(&printing, &QTimer::timeout, [&] {
-        for (CorvaneTerminal *terminal : terminals)
-            terminal->feed(lines[next++ % lines.size()]);
+        for (NodeView *card : canvas->nodes())
+            if (card->model().agent().kind == Agent::Kind::cli)
+                card->terminal()->feed(lines[next++ % lines.size()]);
     });
     printing.start();
     bench::runFor(500);
@@ -150,8 +148,12 @@ int main(int argc, char **argv)
             bench::runFor(16);
         }
     }
-    std::printf("board zoom 1.0 → 0.3 → 1.0, %d cards, %zu terminals printing, %d frames × %d rounds\n", kCards,
-                terminals.size(), kFrames, rounds);
+    int printingCards = 0;
+    for (NodeView *card : canvas->nodes())
+        printingCards += card->model().agent().kind == Agent::Kind::cli;
+    std::printf("board zoom 1.0 → 0.3 → 1.0, %d cards (%lld with widgets at rest, %d of them printing), %d frames × "
+                "%d rounds\n",
+                kCards, qlonglong(canvas->nodes().size()), printingCards, kFrames, rounds);
     times.print();
     std::printf("    of which moving the camera and the cards: median %.2f ms, p90 %.2f ms\n",
                 bench::percentile(times.moves, 0.5), bench::percentile(times.moves, 0.9));

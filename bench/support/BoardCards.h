@@ -36,9 +36,13 @@ inline BoardCanvas *showBoard(QWidget &window, Store &store, const Snapshot &boa
     canvas->setGeometry(window.rect());
     window.show();
     store.apply(board);
-    while (canvas->nodes().size() < board.agents.size() || canvas->pendingCards() > 0)
+    while (canvas->cardNodes().size() < board.agents.size())
         runFor(16);
     canvas->fit(false);
+    // The widgets of the cards near the view come a few per frame once the camera rests.
+    do
+        runFor(16);
+    while (canvas->pendingWidgets() > 0);
     return canvas;
 }
 

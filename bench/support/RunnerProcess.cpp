@@ -82,24 +82,29 @@ QJsonObject RunnerProcess::call(const QByteArray &method, const QString &path, c
     return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
-QString RunnerProcess::addAgent(const QString &command)
+QString RunnerProcess::addAgent(const QString &command, const QJsonObject &more)
 {
     if (m_project.isEmpty())
         m_project = call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), m_home.path()}})
                         .value(QLatin1String("id"))
                         .toString();
-    return call("POST", QStringLiteral("api/agents"),
-                {{QStringLiteral("kind"), QStringLiteral("cli")},
-                 {QStringLiteral("cli"), QStringLiteral("custom")},
-                 {QStringLiteral("command"), command},
-                 {QStringLiteral("project_id"), m_project}})
-        .value(QLatin1String("id"))
-        .toString();
+    QJsonObject body{{QStringLiteral("kind"), QStringLiteral("cli")},
+                     {QStringLiteral("cli"), QStringLiteral("custom")},
+                     {QStringLiteral("command"), command},
+                     {QStringLiteral("project_id"), m_project}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        body.insert(it.key(), it.value());
+    return call("POST", QStringLiteral("api/agents"), body).value(QLatin1String("id")).toString();
 }
 
 double RunnerProcess::residentMiB() const
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+    return residentMiBOf(pid());
+}
+
+double residentMiBOf(qint64 pid)
+{
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))

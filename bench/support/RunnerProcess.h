@@ -23,8 +23,9 @@ public:
 
     // An authorised JSON request, waited for; the reply's object.
     QJsonObject call(const QByteArray &method, const QString &path, const QJsonObject &body = {});
-    // A project on the home folder and a command-line agent running `command` in it; its id.
-    QString addAgent(const QString &command);
+    // A project on the home folder and a command-line agent running `command` in it, with the
+    // fields of `more` (its frame, say); its id.
+    QString addAgent(const QString &command, const QJsonObject &more = {});
 
     // Resident memory in MiB, and processor time used so far in seconds, from /proc.
     double residentMiB() const;
@@ -38,6 +39,9 @@ private:
     QByteArray m_token;
     QString m_project;
 };
+
+// The resident memory in MiB of the process `pid` (this one for 0), from /proc.
+double residentMiBOf(qint64 pid);
 
 // The machine's load average over the last minute, for the figures' context.
 double loadAverage();

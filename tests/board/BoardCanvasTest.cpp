@@ -8,6 +8,7 @@
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
 #include "card/CardActions.h"
+#include "card/CardNode.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "card/PeekingMascot.h"
@@ -25,6 +26,7 @@
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -96,8 +98,9 @@ protected:
     {
         runner.pushSnapshot(stateOf(agents));
         const int count = int(agents.size());
-        ASSERT_TRUE(
-            waitUntil([&] { return store->snapshot.peek().agents.size() == count && board->nodes().size() == count; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return store->snapshot.peek().agents.size() == count && board->cardNodes().size() == count; }));
+        ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0; }));
         settle();
     }
 
@@ -121,7 +124,7 @@ TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
 {
     push(threeAgents());
     ASSERT_EQ(store->canvas(), board.get());
-    EXPECT_EQ(board->node("a2")->frame(), QRectF(30800, 30000, 720, 456));
+    EXPECT_EQ(board->cardNode("a2")->frame(), QRectF(30800, 30000, 720, 456));
     EXPECT_TRUE(board->fitted());
     EXPECT_TRUE(board->showingAll());
     for (const QString &id : QStringList{"a1", "a2", "a3"})
@@ -130,7 +133,7 @@ TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
     // A filter hides cards without removing them.
     store->setSidebarSelection(SidebarItem::project("p2"));
     settle();
-    EXPECT_TRUE(board->node("a1")->isHidden());
+    EXPECT_FALSE(board->node("a1") && !board->node("a1")->isHidden()) << "no widget shows it";
     EXPECT_FALSE(board->shows("a1"));
     EXPECT_TRUE(board->shows("a3"));
     store->setSidebarSelection(SidebarItem::all());
@@ -138,7 +141,7 @@ TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
 
     // An agent that leaves takes its card with it.
     push(QJsonArray{threeAgents()[0], threeAgents()[2]});
-    EXPECT_FALSE(board->node("a2"));
+    EXPECT_FALSE(board->cardNode("a2"));
     screen(QStringLiteral("board-free"));
 }
 
@@ -147,7 +150,7 @@ TEST_F(BoardCanvasTest, AFrameFromTheRunnerIsKeptOnTheBoard)
     QJsonArray agents = threeAgents();
     agents.append(agentJson("wild", "p1", "claude", "ready", 1e12, -1e12, -300, 1e15));
     push(agents);
-    const QRectF frame = board->node("wild")->frame();
+    const QRectF frame = board->cardNode("wild")->frame();
     EXPECT_EQ(frame, QRectF(59280, 0, 720, 60000)) << "inside the document, at sizes it can show";
     EXPECT_TRUE(board->card("wild")) << "its commands are reachable";
     board->fit(false);
@@ -170,7 +173,7 @@ TEST_F(BoardCanvasTest, ArrangingSendsAFrameOnlyForCardsThatMove)
                 agent.insert(key, sent.value(key));
         moved.append(agent);
     }
-    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs)); // the cards' hold after settling ends
+    runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs)); // the cards' hold after settling ends
     push(moved);
     runner.clearRequests();
 
@@ -204,18 +207,18 @@ TEST_F(BoardCanvasTest, ACardDroppedInAnArrangedLayoutGoesBackIntoItsOrder)
     const auto zones = [&] { return qobject_cast<BoardDocument *>(board->document())->zones().zones(); };
     ASSERT_TRUE(waitUntil([&] { return zones().size() == 2; }));
     settle();
-    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
     const QList<ProjectZone> before = zones();
     NodeView *dropped = board->node("a1");
     const NodeView *other = board->node("a2");
-    const QRectF place = dropped->layoutFrame();
+    const QRectF place = dropped->node().layoutFrame();
     const QPointF by = (other->frame().topLeft() - dropped->frame().topLeft()) * board->magnification();
     dropped->actions()->dragged(QSizeF(by.x(), by.y()));
     ASSERT_TRUE(dropped->frame().intersects(other->frame()));
     dropped->actions()->commit();
     settle();
-    EXPECT_EQ(dropped->layoutFrame(), place);
-    EXPECT_FALSE(dropped->layoutFrame().intersects(other->layoutFrame()));
+    EXPECT_EQ(dropped->node().layoutFrame(), place);
+    EXPECT_FALSE(dropped->node().layoutFrame().intersects(other->node().layoutFrame()));
     ASSERT_EQ(zones().size(), before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
         EXPECT_EQ(zones()[i].frame, before[i].frame) << zones()[i].project.name.toStdString();
@@ -228,7 +231,7 @@ TEST_F(BoardCanvasTest, ATidyUpWhileACardIsDraggedLeavesItWithThePointer)
     agents.append(agentJson("a4", "p2", "shell", "running", 800, 600));
     push(agents);
     settle();
-    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
     NodeView *dragged = board->node("a1");
     dragged->actions()->dragged(QSizeF(90, 60));
     const QRectF held = dragged->frame();
@@ -239,7 +242,7 @@ TEST_F(BoardCanvasTest, ATidyUpWhileACardIsDraggedLeavesItWithThePointer)
     dragged->actions()->commit();
     settle();
     for (const QString &id : QStringList{"a2", "a3"})
-        EXPECT_FALSE(dragged->layoutFrame().intersects(board->node(id)->layoutFrame())) << id.toStdString();
+        EXPECT_FALSE(dragged->node().layoutFrame().intersects(board->cardNode(id)->layoutFrame())) << id.toStdString();
 }
 
 TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
@@ -269,8 +272,10 @@ TEST_F(BoardCanvasTest, AStillBoardStopsTheFrameClockWhenMotionIsReduced)
         agents.append(agentJson(QStringLiteral("w%1").arg(i), "p1", "claude", "working", i * 2400, 0));
     push(agents);
     // Near enough for faces, with most cards out of the view.
-    board->setCamera(board->documentPoint(QPointF(0, 0)), 1);
+    board->setCamera(board->cardNode("w0")->frame().topLeft() - QPointF(40, 80), 1);
     settle();
+    runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0 && !board->nodes().isEmpty(); }));
     ASSERT_FALSE(board->farShown());
     ASSERT_TRUE(ZozevClock::shared().hasTimer());
 
@@ -292,11 +297,12 @@ TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnce
     };
     push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0),
                     agentJson("s2", "p1", "shell", "running", 4000, 0)});
-    NodeView *card = board->node("s1");
-    const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
     QApplication::setActiveWindow(board.get());
     store->setSelectedAgentID(QStringLiteral("s1"));
     rest();
+    NodeView *card = board->node("s1");
+    ASSERT_TRUE(card) << "the selected card has its widget";
+    const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
     ASSERT_LT(board->magnification(), 0.5);
     board->setCamera(origin, 1);
     EXPECT_FALSE(card->isFrozen()) << "a single jump takes no picture: one far too small for the new zoom "
@@ -308,7 +314,7 @@ TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnce
     board->setCamera(origin + QPointF(4, 0), 0.9);
     board->setCamera(origin + QPointF(8, 0), 0.8);
     EXPECT_TRUE(card->isFrozen());
-    EXPECT_FALSE(board->node("s2")->isFrozen()) << "out of the view";
+    EXPECT_FALSE(board->node("s2") && board->node("s2")->isFrozen()) << "out of the view";
     EXPECT_TRUE(card->terminal()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), typedInto) << "the keyboard stays where it was";
     card->terminal()->feed("\x1b[41m" + QByteArray(600, ' ') + "\x1b[0m");
@@ -447,7 +453,7 @@ TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)
         agents.append(agentJson(QStringLiteral("c%1").arg(i), "p1", i % 2 ? "shell" : "claude", "running",
                                 (i % 4) * 760, (i / 4) * 500));
     push(agents);
-    const QPointF first = board->node("c0")->frame().topLeft() - QPointF(20, 20);
+    const QPointF first = board->cardNode("c0")->frame().topLeft() - QPointF(20, 20);
     board->setCamera(first, 1.2);
     ASSERT_TRUE(waitUntil([&] { return !board->node("c0")->isFrozen(); }));
 
@@ -502,11 +508,11 @@ TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
 TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
 {
     push(threeAgents());
-    const QRectF home = board->node("a1")->frame();
+    const QRectF home = board->cardNode("a1")->frame();
     store->focus("a1");
     EXPECT_EQ(store->focusedAgentID.peek(), std::optional<QString>("a1"));
     EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
-    EXPECT_EQ(board->node("a1")->home(), home);
+    EXPECT_EQ(board->cardNode("a1")->home(), home);
     EXPECT_TRUE(board->node("a2")->isDimmed());
     EXPECT_TRUE(board->returnCamera());
     EXPECT_DOUBLE_EQ(board->magnification(), 1);
@@ -515,7 +521,7 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(board->document(), &escape);
     EXPECT_FALSE(store->focusedAgentID.peek());
-    EXPECT_FALSE(board->node("a1")->home());
+    EXPECT_FALSE(board->cardNode("a1")->home());
     EXPECT_FALSE(board->node("a2")->isDimmed());
 }
 
@@ -540,11 +546,11 @@ TEST_F(BoardCanvasTest, LeavingTheFocusShowsAllCardsAgainWhereTheyStandNow)
     QJsonArray moved = threeAgents();
     moved[2] = agentJson("a3", "p2", "codex", "ready", 2400, 1800);
     push(moved);
-    ASSERT_EQ(board->node("a3")->frame().topLeft(), QPointF(32400, 31800));
+    ASSERT_EQ(board->cardNode("a3")->frame().topLeft(), QPointF(32400, 31800));
     store->leaveFocus();
     settle();
     for (const QString &id : QStringList{"a1", "a2", "a3"})
-        EXPECT_TRUE(QRectF(board->rect()).contains(board->onScreen(board->node(id)->frame()))) << id.toStdString();
+        EXPECT_TRUE(QRectF(board->rect()).contains(board->onScreen(board->cardNode(id)->frame()))) << id.toStdString();
 }
 
 // Nothing of another card shows in the strip between the board's top edge and a focused card,
@@ -582,7 +588,7 @@ TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
         QJsonArray agents = threeAgents();
         agents.append(agentJson("a4", "p2", "shell", "running", 800, 600));
         push(agents);
-        runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+        runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
         board->fit(false);
         if (focused)
             store->focus("a3");
@@ -590,7 +596,7 @@ TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
         // The tidy-up waits a moment for further removals, then the camera shows the board.
         const auto allInView = [&] {
             for (const QString &id : QStringList{"a1", "a2", "a4"})
-                if (!QRectF(board->rect()).contains(board->onScreen(board->node(id)->layoutFrame())))
+                if (!QRectF(board->rect()).contains(board->onScreen(board->cardNode(id)->layoutFrame())))
                     return false;
             return board->showingAll();
         };
@@ -598,7 +604,7 @@ TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
         EXPECT_FALSE(store->focusedAgentID.peek());
         EXPECT_TRUE(board->showingAll());
         for (const QString &id : QStringList{"a1", "a2", "a4"}) {
-            const QRectF shown = board->onScreen(board->node(id)->layoutFrame());
+            const QRectF shown = board->onScreen(board->cardNode(id)->layoutFrame());
             EXPECT_TRUE(QRectF(board->rect()).contains(shown)) << id.toStdString() << " at " << shown.y();
         }
     }
@@ -608,11 +614,11 @@ TEST_F(BoardCanvasTest, AFocusedCardFillsTheViewAgainOnceTheWindowStopsResizing)
 {
     push(threeAgents());
     store->focus("a1");
-    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 684));
+    EXPECT_EQ(board->cardNode("a1")->frame().size(), QSizeF(1160, 684));
     board->resize(1000, 700);
     board->resize(900, 640);
-    EXPECT_EQ(board->node("a1")->frame().size(), QSizeF(1160, 684)) << "not while the size still changes";
-    ASSERT_TRUE(waitUntil([&] { return board->node("a1")->frame().size() == QSizeF(860, 524); }));
+    EXPECT_EQ(board->cardNode("a1")->frame().size(), QSizeF(1160, 684)) << "not while the size still changes";
+    ASSERT_TRUE(waitUntil([&] { return board->cardNode("a1")->frame().size() == QSizeF(860, 524); }));
     EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
 }
 
@@ -749,20 +755,227 @@ TEST_F(BoardCanvasTest, TheEmptyBoardPansWhenDraggedAndDeselectsWhenClicked)
     EXPECT_NEAR(board->documentPoint(QPointF(empty)).x(), under.x(), 1e-6);
 }
 
-TEST_F(BoardCanvasTest, ABigBoardIsMadeAFewCardsAFrameAndFittedOnceAllStand)
+// Presses the left button at `from` (a point of the board's document) on whatever the board
+// shows there, drags by `by` in four steps and lets go.
+void dragOnBoard(QWidget *document, QPoint from, QPoint by)
+{
+    QWidget *target = document->childAt(from);
+    if (!target)
+        target = document;
+    const QPoint local = target->mapFrom(document, from);
+    QTest::mousePress(target, Qt::LeftButton, {}, local);
+    // The pointer's place on screen, from the board that stays put while the card follows it.
+    QPointF global;
+    for (int step = 1; step <= 4; ++step) {
+        global = document->mapToGlobal(QPointF(from) + QPointF(by) * step / 4.0);
+        QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(global).toPoint());
+}
+
+// A card as the pointer and the keyboard reach it on the board: a press on its header selects it
+// and hands the keyboard to its terminal, a drag of the header moves it and stores where it
+// lands, a drag of its corner resizes it, its "more" button opens its menu, and zoomed out a
+// press anywhere on it selects it.
+TEST_F(BoardCanvasTest, ACardOnTheBoardAnswersThePointerAndTheKeyboard)
+{
+    const auto rest = [] { runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs)); };
+    push(threeAgents());
+    rest();
+    QApplication::setActiveWindow(board.get());
+    QWidget *document = board->document();
+    const QRectF before = board->cardNode("a2")->frame();
+    board->setCamera(before.topLeft() - QPointF(40, 80), 1);
+    rest();
+    ASSERT_DOUBLE_EQ(board->magnification(), 1);
+    const QPoint header = board->onScreen(before).topLeft().toPoint() + QPoint(300, 20);
+
+    dragOnBoard(document, header, QPoint(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("a2"); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return board->node("a2") && QApplication::focusWidget() == board->node("a2")->terminal();
+    })) << "the selected card's terminal takes the keyboard";
+
+    dragOnBoard(document, header, QPoint(98, 50));
+    ASSERT_TRUE(waitUntil([&] { return patches("a2") == 1; }));
+    const QPointF by = board->cardNode("a2")->frame().topLeft() - before.topLeft();
+    EXPECT_NEAR(by.x(), 98, 12) << "it lands where dropped, on the grid";
+    EXPECT_NEAR(by.y(), 50, 12);
+
+    const QRectF moved = board->cardNode("a2")->frame();
+    const QPoint corner = board->onScreen(moved).bottomRight().toPoint() - QPoint(6, 6);
+    dragOnBoard(document, corner, QPoint(120, 120));
+    ASSERT_TRUE(waitUntil([&] { return patches("a2") == 2; }));
+    EXPECT_EQ(board->cardNode("a2")->frame().topLeft(), moved.topLeft());
+    EXPECT_GT(board->cardNode("a2")->frame().width(), moved.width()) << "the corner resizes";
+
+    const QPoint more = board->onScreen(board->cardNode("a2")->frame()).topLeft().toPoint()
+        + QPoint(int(board->cardNode("a2")->frame().width()) - 23, 23);
+    QWidget *button = document->childAt(more);
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFrom(document, more));
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    QApplication::activePopupWidget()->close();
+
+    store->setSelectedAgentID(std::nullopt);
+    board->zoom(0.3);
+    rest();
+    ASSERT_TRUE(board->farShown());
+    const QRectF far = board->onScreen(board->cardNode("a3")->frame());
+    dragOnBoard(document, far.topLeft().toPoint() + QPoint(8, 8), QPoint(0, 0));
+    EXPECT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("a3"); }));
+}
+
+TEST_F(BoardCanvasTest, ABigBoardIsFittedAtOnceAndGetsItsWidgetsAFewAFrame)
 {
     QJsonArray agents;
     for (int i = 0; i < 20; ++i)
         agents.append(agentJson(QStringLiteral("n%1").arg(i), "p1", "claude", "ready", (i % 5) * 744, (i / 5) * 480));
     runner.pushSnapshot(stateOf(agents));
-    ASSERT_TRUE(waitUntil([&] { return !board->nodes().isEmpty(); }));
-    EXPECT_LT(board->nodes().size(), 20);
-    EXPECT_GT(board->pendingCards(), 0);
-    EXPECT_FALSE(board->fitted()) << "no fit before every card stands";
-    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 20 && board->pendingCards() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !board->cardNodes().isEmpty(); }));
+    EXPECT_EQ(board->cardNodes().size(), 20);
     EXPECT_TRUE(board->fitted());
+    EXPECT_LE(board->nodes().size(), BoardCanvas::kWidgetsPerFrame);
+    EXPECT_GT(board->pendingWidgets(), 0);
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 20 && board->pendingWidgets() == 0; }));
     for (const NodeView *card : board->nodes())
         EXPECT_TRUE(board->isOnScreen(card->id())) << card->id().toStdString();
+}
+
+// Cards far from the view have no widget: the board draws them itself, hit-tests and selects
+// them where it draws them, and gives them widgets a few per frame once the camera rests near.
+TEST_F(BoardCanvasTest, CardsFarFromTheViewHaveNoWidgetUntilTheCameraComesNear)
+{
+    auto rest = [] { runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs)); };
+    QJsonArray agents;
+    for (int i = 0; i < 48; ++i)
+        agents.append(agentJson(QStringLiteral("g%1").arg(i), "p1", "claude", "ready", (i % 8) * 1200, (i / 8) * 800));
+    runner.pushSnapshot(stateOf(agents));
+    ASSERT_TRUE(waitUntil([&] { return board->cardNodes().size() == 48; }));
+    settle();
+    const auto settled = [&] { return waitUntil([&] { return board->pendingWidgets() == 0; }); };
+
+    // Close on the first card, the last one is far out of reach.
+    board->setCamera(board->cardNode("g0")->frame().topLeft() - QPointF(40, 80), 1);
+    rest();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(board->node("g0"));
+    EXPECT_FALSE(board->node("g47")) << "far from the view";
+    EXPECT_TRUE(board->shows("g47"));
+    EXPECT_FALSE(board->isOnScreen("g47"));
+    const int near = int(board->nodes().size());
+    EXPECT_LT(near, 48);
+
+    // Zooming out over all of them (not so far that they are drawn tiny) makes no widget while the
+    // camera moves, then a few per frame.
+    for (double zoom = 0.9; zoom > 0.29; zoom -= 0.1)
+        board->setCamera(board->cardNode("g0")->frame().topLeft() - QPointF(40, 80), zoom);
+    EXPECT_LE(int(board->nodes().size()), near) << "no widget is made while the camera moves";
+    ASSERT_TRUE(waitUntil([&] { return int(board->nodes().size()) != near; }));
+    EXPECT_LE(int(board->nodes().size()), near + BoardCanvas::kWidgetsPerFrame) << "at the first frame at rest";
+    EXPECT_GT(board->pendingWidgets(), 0);
+
+    // Meanwhile the board draws the cards that have none, and a press on one selects it.
+    const QString bare = [&] {
+        for (auto it = board->cardNodes().begin(); it != board->cardNodes().end(); ++it)
+            if (!board->node(it.key())
+                && QRectF(board->rect()).contains(board->onScreen((*it)->frame()).adjusted(-12, -12, 0, 0)))
+                return it.key();
+        return QString();
+    }();
+    ASSERT_FALSE(bare.isEmpty());
+    const QRectF drawn = board->onScreen(board->cardNode(bare)->frame());
+    const QImage shown = board->grab().toImage();
+    const QColor ground = shown.pixelColor(drawn.topLeft().toPoint() - QPoint(10, 10));
+    EXPECT_NE(shown.pixelColor(drawn.center().toPoint()), ground) << bare.toStdString() << " is not drawn";
+    screen(QStringLiteral("board-cards-without-widgets"));
+    QTest::mouseClick(board->document(), Qt::LeftButton, {}, drawn.topLeft().toPoint() + QPoint(6, 6));
+    EXPECT_EQ(store->selectedAgentID(), std::optional<QString>(bare));
+    ASSERT_TRUE(settled());
+
+    // Back close on the first card, the widgets far away are dropped; a card selected from
+    // elsewhere (the sidebar, the palette) gets its widget wherever it is.
+    board->setCamera(board->cardNode("g0")->frame().topLeft() - QPointF(40, 80), 1);
+    rest();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(board->node("g47"));
+    store->setSelectedAgentID(QStringLiteral("g47"));
+    EXPECT_TRUE(waitUntil([&] { return board->node("g47") != nullptr; }));
+    EXPECT_TRUE(board->card("g47")) << "its commands are reachable";
+}
+
+// Fifty and then a thousand cards, fitted far out and zoomed in over a corner: every card on
+// view is drawn at every step, by its widget or by the board, and the cards near gain their
+// widgets once the camera rests. Pictures land in the build's screens/twenty folder.
+TEST_F(BoardCanvasTest, BigBoardsAreDrawnAtEveryZoom)
+{
+    const auto rest = [] { runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs)); };
+    const auto board = [](int count, int perRow) {
+        QJsonArray agents;
+        for (int i = 0; i < count; ++i)
+            agents.append(agentJson(QStringLiteral("m%1").arg(i), i % 2 ? "p1" : "p2", i % 3 ? "claude" : "shell",
+                                    i % 7 ? "ready" : "needs_you", (i % perRow) * 744, (i / perRow) * 480));
+        return agents;
+    };
+    const auto picture = [&](const QString &name) {
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR "/../twenty"));
+        EXPECT_TRUE(this->board->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/../twenty/") + name + ".png"));
+    };
+    // A card is drawn where the board shows something other than its ground in the gap beside it.
+    const auto drawn = [&](const QString &id) {
+        const QImage shown = this->board->grab().toImage();
+        const QRectF frame = this->board->onScreen(this->board->cardNode(id)->frame());
+        const QPoint gap = (frame.topLeft() - QPointF(4, 4)).toPoint();
+        const QPoint inside = (frame.topLeft() + QPointF(frame.width() * 0.5, frame.height() * 0.3)).toPoint();
+        return shown.rect().contains(gap) && shown.rect().contains(inside)
+            && shown.pixelColor(inside) != shown.pixelColor(gap);
+    };
+
+    // The card whose middle is nearest the view's.
+    const auto middle = [&] {
+        const QPointF centre = QRectF(this->board->rect()).center();
+        QString nearest;
+        double best = 1e300;
+        for (const CardNode *card : this->board->cardNodes())
+            if (const double d = QLineF(this->board->onScreen(card->frame()).center(), centre).length(); d < best) {
+                best = d;
+                nearest = card->id();
+            }
+        return nearest;
+    };
+
+    push(board(50, 10));
+    rest();
+    ASSERT_TRUE(waitUntil([&] { return this->board->pendingWidgets() == 0; }));
+    EXPECT_TRUE(drawn(middle()));
+    picture(QStringLiteral("fifty-fitted"));
+
+    runner.pushSnapshot(stateOf(board(1000, 40)));
+    ASSERT_TRUE(waitUntil([&] { return this->board->cardNodes().size() == 1000; }));
+    this->board->fit(false);
+    rest();
+    ASSERT_TRUE(waitUntil([&] { return this->board->pendingWidgets() == 0; }));
+    EXPECT_LT(this->board->nodes().size(), 50u) << "far out, the cards are drawn tiny, without widgets";
+    EXPECT_TRUE(drawn(middle()));
+    picture(QStringLiteral("thousand-zoomed-out"));
+
+    const QPointF corner = this->board->cardNode("m0")->frame().topLeft() - QPointF(60, 60);
+    int step = 0;
+    for (double zoom = 0.2; zoom < 1.05; zoom *= 1.3, ++step) {
+        this->board->setCamera(corner, zoom);
+        EXPECT_TRUE(drawn("m0")) << "at " << zoom;
+        EXPECT_TRUE(drawn("m41")) << "at " << zoom;
+        if (step % 2 == 1)
+            picture(QStringLiteral("thousand-zoom-in-%1").arg(step));
+    }
+    rest();
+    ASSERT_TRUE(waitUntil([&] { return this->board->pendingWidgets() == 0; }));
+    EXPECT_TRUE(this->board->node("m0")) << "the card near the view has its widget";
+    EXPECT_FALSE(this->board->node("m999"));
+    EXPECT_TRUE(drawn("m0"));
+    picture(QStringLiteral("thousand-corner-near"));
 }
 
 TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)

@@ -5,6 +5,7 @@
 // build's screens/board folder.
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
+#include "card/CardNode.h"
 #include "card/CorvaneTerminal.h"
 #include "card/DragStrip.h"
 #include "card/NodeView.h"
@@ -263,14 +264,14 @@ TEST_F(BoardWindowTest, ADraggedCardStaysWithThePointerWhileSnapshotsArrive)
     ASSERT_TRUE(snapshotArrives());
     EXPECT_EQ(card->frame(), dragged) << "mid-drag, " << text(card->frame());
     screen(QStringLiteral("window-drag-during-snapshot"));
-    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
     ASSERT_TRUE(snapshotArrives());
     EXPECT_EQ(card->frame(), dragged) << "resting mid-drag, " << text(card->frame());
     mouse(QEvent::MouseButtonRelease, {130, 60}, Qt::NoButton);
 
     const auto onGrid = [](double value) { return std::round(value / 24) * 24; };
     const QPointF dropped(onGrid(dragged.x()), onGrid(dragged.y()));
-    EXPECT_EQ(card->layoutFrame().topLeft(), dropped);
+    EXPECT_EQ(card->node().layoutFrame().topLeft(), dropped);
     EXPECT_TRUE(waitUntil(
         [&] {
             const std::optional<Agent> &agent = store->agent(noteID);

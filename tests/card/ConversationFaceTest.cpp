@@ -2,6 +2,7 @@
 // login, the bridge both ways, navigation, files, dictation and the renderer's restart.
 #include "../store/StoreFixture.h"
 
+#include "card/CardNode.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
@@ -394,9 +395,11 @@ TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
     QWidget board;
     board.resize(900, 640);
     board.setAutoFillBackground(true);
-    auto *card = new NodeView(*store->agent(agentID), endpoint(), *store, canvas, &board);
+    CardNode node(*store->agent(agentID), *store);
+    auto *card = new NodeView(node, endpoint(), canvas, &board);
     card->setGeometry(QRect(QPoint(20, 20), card->frame().size().toSize()));
-    card->update(*store->agent(agentID), std::nullopt, std::nullopt, true, 13, false);
+    node.update(*store->agent(agentID), std::nullopt, std::nullopt, true, false);
+    card->refresh(13);
     board.show();
     card->showFace(CardFace::visual);
     ConversationFace *page = card->conversation();

@@ -5,6 +5,7 @@
 
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
+#include "card/CardNode.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
@@ -74,15 +75,17 @@ protected:
 
     NodeView *card(const Agent &shown, QWidget *parent = nullptr)
     {
-        auto *made = new NodeView(shown, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")),
-                                  *store, canvas, parent);
+        auto &node = m_nodes.emplace_back(std::make_unique<CardNode>(shown, *store));
+        auto *made = new NodeView(*node, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")),
+                                  canvas, parent);
         m_cards.emplace_back(made);
         return made;
     }
 
     void update(NodeView *view, const Agent &shown, bool selected = false, bool fresh = false)
     {
-        view->update(shown, std::nullopt, project(QStringLiteral("p1")), selected, 13, fresh);
+        view->node().update(shown, std::nullopt, project(QStringLiteral("p1")), selected, fresh);
+        view->refresh(13);
     }
 
     ~NodeViewTest() override
@@ -92,6 +95,7 @@ protected:
     }
 
 private:
+    std::vector<std::unique_ptr<CardNode>> m_nodes;
     std::vector<QPointer<NodeView>> m_cards;
 };
 
@@ -179,22 +183,22 @@ TEST_F(NodeViewTest, SnapshotsLeaveACardThePointerDragsOrResizesWhereThePointerH
     actions.dragged({120, 48});
     update(view, shown);
     EXPECT_EQ(view->frame(), QRectF(30120, 30048, 720, 456)) << "mid-drag";
-    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
     actions.dragged({240, 96});
     update(view, shown);
     EXPECT_EQ(view->frame(), QRectF(30240, 30096, 720, 456)) << "dragged on after a rest";
-    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
     update(view, shown);
     actions.commit();
-    EXPECT_EQ(view->layoutFrame(), QRectF(30240, 30096, 720, 456)) << "released after a rest";
+    EXPECT_EQ(view->node().layoutFrame(), QRectF(30240, 30096, 720, 456)) << "released after a rest";
     update(view, shown);
-    EXPECT_EQ(view->layoutFrame(), QRectF(30240, 30096, 720, 456)) << "while it settles";
+    EXPECT_EQ(view->node().layoutFrame(), QRectF(30240, 30096, 720, 456)) << "while it settles";
 
     // The runner now reports where it settled; a resize starts from there.
     Agent moved = shown;
     moved.x = 240;
     moved.y = 96;
-    runPast(std::chrono::milliseconds(NodeView::kGrabHoldMs));
+    runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
     update(view, moved);
     actions.resized({100, 60});
     update(view, moved);
@@ -206,22 +210,22 @@ TEST_F(NodeViewTest, AnExpandedCardTakesNewFramesAsItsHome)
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
     NodeView *view = card(shown);
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
-    view->expand(QRectF(29000, 29000, 1600, 1000), std::nullopt);
+    view->node().expand(QRectF(29000, 29000, 1600, 1000), std::nullopt);
     EXPECT_EQ(view->frame(), QRectF(29000, 29000, 1600, 1000));
     shown.y = 300;
     update(view, shown);
     EXPECT_EQ(view->frame(), QRectF(29000, 29000, 1600, 1000));
     EXPECT_EQ(view->home(), QRectF(30000, 30300, 720, 456));
-    EXPECT_EQ(view->layoutFrame(), QRectF(30000, 30300, 720, 456));
+    EXPECT_EQ(view->node().layoutFrame(), QRectF(30000, 30300, 720, 456));
 }
 
 TEST_F(NodeViewTest, TheLatestMoveWins)
 {
     NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working));
     int ended = 0;
-    QObject::connect(view, &NodeView::moveEnded, [&] { ++ended; });
-    view->move(QRectF(30100, 30000, 720, 456), 200, QEasingCurve::Linear);
-    view->move(QRectF(30200, 30000, 720, 456), 60, QEasingCurve::Linear);
+    QObject::connect(&view->node(), &CardNode::moveEnded, [&] { ++ended; });
+    view->node().move(QRectF(30100, 30000, 720, 456), 200, QEasingCurve::Linear);
+    view->node().move(QRectF(30200, 30000, 720, 456), 60, QEasingCurve::Linear);
     EXPECT_EQ(view->settleTarget(), QRectF(30200, 30000, 720, 456));
     // The card has one move animation, which the second move took over: nothing runs once it ends.
     ASSERT_TRUE(waitUntil([&] { return ended > 0; }));
@@ -573,7 +577,7 @@ TEST_F(NodeViewTest, AFarCardOnScreenKeepsItsTimeFreshAndOnlyThen)
         board.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
         view->repaint();
-        EXPECT_EQ(view->refreshMs(), c.refreshMs);
+        EXPECT_EQ(view->node().refreshMs(), c.refreshMs);
         delete view;
     }
 }

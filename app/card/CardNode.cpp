@@ -1,0 +1,328 @@
+#include "card/CardNode.h"
+
+#include "card/CardLook.h"
+#include "card/NodeSummary.h"
+#include "store/BoardLayout.h"
+#include "store/Store.h"
+#include "ui/AccentState.h"
+#include "ui/Motion.h"
+#include "ui/Painting.h"
+#include "ui/PictureCache.h"
+#include "ui/Theme.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+bool differsByHalfAPoint(const QRectF &a, const QRectF &b)
+{
+    return std::abs(a.x() - b.x()) > 0.5 || std::abs(a.y() - b.y()) > 0.5 || std::abs(a.width() - b.width()) > 0.5
+        || std::abs(a.height() - b.height()) > 0.5;
+}
+
+QEasingCurve expandingCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.25, 1), QPointF(1, 1));
+    return curve;
+}
+
+// The rounded corners of a card at `zoom`, filled with `ground` or stroked with `line`, as a
+// nine-patch picture shared by every card of that look: a card's frame is then a few small
+// copies at any size, where filling or stroking its whole rounded outline rasterised every
+// row of the card at every step of a zoom.
+QPixmap cardCornerPicture(const QColor &ground, const QColor &line, double zoom, int inside, qreal ratio)
+{
+    const QString key = QStringLiteral("corvane-card-corners:%1:%2:%3:%4")
+                            .arg(ground.rgba(), 0, 16)
+                            .arg(line.rgba(), 0, 16)
+                            .arg(zoom)
+                            .arg(ratio);
+    if (std::optional<QPixmap> kept = PictureCache::find(key))
+        return *kept;
+    const int side = 2 * inside + 1;
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(zoom, zoom);
+        const QRectF shape(0, 0, side / zoom, side / zoom);
+        if (ground.isValid())
+            painter.fillPath(Painting::rounded(shape, Radius::card), ground);
+        if (line.isValid()) {
+            painter.setPen(QPen(line, 1));
+            painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), Radius::card - 0.5, Radius::card - 0.5);
+        }
+    }
+    QPixmap picture = QPixmap::fromImage(std::move(image));
+    PictureCache::insert(key, picture);
+    return picture;
+}
+
+} // namespace
+
+CardNode::CardNode(const Agent &agent, Store &store, QObject *parent)
+    : QObject(parent)
+    , m_id(agent.id)
+    , m_model(agent)
+    , m_store(store)
+    , m_frame(documentFrame(agent))
+    , m_drawing(this, [this] { emit drawingChanged(); })
+{
+    m_model.setFace(store.face(agent));
+    m_model.setResting(resting());
+    connect(&m_move, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applyFrame(value.toRectF()); });
+    m_clock.setSingleShot(true);
+    connect(&m_clock, &QTimer::timeout, this, [this] { m_drawing.redraw(); });
+}
+
+// ---- Snapshots ----
+
+void CardNode::update(const Agent &agent, const std::optional<Account> &account, const std::optional<Project> &project,
+                      bool selected, bool fresh)
+{
+    m_model.setAgent(agent);
+    if (fresh != m_model.fresh()) {
+        m_model.setFresh(fresh);
+        if (fresh && m_updatedOnce)
+            m_flashPending = true;
+    }
+    m_updatedOnce = true;
+    m_model.setProject(project);
+
+    std::optional<QString> parentName;
+    if (agent.parentId)
+        if (const Agent *parent = m_store.snapshot.peek().findAgent(*agent.parentId))
+            parentName = parent->shownName();
+    m_model.setParentName(std::move(parentName));
+    m_model.setAccount(account);
+
+    if (!m_model.grab().holds()) {
+        const QRectF target = documentFrame(agent);
+        if (m_home) {
+            if (differsByHalfAPoint(target, *m_home))
+                m_home = target;
+        } else if (differsByHalfAPoint(target, m_frame)) {
+            setFrame(target);
+        }
+    }
+    m_model.setSelected(selected);
+}
+
+// ---- Frame ----
+
+QRectF CardNode::documentFrame(const Agent &agent)
+{
+    // The runner's numbers are not trusted: the frame is clamped to the board.
+    const boardkit::Rect frame = boardkit::BoardSpace::documentFrame(agent.x, agent.y, agent.w, agent.h);
+    return {frame.minX(), frame.minY(), frame.width(), frame.height()};
+}
+
+QRectF CardNode::runnerFrame(const QRectF &document)
+{
+    return document.translated(-kOrigin, -kOrigin);
+}
+
+QRectF CardNode::layoutFrame() const
+{
+    if (m_home)
+        return *m_home;
+    return m_settleTarget.value_or(m_frame);
+}
+
+void CardNode::setFrame(const QRectF &frame)
+{
+    m_move.stop();
+    m_settleTarget.reset();
+    m_bodySizeDuringMove.reset();
+    applyFrame(frame);
+}
+
+void CardNode::applyFrame(const QRectF &frame)
+{
+    if (frame == m_frame)
+        return;
+    const bool resized = frame.size() != m_frame.size();
+    m_frame = frame;
+    m_model.setResting(resting());
+    if (resized)
+        m_drawing.redraw();
+    emit frameChanged(resized);
+}
+
+void CardNode::setHome(std::optional<QRectF> home)
+{
+    m_home = std::move(home);
+    emit layoutChanged();
+}
+
+bool CardNode::resting() const
+{
+    return m_model.agent().kind == Agent::Kind::shell && m_frame.height() <= kRestingHeight;
+}
+
+bool CardNode::goingToRest() const
+{
+    return m_settleTarget && m_settleTarget->height() <= kRestingHeight && m_model.agent().kind == Agent::Kind::shell;
+}
+
+// ---- Motion ----
+
+void CardNode::expand(const QRectF &target, const std::optional<QRectF> &start)
+{
+    if (!m_home)
+        m_home = m_settleTarget.value_or(m_frame);
+    m_model.grab().drop();
+    int duration = 420;
+    QEasingCurve curve = Motion::easeOut();
+    if (start) {
+        m_settleTarget.reset();
+        m_move.stop();
+        applyFrame(*start);
+        duration = 500;
+        curve = expandingCurve();
+    }
+    emit layoutChanged();
+    move(target, duration, curve);
+}
+
+void CardNode::move(const QRectF &target, int durationMs, const QEasingCurve &curve)
+{
+    m_settleTarget = target;
+    m_move.stop();
+    disconnect(&m_move, &QVariantAnimation::finished, this, nullptr);
+    if (durationMs > 0 && !Motion::reduced()) {
+        if (target.size() != m_frame.size()) {
+            // The body is laid out once at the larger size instead of at every step.
+            const QSizeF before = bodySize();
+            m_bodySizeDuringMove = QSizeF(std::max(before.width(), target.width()),
+                                          std::max(before.height(), target.height()));
+            emit layoutChanged();
+        }
+        m_move.setStartValue(m_frame);
+        m_move.setEndValue(target);
+        m_move.setDuration(durationMs);
+        m_move.setEasingCurve(curve);
+        connect(&m_move, &QVariantAnimation::finished, this, [this, target] {
+            if (m_settleTarget != target)
+                return;
+            m_settleTarget.reset();
+            m_bodySizeDuringMove.reset();
+            emit layoutChanged();
+            emit moveEnded();
+        });
+        m_move.start();
+        return;
+    }
+    m_bodySizeDuringMove.reset();
+    applyFrame(target);
+    m_settleTarget.reset();
+    emit layoutChanged();
+    emit moveEnded();
+}
+
+void CardNode::settle(const QRectF &target, bool animated, bool slow)
+{
+    const int turn = m_model.grab().settle(target);
+    move(target, animated ? (slow ? 500 : Motion::arriveMs) : 0, Motion::easeOut());
+    m_store.place(m_id, runnerFrame(target));
+    // Until then, snapshots that still report the old frame do not pull the card back.
+    QTimer::singleShot(kGrabHoldMs, this, [this, turn] { m_model.grab().release(turn); });
+}
+
+void CardNode::stop()
+{
+    m_move.stop();
+    m_clock.stop();
+}
+
+// ---- Drawing ----
+
+bool CardNode::terminalLook() const
+{
+    return m_model.face() == CardFace::terminal || !isDeep(m_model.agent().kind);
+}
+
+bool CardNode::paintsDark(const QWidget *board) const
+{
+    if (terminalLook())
+        return true;
+    if (const std::optional<TileLook::Appearance> look = TileLook::appearance())
+        return *look == TileLook::Appearance::dark;
+    return isDark(board);
+}
+
+void CardNode::draw(QPainter &painter, QSize size, qreal ratio, const QRect &area, double zoom, bool dark)
+{
+    m_drawing.draw(painter, size, ratio, area,
+                   [this, size, zoom, dark](QPainter &into) { paintDrawing(into, size, zoom, dark); });
+}
+
+void CardNode::paintDrawing(QPainter &painter, QSize size, double zoom, bool dark)
+{
+    const QRect pixels(QPoint(0, 0), size);
+    const QRectF bounds(QPointF(0, 0), m_frame.size());
+    const AdaptiveColor &ground = terminalLook() ? Theme::terminal : Theme::tile;
+    const int inside = int(std::ceil(Radius::card * zoom));
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    Painting::ninePatchBorder(painter, pixels, cardCornerPicture(ground.resolve(dark), QColor(), zoom, inside, ratio),
+                              inside);
+    painter.fillRect(pixels.adjusted(inside, inside, -inside, -inside), ground.resolve(dark));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(zoom, zoom);
+    painter.setClipPath(Painting::rounded(bounds, Radius::card));
+    if (m_model.far()) {
+        NodeSummary::Context context;
+        context.dark = dark;
+        const AccentTones tones = corvane::tones(AccentState::shared().accent());
+        context.accentInk = tones.ink.resolve(dark);
+        context.accentButton = tones.button;
+        context.since = m_store.statusSince().contains(m_id) ? std::optional(m_store.statusSince().value(m_id))
+                                                             : std::nullopt;
+        context.turnTook = m_store.turnTook().contains(m_id) ? std::optional(m_store.turnTook().value(m_id))
+                                                             : std::nullopt;
+        context.now = QDateTime::currentDateTime();
+        // With zones the board already says which project a card belongs to.
+        context.zones = BoardLayouts::drawsZones(BoardLayouts::current(m_store.defaults()));
+        context.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+        context.homePath = QDir::homePath();
+        context.logos = &m_store.logos.get();
+        NodeSummary::paint(painter, m_model, m_frame.size(), context);
+        m_tips.clear();
+    } else {
+        NodeHeader::Look look;
+        look.dark = dark;
+        look.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+        look.logos = &m_store.logos.get();
+        m_tips = NodeHeader::paint(painter, m_model, m_frame.width(), look);
+    }
+    painter.restore();
+    // The body's border: a hairline on terminal cards, the tile's line on the others.
+    const QColor line = (terminalLook() ? Theme::hairline : Theme::tileLine).resolve(dark);
+    Painting::ninePatchBorder(painter, pixels, cardCornerPicture(QColor(), line, zoom, inside, ratio), inside);
+    scheduleClock();
+}
+
+void CardNode::scheduleClock()
+{
+    // A far summary's time goes stale by itself. It is redrawn on its cadence from each paint,
+    // so only while the card is painted, that is on screen; a card showing no time runs no timer.
+    const bool sinceKnown = m_store.statusSince().contains(m_id);
+    if (NodeSummary::showsTime(m_model, sinceKnown))
+        m_clock.start(NodeSummary::refreshMs(m_model, sinceKnown));
+    else
+        m_clock.stop();
+}
+
+} // namespace corvane

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "BoardSpace.h"
+#include "card/CardDecoration.h"
+#include "card/NodeHeader.h"
+#include "card/NodeModel.h"
+
+#include <QEasingCurve>
+#include <QObject>
+#include <QRectF>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+namespace corvane {
+
+class Store;
+
+// One agent's card on the board as it is without a widget: its model, its frame and the moves
+// of it, and its own drawing (ground, header or far summary, border) at any zoom. The board
+// keeps one for every agent and draws it itself while it is far from the view; a card in or
+// near the view also has a live widget (`NodeView`) that shows its faces, takes input and draws
+// the card through this.
+//
+// The runner's snapshot owns the card's frame except while the card is grabbed (settling,
+// dragged, resized) or expanded (snapshots then move only `home`).
+class CardNode : public QObject {
+    Q_OBJECT
+
+public:
+    // Board coordinates are the runner's frames shifted by this on both axes.
+    static constexpr double kOrigin = boardkit::BoardSpace::origin;
+    static constexpr double kHeaderHeight = 46;
+    // A shell card at most this high rests: it shows its folder instead of its terminal.
+    static constexpr double kRestingHeight = 112;
+    // After a settle, snapshots leave the frame alone this long.
+    static constexpr int kGrabHoldMs = 400;
+
+    CardNode(const Agent &agent, Store &store, QObject *parent = nullptr);
+
+    const QString &id() const { return m_id; }
+    NodeModel &model() { return m_model; }
+    const NodeModel &model() const { return m_model; }
+    Store &store() const { return m_store; }
+
+    // ---- Snapshots ----
+    // Applies one snapshot: `selected` is the Store's selection, `fresh` whether the agent has
+    // an unseen result.
+    void update(const Agent &agent, const std::optional<Account> &account, const std::optional<Project> &project,
+                bool selected, bool fresh);
+    // Whether the agent's result became unseen since the last call (the card's light flashes).
+    bool takeFlash() { return std::exchange(m_flashPending, false); }
+
+    // ---- Frame (document coordinates) ----
+    QRectF frame() const { return m_frame; }
+    // Sets the frame at once, without telling the runner.
+    void setFrame(const QRectF &frame);
+    // The frame to return to while expanded; none otherwise. The board clears it before it
+    // collapses the card with `move` to it.
+    const std::optional<QRectF> &home() const { return m_home; }
+    void setHome(std::optional<QRectF> home);
+    bool isExpanded() const { return m_home.has_value(); }
+    // Where the running move goes; none when none runs.
+    const std::optional<QRectF> &settleTarget() const { return m_settleTarget; }
+    // The frame the board arranges by: home while expanded, else the move's target, else the frame.
+    QRectF layoutFrame() const;
+    bool isGrabbed() const { return m_model.grab().holds(); }
+    // The size the body is laid out at: while a move resizes the card, the larger of its ends.
+    QSizeF bodySize() const { return m_bodySizeDuringMove.value_or(m_frame.size()); }
+    // A shell card at most `kRestingHeight` high rests; one moving to such a height goes to rest.
+    bool resting() const;
+    bool goingToRest() const;
+
+    // Runner frame (x, y, w, h) ↔ document frame.
+    static QRectF documentFrame(const Agent &agent);
+    static QRectF runnerFrame(const QRectF &document);
+
+    // ---- Motion ----
+    // Grows the card to `target` (focus); from `start` when given.
+    void expand(const QRectF &target, const std::optional<QRectF> &start);
+    // Moves and resizes; the latest move wins.
+    void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
+    // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
+    void settle(const QRectF &target, bool animated, bool slow);
+    // Stops moving and redrawing (the agent left).
+    void stop();
+
+    // ---- Drawing ----
+    // Terminal cards are painted dark; conversation cards follow the card-look setting.
+    bool terminalLook() const;
+    // Whether the card paints itself dark: terminal cards always, others after the card-look
+    // setting or else `board`'s palette.
+    bool paintsDark(const QWidget *board) const;
+    // Draws `area` of the card shown `size` pixels large at `zoom` (pixels per document point),
+    // from a picture kept at that size.
+    void draw(QPainter &painter, QSize size, qreal ratio, const QRect &area, double zoom, bool dark);
+    // Draws the kept picture stretched over `target`, when one is near that size.
+    bool drawStretched(QPainter &painter, const QRect &target) const
+    {
+        return m_drawing.drawStretched(painter, target);
+    }
+    // The picture is drawn again at the next paint; `drawingChanged` asks for it.
+    void redraw() { m_drawing.redraw(); }
+    // Frees the picture of a card out of sight.
+    void dropDrawing() { m_drawing.drop(); }
+    // Where the last drawn header shows a tooltip, in card points.
+    const QList<NodeHeader::Tip> &tips() const { return m_tips; }
+    // How often the far summary redraws by itself while it is on screen; 0 when it does not.
+    int refreshMs() const { return m_clock.isActive() ? m_clock.interval() : 0; }
+
+    // ---- Stacking (set by the board when it orders the cards) ----
+    int stackOrder() const { return m_stackOrder; }
+    void setStackOrder(int order) { m_stackOrder = order; }
+    bool onTop() const { return m_onTop; }
+    void setOnTop(bool onTop) { m_onTop = onTop; }
+
+signals:
+    // The document frame changed (also at every step of a move).
+    void frameChanged(bool resized);
+    // A move ended (or jumped): the board redraws links, zones and edge markers.
+    void moveEnded();
+    // The size the body is laid out at changed, or the home came or went.
+    void layoutChanged();
+    // The card's own drawing changed: whoever shows the card paints it again.
+    void drawingChanged();
+
+private:
+    void applyFrame(const QRectF &frame);
+    void paintDrawing(QPainter &painter, QSize size, double zoom, bool dark);
+    void scheduleClock();
+
+    QString m_id;
+    NodeModel m_model;
+    Store &m_store;
+    QRectF m_frame;
+    std::optional<QRectF> m_home;
+    std::optional<QRectF> m_settleTarget;
+    std::optional<QSizeF> m_bodySizeDuringMove;
+    QVariantAnimation m_move;
+    CardDecoration m_drawing;
+    QList<NodeHeader::Tip> m_tips;
+    QTimer m_clock;
+    bool m_updatedOnce = false;
+    bool m_flashPending = false;
+    int m_stackOrder = 0;
+    bool m_onTop = false;
+};
+
+} // namespace corvane
