@@ -936,6 +936,7 @@ void TermEngine::escape(std::string_view sequence)
     // takes a cell of its own on the next line. Designating it again changes nothing else.
     if (sequence == "\x1b(B" && m_asciiCharset && !m_g0Designated)
         return;
+    const bool repeatable = m_repeatable;
     write(sequence);
     if (sequence.size() == 1) {
         m_shifted = sequence[0] == 0x0E; // SO shifts out, SI back in
@@ -958,8 +959,12 @@ void TermEngine::escape(std::string_view sequence)
     if (intermediate == '(') {
         m_asciiCharset = final == 'B';
         m_g0Designated = true;
-    } else if (intermediate == '#' && final != '5' && final != '8')
+    } else if (intermediate == '#' && final == '8') {
+        // The alignment pattern prints its "E"s without making one the character to repeat.
+        m_repeatable = repeatable;
+    } else if (intermediate == '#' && final != '5') {
         m_doubleWidthLines = true; // until a reset: lines keep their width otherwise
+    }
 }
 
 void TermEngine::forgetModes()

@@ -476,6 +476,18 @@ TEST(TermEngine, MarginsAndSavedCursorsStayOnTheScreen)
     EXPECT_EQ(clamped.row(0), "");
 }
 
+TEST(TermEngine, ARepeatAfterTheAlignmentPatternRepeatsOnlyAPrintedCharacter)
+{
+    // The pattern fills the screen with "E" but leaves libvterm no character to repeat: a repeat
+    // then must be dropped, as with nothing printed at all (libvterm would repeat forever).
+    Terminal filled(3, 5);
+    filled.feed("\x1b#8\x1b[H\x1b[b");
+    EXPECT_EQ(filled.row(0), "EEEEE");
+
+    filled.feed("x\x1b[2b");
+    EXPECT_EQ(filled.row(0), "xxxEE");
+}
+
 TEST(TermEngine, SurvivesRandomOutputAndResizes)
 {
     // Pieces programs write, mixed at random with random sizes; the screen must stay whole.
