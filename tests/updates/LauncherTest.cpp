@@ -216,12 +216,16 @@ TEST_F(LauncherEndToEndTest, ABuildThatCannotStartLeavesThePreviousVersionRunnin
             && user.record().refused.contains(u"99.0.0"_qs);
     }));
     EXPECT_EQ(app.state(), QProcess::Running);
+    QByteArray errors;
+    EXPECT_TRUE(test::waitUntil([&] {
+        errors += app.readAllStandardError();
+        return errors.contains("went back to");
+    })) << errors.toStdString();
     app.terminate();
     if (!app.waitForFinished(10'000)) {
         app.kill();
         app.waitForFinished(5'000);
     }
-    EXPECT_TRUE(app.readAllStandardError().contains("went back to"));
     EXPECT_EQ(user.versionAt(user.provenFolder()), previous);
 }
 
