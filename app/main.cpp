@@ -1,4 +1,5 @@
 #include "platform/QuitSignals.h"
+#include "platform/SoftwareDrawing.h"
 #include "platform/Translations.h"
 #include "shell/CorvaneApp.h"
 #include "shell/DesktopServices.h"
@@ -19,8 +20,7 @@ int main(int argc, char **argv)
         return corvane::installForUser(argc, argv);
     // An installed version may start the current one in its place, or go back from it.
     corvane::startCurrentVersion(argv);
-    // The embedded browser of the activity page shares its GL contexts with the windows.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    corvane::platform::drawWithoutOpenGL();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));

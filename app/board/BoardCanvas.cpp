@@ -92,8 +92,12 @@ void BoardCanvas::sync()
 
     const Snapshot &snapshot = m_store.snapshot.get();
     const QList<Agent> &agents = snapshot.agents;
+    // Read through a const list: the shown agents share the snapshot's list, which a loop over
+    // a mutable one would copy whole.
+    const QList<Agent> shown = m_store.visibleAgents();
     QSet<QString> visible;
-    for (const Agent &agent : m_store.visibleAgents())
+    visible.reserve(shown.size());
+    for (const Agent &agent : shown)
         visible.insert(agent.id);
     const std::optional<QString> selected = m_store.selectedAgentID();
     const QSet<QString> &unseen = m_store.unseen();
@@ -135,7 +139,11 @@ void BoardCanvas::sync()
             placeCard(view);
         }
     }
-    reviseWidgets();
+    // The first cards wait for the camera that fits them before any gets a widget: made for
+    // the view before it, widgets would be made only to be dropped.
+    const bool firstFit = !agents.isEmpty() && !m_fitted && width() > 0;
+    if (!firstFit)
+        reviseWidgets();
     m_document->update();
 
     m_links = BoardLinks::of(agents);
@@ -166,9 +174,10 @@ void BoardCanvas::sync()
     const std::optional<QString> pending = m_store.pendingFocus();
     const bool focusCounts = pending && m_cards.contains(*pending);
     bool skipFocus = false;
-    if (!agents.isEmpty() && !m_fitted && width() > 0) {
+    if (firstFit) {
         m_fitted = true;
         fit(false);
+        reviseWidgets();
     } else if (m_fitted && !focusCounts && created) {
         fit(true);
         skipFocus = true;

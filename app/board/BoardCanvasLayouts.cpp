@@ -184,8 +184,9 @@ void BoardCanvas::resizeCards(const QStringList &agentIDs, boardkit::CardSize::P
 
 void BoardCanvas::resizeAll(boardkit::CardSize::Preset preset)
 {
+    const QList<Agent> shown = m_store.visibleAgents();
     QStringList ids;
-    for (const Agent &agent : m_store.visibleAgents())
+    for (const Agent &agent : shown)
         ids.append(agent.id);
     resizeCards(ids, preset);
 }

@@ -7,7 +7,9 @@ namespace corvane {
 void BoardState::takeArchived(Snapshot &next)
 {
     const auto isArchived = [](const Agent &agent) { return agent.archived.value_or(false); };
-    if (std::none_of(next.agents.begin(), next.agents.end(), isArchived)) {
+    // Looked at through const iterators: the list is shared with the decoded message, and a
+    // mutable look would copy every agent even when none is archived.
+    if (std::none_of(next.agents.cbegin(), next.agents.cend(), isArchived)) {
         m_archived.set({});
         return;
     }

@@ -4,8 +4,8 @@
 // of the board out over all of them and back.
 //
 // Starts the runner program on a fresh home and adds command agents that run `cat` (quiet,
-// waiting on their terminals), forty cards a row; the window connects once they all stand, as
-// after a restart.
+// waiting on their terminals), forty cards a row; the window connects once they all read as
+// ready, as when it opens on a runner that has been up.
 // A timed tool, not a Google Benchmark. Run it under Xvfb in a Release build:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/thousand_agents_probe [agents=1000] [picture.png]
 // Exits 1 when a bar is missed: idle within 3 s, under 150 MB, zoom median < 8 ms, p90 < 16 ms.
@@ -16,14 +16,17 @@
 #include "board/BoardCanvas.h"
 #include "card/CardNode.h"
 #include "platform/Keychain.h"
+#include "platform/SoftwareDrawing.h"
 #include "store/Server.h"
 #include "store/Store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +41,20 @@ constexpr double kBusySliceMs = 20;
 // The window counts as idle once this many slices in a row were quiet.
 constexpr int kQuietSlices = 40;
 constexpr int kFrames = 60;
+
+// This process's resident memory in megabytes of 10^6 bytes, the bar's unit.
+double residentMB()
+{
+    return runner::bench::residentMiBOf(0) * 1.048576;
+}
+
+bool allReady(runner::bench::RunnerProcess &runner)
+{
+    const QJsonArray all = runner.call("GET", QStringLiteral("api/state")).value(QLatin1String("agents")).toArray();
+    return std::all_of(all.begin(), all.end(), [](const QJsonValue &agent) {
+        return agent[QLatin1String("status")].toString() == QLatin1String("ready");
+    });
+}
 
 // The one key of the runner the window connects to.
 class RunnerKey final : public platform::SecretStore {
@@ -55,6 +72,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    platform::drawWithoutOpenGL();
     QApplication app(argc, argv);
     const int agents = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const QString picture = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -78,11 +96,23 @@ int main(int argc, char **argv)
         }
     std::printf("%d agents running `cat` added in %.1f s (load %.2f)\n", agents, adding.elapsed() / 1000.0,
                 runner::bench::loadAverage());
+    // A new agent reads as working until its terminal has been quiet a while; the window opens
+    // once every one reads as ready, as when it opens on a runner that has been up.
+    QElapsedTimer settling;
+    settling.start();
+    while (!allReady(runner)) {
+        if (settling.elapsed() > 60000) {
+            std::fprintf(stderr, "the agents did not settle within a minute\n");
+            return 1;
+        }
+        bench::runFor(200);
+    }
+    std::printf("all ready %.1f s later\n", settling.elapsed() / 1000.0);
 
     QTemporaryDir home;
     StoreServices services = bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true);
     services.secrets = std::make_shared<RunnerKey>(QString::fromUtf8(runner.token()));
-    const double memoryBefore = runner::bench::residentMiBOf(0);
+    const double memoryBefore = residentMB();
 
     // Launch: the window shows and connects; each slice's GUI CPU is noted until a long quiet.
     QElapsedTimer launch;
@@ -100,6 +130,7 @@ int main(int argc, char **argv)
 
     double lastBusyEnd = 0;
     double busiest = 0;
+    double cardsThere = -1;
     int quiet = 0;
     while (launch.elapsed() < 120000) {
         const double cpu = bench::threadCpuMs();
@@ -107,6 +138,8 @@ int main(int argc, char **argv)
         const double spent = bench::threadCpuMs() - cpu;
         busiest = std::max(busiest, spent);
         const bool allThere = canvas->cardNodes().size() == agents;
+        if (allThere && cardsThere < 0)
+            cardsThere = launch.nsecsElapsed() / 1e6;
         if (spent >= kBusySliceMs || !allThere) {
             lastBusyEnd = launch.nsecsElapsed() / 1e6;
             quiet = 0;
@@ -114,12 +147,13 @@ int main(int argc, char **argv)
             break;
         }
     }
-    const double memory = runner::bench::residentMiBOf(0);
+    const double memory = residentMB();
     std::printf(
-        "launch to an idle window with %lld cards (%lld widgets): %.0f ms (bar %.0f ms), busiest slice %.1f ms; "
-        "resident %.0f MiB (bar %.0f MiB; %.0f MiB before the window)\n",
-        qlonglong(canvas->cardNodes().size()), qlonglong(canvas->nodes().size()), lastBusyEnd, kIdleBarMs, busiest,
-        memory, kMemoryBarMB, memoryBefore);
+        "launch to an idle window with %lld cards (%lld widgets): %.0f ms (bar %.0f ms; every card there at %.0f ms), "
+        "busiest slice %.1f ms; "
+        "resident %.0f MB (bar %.0f MB; %.0f MB before the window)\n",
+        qlonglong(canvas->cardNodes().size()), qlonglong(canvas->nodes().size()), lastBusyEnd, kIdleBarMs, cardsThere,
+        busiest, memory, kMemoryBarMB, memoryBefore);
 
     // From a corner of the board at zoom 1 out over all of them and back.
     QRectF bounds;

@@ -17,6 +17,7 @@
 #include "card/ConversationFace.h"
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
+#include "platform/SoftwareDrawing.h"
 #include "store/Store.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ Snapshot board()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::drawWithoutOpenGL();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     // "terminal" as the second argument: the same board with terminal faces, for comparison.
