@@ -140,8 +140,7 @@ CorvaneProcess::~CorvaneProcess()
     for (const qint64 process : started)
         if (process != pid() && process != busPid() && QFileInfo::exists(QStringLiteral("/proc/%1").arg(process)))
             ::kill(pid_t(process), SIGKILL);
-    m_bus.terminate();
-    m_bus.waitForFinished(5000);
+    runner::bench::endProcess(m_bus);
 }
 
 } // namespace corvane::bench

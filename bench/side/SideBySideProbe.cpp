@@ -12,6 +12,8 @@
 // A timed tool, not a Google Benchmark. Run it in a Release build; it needs xterm and Xvfb:
 //   build-bench/bench/side_by_side_probe [seconds=30] [screens folder]
 // Given a folder, pictures of the screen in each half (side-corvane.png, side-xterm.png) land there.
+// CORVANE_APP and CORVANE_RUNNER name other builds to measure: one with debug information, say, to
+// profile the application with `perf record -p` while it is measured.
 // Exits 1 when Corvane's side costs more than the xterms', 2 when it cannot measure.
 #include "CorvaneProcess.h"
 #include "ProcessTree.h"

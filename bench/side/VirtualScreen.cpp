@@ -1,5 +1,7 @@
 #include "VirtualScreen.h"
 
+#include "RunnerProcess.h"
+
 #include <QElapsedTimer>
 
 #include <csignal>
@@ -40,10 +42,7 @@ bool VirtualScreen::start(QSize size)
 
 VirtualScreen::~VirtualScreen()
 {
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
+    runner::bench::endProcess(m_process);
 }
 
 } // namespace corvane::bench

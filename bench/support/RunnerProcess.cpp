@@ -63,10 +63,15 @@ bool RunnerProcess::start()
 
 RunnerProcess::~RunnerProcess()
 {
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
+    endProcess(m_process);
+}
+
+void endProcess(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
 }
 
 void RunnerClient::connectTo(quint16 port, QByteArray token, QString projectPath)

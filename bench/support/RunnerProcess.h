@@ -63,6 +63,9 @@ private:
     RunnerClient m_client;
 };
 
+// Asks `process` to end, and kills it when it has not within five seconds.
+void endProcess(QProcess &process);
+
 // The resident memory in MiB of the process `pid` (this one for 0), from /proc.
 double residentMiBOf(qint64 pid);
 
