@@ -37,6 +37,7 @@ bool RunnerProcess::start()
     m_process.start(qEnvironmentVariable("CORVANE_RUNNER", QStringLiteral(CORVANE_RUNNER_BINARY)),
                     {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
     static const QRegularExpression listening(QStringLiteral(R"(127\.0\.0\.1:(\d+))"));
+    quint16 port = 0;
     QString log;
     QElapsedTimer waited;
     waited.start();
@@ -44,16 +45,16 @@ bool RunnerProcess::start()
         m_process.waitForReadyRead(100);
         log += QString::fromUtf8(m_process.readAll());
         if (const QRegularExpressionMatch found = listening.match(log); found.hasMatch()) {
-            m_port = found.captured(1).toUShort();
+            port = found.captured(1).toUShort();
             break;
         }
     }
     QFile tokenFile(m_home.path() + QStringLiteral("/token"));
-    if (m_port == 0 || !tokenFile.open(QIODevice::ReadOnly)) {
+    if (port == 0 || !tokenFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "the runner did not start:\n%s\n", qPrintable(log));
         return false;
     }
-    m_token = tokenFile.readAll().trimmed();
+    m_client.connectTo(port, tokenFile.readAll().trimmed(), m_home.path());
     // Its log is not read any more: let it go nowhere rather than fill a pipe.
     m_process.setReadChannel(QProcess::StandardOutput);
     QObject::connect(&m_process, &QProcess::readyRead, &m_process, [this] { m_process.readAll(); });
@@ -62,13 +63,26 @@ bool RunnerProcess::start()
 
 RunnerProcess::~RunnerProcess()
 {
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
+    endProcess(m_process);
 }
 
-QJsonObject RunnerProcess::call(const QByteArray &method, const QString &path, const QJsonObject &body)
+void endProcess(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
+void RunnerClient::connectTo(quint16 port, QByteArray token, QString projectPath)
+{
+    m_port = port;
+    m_token = std::move(token);
+    m_projectPath = std::move(projectPath);
+    m_project.clear();
+}
+
+QJsonObject RunnerClient::call(const QByteArray &method, const QString &path, const QJsonObject &body)
 {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path)));
     request.setRawHeader("Authorization", "Bearer " + m_token);
@@ -82,10 +96,10 @@ QJsonObject RunnerProcess::call(const QByteArray &method, const QString &path, c
     return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
-QString RunnerProcess::addAgent(const QString &command, const QJsonObject &more)
+QString RunnerClient::addAgent(const QString &command, const QJsonObject &more)
 {
     if (m_project.isEmpty())
-        m_project = call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), m_home.path()}})
+        m_project = call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), m_projectPath}})
                         .value(QLatin1String("id"))
                         .toString();
     QJsonObject body{{QStringLiteral("kind"), QStringLiteral("cli")},
@@ -115,13 +129,24 @@ double residentMiBOf(qint64 pid)
 
 double RunnerProcess::cpuSeconds() const
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-    const QByteArray line = stat.readAll();
+    const std::optional<ProcessStat> stat = processStat(pid());
+    return stat ? stat->cpuSeconds : -1;
+}
+
+std::optional<ProcessStat> processStat(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The fields after the command's closing parenthesis: the parent is the 2nd, utime, stime,
+    // cutime and cstime the 12th to 15th.
+    const QByteArray line = file.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+    if (fields.size() < 15)
+        return std::nullopt;
+    const double tick = double(::sysconf(_SC_CLK_TCK));
+    return ProcessStat{fields[1].toLongLong(), (fields[11].toDouble() + fields[12].toDouble()) / tick,
+                       (fields[13].toDouble() + fields[14].toDouble()) / tick};
 }
 
 double loadAverage()

@@ -6,7 +6,32 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace corvane::runner::bench {
+
+// An authorised client of a runner serving on 127.0.0.1, as the timed tools talk to it.
+class RunnerClient {
+public:
+    // Talks to the runner on `port` with `token`; its agents' project is the folder `projectPath`.
+    void connectTo(quint16 port, QByteArray token, QString projectPath);
+
+    quint16 port() const { return m_port; }
+    const QByteArray &token() const { return m_token; }
+
+    // An authorised JSON request, waited for; the reply's object.
+    QJsonObject call(const QByteArray &method, const QString &path, const QJsonObject &body = {});
+    // A project on the project folder and a command-line agent running `command` in it, with the
+    // fields of `more` (its frame, say); its id.
+    QString addAgent(const QString &command, const QJsonObject &more = {});
+
+private:
+    QNetworkAccessManager m_network;
+    quint16 m_port = 0;
+    QByteArray m_token;
+    QString m_projectPath;
+    QString m_project;
+};
 
 // The corvane-runner program (this build's, or $CORVANE_RUNNER) on a fresh home, served on a
 // free port, for the timed tools that watch it from outside as a client would.
@@ -16,16 +41,17 @@ public:
     bool start();
     ~RunnerProcess();
 
-    quint16 port() const { return m_port; }
-    const QByteArray &token() const { return m_token; }
+    quint16 port() const { return m_client.port(); }
+    const QByteArray &token() const { return m_client.token(); }
     QString home() const { return m_home.path(); }
     qint64 pid() const { return m_process.processId(); }
 
-    // An authorised JSON request, waited for; the reply's object.
-    QJsonObject call(const QByteArray &method, const QString &path, const QJsonObject &body = {});
-    // A project on the home folder and a command-line agent running `command` in it, with the
-    // fields of `more` (its frame, say); its id.
-    QString addAgent(const QString &command, const QJsonObject &more = {});
+    // See RunnerClient; the agents' project is the home folder.
+    QJsonObject call(const QByteArray &method, const QString &path, const QJsonObject &body = {})
+    {
+        return m_client.call(method, path, body);
+    }
+    QString addAgent(const QString &command, const QJsonObject &more = {}) { return m_client.addAgent(command, more); }
 
     // Resident memory in MiB, and processor time used so far in seconds, from /proc.
     double residentMiB() const;
@@ -34,14 +60,24 @@ public:
 private:
     QTemporaryDir m_home;
     QProcess m_process;
-    QNetworkAccessManager m_network;
-    quint16 m_port = 0;
-    QByteArray m_token;
-    QString m_project;
+    RunnerClient m_client;
 };
+
+// Asks `process` to end, and kills it when it has not within five seconds.
+void endProcess(QProcess &process);
 
 // The resident memory in MiB of the process `pid` (this one for 0), from /proc.
 double residentMiBOf(qint64 pid);
+
+// What /proc/<pid>/stat tells of a process: its parent, and the processor time in seconds, user
+// and system, that it used so far and that its ended children it waited for used.
+struct ProcessStat {
+    qint64 parent = 0;
+    double cpuSeconds = 0;
+    double childrenCpuSeconds = 0;
+};
+// Nothing when the process is gone.
+std::optional<ProcessStat> processStat(qint64 pid);
 
 // The machine's load average over the last minute, for the figures' context.
 double loadAverage();
