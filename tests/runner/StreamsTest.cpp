@@ -321,9 +321,10 @@ TEST(TerminalStream, AGoneWatcherIsReleased)
     }
 }
 
-// Output is gathered for a moment while terminals print, but a key typed after a quiet spell
-// must be echoed at once, through the socket. The gathering is made to last far longer than
-// the test may wait: an echo held for it would never come.
+// Output is gathered for a moment while terminals print, and a fast program's for a full
+// chunk, but a key typed after a quiet spell must be echoed at once, through the socket. Both
+// gatherings are made to last far longer than the test may wait: an echo held for either would
+// never come.
 TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
 {
     RunnerHarness harness;
@@ -340,7 +341,11 @@ TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
     })) << typist.allOutput().toStdString();
 
     DescriptorSet::setGatherWindowForTesting(std::chrono::hours(1));
-    const auto restore = qScopeGuard([] { DescriptorSet::setGatherWindowForTesting(DescriptorSet::gatherWindow); });
+    Terminal::setGatherWindowForTesting(std::chrono::hours(1));
+    const auto restore = qScopeGuard([] {
+        DescriptorSet::setGatherWindowForTesting(DescriptorSet::gatherWindow);
+        Terminal::setGatherWindowForTesting(Terminal::gatherWindow);
+    });
     const qsizetype frames = typist.binaries.size();
     typist.socket.sendBinaryMessage(QByteArrayLiteral("x"));
     ASSERT_TRUE(waitUntil([&] { return typist.binaries.size() > frames; }));
