@@ -15,17 +15,22 @@ namespace corvane::runner {
 namespace {
 
 std::chrono::milliseconds descriptorSetWindow = DescriptorSet::gatherWindow;
+thread_local QPointer<DescriptorSet> threadSet;
 
 } // namespace
 
 void DescriptorSet::setGatherWindowForTesting(std::chrono::milliseconds window)
 {
     descriptorSetWindow = window;
+    // A window shortened again also ends a long one already waited for, or the tests that
+    // follow in the same process would wait for it.
+    if (threadSet && threadSet->m_next.isActive() && threadSet->m_next.remainingTimeAsDuration() > window)
+        threadSet->m_next.start(window);
 }
 
 DescriptorSet *DescriptorSet::forThisThread()
 {
-    static thread_local QPointer<DescriptorSet> set;
+    QPointer<DescriptorSet> &set = threadSet;
     if (!set) {
         set = new DescriptorSet;
         QCoreApplication *application = QCoreApplication::instance();

@@ -19,8 +19,8 @@ namespace corvane::runner {
 //
 // Output after a quiet spell (a typed key's echo) is read at once. While terminals print, the
 // set is looked at once per window: what every terminal printed meanwhile is read in one
-// wake, instead of a wake per line of each. A terminal that had more than one read batch
-// waiting is read again at the next turn, so fast output is not held back.
+// wake, instead of a wake per line of each. A terminal that printed fast is read again at the
+// next turn, so fast output is not held back.
 class DescriptorSet : public QObject {
     Q_OBJECT
 public:

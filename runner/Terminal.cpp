@@ -131,6 +131,8 @@ pid_t spawn(const ChildSetup &setup)
     return pid;
 }
 
+std::chrono::milliseconds terminalGatherWindow = Terminal::gatherWindow;
+
 winsize windowSize(QSize size)
 {
     winsize ws{};
@@ -143,6 +145,11 @@ winsize windowSize(QSize size)
 
 Terminal::Terminal(QObject *parent) : QObject(parent)
 {
+}
+
+void Terminal::setGatherWindowForTesting(std::chrono::milliseconds window)
+{
+    terminalGatherWindow = window;
 }
 
 Terminal::~Terminal()
@@ -243,45 +250,90 @@ bool Terminal::start(const Launch &launch, QString *error)
 
 bool Terminal::readOutput()
 {
-    const bool ended = drain();
-    // A long read means the program writes faster than a line at a time: read again at the
-    // next turn rather than after the window, or the window would pace it.
-    const bool more = m_pending.size() >= longRead;
-    handOver();
-    if (ended) {
+    const Drained drained = drain();
+    if (drained == Drained::Closed) {
+        handOver();
         m_descriptors->setEnabled(m_outputKey, false);
         reap();
+        return false;
     }
-    return more && !ended;
+    if (drained == Drained::Full) {
+        // The program writes fast and goes on: a whole chunk goes now and the gathering
+        // goes on, read again at the next turn rather than after the window.
+        handOver();
+        gather();
+        return true;
+    }
+    if (!isGathering()) {
+        // Output after a quiet spell (a line, a key's echo) goes at once.
+        if (drained == Drained::Short || m_pending.isEmpty()) {
+            handOver();
+            return false;
+        }
+        // Long reads: the program writes faster than the kernel hands it over.
+        gather();
+    }
+    // Held for a full chunk, and read as soon as more comes.
+    return true;
 }
 
-bool Terminal::drain()
+Terminal::Drained Terminal::drain()
 {
-    // One buffer for every terminal: each is read on the thread it lives on, and only
-    // what a read filled is kept. Agents write a line at a time: a batch-sized
-    // allocation per read cost an mmap, an mremap and an munmap per line.
+    // Agents write a line at a time: those lines pass through one buffer for every terminal
+    // (each is read on the thread it lives on), and only what a read filled is kept, so a
+    // quiet terminal holds no block of a chunk's size. Once a program writes fast, its
+    // reads land straight in the chunk being gathered.
     alignas(64) static thread_local char piece[readPiece];
     // The kernel hands a terminal's output over in pieces of at most a few KiB, so after
     // a long read more may follow at once; a short one (a line or a few) took all there
     // was: a line costs one read, not a second one that finds nothing.
     while (m_pending.size() < readBatch) {
-        const ssize_t n = ::read(m_master, piece, sizeof piece);
-        if (n > 0) {
+        const qsizetype held = m_pending.size();
+        const bool direct = m_pending.capacity() - held >= readPiece;
+        if (direct)
+            m_pending.resize(held + readPiece);
+        const ssize_t n = ::read(m_master, direct ? m_pending.data() + held : piece, readPiece);
+        const int error = errno;
+        if (direct)
+            m_pending.resize(held + std::max<qsizetype>(n, 0));
+        else if (n > 0)
             m_pending.append(piece, n);
-            if (n >= longRead)
-                continue;
-            return false;
+        if (n >= longRead) {
+            if (m_pending.capacity() < chunkLimit)
+                m_pending.reserve(chunkLimit);
+            continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (n > 0)
+            return Drained::Short;
+        if (n < 0 && error == EINTR)
             continue;
         // EIO or 0: every slave end is closed, the program is gone.
-        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        return n == 0 || (error != EAGAIN && error != EWOULDBLOCK) ? Drained::Closed : Drained::Dry;
     }
-    return false;
+    return Drained::Full;
+}
+
+void Terminal::gather()
+{
+    if (!m_gathering) {
+        m_gathering = new QTimer(this);
+        m_gathering->setSingleShot(true);
+        connect(m_gathering, &QTimer::timeout, this, &Terminal::handOver);
+    }
+    m_gathering->start(terminalGatherWindow);
+}
+
+bool Terminal::isGathering() const
+{
+    return m_gathering && m_gathering->isActive();
 }
 
 void Terminal::handOver()
 {
+    // A chunk the window ended early would keep a whole chunk's block alive in the recent
+    // output and the watchers' queues.
+    if (m_pending.capacity() >= chunkLimit && 2 * m_pending.size() < m_pending.capacity())
+        m_pending.squeeze();
     publish(std::exchange(m_pending, QByteArray()));
 }
 
@@ -296,6 +348,8 @@ void Terminal::publish(const QByteArray &chunk)
 
 QByteArray Terminal::closeMaster()
 {
+    if (m_gathering)
+        m_gathering->stop();
     if (m_descriptors) {
         m_descriptors->remove(std::exchange(m_outputKey, 0));
         m_descriptors->remove(std::exchange(m_exitKey, 0));

@@ -311,14 +311,25 @@ void BM_AgentsAgainstBareReaders(benchmark::State &state)
     StreamingRunner streaming(count);
     double bare = 0;
     double streamed = 0;
+    int stuck = 0;
     for (auto _ : state) {
-        bare += bareReaders(count);
-        streamed += streaming.stream(perStream);
+        const double bareRate = bareReaders(count);
+        const double rate = streaming.stream(perStream);
+        // On a loaded machine the counting thread can fall so far behind that the runner
+        // drops a watcher and brings it back with a replay, as it does for any slow client:
+        // that watcher never counts all the bytes. Such a run says nothing of the rate.
+        if (rate == 0) {
+            ++stuck;
+            continue;
+        }
+        bare += bareRate;
+        streamed += rate;
     }
-    const double runs = double(state.iterations());
+    const double runs = double(state.iterations() - stuck);
     state.counters["bare_MiBps"] = bare / runs / (1024 * 1024);
     state.counters["streamed_MiBps"] = streamed / runs / (1024 * 1024);
     state.counters["ratio"] = streamed / bare;
+    state.counters["stuck_runs"] = stuck;
     state.counters["chunk_KiB"] = double(perStream) * count / double(streaming.chunks) / 1024;
     state.counters["loop_cpu_us_per_MiB"] = streaming.eventLoopCpuNs / 1e3 / (streaming.streamedBytes / (1024 * 1024));
 }

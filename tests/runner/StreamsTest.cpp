@@ -123,10 +123,21 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
     RunnerHarness harness;
     const QString id = harness.addShellAgentInNewRepository();
     Watcher fast(harness.url(QStringLiteral("ws/term/") + id));
+    // Counted as frames arrive: adding up all that came on every turn of the wait took the
+    // runner's thread longer the more had come, tens of megabytes a turn by the end.
+    qint64 fastReceived = 0;
+    QByteArray fastTail;
+    QObject::connect(&fast.socket, &QWebSocket::binaryMessageReceived, [&](const QByteArray &chunk) {
+        fastReceived += chunk.size();
+        fastTail = (fastTail + chunk.right(4096)).right(4096); // the prompt may follow in a frame of its own
+    });
     SlowWatcher slow(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(fast.waitConnected());
     ASSERT_TRUE(waitUntil([&] { return slow.sizeFrames() == 1 && slow.frames().size() >= 2; }));
     Terminal *terminal = harness.runner().terminal(id);
+    QByteArray printed; // the end of what the terminal printed
+    QObject::connect(terminal, &Terminal::output,
+                     [&](const QByteArray &chunk) { printed = (printed + chunk.right(4096)).right(4096); });
 
     // Far more than the socket buffers and the watcher's queue hold together.
     constexpr qint64 flood = 32'000'000;
@@ -134,23 +145,13 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
     harness.call(
         "POST", QStringLiteral("api/agents/") + id + QStringLiteral("/order"),
         QJsonObject{{QStringLiteral("text"), QStringLiteral("head -c %1 /dev/zero; echo end-$((6*7))").arg(flood)}});
-    ASSERT_TRUE(waitUntil([&] { return terminal->recent().contains("end-42"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return printed.contains("end-42"); }, 30000));
     // What waits for the held watcher stayed bounded while the terminal went on.
     const QList<QWebSocket *> sockets = terminal->findChildren<QWebSocket *>();
     ASSERT_EQ(sockets.size(), 2);
     for (const QWebSocket *socket : sockets)
         EXPECT_LT(socket->bytesToWrite(), 3 * TermChannel::queueLimit);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            qint64 total = 0;
-            QByteArray tail;
-            for (const QByteArray &chunk : std::as_const(fast.binaries)) {
-                total += chunk.size();
-                tail = (tail + chunk).right(4096); // the shell's prompt may follow in a frame of its own
-            }
-            return total > flood && tail.contains("end-42");
-        },
-        30000));
+    EXPECT_TRUE(waitUntil([&] { return fastReceived > flood && fastTail.contains("end-42"); }, 30000));
     EXPECT_EQ(fast.texts.size(), 1);
 
     // Once it reads again it gets a size frame and a replay that ends with the latest output.
@@ -321,9 +322,10 @@ TEST(TerminalStream, AGoneWatcherIsReleased)
     }
 }
 
-// Output is gathered for a moment while terminals print, but a key typed after a quiet spell
-// must be echoed at once, through the socket. The gathering is made to last far longer than
-// the test may wait: an echo held for it would never come.
+// Output is gathered for a moment while terminals print, and a fast program's for a full
+// chunk, but a key typed after a quiet spell must be echoed at once, through the socket. Both
+// gatherings are made to last far longer than the test may wait: an echo held for either would
+// never come.
 TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
 {
     RunnerHarness harness;
@@ -340,7 +342,11 @@ TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
     })) << typist.allOutput().toStdString();
 
     DescriptorSet::setGatherWindowForTesting(std::chrono::hours(1));
-    const auto restore = qScopeGuard([] { DescriptorSet::setGatherWindowForTesting(DescriptorSet::gatherWindow); });
+    Terminal::setGatherWindowForTesting(std::chrono::hours(1));
+    const auto restore = qScopeGuard([] {
+        DescriptorSet::setGatherWindowForTesting(DescriptorSet::gatherWindow);
+        Terminal::setGatherWindowForTesting(Terminal::gatherWindow);
+    });
     const qsizetype frames = typist.binaries.size();
     typist.socket.sendBinaryMessage(QByteArrayLiteral("x"));
     ASSERT_TRUE(waitUntil([&] { return typist.binaries.size() > frames; }));

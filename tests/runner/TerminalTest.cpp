@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <csignal>
 
@@ -92,6 +93,39 @@ TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
     ASSERT_EQ(output.size(), expected.size());
     EXPECT_TRUE(output == expected);
     EXPECT_LE(largest, Terminal::chunkLimit);
+}
+
+// A program that writes as fast as it can reaches the watchers in chunks of a whole read batch,
+// not in the pieces each turn of the event loop happens to find: every chunk costs a frame to
+// every watcher. The gathering is stretched so that only a full batch may end a chunk; output
+// before the program writes fast (its first short writes) goes at once.
+TEST(Terminal, FastOutputIsHandedOverInFullChunks)
+{
+    Terminal::setGatherWindowForTesting(std::chrono::hours(1));
+    const auto restore = qScopeGuard([] { Terminal::setGatherWindowForTesting(Terminal::gatherWindow); });
+    const Terminal::Launch launch{QStringLiteral("/bin/sh"),
+                                  {QStringLiteral("-c"), QStringLiteral("head -c 8000000 /dev/zero; exec sleep 30")},
+                                  QDir::tempPath(),
+                                  {},
+                                  {80, 24}};
+    Terminal terminal;
+    QList<qsizetype> chunks;
+    qint64 received = 0;
+    QObject::connect(&terminal, &Terminal::output, [&](const QByteArray &chunk) {
+        chunks << chunk.size();
+        received += chunk.size();
+    });
+    QString error;
+    ASSERT_TRUE(terminal.start(launch, &error)) << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return received >= 16 * Terminal::readBatch; }));
+
+    qsizetype i = 0;
+    qint64 start = 0;
+    while (i < chunks.size() && chunks[i] < Terminal::readBatch)
+        start += chunks[i++];
+    EXPECT_LT(start, Terminal::readBatch);
+    for (; i < chunks.size(); ++i)
+        EXPECT_GE(chunks[i], Terminal::readBatch) << "chunk " << i << " of " << chunks.size();
 }
 
 // The program's terminal is its controlling one and its group the terminal's foreground, so a
