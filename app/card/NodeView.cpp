@@ -11,6 +11,7 @@
 #include "card/CorvaneTerminal.h"
 #include "card/DragStrip.h"
 #include "card/NodeSummary.h"
+#include "card/OverlaySplit.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
 #include "card/QuickKeys.h"
@@ -211,10 +212,17 @@ void NodeView::buildControls()
         m_store.setSwitcher(std::move(request));
     });
 
-    m_shield = new Shield(this);
-    m_shield->onPress = [this] { m_actions->pressedShield(); };
-    m_shield->onDouble = [this] { m_actions->shieldDouble(); };
-    m_shield->onDragIn = [this] { activate(); };
+    const auto makeShield = [this](QWidget *parent) {
+        auto *shield = new Shield(parent);
+        shield->onPress = [this] { m_actions->pressedShield(); };
+        shield->onDouble = [this] { m_actions->shieldDouble(); };
+        shield->onDragIn = [this] { activate(); };
+        return shield;
+    };
+    m_shield = makeShield(this);
+    // Over the terminal, the shield is the terminal's own child, so that output repaints the
+    // terminal alone.
+    new OverlaySplit(m_shield, m_terminal, makeShield(nullptr));
 
     m_overlay = new ResumeOverlay(this);
     m_overlay->setVisible(!m_live);
@@ -255,9 +263,14 @@ void NodeView::buildControls()
         }
     }
 
-    m_grip = new ResizeGrip(this);
-    m_grip->onDrag = [this](QSizeF by) { m_actions->resized(by); };
-    m_grip->onRelease = [this] { m_actions->commit(); };
+    const auto makeGrip = [this](QWidget *parent) {
+        auto *grip = new ResizeGrip(parent);
+        grip->onDrag = [this](QSizeF by) { m_actions->resized(by); };
+        grip->onRelease = [this] { m_actions->commit(); };
+        return grip;
+    };
+    m_grip = makeGrip(this);
+    new OverlaySplit(m_grip, m_terminal, makeGrip(nullptr));
 }
 
 NodeView::~NodeView()
@@ -959,13 +972,15 @@ void NodeView::followGeometry()
 }
 
 // Only when the card's place in the stack may have changed: re-stacking at every move would
-// swap the halo and the mascot each time and repaint both.
+// swap the halo and the mascot each time and repaint both. Both go under every card, not just
+// under this one: lying over a neighbour's terminal, they would make each of its lines repaint
+// the board beneath it.
 void NodeView::followStacking()
 {
-    if (m_halo && m_halo->parentWidget() == parentWidget())
-        m_halo->stackUnder(this);
     if (m_peek && m_peek->parentWidget() == parentWidget())
-        m_peek->stackUnder(this);
+        m_peek->lower();
+    if (m_halo && m_halo->parentWidget() == parentWidget())
+        m_halo->lower();
 }
 
 // ---- Events ----

@@ -417,13 +417,21 @@ public:
     }
 };
 
-TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElseOfTheCard)
+TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
 {
-    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0)});
+    // A card that is not selected (its shield over it), with neighbours close above and below
+    // whose light and mascot reach over its edges.
+    push(QJsonArray{agentJson("s0", "p1", "shell", "running", 0, -470), agentJson("s1", "p1", "shell", "running", 0, 0),
+                    agentJson("s2", "p1", "shell", "running", 0, 470)});
     NodeView *card = board->node("s1");
     board->setCamera(card->frame().topLeft() - QPointF(40, 80), 1);
     ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
     ASSERT_TRUE(card->halo()->isVisible());
+    ASSERT_TRUE(card->shield()->isVisible());
+    for (const QString id : {QStringLiteral("s0"), QStringLiteral("s2")}) {
+        const QRect neighbour = board->node(id)->halo()->geometry();
+        ASSERT_TRUE(neighbour.intersects(card->terminal()->geometry().translated(card->pos()))) << id.toStdString();
+    }
     ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("s1") == 1; }));
 
     // The first output may change what the card shows around its terminal; the lines after it do not.
@@ -438,10 +446,16 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElseOfTheCard)
         ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > line; }));
     }
     qApp->removeEventFilter(&watch);
-    // The light under the card repaints its part under the rows, drawn from its kept pictures.
+    // The neighbours' own parts repaint on their own clocks (the time in their headers).
+    const auto neighbours = [&](const QObject *part) {
+        for (const QObject *up = part; up; up = up->parent())
+            if (up == board->node("s0") || up == board->node("s2"))
+                return true;
+        return false;
+    };
     QStringList others;
     for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
-        if (it.key() != card->terminal() && it.key() != card->halo())
+        if (it.key() != card->terminal() && it.key()->parent() != card->terminal() && !neighbours(it.key()))
             others << QStringLiteral("%1×%2").arg(QString::fromLatin1(it.key()->metaObject()->className())).arg(*it);
     EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
 }
@@ -777,8 +791,8 @@ void dragOnBoard(QWidget *document, QPoint from, QPoint by)
 
 // A card as the pointer and the keyboard reach it on the board: a press on its header selects it
 // and hands the keyboard to its terminal, a drag of the header moves it and stores where it
-// lands, a drag of its corner resizes it, its "more" button opens its menu, and zoomed out a
-// press anywhere on it selects it.
+// lands, a drag of its corner resizes it, a press on its terminal while it is not selected
+// selects it, its "more" button opens its menu, and zoomed out a press anywhere on it selects it.
 TEST_F(BoardCanvasTest, ACardOnTheBoardAnswersThePointerAndTheKeyboard)
 {
     const auto rest = [] { runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs)); };
@@ -810,6 +824,14 @@ TEST_F(BoardCanvasTest, ACardOnTheBoardAnswersThePointerAndTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return patches("a2") == 2; }));
     EXPECT_EQ(board->cardNode("a2")->frame().topLeft(), moved.topLeft());
     EXPECT_GT(board->cardNode("a2")->frame().width(), moved.width()) << "the corner resizes";
+
+    store->setSelectedAgentID(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return board->node("a2")->shield()->isVisible(); }));
+    const QPoint body = board->onScreen(board->cardNode("a2")->frame()).center().toPoint();
+    EXPECT_NE(document->childAt(body), board->node("a2")->terminal())
+        << "the terminal of a card not selected gets no press";
+    dragOnBoard(document, body, QPoint(0, 0));
+    EXPECT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("a2"); }));
 
     const QPoint more = board->onScreen(board->cardNode("a2")->frame()).topLeft().toPoint()
         + QPoint(int(board->cardNode("a2")->frame().width()) - 23, 23);
