@@ -6,6 +6,7 @@
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
+#include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
@@ -33,6 +34,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -820,6 +823,46 @@ TEST_F(NodeViewTest, TheMascotsFramesRepaintItsPlaceAboveTheCardAndNothingOfTheC
     EXPECT_TRUE(place.contains(watch.area.boundingRect()))
         << "repainted " << watch.area.boundingRect().x() << "," << watch.area.boundingRect().y() << " "
         << watch.area.boundingRect().width() << "×" << watch.area.boundingRect().height();
+}
+
+// A conversation card looks the same whether the board draws it from its node (far from the
+// view, without a widget) or its widget shows it: its ground follows the card-look setting,
+// else the board, under its page as around it.
+TEST_F(NodeViewTest, AConversationCardHasOneGroundWithOrWithoutItsWidget)
+{
+    struct Case {
+        const char *look;
+        bool boardDark;
+        bool dark;
+    };
+    const Case cases[] = {{"light", true, false}, {"dark", false, true}, {"", true, true}, {"", false, false}};
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.look) + (c.boardDark ? " on a dark board" : " on a light board"));
+        defaults.setString(QStringLiteral("tileLook"), QString::fromLatin1(c.look));
+        Board board(c.boardDark);
+        board.resize(900, 700);
+        Agent shown = cardAgent(QStringLiteral("v%1").arg(++made), Agent::Kind::claude, Status::ready);
+        store->setFace(CardFace::visual, shown.id);
+        NodeView *view = card(shown, &board);
+        update(view, shown);
+        board.place(view, QPointF(29900, 29900), 1);
+        board.show();
+
+        CardNode &node = view->node();
+        node.redraw();
+        QImage bare(view->size(), QImage::Format_ARGB32_Premultiplied);
+        bare.fill(Qt::transparent);
+        {
+            QPainter painter(&bare);
+            node.draw(painter, view->size(), 1, bare.rect(), 1, node.paintsDark(&board));
+        }
+        const QColor ground = Theme::tile.resolve(c.dark);
+        EXPECT_EQ(bare.pixelColor(360, 300), ground);
+        ASSERT_TRUE(view->conversation());
+        EXPECT_EQ(view->conversation()->view()->page()->backgroundColor(), ground);
+        delete view;
+    }
 }
 
 TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
