@@ -865,6 +865,31 @@ TEST_F(NodeViewTest, AConversationCardHasOneGroundWithOrWithoutItsWidget)
     }
 }
 
+// The board keeps a card's drawing while the card has no widget: a change of the card-look
+// setting draws it again, as it does a card with one.
+TEST_F(NodeViewTest, ACardWithoutItsWidgetTakesANewCardLook)
+{
+    defaults.setString(QStringLiteral("tileLook"), QStringLiteral("light"));
+    Board board(true);
+    Agent shown = cardAgent(QStringLiteral("v1"), Agent::Kind::claude, Status::ready);
+    store->setFace(CardFace::visual, shown.id);
+    CardNode node(shown, *store);
+    const QSize size = node.frame().size().toSize();
+    const auto ground = [&] {
+        QImage bare(size, QImage::Format_ARGB32_Premultiplied);
+        bare.fill(Qt::transparent);
+        QPainter painter(&bare);
+        node.draw(painter, size, 1, bare.rect(), 1, node.paintsDark(&board));
+        return bare.pixelColor(360, 300);
+    };
+    EXPECT_EQ(ground(), Theme::tile.resolve(false));
+    int redrawn = 0;
+    QObject::connect(&node, &CardNode::drawingChanged, [&] { ++redrawn; });
+    defaults.setString(QStringLiteral("tileLook"), QStringLiteral("dark"));
+    EXPECT_GT(redrawn, 0) << "the board is asked to draw it again";
+    EXPECT_EQ(ground(), Theme::tile.resolve(true));
+}
+
 TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
 {
     Board board(true);
