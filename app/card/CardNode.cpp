@@ -2,6 +2,7 @@
 
 #include "card/CardLook.h"
 #include "card/NodeSummary.h"
+#include "platform/Defaults.h"
 #include "store/BoardLayout.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
@@ -83,6 +84,12 @@ CardNode::CardNode(const Agent &agent, Store &store, QObject *parent)
             [this](const QVariant &value) { applyFrame(value.toRectF()); });
     m_clock.setSingleShot(true);
     connect(&m_clock, &QTimer::timeout, this, [this] { m_drawing.redraw(); });
+    // The card-look setting is read, not observed, by the drawing of a conversation card: with or
+    // without a widget, the card is drawn again in the look it now asks for.
+    connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this](const QString &key) {
+        if (key == QLatin1String("tileLook") && !terminalLook())
+            m_drawing.redraw();
+    });
 }
 
 // ---- Snapshots ----

@@ -206,7 +206,7 @@ ConversationFace::ConversationFace(Store &store, Endpoint endpoint, QString agen
     QWebEngineProfile &shared = profile();
     m_view = new QWebEngineView(this);
     m_page = new FacePage(shared, m_store, m_endpoint.base(), *m_files, m_view);
-    m_page->setBackgroundColor(Theme::tile.resolve(this));
+    m_page->setBackgroundColor(ground());
 
     QWebEngineScript shim;
     shim.setName(QStringLiteral("corvane-bridge"));
@@ -281,7 +281,17 @@ void ConversationFace::setLook(const QString &look)
     if (look == m_look)
         return;
     m_look = look;
+    m_page->setBackgroundColor(ground());
+    update();
     pushPrefs();
+}
+
+QColor ConversationFace::ground() const
+{
+    // Until the card gives its look, the face takes the appearance it inherits.
+    if (m_look == u"dark" || m_look == u"light")
+        return Theme::tile.resolve(m_look == u"dark");
+    return Theme::tile.resolve(this);
 }
 
 void ConversationFace::pushPrefs()
@@ -562,7 +572,7 @@ void ConversationFace::paintEvent(QPaintEvent *)
         painter.drawPixmap(rect(), m_stillImage);
         return;
     }
-    painter.fillRect(rect(), Theme::tile.resolve(this));
+    painter.fillRect(rect(), ground());
 }
 
 } // namespace corvane

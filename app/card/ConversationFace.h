@@ -94,6 +94,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The card's ground under and around the page, after the look the card gave it.
+    QColor ground() const;
     void handle(const PageMessage::Message &message);
     void call(const QString &function, const QVariantMap &argument);
     void evaluate(const QString &script);

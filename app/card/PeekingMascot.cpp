@@ -9,6 +9,7 @@
 
 #include <QGraphicsOpacityEffect>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -186,9 +187,13 @@ void PeekingMascot::apply()
 void PeekingMascot::follow(const QRect &cardGeometry, double zoom)
 {
     m_zoom = zoom;
-    const QRectF area(cardGeometry.x() + (cardGeometry.width() - 150 * zoom),
-                      cardGeometry.y() - CardGeometry::kPeekAbove * zoom, 76 * zoom, 72 * zoom);
-    const QRect wanted = area.toAlignedRect();
+    const QRect place = QRectF(cardGeometry.x() + (cardGeometry.width() - 150 * zoom),
+                               cardGeometry.y() - CardGeometry::kPeekAbove * zoom, 76 * zoom, 72 * zoom)
+                            .toAlignedRect();
+    m_placeHeight = place.height();
+    // The widget stops at the card's top edge: the card above it hides the rest of its place, and
+    // every frame of a mascot reaching under the card would repaint the card over it.
+    const QRect wanted(place.topLeft(), QPoint(place.right(), std::min(place.bottom(), cardGeometry.top() - 1)));
     if (geometry() != wanted)
         setGeometry(wanted);
     m_mascot->setSize(70 * zoom);
@@ -197,10 +202,11 @@ void PeekingMascot::follow(const QRect &cardGeometry, double zoom)
 
 void PeekingMascot::placeMascot()
 {
-    // It stands on the card's top edge, centred in its place, lower while it rises or sinks.
+    // It stands on the bottom of its place, behind the card's top edge, centred, lower while it
+    // rises or sinks; what reaches below the widget is cut off, as the card would cover it.
     const QSize mascot = m_mascot->sizeHint();
     const int below = int(std::lround(m_pose.below * m_zoom));
-    const QRect place((width() - mascot.width()) / 2, height() - mascot.height() + below, mascot.width(),
+    const QRect place((width() - mascot.width()) / 2, m_placeHeight - mascot.height() + below, mascot.width(),
                       mascot.height());
     if (m_mascot->geometry() != place)
         m_mascot->setGeometry(place);

@@ -36,7 +36,8 @@ public:
 
     // After every change of the card's model: shown, mood, pause and opacity.
     void refresh();
-    // Follows the card's place and zoom: 76 × 72 points, 150 from the card's right edge and 52 above it.
+    // Follows the card's place and zoom: 76 × 72 points, 150 from the card's right edge and 52 above
+    // it, of which the widget covers the part above the card.
     void follow(const QRect &cardGeometry, double zoom);
     // Dimmed with the card while another card has the focus.
     void setDimmed(bool dimmed);
@@ -70,6 +71,8 @@ private:
     bool m_shown = false;
     bool m_dimmed = false;
     double m_zoom = 1;
+    // The height of the mascot's whole place in pixels, the card's edge cutting its widget short.
+    int m_placeHeight = 0;
 
     // Coming and going: the animation's value is the milliseconds into the entry or exit, which
     // started from `m_from`.

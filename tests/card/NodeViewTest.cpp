@@ -6,16 +6,19 @@
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
+#include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 #include "card/NodeView.h"
+#include "card/PeekMotion.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
 #include "card/RestingShell.h"
 #include "card/ResumeOverlay.h"
 #include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
+#include "mascot/ZozevView.h"
 #include "platform/Defaults.h"
 #include "support/AnimationClock.h"
 #include "support/Wait.h"
@@ -25,11 +28,14 @@
 #include "ui/PillSwitch.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
+#include "ui/ZozevClock.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -637,7 +643,8 @@ TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
     PeekingMascot *peek = view->peek();
     ASSERT_NE(peek, nullptr);
     EXPECT_TRUE(peek->isVisible());
-    EXPECT_EQ(peek->geometry(), QRect(view->geometry().right() + 1 - 150, view->geometry().top() - 52, 76, 72));
+    // Its place is 76 × 72 points; the card's top edge covers the lowest 20, where its widget stops.
+    EXPECT_EQ(peek->geometry(), QRect(view->geometry().right() + 1 - 150, view->geometry().top() - 52, 76, 52));
     EXPECT_FALSE(shell->peek()->isVisible());
     clock.step(1000);
 
@@ -738,6 +745,149 @@ TEST_F(NodeViewTest, TheMascotRisesInSinksOutAndFadesOnTheClock)
     EXPECT_LT(peek->opacity(), 1);
     clock.step(Motion::quickMs);
     EXPECT_DOUBLE_EQ(peek->opacity(), 1);
+}
+
+// Every paint the application delivers, by receiver, with what it repainted in `board`'s
+// coordinates.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *board) : m_board(board) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    QHash<const QWidget *, int> painted;
+    QRegion area;
+
+    int of(const QWidget *widget) const { return painted.value(widget); }
+    // The widgets of `card` (itself and its parts) that painted.
+    QStringList partsOf(const QWidget *card) const
+    {
+        QStringList parts;
+        for (auto it = painted.begin(); it != painted.end(); ++it)
+            if (it.key() == card || card->isAncestorOf(it.key()))
+                parts << QString::fromLatin1(it.key()->metaObject()->className());
+        return parts;
+    }
+    void clear()
+    {
+        painted.clear();
+        area = {};
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        ++painted[widget];
+        if (widget == m_board || m_board->isAncestorOf(widget))
+            area += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(m_board, QPoint()));
+        return false;
+    }
+
+private:
+    QWidget *m_board;
+};
+
+// A busy card's mascot animates on the shared frame clock while the card beside it stays as it
+// is: each of its frames repaints the mascot's own place above the card's top edge (and the
+// board and light under it), never the card, whose top edge hides the mascot's feet anyway.
+TEST_F(NodeViewTest, TheMascotsFramesRepaintItsPlaceAboveTheCardAndNothingOfTheCard)
+{
+    AnimationClock clock;
+    Board board(true);
+    board.resize(900, 700);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working, {480, 320});
+    NodeView *view = card(shown, &board);
+    board.place(view, QPointF(29900, 29900), 0.7);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    update(view, shown);
+    PeekingMascot *peek = view->peek();
+    ASSERT_TRUE(peek->isVisible());
+    clock.step(PeekMotion::enterMs(false));
+    runQueued();
+    ASSERT_DOUBLE_EQ(peek->below(), 0);
+    const QRect card = view->geometry();
+    // Where the mascot shows: its place down to the card's top edge.
+    const QRect place = QRectF(card.right() + 1 - 150 * 0.7, card.top() - 52 * 0.7, 76 * 0.7, 52 * 0.7).toAlignedRect();
+
+    PaintWatch watch(&board);
+    ZozevClock &frames = ZozevClock::shared();
+    ASSERT_TRUE(frames.running());
+    const auto mascot = peek->findChild<ZozevView *>();
+    ASSERT_TRUE(waitUntil([&] {
+        frames.tick();
+        return watch.of(mascot) >= 4;
+    }));
+    EXPECT_TRUE(watch.partsOf(view).isEmpty()) << watch.partsOf(view).join(u' ').toStdString();
+    EXPECT_TRUE(place.contains(watch.area.boundingRect()))
+        << "repainted " << watch.area.boundingRect().x() << "," << watch.area.boundingRect().y() << " "
+        << watch.area.boundingRect().width() << "×" << watch.area.boundingRect().height();
+}
+
+// A conversation card looks the same whether the board draws it from its node (far from the
+// view, without a widget) or its widget shows it: its ground follows the card-look setting,
+// else the board, under its page as around it.
+TEST_F(NodeViewTest, AConversationCardHasOneGroundWithOrWithoutItsWidget)
+{
+    struct Case {
+        const char *look;
+        bool boardDark;
+        bool dark;
+    };
+    const Case cases[] = {{"light", true, false}, {"dark", false, true}, {"", true, true}, {"", false, false}};
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.look) + (c.boardDark ? " on a dark board" : " on a light board"));
+        defaults.setString(QStringLiteral("tileLook"), QString::fromLatin1(c.look));
+        Board board(c.boardDark);
+        board.resize(900, 700);
+        Agent shown = cardAgent(QStringLiteral("v%1").arg(++made), Agent::Kind::claude, Status::ready);
+        store->setFace(CardFace::visual, shown.id);
+        NodeView *view = card(shown, &board);
+        update(view, shown);
+        board.place(view, QPointF(29900, 29900), 1);
+        board.show();
+
+        CardNode &node = view->node();
+        node.redraw();
+        QImage bare(view->size(), QImage::Format_ARGB32_Premultiplied);
+        bare.fill(Qt::transparent);
+        {
+            QPainter painter(&bare);
+            node.draw(painter, view->size(), 1, bare.rect(), 1, node.paintsDark(&board));
+        }
+        const QColor ground = Theme::tile.resolve(c.dark);
+        EXPECT_EQ(bare.pixelColor(360, 300), ground);
+        ASSERT_TRUE(view->conversation());
+        EXPECT_EQ(view->conversation()->view()->page()->backgroundColor(), ground);
+        delete view;
+    }
+}
+
+// The board keeps a card's drawing while the card has no widget: a change of the card-look
+// setting draws it again, as it does a card with one.
+TEST_F(NodeViewTest, ACardWithoutItsWidgetTakesANewCardLook)
+{
+    defaults.setString(QStringLiteral("tileLook"), QStringLiteral("light"));
+    Board board(true);
+    Agent shown = cardAgent(QStringLiteral("v1"), Agent::Kind::claude, Status::ready);
+    store->setFace(CardFace::visual, shown.id);
+    CardNode node(shown, *store);
+    const QSize size = node.frame().size().toSize();
+    const auto ground = [&] {
+        QImage bare(size, QImage::Format_ARGB32_Premultiplied);
+        bare.fill(Qt::transparent);
+        QPainter painter(&bare);
+        node.draw(painter, size, 1, bare.rect(), 1, node.paintsDark(&board));
+        return bare.pixelColor(360, 300);
+    };
+    EXPECT_EQ(ground(), Theme::tile.resolve(false));
+    int redrawn = 0;
+    QObject::connect(&node, &CardNode::drawingChanged, [&] { ++redrawn; });
+    defaults.setString(QStringLiteral("tileLook"), QStringLiteral("dark"));
+    EXPECT_GT(redrawn, 0) << "the board is asked to draw it again";
+    EXPECT_EQ(ground(), Theme::tile.resolve(true));
 }
 
 TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
