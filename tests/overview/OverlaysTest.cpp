@@ -618,9 +618,10 @@ TEST_F(OverlaysTest, peekOpensOnlyWebAddresses)
         buttons << button->text();
     EXPECT_EQ(buttons, QStringList{"Ver PR #12"});
 
-    // A newer snapshot of the same agent keeps the typed reply.
+    // A newer snapshot of the same agent keeps the typed reply. (The store shares the applied
+    // list: the agent is reached again rather than changed through the old reference.)
     QTest::keyClicks(overlays->peek()->reply(), QStringLiteral("hola"));
-    ana.artifactUrl = QStringLiteral("https://ejemplo.es/a");
+    snapshot.agents[0].artifactUrl = QStringLiteral("https://ejemplo.es/a");
     store->apply(snapshot);
     settle();
     buttons.clear();
