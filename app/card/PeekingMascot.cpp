@@ -191,8 +191,8 @@ void PeekingMascot::follow(const QRect &cardGeometry, double zoom)
                                cardGeometry.y() - CardGeometry::kPeekAbove * zoom, 76 * zoom, 72 * zoom)
                             .toAlignedRect();
     m_placeHeight = place.height();
-    // The widget stops at the card's top edge: the card above it hides the rest of its place, and
-    // every frame of a mascot reaching under the card would repaint the card over it.
+    // The widget stops at the card's top edge: its card, stacked over it, hides the rest of its
+    // place, and every frame of a mascot reaching under the card would repaint the card.
     const QRect wanted(place.topLeft(), QPoint(place.right(), std::min(place.bottom(), cardGeometry.top() - 1)));
     if (geometry() != wanted)
         setGeometry(wanted);
