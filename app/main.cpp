@@ -1,4 +1,5 @@
 #include "platform/QuitSignals.h"
+#include "platform/SingleInstance.h"
 #include "platform/SoftwareDrawing.h"
 #include "platform/Translations.h"
 #include "shell/CorvaneApp.h"
@@ -26,6 +27,16 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(corvane::currentVersion());
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // A second Corvane in this session would start a second runner on the same home: it brings
+    // the first forward instead.
+    using corvane::platform::SingleInstance;
+    const bool successor = qEnvironmentVariableIsSet(SingleInstance::successorVariable);
+    qunsetenv(SingleInstance::successorVariable);
+    SingleInstance instance;
+    if (!instance.claim(successor ? std::chrono::seconds(30) : std::chrono::seconds(0))) {
+        qInfo("%s", qPrintable(QCoreApplication::translate("main", "Corvane ya está abierto en esta sesión.")));
+        return 0;
+    }
     corvane::platform::quitOnSignals();
     corvane::platform::installSpanishQtTexts();
     corvane::platform::useSpanishLocale();
@@ -35,6 +46,8 @@ int main(int argc, char **argv)
     corvane::CorvaneApp corvane(store, corvane::ShellViews::built(&updates), corvane::selfUpdates(updates, store),
                                 corvane::desktopKeepAwake(store, [&updates] { updates.wokeUp(); }));
     corvane.start();
+    QObject::connect(&instance, &SingleInstance::activated, &corvane,
+                     [&corvane] { corvane.openWindow(QStringLiteral("main")); });
     // Reaching the window proves that this version starts.
     corvane::noteWhenShown(corvane.mainWindow());
     return app.exec();

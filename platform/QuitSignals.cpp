@@ -25,7 +25,9 @@ void onSignal(int)
 
 void quitOnSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_wake) != 0)
+    // Close-on-exec: a program started from here (the runner, and the agents it starts) that
+    // held it could quit the application by writing to it, or steal its signals by reading.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_wake) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_wake[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {

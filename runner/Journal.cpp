@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QThreadPool>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvane::runner {
@@ -21,7 +22,7 @@ Journal::Journal(QString path) : m_file(std::move(path))
         if (!m_file.isOpen())
             return;
         // A descriptor of its own, so the file may be cleared or closed meanwhile.
-        const int descriptor = ::dup(m_file.handle());
+        const int descriptor = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
         if (descriptor < 0)
             return;
         QThreadPool::globalInstance()->start([descriptor] {

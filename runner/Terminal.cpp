@@ -19,6 +19,7 @@
 #include <pty.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,7 @@ void releaseFreedMemoryWhileOutputFlows()
 // What a new program's process does before it runs the program: the terminal's
 // other end becomes its controlling terminal and standard streams.
 struct ChildSetup {
+    pid_t runner;
     int terminal;
     const char *directory;
     char *const *arguments;
@@ -104,6 +106,15 @@ int runChild(void *data)
     for (int stream = 0; stream < 3; ++stream)
         if (::dup2(setup.terminal, stream) < 0)
             ::_exit(126);
+    // The terminal and nothing else: whatever else the runner holds (a descriptor it inherited,
+    // one opened without close-on-exec) stays out of the program's reach.
+    if (::close_range(3, ~0U, 0) != 0)
+        ::_exit(126);
+    // The program ends with the runner, even one that ignores the hang-up its terminal gets:
+    // left behind, it would run on unseen. (The signal follows the thread that made the process:
+    // terminals start on the runner's main thread.) A runner gone already is not waited for.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != setup.runner)
+        ::_exit(126);
     DescriptorLimit::restoreInChild();
     if (::chdir(setup.directory) != 0)
         ::_exit(126);
@@ -219,7 +230,8 @@ bool Terminal::start(const Launch &launch, QString *error)
     // Neither end stays open in the program but as its standard streams.
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    const ChildSetup setup{slave, directory.constData(), arguments.pointers.data(), environment.pointers.data()};
+    const ChildSetup setup{::getpid(), slave, directory.constData(), arguments.pointers.data(),
+                           environment.pointers.data()};
     const pid_t pid = spawn(setup);
     const int spawnError = errno;
     ::close(slave);

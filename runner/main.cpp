@@ -4,6 +4,8 @@
 // program can take the port in between; --port is for running it by hand.
 
 #include "runner/DescriptorLimit.h"
+#include "runner/Home.h"
+#include "runner/HomeLock.h"
 #include "runner/Runner.h"
 #include "runner/Server.h"
 
@@ -13,6 +15,7 @@
 
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace corvane::runner;
@@ -45,6 +48,24 @@ int main(int argc, char **argv)
         || !valid || number > (inherited ? uint(INT_MAX) : 65535u)) {
         qCritical("uso: corvane-runner serve (--port N | --listen-fd N) [--exit-with-stdin]");
         return 2;
+    }
+
+    // The inherited socket was left open across exec for this program only: none of the
+    // programs it starts from here on (tools it looks for, git, agents) may hold it.
+    if (inherited)
+        ::fcntl(int(number), F_SETFD, FD_CLOEXEC);
+
+    // Before anything of the home is read: a second runner would write over the first's.
+    const Home home;
+    const HomeLock lock(home.file(QStringLiteral("lock")));
+    if (lock.outcome() == HomeLock::Outcome::taken) {
+        qCritical("corvane-runner: otra copia de corvane-runner ya usa %s", qPrintable(home.path()));
+        return HomeLock::takenExitCode;
+    }
+    if (lock.outcome() == HomeLock::Outcome::failed) {
+        qCritical("corvane-runner: no puedo bloquear %s: %s", qPrintable(home.file(QStringLiteral("lock"))),
+                  qPrintable(lock.error()));
+        return 1;
     }
 
     DescriptorLimit::raise();

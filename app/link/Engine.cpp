@@ -16,6 +16,7 @@
 #include <QCoroTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include <fcntl.h>
@@ -81,6 +82,18 @@ std::optional<QString> readToken(const QString &path)
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+// The runner's exit status when another runner holds its home.
+constexpr int homeTakenExitCode = 3;
+
+// Why a runner ended before it answered.
+QString endedText(const QProcess &runner, const QProcessEnvironment &environment)
+{
+    if (runner.exitStatus() == QProcess::NormalExit && runner.exitCode() == homeTakenExitCode)
+        return text("Otra copia de Corvane ya usa %1. Ciérrala y vuelve a intentarlo.")
+            .arg(Paths::shown(Paths::runnerHome(environment)));
+    return Engine::launchFailureText();
+}
+
 } // namespace
 
 Engine::Engine(QObject *parent) : Engine(Timing(), parent)
@@ -136,6 +149,14 @@ QCoro::Task<Endpoint> Engine::start()
     const int descriptor = int(listener.socketDescriptor());
     const QProcessEnvironment environment = co_await guarded(this, runnerEnvironment(timing.shell));
 
+    // An earlier runner holds the home until it ends, and a new one would find it taken: it is
+    // let go first, and given a bounded time to end by itself.
+    if (m_process)
+        release(std::move(m_process));
+    for (const auto deadline = std::chrono::steady_clock::now() + timing.stopGrace;
+         !m_released.empty() && std::chrono::steady_clock::now() < deadline;)
+        co_await guarded(this, QCoro::sleepFor(timing.pause));
+
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments({QStringLiteral("serve"), QStringLiteral("--listen-fd"), QString::number(descriptor),
@@ -160,24 +181,33 @@ QCoro::Task<Endpoint> Engine::start()
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
     // The runner's last refusal, shown when it never answers otherwise.
     std::optional<QString> refused;
+    // Until it first answers, the runner is starting (reading its state, looking for its tools),
+    // and the busier the machine the longer that takes. Its socket takes connections from the
+    // start, so a probe waits for that first answer as long as any request may; only a probe
+    // that a runner which has answered leaves unanswered means it hangs.
+    bool answered = false;
     for (int attempt = 0; attempt < timing.probes; ++attempt) {
         if (!runner || runner->state() == QProcess::NotRunning)
-            throw RunnerError(launchFailureText());
-        if (const std::optional<QString> token = readToken(tokenFile)) {
-            const Endpoint endpoint(base, *token);
+            throw RunnerError(runner ? endedText(*runner, environment) : launchFailureText());
+        const std::optional<QString> token = readToken(tokenFile);
+        // Before its token is there, a probe without one still hears when the runner is up: it
+        // is refused.
+        if (token || !answered) {
+            const Endpoint endpoint(base, token.value_or(QString()));
             try {
-                co_await guarded(this, endpoint.probe(timing.probeTimeout));
+                co_await guarded(this, endpoint.probe(answered ? timing.probeTimeout : timing.startPatience));
                 if (runner)
                     watchForEnd(runner);
                 co_return endpoint;
             } catch (const TransportError &error) {
-                // Not listening yet; but a runner that took the request and kept it unanswered
-                // is hung, and waiting out the probes on it would take minutes.
+                // Not listening (it ended, or closed its socket): seen at the next attempt.
                 if (error.code() == QNetworkReply::TimeoutError)
                     throw;
             } catch (const RunnerError &error) {
+                answered = true;
                 // A token left by an earlier run, or the runner's own refusal.
-                refused = error.message();
+                if (token)
+                    refused = error.message();
             }
         }
         co_await guarded(this, QCoro::sleepFor(timing.pause));

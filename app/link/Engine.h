@@ -29,7 +29,9 @@ public:
     struct Timing {
         int probes = 100;
         std::chrono::milliseconds pause = std::chrono::milliseconds(100);
-        // How long one probe may wait for the runner's answer.
+        // How long a probe may wait for the runner's first answer, while it starts.
+        std::chrono::milliseconds startPatience = Endpoint::timeout;
+        // How long a later probe may wait for its answer.
         std::chrono::milliseconds probeTimeout = std::chrono::seconds(5);
         LoginShell::Timing shell;
         // stop(): how long the runner gets after the terminate request, then after a kill.
@@ -42,11 +44,14 @@ public:
     // Closes the held runners' pipes and waits a bounded time for them to end by themselves.
     ~Engine() override;
 
-    // Launches a new runner on a new socket and returns its endpoint once "GET api/state" answers.
+    // Launches a new runner on a new socket and returns its endpoint once "GET api/state" answers;
+    // a runner of an earlier start is released first, and given Timing::stopGrace to end.
     // Throws RunnerError: the missing runner, no free port, the system's launch error,
-    // "Corvane no pudo arrancar. …" when the runner exits or never answers, the runner's last
-    // refusal when it refused every probe, or "Corvane no respondió a tiempo." at once when a
-    // probe goes unanswered. After a launch, a failure leaves the process running in process().
+    // "Corvane no pudo arrancar. …" when the runner exits or never answers, "Otra copia de
+    // Corvane ya usa …" when another runner holds its home, the runner's last refusal when it
+    // refused every probe, or "Corvane no respondió a tiempo." when it leaves a probe unanswered:
+    // at once once it has answered, after Timing::startPatience before. After a launch, a
+    // failure leaves the process running in process().
     QCoro::Task<Endpoint> start();
 
     // The runner of the last successful launch; null before the first one and after stop().

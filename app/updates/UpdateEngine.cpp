@@ -1,5 +1,6 @@
 #include "updates/UpdateEngine.h"
 
+#include "platform/SingleInstance.h"
 #include "updates/ArchiveUnpacker.h"
 #include "updates/UpdateChoice.h"
 #include "updates/UpdatesLog.h"
@@ -364,7 +365,13 @@ bool UpdateEngine::restart()
 {
     if (m_phase.kind != UpdatePhase::Kind::ready)
         return false;
-    if (!QProcess::startDetached(m_installation.launcherProgram(), {}))
+    // This instance still holds the session's name while it quits: the new one waits for it.
+    QProcess successor;
+    successor.setProgram(m_installation.launcherProgram());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(platform::SingleInstance::successorVariable), QStringLiteral("1"));
+    successor.setProcessEnvironment(environment);
+    if (!successor.startDetached())
         return false;
     setPhase(UpdatePhase::of(UpdatePhase::Kind::restarting, *m_phase.release));
     return true;

@@ -291,20 +291,47 @@ TEST_F(EngineTest, RunnerThatNeverAnswersFailsAfterTheLastProbeAndKeepsRunning)
     EXPECT_TRUE(engine.isRunning());
 }
 
-// A runner that takes the connection and never answers is not waited for probe after probe.
+// A runner that has answered and then keeps a probe unanswered is hung: it is neither waited for
+// as one that starts, nor probe after probe. (Without its token for a while, it first refuses a
+// probe without one.)
 TEST_F(EngineTest, RunnerThatHangsFailsWithinOneProbesTime)
 {
-    const ScopedEnv runner = useTestRunner("--hang");
+    const ScopedEnv runner = useTestRunner("--hang --token-delay 3000");
+    timing.probes = 1000; // outlasts the wait for the token, however busy the machine
     timing.probeTimeout = 300ms;
     Engine engine(timing);
 
     try {
-        runTask(engine.start(), 10s);
+        runTask(engine.start(), 30s); // half the patience with a runner that has not answered yet
         FAIL() << "a runner that never answers must fail the start";
     } catch (const RunnerError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Corvane no respondió a tiempo."));
     }
     EXPECT_TRUE(engine.isRunning());
+}
+
+// A runner that is still starting when the first probe comes (a busy machine, a large state)
+// is given its whole start, however much longer than one probe's patience that takes.
+TEST_F(EngineTest, RunnerSlowToStartIsWaitedFor)
+{
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> staleToken;
+    };
+    for (const Case &c : {Case{"no token yet", std::nullopt}, Case{"a token of an earlier run", "stale\n"}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(runnerHome() + "/token");
+        if (c.staleToken)
+            writeFile(runnerHome() + "/token", *c.staleToken);
+        const ScopedEnv runner = useTestRunner("--start-delay 1500");
+        timing.probes = 10;
+        timing.probeTimeout = 300ms;
+        Engine engine(timing);
+
+        const Endpoint endpoint = runTask(engine.start(), 30s);
+
+        EXPECT_EQ(endpoint.token(), QStringLiteral("token-%1").arg(engine.process()->processId()));
+    }
 }
 
 TEST_F(EngineTest, RunnerThatRefusesEveryProbeFailsWithItsOwnText)
@@ -433,6 +460,31 @@ TEST_F(EngineTest, NoOtherProgramCanTakeTheRunnersPlaceOrItsKey)
         EXPECT_FALSE(squatter.received().contains(key.toUtf8())) << "a key went to another program";
     EXPECT_EQ(squatter.portsTaken(), 0) << "no port to take was named anywhere";
     EXPECT_EQ(squatter.received(), QByteArray()) << "nothing went to another program";
+}
+
+// One runner per home: a runner started again on the same home waits for the one before to let
+// go of it, and another one's runner is refused with a text that says why.
+TEST_F(EngineTest, OneRunnerHoldsTheHomeAtATime)
+{
+    const ScopedEnv runner("CORVANE_RUNNER", QStringLiteral(CORVANE_RUNNER_BINARY));
+    timing.probes = 500; // the real runner, on a busy machine
+    timing.stopGrace = 20s;
+    Engine engine(timing);
+    const Endpoint first = runTask(engine.start(), 60s);
+    const Endpoint again = runTask(engine.start(), 60s);
+    EXPECT_NE(first.base().port(), again.base().port());
+    EXPECT_TRUE(runTask(again.call("GET", "api/state")).contains("agents"));
+
+    Engine another(timing);
+    try {
+        runTask(another.start(), 60s);
+        FAIL() << "a second runner on a home in use must fail the start";
+    } catch (const RunnerError &error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Otra copia de Corvane ya usa %1. Ciérrala y vuelve a intentarlo.")
+                      .arg(platform::Paths::shown(runnerHome())));
+    }
+    EXPECT_TRUE(runTask(again.call("GET", "api/state")).contains("agents")) << "the first runner serves on";
 }
 
 class LoginShellTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "platform/FileManager.h"
 #include "platform/Keychain.h"
 #include "platform/Notifications.h"
+#include "platform/SingleInstance.h"
 #include "support/TestEnvironment.h"
 #include "support/TestKeyring.h"
 #include "support/Wait.h"
@@ -15,10 +16,13 @@
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace corvane::platform;
 using corvane::test::TestKeyring;
@@ -381,3 +385,41 @@ TEST(Keychain, TheAccountIsTheServerIdInCapitals)
 }
 
 #include "DesktopServicesTest.moc"
+
+// A second start in the same session brings the first forward and ends, rather than starting a
+// second runner on the same home; once the first has ended, a start is the first again.
+TEST(SingleInstance, ALaterStartAsksTheFirstToComeForwardAndEnds)
+{
+    REQUIRE_SESSION_BUS();
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    {
+        SingleInstance first;
+        int activations = 0;
+        QObject::connect(&first, &SingleInstance::activated, [&] { ++activations; });
+        ASSERT_TRUE(first.claim());
+
+        // Another process's connection to the bus.
+        SingleInstance later(QDBusConnection::connectToBus(address, QStringLiteral("later")));
+        EXPECT_FALSE(later.claim());
+        EXPECT_TRUE(waitUntil([&] { return activations == 1; })) << "the first was asked to come forward";
+    }
+    SingleInstance next(QDBusConnection::connectToBus(address, QStringLiteral("next")));
+    EXPECT_TRUE(next.claim());
+}
+
+// An update's restart starts the new instance while the old one still holds the name on its way
+// out: the new one waits for it to let go instead of bringing it forward and ending.
+TEST(SingleInstance, ASuccessorWaitsForTheOneBeforeToLetGo)
+{
+    REQUIRE_SESSION_BUS();
+    auto before = std::make_unique<SingleInstance>();
+    int activations = 0;
+    QObject::connect(before.get(), &SingleInstance::activated, [&] { ++activations; });
+    ASSERT_TRUE(before->claim());
+    QTimer::singleShot(300, [&before] { before.reset(); });
+
+    SingleInstance successor(
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("successor")));
+    EXPECT_TRUE(successor.claim(std::chrono::seconds(20)));
+    EXPECT_EQ(activations, 0);
+}

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -229,4 +230,68 @@ TEST_F(RunnerProgram, AcknowledgedChangesSurviveKill9)
     EXPECT_EQ(after.state()[QLatin1String("agents")].toArray().size(), agents.size());
     for (int i = 0; i < agents.size(); ++i)
         EXPECT_EQ(after.agent(agents[i])[QLatin1String("x")].toDouble(), i * 10) << i;
+}
+
+namespace {
+
+// Whether a process lives and has not ended (a zombie that nobody reaps has ended).
+bool alive(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = status.readAll();
+    const qsizetype afterName = stat.lastIndexOf(')');
+    return afterName > 0 && stat.size() > afterName + 2 && stat[afterName + 2] != 'Z';
+}
+
+} // namespace
+
+// A runner killed outright takes its programs with it, even one that ignores the hang-up its
+// terminal sends: none is left running that the next runner would show as stopped.
+TEST_F(RunnerProgram, ProgramsEndWithTheirRunnerKilledOutright)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    const QString pidFile = home.path() + QStringLiteral("/agent.pid");
+    addAgent(QStringLiteral("sh -c 'trap \"\" HUP; echo $$ > %1.part; mv %1.part %1; exec sleep 600'").arg(pidFile));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(pidFile); }));
+    QFile written(pidFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const pid_t agent = pid_t(written.readAll().trimmed().toInt());
+    ASSERT_GT(agent, 0);
+    const auto noOrphan = qScopeGuard([agent] { ::kill(agent, SIGKILL); });
+    ASSERT_TRUE(alive(agent));
+
+    ::kill(pid_t(runner.processId()), SIGKILL);
+    ASSERT_TRUE(runner.waitForFinished(20000));
+    EXPECT_TRUE(waitUntil([agent] { return !alive(agent); })) << "the agent outlived its runner";
+}
+
+// A second runner on the same home would write its own token and state over the first's: it
+// refuses at once, with its own exit status, and the first goes on untouched.
+TEST_F(RunnerProgram, ASecondRunnerOnTheSameHomeRefusesAndTouchesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(serve({QStringLiteral("--exit-with-stdin")}));
+    const QString agent = addAgent(QStringLiteral("sleep 60"));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(CORVANE_RUNNER_BINARY),
+                 {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second runner did not give way";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_TRUE(second.readAll().contains("ya usa")) << "it says why";
+
+    QFile tokenFile(tokenPath());
+    ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tokenFile.readAll().trimmed(), token) << "the first runner's key stays";
+    call("PATCH", QStringLiteral("api/agents/") + agent, {{QStringLiteral("x"), 7}});
+    runner.closeWriteChannel();
+    ASSERT_TRUE(runner.waitForFinished(20000));
+    RunnerHarness after(home.path());
+    EXPECT_EQ(after.agent(agent)[QLatin1String("x")].toDouble(), 7) << "the first runner's changes stay";
 }

@@ -8,6 +8,8 @@
 #include <QScopeGuard>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +156,32 @@ TEST(Terminal, ProgramOwnsItsTerminalAndIgnoresNoSignal)
     terminal.write("\x03");
     ASSERT_TRUE(corvane::test::waitUntil([&] { return endedBy >= 0; }));
     EXPECT_EQ(endedBy, SIGINT);
+}
+
+// A program gets its terminal and nothing else of the runner: a descriptor the runner holds
+// without close-on-exec (its own slip, or one it inherited) stays out of the program's reach.
+TEST(Terminal, ProgramStartsWithOnlyItsTerminal)
+{
+    int leak[2];
+    ASSERT_EQ(::pipe(leak), 0);
+    const auto closeLeak = qScopeGuard([&] {
+        ::close(leak[0]);
+        ::close(leak[1]);
+    });
+    Terminal terminal;
+    QByteArray output;
+    QObject::connect(&terminal, &Terminal::output, [&](const QByteArray &chunk) { output += chunk; });
+    QString error;
+    // The shell's own glob lists its descriptors, without a program that would add its own.
+    ASSERT_TRUE(terminal.start({QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QStringLiteral("cd /proc/$$/fd && echo open: *; exec sleep 30")},
+                                QDir::tempPath(),
+                                {},
+                                {200, 24}},
+                               &error))
+        << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return output.contains("\n"); }));
+    const QByteArray line = output.left(output.indexOf('\r'));
+    // The glob reads the folder through one descriptor of its own: the lowest free one.
+    EXPECT_EQ(line, "open: 0 1 2 3") << "the program inherited more than its terminal";
 }

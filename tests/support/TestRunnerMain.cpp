@@ -7,6 +7,7 @@
 //   --no-token         never write a token
 //   --refuse TEXT      answer "GET api/state" with 500 and {"error": TEXT}
 //   --hang             never answer "GET api/state"
+//   --start-delay MS   take MS milliseconds to start, as a runner with much to read on a busy machine
 // "GET api/state" answers {"argv": [...], "path": "<its PATH>"}, so tests see what it was given.
 // Before it ends because its input closed, it writes "$CORVANE_HOME/exited-<port>".
 
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -52,7 +54,9 @@ int main(int argc, char **argv)
     const QCommandLineOption noToken(QStringLiteral("no-token"));
     const QCommandLineOption refuse(QStringLiteral("refuse"), QString(), QStringLiteral("text"));
     const QCommandLineOption hang(QStringLiteral("hang"));
-    parser.addOptions({port, listenFd, exitWithStdin, tokenDelay, noToken, refuse, hang});
+    const QCommandLineOption startDelay(QStringLiteral("start-delay"), QString(), QStringLiteral("ms"),
+                                        QStringLiteral("0"));
+    parser.addOptions({port, listenFd, exitWithStdin, tokenDelay, noToken, refuse, hang, startDelay});
     parser.addPositionalArgument(QStringLiteral("serve"), QString());
     parser.process(app);
     if (parser.positionalArguments() != QStringList{QStringLiteral("serve")}
@@ -60,6 +64,9 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "usage: serve (--port N | --listen-fd N) [--exit-with-stdin]\n";
         return 2;
     }
+
+    // The socket it inherited takes connections meanwhile; they wait for the first answer.
+    QThread::msleep(parser.value(startDelay).toULong());
 
     const QString home = qEnvironmentVariable("CORVANE_HOME", QDir::homePath() + QStringLiteral("/.corvane"));
     const QString token = QStringLiteral("token-%1").arg(QCoreApplication::applicationPid());
