@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     journal.open(QIODevice::WriteOnly | QIODevice::Truncate);
     journal.write(reinterpret_cast<const char *>(data), qint64(size));
     journal.close();
-    StateStore(folder.path()).load();
+    QString error;
+    StateStore(folder.path()).load(&error);
     return 0;
 }
