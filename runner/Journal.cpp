@@ -61,10 +61,12 @@ std::optional<QList<QJsonObject>> Journal::recover(QString *error)
         if (line.isEmpty())
             continue;
         const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
-        if (document.isObject())
+        if (document.isObject()) {
             entries.append(document.object());
-        else
+        } else {
             qWarning("corvane-runner: skipping an unreadable line of %s", qPrintable(m_file.fileName()));
+            m_skippedLines = true;
+        }
     }
     if (start < bytes.size()) {
         qWarning("corvane-runner: %s ends in a line cut short; it is dropped", qPrintable(m_file.fileName()));

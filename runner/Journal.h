@@ -28,6 +28,9 @@ public:
     bool clear();
 
     qint64 size() const { return m_size; }
+    // Whether recover() skipped a line it could not read: the file is damaged.
+    bool skippedLines() const { return m_skippedLines; }
+    QString path() const { return m_file.fileName(); }
 
 private:
     bool open();
@@ -35,6 +38,7 @@ private:
 
     QFile m_file;
     qint64 m_size = 0;
+    bool m_skippedLines = false;
     QTimer m_sync;
 };
 

@@ -37,11 +37,13 @@ std::optional<QJsonObject> StateStore::load(QString *error)
             state = document.object();
         } else {
             file.close();
-            if (!keepAside()) {
+            if (!keepAside(m_path, &QFile::rename)) {
                 // Written over at the next save, it would be lost.
                 *error = QStringLiteral("%1 está dañado y no puedo apartarlo").arg(m_path);
                 return std::nullopt;
             }
+            qWarning("corvane-runner: starting from the changes journalled since %s was last saved",
+                     qPrintable(m_path));
             m_stateBytes = 0;
         }
     } else if (QFileInfo::exists(m_path)) {
@@ -52,6 +54,9 @@ std::optional<QJsonObject> StateStore::load(QString *error)
     const std::optional<QList<QJsonObject>> entries = m_journal.recover(error);
     if (!entries)
         return std::nullopt;
+    // What could not be read goes at the next save; a copy stays for whoever can mend it.
+    if (m_journal.skippedLines() && !keepAside(m_journal.path(), &QFile::copy))
+        qWarning("corvane-runner: cannot keep a copy of the damaged %s", qPrintable(m_journal.path()));
     m_saved = SavedState(state);
     for (const QJsonObject &entry : *entries)
         m_saved.apply(entry);
@@ -59,20 +64,18 @@ std::optional<QJsonObject> StateStore::load(QString *error)
     return m_saved.toObject();
 }
 
-bool StateStore::keepAside()
+bool StateStore::keepAside(const QString &path, bool (*keep)(const QString &from, const QString &to))
 {
     // Under a name of its own, so that an earlier kept copy is never replaced.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 1000; ++n) {
-        const QString aside = m_path + QStringLiteral(".unreadable-") + stamp
+        const QString aside = path + QStringLiteral(".unreadable-") + stamp
             + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
         if (QFileInfo::exists(aside))
             continue;
-        if (!QFile::rename(m_path, aside))
-            break;
-        qWarning("corvane-runner: %s is not a JSON object; kept as %s, and the changes journalled since are "
-                 "applied to an empty state",
-                 qPrintable(m_path), qPrintable(aside));
+        if (!keep(path, aside))
+            return false;
+        qWarning("corvane-runner: %s is damaged; kept as %s", qPrintable(path), qPrintable(aside));
         return true;
     }
     return false;

@@ -23,7 +23,8 @@ public:
 
     // The saved state; an empty object when there is none. A state file that is not a JSON
     // object is kept aside under a name of its own, and the journal is applied over an empty
-    // state: its entries are whole records, so it gives back every record changed since.
+    // state: its entries are whole records, so it gives back every record changed since. A
+    // journal with a line that cannot be read is applied without it, and a copy of it kept.
     // Nothing, with `error` set, when the state file or the journal is there but cannot be
     // read: the runner must not go on as if it were empty. Until a load succeeds, nothing is
     // written.
@@ -48,8 +49,9 @@ public:
 
 private:
     bool append(const QJsonObject &entry);
-    // Renames the state file to a name no other file has.
-    bool keepAside();
+    // Keeps the file at `path` beside it under a name of its own, moved or copied by `keep`;
+    // false when it could not be kept.
+    static bool keepAside(const QString &path, bool (*keep)(const QString &from, const QString &to));
 
     QString m_path;
     Journal m_journal;

@@ -196,6 +196,29 @@ TEST(Persistence, LastLineCutShortByACrashIsDropped)
     EXPECT_EQ(harness.agent(agent)[QLatin1String("role")], QStringLiteral("después"));
 }
 
+// A journal line that cannot be read is skipped, and the journal as it was is kept under a name
+// of its own before anything empties it.
+TEST(Persistence, AJournalWithADamagedLineIsKeptAside)
+{
+    RunnerHarness harness;
+    const QString agent = harness.addShellAgentInNewRepository();
+    setRole(harness, agent, QStringLiteral("antes"));
+    QByteArray damaged;
+    harness.restartAfterKill([&](const QString &home) {
+        const QString journal = home + QStringLiteral("/state.journal");
+        append(journal, "{\"put\":\"agents\",\"rec\x01rd\n");
+        damaged = contents(journal);
+    });
+    EXPECT_EQ(harness.agent(agent)[QLatin1String("role")], QStringLiteral("antes"));
+    setRole(harness, agent, QStringLiteral("después"));
+    harness.restart(); // the whole state saved, the journal emptied
+
+    EXPECT_EQ(harness.agent(agent)[QLatin1String("role")], QStringLiteral("después"));
+    const QStringList kept = QDir(harness.home()).entryList({QStringLiteral("state.journal.unreadable*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(harness.home() + u'/' + kept[0]), damaged);
+}
+
 // A save that did not reach the disk leaves what is there: the state file and the journal
 // written since it are both still read at the next start.
 TEST(Persistence, ASaveOnAFullDiskLeavesTheStateAndItsJournal)
