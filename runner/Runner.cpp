@@ -33,8 +33,11 @@ QJsonObject defaultSettings()
                          {QStringLiteral("search"), QStringLiteral("duckduckgo")}}}};
 }
 
-// A change the disk did not take is retried this often by saving the whole state.
-constexpr int saveAgainMs = 2000;
+// A change the disk did not take is saved with the whole state, tried again after this long
+// and then twice as long each time, up to the last: a disk that stays full is not written
+// (nor the log filled) every few seconds.
+constexpr int saveAgainFirstMs = 2000;
+constexpr int saveAgainLastMs = 60000;
 
 } // namespace
 
@@ -76,7 +79,7 @@ Runner::Runner(Options options, QObject *parent)
     m_scheduler->projectExists = [this](const QString &id) { return m_projects->contains(id); };
     m_scheduler->setRun([this](QJsonObject &routine) { return runRoutine(routine); });
     m_saveAgain.setSingleShot(true);
-    m_saveAgain.setInterval(saveAgainMs);
+    m_saveAgain.setInterval(saveAgainFirstMs);
     connect(&m_saveAgain, &QTimer::timeout, this, &Runner::saveWhole);
     // Agents are the one list that grows into the thousands: each is journaled on
     // its own. The other lists hold a handful of records and are journaled whole.
@@ -149,10 +152,12 @@ void Runner::compactWhenDue()
 
 void Runner::saveWhole()
 {
-    if (m_store.compact(savedState()))
+    if (m_store.compact(savedState())) {
         m_saveAgain.stop();
-    else
-        m_saveAgain.start();
+        m_saveAgain.setInterval(saveAgainFirstMs);
+    } else if (!m_saveAgain.isActive()) {
+        m_saveAgain.start(std::min(m_saveAgain.interval() * 2, saveAgainLastMs));
+    }
 }
 
 void Runner::saveAgent(const QString &id)
