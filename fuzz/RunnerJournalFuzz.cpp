@@ -1,7 +1,8 @@
 // The runner's journal as a crash or a damaged disk may leave it: loading replays
-// what it can read and never crashes.
+// what it can read, keeps a copy of a damaged journal, and never crashes.
 #include "runner/StateStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir folder;
     static const QByteArray state = R"({"agents":[{"id":"a","kind":"shell"},{"id":"b","kind":"cli"}],"settings":{}})";
+    // Copies of damaged journals kept by the inputs before.
+    QDir home(folder.path());
+    for (const QString &name : home.entryList(QDir::Files | QDir::Hidden))
+        home.remove(name);
     QFile stateFile(folder.filePath(QStringLiteral("state.json")));
     stateFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
     stateFile.write(state);
@@ -22,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     journal.open(QIODevice::WriteOnly | QIODevice::Truncate);
     journal.write(reinterpret_cast<const char *>(data), qint64(size));
     journal.close();
-    StateStore(folder.path()).load();
+    QString error;
+    StateStore(folder.path()).load(&error);
     return 0;
 }

@@ -82,19 +82,52 @@ void AgentRegistry::load(const QJsonArray &saved)
     m_agents.clear();
     m_index.clear();
     for (const QJsonValue &value : saved) {
-        QJsonObject wire = value.toObject();
-        const QString id = wire.value(key::id).toString();
-        if (id.isEmpty() || m_index.contains(id) || !kinds.contains(wire.value(key::kind).toString()))
+        std::optional<Agent> agent = fromSaved(value.toObject());
+        if (!agent)
             continue;
-        const QJsonObject extra = wire.take(kSaved).toObject();
-        // Its program ended with the runner that ran it.
-        if (liveStatuses.contains(wire.value(key::status).toString())) {
-            wire.insert(key::status, QStringLiteral("stopped"));
-            wire.remove(kDetail);
-        }
+        const QString id = agent->wire.value(key::id).toString();
+        if (m_index.contains(id))
+            continue;
         m_index.insert(id, m_agents.size());
-        m_agents.append(Agent{wire, extra});
+        m_agents.append(std::move(*agent));
     }
+}
+
+std::optional<AgentRegistry::Agent> AgentRegistry::fromSaved(QJsonObject wire)
+{
+    if (wire.value(key::id).toString().isEmpty() || !kinds.contains(wire.value(key::kind).toString()))
+        return std::nullopt;
+    const QJsonObject extra = wire.take(kSaved).toObject();
+    // Its program ended with the runner that ran it.
+    if (liveStatuses.contains(wire.value(key::status).toString())) {
+        wire.insert(key::status, QStringLiteral("stopped"));
+        wire.remove(kDetail);
+    }
+    return Agent{wire, extra};
+}
+
+void AgentRegistry::restore(const QString &id, const QJsonObject &saved)
+{
+    std::optional<Agent> restored = fromSaved(saved);
+    if (!restored) {
+        if (contains(id))
+            discard(id);
+    } else if (!contains(id)) {
+        m_index.insert(id, m_agents.size());
+        m_agents.append(std::move(*restored));
+    } else {
+        Agent &agent = at(id);
+        if (agent.terminal) {
+            restored->wire.insert(key::status, agent.wire.value(key::status));
+            setOrRemove(restored->wire, kDetail,
+                        agent.wire.contains(kDetail) ? std::optional(agent.wire.value(kDetail).toString())
+                                                     : std::nullopt);
+            restored->extra.insert(kLaunched, agent.extra.value(kLaunched));
+        }
+        agent.wire = restored->wire;
+        agent.extra = restored->extra;
+    }
+    announce(id, false);
 }
 
 QJsonArray AgentRegistry::saved() const
@@ -498,6 +531,13 @@ void AgentRegistry::patch(const QString &id, const QJsonObject &body)
 
 QJsonObject AgentRegistry::remove(const QString &id)
 {
+    QJsonObject reply = discard(id);
+    announce(id, true);
+    return reply;
+}
+
+QJsonObject AgentRegistry::discard(const QString &id)
+{
     Agent &agent = at(id);
     retire(agent);
     QJsonObject reply;
@@ -523,7 +563,6 @@ QJsonObject AgentRegistry::remove(const QString &id)
     m_agents.removeAt(index);
     for (qsizetype i = index; i < m_agents.size(); ++i)
         m_index[m_agents[i].wire.value(key::id).toString()] = i;
-    announce(id, true);
     return reply;
 }
 

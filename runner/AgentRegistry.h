@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace corvane::runner {
 
@@ -60,6 +61,10 @@ public:
     void patch(const QString &id, const QJsonObject &body);
     // The reply: {"kept_worktree": folder} when a copy with changes was kept.
     QJsonObject remove(const QString &id);
+    // Puts agent `id` back as `saved` holds it (gone when it is empty), as after a restart,
+    // except that a program it runs goes on, and so does the status that program gives it.
+    // For a change that could not be saved: the agent is again what the disk holds.
+    void restore(const QString &id, const QJsonObject &saved);
     // Stores one run setting: "model", "effort", "permission_mode" or "account_id".
     void setSetting(const QString &id, const QString &key, const QString &value);
     void setConversation(const QString &id, const QString &session);
@@ -84,6 +89,10 @@ private:
     };
 
     static QJsonObject saved(const Agent &agent);
+    // An agent as loaded from its saved record; nothing for a record that is no agent.
+    static std::optional<Agent> fromSaved(QJsonObject record);
+    // Ends the agent's program and lets go of it and of an isolated copy without changes.
+    QJsonObject discard(const QString &id);
     Agent &at(const QString &id);
     const Agent &at(const QString &id) const;
     Terminal &running(const QString &id);

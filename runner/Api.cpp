@@ -55,7 +55,14 @@ Reply Api::handle(const Request &request)
         if (route.method != request.method)
             continue;
         try {
-            return route.handler(ids, request);
+            const Runner::Serving serving(m_runner);
+            Reply reply = route.handler(ids, request);
+            if (serving.refusedAChange())
+                return Reply::error(507,
+                                    QStringLiteral("No pude guardar el cambio en el disco, así que no lo "
+                                                   "apliqué. Comprueba que quede espacio libre y vuelve a "
+                                                   "intentarlo."));
+            return reply;
         } catch (const ApiError &error) {
             return Reply::error(error.status, error.message);
         }

@@ -46,23 +46,28 @@ bool Journal::open()
     return true;
 }
 
-QList<QJsonObject> Journal::recover()
+std::optional<QList<QJsonObject>> Journal::recover(QString *error)
 {
     QList<QJsonObject> entries;
-    if (!open())
-        return entries;
-    m_file.seek(0);
-    const QByteArray bytes = m_file.readAll();
+    QByteArray bytes;
+    if (open() && m_file.seek(0))
+        bytes = m_file.readAll();
+    if (!m_file.isOpen() || m_file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("no puedo leer %1: %2").arg(m_file.fileName(), m_file.errorString());
+        return std::nullopt;
+    }
     qsizetype start = 0;
     for (qsizetype end = bytes.indexOf('\n'); end >= 0; start = end + 1, end = bytes.indexOf('\n', start)) {
         const QByteArrayView line(bytes.constData() + start, end - start);
         if (line.isEmpty())
             continue;
         const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
-        if (document.isObject())
+        if (document.isObject()) {
             entries.append(document.object());
-        else
+        } else {
             qWarning("corvane-runner: skipping an unreadable line of %s", qPrintable(m_file.fileName()));
+            m_skippedLines = true;
+        }
     }
     if (start < bytes.size()) {
         qWarning("corvane-runner: %s ends in a line cut short; it is dropped", qPrintable(m_file.fileName()));

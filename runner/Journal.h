@@ -5,6 +5,8 @@
 #include <QList>
 #include <QTimer>
 
+#include <optional>
+
 namespace corvane::runner {
 
 // An append-only file of JSON objects, one a line. Each entry is handed to the
@@ -18,13 +20,17 @@ public:
 
     // The entries written so far, in order. A last line cut short (a crash in the
     // middle of writing it) is no entry: it is left out and cut from the file,
-    // so that the next entry starts on a line of its own.
-    QList<QJsonObject> recover();
+    // so that the next entry starts on a line of its own. Nothing, with `error` set,
+    // when the file is there but cannot be read.
+    std::optional<QList<QJsonObject>> recover(QString *error);
     bool append(const QJsonObject &entry);
     // Empties the file once its entries are saved elsewhere.
     bool clear();
 
     qint64 size() const { return m_size; }
+    // Whether recover() skipped a line it could not read: the file is damaged.
+    bool skippedLines() const { return m_skippedLines; }
+    QString path() const { return m_file.fileName(); }
 
 private:
     bool open();
@@ -32,6 +38,7 @@ private:
 
     QFile m_file;
     qint64 m_size = 0;
+    bool m_skippedLines = false;
     QTimer m_sync;
 };
 

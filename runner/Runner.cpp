@@ -33,7 +33,24 @@ QJsonObject defaultSettings()
                          {QStringLiteral("search"), QStringLiteral("duckduckgo")}}}};
 }
 
+// A change the disk did not take is saved with the whole state, tried again after this long
+// and then twice as long each time, up to the last: a disk that stays full is not written
+// (nor the log filled) every few seconds.
+constexpr int saveAgainFirstMs = 2000;
+constexpr int saveAgainLastMs = 60000;
+
 } // namespace
+
+Runner::Serving::Serving(Runner &runner) : m_runner(runner)
+{
+    m_runner.m_serving = true;
+    m_runner.m_refused = false;
+}
+
+Runner::Serving::~Serving()
+{
+    m_runner.m_serving = false;
+}
 
 Runner::Runner(Options options, QObject *parent)
     : QObject(parent)
@@ -48,11 +65,11 @@ Runner::Runner(Options options, QObject *parent)
     , m_accounts(std::make_unique<Accounts>(*m_sessions, *m_tools))
     , m_events(std::make_unique<EventChannel>([this] { return snapshotJson(); }))
 {
-    const QJsonObject saved = m_store.load();
-    m_settings = defaultSettings();
-    const QJsonObject savedSettings = saved.value(kSettings).toObject();
-    for (auto it = savedSettings.begin(); it != savedSettings.end(); ++it)
-        m_settings.insert(it.key(), it.value());
+    const std::optional<QJsonObject> loaded = m_store.load(&m_startError);
+    if (!loaded)
+        return;
+    const QJsonObject &saved = *loaded;
+    m_settings = settingsFrom(saved.value(kSettings).toObject());
     m_projects->load(saved.value(key::projects).toArray());
     m_agents->load(saved.value(key::agents).toArray());
     m_scheduler->load(saved.value(key::routines).toArray());
@@ -61,23 +78,30 @@ Runner::Runner(Options options, QObject *parent)
     m_agents->accountExists = [this](const QString &id) { return m_accounts->contains(id); };
     m_scheduler->projectExists = [this](const QString &id) { return m_projects->contains(id); };
     m_scheduler->setRun([this](QJsonObject &routine) { return runRoutine(routine); });
+    m_saveAgain.setSingleShot(true);
+    m_saveAgain.setInterval(saveAgainFirstMs);
+    connect(&m_saveAgain, &QTimer::timeout, this, &Runner::saveWhole);
     // Agents are the one list that grows into the thousands: each is journaled on
     // its own. The other lists hold a handful of records and are journaled whole.
-    const auto saveWhole = [this](const QString &key, auto list) {
-        return [this, key, list](bool persist) {
-            if (persist) {
-                m_store.set(key, list());
-                compactWhenDue();
-            }
+    const auto journalWhole = [this](const QString &key, auto list, auto load) {
+        return [this, key, list, load](bool persist) {
+            if (persist)
+                journalled(m_store.set(key, list()), [&] { load(m_store.saved().value(key).toArray()); });
             changed();
         };
     };
     connect(m_projects.get(), &ProjectRegistry::changed, this,
-            saveWhole(key::projects, [this] { return m_projects->saved(); }));
+            journalWhole(
+                key::projects, [this] { return m_projects->saved(); },
+                [this](const QJsonArray &saved) { m_projects->load(saved); }));
     connect(m_scheduler.get(), &Scheduler::changed, this,
-            saveWhole(key::routines, [this] { return m_scheduler->routines(); }));
+            journalWhole(
+                key::routines, [this] { return m_scheduler->routines(); },
+                [this](const QJsonArray &saved) { m_scheduler->load(saved); }));
     connect(m_accounts.get(), &Accounts::changed, this,
-            saveWhole(key::accounts, [this] { return m_accounts->accounts(); }));
+            journalWhole(
+                key::accounts, [this] { return m_accounts->accounts(); },
+                [this](const QJsonArray &saved) { m_accounts->load(saved); }));
     connect(m_agents.get(), &AgentRegistry::changed, this, [this](const QString &id, bool persist) {
         if (persist)
             saveAgent(id);
@@ -102,6 +126,18 @@ void Runner::changed()
     m_events->changed();
 }
 
+void Runner::journalled(bool written, const std::function<void()> &undo)
+{
+    if (written) {
+        compactWhenDue();
+    } else if (m_serving) {
+        undo();
+        m_refused = true;
+    } else if (!m_saveAgain.isActive()) {
+        m_saveAgain.start();
+    }
+}
+
 void Runner::compactWhenDue()
 {
     if (m_compactionQueued || !m_store.wantsCompaction())
@@ -110,24 +146,40 @@ void Runner::compactWhenDue()
     m_compactionQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_compactionQueued = false;
-        m_store.compact(savedState());
+        saveWhole();
     });
+}
+
+void Runner::saveWhole()
+{
+    if (m_store.compact(savedState())) {
+        m_saveAgain.stop();
+        m_saveAgain.setInterval(saveAgainFirstMs);
+    } else if (!m_saveAgain.isActive()) {
+        m_saveAgain.start(std::min(m_saveAgain.interval() * 2, saveAgainLastMs));
+    }
 }
 
 void Runner::saveAgent(const QString &id)
 {
-    if (m_agents->contains(id))
-        m_store.put(key::agents, m_agents->saved(id));
-    else
-        m_store.drop(key::agents, id);
-    compactWhenDue();
+    const bool written = m_agents->contains(id) ? m_store.put(key::agents, m_agents->saved(id))
+                                                : m_store.drop(key::agents, id);
+    journalled(written, [&] { m_agents->restore(id, m_store.saved().record(key::agents, id)); });
 }
 
 void Runner::saveSettings()
 {
-    m_store.set(kSettings, m_settings);
-    compactWhenDue();
+    journalled(m_store.set(kSettings, m_settings),
+               [this] { m_settings = settingsFrom(m_store.saved().value(kSettings).toObject()); });
     changed();
+}
+
+QJsonObject Runner::settingsFrom(const QJsonObject &saved)
+{
+    QJsonObject settings = defaultSettings();
+    for (auto it = saved.begin(); it != saved.end(); ++it)
+        settings.insert(it.key(), it.value());
+    return settings;
 }
 
 QJsonObject Runner::savedState() const

@@ -6,8 +6,10 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace corvane::runner {
@@ -43,6 +45,26 @@ public:
     explicit Runner(Options options = {}, QObject *parent = nullptr);
     ~Runner() override;
 
+    // Why the saved state could not be read, when it could not: a runner that went on would
+    // start empty and save that over what is on disk, so it must stop.
+    const QString &startError() const { return m_startError; }
+
+    // Held while a client's request is served. A change it makes that cannot be journalled is
+    // undone, so the state stays what the disk holds, and the request must be refused: nothing
+    // the client is told was done may be lost.
+    class Serving {
+    public:
+        explicit Serving(Runner &runner);
+        ~Serving();
+        Serving(const Serving &) = delete;
+        Serving &operator=(const Serving &) = delete;
+
+        bool refusedAChange() const { return m_runner.m_refused; }
+
+    private:
+        Runner &m_runner;
+    };
+
     const Home &home() const { return m_home; }
     ProjectRegistry &projects() { return *m_projects; }
     AgentRegistry &agents() { return *m_agents; }
@@ -68,11 +90,18 @@ public:
 
 private:
     void changed();
-    // Journals a change; the whole state is written again once the journal is long.
+    // After a change was journalled (`written`) or not. One a client asked for that did not
+    // reach the disk is undone; one the runner made on its own (a program ended) stands, and
+    // the whole state is written again until the disk takes it.
+    void journalled(bool written, const std::function<void()> &undo);
+    // The whole state is written again once the journal is long.
     void compactWhenDue();
+    void saveWhole();
     void saveAgent(const QString &id);
     void saveSettings();
     QJsonObject savedState() const;
+    // The settings with their defaults under what `saved` holds.
+    static QJsonObject settingsFrom(const QJsonObject &saved);
     // The snapshot with an empty list in place of the agents'.
     QJsonObject snapshotBesideAgents() const;
     QString runRoutine(QJsonObject &routine);
@@ -88,6 +117,10 @@ private:
     std::unique_ptr<Accounts> m_accounts;
     std::unique_ptr<EventChannel> m_events;
     bool m_compactionQueued = false;
+    QTimer m_saveAgain;
+    QString m_startError;
+    bool m_serving = false;
+    bool m_refused = false;
 };
 
 } // namespace corvane::runner

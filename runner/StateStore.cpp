@@ -1,69 +1,18 @@
 #include "runner/StateStore.h"
 
-#include <QFile>
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSaveFile>
+#include "runner/DurableFile.h"
 
-#include <map>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 
 namespace corvane::runner {
 
 namespace {
 
-const QString kPut = QStringLiteral("put");
-const QString kDrop = QStringLiteral("drop");
-const QString kSet = QStringLiteral("set");
-const QString kRecord = QStringLiteral("record");
-const QString kValue = QStringLiteral("value");
-const QString kId = QStringLiteral("id");
-
 // The journal is never compacted below this size, however small the state.
 constexpr qint64 minimumCompactionBytes = 256 * 1024;
-
-// A list of records being replayed: found by id, kept in order, removed in place.
-class Records {
-public:
-    explicit Records(const QJsonArray &list)
-    {
-        for (const QJsonValue &value : list)
-            put(value.toObject());
-    }
-
-    void put(const QJsonObject &record)
-    {
-        const QString id = record.value(kId).toString();
-        const auto found = m_index.constFind(id);
-        if (found != m_index.constEnd()) {
-            m_records[*found] = record;
-            return;
-        }
-        m_index.insert(id, m_records.size());
-        m_records.append(record);
-    }
-
-    void drop(const QString &id)
-    {
-        // Left empty and skipped at the end, so no index has to move.
-        if (const auto found = m_index.constFind(id); found != m_index.constEnd())
-            m_records[*found] = QJsonObject();
-        m_index.remove(id);
-    }
-
-    QJsonArray list() const
-    {
-        QJsonArray list;
-        for (const QJsonObject &record : m_records)
-            if (!record.isEmpty())
-                list.append(record);
-        return list;
-    }
-
-private:
-    QList<QJsonObject> m_records;
-    QHash<QString, qsizetype> m_index;
-};
 
 } // namespace
 
@@ -72,66 +21,87 @@ StateStore::StateStore(const QString &folder)
 {
 }
 
-QJsonObject StateStore::load()
+std::optional<QJsonObject> StateStore::load(QString *error)
 {
     QJsonObject state;
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            *error = QStringLiteral("no puedo leer %1: %2").arg(m_path, file.errorString());
+            return std::nullopt;
+        }
         m_stateBytes = bytes.size();
         const QJsonDocument document = QJsonDocument::fromJson(bytes);
-        if (!document.isObject()) {
-            // Kept aside for whoever wants to look, out of the way of the next start;
-            // the changes journaled over it cannot be replayed on another state.
-            const QString aside = m_path + QStringLiteral(".unreadable");
-            qWarning("corvane-runner: %s is not a JSON object; starting empty and keeping it as %s", qPrintable(m_path),
-                     qPrintable(aside));
-            QFile::remove(aside);
-            file.rename(aside);
+        if (document.isObject()) {
+            state = document.object();
+        } else {
+            file.close();
+            if (!keepAside(m_path, &QFile::rename)) {
+                // Written over at the next save, it would be lost.
+                *error = QStringLiteral("%1 está dañado y no puedo apartarlo").arg(m_path);
+                return std::nullopt;
+            }
+            qWarning("corvane-runner: starting from the changes journalled since %s was last saved",
+                     qPrintable(m_path));
             m_stateBytes = 0;
-            m_journal.clear();
-            return {};
         }
-        state = document.object();
+    } else if (QFileInfo::exists(m_path)) {
+        *error = QStringLiteral("no puedo leer %1: %2").arg(m_path, file.errorString());
+        return std::nullopt;
     }
 
-    std::map<QString, Records> lists;
-    for (const QJsonObject &entry : m_journal.recover()) {
-        if (const QString key = entry.value(kSet).toString(); !key.isEmpty()) {
-            lists.erase(key);
-            state.insert(key, entry.value(kValue));
+    const std::optional<QList<QJsonObject>> entries = m_journal.recover(error);
+    if (!entries)
+        return std::nullopt;
+    // What could not be read goes at the next save; a copy stays for whoever can mend it.
+    if (m_journal.skippedLines() && !keepAside(m_journal.path(), &QFile::copy))
+        qWarning("corvane-runner: cannot keep a copy of the damaged %s", qPrintable(m_journal.path()));
+    m_saved = SavedState(state);
+    for (const QJsonObject &entry : *entries)
+        m_saved.apply(entry);
+    m_loaded = true;
+    return m_saved.toObject();
+}
+
+bool StateStore::keepAside(const QString &path, bool (*keep)(const QString &from, const QString &to))
+{
+    // Under a name of its own, so that an earlier kept copy is never replaced.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = path + QStringLiteral(".unreadable-") + stamp
+            + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (QFileInfo::exists(aside))
             continue;
-        }
-        const bool put = entry.contains(kPut);
-        const QString key = entry.value(put ? kPut : kDrop).toString();
-        if (key.isEmpty())
-            continue;
-        auto list = lists.find(key);
-        if (list == lists.end())
-            list = lists.emplace(key, Records(state.value(key).toArray())).first;
-        if (put)
-            list->second.put(entry.value(kRecord).toObject());
-        else
-            list->second.drop(entry.value(kId).toString());
+        if (!keep(path, aside))
+            return false;
+        qWarning("corvane-runner: %s is damaged; kept as %s", qPrintable(path), qPrintable(aside));
+        return true;
     }
-    for (const auto &[key, records] : lists)
-        state.insert(key, records.list());
-    return state;
+    return false;
 }
 
-void StateStore::put(const QString &key, const QJsonObject &record)
+bool StateStore::append(const QJsonObject &entry)
 {
-    m_journal.append({{kPut, key}, {kRecord, record}});
+    if (!m_loaded || !m_journal.append(entry))
+        return false;
+    m_saved.apply(entry);
+    return true;
 }
 
-void StateStore::drop(const QString &key, const QString &id)
+bool StateStore::put(const QString &key, const QJsonObject &record)
 {
-    m_journal.append({{kDrop, key}, {kId, id}});
+    return append(SavedState::put(key, record));
 }
 
-void StateStore::set(const QString &key, const QJsonValue &value)
+bool StateStore::drop(const QString &key, const QString &id)
 {
-    m_journal.append({{kSet, key}, {kValue, value}});
+    return append(SavedState::drop(key, id));
+}
+
+bool StateStore::set(const QString &key, const QJsonValue &value)
+{
+    return append(SavedState::set(key, value));
 }
 
 bool StateStore::wantsCompaction() const
@@ -141,19 +111,18 @@ bool StateStore::wantsCompaction() const
 
 bool StateStore::compact(const QJsonObject &state)
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("corvane-runner: cannot write %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
+    if (!m_loaded)
         return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = QJsonDocument(state).toJson(QJsonDocument::Indented);
-    file.write(bytes);
-    if (!file.commit()) {
-        qWarning("corvane-runner: cannot save %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
+    QString error;
+    if (!writeDurably(m_path, bytes, &error)) {
+        qWarning("corvane-runner: cannot save %s (%s); it and its journal stay as they were", qPrintable(m_path),
+                 qPrintable(error));
         return false;
     }
     m_stateBytes = bytes.size();
+    m_saved = SavedState(state);
+    // Should this fail, the journal is replayed over the new state: its entries change nothing more.
     return m_journal.clear();
 }
 

@@ -1,10 +1,8 @@
 #include "runner/Token.h"
 
-#include <QFile>
-#include <QRandomGenerator>
+#include "runner/DurableFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <QRandomGenerator>
 
 namespace corvane::runner {
 
@@ -17,20 +15,7 @@ Token Token::generate()
 
 bool Token::writeTo(const QString &path) const
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = target + ".tmp";
-    ::unlink(temporary.constData());
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray content = m_value + '\n';
-    const bool written = ::write(fd, content.constData(), content.size()) == content.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    return writeDurably(path, m_value + '\n');
 }
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)

@@ -70,6 +70,10 @@ int main(int argc, char **argv)
 
     DescriptorLimit::raise();
     Runner runner;
+    if (!runner.startError().isEmpty()) {
+        qCritical("corvane-runner: %s; no arranco, para no perder lo guardado", qPrintable(runner.startError()));
+        return 1;
+    }
     Server server(runner, Token::generate());
     const quint16 listening = inherited ? server.listenInherited(int(number)) : server.listenLocal(quint16(number));
     if (listening == 0) {

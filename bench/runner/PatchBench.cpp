@@ -182,9 +182,13 @@ void BM_Compact1000Agents(benchmark::State &state)
 {
     QTemporaryDir dir;
     StateStore store(dir.path());
+    // A store writes nothing before it has read what is there.
+    QString error;
+    store.load(&error);
     const QJsonObject whole = stateWith1000Agents(dir.path());
     for (auto _ : state)
-        store.compact(whole);
+        if (!store.compact(whole))
+            state.SkipWithError("the state was not saved");
 }
 BENCHMARK(BM_Compact1000Agents)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,13 @@
+#include "FullDisk.h"
 #include "RunnerHarness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,51 @@ QString setRole(RunnerHarness &harness, const QString &agent, const QString &rol
                                        QJsonObject{{QStringLiteral("role"), role}});
     EXPECT_EQ(response.status, 200);
     return role;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The state as a restart would find it, as text: agents' live statuses and the projects' git
+// state, read again at each start, left out.
+std::string lasting(QJsonObject state)
+{
+    QJsonArray projects;
+    for (const QJsonValue &value : state.value(QLatin1String("projects")).toArray()) {
+        QJsonObject project = value.toObject();
+        project.remove(QStringLiteral("repo"));
+        projects.append(project);
+    }
+    state.insert(QStringLiteral("projects"), projects);
+    QJsonArray agents;
+    for (const QJsonValue &value : state.value(QLatin1String("agents")).toArray()) {
+        QJsonObject agent = value.toObject();
+        agent.remove(QStringLiteral("status"));
+        agent.remove(QStringLiteral("detail"));
+        agents.append(agent);
+    }
+    state.insert(QStringLiteral("agents"), agents);
+    return QJsonDocument(state).toJson().toStdString();
+}
+
+// The damaged state files kept in the home, by their contents.
+QList<QByteArray> keptAside(const QString &home)
+{
+    QList<QByteArray> kept;
+    for (const QString &name :
+         QDir(home).entryList({QStringLiteral("state.json.unreadable*")}, QDir::Files, QDir::Name))
+        kept << contents(home + u'/' + name);
+    return kept;
 }
 
 } // namespace
@@ -147,25 +196,193 @@ TEST(Persistence, LastLineCutShortByACrashIsDropped)
     EXPECT_EQ(harness.agent(agent)[QLatin1String("role")], QStringLiteral("después"));
 }
 
-TEST(Persistence, UnreadableStateStartsEmptyWithoutItsJournal)
+// A journal line that cannot be read is skipped, and the journal as it was is kept under a name
+// of its own before anything empties it.
+TEST(Persistence, AJournalWithADamagedLineIsKeptAside)
 {
-    RunnerHarness first;
-    first.addProject(first.makeRepository(QStringLiteral("repo")));
-    const QString home = first.home();
-    first.restartAfterKill([](const QString &copy) {
-        QFile file(statePath(copy));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{ truncated");
+    RunnerHarness harness;
+    const QString agent = harness.addShellAgentInNewRepository();
+    setRole(harness, agent, QStringLiteral("antes"));
+    QByteArray damaged;
+    harness.restartAfterKill([&](const QString &home) {
+        const QString journal = home + QStringLiteral("/state.journal");
+        append(journal, "{\"put\":\"agents\",\"rec\x01rd\n");
+        damaged = contents(journal);
     });
-    EXPECT_TRUE(first.state()[QLatin1String("projects")].toArray().isEmpty());
-    EXPECT_TRUE(first.state()[QLatin1String("agents")].toArray().isEmpty());
-    QFile aside(statePath(first.home()) + QStringLiteral(".unreadable"));
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), "{ truncated");
+    EXPECT_EQ(harness.agent(agent)[QLatin1String("role")], QStringLiteral("antes"));
+    setRole(harness, agent, QStringLiteral("después"));
+    harness.restart(); // the whole state saved, the journal emptied
 
-    // The journal of the lost state does not come back later.
-    first.call("PUT", QStringLiteral("api/settings/accounts"), QJsonObject{{QStringLiteral("auto_switch"), true}});
-    first.restartAfterKill();
-    EXPECT_TRUE(first.state()[QLatin1String("projects")].toArray().isEmpty());
-    EXPECT_EQ(first.state()[QLatin1String("auto_switch")], true);
+    EXPECT_EQ(harness.agent(agent)[QLatin1String("role")], QStringLiteral("después"));
+    const QStringList kept = QDir(harness.home()).entryList({QStringLiteral("state.journal.unreadable*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(harness.home() + u'/' + kept[0]), damaged);
+}
+
+// A save that did not reach the disk leaves what is there: the state file and the journal
+// written since it are both still read at the next start.
+TEST(Persistence, ASaveOnAFullDiskLeavesTheStateAndItsJournal)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    QStringList agents;
+    for (int i = 0; i < 5; ++i)
+        agents << harness.addShellAgent(project);
+    harness.restart(); // the whole state in its file
+    setRole(harness, agents[0], QStringLiteral("solo en el diario"));
+    const QByteArray state = contents(statePath(harness.home()));
+    const qint64 journal = journalSize(harness.home());
+    {
+        FullDisk full;
+        // Each clean stop tries to save the whole state.
+        harness.restart();
+        harness.restart();
+    }
+    EXPECT_EQ(contents(statePath(harness.home())), state);
+    EXPECT_EQ(journalSize(harness.home()), journal);
+
+    harness.restartAfterKill();
+    EXPECT_EQ(harness.state()[QLatin1String("agents")].toArray().size(), agents.size());
+    EXPECT_EQ(harness.agent(agents[0])[QLatin1String("role")], QStringLiteral("solo en el diario"));
+}
+
+// A change asked for while the disk is full is refused with the reason, and nothing of it
+// stays: not in the runner's state, not after a restart.
+struct RefusedChange {
+    const char *name;
+    std::function<RunnerHarness::Response(RunnerHarness &, const QString &project, const QString &agent)> ask;
+};
+
+class ChangeOnAFullDisk : public testing::TestWithParam<RefusedChange> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Persistence, ChangeOnAFullDisk,
+    testing::Values(RefusedChange{"RenameAgent",
+                                  [](RunnerHarness &harness, const QString &, const QString &agent) {
+                                      return harness.call(
+                                          "PATCH", QStringLiteral("api/agents/") + agent,
+                                          QJsonObject{{QStringLiteral("name"), QStringLiteral("nuevo")}});
+                                  }},
+                    RefusedChange{"NewAgent",
+                                  [](RunnerHarness &harness, const QString &project, const QString &) {
+                                      return harness.call("POST", QStringLiteral("api/agents"),
+                                                          QJsonObject{{QStringLiteral("kind"), QStringLiteral("shell")},
+                                                                      {QStringLiteral("project_id"), project}});
+                                  }},
+                    RefusedChange{"RemoveAgent",
+                                  [](RunnerHarness &harness, const QString &, const QString &agent) {
+                                      return harness.call("DELETE", QStringLiteral("api/agents/") + agent);
+                                  }},
+                    RefusedChange{"RenameProject",
+                                  [](RunnerHarness &harness, const QString &project, const QString &) {
+                                      return harness.call(
+                                          "PATCH", QStringLiteral("api/projects/") + project,
+                                          QJsonObject{{QStringLiteral("name"), QStringLiteral("otro")}});
+                                  }},
+                    RefusedChange{"AccountSettings",
+                                  [](RunnerHarness &harness, const QString &, const QString &) {
+                                      return harness.call("PUT", QStringLiteral("api/settings/accounts"),
+                                                          QJsonObject{{QStringLiteral("auto_switch"), true}});
+                                  }}),
+    [](const testing::TestParamInfo<RefusedChange> &info) { return info.param.name; });
+
+TEST_P(ChangeOnAFullDisk, IsRefusedAndLeavesNothing)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString agent = harness.addShellAgent(project);
+    const std::string before = lasting(harness.state());
+    {
+        FullDisk full;
+        const RunnerHarness::Response answer = GetParam().ask(harness, project, agent);
+        EXPECT_EQ(answer.status, 507);
+        EXPECT_FALSE(answer.error().isEmpty()) << answer.body.constData();
+        EXPECT_EQ(lasting(harness.state()), before);
+    }
+    harness.restartAfterKill();
+    EXPECT_EQ(lasting(harness.state()), before);
+
+    // With room again, the next change is journalled whole and kept.
+    setRole(harness, agent, QStringLiteral("después"));
+    harness.restartAfterKill();
+    EXPECT_EQ(harness.agent(agent)[QLatin1String("role")], QStringLiteral("después"));
+}
+
+// A change the runner makes on its own (a program ended) stands while the disk is full, and is
+// saved once the disk takes it again.
+TEST(Persistence, ARunnersOwnChangeOnAFullDiskIsSavedOnceThereIsRoom)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString agent = harness.addProgramAgent(project, QStringLiteral("sh -c 'read x; exit 3'"));
+    ASSERT_TRUE(waitUntil([&] { return harness.agent(agent)[QLatin1String("status")] == QStringLiteral("ready"); }));
+    {
+        FullDisk full;
+        EXPECT_EQ(harness
+                      .call("POST", QStringLiteral("api/agents/") + agent + QStringLiteral("/order"),
+                            QJsonObject{{QStringLiteral("text"), QStringLiteral("x")}})
+                      .status,
+                  200);
+        ASSERT_TRUE(
+            waitUntil([&] { return harness.agent(agent)[QLatin1String("status")] == QStringLiteral("exited"); }));
+    }
+    EXPECT_TRUE(waitUntil([&] { return contents(statePath(harness.home())).contains("exited"); }));
+    harness.restartAfterKill();
+    EXPECT_EQ(harness.agent(agent)[QLatin1String("status")], QStringLiteral("exited"));
+}
+
+// A damaged state file is kept under a name of its own, never over an earlier kept copy; the
+// journal written since it holds whole records and is applied, not thrown away.
+struct Damage {
+    const char *name;
+    std::function<QByteArray(QByteArray)> apply;
+};
+
+class DamagedState : public testing::TestWithParam<Damage> {};
+
+INSTANTIATE_TEST_SUITE_P(Persistence, DamagedState,
+                         testing::Values(Damage{"NotAnObject", [](QByteArray) { return QByteArray("[]"); }},
+                                         Damage{"FlippedByte",
+                                                [](QByteArray bytes) {
+                                                    bytes[0] = char(bytes[0] ^ 0x01);
+                                                    return bytes;
+                                                }},
+                                         Damage{"CutShort",
+                                                [](QByteArray bytes) {
+                                                    bytes.truncate(bytes.size() / 2);
+                                                    return bytes;
+                                                }}),
+                         [](const testing::TestParamInfo<Damage> &info) { return info.param.name; });
+
+TEST_P(DamagedState, IsKeptAsideAndTheJournalIsApplied)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    harness.addShellAgent(project);
+    harness.restart(); // the project and the first agent in the state file only
+    QStringList journalled;
+    for (int i = 0; i < 3; ++i)
+        journalled << harness.addShellAgent(project);
+
+    QByteArray damaged;
+    harness.restartAfterKill([&](const QString &home) {
+        damaged = GetParam().apply(contents(statePath(home)));
+        overwrite(statePath(home), damaged);
+    });
+    QStringList ids;
+    for (const QJsonValue &agent : harness.state()[QLatin1String("agents")].toArray())
+        ids << agent[QLatin1String("id")].toString();
+    EXPECT_EQ(ids, journalled);
+    EXPECT_EQ(keptAside(harness.home()), QList<QByteArray>{damaged});
+
+    // A second damage keeps both copies, and the journal still has not been lost.
+    harness.restartAfterKill([](const QString &home) { overwrite(statePath(home), "{\"agents\": ["); });
+    EXPECT_EQ(harness.state()[QLatin1String("agents")].toArray().size(), journalled.size());
+    EXPECT_EQ(keptAside(harness.home()).size(), 2);
+    EXPECT_TRUE(keptAside(harness.home()).contains(damaged));
+
+    // What was recovered is saved whole at a clean stop.
+    harness.restart();
+    EXPECT_EQ(harness.state()[QLatin1String("agents")].toArray().size(), journalled.size());
+    EXPECT_EQ(journalSize(harness.home()), 0);
 }

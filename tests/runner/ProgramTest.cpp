@@ -1,6 +1,8 @@
 #include "RunnerHarness.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -133,6 +135,29 @@ TEST_F(RunnerProgram, RefusesABadCommandLine)
         refused.start(QStringLiteral(CORVANE_RUNNER_BINARY), arguments);
         ASSERT_TRUE(refused.waitForFinished(20000));
         EXPECT_NE(refused.exitCode(), 0);
+    }
+}
+
+// A state file or journal that is there but cannot be read is no empty state: the program
+// stops at start, names the file, and leaves it as it is.
+TEST_F(RunnerProgram, StopsAtStartOnAStateItCannotOpen)
+{
+    for (const QString &name : {QStringLiteral("state.json"), QStringLiteral("state.journal")}) {
+        SCOPED_TRACE(qPrintable(name));
+        QTemporaryDir stateHome;
+        ASSERT_TRUE(QDir(stateHome.path()).mkdir(name));
+        QProcess refused;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CORVANE_HOME"), stateHome.path());
+        refused.setProcessEnvironment(environment);
+        refused.setProcessChannelMode(QProcess::MergedChannels);
+        refused.start(QStringLiteral(CORVANE_RUNNER_BINARY),
+                      {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
+        ASSERT_TRUE(refused.waitForFinished(20000));
+        EXPECT_NE(refused.exitCode(), 0);
+        EXPECT_TRUE(refused.readAll().contains(name.toUtf8()));
+        EXPECT_TRUE(QFileInfo(stateHome.filePath(name)).isDir());
+        EXPECT_FALSE(QFile::exists(stateHome.filePath(QStringLiteral("token"))));
     }
 }
 
