@@ -515,6 +515,41 @@ TEST_F(ShellStoreTest, TheToolbarsLayoutMenuChecksTheStoredLayout)
     }
 }
 
+// The layout button's arrow stands on its text line, after the text, not in its bottom corner.
+TEST_F(ShellStoreTest, TheLayoutButtonsArrowIsCentredOnItsTextLine)
+{
+    connectedWith({agent(QStringLiteral("a1"), Status::working)});
+    MainToolbar bar(*store);
+    QToolButton *layout = nullptr;
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->text() == QStringLiteral("Organizar: Libre"))
+            layout = button;
+    ASSERT_TRUE(layout);
+    layout->resize(layout->sizeHint());
+    const QImage picture = layout->grab().toImage();
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    picture.save(QStringLiteral(CORVANE_SCREENS_DIR "/layout-button.png"));
+    const qreal ratio = picture.devicePixelRatio();
+    const QColor ground = picture.pixelColor(1, 1);
+    const auto inked = [&](int x, int y) {
+        return std::abs(picture.pixelColor(int(x * ratio), int(y * ratio)).lightness() - ground.lightness()) > 60;
+    };
+    // The arrow: the ink of the last 16 columns.
+    int top = layout->height(), bottom = -1, left = layout->width();
+    for (int y = 0; y < layout->height(); ++y)
+        for (int x = layout->width() - 16; x < layout->width(); ++x)
+            if (inked(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+            }
+    ASSERT_GE(bottom, 0) << "an arrow is drawn";
+    EXPECT_NEAR((top + bottom) / 2.0, (layout->height() - 1) / 2.0, 1.5) << "rows " << top << "-" << bottom;
+    for (int y = 0; y < layout->height(); ++y)
+        for (int x = left - 3; x < left; ++x)
+            EXPECT_FALSE(inked(x, y)) << "the text runs into the arrow at " << x << "," << y;
+}
+
 TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)
 {
     test::NoHold hold;
