@@ -55,7 +55,7 @@ QJsonObject boardWith(const QString &agentName)
         {"agents", QJsonArray{agent}}};
 }
 
-void savePopover(QWidget *shown, const QString &name)
+void savePicture(QWidget *shown, const QString &name)
 {
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     EXPECT_TRUE(shown->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
@@ -102,15 +102,17 @@ protected:
     }
 
     // Renames the agent ten times a second, `times` times, as a working agent's changes arrive;
-    // `stillOpen` is asked after each rename has reached the Store. Whether it held every time.
-    bool holdThroughRenames(const std::function<bool()> &stillOpen, int times = 12)
+    // `changed` tells what moved or closed, if anything, between renames and after the last one
+    // has reached the Store. The first thing it told, or nothing when all held.
+    QString holdThroughRenames(const std::function<QString()> &changed, int times = 12)
     {
-        bool held = true;
+        QString first;
         int renamed = 0;
         QTimer every;
         every.setInterval(100);
         QObject::connect(&every, &QTimer::timeout, [&] {
-            held = held && stillOpen();
+            if (first.isEmpty())
+                first = changed();
             if (renamed == times)
                 return;
             ++renamed;
@@ -125,7 +127,19 @@ protected:
         // The toolbar and the overlays follow a change on a later turn.
         runQueued();
         EXPECT_TRUE(arrived) << "the renames reached the Store";
-        return held && stillOpen();
+        return first.isEmpty() ? changed() : first;
+    }
+
+    // What differs from a shown widget at `at`, if anything.
+    static QString moved(const QWidget *shown, QPoint at)
+    {
+        if (!shown)
+            return QStringLiteral("gone");
+        if (!shown->isVisible())
+            return QStringLiteral("hidden");
+        if (shown->pos() != at)
+            return QStringLiteral("moved from %1,%2 to %3,%4").arg(at.x()).arg(at.y()).arg(shown->x()).arg(shown->y());
+        return {};
     }
 
     FakeRunner runner;
@@ -139,17 +153,25 @@ private:
 TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAgentIsRenamed)
 {
     const auto app = startApp();
-    ASSERT_TRUE(waitUntil([&] { return toolbarButton(QStringLiteral("Organizar")); }));
+    QPointer<QToolButton> layout;
+    ASSERT_TRUE(
+        waitUntil([&] { return (layout = toolbarButton(QStringLiteral("Organizar"))) && layout->isVisible(); }));
+    // The window takes its size and the toolbar its places before anything opens over them.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitUntilStill());
 
     // The layout menu, and the toolbar under it, stay as they are.
-    QPointer<QToolButton> layout = toolbarButton(QStringLiteral("Organizar"));
     QPointer<QMenu> menu = layout->menu();
     menu->popup(layout->mapToGlobal(QPoint(0, layout->height())));
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
     const QPoint menuAt = menu->pos();
-    EXPECT_TRUE(holdThroughRenames(
-        [&] { return menu && menu->isVisible() && menu->pos() == menuAt && layout && layout->isVisible(); }));
-    savePopover(menu, QStringLiteral("layout-menu-while-renamed"));
+    const QPoint layoutAt = layout->pos();
+    EXPECT_EQ(holdThroughRenames([&] {
+                  const QString menuMoved = moved(menu, menuAt);
+                  return menuMoved.isEmpty() ? moved(layout, layoutAt) : QStringLiteral("menu ") + menuMoved;
+              }),
+              QString());
+    savePicture(menu, QStringLiteral("layout-menu-while-renamed"));
     menu->close();
 
     // The appearance popover.
@@ -159,7 +181,7 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     QPointer<AppearancePopover> look;
     ASSERT_TRUE(waitUntil([&] { return (look = appearance->findChild<AppearancePopover *>()) && look->isVisible(); }));
     const QPoint lookAt = look->pos();
-    EXPECT_TRUE(holdThroughRenames([&] { return look && look->isVisible() && look->pos() == lookAt; }));
+    EXPECT_EQ(holdThroughRenames([&] { return moved(look, lookAt); }), QString());
     look->close();
 
     // The keep-awake popover.
@@ -170,8 +192,7 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     ASSERT_TRUE(keepAwake);
     ASSERT_TRUE(waitUntil([&] { return keepAwake->isVisible(); }));
     const QPoint keepAwakeAt = keepAwake->pos();
-    EXPECT_TRUE(
-        holdThroughRenames([&] { return keepAwake && keepAwake->isVisible() && keepAwake->pos() == keepAwakeAt; }));
+    EXPECT_EQ(holdThroughRenames([&] { return moved(keepAwake, keepAwakeAt); }), QString());
     keepAwake->close();
 
     // The palette keeps what was typed, in place.
@@ -180,10 +201,15 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     ASSERT_TRUE(waitUntil([&] { return (palette = window->findChild<CommandPalette *>()) && palette->isVisible(); }));
     QTest::keyClicks(palette->field(), QStringLiteral("Rev"));
     const QRect panelAt = palette->panel()->geometry();
-    EXPECT_TRUE(holdThroughRenames([&] {
-        return palette && palette->isVisible() && palette->field()->text() == QStringLiteral("Rev")
-            && palette->panel()->geometry() == panelAt;
-    }));
+    const QPoint paletteAt = palette->pos();
+    EXPECT_EQ(holdThroughRenames([&] {
+                  if (const QString change = moved(palette, paletteAt); !change.isEmpty())
+                      return change;
+                  if (palette->field()->text() != QStringLiteral("Rev"))
+                      return QStringLiteral("the field reads ") + palette->field()->text();
+                  return palette->panel()->geometry() == panelAt ? QString() : QStringLiteral("the panel moved");
+              }),
+              QString());
 }
 
 // Choosing the window's appearance turns the window at once, with the popover still open and
@@ -216,7 +242,8 @@ TEST_F(PopoversWindowTest, TheAppearancePopoverStaysOpenWhileTheWindowTurnsDarkA
                 EXPECT_EQ(label->palette().color(QPalette::WindowText), BUI::text2.resolve(dark));
             }
         }
-        savePopover(popover, dark ? QStringLiteral("appearance-chose-dark") : QStringLiteral("appearance-chose-light"));
+        savePicture(popover, dark ? QStringLiteral("appearance-chose-dark") : QStringLiteral("appearance-chose-light"));
+        savePicture(window, dark ? QStringLiteral("main-chose-dark") : QStringLiteral("main-chose-light"));
     }
     popover->close();
     defaults.setString(QStringLiteral("appearance"), QStringLiteral("system"));
