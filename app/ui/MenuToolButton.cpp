@@ -10,7 +10,7 @@ namespace corvane {
 namespace {
 constexpr int chevronSize = 9;
 constexpr int chevronEdge = 6; // from the chevron to the button's right edge
-constexpr int chevronRoom = chevronSize + chevronEdge + 2; // with a little air after the label
+constexpr int chevronRoom = chevronSize + chevronEdge + 4; // with a little air after the label
 } // namespace
 
 MenuToolButton::MenuToolButton(QWidget *parent) : QToolButton(parent)
@@ -20,12 +20,15 @@ MenuToolButton::MenuToolButton(QWidget *parent) : QToolButton(parent)
 
 QSize MenuToolButton::sizeHint() const
 {
-    return QToolButton::sizeHint() + QSize(chevronRoom, 0);
-}
-
-QSize MenuToolButton::minimumSizeHint() const
-{
-    return QToolButton::minimumSizeHint() + QSize(chevronRoom, 0);
+    // The style's own hint leaves a wide margin after the text, where its arrow would go; the
+    // chevron follows the text closely instead.
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    int width = option.iconSize.width();
+    if (!option.text.isEmpty() && option.toolButtonStyle != Qt::ToolButtonIconOnly)
+        width += 4 + fontMetrics().size(Qt::TextShowMnemonic, option.text).width();
+    const QSize label = style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(width, 0), this);
+    return {label.width() + chevronRoom, QToolButton::sizeHint().height()};
 }
 
 void MenuToolButton::paintEvent(QPaintEvent *)

@@ -35,6 +35,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <numeric>
+
 namespace corvane::test {
 namespace {
 
@@ -544,10 +547,15 @@ TEST_F(ShellStoreTest, TheLayoutButtonsArrowIsCentredOnItsTextLine)
                 left = std::min(left, x);
             }
     ASSERT_GE(bottom, 0) << "an arrow is drawn";
+    std::vector<int> rows(size_t(layout->height()));
+    std::iota(rows.begin(), rows.end(), 0);
     EXPECT_NEAR((top + bottom) / 2.0, (layout->height() - 1) / 2.0, 1.5) << "rows " << top << "-" << bottom;
-    for (int y = 0; y < layout->height(); ++y)
-        for (int x = left - 3; x < left; ++x)
-            EXPECT_FALSE(inked(x, y)) << "the text runs into the arrow at " << x << "," << y;
+    // It follows the text closely, without touching it.
+    int textEnd = left - 1;
+    while (textEnd > 0 && std::none_of(rows.begin(), rows.end(), [&](int y) { return inked(textEnd, y); }))
+        --textEnd;
+    EXPECT_GE(left - textEnd, 4) << "the text runs into the arrow";
+    EXPECT_LE(left - textEnd, 14) << "the arrow stands apart from the text";
 }
 
 TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)
