@@ -104,7 +104,7 @@ protected:
     // Renames the agent ten times a second, `times` times, as a working agent's changes arrive;
     // `changed` tells what moved or closed, if anything, between renames and after the last one
     // has reached the Store. The first thing it told, or nothing when all held.
-    QString holdThroughRenames(const std::function<QString()> &changed, int times = 12)
+    std::string holdThroughRenames(const std::function<QString()> &changed, int times = 12)
     {
         QString first;
         int renamed = 0;
@@ -127,7 +127,7 @@ protected:
         // The toolbar and the overlays follow a change on a later turn.
         runQueued();
         EXPECT_TRUE(arrived) << "the renames reached the Store";
-        return first.isEmpty() ? changed() : first;
+        return (first.isEmpty() ? changed() : first).toStdString();
     }
 
     // What differs from a shown widget at `at`, if anything.
@@ -166,11 +166,11 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
     const QPoint menuAt = menu->pos();
     const QPoint layoutAt = layout->pos();
-    EXPECT_EQ(holdThroughRenames([&] {
+    ASSERT_EQ(holdThroughRenames([&] {
                   const QString menuMoved = moved(menu, menuAt);
                   return menuMoved.isEmpty() ? moved(layout, layoutAt) : QStringLiteral("menu ") + menuMoved;
               }),
-              QString());
+              "");
     savePicture(menu, QStringLiteral("layout-menu-while-renamed"));
     menu->close();
 
@@ -181,7 +181,7 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     QPointer<AppearancePopover> look;
     ASSERT_TRUE(waitUntil([&] { return (look = appearance->findChild<AppearancePopover *>()) && look->isVisible(); }));
     const QPoint lookAt = look->pos();
-    EXPECT_EQ(holdThroughRenames([&] { return moved(look, lookAt); }), QString());
+    ASSERT_EQ(holdThroughRenames([&] { return moved(look, lookAt); }), "");
     look->close();
 
     // The keep-awake popover.
@@ -192,7 +192,7 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     ASSERT_TRUE(keepAwake);
     ASSERT_TRUE(waitUntil([&] { return keepAwake->isVisible(); }));
     const QPoint keepAwakeAt = keepAwake->pos();
-    EXPECT_EQ(holdThroughRenames([&] { return moved(keepAwake, keepAwakeAt); }), QString());
+    ASSERT_EQ(holdThroughRenames([&] { return moved(keepAwake, keepAwakeAt); }), "");
     keepAwake->close();
 
     // The palette keeps what was typed, in place.
@@ -202,14 +202,14 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     QTest::keyClicks(palette->field(), QStringLiteral("Rev"));
     const QRect panelAt = palette->panel()->geometry();
     const QPoint paletteAt = palette->pos();
-    EXPECT_EQ(holdThroughRenames([&] {
+    ASSERT_EQ(holdThroughRenames([&] {
                   if (const QString change = moved(palette, paletteAt); !change.isEmpty())
                       return change;
                   if (palette->field()->text() != QStringLiteral("Rev"))
                       return QStringLiteral("the field reads ") + palette->field()->text();
                   return palette->panel()->geometry() == panelAt ? QString() : QStringLiteral("the panel moved");
               }),
-              QString());
+              "");
 }
 
 // Choosing the window's appearance turns the window at once, with the popover still open and
