@@ -8,6 +8,7 @@
 #include "ui/Painting.h"
 #include "ui/PillPicker.h"
 #include "ui/Theme.h"
+#include "ui/ToneLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,17 +41,10 @@ void paintMiniCard(QPainter &painter, const QRectF &area, const SwatchPalette &c
     painter.fillPath(Painting::capsule(QRectF(x, y, 50, 4)), colors.line);
 }
 
-QLabel *text(const QString &value, const QFont &font, bool secondary, QWidget *parent)
+// Its colour follows the look, so the popover reads right while the window turns light or dark.
+ToneLabel *text(const QString &value, qreal size, QFont::Weight weight, bool secondary, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, BUI::text2.resolve(parent));
-        label->setPalette(palette);
-    }
-    return label;
+    return new ToneLabel(value, size, weight, secondary ? std::optional(BUI::text2) : std::nullopt, parent);
 }
 
 } // namespace
@@ -143,8 +137,8 @@ AppearancePopover::AppearancePopover(platform::Defaults &defaults, QWidget *pare
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    column->addWidget(text(tr("Apariencia"), Painting::font(15, QFont::DemiBold), false, this));
-    QLabel *window = text(tr("Ventana"), Painting::font(12, QFont::DemiBold), true, this);
+    column->addWidget(text(tr("Apariencia"), 15, QFont::DemiBold, false, this));
+    QLabel *window = text(tr("Ventana"), 12, QFont::DemiBold, true, this);
     window->setContentsMargins(0, 2, 0, 0);
     column->addWidget(window);
     m_window = new PillPicker({{QStringLiteral("system"), tr("Sistema")},
@@ -158,7 +152,7 @@ AppearancePopover::AppearancePopover(platform::Defaults &defaults, QWidget *pare
         Look::shared().apply(Look::choiceFrom(value.toString()));
     });
     column->addWidget(m_window);
-    QLabel *cards = text(tr("Tarjetas"), Painting::font(12, QFont::DemiBold), true, this);
+    QLabel *cards = text(tr("Tarjetas"), 12, QFont::DemiBold, true, this);
     cards->setContentsMargins(0, 6, 0, 0);
     column->addWidget(cards);
     auto *row = new QHBoxLayout;
@@ -172,7 +166,7 @@ AppearancePopover::AppearancePopover(platform::Defaults &defaults, QWidget *pare
         row->addWidget(swatch, 1);
     }
     column->addLayout(row);
-    QLabel *note = text(tr("Las terminales siempre se ven oscuras. También está en Ajustes."), Painting::font(12), true,
+    QLabel *note = text(tr("Las terminales siempre se ven oscuras. También está en Ajustes."), 12, QFont::Normal, true,
                         this);
     note->setWordWrap(true);
     note->setContentsMargins(0, 2, 0, 0);

@@ -39,11 +39,8 @@ void BoardOverlays::showPalette()
     if (m_palette)
         return;
     m_palette = new CommandPalette(m_store, m_window);
-    // Gone at once, so that it may open again at once; deleted once its own event ends.
-    connect(m_palette, &CommandPalette::closed, this, [this] {
-        m_palette->deleteLater();
-        m_palette.clear();
-    });
+    // Let go at once, so that another may open while this one leaves; it deletes itself once out.
+    connect(m_palette, &CommandPalette::closed, this, [this] { m_palette.clear(); });
     place(m_palette);
     m_palette->show();
     m_palette->raise();

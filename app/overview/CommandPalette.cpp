@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -30,6 +31,10 @@ constexpr int panelWidth = 580;
 constexpr int topMargin = 64;
 constexpr int fieldHeight = 50;
 constexpr int fieldFont = 15;
+constexpr int shadowBlur = 24;
+constexpr int shadowDrop = 20;
+// The panel comes in and leaves fading, from 98 % of its size about its top.
+constexpr Arrival::Pose entrancePose{.scale = 0.98, .anchor = {0.5, 0}, .offset = {}};
 
 // The floating surface behind the field and the list, with room for its shadow.
 class Panel : public QWidget {
@@ -48,6 +53,13 @@ protected:
     // A press on the panel stays here rather than reaching the backdrop.
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 };
+
+// Where the shadow of the panel's surface falls: beyond the panel's own rectangle, on the backdrop.
+QRect shadowArea(const QRect &surface)
+{
+    constexpr int spread = shadowBlur / 2 + 1; // with the antialiased edge
+    return surface.adjusted(-spread, shadowDrop - spread, spread, shadowDrop + spread);
+}
 
 class Divider : public QWidget {
 public:
@@ -160,8 +172,12 @@ void CommandPalette::place()
     const int listHeight = std::min(m_list->sizeHint().height(), std::max(120, height() - 131));
     m_scroll->setFixedHeight(m_entries.isEmpty() ? 0 : listHeight);
     const int panelHeight = fieldHeight + (m_entries.isEmpty() ? 0 : 1 + listHeight);
+    const QRect before = m_panel->geometry();
     m_panel->setGeometry((width() - panelWidth) / 2 - room.left(), topMargin - room.top(),
                          panelWidth + room.left() + room.right(), panelHeight + room.top() + room.bottom());
+    // Qt paints again what the panel uncovers, not the shadow it leaves past its rectangle.
+    if (m_panel->geometry() != before)
+        update(QRegion(shadowArea(before.marginsRemoved(room))) + shadowArea(m_panel->geometry().marginsRemoved(room)));
 }
 
 void CommandPalette::setPicked(int index)
@@ -185,7 +201,7 @@ bool CommandPalette::move(int delta)
 
 void CommandPalette::run()
 {
-    if (m_picked < 0 || m_picked >= m_entries.size())
+    if (m_closing || m_picked < 0 || m_picked >= m_entries.size())
         return;
     const PaletteEntry entry = m_entries[m_picked];
     if (entry.id.startsWith(u'@') || entry.id.startsWith(u'>')) {
@@ -206,7 +222,12 @@ void CommandPalette::close()
     m_closing = true;
     m_field->blockSignals(true);
     m_field->clear();
-    hide();
+    // While it leaves, the window behind takes the keys and the pointer again.
+    m_field->clearFocus();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tracker.setUpdate({});
+    m_departure = Arrival::leave(m_panel, entrancePose, Arrival::Pace::arriving);
+    connect(m_departure->motion(), &QAbstractAnimation::finished, this, &QObject::deleteLater);
     emit closed();
 }
 
@@ -248,7 +269,7 @@ void CommandPalette::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.12)));
     const QRect panel = m_panel->geometry().marginsRemoved(GlassSurface::shadowRoom);
-    OverlayPainting::softShadow(painter, panel, 20, 24, 20, 0.16);
+    OverlayPainting::softShadow(painter, panel, 20, shadowBlur, shadowDrop, 0.16);
 }
 
 void CommandPalette::mousePressEvent(QMouseEvent *)
@@ -267,7 +288,7 @@ void CommandPalette::showEvent(QShowEvent *)
     if (m_entered)
         return;
     m_entered = true;
-    m_entrance = Arrival::enter(m_panel, {.scale = 0.98, .anchor = {0.5, 0}, .offset = {}});
+    m_entrance = Arrival::enter(m_panel, entrancePose);
 }
 
 } // namespace corvane

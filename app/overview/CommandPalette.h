@@ -30,6 +30,8 @@ public:
     QWidget *panel() const { return m_panel; }
     // The panel's way in, while it plays: a fade and a growth from 98 % about its top.
     Arrival *entrance() const { return m_entrance; }
+    // Once closed, its way out: back as it came in; the palette deletes itself at its end.
+    Arrival *departure() const { return m_departure; }
 
     // Runs the highlighted row: a mention completion or a list opener keeps the palette open,
     // any other row closes it (emptying the field) before it runs.
@@ -39,7 +41,7 @@ public:
     void setPicked(int index);
 
 signals:
-    // The palette is done; its owner removes it.
+    // The palette is done and leaving: its owner lets it go, and may open another at once.
     void closed();
 
 protected:
@@ -66,6 +68,7 @@ private:
     int m_picked = 0;
     bool m_closing = false;
     QPointer<Arrival> m_entrance;
+    QPointer<Arrival> m_departure;
     bool m_entered = false;
     UpdateTracker m_tracker;
 };

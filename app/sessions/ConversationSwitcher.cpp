@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -26,8 +27,57 @@ namespace corvane {
 
 namespace {
 
-// A command or conversation row: symbol, title, and a trailing hint or time.
-QPushButton *switcherRow(const QString &symbol, const QString &title, const QString &trailing, bool strong, bool filled)
+// A title on one line that ends with an ellipsis where it does not fit, never cut mid-letter.
+class TitleLabel final : public ToneLabel {
+public:
+    TitleLabel(const QString &title, QFont::Weight weight) : ToneLabel(title, TextSize::body, weight), m_title(title)
+    {
+        setMinimumWidth(0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ToneLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_title, Qt::ElideRight, contentsRect().width()));
+    }
+
+private:
+    QString m_title;
+};
+
+// How long ago, on a small rounded chip: 18 high, 6 of room on either side.
+class TimeChip final : public ToneLabel {
+public:
+    TimeChip(const QString &ago, bool onFill)
+        : ToneLabel(ago, TextSize::small, QFont::Normal, BUI::text2), m_onFill(onFill)
+    {
+        setObjectName(QStringLiteral("timeChip"));
+        setFixedHeight(18);
+        setContentsMargins(6, 0, 6, 0);
+        setAlignment(Qt::AlignCenter);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // On a highlighted row, which has the chip's own fill, a shade deeper so it still shows.
+        painter.fillPath(Painting::rounded(QRectF(rect()), 6), (m_onFill ? BUI::soft : BUI::group).resolve(this));
+        painter.end();
+        ToneLabel::paintEvent(event);
+    }
+
+private:
+    bool m_onFill;
+};
+
+// A command or conversation row: symbol, title, and a trailing hint or the time on its chip.
+QPushButton *switcherRow(const QString &symbol, const QString &title, const QString &hint, bool strong, bool filled,
+                         const QString &ago = {})
 {
     auto *button = new QPushButton;
     button->setFlat(true);
@@ -50,12 +100,11 @@ QPushButton *switcherRow(const QString &symbol, const QString &title, const QStr
     icon->setFixedWidth(18);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon);
-    auto *label = new ToneLabel(title, TextSize::body, strong ? QFont::DemiBold : QFont::Medium);
-    label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(label, 1);
-    if (!trailing.isEmpty())
-        row->addWidget(new ToneLabel(trailing, TextSize::small, QFont::Normal, BUI::text2));
+    row->addWidget(new TitleLabel(title, strong ? QFont::DemiBold : QFont::Medium), 1);
+    if (!hint.isEmpty())
+        row->addWidget(new ToneLabel(hint, TextSize::small, QFont::Normal, BUI::text2));
+    if (!ago.isEmpty())
+        row->addWidget(new TimeChip(ago, filled));
     return button;
 }
 
@@ -201,8 +250,8 @@ void ConversationSwitcher::rebuildList()
         const AgentSession &session = list[i];
         const bool current = session.id == m_current;
         QPushButton *row = switcherRow(current ? QStringLiteral("checkmark") : QStringLiteral("bubble.left"),
-                                       session.title.isEmpty() ? tr("Conversación sin título") : session.title,
-                                       AgentSessions::ago(session.updatedAt, now), current, current || i == m_lit);
+                                       session.title.isEmpty() ? tr("Conversación sin título") : session.title, {},
+                                       current, current || i == m_lit, AgentSessions::ago(session.updatedAt, now));
         connect(row, &QPushButton::clicked, this, [this, id = session.id] { pickThen(id); });
         column->addWidget(row);
     }

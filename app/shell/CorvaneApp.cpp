@@ -11,6 +11,7 @@
 #include "store/Store.h"
 #include "ui/CorvaneMark.h"
 #include "ui/Look.h"
+#include "ui/SettingsButton.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -54,6 +55,8 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     , m_delegate(std::make_unique<AppDelegate>(store, *m_updates, *m_awake))
 {
     m_store.setMainWindowOpener([this] { openWindow(kMain); });
+    // Every control that leads to the settings opens this application's settings window.
+    SettingsButton::setOpener([this] { openSettings(); });
     // The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -67,6 +70,7 @@ CorvaneApp::~CorvaneApp()
 {
     m_ending = true;
     m_store.setMainWindowOpener(nullptr);
+    SettingsButton::setOpener(nullptr);
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         delete window.data();
 }

@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/Keys.h"
 #include "ui/MenuCheckStyle.h"
+#include "ui/MenuToolButton.h"
 #include "ui/PillButton.h"
 
 #include <QCoreApplication>
@@ -22,9 +23,21 @@ namespace corvane {
 
 namespace {
 
+// The symbol an item shows, kept on the item so that a new text colour can tint it again.
+constexpr char symbolName[] = "corvaneSymbol";
+
 QIcon symbol(const QWidget *bar, const QString &name)
 {
     return Icons::icon(name, bar->palette().color(QPalette::WindowText));
+}
+
+template <typename Item>
+void setSymbol(const QWidget *bar, Item *item, const QString &name)
+{
+    if (item->property(symbolName).toString() == name)
+        return;
+    item->setProperty(symbolName, name);
+    item->setIcon(symbol(bar, name));
 }
 
 QString text(std::string_view utf8)
@@ -55,12 +68,13 @@ MainToolbar::MainToolbar(Store &store, QWidget *parent) : QToolBar(parent), m_st
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_tracker.setUpdate([this] { rebuild(); });
+    build();
+    m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
     // The stored layout names the layout menu; it may be written anywhere.
     connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
-        if (key == QLatin1String("boardLayout") || key == QLatin1String("appearance"))
-            QMetaObject::invokeMethod(this, &MainToolbar::rebuild, Qt::QueuedConnection);
+        if (key == QLatin1String("boardLayout"))
+            refresh();
     });
 }
 
@@ -69,14 +83,13 @@ void MainToolbar::setCompact(bool compact)
     if (compact == m_compact)
         return;
     m_compact = compact;
-    rebuild();
+    refresh();
 }
 
 void MainToolbar::changeEvent(QEvent *event)
 {
-    // The symbols are tinted with the text colour of the look in force.
     if (event->type() == QEvent::PaletteChange)
-        QMetaObject::invokeMethod(this, &MainToolbar::rebuild, Qt::QueuedConnection);
+        tint();
     QToolBar::changeEvent(event);
 }
 
@@ -85,88 +98,86 @@ QString MainToolbar::label(const QString &title) const
     return m_compact ? QString() : title;
 }
 
-void MainToolbar::rebuild()
+void MainToolbar::build()
 {
-    // Everything of the previous build goes; deleteLater, since a menu of it may be running.
-    for (QAction *action : actions()) {
-        if (action != m_awake)
-            m_built.append(action);
-    }
-    clear();
-    for (QObject *item : std::as_const(m_built))
-        if (item)
-            item->deleteLater();
-    m_built.clear();
-    const ToolbarItems items = toolbarItems(m_store);
     // Always there, so a collapsed sidebar comes back without finding its edge.
-    QAction *sidebar = addAction(symbol(this, QStringLiteral("sidebar.left")), sidebarCommandName(m_store));
-    sidebar->setObjectName(QStringLiteral("sidebarToggle"));
-    sidebar->setToolTip(withShortcut(sidebarCommandName(m_store), sidebarShortcut()));
-    connect(sidebar, &QAction::triggered, this, [this] { m_store.toggleSidebar(); });
-    if (auto *button = qobject_cast<QToolButton *>(widgetForAction(sidebar)))
+    m_sidebar = addAction(QString());
+    m_sidebar->setObjectName(QStringLiteral("sidebarToggle"));
+    setSymbol(this, m_sidebar, QStringLiteral("sidebar.left"));
+    connect(m_sidebar, &QAction::triggered, this, [this] { m_store.toggleSidebar(); });
+    if (auto *button = qobject_cast<QToolButton *>(widgetForAction(m_sidebar)))
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    if (items.search) {
-        auto *search = new QToolButton(this);
-        m_built.append(search);
-        search->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        search->setIcon(symbol(this, QStringLiteral("magnifyingglass")));
-        search->setText(tr("Buscar o dar una orden"));
-        search->setToolTip(
-            withShortcut(tr("Ir a un agente, crear uno o darle una orden"), QKeySequence(Qt::CTRL | Qt::Key_K)));
-        search->setMinimumWidth(210);
-        QPalette quiet = search->palette();
-        quiet.setColor(QPalette::ButtonText, quiet.color(QPalette::PlaceholderText));
-        search->setPalette(quiet);
-        connect(search, &QToolButton::clicked, this, &MainToolbar::paletteWanted);
-        addWidget(search);
-        addSeparator();
-    }
-    if (items.boardTools) {
-        QAction *terminal = addAction(symbol(this, QStringLiteral("apple.terminal")), tr("Nueva terminal"));
-        terminal->setToolTip(withShortcut(tr("Nueva terminal"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)));
-        connect(terminal, &QAction::triggered, this, [this] { m_store.setNewAgent(terminalRequest()); });
-        addLayoutMenu(items);
-        QAction *overview = addAction(symbol(this, QStringLiteral("square.grid.3x2")), label(tr("Ver todo")));
-        overview->setToolTip(withShortcut(tr("Todos los agentes de un vistazo"), QKeySequence(Qt::CTRL | Qt::Key_0)));
-        overview->setEnabled(items.overview);
-        connect(overview, &QAction::triggered, this, [this] { m_store.toggleOverview(); });
-    }
-    addAppearance();
-    addAwake();
-    if (items.newAgent) {
-        addSeparator();
-        auto *add = new PillButton(tr("Nuevo agente"), PillButton::Kind::primary, false, this);
-        m_built.append(add);
-        add->setToolTip(withShortcut(tr("Nuevo agente"), QKeySequence(Qt::CTRL | Qt::Key_N)));
-        connect(add, &QPushButton::clicked, this, [this] { m_store.setNewAgent(NewAgentRequest{}); });
-        addWidget(add);
-    }
+
+    auto *search = new QToolButton(this);
+    search->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setSymbol(this, search, QStringLiteral("magnifyingglass"));
+    search->setText(tr("Buscar o dar una orden"));
+    search->setToolTip(
+        withShortcut(tr("Ir a un agente, crear uno o darle una orden"), QKeySequence(Qt::CTRL | Qt::Key_K)));
+    search->setMinimumWidth(210);
+    connect(search, &QToolButton::clicked, this, &MainToolbar::paletteWanted);
+    m_search = addWidget(search);
+    m_searchEnd = addSeparator();
+
+    m_terminal = addAction(tr("Nueva terminal"));
+    setSymbol(this, m_terminal, QStringLiteral("apple.terminal"));
+    m_terminal->setToolTip(withShortcut(tr("Nueva terminal"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)));
+    connect(m_terminal, &QAction::triggered, this, [this] { m_store.setNewAgent(terminalRequest()); });
+
+    m_layoutButton = new MenuToolButton(this);
+    m_layoutButton->setToolButtonStyle(toolButtonStyle());
+    m_layoutButton->setToolTip(
+        tr("Organizar el tablero: libre, por zonas, en columnas, por estado o con pestañas por proyecto"));
+    m_layoutButton->setMenu(buildLayoutMenu());
+    m_layout = addWidget(m_layoutButton);
+
+    m_overview = addAction(QString());
+    setSymbol(this, m_overview, QStringLiteral("square.grid.3x2"));
+    m_overview->setToolTip(withShortcut(tr("Todos los agentes de un vistazo"), QKeySequence(Qt::CTRL | Qt::Key_0)));
+    connect(m_overview, &QAction::triggered, this, [this] { m_store.toggleOverview(); });
+
+    auto *appearance = new QToolButton(this);
+    appearance->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setSymbol(this, appearance, QStringLiteral("circle.lefthalf.filled"));
+    appearance->setText(tr("Apariencia"));
+    appearance->setToolTip(tr("Apariencia"));
+    connect(appearance, &QToolButton::clicked, this, [this, appearance] {
+        auto *popover = new AppearancePopover(m_store.defaults(), appearance);
+        popover->adjustSize();
+        const QPoint below = appearance->mapToGlobal(QPoint(appearance->width() / 2, appearance->height()));
+        popover->move(below.x() - popover->width() / 2, below.y() + 4);
+        popover->show();
+    });
+    addWidget(appearance);
+
+    m_newAgentStart = addSeparator();
+    auto *add = new PillButton(tr("Nuevo agente"), PillButton::Kind::primary, false, this);
+    add->setToolTip(withShortcut(tr("Nuevo agente"), QKeySequence(Qt::CTRL | Qt::Key_N)));
+    connect(add, &QPushButton::clicked, this, [this] { m_store.setNewAgent(NewAgentRequest{}); });
+    m_newAgent = addWidget(add);
+    tint();
 }
 
-void MainToolbar::addLayoutMenu(const ToolbarItems &items)
+QMenu *MainToolbar::buildLayoutMenu()
 {
-    const BoardLayout current = BoardLayouts::current(m_store.defaults());
     auto *menu = new QMenu(this);
-    m_built.append(menu);
     menu->setToolTipsVisible(true);
     // Rows with their symbols: the current layout's check mark goes at the row's end.
     MenuCheckStyle::install(menu);
     for (BoardLayout layout : BoardLayouts::all) {
-        QAction *row = menu->addAction(symbol(this, BoardLayouts::symbol(layout)), BoardLayouts::name(layout));
+        QAction *row = menu->addAction(BoardLayouts::name(layout));
+        setSymbol(this, row, BoardLayouts::symbol(layout));
         row->setToolTip(BoardLayouts::about(layout));
         row->setCheckable(true);
-        row->setChecked(layout == current);
         connect(row, &QAction::triggered, this, [this, layout] { BoardLayouts::store(m_store.defaults(), layout); });
+        m_layoutRows.append(row);
     }
     menu->addSeparator();
     // The keys after a tab stand in the menu's shortcut column, as the menu bar shows them.
     const QKeySequence arrangeKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
-    QAction *arrange = menu->addAction(symbol(this, QStringLiteral("square.grid.3x3.square")),
-                                       tr("Ordenar ahora") + u'\t' + keysText(arrangeKeys));
-    arrange->setToolTip(current == BoardLayout::free ? tr("Las tarjetas en cuadrícula, sin huecos")
-                                                     : tr("Volver a acomodar y ver todo"));
-    arrange->setEnabled(items.arrange);
-    connect(arrange, &QAction::triggered, this, [this] {
+    m_arrange = menu->addAction(tr("Ordenar ahora") + u'\t' + keysText(arrangeKeys));
+    setSymbol(this, m_arrange, QStringLiteral("square.grid.3x3.square"));
+    connect(m_arrange, &QAction::triggered, this, [this] {
         m_store.onBoard([this] {
             if (CanvasHost *canvas = m_store.canvas())
                 canvas->arrange();
@@ -177,31 +188,56 @@ void MainToolbar::addLayoutMenu(const ToolbarItems &items)
                                           QStringLiteral("rectangle.expand.vertical")};
     for (size_t i = 0; i < boardkit::CardSize::allPresets.size(); ++i) {
         const auto preset = boardkit::CardSize::allPresets[i];
-        QAction *size = menu->addAction(symbol(this, sizeSymbols[i]), text(boardkit::CardSize::name(preset)));
+        QAction *size = menu->addAction(text(boardkit::CardSize::name(preset)));
+        setSymbol(this, size, sizeSymbols[i]);
         size->setToolTip(text(boardkit::CardSize::about(preset)));
-        size->setEnabled(items.cardSizes);
         connect(size, &QAction::triggered, this, [this, preset] {
             m_store.onBoard([this, preset] {
                 if (CanvasHost *canvas = m_store.canvas())
                     canvas->resizeAll(preset);
             });
         });
+        m_sizes.append(size);
     }
+    return menu;
+}
 
-    auto *button = new QToolButton(this);
-    m_built.append(button);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolButtonStyle(toolButtonStyle());
-    button->setIcon(symbol(this, BoardLayouts::symbol(current)));
-    button->setText(label(tr("Organizar: %1").arg(BoardLayouts::name(current))));
-    button->setToolTip(
-        tr("Organizar el tablero: libre, por zonas, en columnas, por estado o con pestañas por proyecto"));
-    button->setMenu(menu);
-    addWidget(button);
+void MainToolbar::refresh()
+{
+    const ToolbarItems items = toolbarItems(m_store);
+    const QString sidebarName = sidebarCommandName(m_store);
+    m_sidebar->setText(sidebarName);
+    m_sidebar->setToolTip(withShortcut(sidebarName, sidebarShortcut()));
+    m_search->setVisible(items.search);
+    m_searchEnd->setVisible(items.search);
+    m_terminal->setVisible(items.boardTools);
+    m_layout->setVisible(items.boardTools);
+    m_overview->setVisible(items.boardTools);
+    m_overview->setText(label(tr("Ver todo")));
+    m_overview->setEnabled(items.overview);
+    refreshLayoutMenu(items);
+    addAwake();
+    m_newAgentStart->setVisible(items.newAgent);
+    m_newAgent->setVisible(items.newAgent);
+}
+
+void MainToolbar::refreshLayoutMenu(const ToolbarItems &items)
+{
+    const BoardLayout current = BoardLayouts::current(m_store.defaults());
+    for (qsizetype i = 0; i < m_layoutRows.size(); ++i)
+        m_layoutRows[i]->setChecked(BoardLayouts::all[size_t(i)] == current);
+    m_arrange->setToolTip(current == BoardLayout::free ? tr("Las tarjetas en cuadrícula, sin huecos")
+                                                       : tr("Volver a acomodar y ver todo"));
+    m_arrange->setEnabled(items.arrange);
+    for (QAction *size : std::as_const(m_sizes))
+        size->setEnabled(items.cardSizes);
+    setSymbol(this, m_layoutButton, BoardLayouts::symbol(current));
+    m_layoutButton->setText(label(tr("Organizar: %1").arg(BoardLayouts::name(current))));
 }
 
 void MainToolbar::addAwake()
 {
+    // Keep-awake may be set up after the window; its chip then joins before "Nuevo agente".
     auto *awake = Awake::of(m_store);
     if (!awake)
         return;
@@ -210,27 +246,29 @@ void MainToolbar::addAwake()
         m_awakeButton->setObjectName(QStringLiteral("awakeButton"));
         m_awake = new QWidgetAction(this);
         m_awake->setDefaultWidget(m_awakeButton);
+        insertAction(m_newAgentStart, m_awake);
     }
     m_awakeButton->setCompact(m_compact);
-    addAction(m_awake);
 }
 
-void MainToolbar::addAppearance()
+void MainToolbar::tint()
 {
-    auto *button = new QToolButton(this);
-    m_built.append(button);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIcon(symbol(this, QStringLiteral("circle.lefthalf.filled")));
-    button->setText(tr("Apariencia"));
-    button->setToolTip(tr("Apariencia"));
-    connect(button, &QToolButton::clicked, this, [this, button] {
-        auto *popover = new AppearancePopover(m_store.defaults(), button);
-        popover->adjustSize();
-        const QPoint below = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
-        popover->move(below.x() - popover->width() / 2, below.y() + 4);
-        popover->show();
-    });
-    addWidget(button);
+    // The symbols are tinted with the text colour of the look in force.
+    const auto again = [this](auto *item) {
+        const QString name = item->property(symbolName).toString();
+        if (!name.isEmpty())
+            item->setIcon(symbol(this, name));
+    };
+    for (QAction *action : findChildren<QAction *>())
+        again(action);
+    for (QToolButton *button : findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        again(button);
+    // The search item reads as a field's hint.
+    if (QWidget *search = widgetForAction(m_search)) {
+        QPalette quiet = search->palette();
+        quiet.setColor(QPalette::ButtonText, palette().color(QPalette::PlaceholderText));
+        search->setPalette(quiet);
+    }
 }
 
 } // namespace corvane

@@ -3,9 +3,10 @@
 #include "link/Observation.h"
 
 #include <QList>
-#include <QPointer>
 #include <QToolBar>
 
+class QMenu;
+class QToolButton;
 class QWidgetAction;
 
 namespace corvane {
@@ -35,7 +36,8 @@ inline bool isCompactBar(int detailWidth)
 
 // The main window's toolbar: the sidebar toggle and the appearance choice
 // always, board tools while connected on the board page, and the sidebar's two
-// buttons while it is collapsed.
+// buttons while it is collapsed. Its items are made once and follow the Store in
+// place, so a menu or popover opened from one stays open while agents change.
 class MainToolbar : public QToolBar {
     Q_OBJECT
 public:
@@ -52,17 +54,29 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void rebuild();
-    void addLayoutMenu(const ToolbarItems &items);
-    void addAppearance();
+    void build();
+    QMenu *buildLayoutMenu();
+    void refresh();
+    void refreshLayoutMenu(const ToolbarItems &items);
     void addAwake();
+    void tint();
     QString label(const QString &title) const;
 
     Store &m_store;
     UpdateTracker m_tracker;
     bool m_compact = false;
-    QList<QPointer<QObject>> m_built;
-    // The keep-awake chip outlives the rebuilds, so its open popover stays open.
+    QAction *m_sidebar = nullptr;
+    QAction *m_search = nullptr; // with the separator after it
+    QAction *m_searchEnd = nullptr;
+    QAction *m_terminal = nullptr;
+    QAction *m_layout = nullptr;
+    QToolButton *m_layoutButton = nullptr;
+    QList<QAction *> m_layoutRows; // in the order of BoardLayouts::all
+    QAction *m_arrange = nullptr;
+    QList<QAction *> m_sizes;
+    QAction *m_overview = nullptr;
+    QAction *m_newAgentStart = nullptr; // the separator before "Nuevo agente"
+    QAction *m_newAgent = nullptr;
     QWidgetAction *m_awake = nullptr;
     AwakeBarButton *m_awakeButton = nullptr;
 };

@@ -104,7 +104,8 @@ QMenu *ConnectionPicker::menu()
     for (const Server &server : m_store.servers.peek())
         list->addAction(Labels::menuText(server.name), this, [this, id = server.id] { m_store.use(id); });
     list->addSeparator();
-    list->addAction(QStringLiteral("Administrar servidores…"), this, [] { SettingsButton::open(std::nullopt); });
+    list->addAction(QStringLiteral("Administrar servidores…"), this,
+                    [] { SettingsButton::open(QStringLiteral("servers")); });
     return list;
 }
 

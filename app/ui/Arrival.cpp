@@ -78,14 +78,15 @@ Arrival *Arrival::enter(QWidget *view, Pose from)
     return arrival;
 }
 
-Arrival *Arrival::leave(QWidget *view, Pose to)
+Arrival *Arrival::leave(QWidget *view, Pose to, Pace pace)
 {
     const Arrival *before = of(view);
     const qreal start = before ? before->m_progress : 1.0;
     auto *arrival = new Arrival(view, to);
     arrival->m_progress = start;
     arrival->m_leaving = true;
-    const Motion::Timing timing = Motion::timing(Motion::leave(), Motion::leaveMs);
+    const Motion::Timing timing = pace == Pace::arriving ? Motion::timing(Motion::easeOut(), Motion::arriveMs)
+                                                         : Motion::timing(Motion::leave(), Motion::leaveMs);
     arrival->m_motion.setStartValue(start);
     arrival->m_motion.setEndValue(0.0);
     arrival->m_motion.setEasingCurve(timing.curve);

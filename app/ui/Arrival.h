@@ -23,12 +23,17 @@ public:
         QPointF offset;
     };
 
+    // How a way out is paced: as views leave (quicker, speeding up), or as it came in.
+    enum class Pace { leaving, arriving };
+
     // Comes in on `view` from `from` on the shared arrival curve; once in, the effect removes
     // itself, so a view at rest paints straight and keeps no timer.
     static Arrival *enter(QWidget *view, Pose from);
     // Shows or hides `view`, coming in from `in` and going back to `out` (by default `in`); at
     // once while it is not on screen. A view that leaves stays shown until it is out.
     static void setShown(QWidget *view, bool shown, Pose in, std::optional<Pose> out = std::nullopt);
+    // Goes from `view` as it is back to `to` (fading out), then hides it.
+    static Arrival *leave(QWidget *view, Pose to, Pace pace = Pace::leaving);
     // The way in or out that `view` plays now, if any.
     static Arrival *of(const QWidget *view);
 
@@ -44,8 +49,6 @@ protected:
 
 private:
     Arrival(QWidget *view, Pose pose);
-    // Goes from `view` back to `to` (fading out on the leaving curve), then hides it.
-    static Arrival *leave(QWidget *view, Pose to);
 
     Pose m_pose;
     qreal m_progress = 0;

@@ -14,8 +14,10 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -157,6 +159,30 @@ TEST_F(OverlayScreens, paletteHidesWhatIsBehindItAndShowsItsWholeHint)
     }
     QTest::keyClicks(palette->field(), QStringLiteral("x"));
     EXPECT_EQ(palette->field()->font().pixelSize(), 15) << "what the user types keeps its size";
+}
+
+// Typing narrows the list and the panel shrinks a step at a time: what the window then shows
+// below the panel is the plain backdrop, with no trace of the taller panel's shadow.
+TEST_F(OverlayScreens, aShrinkingPaletteLeavesNoShadowBehind)
+{
+    CommandPalette *palette = openPalette();
+    const int tall = palette->panel()->geometry().bottom();
+    for (const QChar letter : QStringLiteral("vista")) {
+        QTest::keyClick(palette->field(), letter.toLatin1());
+        ASSERT_TRUE(waitUntilStill());
+    }
+    const QRect shortPanel = palette->panel()->geometry();
+    ASSERT_LT(shortPanel.bottom(), tall - 120) << "the list is short";
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    shown.save(QStringLiteral(CORVANE_SCREENS_DIR "/palette-after-typing.png"));
+    const qreal ratio = shown.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return shown.pixelColor(int(x * ratio), int(y * ratio)); };
+    // Below the short panel's own shadow, the column under the panel reads as the backdrop beside it.
+    for (int y = shortPanel.bottom() + 40; y < std::min(tall + 30, window.height()); y += 3)
+        ASSERT_TRUE(near(pixel(shortPanel.center().x(), y), pixel(8, y), 2))
+            << "y " << y << ": " << pixel(shortPanel.center().x(), y).name().toStdString() << " beside "
+            << pixel(8, y).name().toStdString();
 }
 
 TEST_F(OverlayScreens, peek)

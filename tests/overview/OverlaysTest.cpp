@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -525,6 +526,46 @@ TEST_F(OverlaysTest, paletteComesInGrowingFromItsTop)
     ASSERT_TRUE(overlays->palette()->entrance());
     EXPECT_FALSE(overlays->palette()->entrance()->moves()) << "only the fade with reduced motion";
     EXPECT_EQ(overlays->palette()->entrance()->motion()->duration(), Motion::quickMs);
+}
+
+// Closed, the palette leaves as it came: fading back to 98 % about its top on the entrance's
+// curve, while a new one may already open; once out it is gone. Reduced motion only fades it.
+TEST_F(OverlaysTest, paletteLeavesAsItCame)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        defaults.setString(QStringLiteral("visualMotion"), reduced ? QStringLiteral("none") : QString());
+        overlays->showPalette();
+        QPointer<CommandPalette> palette = overlays->palette();
+        if (Arrival *entrance = palette->entrance())
+            entrance->motion()->setCurrentTime(entrance->motion()->duration());
+        ASSERT_TRUE(waitUntil([&] { return !palette->entrance(); }));
+
+        QTest::keyClick(palette->field(), Qt::Key_Escape);
+        EXPECT_FALSE(overlays->palette()) << "let go at once";
+        ASSERT_TRUE(palette);
+        Arrival *departure = palette->departure();
+        ASSERT_TRUE(departure);
+        EXPECT_TRUE(palette->isVisible());
+        EXPECT_TRUE(departure->leaving());
+        EXPECT_EQ(departure->moves(), !reduced);
+        EXPECT_EQ(departure->motion()->duration(), reduced ? Motion::quickMs : Motion::arriveMs);
+        EXPECT_EQ(static_cast<QVariantAnimation *>(departure->motion())->easingCurve(),
+                  reduced ? Motion::reducedCurve() : Motion::easeOut());
+        departure->motion()->setCurrentTime(departure->motion()->duration() / 2);
+        EXPECT_GT(departure->progress(), 0.0);
+        EXPECT_LT(departure->progress(), 1.0);
+        EXPECT_TRUE(palette->field()->text().isEmpty());
+
+        overlays->showPalette();
+        EXPECT_NE(overlays->palette(), palette.data()) << "a new palette opens while the old one leaves";
+        departure->motion()->setCurrentTime(departure->motion()->duration());
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return palette.isNull();
+        }));
+        QTest::keyClick(overlays->palette()->field(), Qt::Key_Escape);
+    }
 }
 
 TEST_F(OverlaysTest, overviewOpensOnTheSelectedAgentAndSpaceLocatesIt)

@@ -523,4 +523,55 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     failing->close();
 }
 
+// A title too long for its row ends with an ellipsis before the time, which sits on its own
+// rounded chip, on a plain row and on the highlighted one alike.
+TEST_F(SessionsViewsTest, SwitcherRowsEndLongTitlesWithAnEllipsisBeforeTheirTimeChip)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    const QString longTitle = QStringLiteral(
+        "Revisar el pago con tarjeta y el cálculo del IVA en cada país de la tienda en línea");
+    runner.reply(
+        "GET", QStringLiteral("api/agents/a1/sessions"),
+        FakeReply::json(QJsonArray{QJsonObject{{"id", "s1"}, {"title", longTitle}, {"updated_at", now - 125}},
+                                   QJsonObject{{"id", "s2"}, {"title", longTitle}, {"updated_at", now - 7200}}}));
+    SwitcherRequest request;
+    request.agentID = QStringLiteral("a1");
+    auto *switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+    EXPECT_TRUE(waitUntilStill());
+    picture(*switcher, "conversation-switcher-long-titles");
+
+    QStringList times;
+    for (QPushButton *row : switcher->findChildren<QPushButton *>()) {
+        if (row->accessibleName() != longTitle)
+            continue;
+        auto *chip = row->findChild<QLabel *>(QStringLiteral("timeChip"));
+        ASSERT_TRUE(chip);
+        times << chip->text();
+        EXPECT_EQ(chip->height(), 18);
+        EXPECT_NEAR(chip->width(), chip->fontMetrics().horizontalAdvance(chip->text()) + 12, 1) << "6 on either side";
+        QLabel *title = nullptr;
+        for (QLabel *label : row->findChildren<QLabel *>())
+            if (label->text().startsWith(QStringLiteral("Revisar")))
+                title = label;
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+        EXPECT_LE(title->geometry().right() + 8, chip->geometry().left());
+        // The chip's fill shows against the row behind it.
+        const QImage shown = row->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        const QColor fill = shown.pixelColor(int((chip->x() + 3) * ratio), int((chip->y() + 9) * ratio));
+        const QColor ground = shown.pixelColor(int((chip->x() - 4) * ratio), int((chip->y() + 9) * ratio));
+        EXPECT_GT(std::abs(fill.lightness() - ground.lightness()), 4)
+            << fill.name().toStdString() << " on " << ground.name().toStdString();
+    }
+    EXPECT_EQ(times, (QStringList{QStringLiteral("2 min"), QStringLiteral("2 h")}));
+    switcher->close();
+}
+
 } // namespace

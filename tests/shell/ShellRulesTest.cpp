@@ -35,6 +35,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <numeric>
+
 namespace corvane::test {
 namespace {
 
@@ -513,6 +516,46 @@ TEST_F(ShellStoreTest, TheToolbarsLayoutMenuChecksTheStoredLayout)
         else
             EXPECT_EQ(ink, 0);
     }
+}
+
+// The layout button's arrow stands on its text line, after the text, not in its bottom corner.
+TEST_F(ShellStoreTest, TheLayoutButtonsArrowIsCentredOnItsTextLine)
+{
+    connectedWith({agent(QStringLiteral("a1"), Status::working)});
+    MainToolbar bar(*store);
+    QToolButton *layout = nullptr;
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->text() == QStringLiteral("Organizar: Libre"))
+            layout = button;
+    ASSERT_TRUE(layout);
+    layout->resize(layout->sizeHint());
+    const QImage picture = layout->grab().toImage();
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    picture.save(QStringLiteral(CORVANE_SCREENS_DIR "/layout-button.png"));
+    const qreal ratio = picture.devicePixelRatio();
+    const QColor ground = picture.pixelColor(1, 1);
+    const auto inked = [&](int x, int y) {
+        return std::abs(picture.pixelColor(int(x * ratio), int(y * ratio)).lightness() - ground.lightness()) > 60;
+    };
+    // The arrow: the ink of the last 16 columns.
+    int top = layout->height(), bottom = -1, left = layout->width();
+    for (int y = 0; y < layout->height(); ++y)
+        for (int x = layout->width() - 16; x < layout->width(); ++x)
+            if (inked(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+            }
+    ASSERT_GE(bottom, 0) << "an arrow is drawn";
+    std::vector<int> rows(size_t(layout->height()));
+    std::iota(rows.begin(), rows.end(), 0);
+    EXPECT_NEAR((top + bottom) / 2.0, (layout->height() - 1) / 2.0, 1.5) << "rows " << top << "-" << bottom;
+    // It follows the text closely, without touching it.
+    int textEnd = left - 1;
+    while (textEnd > 0 && std::none_of(rows.begin(), rows.end(), [&](int y) { return inked(textEnd, y); }))
+        --textEnd;
+    EXPECT_GE(left - textEnd, 4) << "the text runs into the arrow";
+    EXPECT_LE(left - textEnd, 14) << "the arrow stands apart from the text";
 }
 
 TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)

@@ -1,0 +1,314 @@
+// The toolbar's menu, the popovers and the palette in the real window: they stay open while
+// the runner's changes arrive, and every control that leads to the settings opens them at its
+// section. Pictures land in the build's screens/shell folder for a person to look at.
+
+#include "../store/StoreFixture.h"
+
+#include "awake/Awake.h"
+#include "awake/AwakePopover.h"
+#include "overview/AppearancePopover.h"
+#include "overview/CommandPalette.h"
+#include "platform/Defaults.h"
+#include "settings/SettingsView.h"
+#include "shell/AppDelegate.h"
+#include "shell/CorvaneApp.h"
+#include "shell/LaunchServices.h"
+#include "shell/MainToolbar.h"
+#include "shell/MenuBarContent.h"
+#include "shell/RootView.h"
+#include "sidebar/SidebarHeaderViews.h"
+#include "support/FakeRunner.h"
+#include "support/NoHold.h"
+#include "ui/Look.h"
+#include "ui/PillButton.h"
+#include "ui/PillPicker.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+namespace {
+
+QJsonObject boardWith(const QString &agentName)
+{
+    const QJsonObject agent{{"id", "a1"},       {"name", agentName},
+                            {"kind", "claude"}, {"project_id", "p1"},
+                            {"cwd", "/w"},      {"status", "working"},
+                            {"x", 0},           {"y", 0},
+                            {"w", 100},         {"h", 100}};
+    return QJsonObject{
+        {"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Tienda"}, {"path", "/w"}, {"is_git", false}}}},
+        {"accounts", QJsonArray{}},
+        {"agents", QJsonArray{agent}}};
+}
+
+void savePicture(QWidget *shown, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    EXPECT_TRUE(shown->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+}
+
+// The application on a scripted runner reached as a remote board of one working agent, with
+// keep-awake set up, so the toolbar carries its chip.
+class PopoversWindowTest : public StoreTest {
+protected:
+    PopoversWindowTest() : m_keepAwake(defaults, m_hold, [this] { return Awake::runnerOf(*store); })
+    {
+        for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
+            defaults.setBoolean(QString::fromLatin1(key), true);
+        store->setAwake(&m_keepAwake);
+    }
+
+    ~PopoversWindowTest() override
+    {
+        Look::shared().apply(Look::Choice::system);
+        store->setAwake(&awake);
+    }
+
+    std::unique_ptr<CorvaneApp> startApp()
+    {
+        store->setServerID(addServer(runner.base().toString(), runner.token()));
+        auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
+        app->delegate().setAsk([](const QuitQuestion &) { return true; });
+        app->delegate().setQuit([] {});
+        app->start();
+        window = app->mainWindow();
+        window->resize(1400, 900);
+        EXPECT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+        runner.pushSnapshot(boardWith(QStringLiteral("Revisora")));
+        EXPECT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+        return app;
+    }
+
+    QToolButton *toolbarButton(const QString &textStart) const
+    {
+        for (QToolButton *button : window->toolbar()->findChildren<QToolButton *>())
+            if (button->text().startsWith(textStart))
+                return button;
+        return nullptr;
+    }
+
+    // Renames the agent ten times a second, `times` times, as a working agent's changes arrive;
+    // `changed` tells what moved or closed, if anything, between renames and after the last one
+    // has reached the Store. The first thing it told, or nothing when all held.
+    std::string holdThroughRenames(const std::function<QString()> &changed, int times = 12)
+    {
+        QString first;
+        int renamed = 0;
+        QTimer every;
+        every.setInterval(100);
+        QObject::connect(&every, &QTimer::timeout, [&] {
+            if (first.isEmpty())
+                first = changed();
+            if (renamed == times)
+                return;
+            ++renamed;
+            runner.pushSnapshot(boardWith(QStringLiteral("Revisora %1").arg(renamed)));
+        });
+        every.start();
+        const QString last = QStringLiteral("Revisora %1").arg(times);
+        const bool arrived = waitUntil([&] {
+            const Agent *agent = store->snapshot.peek().findAgent(QStringLiteral("a1"));
+            return renamed == times && agent && agent->name == last;
+        });
+        // The toolbar and the overlays follow a change on a later turn.
+        runQueued();
+        EXPECT_TRUE(arrived) << "the renames reached the Store";
+        return (first.isEmpty() ? changed() : first).toStdString();
+    }
+
+    // What differs from a shown widget at `at`, if anything.
+    static QString moved(const QWidget *shown, QPoint at)
+    {
+        if (!shown)
+            return QStringLiteral("gone");
+        if (!shown->isVisible())
+            return QStringLiteral("hidden");
+        if (shown->pos() != at)
+            return QStringLiteral("moved from %1,%2 to %3,%4").arg(at.x()).arg(at.y()).arg(shown->x()).arg(shown->y());
+        return {};
+    }
+
+    FakeRunner runner;
+    RootView *window = nullptr;
+
+private:
+    NoHold m_hold;
+    Awake m_keepAwake;
+};
+
+TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAgentIsRenamed)
+{
+    const auto app = startApp();
+    QPointer<QToolButton> layout;
+    ASSERT_TRUE(
+        waitUntil([&] { return (layout = toolbarButton(QStringLiteral("Organizar"))) && layout->isVisible(); }));
+    // The window takes its size and the toolbar its places before anything opens over them.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitUntilStill());
+
+    // The layout menu, and the toolbar under it, stay as they are.
+    QPointer<QMenu> menu = layout->menu();
+    menu->popup(layout->mapToGlobal(QPoint(0, layout->height())));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    const QPoint menuAt = menu->pos();
+    const QPoint layoutAt = layout->pos();
+    ASSERT_EQ(holdThroughRenames([&] {
+                  const QString menuMoved = moved(menu, menuAt);
+                  return menuMoved.isEmpty() ? moved(layout, layoutAt) : QStringLiteral("menu ") + menuMoved;
+              }),
+              "");
+    savePicture(menu, QStringLiteral("layout-menu-while-renamed"));
+    menu->close();
+
+    // The appearance popover.
+    QToolButton *appearance = toolbarButton(QStringLiteral("Apariencia"));
+    ASSERT_TRUE(appearance);
+    appearance->click();
+    QPointer<AppearancePopover> look;
+    ASSERT_TRUE(waitUntil([&] { return (look = appearance->findChild<AppearancePopover *>()) && look->isVisible(); }));
+    const QPoint lookAt = look->pos();
+    ASSERT_EQ(holdThroughRenames([&] { return moved(look, lookAt); }), "");
+    look->close();
+
+    // The keep-awake popover.
+    auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
+    ASSERT_TRUE(chip);
+    chip->click();
+    QPointer<AwakePopover> keepAwake = chip->popover();
+    ASSERT_TRUE(keepAwake);
+    ASSERT_TRUE(waitUntil([&] { return keepAwake->isVisible(); }));
+    const QPoint keepAwakeAt = keepAwake->pos();
+    ASSERT_EQ(holdThroughRenames([&] { return moved(keepAwake, keepAwakeAt); }), "");
+    keepAwake->close();
+
+    // The palette keeps what was typed, in place.
+    store->setOrderFocus(store->orderFocus.peek() + 1);
+    QPointer<CommandPalette> palette;
+    ASSERT_TRUE(waitUntil([&] { return (palette = window->findChild<CommandPalette *>()) && palette->isVisible(); }));
+    QTest::keyClicks(palette->field(), QStringLiteral("Rev"));
+    const QRect panelAt = palette->panel()->geometry();
+    const QPoint paletteAt = palette->pos();
+    ASSERT_EQ(holdThroughRenames([&] {
+                  if (const QString change = moved(palette, paletteAt); !change.isEmpty())
+                      return change;
+                  if (palette->field()->text() != QStringLiteral("Rev"))
+                      return QStringLiteral("the field reads ") + palette->field()->text();
+                  return palette->panel()->geometry() == panelAt ? QString() : QStringLiteral("the panel moved");
+              }),
+              "");
+}
+
+// Choosing the window's appearance turns the window at once, with the popover still open and
+// drawn in the new look.
+TEST_F(PopoversWindowTest, TheAppearancePopoverStaysOpenWhileTheWindowTurnsDarkAndLight)
+{
+    const auto app = startApp();
+    QToolButton *appearance = toolbarButton(QStringLiteral("Apariencia"));
+    ASSERT_TRUE(appearance);
+    appearance->click();
+    QPointer<AppearancePopover> popover;
+    ASSERT_TRUE(
+        waitUntil([&] { return (popover = appearance->findChild<AppearancePopover *>()) && popover->isVisible(); }));
+    PillPicker *picker = popover->windowPicker();
+    const auto choose = [&](int segment) {
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(segment).center().toPoint());
+    };
+
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "Oscura" : "Clara");
+        choose(dark ? 2 : 1);
+        ASSERT_TRUE(waitUntil([&] { return isDark(window) == dark; }));
+        // What follows the change runs on later turns: past them, it is still there.
+        runPast(300ms);
+        ASSERT_TRUE(popover) << "the popover was closed";
+        EXPECT_TRUE(popover->isVisible());
+        EXPECT_EQ(isDark(popover), dark);
+        for (QLabel *label : popover->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("Ventana")) {
+                EXPECT_EQ(label->palette().color(QPalette::WindowText), BUI::text2.resolve(dark));
+            }
+        }
+        savePicture(popover, dark ? QStringLiteral("appearance-chose-dark") : QStringLiteral("appearance-chose-light"));
+        savePicture(window, dark ? QStringLiteral("main-chose-dark") : QStringLiteral("main-chose-light"));
+    }
+    popover->close();
+    defaults.setString(QStringLiteral("appearance"), QStringLiteral("system"));
+}
+
+// "Más ajustes…" of the keep-awake popover, the tray's "Ajustes de energía…" and the sidebar's
+// "Administrar servidores…" each open the settings window at their section.
+TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSection)
+{
+    const auto app = startApp();
+    const auto settingsAt = [&](SettingsSection section) {
+        return waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QStringLiteral("settings") && top->isVisible())
+                    if (auto *view = top->findChild<SettingsView *>())
+                        return view->section() == section;
+            return false;
+        });
+    };
+    const auto closeSettings = [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("settings"))
+                top->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("general"));
+    };
+
+    auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
+    ASSERT_TRUE(chip);
+    chip->click();
+    ASSERT_TRUE(chip->popover());
+    PillButton *more = nullptr;
+    for (PillButton *button : chip->popover()->findChildren<PillButton *>())
+        if (button->text() == QStringLiteral("Más ajustes…"))
+            more = button;
+    ASSERT_TRUE(more);
+    more->click();
+    EXPECT_TRUE(settingsAt(SettingsSection::energy)) << "Más ajustes…";
+    closeSettings();
+
+    MenuBarContent tray(*store, *app);
+    QAction *energy = nullptr;
+    for (QAction *action : tray.actions())
+        if (action->text() == QStringLiteral("Ajustes de energía…"))
+            energy = action;
+    ASSERT_TRUE(energy);
+    energy->trigger();
+    EXPECT_TRUE(settingsAt(SettingsSection::energy)) << "Ajustes de energía…";
+    closeSettings();
+
+    auto *picker = window->findChild<ConnectionPicker *>();
+    ASSERT_TRUE(picker);
+    picker->click();
+    QMenu *servers = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (servers = picker->findChild<QMenu *>()) && servers->isVisible(); }));
+    QAction *manage = nullptr;
+    for (QAction *action : servers->actions())
+        if (action->text() == QStringLiteral("Administrar servidores…"))
+            manage = action;
+    ASSERT_TRUE(manage);
+    manage->trigger();
+    servers->close();
+    EXPECT_TRUE(settingsAt(SettingsSection::servers)) << "Administrar servidores…";
+    closeSettings();
+}
+
+} // namespace
+} // namespace corvane::test
