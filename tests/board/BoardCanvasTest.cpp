@@ -22,13 +22,16 @@
 #include "ui/Arrival.h"
 #include "ui/ZozevClock.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLineF>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -542,6 +545,39 @@ TEST_F(BoardCanvasTest, OneAgentsChangeRepaintsItsCardAndNothingElse)
             EXPECT_EQ(watch.outside(card.adjusted(-reach, -reach, reach, reach)).join(u',').toStdString(), "");
         }
     }
+}
+
+// A card's "…" menu stays open, in place and usable while its agent changes ten times a second.
+TEST_F(BoardCanvasTest, TheCardsMenuStaysOpenWhileItsAgentIsRenamed)
+{
+    QJsonArray agents{agentJson("m1", "p1", "cli", "ready", 0, 0), agentJson("m2", "p1", "cli", "ready", 800, 0)};
+    push(agents);
+    QAbstractButton *more = nullptr;
+    for (QAbstractButton *button : board->node("m1")->findChildren<QAbstractButton *>())
+        if (button->accessibleName() == QStringLiteral("Más acciones"))
+            more = button;
+    ASSERT_TRUE(more);
+    QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+    const QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    const QPoint place = menu->pos();
+    for (int turn = 1; turn <= 10; ++turn) {
+        QJsonObject renamed = agents[0].toObject();
+        renamed["name"] = QStringLiteral("m1 · %1").arg(turn);
+        agents[0] = renamed;
+        runner.pushSnapshot(stateOf(agents));
+        runPast(100ms);
+        ASSERT_TRUE(menu && menu->isVisible()) << "closed at change " << turn;
+    }
+    EXPECT_EQ(menu->pos(), place);
+    EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
+    QAction *fill = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Llenar la ventana"))
+            fill = action;
+    ASSERT_TRUE(fill);
+    fill->trigger();
+    EXPECT_TRUE(waitUntil([&] { return board->expandedID() == std::optional<QString>("m1"); }));
 }
 
 TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)
