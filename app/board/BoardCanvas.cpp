@@ -118,6 +118,7 @@ void BoardCanvas::sync()
 
     QSet<QString> landing;
     bool created = false;
+    bool filtered = false;
     for (const Agent &agent : agents) {
         CardNode *card = m_cards.value(agent.id);
         if (!card) {
@@ -125,10 +126,14 @@ void BoardCanvas::sync()
             landing.insert(agent.id);
             created = true;
         }
-        if (visible.contains(agent.id))
-            m_filteredOut.remove(agent.id);
-        else
-            m_filteredOut.insert(agent.id);
+        const bool shown = visible.contains(agent.id);
+        if (shown == m_filteredOut.contains(agent.id)) {
+            if (shown)
+                m_filteredOut.remove(agent.id);
+            else
+                m_filteredOut.insert(agent.id);
+            filtered = true;
+        }
         const std::optional<Account> account = agent.accountId ? withID(snapshot.accounts, *agent.accountId)
                                                                : std::nullopt;
         card->update(agent, account, withID(snapshot.projects, agent.projectId), selected == agent.id,
@@ -144,7 +149,10 @@ void BoardCanvas::sync()
     const bool firstFit = !agents.isEmpty() && !m_fitted && width() > 0;
     if (!firstFit)
         reviseWidgets();
-    m_document->update();
+    // A card the board draws itself repaints its own place when its drawing changes: the
+    // whole board is painted again only when cards come, go, or are filtered in or out.
+    if (created || removed || filtered)
+        m_document->update();
 
     m_links = BoardLinks::of(agents);
     m_colors = BoardLinks::colors(agents);

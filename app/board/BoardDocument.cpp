@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -70,6 +71,13 @@ void BoardDocument::setCamera(QPointF origin, double zoom)
 void BoardDocument::showLinks(const QList<BoardLink> &links, const QHash<QString, QRectF> &frames,
                               const QHash<QString, QColor> &colors)
 {
+    // Snapshots come at every change of any agent: links between cards that stand where they
+    // stood are neither routed again nor painted again.
+    if (links == m_shownLinks && frames == m_linkedFrames && colors == m_linkColors)
+        return;
+    m_shownLinks = links;
+    m_linkedFrames = frames;
+    m_linkColors = colors;
     m_links.show(links, frames, colors, true);
     if (m_links.drawingIn() && !m_drawIn.isActive())
         m_drawIn.start();
@@ -80,8 +88,33 @@ void BoardDocument::showZones(QList<ProjectZone> zones)
 {
     if (zones == m_zones.zones())
         return;
+    // A zone's label counts its agents that wait or have news, which change with every turn:
+    // only what changed is painted again, the label alone when the zone kept its place.
+    QRectF changed;
+    const QList<ProjectZone> &before = m_zones.zones();
+    const auto shown = [](const QList<ProjectZone> &list, const ProjectZone &zone) {
+        return std::find_if(list.begin(), list.end(),
+                            [&](const ProjectZone &other) { return other.project.id == zone.project.id; });
+    };
+    const auto area = [&](const ProjectZone &zone, bool labelOnly) {
+        const QRectF label = ZoneLayer::labelFrame(zone).adjusted(-4, -4, 4, 6);
+        changed |= labelOnly ? label : label.united(zone.frame.adjusted(-2, -2, 2, 2));
+    };
+    for (const ProjectZone &zone : zones) {
+        const auto old = shown(before, zone);
+        if (old == before.end()) {
+            area(zone, false);
+        } else if (!(*old == zone)) {
+            const bool labelOnly = old->frame == zone.frame && old->project == zone.project;
+            area(*old, labelOnly);
+            area(zone, labelOnly);
+        }
+    }
+    for (const ProjectZone &zone : before)
+        if (shown(zones, zone) == zones.end())
+            area(zone, false);
     m_zones.show(std::move(zones));
-    update();
+    update(QRectF((changed.topLeft() - m_origin) * m_zoom, changed.size() * m_zoom).toAlignedRect());
 }
 
 void BoardDocument::fade(bool faded)

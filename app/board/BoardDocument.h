@@ -53,6 +53,10 @@ protected:
 private:
     BoardCanvas &m_canvas;
     LinkLayer m_links;
+    // What the links were last routed for.
+    QList<BoardLink> m_shownLinks;
+    QHash<QString, QRectF> m_linkedFrames;
+    QHash<QString, QColor> m_linkColors;
     ZoneLayer m_zones;
     QPointF m_origin;
     double m_zoom = 1;

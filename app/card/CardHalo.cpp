@@ -87,10 +87,12 @@ void CardHalo::light(const QColor &color, const CardLight &light, bool animated)
 
 void CardHalo::ring(const QColor &color)
 {
-    if (color.isValid())
+    // The board asks at every snapshot: a ring that stays as it is paints nothing.
+    if (color.isValid() && color != m_ringColor) {
         m_ringColor = color;
+        update();
+    }
     m_ring.show(color.isValid());
-    update();
 }
 
 void CardHalo::setRingOpacity(qreal opacity)

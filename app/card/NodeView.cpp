@@ -22,6 +22,7 @@
 #include "card/StatusSummary.h"
 #include "card/TerminalConnection.h"
 #include "platform/Defaults.h"
+#include "store/Attention.h"
 #include "store/BoardLayout.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
@@ -164,8 +165,12 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
     connect(&node, &CardNode::frameChanged, this, &NodeView::followFrame);
     connect(&node, &CardNode::layoutChanged, this, &NodeView::layoutControls);
     connect(&node, &CardNode::drawingChanged, this, qOverload<>(&QWidget::update));
-    // Any preference may change the card's look (the card-look setting among them).
-    connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this] { refreshLook(); });
+    // Any preference may change the card's look (the card-look setting among them); the unseen
+    // results kept beside them, rewritten as turns end, do not.
+    connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this](const QString &key) {
+        if (key != Attention::unseenKey)
+            refreshLook();
+    });
 
     m_connection->shouldStay = [card = QPointer<NodeView>(this)] {
         return card && corvane::isLive(card->model().agent().status);
@@ -320,8 +325,16 @@ void NodeView::refresh(double fontSize)
             m_connection->attach();
     }
 
-    layoutFarActions();
-    refreshLook();
+    // Snapshots come at every change of any agent: the far buttons are placed again only when
+    // they change.
+    if (farActions() != m_farActions)
+        layoutFarActions();
+    // A snapshot changes the card's look only when it changes whether the card paints dark; what
+    // else the card's own drawing shows it follows by itself.
+    if (!m_paletteSet || paintsDark() != m_paletteDark)
+        refreshLook();
+    else
+        refreshLight();
     if (m_peek)
         m_peek->refresh();
     if (m_node.takeFlash() && m_halo)
@@ -768,10 +781,15 @@ void NodeView::layoutBody()
     showBody();
 }
 
+QList<FarAction> NodeView::farActions() const
+{
+    return m_zoomedOut && !m_model.tiny() && !m_model.resting() ? farActionsOf(m_model.agent(), m_model.fresh())
+                                                                : QList<FarAction>{};
+}
+
 void NodeView::layoutFarActions()
 {
-    m_farActions = m_zoomedOut && !m_model.tiny() && !m_model.resting() ? farActionsOf(m_model.agent(), m_model.fresh())
-                                                                        : QList<FarAction>{};
+    m_farActions = farActions();
     const int count = int(m_farActions.size());
     for (int index = 0; index < int(m_farTargets.size()); ++index) {
         ClickTarget *target = m_farTargets[index];
@@ -911,8 +929,14 @@ void NodeView::refreshLook()
     const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
     m_veilView->setColor(Theme::boardGround.resolve(boardDark));
     m_node.redraw();
+    refreshLight();
+}
+
+void NodeView::refreshLight()
+{
     if (!m_halo)
         return;
+    const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
     const Agent &agent = m_model.agent();
     const CardLight light = CardLight::of(agent.status, m_model.fresh(), m_model.selected());
     QColor ring;

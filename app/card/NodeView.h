@@ -174,6 +174,8 @@ public:
     bool paintsDark() const;
     // Ring and glow after the agent's state.
     void refreshLook();
+    // The card's light and ring, after its status, result and selection.
+    void refreshLight();
     // The light beside the card (ring and glow); null until the card is on a board.
     CardHalo *halo() const { return m_halo; }
     // The mascot peeking over the card's top edge; null until the card is on a board.
@@ -206,6 +208,8 @@ private:
     void liven(bool resting = false);
     CardStill::Look stillLook() const;
     void buildControls();
+    // The buttons a far card shows on itself now.
+    QList<FarAction> farActions() const;
     void layoutFarActions();
     void placeChildren();
     void showBody();

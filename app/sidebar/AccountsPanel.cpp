@@ -212,9 +212,15 @@ AccountsPanel::AccountsPanel(Store &store, QWidget *parent)
 
 void AccountsPanel::rebuild()
 {
-    clearLayout(m_rows);
     m_add->setEnabled(m_store.phase.get().kind() == Phase::Kind::ready);
-    for (const Account &account : m_store.snapshot.get().accounts) {
+    // Snapshots come at every change of any agent: the rows are made again only when the
+    // accounts change, so a row being clicked is never taken away under the pointer.
+    const QList<Account> &accounts = m_store.snapshot.get().accounts;
+    if (m_shown == accounts)
+        return;
+    m_shown = accounts;
+    clearLayout(m_rows);
+    for (const Account &account : accounts) {
         auto *row = new AccountRow(account, this);
         connect(row, &QAbstractButton::clicked, this, [this, id = account.id, row] { openDetail(id, row); });
         m_rows->addWidget(row);

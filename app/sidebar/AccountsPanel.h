@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -69,6 +71,8 @@ private:
     Store &m_store;
     QVBoxLayout *m_rows;
     QToolButton *m_add;
+    // The accounts the rows show; none before the first rows.
+    std::optional<QList<Account>> m_shown;
     Follow *m_follow;
 };
 

@@ -38,6 +38,8 @@ struct TreeRow {
     // The show-more line: how many folders it hides, and whether it lists them all now.
     int hiddenFolders = 0;
     bool showingAll = false;
+
+    bool operator==(const TreeRow &) const = default;
 };
 
 // What the tree is built from, all handed in, so it is a pure function.

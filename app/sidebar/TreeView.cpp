@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace corvane {
 
@@ -128,6 +129,12 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
             m_follow->run();
     });
     m_follow->run();
+    // Logos come one by one after the projects: every badge is painted again.
+    auto *logos = new Follow(this, [this] {
+        m_store.logos.get();
+        viewport()->update();
+    });
+    logos->run();
 }
 
 void TreeView::setHover(int index)
@@ -196,11 +203,7 @@ void TreeView::rebuild()
     const Snapshot &snapshot = m_store.snapshot.get();
     const QList<Project> projects = m_tree.projects();
     m_agents = ProjectOrder::byProject(snapshot.agents);
-    m_rows = TreeRows::build(m_tree.input(projects, m_agents));
-    m_keys.clear();
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        m_keys.insert(TreeRows::key(m_rows[i]), int(i));
-    TreeAccessible::rowsChanged(this);
+    QList<TreeRow> rows = TreeRows::build(m_tree.input(projects, m_agents));
     m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, snapshot.agents));
     // Badges draw a project's picture once the Store has it; ask for each new one once.
     for (const Project &project : projects) {
@@ -210,6 +213,37 @@ void TreeView::rebuild()
             m_store.loadLogo(project);
         }
     }
+    const Totals totals{int(snapshot.agents.size()),
+                        m_store.working(),
+                        m_store.waiting(),
+                        m_store.fresh(),
+                        int(snapshot.routines.value_or(QList<Routine>()).size()),
+                        m_tree.canAddProject(),
+                        !m_tree.foldable().isEmpty(),
+                        m_tree.anyOpen(),
+                        m_tree.sorts()};
+    QHash<QString, ProjectShown> shown;
+    for (const Project &project : snapshot.projects) {
+        ProjectShown &entry = shown[project.id];
+        entry.first = project;
+        for (const Agent &agent : m_agents.value(project.id))
+            entry.second.append({agent.status, agent.folder});
+    }
+    const QSet<QString> &unseen = m_store.unseen();
+    // Snapshots come at every change of any agent: while the rows stand as they are, an agent's
+    // row repaints by itself when its agent changes, and the others when their part does.
+    if (rows == m_rows) {
+        repaintChangedRows(shown, totals, unseen);
+        return;
+    }
+    m_totals = totals;
+    m_projectsShown = std::move(shown);
+    m_unseen = unseen;
+    m_rows = std::move(rows);
+    m_keys.clear();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_keys.insert(TreeRows::key(m_rows[i]), int(i));
+    TreeAccessible::rowsChanged(this);
     relayout();
 }
 
@@ -236,6 +270,7 @@ void TreeView::relayout()
     // The stack's spacing goes between its items, not after the last.
     m_height = y - spacing + bottomPad;
     m_hits.clear();
+    m_rowReads.clear();
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
     placeSections();
@@ -382,9 +417,47 @@ void TreeView::paintEvent(QPaintEvent *event)
         for (; index < m_rows.size() && m_tops[index] <= visible.bottom(); ++index) {
             const QRectF rect(sidePad, m_tops[index], viewport()->width() - 2 * sidePad, m_rows[index].height);
             m_hits.remove(index);
-            paintRow(painter, index, rect);
+            // Each row follows what it read on its own, so one agent's change repaints its row.
+            const QString key = TreeRows::key(m_rows[index]);
+            m_rowReads.insert(key, track([&] { paintRow(painter, index, rect); }, [this, key] { repaintRow(key); }));
         }
     });
+}
+
+void TreeView::repaintChangedRows(const QHash<QString, ProjectShown> &projects, const Totals &totals,
+                                  const QSet<QString> &unseen)
+{
+    QSet<QString> changed;
+    for (auto it = projects.begin(); it != projects.end(); ++it)
+        if (m_projectsShown.value(it.key()) != *it)
+            changed.insert(it.key());
+    const auto counts = [](const Totals &t) { return std::tie(t.agents, t.working, t.waiting, t.fresh, t.routines); };
+    const auto buttons = [](const Totals &t) { return std::tie(t.canAddProject, t.foldable, t.anyOpen, t.sorts); };
+    const bool countsChanged = counts(totals) != counts(m_totals);
+    const bool buttonsChanged = buttons(totals) != buttons(m_totals);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const TreeRow &row = m_rows[i];
+        bool repaint = false;
+        switch (row.kind) {
+        case TreeRow::Kind::page: repaint = countsChanged; break;
+        case TreeRow::Kind::header: repaint = buttonsChanged; break;
+        case TreeRow::Kind::project:
+        case TreeRow::Kind::folder:
+        case TreeRow::Kind::moreFolders: repaint = changed.contains(row.projectID); break;
+        case TreeRow::Kind::agent: repaint = unseen.contains(row.agentID) != m_unseen.contains(row.agentID); break;
+        }
+        if (repaint)
+            viewport()->update(rowRect(int(i)));
+    }
+    m_totals = totals;
+    m_projectsShown = projects;
+    m_unseen = unseen;
+}
+
+void TreeView::repaintRow(const QString &key)
+{
+    if (const int index = indexOf(key); index >= 0)
+        viewport()->update(rowRect(index));
 }
 
 void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
@@ -420,7 +493,7 @@ void TreeView::paintPage(QPainter &painter, const TreeRow &row, const QRectF &re
     const Page page = std::holds_alternative<NavRow::PageRow>(row.nav->value)
         ? std::get<NavRow::PageRow>(row.nav->value).page
         : Page::board;
-    const int waiting = page == Page::inbox ? m_store.waiting() : 0;
+    const int waiting = page == Page::inbox ? m_totals.waiting : 0;
     const qreal cy = rect.center().y();
     qreal x = rect.left() + labelPad;
     QColor tint = SidebarPaint::accentInk(w);
@@ -431,10 +504,9 @@ void TreeView::paintPage(QPainter &painter, const TreeRow &row, const QRectF &re
 
     // The trailing marks first, right to left, so the title takes what is left.
     qreal right = rect.right() - labelPad;
-    const Snapshot &snapshot = m_store.snapshot.get();
     if (page == Page::board) {
-        right = SidebarPaint::count(painter, right, cy, int(snapshot.agents.size()), w).left() - 6;
-        if (const int working = m_store.working(); working >= 1) {
+        right = SidebarPaint::count(painter, right, cy, m_totals.agents, w).left() - 6;
+        if (const int working = m_totals.working; working >= 1) {
             const QFont font = Painting::font(11, QFont::DemiBold);
             const qreal width = QFontMetricsF(font).horizontalAdvance(QString::number(working));
             painter.setFont(font);
@@ -449,12 +521,11 @@ void TreeView::paintPage(QPainter &painter, const TreeRow &row, const QRectF &re
             ink.setAlphaF(0.8);
             right = badge(painter, right, cy, waiting, Theme::goldFill.resolve(w), ink).left() - 6;
         }
-        if (const int fresh = m_store.fresh(); fresh >= 1)
+        if (const int fresh = m_totals.fresh; fresh >= 1)
             right = badge(painter, right, cy, fresh, Theme::freshFill.resolve(w), Theme::freshInk.resolve(w)).left()
                 - 6;
     } else if (page == Page::routines) {
-        const int routines = int(snapshot.routines.value_or(QList<Routine>()).size());
-        if (routines != 0)
+        if (const int routines = m_totals.routines; routines != 0)
             right = SidebarPaint::count(painter, right, cy, routines, w).left() - 6;
     }
     const bool strong = page == Page::inbox && waiting > 0;
@@ -481,20 +552,19 @@ void TreeView::paintHeader(QPainter &painter, int index, const QRectF &rect)
             hits.append({box, spot});
         right -= 22 + 6;
     };
-    button(QStringLiteral("folder.badge.plus"), Spot::addProject, m_tree.canAddProject());
-    if (!m_tree.foldable().isEmpty())
-        button(m_tree.anyOpen() ? QStringLiteral("rectangle.compress.vertical")
+    button(QStringLiteral("folder.badge.plus"), Spot::addProject, m_totals.canAddProject);
+    if (m_totals.foldable)
+        button(m_totals.anyOpen ? QStringLiteral("rectangle.compress.vertical")
                                 : QStringLiteral("rectangle.expand.vertical"),
                Spot::foldAll, true);
-    if (m_tree.sorts())
+    if (m_totals.sorts)
         button(QStringLiteral("arrow.up.arrow.down"), Spot::sortMenu, true);
 }
 
 void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, const QRectF &rect)
 {
     const QWidget *w = viewport();
-    const Snapshot &snapshot = m_store.snapshot.get();
-    const Project *project = findProject(snapshot, row.projectID);
+    const Project *project = findProject(m_store.snapshot.peek(), row.projectID);
     if (!project)
         return;
     const qreal cy = rect.center().y();
@@ -507,7 +577,7 @@ void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, co
         hits.append({fold, Spot::fold});
     }
     x += foldSpace + gap;
-    ProjectBadge::paint(painter, QRectF(x, cy - 9, 18, 18), *project, m_store.logos.get());
+    ProjectBadge::paint(painter, QRectF(x, cy - 9, 18, 18), *project, m_store.logos.peek());
     x += 18 + gap;
 
     qreal right = rect.right() - labelPad;
@@ -547,7 +617,7 @@ void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, co
 void TreeView::paintFolder(QPainter &painter, int index, const TreeRow &row, const QRectF &rect)
 {
     const QWidget *w = viewport();
-    const Project *project = findProject(m_store.snapshot.get(), row.projectID);
+    const Project *project = findProject(m_store.snapshot.peek(), row.projectID);
     const Folder *folder = project ? findFolder(*project, row.folder) : nullptr;
     if (!folder)
         return;
@@ -595,7 +665,7 @@ void TreeView::paintFolder(QPainter &painter, int index, const TreeRow &row, con
 void TreeView::paintAgent(QPainter &painter, const TreeRow &row, const QRectF &rect)
 {
     const QWidget *w = viewport();
-    const Agent *agent = m_store.snapshot.get().findAgent(row.agentID);
+    const std::optional<Agent> &agent = m_store.agent(row.agentID);
     if (!agent)
         return;
     const bool shell = agent->kind == Agent::Kind::shell;
@@ -613,7 +683,7 @@ void TreeView::paintAgent(QPainter &painter, const TreeRow &row, const QRectF &r
     const qreal firstY = preview ? rect.top() + rect.height() / 2 - 8 : rect.center().y();
     qreal right = rect.right() - labelPad;
 
-    const AgentLine::State state = AgentLine::state(*agent, m_store.unseen().contains(agent->id));
+    const AgentLine::State state = AgentLine::state(*agent, m_unseen.contains(agent->id));
     if (state.kind != AgentLine::State::Kind::none) {
         const bool strong = state.kind != AgentLine::State::Kind::label;
         const QFont font = Painting::font(11, strong ? QFont::DemiBold : QFont::Normal);
@@ -977,7 +1047,7 @@ QString TreeView::rowName(int index) const
     case TreeRow::Kind::page: {
         QStringList parts{SidebarText::navigation(*row.nav).title};
         if (*row.nav == NavRow::page(Page::inbox)) {
-            if (const int fresh = m_store.fresh(); fresh >= 1)
+            if (const int fresh = m_totals.fresh; fresh >= 1)
                 parts << SidebarText::fresh(fresh);
             if (const int waiting = m_store.waiting(); waiting >= 1)
                 parts << SidebarText::waiting(waiting);
@@ -997,7 +1067,7 @@ QString TreeView::rowName(int index) const
         const Agent *agent = snapshot.findAgent(row.agentID);
         if (!agent)
             return {};
-        const AgentLine::State state = AgentLine::state(*agent, m_store.unseen().contains(agent->id));
+        const AgentLine::State state = AgentLine::state(*agent, m_unseen.contains(agent->id));
         return state.text.isEmpty() ? agent->shownName() : agent->shownName() + QStringLiteral(", ") + state.text;
     }
     case TreeRow::Kind::moreFolders: return SidebarText::moreFolders(row.hiddenFolders, row.showingAll);

@@ -117,6 +117,8 @@ private:
     void showMoreFolders(const TreeRow &row);
 
     void paintRow(QPainter &painter, int index, const QRectF &rect);
+    // Paints the row of `key` again, where it stands now.
+    void repaintRow(const QString &key);
     void paintPage(QPainter &painter, const TreeRow &row, const QRectF &rect);
     void paintHeader(QPainter &painter, int index, const QRectF &rect);
     void paintProject(QPainter &painter, int index, const TreeRow &row, const QRectF &rect);
@@ -140,6 +142,29 @@ private:
     QList<int> m_sectionTops; // each section's top in content coordinates
     bool m_relayoutQueued = false;
     QHash<QString, QList<Agent>> m_agents;
+    // What the rows other than an agent's show of the whole snapshot, as they were last given
+    // it: a snapshot repaints those whose part changed.
+    struct Totals {
+        int agents = 0;
+        int working = 0;
+        int waiting = 0;
+        int fresh = 0;
+        int routines = 0;
+        bool canAddProject = false;
+        bool foldable = false;
+        bool anyOpen = false;
+        bool sorts = false;
+    };
+    // Of a project: the project, and the status and folder of each of its agents.
+    using ProjectShown = std::pair<Project, QList<std::pair<Status, std::optional<QString>>>>;
+    void repaintChangedRows(const QHash<QString, ProjectShown> &projects, const Totals &totals,
+                            const QSet<QString> &unseen);
+    Totals m_totals;
+    QHash<QString, ProjectShown> m_projectsShown;
+    // The agents with an unseen result, as the rows were last given them.
+    QSet<QString> m_unseen;
+    // What each row's last paint read, by row key: a change of it repaints that row alone.
+    QHash<QString, TrackingHandle> m_rowReads;
     QSet<QString> m_logosAsked;
     QHash<int, QList<Hit>> m_hits; // per row index, from the last paint
     int m_hover = -1;

@@ -8,11 +8,7 @@
 
 namespace corvane {
 
-namespace {
-
-const QString unseenKey = QStringLiteral("unseenResults");
-
-} // namespace
+const QString Attention::unseenKey = QStringLiteral("unseenResults");
 
 Attention::Attention(platform::Defaults &defaults) : m_defaults(defaults)
 {

@@ -24,6 +24,10 @@ public:
     // Reads the unseen results kept in `defaults`, which outlives this.
     explicit Attention(platform::Defaults &defaults);
 
+    // The settings key the unseen results are kept under: a record of the Store, rewritten at
+    // every finished turn, not a preference.
+    static const QString unseenKey;
+
     const Observed<QSet<QString>> &unseen() const { return m_unseen; }
     // Replaces the unseen results and keeps them; returns whether they changed.
     bool setUnseen(QSet<QString> ids);

@@ -8,6 +8,7 @@
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
 #include "card/CardActions.h"
+#include "card/CardHalo.h"
 #include "card/CardNode.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
@@ -21,13 +22,16 @@
 #include "ui/Arrival.h"
 #include "ui/ZozevClock.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLineF>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -458,6 +462,122 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
         if (it.key() != card->terminal() && it.key()->parent() != card->terminal() && !neighbours(it.key()))
             others << QStringLiteral("%1×%2").arg(QString::fromLatin1(it.key()->metaObject()->className())).arg(*it);
     EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
+}
+
+// Every paint of the board and its widgets, in board coordinates.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget *board) : m_board(board) { qApp->installEventFilter(this); }
+    ~PaintedArea() override { qApp->removeEventFilter(this); }
+
+    QRegion area;
+
+    // The paints that reach out of `allowed`, named.
+    QStringList outside(const QRect &allowed) const
+    {
+        QStringList names;
+        for (const auto &[widget, painted] : m_paints)
+            if (!allowed.contains(painted))
+                names << QStringLiteral("%1 at %2,%3 %4×%5")
+                             .arg(widget, QString::number(painted.x()), QString::number(painted.y()),
+                                  QString::number(painted.width()), QString::number(painted.height()));
+        return names;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Paint || !widget || (widget != m_board && !m_board->isAncestorOf(widget)))
+            return false;
+        const QRect painted = static_cast<QPaintEvent *>(event)->rect().translated(widget->mapTo(m_board, QPoint()));
+        area += painted;
+        m_paints.append({QString::fromLatin1(widget->metaObject()->className()), painted});
+        return false;
+    }
+
+private:
+    QWidget *m_board;
+    QList<std::pair<QString, QRect>> m_paints;
+};
+
+// A snapshot that changes one agent (its name, its status and step) repaints that card and
+// nothing else of the board: neither the other cards nor the board under them, whether the
+// cards have widgets or the board draws them itself.
+TEST_F(BoardCanvasTest, OneAgentsChangeRepaintsItsCardAndNothingElse)
+{
+    QJsonArray agents;
+    for (int i = 0; i < 6; ++i)
+        agents.append(agentJson(QStringLiteral("c%1").arg(i), "p1", "cli", "ready", (i % 3) * 760, (i / 3) * 500));
+    push(agents);
+    struct Case {
+        const char *name;
+        double zoom; // 0 for the fitted camera
+        std::function<void(QJsonObject &)> change;
+    };
+    const QList<Case> cases{
+        {"renamed, cards with widgets", 0, [](QJsonObject &a) { a["name"] = a["name"].toString() + "!"; }},
+        {"status and step, cards with widgets", 0,
+         [](QJsonObject &a) {
+             a["status"] = a["status"].toString() == "working" ? "ready" : "working";
+             a["step"] = QJsonObject{{"kind", "edit"}, {"subject", "src/" + a["name"].toString()}};
+         }},
+        {"renamed, cards drawn by the board", 0.12, [](QJsonObject &a) { a["name"] = a["name"].toString() + "!"; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.zoom > 0)
+            board->setCamera(board->cardNode("c0")->frame().topLeft() - QPointF(100, 100), c.zoom);
+        runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs + BoardCanvas::kPictureQuietMs));
+        ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0; }));
+        runPast(200ms);
+        EXPECT_EQ(board->nodes().isEmpty(), c.zoom > 0);
+        const QRect card = board->onScreen(board->cardNode("c4")->frame()).toAlignedRect();
+        for (int turn = 0; turn < 3; ++turn) {
+            PaintedArea watch(board.get());
+            QJsonObject changed = agents[4].toObject();
+            c.change(changed);
+            agents[4] = changed;
+            runner.pushSnapshot(stateOf(agents));
+            ASSERT_TRUE(waitUntil([&] { return watch.area.intersects(card); }));
+            runPast(100ms);
+            // The card's light and mascot reach past its frame.
+            const int reach = int(std::ceil(2 * CardHalo::kReach * board->magnification())) + 2;
+            EXPECT_EQ(watch.outside(card.adjusted(-reach, -reach, reach, reach)).join(u',').toStdString(), "");
+        }
+    }
+}
+
+// A card's "…" menu stays open, in place and usable while its agent changes ten times a second.
+TEST_F(BoardCanvasTest, TheCardsMenuStaysOpenWhileItsAgentIsRenamed)
+{
+    QJsonArray agents{agentJson("m1", "p1", "cli", "ready", 0, 0), agentJson("m2", "p1", "cli", "ready", 800, 0)};
+    push(agents);
+    QAbstractButton *more = nullptr;
+    for (QAbstractButton *button : board->node("m1")->findChildren<QAbstractButton *>())
+        if (button->accessibleName() == QStringLiteral("Más acciones"))
+            more = button;
+    ASSERT_TRUE(more);
+    QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+    const QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    const QPoint place = menu->pos();
+    for (int turn = 1; turn <= 10; ++turn) {
+        QJsonObject renamed = agents[0].toObject();
+        renamed["name"] = QStringLiteral("m1 · %1").arg(turn);
+        agents[0] = renamed;
+        runner.pushSnapshot(stateOf(agents));
+        runPast(100ms);
+        ASSERT_TRUE(menu && menu->isVisible()) << "closed at change " << turn;
+    }
+    EXPECT_EQ(menu->pos(), place);
+    EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
+    QAction *fill = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Llenar la ventana"))
+            fill = action;
+    ASSERT_TRUE(fill);
+    fill->trigger();
+    EXPECT_TRUE(waitUntil([&] { return board->expandedID() == std::optional<QString>("m1"); }));
 }
 
 TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)

@@ -346,6 +346,23 @@ protected:
     std::unique_ptr<Sidebar> sidebar;
 };
 
+// The areas a widget was asked to paint.
+class PaintRects : public QObject {
+public:
+    explicit PaintRects(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintRects() override { m_widget->removeEventFilter(this); }
+    QRegion area;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            area += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
 // A section of another view, as tall as it is told.
 class StandInSection : public QWidget {
 public:
@@ -576,6 +593,55 @@ TEST_F(SidebarTreeViewTest, TheSelectionFadesOnTheClockAndAStillTreeRunsNoTimer)
     EXPECT_EQ(fillAt(painted()), rest);
     ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
     platform::Appearance::shared().apply(false, false);
+}
+
+// A snapshot that changes one agent repaints that agent's row, and the rows that count or
+// signal statuses only when its status changes: never the whole tree.
+TEST_F(SidebarTreeViewTest, OneAgentsChangeRepaintsItsRowAndWhatCountsIt)
+{
+    Snapshot snapshot = tree();
+    store->apply(snapshot);
+    build();
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+    runPast(100ms);
+
+    struct Case {
+        const char *name;
+        int agent; // in the snapshot
+        std::function<void(Agent &)> change;
+        // The rows it may repaint besides the agent's own.
+        std::function<bool(const TreeRow &)> alsoRepaints;
+    };
+    const auto own = [](const TreeRow &) { return false; };
+    const QList<Case> cases{
+        {"renamed", 2, [](Agent &a) { a.name += QStringLiteral("!"); }, own},
+        {"a new step", 0,
+         [](Agent &a) {
+             a.step = Agent::Step{QStringLiteral("edit"), a.name + a.step->subject.value()};
+         },
+         own},
+        {"working, then ready", 2,
+         [](Agent &a) { a.status = a.status == Status::working ? Status::ready : Status::working; },
+         [](const TreeRow &row) { return row.kind == TreeRow::Kind::page || row.projectID == QLatin1String("b"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int index = rowOf(NavRow::agent(snapshot.agents[c.agent].id));
+        ASSERT_GE(index, 0);
+        const QRect row = view().rowRect(index);
+        QRegion allowed = row;
+        for (qsizetype i = 0; i < view().rows().size(); ++i)
+            if (c.alsoRepaints(view().rows()[i]))
+                allowed += view().rowRect(int(i));
+        for (int turn = 0; turn < 2; ++turn) {
+            PaintRects painted(view().viewport());
+            c.change(snapshot.agents[c.agent]);
+            store->apply(snapshot);
+            ASSERT_TRUE(waitUntil([&] { return painted.area.intersects(row); }));
+            runPast(50ms);
+            EXPECT_TRUE((painted.area - allowed).isEmpty()) << "painted beyond the changed rows";
+        }
+    }
 }
 
 TEST_F(SidebarTreeViewTest, AScreenReaderWalksTheRowsAndPressesThem)

@@ -1,0 +1,288 @@
+// The whole application window (sidebar, toolbar, board) watching terminal agents, and what three
+// things cost it in processor time of the whole process, Qt's thread pool included:
+//  - one agent renamed ten times a second, and one agent's status and step changing ten times a
+//    second, each snapshot taken in as the runner's event stream delivers it, with 20 and with
+//    200 agents on a fitted board (bar: each ≤ 5 % of a core);
+//  - one zoom step (Ctrl+− or Ctrl++) with 50 cards, from the command to the camera at rest and
+//    the widgets made again (bar: ≤ 150 ms);
+//  - ten zoom-out-and-back cycles over 1,000 cards: the resident memory after each (bar: the
+//    tenth ends within 20 MB of the first).
+// Processor time, not wall time: the figures hold on a loaded machine. The load is printed
+// beside each figure.
+//
+// A timed tool, not a Google Benchmark. Run it under Xvfb and a session bus, in a Release build:
+//   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/window_change_probe
+//     [changes|zoom|memory|all=all] [seconds=5]
+// Exits 1 when a bar is missed.
+#include "FrameTimes.h"
+#include "QuietServices.h"
+#include "RunnerProcess.h"
+#include "SilentRunner.h"
+
+#include "board/BoardCanvas.h"
+#include "card/CardNode.h"
+#include "platform/SoftwareDrawing.h"
+#include "shell/CorvaneApp.h"
+#include "shell/LaunchServices.h"
+#include "shell/RootView.h"
+#include "shell/ShellViews.h"
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+using namespace corvane;
+
+namespace {
+
+constexpr double kChangeBarPercent = 5;
+constexpr double kZoomStepBarMs = 150;
+constexpr double kMemoryBarMB = 20;
+constexpr int kChangesPerSecond = 10;
+
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double residentMB()
+{
+    return runner::bench::residentMiBOf(0) * 1.048576;
+}
+
+double load()
+{
+    return runner::bench::loadAverage();
+}
+
+// Every paint event the application delivers, by the class of the widget.
+class PaintCounter : public QObject {
+public:
+    std::map<std::string, int> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted[watched->metaObject()->className()];
+        return false;
+    }
+    // The most painted classes, with their paints per change.
+    void print(int changes) const
+    {
+        std::vector<std::pair<int, std::string>> most;
+        for (const auto &[name, count] : painted)
+            most.emplace_back(count, name);
+        std::sort(most.rbegin(), most.rend());
+        std::printf("  paints per change:");
+        for (size_t at = 0; at < std::min<size_t>(most.size(), 8); ++at)
+            std::printf(" %s %.1f", most[at].second.c_str(), double(most[at].first) / changes);
+        std::printf("\n");
+    }
+};
+
+// `cards` terminal agents of one project, ready, in rows that fit the window's shape.
+Snapshot board(int cards)
+{
+    Snapshot snapshot;
+    Project project;
+    project.id = QStringLiteral("p");
+    project.name = QStringLiteral("Proyecto");
+    project.path = QStringLiteral("/src/proyecto");
+    snapshot.projects.append(project);
+    const int perRow = std::max(5, int(std::ceil(std::sqrt(cards * 1.2))));
+    for (int i = 0; i < cards; ++i) {
+        Agent agent;
+        agent.id = QStringLiteral("agent-%1").arg(i, 4, 10, QLatin1Char('0'));
+        agent.name = QStringLiteral("cat %1").arg(i + 1);
+        agent.kind = Agent::Kind::cli;
+        agent.cli = Agent::CliRun{QStringLiteral("custom"), QStringLiteral("cat"), true};
+        agent.status = Status::ready;
+        agent.projectId = project.id;
+        agent.cwd = project.path;
+        agent.x = (i % perRow) * 504;
+        agent.y = (i / perRow) * 344;
+        agent.w = 480;
+        agent.h = 320;
+        snapshot.agents.append(agent);
+    }
+    return snapshot;
+}
+
+// The process's processor time, in ms, that `seconds` of `change` applied ten times a second
+// cost, less what as long a quiet spell costs.
+double changeCost(Snapshot &snapshot, Store &store, int seconds, const std::function<void(Agent &, int)> &change)
+{
+    bench::runFor(1000);
+    const double quietStart = processCpuMs();
+    bench::runFor(seconds * 1000);
+    const double quiet = processCpuMs() - quietStart;
+
+    int turn = 0;
+    QTimer changing;
+    changing.setInterval(1000 / kChangesPerSecond);
+    QObject::connect(&changing, &QTimer::timeout, [&] {
+        change(snapshot.agents[snapshot.agents.size() / 2], ++turn);
+        store.apply(snapshot);
+    });
+    changing.start();
+    bench::runFor(500);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    const int before = turn;
+    const double start = processCpuMs();
+    bench::runFor(seconds * 1000);
+    const double spent = processCpuMs() - start;
+    qApp->removeEventFilter(&counter);
+    changing.stop();
+    counter.print(std::max(1, turn - before));
+    return std::max(0.0, spent - quiet);
+}
+
+bool measureChanges(Store &store, BoardCanvas &canvas, int seconds)
+{
+    bool met = true;
+    for (const int cards : {20, 200}) {
+        Snapshot snapshot = board(cards);
+        store.apply(snapshot);
+        while (canvas.cardNodes().size() != cards)
+            bench::runFor(50);
+        canvas.fit(false);
+        bench::runFor(2500);
+        const auto report = [&](const char *what, double ms) {
+            const double percent = 100.0 * ms / (seconds * 1000.0);
+            std::printf("%d agents (%s), %s 10×/s: %.1f %% of a core (bar ≤ %.0f %%), %.1f ms a change; load %.2f\n",
+                        cards, canvas.farShown() ? "far summaries" : "live terminals", what, percent, kChangeBarPercent,
+                        ms / (seconds * kChangesPerSecond), load());
+            met = met && percent <= kChangeBarPercent;
+        };
+        report("one renamed", changeCost(snapshot, store, seconds, [](Agent &agent, int turn) {
+                   agent.name = QStringLiteral("renombrado %1").arg(turn);
+               }));
+        report("one's status and step changing", changeCost(snapshot, store, seconds, [](Agent &agent, int turn) {
+                   agent.status = turn % 2 ? Status::working : Status::ready;
+                   agent.step = Agent::Step{QStringLiteral("edit"), QStringLiteral("src/archivo_%1.cpp").arg(turn)};
+               }));
+    }
+    return met;
+}
+
+// Whether the board is at rest: the camera still and every widget made or dropped.
+void waitForRest(BoardCanvas &canvas)
+{
+    do
+        bench::runFor(50);
+    while (canvas.pendingWidgets() > 0);
+    bench::runFor(BoardCanvas::kCameraRestMs + BoardCanvas::kPictureQuietMs + 400);
+}
+
+bool measureZoom(Store &store, BoardCanvas &canvas)
+{
+    const Snapshot snapshot = board(50);
+    store.apply(snapshot);
+    while (canvas.cardNodes().size() != 50)
+        bench::runFor(50);
+    canvas.fit(false);
+    waitForRest(canvas);
+    // The steps alternate out and in about the fitted zoom.
+    const double quietStart = processCpuMs();
+    bench::runFor(2000);
+    const double quietPerMs = (processCpuMs() - quietStart) / 2000;
+    std::vector<double> steps;
+    for (int step = 0; step < 8; ++step) {
+        QElapsedTimer wall;
+        wall.start();
+        const double start = processCpuMs();
+        canvas.zoom(canvas.magnification() * (step % 2 ? 1.25 : 0.8));
+        waitForRest(canvas);
+        steps.push_back(std::max(0.0, processCpuMs() - start - quietPerMs * wall.elapsed()));
+    }
+    const double median = bench::percentile(steps, 0.5);
+    std::printf("a zoom step with 50 cards, launch to rest: median %.0f ms, worst %.0f ms of process CPU (bar ≤ %.0f "
+                "ms); load %.2f\n",
+                median, *std::max_element(steps.begin(), steps.end()), kZoomStepBarMs, load());
+    return median <= kZoomStepBarMs;
+}
+
+bool measureMemory(Store &store, BoardCanvas &canvas)
+{
+    const Snapshot snapshot = board(1000);
+    store.apply(snapshot);
+    while (canvas.cardNodes().size() != 1000)
+        bench::runFor(50);
+    QRectF bounds;
+    for (const auto *card : canvas.cardNodes())
+        bounds = bounds.isNull() ? card->frame() : bounds.united(card->frame());
+    const QPointF corner = bounds.topLeft();
+    canvas.setCamera(corner, 1.0);
+    waitForRest(canvas);
+    std::vector<double> ends;
+    std::printf("ten zoom-out-and-back cycles over 1,000 cards, resident after each:");
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        constexpr int kFrames = 60;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            canvas.setCamera(corner, bench::sweepZoom(frame, kFrames, 0.05));
+            canvas.window()->repaint();
+            bench::runFor(16);
+        }
+        waitForRest(canvas);
+        ends.push_back(residentMB());
+        std::printf(" %.0f", ends.back());
+        std::fflush(stdout);
+    }
+    const double growth = ends.back() - ends.front();
+    std::printf(" MB\n  the tenth ends %.1f MB from the first (bar within %.0f MB); load %.2f\n", growth, kMemoryBarMB,
+                load());
+    return std::abs(growth) <= kMemoryBarMB;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    platform::drawWithoutOpenGL();
+    QApplication app(argc, argv);
+    const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("all");
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const bool all = part == QLatin1String("all");
+
+    QTemporaryDir home;
+    Store store(bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true));
+    for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
+        store.defaults().setBoolean(QString::fromLatin1(key), true);
+    bench::SilentRunner runner(store);
+    CorvaneApp corvane(store, ShellViews::built(), noUpdates(), noKeepAwake());
+    RootView *window = qobject_cast<RootView *>(corvane.openWindow(QStringLiteral("main")));
+    window->setGeometry(0, 0, 1920, 1080);
+    bench::runFor(500);
+    store.apply(board(1));
+    bench::runFor(500);
+    auto *canvas = window->findChild<BoardCanvas *>();
+    if (!canvas) {
+        std::fprintf(stderr, "the window shows no board\n");
+        return 2;
+    }
+
+    bool met = true;
+    if (all || part == QLatin1String("changes"))
+        met = measureChanges(store, *canvas, seconds) && met;
+    if (all || part == QLatin1String("zoom"))
+        met = measureZoom(store, *canvas) && met;
+    if (all || part == QLatin1String("memory"))
+        met = measureMemory(store, *canvas) && met;
+    return met ? 0 : 1;
+}
