@@ -26,6 +26,13 @@ QDBusMessage method(const char *name)
                                           QLatin1String(name));
 }
 
+QDBusMessage closing(uint id)
+{
+    QDBusMessage close = method("CloseNotification");
+    close << id;
+    return close;
+}
+
 } // namespace
 
 DesktopNotifications::DesktopNotifications(QObject *parent) : UserNotifications(parent)
@@ -110,8 +117,7 @@ void DesktopNotifications::settle(const QString &identifier)
 void DesktopNotifications::closeOnServer(uint id, bool quiet)
 {
     m_replies.remove(id);
-    QDBusMessage close = method("CloseNotification");
-    close << id;
+    const QDBusMessage close = closing(id);
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(close), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [close, quiet](QDBusPendingCallWatcher *done) {
         done->deleteLater();
@@ -128,8 +134,7 @@ void DesktopNotifications::closeAnswerable()
             continue;
         }
         m_replies.remove(shown->id);
-        QDBusMessage close = method("CloseNotification");
-        close << shown->id;
+        const QDBusMessage close = closing(shown->id);
         shown = m_notices.erase(shown);
         // The application is on its way out: no answer to wait for in the background, and a
         // server that does not answer at all is not asked again.
@@ -218,12 +223,9 @@ void DesktopNotifications::closed(uint id, uint)
 
 void DesktopNotifications::actionInvoked(uint id, const QString &key)
 {
-    // The server tells every client; only our own notices count. The typed
-    // answer arrives as a reply of its own.
-    const QString identifier = identifierOf(id);
-    if (key == u"inline-reply")
-        return;
-    answer(id, key, std::nullopt);
+    // The typed answer arrives as a reply of its own.
+    if (key != u"inline-reply")
+        answer(id, key, std::nullopt);
 }
 
 void DesktopNotifications::replied(uint id, const QString &text)
@@ -236,6 +238,7 @@ void DesktopNotifications::replied(uint id, const QString &text)
 
 void DesktopNotifications::answer(uint id, const QString &key, const std::optional<QString> &text)
 {
+    // The server tells every client; only our own notices count.
     const QString identifier = identifierOf(id);
     if (identifier.isEmpty())
         return;
