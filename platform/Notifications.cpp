@@ -17,11 +17,20 @@ constexpr auto service = "org.freedesktop.Notifications";
 constexpr auto path = "/org/freedesktop/Notifications";
 constexpr auto interface = "org.freedesktop.Notifications";
 constexpr int capabilitiesTimeout = 2000;
+// Per notice closed as the application quits.
+constexpr int quitTimeout = 1000;
 
 QDBusMessage method(const char *name)
 {
     return QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path), QLatin1String(interface),
                                           QLatin1String(name));
+}
+
+QDBusMessage closing(uint id)
+{
+    QDBusMessage close = method("CloseNotification");
+    close << id;
+    return close;
 }
 
 } // namespace
@@ -35,6 +44,8 @@ DesktopNotifications::DesktopNotifications(QObject *parent) : UserNotifications(
                 this, SLOT(actionInvoked(uint, QString)));
     bus.connect(QLatin1String(service), QLatin1String(path), QLatin1String(interface),
                 QStringLiteral("NotificationReplied"), this, SLOT(replied(uint, QString)));
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &DesktopNotifications::closeAnswerable);
 }
 
 void DesktopNotifications::askCapabilities()
@@ -87,17 +98,8 @@ void DesktopNotifications::settle(const QString &identifier)
     if (shown == m_notices.end() || shown->posting)
         return;
     if (shown->close || (!shown->next && shown->id == 0)) {
-        if (shown->id != 0) {
-            m_replies.remove(shown->id);
-            QDBusMessage close = method("CloseNotification");
-            close << shown->id;
-            auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(close), this);
-            connect(watcher, &QDBusPendingCallWatcher::finished, this, [close](QDBusPendingCallWatcher *done) {
-                done->deleteLater();
-                if (done->isError())
-                    noteFailure(close, done->reply(), true);
-            });
-        }
+        if (shown->id != 0)
+            closeOnServer(shown->id, false);
         m_notices.erase(shown);
         return;
     }
@@ -110,6 +112,36 @@ void DesktopNotifications::settle(const QString &identifier)
     const Notification next = *std::exchange(shown->next, std::nullopt);
     shown->posting = true;
     notify(identifier, next, shown->id);
+}
+
+void DesktopNotifications::closeOnServer(uint id, bool quiet)
+{
+    m_replies.remove(id);
+    const QDBusMessage close = closing(id);
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(close), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [close, quiet](QDBusPendingCallWatcher *done) {
+        done->deleteLater();
+        if (done->isError() && !quiet)
+            noteFailure(close, done->reply(), true);
+    });
+}
+
+void DesktopNotifications::closeAnswerable()
+{
+    for (auto shown = m_notices.begin(); shown != m_notices.end();) {
+        if (shown->id == 0 || !shown->answerable) {
+            ++shown;
+            continue;
+        }
+        m_replies.remove(shown->id);
+        const QDBusMessage close = closing(shown->id);
+        shown = m_notices.erase(shown);
+        // The application is on its way out: no answer to wait for in the background, and a
+        // server that does not answer at all is not asked again.
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(close, QDBus::Block, quitTimeout);
+        if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == u"org.freedesktop.DBus.Error.NoReply")
+            break;
+    }
 }
 
 void DesktopNotifications::notify(const QString &identifier, const Notification &notification, uint replaces)
@@ -145,9 +177,10 @@ void DesktopNotifications::notify(const QString &identifier, const Notification 
     call << QCoreApplication::applicationName() << replaces << QString() << notification.title << body << actions
          << hints << -1;
 
+    const bool answerable = !notification.actions.isEmpty() || notification.reply;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, identifier, replyKey, call](QDBusPendingCallWatcher *done) {
+            [this, identifier, replyKey, answerable, call](QDBusPendingCallWatcher *done) {
                 done->deleteLater();
                 // A notice being posted is never forgotten until its answer is in.
                 Shown &shown = m_notices[identifier];
@@ -158,6 +191,7 @@ void DesktopNotifications::notify(const QString &identifier, const Notification 
                     emit failed(QStringLiteral("No se pudo mostrar el aviso: %1").arg(reply.error().message()));
                 } else {
                     shown.id = reply.value();
+                    shown.answerable = answerable;
                     if (replyKey)
                         m_replies.insert(shown.id, *replyKey);
                     else
@@ -189,21 +223,33 @@ void DesktopNotifications::closed(uint id, uint)
 
 void DesktopNotifications::actionInvoked(uint id, const QString &key)
 {
-    // The server tells every client; only our own notices count. The typed
-    // answer arrives as a reply of its own.
-    const QString identifier = identifierOf(id);
-    if (identifier.isEmpty() || key == u"inline-reply")
-        return;
-    emit answered(identifier, key, std::nullopt);
+    // The typed answer arrives as a reply of its own.
+    if (key != u"inline-reply")
+        answer(id, key, std::nullopt);
 }
 
 void DesktopNotifications::replied(uint id, const QString &text)
 {
+    // A copy: answering forgets the notice's reply key.
+    const QString key = m_replies.value(id);
+    if (!key.isEmpty())
+        answer(id, key, text);
+}
+
+void DesktopNotifications::answer(uint id, const QString &key, const std::optional<QString> &text)
+{
+    // The server tells every client; only our own notices count.
     const QString identifier = identifierOf(id);
-    const auto key = m_replies.constFind(id);
-    if (identifier.isEmpty() || key == m_replies.constEnd())
+    if (identifier.isEmpty())
         return;
-    emit answered(identifier, *key, text);
+    emit answered(identifier, key, text);
+    // Handled, the notice has done its work; it stays only when the answer put a new one in its
+    // place. A server that closed it by itself answers the close with an error, which is expected.
+    const auto shown = m_notices.find(identifier);
+    if (shown == m_notices.end() || shown->id != id || shown->posting || shown->next)
+        return;
+    closeOnServer(id, true);
+    m_notices.erase(shown);
 }
 
 } // namespace corvane::platform

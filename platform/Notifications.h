@@ -62,8 +62,9 @@ signals:
 
 // org.freedesktop.Notifications on the session bus. Our identifiers map to the server's numeric
 // ids (replaces_id, CloseNotification); bodies are escaped because servers may read them as
-// markup. The server's id is known only once Notify answers: a notice posted again or withdrawn
-// before then waits for it, so it replaces or closes that notice instead of leaving it up.
+// markup. An answered notice is closed, and the answerable ones are closed on quit. The server's id is known only once
+// Notify answers: a notice posted again or withdrawn before then waits for it, so it replaces or closes that notice
+// instead of leaving it up.
 class DesktopNotifications final : public UserNotifications {
     Q_OBJECT
 public:
@@ -75,6 +76,10 @@ public:
     // The server's id of a shown notice, 0 when none is known.
     uint serverId(const QString &identifier) const { return m_notices.value(identifier).id; }
 
+    // Closes the shown notices whose buttons or reply would answer a program that is gone; done
+    // as the application quits. Waits for the server, but never long: plain notices stay.
+    void closeAnswerable();
+
 private slots:
     void closed(uint id, uint reason);
     void actionInvoked(uint id, const QString &key);
@@ -84,6 +89,7 @@ private:
     // One of our identifiers: the server's id of its notice, and what waits for Notify's answer.
     struct Shown {
         uint id = 0;
+        bool answerable = false; // it has buttons or a reply
         bool posting = false;
         std::optional<Notification> next{};
         bool close = false;
@@ -91,6 +97,11 @@ private:
 
     // Carries out what waits for `identifier`, unless a Notify of it is on its way.
     void settle(const QString &identifier);
+    // Asks the server to close notice `id`. A notice the server already closed by itself gives
+    // an error, noted unless `quiet`.
+    void closeOnServer(uint id, bool quiet);
+    // Hands on the answer to notice `id`, then closes it: some servers leave it up otherwise.
+    void answer(uint id, const QString &key, const std::optional<QString> &text);
     void notify(const QString &identifier, const Notification &notification, uint replaces);
     // Whether the server takes typed answers ("inline-reply") is asked once, before the first post.
     void askCapabilities();

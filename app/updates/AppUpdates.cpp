@@ -33,7 +33,7 @@ void AppUpdates::start()
 {
     const bool newVersion = m_launch.note();
     if (const std::optional<Launcher::WentBack> back = Launcher(Installation::forUser()).takeWentBack())
-        m_engine->tell(
+        m_engine->tellUntilSeen(
             QCoreApplication::translate("corvane::AppUpdates", "Corvane %1 no pudo abrirse; volviste a la %2.")
                 .arg(back->from, back->to));
     m_schedule->start(newVersion);

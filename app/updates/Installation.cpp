@@ -132,14 +132,22 @@ bool Installation::install(const QString &fromFolder, const QString &version, co
         if (!QFile::copy(file.absoluteFilePath(), copy))
             return false;
     }
+    // The program carries its icon, for a folder that has none beside it (a build folder).
+    const QString icon = target + QStringLiteral("/corvane.svg");
+    if (!QFileInfo::exists(icon)
+        && (!QFile::copy(QStringLiteral(":/corvane/corvane.svg"), icon)
+            || !QFile::setPermissions(icon,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther)))
+        return false;
     // Installed by hand, the version is trusted to start.
     if (!syncTree(target) || !switchTo(version) || !prove(version))
         return false;
-    // The entry in the folder names the program by the words "Exec=corvane"; the installed
-    // entry names the proven version's program, which starts whatever is current.
-    QFile entry(from.filePath(QStringLiteral("corvane.desktop")));
+    // The entry the program carries names it by the words "Exec=corvane"; the installed entry
+    // names the proven version's program, which starts whatever is current.
+    QFile entry(QStringLiteral(":/corvane/corvane.desktop"));
     if (!entry.open(QIODevice::ReadOnly))
-        return true; // a bare build has no entry; the install itself worked
+        return false;
     QByteArray text = entry.readAll();
     text.replace("Exec=corvane", "Exec=" + desktopExecArgument(launcherProgram()));
     // An icon is a plain string value: only its backslashes need escaping.

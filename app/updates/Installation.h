@@ -50,8 +50,9 @@ public:
     // false for a system package or a build tree, which updates must leave alone.
     bool canUpdate(const QString &program) const;
 
-    // Copies the program's folder (the programs, the desktop entry and the icon) in as
-    // `version`, makes it current and proven and writes the desktop entry into `applications`.
+    // Copies the program's folder (the programs, and the icon when there is one) in as
+    // `version`, makes it current and proven and writes the desktop entry, made from the one
+    // this program carries, into `applications`.
     bool install(const QString &fromFolder, const QString &version, const QString &applications) const;
 
     LaunchRecord record() const;

@@ -10,8 +10,9 @@ namespace corvane {
 int printVersion();
 
 // The launcher, before the application object exists: when this program is an installed
-// version that should start the current one in its place, it does so (this function then does
-// not return); when the current one failed to start, it goes back to this one and returns.
+// version that should start the current one, it starts it and waits for it to end, then ends
+// with its exit status (this function then does not return); when the current one could not
+// start or ended before reaching its window, it goes back to this one and returns.
 void startCurrentVersion(char **argv);
 
 // Tells the launcher, once `window` is first on screen, that this version reached its window.

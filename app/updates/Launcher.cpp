@@ -26,7 +26,18 @@ Launcher::Plan Launcher::plan(const QString &running) const
     }
     ++record.tries;
     m_installation.keep(record);
-    return {Plan::Kind::start, m_installation.currentProgram()};
+    return {Plan::Kind::start, m_installation.currentProgram(), current};
+}
+
+bool Launcher::ended(const QString &running, const Plan &started) const
+{
+    // Proven, it reached its window; no longer current, it was replaced meanwhile.
+    if (m_installation.versionAt(m_installation.provenFolder()) == started.version
+        || m_installation.versionAt(m_installation.currentFolder()) != started.version)
+        return false;
+    const QString here = m_installation.versionAt(running);
+    goBack(started.version, here, QStringLiteral("it ended before reaching its window"));
+    return m_installation.versionAt(m_installation.currentFolder()) == here;
 }
 
 void Launcher::failedToStart(const QString &running) const

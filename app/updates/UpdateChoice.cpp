@@ -49,9 +49,10 @@ QString UpdateChoice::distrust(const FeedEntry &entry) const
     return QStringLiteral("the signature does not hold");
 }
 
-std::optional<FeedEntry> UpdateChoice::newest(const QList<FeedEntry> &entries) const
+UpdateChoice::Found UpdateChoice::newest(const QList<FeedEntry> &entries) const
 {
-    std::optional<FeedEntry> best;
+    Found found;
+    std::optional<FeedEntry> &best = found.offer;
     for (const FeedEntry &entry : entries) {
         if (entry.channel && entry.channel != channel)
             continue;
@@ -61,12 +62,17 @@ std::optional<FeedEntry> UpdateChoice::newest(const QList<FeedEntry> &entries) c
             qCInfo(updatesLog) << "passing over" << entry.version << "- it did not run here before";
             continue;
         }
-        if (const QString why = distrust(entry); !why.isEmpty())
+        if (const QString why = distrust(entry); !why.isEmpty()) {
             qCWarning(updatesLog) << "refused the feed entry for" << entry.version << "-" << qPrintable(why);
-        else
+            if (!found.unverified || isNewer(entry.version, *found.unverified))
+                found.unverified = entry.version;
+        } else {
             best = entry;
+        }
     }
-    return best;
+    if (best && found.unverified && !isNewer(*found.unverified, best->version))
+        found.unverified.reset();
+    return found;
 }
 
 } // namespace corvane

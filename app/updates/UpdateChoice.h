@@ -17,10 +17,17 @@ struct UpdateChoice {
     qint64 largestArchive; // bytes; an entry that states a larger archive is refused
     QStringList refused = {}; // versions that did not run here; never offered again
 
+    struct Found {
+        std::optional<FeedEntry> offer;
+        // The newest version that would have counted but cannot be trusted, when it is newer
+        // than the offer (or there is none): a newer version exists that cannot be installed.
+        std::optional<QString> unverified;
+    };
+
     // An entry counts when it is trusted, it is for everybody or for the chosen channel, it is
     // newer than the running version and it is not refused. The newest such entry wins; on a tie,
     // the first in the feed. Every untrusted entry that would have counted is logged with why.
-    std::optional<FeedEntry> newest(const QList<FeedEntry> &entries) const;
+    Found newest(const QList<FeedEntry> &entries) const;
 
     bool trusts(const FeedEntry &entry) const { return distrust(entry).isEmpty(); }
     // Why the entry cannot be trusted, for the log; empty when it can: its signature holds over

@@ -54,11 +54,12 @@ void UpdateEngine::stopTransfer()
     }
 }
 
-void UpdateEngine::setPhase(UpdatePhase phase)
+void UpdateEngine::setPhase(UpdatePhase phase, bool untilSeen)
 {
-    if (phase == m_phase)
+    if (phase == m_phase && untilSeen == m_untilSeen)
         return;
     m_phase = std::move(phase);
+    m_untilSeen = untilSeen;
     emit phaseChanged();
 }
 
@@ -70,8 +71,13 @@ UpdatePhase UpdateEngine::resting() const
 void UpdateEngine::showFor(UpdatePhase phase, std::chrono::milliseconds time)
 {
     setPhase(phase);
-    QTimer::singleShot(time, this, [this, shown = std::move(phase)] {
-        if (m_phase == shown)
+    settleAfter(time);
+}
+
+void UpdateEngine::settleAfter(std::chrono::milliseconds time)
+{
+    QTimer::singleShot(time, this, [this, shown = m_phase] {
+        if (m_phase == shown && !m_untilSeen)
             setPhase(resting());
     });
 }
@@ -88,7 +94,7 @@ void UpdateEngine::fail(const QString &message)
     m_file.reset();
     if (!m_manual)
         return settleQuietly();
-    showFor(UpdatePhase::failed(message), std::chrono::seconds(10));
+    showFor(UpdatePhase::failed(message), m_limits.message);
 }
 
 void UpdateEngine::keepReady()
@@ -199,10 +205,16 @@ void UpdateEngine::readFeed()
         return fail(tr("No se pudo completar la actualización. Intenta más tarde."));
     }
     const UpdateChoice choice{m_running, m_source.channel, *key, m_limits.archive, m_installation.record().refused};
-    m_offer = choice.newest(FeedEntry::parse(body));
+    const UpdateChoice::Found found = choice.newest(FeedEntry::parse(body));
+    m_offer = found.offer;
     setLastChecked(QDateTime::currentDateTimeUtc());
     if (m_ready && !(m_offer && isNewer(m_offer->version, m_ready->version)))
         return keepReady();
+    // A newer version that cannot be verified is not "up to date": the user who asked hears
+    // of it; the reason is in the log.
+    if (!m_offer && found.unverified)
+        return fail(tr("Hay una versión más reciente (%1), pero no se pudo verificar; no se instaló nada.")
+                        .arg(*found.unverified));
     if (!m_offer && !m_manual)
         return settleQuietly();
     if (!m_offer)
@@ -358,7 +370,21 @@ void UpdateEngine::cancel()
 void UpdateEngine::tell(const QString &message)
 {
     m_file.reset();
-    showFor(UpdatePhase::failed(message), std::chrono::seconds(10));
+    showFor(UpdatePhase::failed(message), m_limits.message);
+}
+
+void UpdateEngine::tellUntilSeen(const QString &message)
+{
+    m_file.reset();
+    setPhase(UpdatePhase::failed(message), true);
+}
+
+void UpdateEngine::seen()
+{
+    if (!m_untilSeen)
+        return;
+    m_untilSeen = false;
+    settleAfter(m_limits.message);
 }
 
 bool UpdateEngine::restart()

@@ -29,11 +29,13 @@ struct UpdateSource {
     QList<QSslCertificate> authorities; // trusted besides the system's; tests give their own
 };
 
-// How much updates read and how long a new build may take to say its version. Tests shorten them.
+// How much updates read, how long a new build may take to say its version and how long a
+// message shows. Tests shorten them.
 struct UpdateLimits {
     qint64 feed = 4 << 20; // bytes of the feed
     qint64 archive = 256 << 20; // bytes of any archive, whatever its entry states
     VersionProbe::Timing probe;
+    std::chrono::milliseconds message{10'000}; // how long a failure or a told message shows
 };
 
 // Finds, downloads, checks and installs updates. Nothing from the network is unpacked
@@ -54,7 +56,8 @@ public:
 
     // Reads the feed and downloads the newest usable release at once when the user asked, the
     // release is critical or `automatic` is on; otherwise it stops at `available`. Nothing
-    // newer gives `upToDate`. A check the user did not ask for shows no failure and no
+    // newer gives `upToDate`; a newer entry that cannot be verified fails with a message
+    // saying so. A check the user did not ask for shows no failure and no
     // up-to-date state; it only finds. Asked while an offer is known, a check opens its detail
     // instead; while one is on its way, it does nothing. While a version is ready, a check
     // looks for a still newer one and installs it in the ready one's place; finding nothing
@@ -70,6 +73,13 @@ public:
     // Shows a message for a while, whoever asked: what the user must learn even of a check
     // they did not ask for.
     void tell(const QString &message);
+    // Shows a message that must not pass unseen: it stays until `seen()`, then for the usual
+    // while, unless something else replaces it first.
+    void tellUntilSeen(const QString &message);
+    // The update notice is before the user's eyes (shown, its window in front).
+    void seen();
+    // The message shown waits for `seen()`.
+    bool waitsToBeSeen() const { return m_untilSeen; }
 
     // Found updates are downloaded and installed without asking.
     bool automatic() const { return m_automatic; }
@@ -90,13 +100,15 @@ signals:
     void detailWanted();
 
 private:
-    void setPhase(UpdatePhase phase);
+    void setPhase(UpdatePhase phase, bool untilSeen = false);
     // Where the phase comes back to once nothing is going on.
     UpdatePhase resting() const;
     // Nothing newer than the ready version: it stays, shown when asked for or critical.
     void keepReady();
     // A shown result returns to rest after a while unless something replaced it.
     void showFor(UpdatePhase phase, std::chrono::milliseconds time);
+    // The phase now shown returns to rest after `time` unless something replaced it.
+    void settleAfter(std::chrono::milliseconds time);
     void fail(const QString &message);
     // The end of what the user did not ask for: back to rest, without hiding a message shown.
     void settleQuietly();
@@ -127,6 +139,7 @@ private:
     bool m_automatic = false;
     std::optional<QDateTime> m_lastChecked;
     UpdatePhase m_phase;
+    bool m_untilSeen = false; // the phase's message stays until the user saw it
     std::optional<FeedEntry> m_offer;
     // The version installed beside the running one, which `current` names for the next start.
     std::optional<Release> m_ready;

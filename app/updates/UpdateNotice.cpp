@@ -53,9 +53,33 @@ UpdateNotice::UpdateNotice(UpdateEngine &engine, Host host, QWidget *parent)
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(4);
-    connect(&m_engine, &UpdateEngine::phaseChanged, this, [this] { present(noticeLook(m_engine.phase())); });
+    connect(&m_engine, &UpdateEngine::phaseChanged, this, [this] {
+        present(noticeLook(m_engine.phase()));
+        noteIfSeen();
+    });
     connect(&m_engine, &UpdateEngine::detailWanted, this, &UpdateNotice::openDetail);
     present(noticeLook(m_engine.phase()));
+}
+
+void UpdateNotice::noteIfSeen()
+{
+    if (m_engine.waitsToBeSeen() && isVisible() && window()->isActiveWindow())
+        m_engine.seen();
+}
+
+void UpdateNotice::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    noteIfSeen();
+}
+
+bool UpdateNotice::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A window passes its activation on to its shown children.
+    if (event->type() == QEvent::WindowActivate)
+        noteIfSeen();
+    return handled;
 }
 
 QColor UpdateNotice::tint(NoticeLook::Tint tint) const

@@ -44,8 +44,12 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // A message that waits for the user's eyes is seen once the notice shows in the window in front.
+    void noteIfSeen();
     void present(const NoticeLook &look);
     void fillDetail(QFrame *popup, QVBoxLayout *column);
     QCoro::Task<> countAgents(QLabel *line);

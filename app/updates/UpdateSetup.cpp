@@ -1,6 +1,7 @@
 #include "updates/UpdateSetup.h"
 
 #include "platform/Defaults.h"
+#include "updates/BuiltInUpdates.h"
 #include "updates/UpdateBuild.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ bool automaticUpdates(const platform::Defaults &defaults)
 
 UpdateSource builtInUpdateSource()
 {
-    UpdateSource source{QUrl(QStringLiteral(CORVANE_UPDATE_FEED)), QByteArray(CORVANE_UPDATE_KEY), {}, {}};
+    UpdateSource source{QUrl(QString::fromUtf8(builtInUpdateFeed())), builtInUpdateKey(), {}, {}};
     const QString channel = platform::Defaults::shared().string(QStringLiteral("updateChannel"));
     if (!channel.isEmpty())
         source.channel = channel;

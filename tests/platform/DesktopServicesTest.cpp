@@ -16,12 +16,14 @@
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace corvane::platform;
@@ -227,7 +229,10 @@ TEST(DesktopNotifications, WhatFollowsAPostBeforeTheServerAnswersWaitsForItsId)
     QDBusConnection::disconnectFromBus(QStringLiteral("slow"));
 }
 
-TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswers)
+// Each answer comes back once, from our own notices only, and the answered notice is closed:
+// some servers leave it on screen otherwise. An answer that posts a new notice in its place
+// keeps that one.
+TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswersAndCloseTheNotice)
 {
     REQUIRE_SESSION_BUS();
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -236,6 +241,7 @@ TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswers)
     using Answer = std::tuple<QString, QString, std::optional<QString>>;
     // A server that takes typed answers, and one that does not.
     for (const bool inlineReply : {true, false}) {
+        SCOPED_TRACE(inlineReply ? "inline reply" : "reply as a button");
         NotificationServer server;
         if (inlineReply)
             server.capabilities << QStringLiteral("inline-reply");
@@ -245,41 +251,66 @@ TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswers)
 
         DesktopNotifications notifications;
         QList<Answer> answers;
-        QObject::connect(&notifications, &UserNotifications::answered,
-                         [&](const QString &identifier, const QString &action, const std::optional<QString> &text) {
-                             answers.append({identifier, action, text});
-                         });
+        bool postAgain = false;
         Notification notice{QStringLiteral("agent.a1"), QStringLiteral("Ana"), QStringLiteral("Terminó")};
         notice.subtitle = QStringLiteral("Web <1>");
         notice.actions = {{QStringLiteral("go-to-agent"), QStringLiteral("Ir al agente")}};
         notice.reply = Notification::Reply{QStringLiteral("reply"), QStringLiteral("Responder"),
                                            QStringLiteral("Tu siguiente orden…")};
-        notifications.post(notice);
-        ASSERT_TRUE(waitUntil([&] { return notifications.serverId(QStringLiteral("agent.a1")) != 0; }));
-        const uint id = notifications.serverId(QStringLiteral("agent.a1"));
-        const NotificationServer::Shown &shown = server.shown.first();
-        EXPECT_EQ(shown.body, QStringLiteral("Web &lt;1&gt;\nTerminó"));
+        QObject::connect(&notifications, &UserNotifications::answered,
+                         [&](const QString &identifier, const QString &action, const std::optional<QString> &text) {
+                             answers.append({identifier, action, text});
+                             if (std::exchange(postAgain, false))
+                                 notifications.post(notice);
+                         });
+        // Posts the notice and has the user answer it; gives the notice's server id.
+        const auto answered = [&](const std::function<void(uint id)> &answer) {
+            notifications.post(notice);
+            if (!waitUntil([&] { return notifications.serverId(QStringLiteral("agent.a1")) != 0; }))
+                return 0u;
+            const uint id = notifications.serverId(QStringLiteral("agent.a1"));
+            const qsizetype before = answers.size();
+            emit server.ActionInvoked(id + 100, QStringLiteral("go-to-agent")); // another program's notice
+            answer(id);
+            return waitUntil([&] { return answers.size() == before + 1; }) ? id : 0u;
+        };
 
-        emit server.ActionInvoked(id, QStringLiteral("default"));
-        emit server.ActionInvoked(id + 100, QStringLiteral("go-to-agent")); // another program's notice
-        emit server.ActionInvoked(id, QStringLiteral("go-to-agent"));
+        const uint clicked = answered([&](uint id) { emit server.ActionInvoked(id, QStringLiteral("default")); });
+        ASSERT_NE(clicked, 0u);
+        EXPECT_EQ(server.shown.first().body, QStringLiteral("Web &lt;1&gt;\nTerminó"));
+        ASSERT_TRUE(waitUntil([&] { return server.closed.contains(clicked); }));
+        EXPECT_EQ(notifications.serverId(QStringLiteral("agent.a1")), 0u);
+        emit server.ActionInvoked(clicked, QStringLiteral("go-to-agent")); // closed: nothing answers
+
+        const uint pressed = answered([&](uint id) { emit server.ActionInvoked(id, QStringLiteral("go-to-agent")); });
+        ASSERT_TRUE(waitUntil([&] { return server.closed.contains(pressed); }));
         if (inlineReply) {
-            EXPECT_EQ(shown.actions,
+            EXPECT_EQ(server.shown.last().actions,
                       (QStringList{QStringLiteral("default"), QString(), QStringLiteral("go-to-agent"),
                                    QStringLiteral("Ir al agente"), QStringLiteral("inline-reply"),
                                    QStringLiteral("Responder")}));
-            EXPECT_EQ(shown.hints.value(QStringLiteral("x-kde-reply-placeholder-text")),
+            EXPECT_EQ(server.shown.last().hints.value(QStringLiteral("x-kde-reply-placeholder-text")),
                       QStringLiteral("Tu siguiente orden…"));
-            emit server.ActionInvoked(id, QStringLiteral("inline-reply")); // the reply itself follows
-            emit server.NotificationReplied(id, QStringLiteral("sigue"));
         } else {
             EXPECT_EQ(
-                shown.actions,
+                server.shown.last().actions,
                 (QStringList{QStringLiteral("default"), QString(), QStringLiteral("go-to-agent"),
                              QStringLiteral("Ir al agente"), QStringLiteral("reply"), QStringLiteral("Responder")}));
-            emit server.ActionInvoked(id, QStringLiteral("reply"));
         }
-        ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }));
+        postAgain = true; // the answer to this one posts it anew
+        const uint replied = answered([&](uint id) {
+            if (inlineReply) {
+                emit server.ActionInvoked(id, QStringLiteral("inline-reply")); // the reply itself follows
+                emit server.NotificationReplied(id, QStringLiteral("sigue"));
+            } else {
+                emit server.ActionInvoked(id, QStringLiteral("reply"));
+            }
+        });
+        ASSERT_NE(replied, 0u);
+        ASSERT_TRUE(waitUntil([&] { return server.shown.last().replaces == replied; }));
+        EXPECT_FALSE(server.closed.contains(replied));
+
+        ASSERT_EQ(answers.size(), 3);
         EXPECT_EQ(answers[0], Answer(QStringLiteral("agent.a1"), QStringLiteral("default"), std::nullopt));
         EXPECT_EQ(answers[1], Answer(QStringLiteral("agent.a1"), QStringLiteral("go-to-agent"), std::nullopt));
         EXPECT_EQ(answers[2],
@@ -289,6 +320,43 @@ TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswers)
         bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     }
+}
+
+// As the application quits, notices with buttons or a reply are closed: nothing would hear
+// their answers. A plain notice stays for the user to read.
+TEST(DesktopNotifications, OnQuitTheAnswerableNoticesAreClosed)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "A notification server already runs on this bus.";
+    NotificationServer server;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    {
+        DesktopNotifications notifications;
+        Notification withButton{QStringLiteral("awake.woke"), QStringLiteral("Corvane"), QStringLiteral("Despertó")};
+        withButton.actions = {{QStringLiteral("resume"), QStringLiteral("Reanudar")}};
+        Notification withReply{QStringLiteral("agent.a1"), QStringLiteral("Ana"), QStringLiteral("Terminó")};
+        withReply.reply = Notification::Reply{QStringLiteral("reply"), QStringLiteral("Responder"), QString()};
+        const Notification plain{QStringLiteral("finished.1"), QStringLiteral("Ana"), QStringLiteral("Terminó")};
+        for (const Notification &notice : {withButton, withReply, plain})
+            notifications.post(notice);
+        ASSERT_TRUE(waitUntil([&] {
+            return notifications.serverId(withButton.identifier) && notifications.serverId(withReply.identifier)
+                && notifications.serverId(plain.identifier);
+        }));
+        const QList<uint> answerable{notifications.serverId(withButton.identifier),
+                                     notifications.serverId(withReply.identifier)};
+
+        notifications.closeAnswerable();
+        EXPECT_EQ(QSet<uint>(server.closed.begin(), server.closed.end()),
+                  QSet<uint>(answerable.begin(), answerable.end()));
+        EXPECT_NE(notifications.serverId(plain.identifier), 0u);
+    }
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
 TEST(FileManager, ShowsTheItemSelectedWhereTheDesktopOffersIt)

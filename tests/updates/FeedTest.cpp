@@ -96,12 +96,12 @@ TEST_F(UpdateChoiceTest, PicksTheNewestSignedEntryOfTheChannel)
 {
     const QList<FeedEntry> entries{signedEntry(u"0.3.0"_qs), signedEntry(u"0.5.0"_qs, u"beta"_qs),
                                    signedEntry(u"0.4.0"_qs), signedEntry(u"0.1.0"_qs)};
-    EXPECT_EQ(choice().newest(entries)->version, u"0.4.0");
-    EXPECT_EQ(choice(u"beta"_qs).newest(entries)->version, u"0.5.0");
-    EXPECT_EQ(choice(u"nightly"_qs).newest(entries)->version, u"0.4.0");
-    EXPECT_FALSE(choice().newest({signedEntry(u"0.2.0"_qs), signedEntry(u"0.1.9"_qs)})); // nothing newer
+    EXPECT_EQ(choice().newest(entries).offer->version, u"0.4.0");
+    EXPECT_EQ(choice(u"beta"_qs).newest(entries).offer->version, u"0.5.0");
+    EXPECT_EQ(choice(u"nightly"_qs).newest(entries).offer->version, u"0.4.0");
+    EXPECT_FALSE(choice().newest({signedEntry(u"0.2.0"_qs), signedEntry(u"0.1.9"_qs)}).offer); // nothing newer
     // A version that did not run here is passed over; an older one still counts.
-    EXPECT_EQ(choice({}, {u"0.4.0"_qs}).newest(entries)->version, u"0.3.0");
+    EXPECT_EQ(choice({}, {u"0.4.0"_qs}).newest(entries).offer->version, u"0.3.0");
 }
 
 TEST_F(UpdateChoiceTest, PassesOverEntriesItCannotTrust)
@@ -137,7 +137,9 @@ TEST_F(UpdateChoiceTest, PassesOverEntriesItCannotTrust)
     };
     for (const FeedEntry &entry : untrusted) {
         EXPECT_FALSE(choice().trusts(entry)) << entry.version.toStdString();
-        EXPECT_EQ(choice().newest({entry, good})->version, u"0.3.0");
+        const UpdateChoice::Found found = choice().newest({entry, good});
+        EXPECT_EQ(found.offer->version, u"0.3.0");
+        EXPECT_EQ(found.unverified, entry.version); // a newer version exists, unverified
     }
     // Signed as critical, it is trusted as such.
     FeedEntry critical = signedEntry(u"0.9.0"_qs);

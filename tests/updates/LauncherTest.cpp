@@ -90,7 +90,43 @@ TEST_F(LauncherTest, GoesBackAfterTwoStartsThatNeverReachTheWindow)
     EXPECT_EQ(launcher.plan(previous).kind, Kind::runHere);
 }
 
-// The running program tells once that the launcher went back to it, and from what.
+// The started version ends: one that never reached its window is gone back from at once, so
+// the waiting launcher runs in its place; one that reached it, or was replaced by a still newer
+// version meanwhile (a restart to update), is left as it is.
+TEST_F(LauncherTest, GoesBackAtOnceFromAVersionThatEndsBeforeItsWindow)
+{
+    const Launcher::Plan reached = launcher.plan(previous);
+    ASSERT_EQ(reached.version, u"2.0");
+    launcher.reached(fresh);
+    EXPECT_FALSE(launcher.ended(previous, reached));
+    EXPECT_EQ(installation.versionAt(installation.currentFolder()), u"2.0");
+
+    const QString third = installation.versionFolder(u"3.0"_qs) + u"/corvane"_qs;
+    writeProgram(third);
+    ASSERT_TRUE(installation.switchTo(u"3.0"_qs));
+    const Launcher::Plan replaced = launcher.plan(fresh);
+    ASSERT_EQ(replaced.version, u"3.0");
+    const QString fourth = installation.versionFolder(u"4.0"_qs) + u"/corvane"_qs;
+    writeProgram(fourth);
+    ASSERT_TRUE(installation.switchTo(u"4.0"_qs)); // 3.0 reached its window and installed 4.0
+    ASSERT_TRUE(installation.prove(u"3.0"_qs));
+    EXPECT_FALSE(launcher.ended(fresh, replaced));
+    EXPECT_EQ(installation.versionAt(installation.currentFolder()), u"4.0");
+
+    const Launcher::Plan failing = launcher.plan(third);
+    ASSERT_EQ(failing.kind, Launcher::Plan::Kind::start);
+    EXPECT_TRUE(launcher.ended(third, failing));
+    EXPECT_EQ(installation.versionAt(installation.currentFolder()), u"3.0");
+    EXPECT_EQ(installation.record().refused, QStringList{u"4.0"_qs});
+    EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"4.0"_qs)));
+    const std::optional<Launcher::WentBack> back = launcher.takeWentBack();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->from, u"4.0");
+    EXPECT_EQ(back->to, u"3.0");
+}
+
+// The running program tells once that the launcher went back to it, and from what, and keeps
+// telling until the user has seen it.
 TEST(AppUpdatesTest, TellsOnceThatTheLauncherWentBack)
 {
     const Installation user = Installation::forUser();
@@ -105,6 +141,7 @@ TEST(AppUpdatesTest, TellsOnceThatTheLauncherWentBack)
         updates.start();
         EXPECT_EQ(updates.engine().phase(),
                   UpdatePhase::failed(u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0."_qs));
+        EXPECT_TRUE(updates.engine().waitsToBeSeen());
     }
     AppUpdates again;
     again.start();
@@ -138,16 +175,13 @@ TEST_F(LauncherTest, ProvesAVersionThatReachesItsWindow)
     EXPECT_EQ(installation.versionAt(installation.provenFolder()), u"2.0");
 }
 
-// The installed desktop entry starts the program whatever the home folder's name holds.
+// Installed from a bare build folder (the program alone), the desktop entry and its icon come
+// from the program itself; the entry starts the program whatever the home folder's name holds.
 TEST(InstallationTest, TheDesktopEntryStartsTheProgramFromAnyFolder)
 {
     QTemporaryDir base;
     const QString from = base.filePath(u"build"_qs);
     writeProgram(from + u"/corvane"_qs);
-    QFile entry(from + u"/corvane.desktop"_qs);
-    entry.open(QIODevice::WriteOnly);
-    entry.write("[Desktop Entry]\nType=Application\nName=Corvane\nExec=corvane\nIcon=corvane\n");
-    entry.close();
     for (const QString &name : {u"Mis datos"_qs, u"dólar $HOME y `orden`"_qs, u"comillas \"dobles\" y 'simples'"_qs,
                                 u"barra \\ inversa"_qs, u"100% ~ & ; * ? # ( ) < > |"_qs}) {
         SCOPED_TRACE(name.toStdString());
@@ -157,14 +191,15 @@ TEST(InstallationTest, TheDesktopEntryStartsTheProgramFromAnyFolder)
         QString icon;
         EXPECT_EQ(execOf(applications + u"/corvane.desktop"_qs, &icon), QStringList{installation.launcherProgram()});
         EXPECT_EQ(icon, installation.provenFolder() + u"/corvane.svg"_qs);
+        EXPECT_TRUE(QFileInfo(icon).isReadable());
     }
 }
 
 using LauncherEndToEndTest = UpdateFixture;
 
-// The real program installed by hand, updated to a build that never reaches its window, and
-// started from its desktop entry: twice the new build runs and fails, the third time the
-// previous version is back, says so once and stays.
+// The real program installed by hand, updated to a build that ends at once, and started from
+// its desktop entry: the new build runs and ends, and in the same launch the previous version
+// is back, says so once and stays.
 TEST_F(LauncherEndToEndTest, ABuildThatCannotStartLeavesThePreviousVersionRunning)
 {
     const QString data = root.filePath(u"datos de prueba"_qs); // a space on the way
@@ -177,12 +212,10 @@ TEST_F(LauncherEndToEndTest, ABuildThatCannotStartLeavesThePreviousVersionRunnin
         process.start(program, arguments);
     };
 
-    // `corvane --install` from a folder as a release archive unpacks.
-    const QString staging = root.filePath(u"release"_qs);
+    // `corvane --install` from a folder that holds the program alone, as a build folder does.
+    const QString staging = root.filePath(u"build"_qs);
     QDir().mkpath(staging);
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_PROGRAM), staging + u"/corvane"_qs));
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/packaging/corvane.desktop"), staging + u"/corvane.desktop"_qs));
     QProcess install;
     run(staging + u"/corvane"_qs, {u"--install"_qs}, install);
     ASSERT_TRUE(install.waitForFinished(30'000));
@@ -201,26 +234,19 @@ TEST_F(LauncherEndToEndTest, ABuildThatCannotStartLeavesThePreviousVersionRunnin
 
     const QStringList exec = execOf(data + u"/applications/corvane.desktop"_qs);
     ASSERT_EQ(exec.size(), 1);
-    for (int start = 0; start < Launcher::tries; ++start) {
-        QProcess failing;
-        run(exec.first(), {}, failing);
-        ASSERT_TRUE(failing.waitForFinished(30'000));
-        EXPECT_EQ(failing.exitCode(), 1); // the new build ran in the launcher's place
-    }
-
     QProcess app;
     run(exec.first(), {}, app);
-    // Back on the previous version, which told the user once (the note is taken).
+    // Back on the previous version, which told the user (the note is taken).
     EXPECT_TRUE(test::waitUntil([&] {
         return user.versionAt(user.currentFolder()) == previous && user.record().wentBackTo.isEmpty()
             && user.record().refused.contains(u"99.0.0"_qs);
     }));
-    EXPECT_EQ(app.state(), QProcess::Running);
     QByteArray errors;
     EXPECT_TRUE(test::waitUntil([&] {
         errors += app.readAllStandardError();
         return errors.contains("went back to");
     })) << errors.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running) << app.exitCode();
     app.terminate();
     if (!app.waitForFinished(10'000)) {
         app.kill();

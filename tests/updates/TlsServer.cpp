@@ -30,7 +30,7 @@ QByteArray read(const QString &path)
 
 } // namespace
 
-TlsServer::TlsServer()
+TlsServer::TlsServer(quint16 port)
 {
     const QString folder = m_dir.path();
     const QString subject = QStringLiteral("subjectAltName=IP:127.0.0.1");
@@ -60,7 +60,7 @@ TlsServer::TlsServer()
             QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-    if (!m_server.listen(QHostAddress::LocalHost))
+    if (!m_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("no port for the test server");
 }
 

@@ -14,7 +14,8 @@ namespace corvane::test {
 // 127.0.0.1 made at start, and fixed bodies served by path. Nothing leaves this computer.
 class TlsServer {
 public:
-    TlsServer();
+    // Listens on 127.0.0.1 at `port`, any free one when 0.
+    explicit TlsServer(quint16 port = 0);
 
     QUrl url(const QString &path) const;
     // The authority that signed the server's certificate, to be trusted by the client.

@@ -56,19 +56,54 @@ TEST_F(UpdateEngineTest, RefusesATamperedArchiveAndLeavesTheInstallAlone)
     EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
 }
 
-TEST_F(UpdateEngineTest, IgnoresUnsignedAndReplayedEntries)
+// A newer entry that cannot be verified is never installed, and never read as "up to date":
+// a check the user asked for says that a newer version was found and could not be verified; a
+// background check stays quiet.
+TEST_F(UpdateEngineTest, SaysSoWhenTheNewerVersionCannotBeVerified)
 {
+    const QByteArray archive = test::releaseArchive(u"0.4.0"_qs);
+    const QByteArray sha = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
+    const QByteArray genuine = item(u"0.4.0"_qs, archive);
+    const auto edited = [&](const QByteArray &from, const QByteArray &to) {
+        return QByteArray(genuine).replace(from, to);
+    };
+    FeedEntry former{u"0.4.0"_qs, {}, false, {}, {}, archive.size(), sha, {}};
+    const QByteArray formerSignature = key.sign(former.formerSignedMessage()).toBase64();
+    const QByteArray signature = genuine.mid(genuine.indexOf("corvane:signature=\"") + 19).split('"').first();
     const QByteArray old = test::releaseArchive(u"0.1.0"_qs);
-    const QByteArray oldSha = QCryptographicHash::hash(old, QCryptographicHash::Sha256).toHex();
-    QByteArray unsigned_ = item(u"0.4.0"_qs, test::releaseArchive(u"0.4.0"_qs));
-    unsigned_.replace(unsigned_.indexOf("corvane:signature=\""), 19, "corvane:ignored=\"");
-    // The old archive with its genuine signature, offered as a newer version.
-    const QByteArray replayed = item(u"0.5.0"_qs, old, oldSha, u"0.1.0"_qs);
-    serveFeed(unsigned_ + replayed + item(u"0.1.0"_qs, old));
-    UpdateEngine &updates = engine();
-    updates.check();
-    ASSERT_TRUE(settled(updates, {Kind::upToDate, Kind::available, Kind::failed}));
-    EXPECT_EQ(updates.phase().kind, Kind::upToDate);
+    struct Case {
+        const char *name;
+        QByteArray entry;
+    };
+    const Case cases[] = {
+        {"a wrong length", edited("length=\"", "length=\"1")},
+        {"a signature of the former layout", edited(signature, formerSignature)},
+        {"a critical flag nobody signed", edited("</item>", "<corvane:critical/></item>")},
+        {"no signature", edited("corvane:signature=", "corvane:ignored=")},
+        // The old archive with its genuine signature, offered as a newer version.
+        {"an old archive sold as new",
+         item(u"0.4.0"_qs, old, QCryptographicHash::hash(old, QCryptographicHash::Sha256).toHex(), u"0.1.0"_qs)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        serveFeed(c.entry + item(u"0.1.0"_qs, old));
+        for (const bool manual : {true, false}) {
+            UpdateEngine &updates = engine();
+            updates.setAutomatic(true);
+            updates.check(manual);
+            ASSERT_TRUE(test::waitUntil([&] { return bool(updates.lastChecked()); }));
+            if (manual) {
+                EXPECT_EQ(
+                    updates.phase(),
+                    UpdatePhase::failed(
+                        u"Hay una versión más reciente (0.4.0), pero no se pudo verificar; no se instaló nada."_qs));
+            } else {
+                EXPECT_EQ(updates.phase(), UpdatePhase::idle());
+            }
+        }
+        EXPECT_EQ(server.hits(u"/corvane-0.4.0.tar.gz"_qs), 0);
+        EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.2.0"_qs)).canonicalFilePath());
+    }
 }
 
 TEST_F(UpdateEngineTest, RefusesFeedsItCannotTrust)

@@ -51,7 +51,9 @@ TEST_F(UpdateGuardsTest, ReadsNoMoreThanItsLimits)
     const Case cases[] = {
         {Serve::endlessFeed, Kind::failed, u"No se pudo completar la actualización. Intenta más tarde."},
         {Serve::endlessArchive, Kind::failed, u"La descarga no coincide con la versión firmada; no se instaló nada."},
-        {Serve::archiveOverTheLimit, Kind::upToDate, u""}, // its entry is not trusted at all
+        // Its entry is not trusted at all.
+        {Serve::archiveOverTheLimit, Kind::failed,
+         u"Hay una versión más reciente (0.3.0), pero no se pudo verificar; no se instaló nada."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.serve));

@@ -189,4 +189,29 @@ TEST_F(UpdateNoticeTest, ToldMessagesWrapInTheSidebar)
     EXPECT_TRUE(shown);
 }
 
+// That the launcher went back from a version that did not open waits for the user: while the
+// notice is off screen it outlasts the usual while; once it shows in the window in front, it
+// goes as any message does.
+TEST_F(UpdateNoticeTest, AWentBackMessageStaysUntilTheUserSeesIt)
+{
+    UpdateEngine &updates = engine();
+    UpdateLimits limits;
+    limits.message = std::chrono::milliseconds(100);
+    updates.setLimits(limits);
+    QWidget window;
+    new UpdateNotice(updates, {}, &window);
+    updates.tellUntilSeen(u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0."_qs);
+    test::runPast(std::chrono::milliseconds(400));
+    EXPECT_EQ(updates.phase(), UpdatePhase::failed(u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.8.0."_qs));
+
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return updates.phase() == UpdatePhase::idle(); }));
+
+    // An ordinary message goes after its while, seen or not.
+    updates.tell(u"Sin red"_qs);
+    window.hide();
+    EXPECT_TRUE(test::waitUntil([&] { return updates.phase() == UpdatePhase::idle(); }));
+}
+
 } // namespace corvane
