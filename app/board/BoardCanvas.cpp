@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "platform/TermView.h"
 #include "store/Store.h"
+#include "ui/Keys.h"
 #include "ui/Motion.h"
 
 #include <QApplication>
@@ -618,10 +619,15 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers held = event->modifiers()
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // Space and Escape are a terminal program's while it types: their terminal keys act anyway.
+    const QKeySequence pressed(QKeyCombination(held, Qt::Key(event->key())));
+    const bool peekKey = held == Qt::NoModifier && event->key() == Qt::Key_Space;
+    const bool peekInTerminal = pressed == inTerminal(QKeySequence(Qt::Key_Space));
+    const bool backKey = event->key() == Qt::Key_Escape;
+    const bool backInTerminal = pressed == inTerminal(QKeySequence(Qt::Key_Escape));
     // A space meant for a text field (the peek's own reply among them) is the field's.
-    if (event->key() == Qt::Key_Space && held == Qt::NoModifier && m_store.page.peek() == Page::board
-        && !m_store.overview.peek() && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget()
-        && !inTextField()) {
+    if ((peekKey || peekInTerminal) && m_store.page.peek() == Page::board && !m_store.overview.peek()
+        && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget() && !inTextField()) {
         if (m_store.peekID()) {
             m_store.setPeekID(std::nullopt);
             return true;
@@ -631,13 +637,13 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
             const std::optional<Agent> &agent = m_store.agent(*selected);
             const bool shell = agent && agent->kind == Agent::Kind::shell;
             const CardNode *card = m_cards.value(*selected);
-            if (!shell && ((card && card->model().far()) || !typing())) {
+            if (!shell && ((card && card->model().far()) || peekInTerminal || !typing())) {
                 m_store.setPeekID(selected);
                 return true;
             }
         }
     }
-    if (event->key() == Qt::Key_Escape && !typing()
+    if (((backKey && !typing()) || backInTerminal)
         && (m_store.page.peek() != Page::board || m_store.focusedAgentID.peek() || m_store.overview.peek()
             || m_store.peekID())) {
         m_store.escape();

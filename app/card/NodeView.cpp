@@ -26,6 +26,7 @@
 #include "store/Store.h"
 #include "ui/AccentState.h"
 #include "ui/GhostButton.h"
+#include "ui/Keys.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/PictureCache.h"
@@ -148,10 +149,12 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
 
     const bool deep = isDeep(agent.kind);
     m_moreButton = new GhostButton(QStringLiteral("ellipsis"), tr("Más acciones"), 15, this);
-    m_searchButton = new GhostButton(QStringLiteral("magnifyingglass"), tr("Buscar una acción o un agente (Ctrl+K)"),
-                                     15, this);
-    m_filesButton = new GhostButton(QStringLiteral("doc.text"), tr("Abrir un archivo de su carpeta (Ctrl+P)"), 15,
-                                    this);
+    m_searchButton = new GhostButton(
+        QStringLiteral("magnifyingglass"),
+        withShortcut(tr("Buscar una acción o un agente"), QKeySequence(Qt::CTRL | Qt::Key_K)), 15, this);
+    m_filesButton = new GhostButton(
+        QStringLiteral("doc.text"),
+        withShortcut(tr("Abrir un archivo de su carpeta"), QKeySequence(Qt::CTRL | Qt::Key_P)), 15, this);
     m_faceSwitch = new PillSwitch({tr("Visual"), tr("Terminal")}, this);
     m_faceSwitch->setAccessibleName(tr("Vista de la tarjeta"));
     m_filesButton->setVisible(deep);
