@@ -362,6 +362,7 @@ NodeView *BoardCanvas::makeWidget(CardNode *card)
         if (NodeView *above = m_nodes.value((*top)->id()))
             view->stackUnder(above);
     view->show();
+    followMascots();
     if (m_store.focusedAgentID.peek() && m_store.defaults().boolean(kFocusDims, true))
         view->dim(m_store.focusedAgentID.peek() != card->id(), false);
     connect(view, &NodeView::frameChanged, this, [this, view] {
@@ -454,6 +455,14 @@ void BoardCanvas::redraw()
                               ? ProjectZone::of(m_store.snapshot.peek(), frames, m_store.unseen())
                               : QList<ProjectZone>());
     refreshMarkers();
+    followMascots();
+}
+
+// A mascot stands over a card that covers its place: the cards moved, so which one may have changed.
+void BoardCanvas::followMascots()
+{
+    for (NodeView *card : std::as_const(m_nodes))
+        card->followMascotCover();
 }
 
 QRectF BoardCanvas::onScreen(const QRectF &documentFrame) const
@@ -478,6 +487,7 @@ void BoardCanvas::placeCards()
 {
     for (NodeView *card : std::as_const(m_nodes))
         placeCard(card);
+    followMascots();
 }
 
 // ---- Focus ----
