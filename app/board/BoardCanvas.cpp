@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "platform/TermView.h"
 #include "store/Store.h"
+#include "ui/Keys.h"
 #include "ui/Motion.h"
 
 #include <QApplication>
@@ -369,6 +370,7 @@ NodeView *BoardCanvas::makeWidget(CardNode *card)
         if (NodeView *above = m_nodes.value((*top)->id()))
             view->stackUnder(above);
     view->show();
+    followMascots();
     if (m_store.focusedAgentID.peek() && m_store.defaults().boolean(kFocusDims, true))
         view->dim(m_store.focusedAgentID.peek() != card->id(), false);
     connect(view, &NodeView::frameChanged, this, [this, view] {
@@ -461,6 +463,14 @@ void BoardCanvas::redraw()
                               ? ProjectZone::of(m_store.snapshot.peek(), frames, m_store.unseen())
                               : QList<ProjectZone>());
     refreshMarkers();
+    followMascots();
+}
+
+// A mascot stands over a card that covers its place: the cards moved, so which one may have changed.
+void BoardCanvas::followMascots()
+{
+    for (NodeView *card : std::as_const(m_nodes))
+        card->followMascotCover();
 }
 
 QRectF BoardCanvas::onScreen(const QRectF &documentFrame) const
@@ -485,6 +495,7 @@ void BoardCanvas::placeCards()
 {
     for (NodeView *card : std::as_const(m_nodes))
         placeCard(card);
+    followMascots();
 }
 
 // ---- Focus ----
@@ -626,10 +637,15 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers held = event->modifiers()
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // Space and Escape are a terminal program's while it types: their terminal keys act anyway.
+    const QKeySequence pressed(QKeyCombination(held, Qt::Key(event->key())));
+    const bool peekKey = held == Qt::NoModifier && event->key() == Qt::Key_Space;
+    const bool peekInTerminal = pressed == inTerminal(QKeySequence(Qt::Key_Space));
+    const bool backKey = event->key() == Qt::Key_Escape;
+    const bool backInTerminal = pressed == inTerminal(QKeySequence(Qt::Key_Escape));
     // A space meant for a text field (the peek's own reply among them) is the field's.
-    if (event->key() == Qt::Key_Space && held == Qt::NoModifier && m_store.page.peek() == Page::board
-        && !m_store.overview.peek() && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget()
-        && !inTextField()) {
+    if ((peekKey || peekInTerminal) && m_store.page.peek() == Page::board && !m_store.overview.peek()
+        && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget() && !inTextField()) {
         if (m_store.peekID()) {
             m_store.setPeekID(std::nullopt);
             return true;
@@ -639,13 +655,13 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
             const std::optional<Agent> &agent = m_store.agent(*selected);
             const bool shell = agent && agent->kind == Agent::Kind::shell;
             const CardNode *card = m_cards.value(*selected);
-            if (!shell && ((card && card->model().far()) || !typing())) {
+            if (!shell && ((card && card->model().far()) || peekInTerminal || !typing())) {
                 m_store.setPeekID(selected);
                 return true;
             }
         }
     }
-    if (event->key() == Qt::Key_Escape && !typing()
+    if (((backKey && !typing()) || backInTerminal)
         && (m_store.page.peek() != Page::board || m_store.focusedAgentID.peek() || m_store.overview.peek()
             || m_store.peekID())) {
         m_store.escape();

@@ -157,6 +157,7 @@ private:
     QRect pixelFrame(const CardNode *card) const;
     void placeCard(NodeView *card) const;
     void placeCards();
+    void followMascots();
     void viewMoved();
     // While the camera moves, the cards on view show still pictures of themselves and those
     // out of sight stay put; once it has rested a moment they are all placed and live again.

@@ -7,6 +7,7 @@
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
+#include "ui/Keys.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
@@ -31,7 +32,7 @@ public:
     explicit AddProjectButton(QWidget *parent) : QAbstractButton(parent)
     {
         setFixedSize(34, 34);
-        setToolTip(tr("Agregar proyecto (Ctrl+O)"));
+        setToolTip(withShortcut(tr("Agregar proyecto"), QKeySequence(Qt::CTRL | Qt::Key_O)));
         setAccessibleName(tr("Agregar proyecto"));
         HandCursor::install(this);
     }

@@ -15,11 +15,12 @@ namespace corvane {
 
 namespace {
 
-// A keys text on a soft rounded chip, 22 pt high whatever its length.
+// A keys text on a soft rounded chip, 22 pt high whatever its length; the keys that reach the
+// command from a terminal are outlined instead.
 class KeysChip : public ToneLabel {
 public:
-    KeysChip(const QString &keys, QWidget *parent)
-        : ToneLabel(keys, TextSize::small, QFont::DemiBold, std::nullopt, parent)
+    KeysChip(const QString &keys, bool terminal, QWidget *parent)
+        : ToneLabel(keys, TextSize::small, QFont::DemiBold, std::nullopt, parent), m_terminal(terminal)
     {
         setContentsMargins(Space::sm, 0, Space::sm, 0);
         setFixedHeight(22);
@@ -31,10 +32,18 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Painting::rounded(rect(), Radius::sm), BUI::soft.resolve(this));
+        if (m_terminal) {
+            painter.setPen(QPen(BUI::line.resolve(this), 1));
+            painter.drawPath(Painting::rounded(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::sm));
+        } else {
+            painter.fillPath(Painting::rounded(rect(), Radius::sm), BUI::soft.resolve(this));
+        }
         painter.end();
         ToneLabel::paintEvent(event);
     }
+
+private:
+    bool m_terminal;
 };
 
 // A 1 pt line at half opacity under every row.
@@ -67,7 +76,12 @@ QWidget *column(const ShortcutsSheet::Group &group, QWidget *parent)
         items->addWidget(new ToneLabel(row.label, TextSize::body, QFont::Normal, BUI::text2, line));
         items->addStretch(1);
         items->addSpacing(Space::lg);
-        items->addWidget(new KeysChip(row.keys, line));
+        items->addWidget(new KeysChip(row.keys, false, line));
+        if (!row.terminalKeys.isEmpty()) {
+            auto *terminal = new KeysChip(row.terminalKeys, true, line);
+            terminal->setObjectName(QStringLiteral("terminalKeys"));
+            items->addWidget(terminal);
+        }
         stack->addWidget(line);
         stack->addWidget(new RowDivider(box));
     }
@@ -82,9 +96,9 @@ QList<ShortcutsSheet::Group> ShortcutsSheet::groups()
     // Two spaces part the two shortcuts of one row.
     return {{tr("Tablero"),
              {{tr("Buscar o dar una orden"), QStringLiteral("Ctrl+K")},
-              {tr("Nuevo agente"), QStringLiteral("Ctrl+N")},
+              {tr("Nuevo agente"), QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+Mayús+A")},
               {tr("Nueva terminal"), QStringLiteral("Ctrl+Mayús+N")},
-              {tr("Agregar proyecto"), QStringLiteral("Ctrl+O")},
+              {tr("Agregar proyecto"), QStringLiteral("Ctrl+O"), QStringLiteral("Ctrl+Mayús+G")},
               {tr("Ver todo"), QStringLiteral("Ctrl+0")},
               {tr("Encuadrar el tablero"), QStringLiteral("Ctrl+Alt+0")},
               {tr("Tamaño real"), QStringLiteral("Ctrl+1")},
@@ -93,7 +107,7 @@ QList<ShortcutsSheet::Group> ShortcutsSheet::groups()
               {tr("Te esperan"), QStringLiteral("Ctrl+Mayús+E")},
               {tr("Siguiente pendiente"), QStringLiteral("Ctrl+Alt+E")}}},
             {tr("Agente elegido"),
-             {{tr("Vista rápida"), tr("espacio")},
+             {{tr("Vista rápida"), tr("espacio"), QStringLiteral("Ctrl+Mayús+Espacio")},
               {tr("Nueva conversación"), QStringLiteral("Ctrl+Alt+N")},
               {tr("Conversaciones"), QStringLiteral("Ctrl+Y")},
               {tr("Abrir archivo"), QStringLiteral("Ctrl+P")},
@@ -102,12 +116,13 @@ QList<ShortcutsSheet::Group> ShortcutsSheet::groups()
               {tr("Reiniciar"), QStringLiteral("Ctrl+R")},
               {tr("Llenar la ventana"), tr("doble clic en su barra")},
               {tr("Agente anterior · siguiente"), QStringLiteral("Ctrl+[  Ctrl+]")},
-              {tr("Volver a todos"), QStringLiteral("esc")}}}};
+              {tr("Volver a todos"), QStringLiteral("esc"), QStringLiteral("Ctrl+Mayús+T")}}}};
 }
 
 QString ShortcutsSheet::terminalNote()
 {
-    return tr("En una terminal, Ctrl con letra o corchete va al programa: añade Mayús para el atajo.");
+    return tr("En una terminal, Ctrl con letra o corchete va al programa: añade Mayús para el atajo, o usa el "
+              "atajo con borde.");
 }
 
 ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
@@ -137,7 +152,8 @@ ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SheetScaffold({.title = tr("Atajos de teclado"),
-                                         .width = 640,
+                                         // Room for the terminal's keys beside a row's own.
+                                         .width = 680,
                                          .scrolls = true,
                                          .content = content,
                                          .note = note,

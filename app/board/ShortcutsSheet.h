@@ -14,6 +14,9 @@ public:
     struct Row {
         QString label;
         QString keys;
+        // The keys that reach the command from a terminal, where the note's rule (Mayús added)
+        // does not give them; empty otherwise.
+        QString terminalKeys = {};
     };
     struct Group {
         QString title;
@@ -22,7 +25,8 @@ public:
 
     // The whole table, in the application's language.
     static QList<Group> groups();
-    // The line under the table: with a terminal in use, its program has Ctrl with a letter.
+    // The line under the table: with a terminal in use, its program has Ctrl with a letter, and
+    // the outlined keys are the terminal's.
     static QString terminalNote();
 
     explicit ShortcutsSheet(QWidget *parent = nullptr);

@@ -53,7 +53,6 @@ CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullpt
         m_flare = 0;
         update();
     });
-    connect(&m_ring, &SelectionRing::changed, this, qOverload<>(&QWidget::update));
 }
 
 void CardHalo::light(const QColor &color, const CardLight &light, bool animated)
@@ -83,24 +82,6 @@ void CardHalo::light(const QColor &color, const CardLight &light, bool animated)
         update();
     }
     m_lit = true;
-}
-
-void CardHalo::ring(const QColor &color)
-{
-    // The board asks at every snapshot: a ring that stays as it is paints nothing.
-    if (color.isValid() && color != m_ringColor) {
-        m_ringColor = color;
-        update();
-    }
-    m_ring.show(color.isValid());
-}
-
-void CardHalo::setRingOpacity(qreal opacity)
-{
-    if (opacity == m_ringOpacity)
-        return;
-    m_ringOpacity = opacity;
-    update();
 }
 
 void CardHalo::flash()
@@ -217,18 +198,6 @@ void CardHalo::paintEvent(QPaintEvent *)
     const double radius = m_radius + (56 - m_radius) * m_flare;
     if (opacity > 0 && radius > 0) {
         paintGlow(painter, QRect(QPoint(inset, inset + qRound(m_offset * m_zoom)), m_card->size()), radius, opacity);
-    }
-
-    if (!m_ring.isHidden() && m_ringColor.isValid()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(inset, inset);
-        painter.scale(m_zoom, m_zoom);
-        const QRectF card(QPointF(0, 0), QSizeF(m_card->width() / m_zoom, m_card->height() / m_zoom));
-        QColor color = m_ringColor;
-        color.setAlphaF(color.alphaF() * m_ring.opacity() * m_ringOpacity);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(color, m_ring.lineWidth()));
-        painter.drawRoundedRect(card.adjusted(-4, -4, 4, 4), 24, 24);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "card/CardLook.h"
-#include "ui/SelectionRing.h"
 
 #include <QColor>
 #include <QPointer>
@@ -12,9 +11,9 @@ class QPainter;
 
 namespace corvane {
 
-// The light around one card: the glow under it and the ring 4 points outside it. It lives
-// beside the card in the board, just under it, a little larger than the card, and lets every
-// click through, so the light may reach over the neighbours without taking their clicks.
+// The glow around one card. It lives beside the card in the board, under every card, a little
+// larger than the card, and lets every click through, so the light may reach over the neighbours
+// without taking their clicks.
 class CardHalo : public QWidget {
     Q_OBJECT
 
@@ -27,19 +26,14 @@ public:
     // The glow's values, animated from what is shown when `animated` (brighter in 0.24 s,
     // dimmer in 0.18 s); the first glow is set at once.
     void light(const QColor &color, const CardLight &light, bool animated);
-    // The ring's colour; an invalid colour hides it.
-    void ring(const QColor &color);
-    // The ring at 35 % under a dimming veil, else whole.
-    void setRingOpacity(qreal opacity);
     // A brief flare of the glow when a result arrives.
     void flash();
-    // Follows the card's place, size and zoom; the card keeps it stacked under itself.
+    // Follows the card's place, size and zoom.
     void follow(const QRect &cardGeometry, double zoom);
 
     QColor glowColor() const { return m_color; }
     double glowOpacity() const { return m_opacity; }
     double glowRadius() const { return m_radius; }
-    bool ringShown() const { return m_ring.state() == SelectionRing::State::visible; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -63,9 +57,6 @@ private:
     QVariantAnimation m_change;
     QVariantAnimation m_flash;
     double m_flare = 0;
-    SelectionRing m_ring;
-    QColor m_ringColor;
-    qreal m_ringOpacity = 1;
 };
 
 } // namespace corvane

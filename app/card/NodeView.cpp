@@ -5,6 +5,7 @@
 #include "card/CardGeometry.h"
 #include "card/CardHalo.h"
 #include "card/CardLook.h"
+#include "card/CardRing.h"
 #include "card/CardStill.h"
 #include "card/ClickTarget.h"
 #include "card/ConversationFace.h"
@@ -27,6 +28,7 @@
 #include "store/Store.h"
 #include "ui/AccentState.h"
 #include "ui/GhostButton.h"
+#include "ui/Keys.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/PictureCache.h"
@@ -149,10 +151,12 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
 
     const bool deep = isDeep(agent.kind);
     m_moreButton = new GhostButton(QStringLiteral("ellipsis"), tr("Más acciones"), 15, this);
-    m_searchButton = new GhostButton(QStringLiteral("magnifyingglass"), tr("Buscar una acción o un agente (Ctrl+K)"),
-                                     15, this);
-    m_filesButton = new GhostButton(QStringLiteral("doc.text"), tr("Abrir un archivo de su carpeta (Ctrl+P)"), 15,
-                                    this);
+    m_searchButton = new GhostButton(
+        QStringLiteral("magnifyingglass"),
+        withShortcut(tr("Buscar una acción o un agente"), QKeySequence(Qt::CTRL | Qt::Key_K)), 15, this);
+    m_filesButton = new GhostButton(
+        QStringLiteral("doc.text"),
+        withShortcut(tr("Abrir un archivo de su carpeta"), QKeySequence(Qt::CTRL | Qt::Key_P)), 15, this);
     m_faceSwitch = new PillSwitch({tr("Visual"), tr("Terminal")}, this);
     m_faceSwitch->setAccessibleName(tr("Vista de la tarjeta"));
     m_filesButton->setVisible(deep);
@@ -283,6 +287,7 @@ NodeView::~NodeView()
     if (m_connection)
         m_connection->close();
     delete m_halo;
+    delete m_ring;
     delete m_peek;
 }
 
@@ -388,6 +393,8 @@ void NodeView::leave()
     fade->setEasingCurve(Motion::leave());
     if (m_halo)
         m_halo->hide();
+    if (m_ring)
+        m_ring->setCardShown(false);
     if (m_peek)
         m_peek->hide();
     connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
@@ -428,6 +435,8 @@ void NodeView::keepOut(const QRect &area)
         // An empty mask would show it all: a mask outside it shows nothing.
         part->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown);
     }
+    if (m_ring)
+        m_ring->keepOut(area);
 }
 
 // ---- Selection and keyboard ----
@@ -711,8 +720,8 @@ void NodeView::dim(bool dimmed, bool animated)
         return;
     m_veilTarget = target;
     m_veilView->fadeTo(target, animated);
-    if (m_halo)
-        m_halo->setRingOpacity(dimmed ? 0.35 : 1);
+    if (m_ring)
+        m_ring->setRingOpacity(dimmed ? 0.35 : 1);
     if (m_peek)
         m_peek->setDimmed(dimmed);
 }
@@ -946,7 +955,8 @@ void NodeView::refreshLight()
     case CardLight::Ring::fresh: ring = Theme::freshRing.resolve(boardDark); break;
     case CardLight::Ring::waiting: ring = Theme::luceroRing.resolve(boardDark); break;
     }
-    m_halo->ring(m_zoomedOut ? QColor() : ring);
+    if (m_ring)
+        m_ring->ring(m_zoomedOut ? QColor() : ring);
     QColor glow = Qt::black;
     if (light.glow == CardLight::Glow::fresh)
         glow = Theme::haloFresh.resolve(boardDark);
@@ -963,6 +973,8 @@ void NodeView::followParent()
     if (!board) {
         if (m_halo)
             m_halo->hide();
+        if (m_ring)
+            m_ring->setCardShown(false);
         if (m_peek)
             m_peek->hide();
         return;
@@ -971,6 +983,10 @@ void NodeView::followParent()
         m_halo = new CardHalo(this);
     else if (m_halo->parentWidget() != board)
         m_halo->setParent(board);
+    if (!m_ring)
+        m_ring = new CardRing(this);
+    else if (m_ring->parentWidget() != board)
+        m_ring->setParent(board);
     if (!m_peek)
         m_peek = new PeekingMascot(m_model, m_store, this);
     else if (m_peek->parentWidget() != board)
@@ -978,6 +994,7 @@ void NodeView::followParent()
     followGeometry();
     followStacking();
     m_halo->setVisible(isVisible());
+    m_ring->setCardShown(isVisible());
     m_peek->refresh();
     refreshLook();
 }
@@ -991,18 +1008,69 @@ void NodeView::followGeometry()
 {
     if (m_halo && m_halo->parentWidget() == parentWidget())
         m_halo->follow(geometry(), m_zoom);
-    if (m_peek && m_peek->parentWidget() == parentWidget())
+    if (m_ring && m_ring->parentWidget() == parentWidget())
+        m_ring->follow(geometry(), m_zoom);
+    if (m_peek && m_peek->parentWidget() == parentWidget()) {
         m_peek->follow(geometry(), m_zoom);
+        followMascotCover();
+    }
+}
+
+void NodeView::followMascotCover()
+{
+    if (m_peek && m_peek->parentWidget() == parentWidget() && mascotCover() != m_peekCover)
+        followMascotStacking();
+}
+
+// The card over whose bottom edge the mascot must stand to be seen: the highest card that covers
+// its place, unless that card is on top of the board, which nothing lies over.
+NodeView *NodeView::mascotCover() const
+{
+    if (!m_peek || !parentWidget())
+        return nullptr;
+    NodeView *cover = nullptr;
+    for (QObject *sibling : parentWidget()->children()) {
+        auto *card = qobject_cast<NodeView *>(sibling);
+        if (card && card != this && card->isVisible() && card->geometry().intersects(m_peek->geometry()))
+            cover = card;
+    }
+    return cover && !cover->node().onTop() ? cover : nullptr;
+}
+
+// Under every card, or just over the card (and its ring) that would hide it otherwise. Only when
+// that card changes, so a mascot is not re-stacked, and repainted, at every move.
+void NodeView::followMascotStacking()
+{
+    m_peekCover = mascotCover();
+    if (!m_peekCover) {
+        m_peek->lower();
+        return;
+    }
+    const QObjectList &siblings = parentWidget()->children();
+    const QWidget *ring = m_peekCover->ring();
+    for (qsizetype at = siblings.indexOf(m_peekCover.data()) + 1; at < siblings.size(); ++at) {
+        auto *next = qobject_cast<QWidget *>(siblings[at]);
+        if (!next || next == ring || next->isWindow())
+            continue;
+        if (next != m_peek)
+            m_peek->stackUnder(next);
+        return;
+    }
+    m_peek->raise();
 }
 
 // Only when the card's place in the stack may have changed: re-stacking at every move would
 // swap the halo and the mascot each time and repaint both. Both go under every card, not just
 // under this one: lying over a neighbour's terminal, they would make each of its lines repaint
-// the board beneath it.
+// the board beneath it; a mascot whose place another card covers stands just over that card
+// instead. The ring goes just over the card, so the neighbours under it never cut it; it covers
+// only the band around the card.
 void NodeView::followStacking()
 {
+    if (m_ring)
+        m_ring->stackOverCard();
     if (m_peek && m_peek->parentWidget() == parentWidget())
-        m_peek->lower();
+        followMascotStacking();
     if (m_halo && m_halo->parentWidget() == parentWidget())
         m_halo->lower();
 }
@@ -1042,12 +1110,16 @@ bool NodeView::event(QEvent *event)
         followStacking();
         if (m_halo)
             m_halo->show();
+        if (m_ring)
+            m_ring->setCardShown(true);
         if (m_peek)
             m_peek->refresh();
         break;
     case QEvent::Hide:
         if (m_halo)
             m_halo->hide();
+        if (m_ring)
+            m_ring->setCardShown(false);
         if (m_peek)
             m_peek->hide();
         break;

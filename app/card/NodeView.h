@@ -2,6 +2,7 @@
 
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
+#include "card/CardRing.h"
 #include "card/CardSite.h"
 #include "card/CardStill.h"
 #include "card/FarAction.h"
@@ -44,9 +45,9 @@ class TerminalConnection;
 // The live widget of one agent's card near the view (`CardNode` is the card itself). The board
 // places it at the card's zoomed frame (`setZoom` for the scale); it draws the card's own
 // drawing under its parts (terminal or conversation face, controls, overlays) and takes the
-// card's input. Its terminal face keeps its columns and rows at every zoom. Ring and glow are
-// drawn by a sibling widget just under the card, so they may reach outside it without taking
-// the neighbours' clicks.
+// card's input. Its terminal face keeps its columns and rows at every zoom. Glow and ring are
+// drawn by sibling widgets, the glow under every card and the ring just over this one, so they
+// may reach outside it without taking the neighbours' clicks.
 class NodeView : public QWidget, public CardSite {
     Q_OBJECT
 
@@ -177,7 +178,10 @@ public:
     // The card's light and ring, after its status, result and selection.
     void refreshLight();
     // The light beside the card (ring and glow); null until the card is on a board.
+    // Re-stacks the mascot when the card that covers its place changed: after other cards moved.
+    void followMascotCover();
     CardHalo *halo() const { return m_halo; }
+    CardRing *ring() const { return m_ring; }
     // The mascot peeking over the card's top edge; null until the card is on a board.
     PeekingMascot *peek() const;
 
@@ -200,6 +204,8 @@ private:
     void followParent();
     void followGeometry();
     void followStacking();
+    NodeView *mascotCover() const;
+    void followMascotStacking();
     // Lets the parts paint, or not while the card's picture stands for them (the veil always).
     void setPartsPainting(bool painting);
     void takePicture();
@@ -239,7 +245,10 @@ private:
     QList<QuickChip *> m_quickChips;
     CardActions *m_actions = nullptr;
     QPointer<CardHalo> m_halo;
+    QPointer<CardRing> m_ring;
     QPointer<PeekingMascot> m_peek;
+    // The card the mascot stands over to be seen; none while it stands under every card.
+    QPointer<NodeView> m_peekCover;
     CardVeil *m_veilView = nullptr;
     CardStill *m_still = nullptr;
     QList<QPointer<QWidget>> m_opaqueParts; // opaque parts that claim nothing while frozen

@@ -21,7 +21,8 @@ class ZozevView;
 
 // The agent's mascot peeking over the top edge of its card while the agent is busy or waits
 // for the user, cheering for a moment when a turn ends. It lives beside the card on the board,
-// just under it, so the card hides its feet; it takes no clicks. It rises from behind the card
+// under it, so the card hides its feet, and over a card above that would hide the rest of it;
+// it takes no clicks. It rises from behind the card
 // when it comes and sinks back when it goes, and its opacity follows the card's selection and
 // the far board smoothly.
 class PeekingMascot : public QWidget {

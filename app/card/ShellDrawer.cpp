@@ -5,6 +5,7 @@
 #include "card/TerminalConnection.h"
 #include "ui/GhostButton.h"
 #include "ui/Icons.h"
+#include "ui/Keys.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
@@ -43,7 +44,7 @@ ShellDrawer::ShellDrawer(const QString &folder, QWidget *parent)
 {
     // The drawer is the terminal's dark in either appearance; so is its button.
     m_close->setPalette(darkPalette());
-    m_close->setToolTip(tr("Cerrar la terminal (Ctrl+J)"));
+    m_close->setToolTip(withShortcut(tr("Cerrar la terminal"), QKeySequence(Qt::CTRL | Qt::Key_J)));
     connect(m_close, &QAbstractButton::clicked, this, [this] {
         if (onClose)
             onClose();

@@ -222,7 +222,7 @@ void FocusPill::fill(QHBoxLayout *row)
     auto *back = new BoardPillButton(tr("Todos"), {});
     auto *title = new ToneLabel(tr("Todos"), TextSize::small, QFont::DemiBold);
     back->setLabel(labelRow(Space::sm, Space::md, {new Symbol(QStringLiteral("chevron.left"), 12), title, new KeyCap}));
-    back->setToolTip(tr("Volver a como estaba el tablero (esc)"));
+    back->setToolTip(withShortcut(tr("Volver a como estaba el tablero"), QKeySequence(Qt::Key_Escape)));
     connect(back, &QAbstractButton::clicked, this, [this] { m_store.leaveFocus(); });
     row->addWidget(back);
 

@@ -3,7 +3,6 @@
 #include "awake/Awake.h"
 #include "awake/AwakeMenuSection.h"
 #include "platform/Paths.h"
-#include "platform/TermKeys.h"
 #include "shell/AgentMenu.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
@@ -11,6 +10,7 @@
 #include "store/Desktop.h"
 #include "store/MakerSite.h"
 #include "store/Store.h"
+#include "ui/Keys.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -174,24 +174,12 @@ void addTerminalAlternates(QMenuBar *bar)
 
 QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &primaries)
 {
-    // Ctrl (and Alt) without Shift, on a key a terminal keeps for its program.
-    const auto programs = [](const QKeySequence &keys) {
-        if (keys.count() != 1)
-            return false;
-        const QKeyCombination combination = keys[0];
-        const Qt::KeyboardModifiers held = combination.keyboardModifiers();
-        return (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::AltModifier))
-            && !platform::reachesApplication(combination.key(), held);
-    };
     QList<QList<QKeySequence>> result;
     for (const QKeySequence &primary : primaries) {
         QList<QKeySequence> keys{primary};
-        if (programs(primary)) {
-            const QKeySequence alternate(
-                QKeyCombination(primary[0].keyboardModifiers() | Qt::ShiftModifier, primary[0].key()));
-            if (!primaries.contains(alternate))
-                keys.append(alternate);
-        }
+        const QKeySequence alternate = inTerminal(primary);
+        if (alternate != primary && !primaries.contains(alternate))
+            keys.append(alternate);
         result.append(keys);
     }
     return result;

@@ -17,9 +17,9 @@ class Store;
 void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app);
 
 // A focused terminal keeps Ctrl+letter (and Ctrl+Alt+letter, Ctrl+[, …) for its
-// program, so every command on such keys also answers to them with Shift added,
-// unless another command owns that. Gives each command's keys, the primary first,
-// in the order given.
+// program, so every command on such keys also answers to the keys that reach it from a
+// terminal (`inTerminal`), unless another command owns those. Gives each command's keys,
+// the primary first, in the order given.
 QList<QList<QKeySequence>> withTerminalAlternates(const QList<QKeySequence> &primaries);
 
 // The show/hide-sidebar command, in the View menu and the toolbar: its name for the

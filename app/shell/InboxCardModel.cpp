@@ -1,6 +1,6 @@
 #include "shell/InboxCardModel.h"
 
-#include "NoticeText.h"
+#include "card/StatusSummary.h"
 #include "link/Plural.h"
 
 #include <QCoreApplication>
@@ -117,7 +117,7 @@ std::optional<QString> InboxCardModel::middleText() const
     if (answerable)
         return std::nullopt;
     if (agent.status == Status::error)
-        return cause(agent);
+        return StatusSummary::cause(agent);
     const std::optional<QString> &first = unseen ? agent.lastMessage : agent.detail;
     const std::optional<QString> &second = unseen ? agent.detail : agent.lastMessage;
     const std::optional<QString> chosen = first ? first : second;
@@ -200,15 +200,6 @@ QString InboxCardModel::lastLines(const QString &text)
     joined.remove(QStringLiteral("**"));
     joined.remove(u'`');
     return joined;
-}
-
-QString InboxCardModel::cause(const Agent &agent)
-{
-    // The card's own failure wording belongs to the agent card; until it
-    // exists, the agent's last words stand in, then a plain sentence.
-    if (present(agent.lastMessage))
-        return QString::fromStdString(boardkit::NoticeText::cut(agent.lastMessage->toStdString(), 220));
-    return tr("El turno se cortó.");
 }
 
 } // namespace corvane

@@ -46,7 +46,8 @@ struct InboxCardModel {
     std::optional<QString> description() const;
 
     // The text under the header when the card is not answerable: the failure
-    // cause for an agent in error, else its reply; none when there is nothing.
+    // cause for an agent in error, in the words of its card, tile and sidebar
+    // row, else its reply; none when there is nothing.
     std::optional<QString> middleText() const;
     int middleLines() const;
 
@@ -60,8 +61,6 @@ struct InboxCardModel {
     static std::optional<Excerpt> change(const Question::Input &input);
     // The last two meaningful lines of a reply, without Markdown marks.
     static QString lastLines(const QString &text);
-    // Why a turn failed, in the card's words.
-    static QString cause(const Agent &agent);
     // Questions, plans and elicitations are answered on the agent's own card.
     static bool asksSomething(const QString &toolName);
 

@@ -4,6 +4,7 @@
 #include "sidebar/SidebarPaint.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
+#include "ui/Keys.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/SettingsButton.h"
@@ -27,10 +28,11 @@ public:
         setFixedHeight(36);
         if (look == Look::add) {
             setFixedWidth(60);
-            setToolTip(QStringLiteral("Nuevo agente (Ctrl+N)"));
+            setToolTip(withShortcut(tr("Nuevo agente"), QKeySequence(Qt::CTRL | Qt::Key_N)));
             setAccessibleName(QStringLiteral("Nuevo agente"));
         } else {
-            setToolTip(QStringLiteral("Ir a un agente, crear uno o darle una orden (Ctrl+K)"));
+            setToolTip(
+                withShortcut(tr("Ir a un agente, crear uno o darle una orden"), QKeySequence(Qt::CTRL | Qt::Key_K)));
             setAccessibleName(QStringLiteral("Buscar"));
         }
     }

@@ -1,7 +1,10 @@
 #include "ui/Keys.h"
 
+#include "platform/TermKeys.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,9 +105,34 @@ QString keysText(const QKeySequence &keys)
     return keys.toString(QKeySequence::NativeText);
 }
 
+QKeySequence inTerminal(const QKeySequence &keys)
+{
+    if (keys.count() != 1)
+        return keys;
+    const QKeyCombination combination = keys[0];
+    const Qt::KeyboardModifiers held = combination.keyboardModifiers();
+    const int key = combination.key();
+    // Space and Escape are the program's; Ctrl+Mayús+N opens a terminal and Ctrl+Mayús+O imports
+    // projects, so a new agent and a new project take other letters.
+    if (held == Qt::NoModifier && key == Qt::Key_Space)
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Space);
+    if (held == Qt::NoModifier && key == Qt::Key_Escape)
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T);
+    if (held == Qt::ControlModifier && key == Qt::Key_N)
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
+    if (held == Qt::ControlModifier && key == Qt::Key_O)
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+    const bool programs = (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::AltModifier))
+        && !platform::reachesApplication(key, held);
+    return programs ? QKeySequence(QKeyCombination(held | Qt::ShiftModifier, combination.key())) : keys;
+}
+
 QString withShortcut(const QString &label, const QKeySequence &keys)
 {
-    return QStringLiteral("%1 (%2)").arg(label, keysText(keys));
+    const QKeySequence terminal = inTerminal(keys);
+    if (terminal == keys)
+        return QStringLiteral("%1 (%2)").arg(label, keysText(keys));
+    return QCoreApplication::translate("Keys", "%1 (%2 o %3)").arg(label, keysText(keys), keysText(terminal));
 }
 
 } // namespace corvane

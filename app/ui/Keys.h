@@ -66,7 +66,14 @@ void closesOnEscape(QWidget *view, std::function<void()> action);
 // it here, so that menus, tooltips and the palette agree.
 QString keysText(const QKeySequence &keys);
 
-// A tooltip naming a command and its keys, "Nueva terminal (Ctrl+Mayús+N)".
+// The keys that reach a command while a terminal has the keyboard. Its program owns plain Ctrl
+// (or Ctrl+Alt) with a letter or a bracket, space and Escape: such a command also answers to its
+// keys with Mayús added, or, where another command owns those, to a key of its own. Keys no
+// program gets are the same in a terminal.
+QKeySequence inTerminal(const QKeySequence &keys);
+
+// A tooltip naming a command and its keys, "Nueva terminal (Ctrl+Mayús+N)", with the keys that
+// reach it from a terminal where they differ: "Nuevo agente (Ctrl+N o Ctrl+Mayús+A)".
 QString withShortcut(const QString &label, const QKeySequence &keys);
 
 // The cursor over a card's resize grip, the same object every time.

@@ -1,6 +1,7 @@
 #include "updates/UpdateSetup.h"
 
 #include "platform/Defaults.h"
+#include "updates/BuildName.h"
 #include "updates/BuiltInUpdates.h"
 #include "updates/UpdateBuild.h"
 
@@ -16,8 +17,7 @@ QString currentVersion()
 
 QString currentBuild()
 {
-    const QString build = QStringLiteral(CORVANE_BUILD);
-    return build.isEmpty() ? QStringLiteral("?") : build;
+    return QStringLiteral(CORVANE_BUILD);
 }
 
 bool automaticUpdates(const platform::Defaults &defaults)

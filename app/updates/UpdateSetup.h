@@ -14,7 +14,8 @@ bool automaticUpdates(const platform::Defaults &defaults);
 
 // The version this build was made as ("desarrollo" for a build with no version).
 QString currentVersion();
-// The build this program was made as; "?" when the build does not say.
+// The build this program was made as: the name its release gave it, else the commit its sources
+// were at, else "local" for sources outside git.
 QString currentBuild();
 
 // The feed and the public key this build was made with: the CMake cache variables

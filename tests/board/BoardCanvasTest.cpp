@@ -10,6 +10,7 @@
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
+#include "card/CardRing.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "card/PeekingMascot.h"
@@ -20,6 +21,7 @@
 #include "store/BoardLayout.h"
 #include "support/FakeRunner.h"
 #include "ui/Arrival.h"
+#include "ui/Theme.h"
 #include "ui/ZozevClock.h"
 
 #include <QAbstractButton>
@@ -421,6 +423,53 @@ public:
     }
 };
 
+// The selected card's ring lies over everything else of the board: neighbours reaching over the
+// band around the card never cut it, nor do they once dimmed around the focused card, and its
+// top-left corner shows whole.
+TEST_F(BoardCanvasTest, TheSelectedCardsRingLiesOverItsNeighbours)
+{
+    // One neighbour ends 2 points above the card and one 2 points left of it: both cover the
+    // line the ring is drawn on, 4 points out, and both are made after it, so they stack above it.
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0), agentJson("n0", "p1", "shell", "running", 0, -458),
+                    agentJson("n2", "p1", "shell", "running", -722, 0)});
+    const auto ringShows = [&](const QString &name) {
+        const QRectF card = board->onScreen(board->cardNode("s1")->frame());
+        const double zoom = board->onScreen(QRectF(0, 0, 100, 100)).width() / 100;
+        const QImage shown = board->grab().toImage();
+        screen(name);
+        const QColor want = Theme::ring();
+        const auto near = [&](QPointF at) {
+            const QColor got = shown.pixelColor(at.toPoint());
+            return std::abs(got.red() - want.red()) + std::abs(got.green() - want.green())
+                + std::abs(got.blue() - want.blue())
+                < 60;
+        };
+        const double out = 4 * zoom;
+        QStringList cut;
+        if (!near(QPointF(card.center().x(), card.top() - out)))
+            cut << QStringLiteral("top");
+        if (!near(QPointF(card.left() - out, card.center().y())))
+            cut << QStringLiteral("left");
+        // The corner's arc, 24 points round, at 45 degrees.
+        const double arc = 24 * zoom * (1 - std::sqrt(0.5));
+        if (!near(QPointF(card.left() - out + arc, card.top() - out + arc)))
+            cut << QStringLiteral("top-left corner");
+        return cut;
+    };
+
+    board->setCamera(board->cardNode("s1")->frame().topLeft() - QPointF(200, 200), 1);
+    store->setSelectedAgentID(QStringLiteral("s1"));
+    ASSERT_TRUE(waitUntil([&] { return board->node("s1")->ring() && board->node("s1")->ring()->ringShown(); }));
+    runPast(std::chrono::milliseconds(400));
+    EXPECT_EQ(ringShows(QStringLiteral("board-selected-ring")), QStringList());
+
+    store->focus(QStringLiteral("s1"));
+    ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == std::optional<QString>("s1"); }));
+    runPast(std::chrono::milliseconds(600));
+    ASSERT_TRUE(board->node("s1")->ring()->ringShown());
+    EXPECT_EQ(ringShows(QStringLiteral("board-focused-ring")), QStringList());
+}
+
 TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
 {
     // A card that is not selected (its shield over it), with neighbours close above and below
@@ -668,6 +717,30 @@ TEST_F(BoardCanvasTest, AFocusedCardLeavesRoomForItsMascotAboveIt)
     ASSERT_TRUE(peek && peek->shownNow());
     EXPECT_GE(peek->geometry().top(), 0) << "the board's top edge cuts the mascot";
     EXPECT_TRUE(board->rect().contains(peek->geometry()));
+}
+
+// At 70 % the mascot of the lower of two stacked cards shows whole, over the bottom edge of the
+// card above it, unless that card is the one on top of the board, which nothing lies over.
+TEST_F(BoardCanvasTest, TheMascotOfTheLowerOfTwoStackedCardsStandsOverTheCardAbove)
+{
+    push(QJsonArray{agentJson("low", "p1", "claude", "working", 0, 0),
+                    agentJson("up", "p1", "claude", "working", 0, -480)});
+    board->setCamera(board->cardNode("up")->frame().topLeft() - QPointF(60, 60), 0.7);
+    runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    NodeView *low = board->node("low");
+    NodeView *up = board->node("up");
+    ASSERT_TRUE(low && up);
+    const PeekingMascot *peek = low->peek();
+    ASSERT_TRUE(waitUntil([&] { return peek->isVisible() && peek->below() == 0; }));
+    ASSERT_TRUE(peek->geometry().intersects(up->geometry())) << "the card above covers the mascot's place";
+    const auto stackedAt = [&](const QWidget *widget) { return board->document()->children().indexOf(widget); };
+    EXPECT_GT(stackedAt(peek), stackedAt(up));
+    EXPECT_LT(stackedAt(up->peek()), stackedAt(up)) << "a mascot with nothing over its place stays under the cards";
+    screen(QStringLiteral("board-stacked-mascot"));
+
+    store->setSelectedAgentID(QStringLiteral("up"));
+    ASSERT_TRUE(waitUntil([&] { return board->cardNode("up")->onTop(); }));
+    EXPECT_LT(stackedAt(peek), stackedAt(up));
 }
 
 // Leaving the focus goes back to the camera from before it; when that camera showed all the

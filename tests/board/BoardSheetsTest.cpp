@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
 #include "support/FakeRunner.h"
+#include "ui/Keys.h"
 
 #include <QDir>
 #include <QImage>
@@ -155,7 +156,10 @@ TEST_F(BoardSheetsTest, TabsCountEachProjectsAgentsAndChooseTheFilter)
     EXPECT_TRUE(waitUntil([&] { return tabs.tabs()[1]->chosen(); }));
     tabs.tabs()[0]->click();
     EXPECT_FALSE(store->projectFilter.peek());
-    EXPECT_EQ(tabs.addButton()->toolTip(), QStringLiteral("Agregar proyecto (Ctrl+O)"));
+    // Ctrl+O is a terminal program's: the tooltip names the key that reaches it from one too.
+    EXPECT_EQ(
+        tabs.addButton()->toolTip(),
+        QStringLiteral("Agregar proyecto (Ctrl+O o %1)").arg(keysText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G))));
 
     // Only a strip too narrow for its tabs fades out at its end.
     EXPECT_FALSE(tabs.overflows());

@@ -14,6 +14,7 @@
 #include "card/Shield.h"
 #include "card/TerminalConnection.h"
 #include "link/Agent.h"
+#include "ui/Keys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -230,7 +231,10 @@ TEST(ShellDrawerTest, Layout)
     drawer.show();
     EXPECT_EQ(drawer.accessibleName(), QStringLiteral("Terminal del agente"));
     EXPECT_EQ(drawer.closeButton()->accessibleName(), QStringLiteral("Cerrar la terminal"));
-    EXPECT_EQ(drawer.closeButton()->toolTip(), QStringLiteral("Cerrar la terminal (Ctrl+J)"));
+    // Its own terminal has Ctrl+J: the tooltip names the key that reaches the command from it.
+    EXPECT_EQ(drawer.closeButton()->toolTip(),
+              QStringLiteral("Cerrar la terminal (Ctrl+J o %1)")
+                  .arg(keysText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J))));
     struct Row {
         QSize size;
         QRectF title;

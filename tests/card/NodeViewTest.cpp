@@ -6,6 +6,7 @@
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
+#include "card/CardRing.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeHeader.h"
@@ -528,16 +529,20 @@ TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
     CardHalo *halo = view->halo();
     ASSERT_NE(halo, nullptr);
     EXPECT_EQ(halo->geometry(), view->geometry().adjusted(-80, -80, 80, 80));
+    CardRing *ring = view->ring();
+    ASSERT_NE(ring, nullptr);
     update(view, shown, false);
-    EXPECT_FALSE(halo->ringShown());
+    EXPECT_FALSE(ring->ringShown());
+    EXPECT_FALSE(ring->isVisible());
     EXPECT_DOUBLE_EQ(halo->glowOpacity(), 0.14);
     update(view, shown, true);
-    EXPECT_TRUE(halo->ringShown());
+    EXPECT_TRUE(ring->ringShown());
+    EXPECT_TRUE(ring->isVisible());
     shown.status = Status::needsYou;
     update(view, shown, false);
     EXPECT_EQ(halo->glowColor(), Theme::haloNeedsYou.resolve(true));
     view->setZoomedOut(true, false);
-    EXPECT_FALSE(halo->ringShown());
+    EXPECT_FALSE(ring->ringShown());
 }
 
 // A far card that shows how long its agent has been in its status redraws by itself while it

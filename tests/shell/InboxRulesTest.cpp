@@ -1,3 +1,4 @@
+#include "card/StatusSummary.h"
 #include "shell/InboxCardModel.h"
 #include "shell/InboxLists.h"
 
@@ -216,8 +217,6 @@ TEST(InboxCardModelTest, MiddleTextFollowsStatusAndUnseen)
     Agent failed = agent(QStringLiteral("f"), Status::error);
     failed.lastMessage = QStringLiteral("Se cayó la red");
     EXPECT_EQ(InboxCardModel::of(failed, {failed.id}, {}).middleText(), QStringLiteral("Se cayó la red"));
-    failed.lastMessage.reset();
-    EXPECT_EQ(InboxCardModel::of(failed, {}, {}).middleText(), QStringLiteral("El turno se cortó."));
 
     Agent done = agent(QStringLiteral("d"), Status::ready);
     done.detail = QStringLiteral("detalle");
@@ -231,6 +230,38 @@ TEST(InboxCardModelTest, MiddleTextFollowsStatusAndUnseen)
     done.detail = QString();
     done.lastMessage.reset();
     EXPECT_EQ(InboxCardModel::of(done, {}, {}).middleText(), std::nullopt);
+}
+
+// A failed agent's card states the same cause as its card, tile and sidebar row: the
+// runner's report comes first, read for a known cause.
+TEST(InboxCardModelTest, FailedAgentStatesTheCauseItsCardStates)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> detail;
+        std::optional<QString> lastMessage;
+        QString cause;
+    };
+    const QList<Case> cases{
+        {"the runner's report", QStringLiteral("Se cayó la conexión"), std::nullopt,
+         QStringLiteral("Se cayó la conexión")},
+        {"a known cause in the report", QStringLiteral("Error: 429 rate limit"), QStringLiteral("Listo, revisé todo."),
+         QStringLiteral("La cuenta llegó a su límite de uso.")},
+        {"what it said without a report", std::nullopt, QStringLiteral("## Hecho\nNo pude seguir"),
+         QStringLiteral("No pude seguir")},
+        {"nothing at all", std::nullopt, std::nullopt, QStringLiteral("El turno se cortó.")},
+    };
+    for (const Case &c : cases) {
+        Agent failed = agent(QStringLiteral("f"), Status::error);
+        failed.detail = c.detail;
+        failed.lastMessage = c.lastMessage;
+        for (const bool unseen : {false, true}) {
+            const InboxCardModel card = InboxCardModel::of(failed, unseen ? QSet{failed.id} : QSet<QString>{}, {});
+            EXPECT_EQ(card.middleText(), StatusSummary::cause(failed)) << c.name;
+            EXPECT_EQ(card.middleText(), c.cause) << c.name;
+            EXPECT_EQ(card.middleLines(), 5) << c.name;
+        }
+    }
 }
 
 TEST(InboxCardModelTest, LinksOnlyForReadyAgentsWithOpenPullRequestsAndArtifactsOnTheirHost)

@@ -51,7 +51,7 @@ TEST(Pages, NamesAndAgentCounts)
     EXPECT_EQ(Plural::agents(2), QStringLiteral("2 agentes"));
 }
 
-TEST(Shortcuts, CommandsOnAProgramsKeysAlsoAnswerWithShiftWhereThatIsFree)
+TEST(Shortcuts, CommandsOnAProgramsKeysAlsoAnswerToTheirTerminalKeys)
 {
     const QKeySequence search(Qt::CTRL | Qt::Key_K), newAgent(Qt::CTRL | Qt::Key_N),
         newTerminal(Qt::CTRL | Qt::SHIFT | Qt::Key_N), interrupt(Qt::CTRL | Qt::Key_Period),
@@ -60,7 +60,7 @@ TEST(Shortcuts, CommandsOnAProgramsKeysAlsoAnswerWithShiftWhereThatIsFree)
     const auto keys = withTerminalAlternates({search, newAgent, newTerminal, interrupt, fit, restart, next, previous});
     const QList<QList<QKeySequence>> expected{
         {search, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
-        {newAgent}, // Ctrl+Shift+N opens a terminal
+        {newAgent, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}, // Ctrl+Shift+N opens a terminal
         {newTerminal},
         {interrupt}, // sends a program nothing: terminals leave it to the application
         {fit},

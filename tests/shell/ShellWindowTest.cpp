@@ -443,7 +443,9 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     auto *split = window->findChild<QSplitter *>();
     QAction *toggle = window->toolbar()->findChild<QAction *>(QStringLiteral("sidebarToggle"));
     ASSERT_TRUE(toggle);
-    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Mostrar barra lateral (Ctrl+Alt+S)"));
+    EXPECT_EQ(toggle->toolTip(),
+              QStringLiteral("Mostrar barra lateral (Ctrl+Alt+S o %1)")
+                  .arg(keysText(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_S))));
     toggle->trigger();
     EXPECT_EQ(store->sidebar.peek(), SidebarVisibility::all);
     ASSERT_TRUE(waitUntil([&] { return split->sizes().value(0) > 0; }));
@@ -644,29 +646,20 @@ public:
     }
 };
 
-// The menu command whose own first shortcut is `keys`, if any.
-QAction *commandOn(QMenuBar *bar, const QKeySequence &keys)
+// The keys a sheet's keys text names ("Ctrl+Mayús+Espacio", "Ctrl+−"), as a key sequence.
+QKeySequence sheetKeys(QString keys)
 {
-    QAction *found = nullptr;
-    const std::function<void(QMenu *)> look = [&](QMenu *menu) {
-        for (QAction *action : menu->actions()) {
-            if (action->menu())
-                look(action->menu());
-            else if (action->shortcut() == keys)
-                found = action;
-        }
-    };
-    for (QAction *top : bar->actions())
-        if (top->menu())
-            look(top->menu());
-    return found;
+    keys.replace(QStringLiteral("Mayús"), QStringLiteral("Shift"))
+        .replace(QStringLiteral("Espacio"), QStringLiteral("Space"))
+        .replace(QChar(0x2212), u'-');
+    return QKeySequence::fromString(keys, QKeySequence::PortableText);
 }
 
-// With a card's terminal holding the keyboard, every shortcut the sheet lists reaches its command:
-// keys that send a terminal program nothing as they are, those with a letter or bracket with
-// Mayús added (a command of its own on those keys keeps them); nothing is typed into the terminal,
-// and a plain Ctrl+letter still goes to the program.
-TEST_F(ShellWindowTest, EveryShortcutOfTheSheetReachesItsCommandFromAFocusedTerminal)
+// With a card's terminal holding the keyboard, every command of the shortcuts sheet is reached by
+// the keys the sheet gives for a terminal: its outlined keys where it shows them, else its keys
+// with Mayús added to a letter or bracket (the sheet's note), else its keys as they are. Nothing
+// is typed into the terminal, and a plain Ctrl+letter still goes to the program.
+TEST_F(ShellWindowTest, EveryCommandOfTheSheetIsReachedFromAFocusedTerminal)
 {
     defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
     FakeRunner runner;
@@ -687,41 +680,98 @@ TEST_F(ShellWindowTest, EveryShortcutOfTheSheetReachesItsCommandFromAFocusedTerm
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     store->setSelectedAgentID(QStringLiteral("a1"));
     CorvaneTerminal *terminal = board->node("a1")->terminal();
-    ASSERT_TRUE(waitUntil([&] { return terminal->hasFocus(); }));
+    const auto typingInTerminal = [&] {
+        terminal->setFocus(Qt::OtherFocusReason);
+        return waitUntil([&] { return terminal->hasFocus(); });
+    };
+    ASSERT_TRUE(typingInTerminal());
+
+    // What each row runs: the menu commands its keys reach, in order; the board's own keys
+    // (space and Escape) are checked by what they do.
+    const QHash<QString, QStringList> commands{
+        {QStringLiteral("Buscar o dar una orden"), {QStringLiteral("Buscar o dar una orden…")}},
+        {QStringLiteral("Nuevo agente"), {QStringLiteral("Nuevo agente…")}},
+        {QStringLiteral("Nueva terminal"), {QStringLiteral("Nueva terminal…")}},
+        {QStringLiteral("Agregar proyecto"), {QStringLiteral("Agregar proyecto…")}},
+        {QStringLiteral("Ver todo"), {QStringLiteral("Ver todo")}},
+        {QStringLiteral("Encuadrar el tablero"), {QStringLiteral("Encuadrar el tablero")}},
+        {QStringLiteral("Tamaño real"), {QStringLiteral("Tamaño real")}},
+        {QStringLiteral("Acercar · Alejar"), {QStringLiteral("Acercar"), QStringLiteral("Alejar")}},
+        {QStringLiteral("Ordenar ahora"), {QStringLiteral("Ordenar ahora")}},
+        {QStringLiteral("Te esperan"), {QStringLiteral("Te esperan")}},
+        {QStringLiteral("Siguiente pendiente"), {QStringLiteral("Siguiente pendiente")}},
+        {QStringLiteral("Vista rápida"), {}},
+        {QStringLiteral("Nueva conversación"), {QStringLiteral("Nueva conversación")}},
+        {QStringLiteral("Conversaciones"), {QStringLiteral("Conversaciones…")}},
+        {QStringLiteral("Abrir archivo"), {QStringLiteral("Abrir archivo…")}},
+        {QStringLiteral("Terminal en su carpeta"), {QStringLiteral("Terminal en su carpeta")}},
+        {QStringLiteral("Interrumpir el turno"), {QStringLiteral("Interrumpir")}},
+        {QStringLiteral("Reiniciar"), {QStringLiteral("Reiniciar")}},
+        {QStringLiteral("Agente anterior · siguiente"),
+         {QStringLiteral("Agente anterior"), QStringLiteral("Agente siguiente")}},
+        {QStringLiteral("Volver a todos"), {}},
+    };
 
     ShortcutCatcher catcher(window->menuBar());
     QByteArray typed;
     QObject::connect(terminal, &platform::TermView::bytesToSend, [&](const QByteArray &bytes) { typed += bytes; });
+    const auto press = [&](const QKeySequence &keys) {
+        ASSERT_EQ(keys.count(), 1);
+        catcher.reached.clear();
+        QTest::keyClick(terminal, keys[0].key(), keys[0].keyboardModifiers());
+    };
+    QStringList pointerOnly;
     for (const ShortcutsSheet::Group &group : ShortcutsSheet::groups()) {
         for (const ShortcutsSheet::Row &row : group.rows) {
-            for (QString keys : row.keys.split(QStringLiteral("  "))) {
-                if (!keys.startsWith(QStringLiteral("Ctrl+")))
-                    continue; // space, a double click and Escape are the terminal's own while it types
-                SCOPED_TRACE(keys.toStdString());
-                keys.replace(QStringLiteral("Mayús"), QStringLiteral("Shift")).replace(QChar(0x2212), u'-');
-                const QKeySequence listed = QKeySequence::fromString(keys, QKeySequence::PortableText);
-                ASSERT_EQ(listed.count(), 1);
-                const QKeyCombination combination = listed[0];
-                const int key = combination.key();
-                const bool belongsToThePrograms = (key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_BracketLeft
-                    || key == Qt::Key_BracketRight;
-                Qt::KeyboardModifiers held = combination.keyboardModifiers();
-                if (belongsToThePrograms)
-                    held |= Qt::ShiftModifier;
-                const QKeySequence pressed(QKeyCombination(held, combination.key()));
-                QAction *expected = commandOn(window->menuBar(), pressed);
-                if (!expected)
-                    expected = commandOn(window->menuBar(), listed);
-                ASSERT_TRUE(expected) << "no command on these keys";
-
-                catcher.reached.clear();
-                QTest::keyClick(terminal, combination.key(), held);
-                EXPECT_EQ(catcher.reached, QList<QAction *>{expected})
-                    << pressed.toString().toStdString() << " should reach " << expected->text().toStdString();
-                ASSERT_TRUE(terminal->hasFocus());
+            SCOPED_TRACE(row.label.toStdString());
+            QList<QKeySequence> keys;
+            if (!row.terminalKeys.isEmpty()) {
+                keys.append(sheetKeys(row.terminalKeys));
+            } else {
+                for (const QString &part : row.keys.split(QStringLiteral("  "))) {
+                    if (!part.startsWith(QStringLiteral("Ctrl+")))
+                        continue;
+                    const QKeySequence listed = sheetKeys(part);
+                    ASSERT_EQ(listed.count(), 1);
+                    const int key = listed[0].key();
+                    const bool programs = (key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_BracketLeft
+                        || key == Qt::Key_BracketRight;
+                    keys.append(
+                        QKeyCombination(listed[0].keyboardModifiers() | (programs ? Qt::ShiftModifier : Qt::NoModifier),
+                                        listed[0].key()));
+                }
             }
+            if (keys.isEmpty()) {
+                pointerOnly.append(row.label);
+                continue;
+            }
+            ASSERT_TRUE(commands.contains(row.label)) << "a row this test does not know";
+            const QStringList expected = commands.value(row.label);
+            if (row.label == QStringLiteral("Vista rápida")) {
+                press(keys.first());
+                EXPECT_EQ(store->peekID(), std::optional<QString>(QStringLiteral("a1")));
+                store->setPeekID(std::nullopt);
+            } else if (row.label == QStringLiteral("Volver a todos")) {
+                store->focus(QStringLiteral("a1"));
+                ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek().has_value(); }));
+                ASSERT_TRUE(typingInTerminal());
+                press(keys.first());
+                EXPECT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
+            } else {
+                ASSERT_EQ(keys.size(), expected.size());
+                for (qsizetype i = 0; i < keys.size(); ++i) {
+                    press(keys[i]);
+                    QStringList reached;
+                    for (const QAction *action : std::as_const(catcher.reached))
+                        reached.append(action->text());
+                    EXPECT_EQ(reached, QStringList{expected[i]}) << keys[i].toString().toStdString();
+                }
+            }
+            EXPECT_TRUE(catcher.reached.isEmpty() || !expected.isEmpty());
+            ASSERT_TRUE(typingInTerminal());
         }
     }
+    EXPECT_EQ(pointerOnly, QStringList{QStringLiteral("Llenar la ventana")});
     // Such a key that no command takes types nothing either.
     catcher.reached.clear();
     QTest::keyClick(terminal, Qt::Key_7, Qt::ControlModifier);

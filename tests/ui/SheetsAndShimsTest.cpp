@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
+#include "platform/TermKeys.h"
 #include "ui/FrameTicker.h"
 #include "ui/Keys.h"
 #include "ui/Overflow.h"
@@ -207,6 +208,37 @@ TEST_F(KeyMonitorTest, CharactersFireOnlyWhenEveryCharacterIsInTheSet)
     press(plain, Qt::Key_Left);
     press(plain, Qt::Key_A, QStringLiteral("a"));
     EXPECT_EQ(fired, 1);
+}
+
+// Every command keeps a key a terminal program lets through, and tooltips name it where it differs.
+TEST(TerminalKeys, AddMayusOrTakeAFreeKeyWhereThatIsOwned)
+{
+    const QList<std::pair<QKeySequence, QKeySequence>> cases{
+        {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E)},
+        {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)},
+        // Ctrl+Mayús+N and Ctrl+Mayús+O are other commands'.
+        {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)},
+        // Space and Escape are the program's.
+        {QKeySequence(Qt::Key_Space), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Space)},
+        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+        // Keys a program never gets stay as they are.
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {QKeySequence(Qt::CTRL | Qt::Key_Period), QKeySequence(Qt::CTRL | Qt::Key_Period)},
+    };
+    for (const auto &[keys, expected] : cases) {
+        EXPECT_EQ(inTerminal(keys), expected) << keys.toString().toStdString();
+        EXPECT_TRUE(inTerminal(keys).count() == 1
+                    && platform::reachesApplication(inTerminal(keys)[0].key(), inTerminal(keys)[0].keyboardModifiers()))
+            << keys.toString().toStdString();
+    }
+    const QKeySequence newAgent(Qt::CTRL | Qt::Key_N), newTerminal(Qt::CTRL | Qt::SHIFT | Qt::Key_N);
+    EXPECT_EQ(withShortcut(QStringLiteral("Nuevo agente"), newAgent),
+              QStringLiteral("Nuevo agente (%1 o %2)").arg(keysText(newAgent), keysText(inTerminal(newAgent))));
+    EXPECT_EQ(withShortcut(QStringLiteral("Nueva terminal"), newTerminal),
+              QStringLiteral("Nueva terminal (%1)").arg(keysText(newTerminal)));
 }
 
 TEST(EscapeCloses, RunsTheActionWhileTheViewIsShown)

@@ -1,6 +1,14 @@
 #include "updates/Version.h"
+#include "updates/UpdateSetup.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +52,48 @@ TEST(VersionTest, OrdersVersionsAsPeopleReadThem)
             << QString::fromUtf16(c.a).toStdString() << " vs " << QString::fromUtf16(c.b).toStdString();
         EXPECT_EQ(backward, -forward);
     }
+}
+
+// A build is named by its release, else by the commit of its sources, else "local"; never "?".
+TEST(BuildNameTest, NamesTheBuildByItsReleaseElseByItsSources)
+{
+    // This build was made without a release name.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9a-f]{12}|local)$")).match(currentBuild()).hasMatch())
+        << currentBuild().toStdString();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString header = folder.filePath(QStringLiteral("BuildName.h"));
+    const auto named = [&](const QString &build, const QString &source) {
+        QProcess cmake;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Sources outside any checkout, even when the test's own folder lies in one.
+        environment.insert(QStringLiteral("GIT_CEILING_DIRECTORIES"), QFileInfo(folder.path()).path());
+        cmake.setProcessEnvironment(environment);
+        cmake.start(QStringLiteral(CORVANE_CMAKE),
+                    {QStringLiteral("-DBUILD=") + build, QStringLiteral("-DSOURCE=") + source,
+                     QStringLiteral("-DOUTPUT=") + header, QStringLiteral("-P"),
+                     QStringLiteral(CORVANE_SOURCE_DIR "/app/updates/BuildName.cmake")});
+        EXPECT_TRUE(cmake.waitForFinished(60000));
+        EXPECT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
+        QFile file(header);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("#define CORVANE_BUILD \"([^\"]*)\""))
+                                                 .match(QString::fromUtf8(file.readAll()));
+        return line.hasMatch() ? line.captured(1) : QString();
+    };
+    EXPECT_EQ(named(QStringLiteral("r42"), QStringLiteral(CORVANE_SOURCE_DIR)), QStringLiteral("r42"));
+    EXPECT_EQ(named(QString(), folder.path()), QStringLiteral("local"));
+
+    // The same name leaves the header as it was, so nothing compiles again.
+    const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-1);
+    {
+        QFile file(header);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(named(QString(), folder.path()), QStringLiteral("local"));
+    EXPECT_EQ(QFileInfo(header).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
 }
 
 } // namespace corvane
