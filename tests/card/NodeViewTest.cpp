@@ -274,6 +274,41 @@ TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
     }
 }
 
+// A program that shows its screen in reverse lights the whole body of the card: the padding
+// around the terminal takes the terminal's ground, so no dark frame rings the light screen.
+TEST_F(NodeViewTest, AScreenShownInReverseLightsTheBodyAroundTheTerminal)
+{
+    Board board(true);
+    board.resize(800, 520);
+    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::shell, Status::running), &board);
+    board.place(view, QPointF(29990, 29990), 1);
+    board.show();
+    // The body beside the terminal on the left, under it, and the terminal's own padding, each
+    // against the blank screen in the middle of the terminal.
+    const QPoint middle = view->terminal()->geometry().center();
+    const QPoint padding[] = {
+        {5, middle.y()}, {middle.x(), view->terminal()->geometry().bottom() + 3}, {12, middle.y()}};
+    const auto expectOneGround = [&](bool light) {
+        QApplication::processEvents();
+        const QImage picture = board.grab().toImage();
+        const QPoint at = view->geometry().topLeft();
+        const QColor screen = picture.pixelColor(at + middle);
+        EXPECT_EQ(screen.lightnessF() > 0.5, light);
+        for (const QPoint point : padding)
+            EXPECT_EQ(picture.pixelColor(at + point), screen) << point.x() << ',' << point.y();
+        return picture;
+    };
+    expectOneGround(false);
+    view->terminal()->feed("\x1b[?5h");
+    view->terminal()->flush();
+    const QImage reversed = expectOneGround(true);
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR "/card"));
+    reversed.save(QStringLiteral(CORVANE_SCREENS_DIR "/card/reverse-screen.png"));
+    view->terminal()->feed("\x1b[?5l");
+    view->terminal()->flush();
+    expectOneGround(false);
+}
+
 // The bounds of the ink (text, symbols) in a picture of a control on a dark card: the pixels
 // lighter than `share` of the way from the picture's darkest to its lightest. Dim small text
 // (a detail line at 60 %) needs a share below half to count at every zoom.
