@@ -44,6 +44,7 @@ void LoginSession::holdOffSleep()
             noteFailure(inhibit, reply.reply());
             return;
         }
+        noteAnswered(inhibit);
         // A lock that arrives once the sleep has begun would only hold it back: it goes at once.
         if (!m_asleep)
             m_delay = reply.value();
@@ -89,6 +90,8 @@ void LoginSession::suspend()
         done->deleteLater();
         if (done->isError())
             noteFailure(call, done->reply(), true);
+        else
+            noteAnswered(call);
     });
 }
 
