@@ -34,7 +34,8 @@ void LoginSession::holdOffSleep()
     m_asking = true;
     QDBusMessage inhibit = QDBusMessage::createMethodCall(logind, logindPath, logindManager, QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("sleep") << QCoreApplication::applicationName()
-            << QStringLiteral("Anota qué agentes trabajaban antes de dormir") << QStringLiteral("delay");
+            << QCoreApplication::translate("LoginSession", "Anota qué agentes trabajaban antes de dormir")
+            << QStringLiteral("delay");
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(inhibit, replyTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, inhibit](QDBusPendingCallWatcher *done) {
         done->deleteLater();
