@@ -763,7 +763,7 @@ TEST_F(ShellWindowTest, NewWindowsOpenOverTheWindowInFrontAndInsideTheScreen)
     main->setMinimumSize(0, 0);
     main->setGeometry(area.right() - 600, area.bottom() - 400, 600, 400);
     main->activateWindow();
-    for (const QString id : {QStringLiteral("settings"), QStringLiteral("sessions"), QStringLiteral("about")}) {
+    for (const QString &id : {QStringLiteral("settings"), QStringLiteral("sessions"), QStringLiteral("about")}) {
         QWidget *window = app->openWindow(id);
         EXPECT_TRUE(area.contains(window->frameGeometry())) << id.toStdString();
         EXPECT_TRUE(window->frameGeometry().intersects(main->frameGeometry())) << id.toStdString() << " over the main";
