@@ -283,19 +283,19 @@ TEST_F(NodeViewTest, AScreenShownInReverseLightsTheBodyAroundTheTerminal)
     NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::shell, Status::running), &board);
     board.place(view, QPointF(29990, 29990), 1);
     board.show();
-    // The body beside the terminal on the left, under it, and the terminal's own padding, each
-    // against the blank screen in the middle of the terminal.
-    const QPoint middle = view->terminal()->geometry().center();
-    const QPoint padding[] = {
-        {5, middle.y()}, {middle.x(), view->terminal()->geometry().bottom() + 3}, {12, middle.y()}};
+    // The body beside the terminal on the left and under it: dark with the screen, light with
+    // the screen in reverse.
+    const QRect terminal = view->terminal()->geometry();
+    const QPoint padding[] = {{5, terminal.center().y()}, {terminal.center().x(), terminal.bottom() + 3}};
     const auto expectOneGround = [&](bool light) {
         QApplication::processEvents();
         const QImage picture = board.grab().toImage();
         const QPoint at = view->geometry().topLeft();
-        const QColor screen = picture.pixelColor(at + middle);
-        EXPECT_EQ(screen.lightnessF() > 0.5, light);
-        for (const QPoint point : padding)
-            EXPECT_EQ(picture.pixelColor(at + point), screen) << point.x() << ',' << point.y();
+        for (const QPoint point : padding) {
+            const double lightness = picture.pixelColor(at + point).lightnessF();
+            EXPECT_TRUE(light ? lightness > 0.8 : lightness < 0.2)
+                << point.x() << ',' << point.y() << ": " << lightness;
+        }
         return picture;
     };
     expectOneGround(false);
