@@ -19,9 +19,12 @@ public:
                                std::function<void(QStringList)> chosen) = 0;
 };
 
-// A QFileDialog for directories whose lists allow extended selection.
+// The desktop's own chooser through the desktop portal where Qt's portal theme is in use;
+// elsewhere Qt's dialog, whose lists allow extended selection.
 class FileDialogChooser final : public FolderChooser {
 public:
+    // Whether Qt shows the desktop's chooser, through the portal, rather than its own dialog.
+    static bool usesDesktopChooser();
     void chooseFolders(const QString &prompt, const QString &message, std::function<void(QStringList)> chosen) override;
 };
 

@@ -33,6 +33,8 @@ void tell(QDBusMessage call)
         done->deleteLater();
         if (done->isError())
             noteFailure(call, done->reply());
+        else
+            noteAnswered(call);
     });
 }
 

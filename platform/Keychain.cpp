@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <memory>
@@ -38,8 +39,9 @@ QCoro::Task<> run(QKeychain::Job &job)
 QString failureText(const QKeychain::Job &job)
 {
     const QString detail = job.errorString();
-    return detail.isEmpty() ? QStringLiteral("No se pudo usar el llavero del sistema.")
-                            : QStringLiteral("No se pudo usar el llavero del sistema: %1").arg(detail);
+    return detail.isEmpty()
+        ? QCoreApplication::translate("Keychain", "No se pudo usar el llavero del sistema.")
+        : QCoreApplication::translate("Keychain", "No se pudo usar el llavero del sistema: %1").arg(detail);
 }
 
 } // namespace

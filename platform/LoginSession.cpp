@@ -34,7 +34,8 @@ void LoginSession::holdOffSleep()
     m_asking = true;
     QDBusMessage inhibit = QDBusMessage::createMethodCall(logind, logindPath, logindManager, QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("sleep") << QCoreApplication::applicationName()
-            << QStringLiteral("Anota qué agentes trabajaban antes de dormir") << QStringLiteral("delay");
+            << QCoreApplication::translate("LoginSession", "Anota qué agentes trabajaban antes de dormir")
+            << QStringLiteral("delay");
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(inhibit, replyTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, inhibit](QDBusPendingCallWatcher *done) {
         done->deleteLater();
@@ -44,6 +45,7 @@ void LoginSession::holdOffSleep()
             noteFailure(inhibit, reply.reply());
             return;
         }
+        noteAnswered(inhibit);
         // A lock that arrives once the sleep has begun would only hold it back: it goes at once.
         if (!m_asleep)
             m_delay = reply.value();
@@ -89,6 +91,8 @@ void LoginSession::suspend()
         done->deleteLater();
         if (done->isError())
             noteFailure(call, done->reply(), true);
+        else
+            noteAnswered(call);
     });
 }
 

@@ -16,6 +16,7 @@ QCoro::Task<std::optional<QVariant>> askService(QDBusConnection bus, QDBusMessag
         noteFailure(call, reply);
         co_return std::nullopt;
     }
+    noteAnswered(call);
     co_return reply.arguments().first();
 }
 

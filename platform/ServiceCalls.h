@@ -12,7 +12,8 @@ namespace corvane::platform {
 
 // Calls to the desktop's services made for keep-awake and the notices, never blocking the
 // thread that waits: each ends with the answer or, after `timeout` ms, with none. A failure is
-// noted in the awake log.
+// noted in the awake log, and so is an answer (a missing service that answers again is noted
+// again when it goes).
 
 // How long a service may take to answer before it counts as absent.
 inline constexpr int replyTimeout = 2000;

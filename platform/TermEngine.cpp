@@ -366,6 +366,7 @@ TermEngine::TermEngine(int rows, int cols)
     vterm_state_set_callbacks(m_state, &Callbacks::state, this);
     vterm_state_set_unrecognised_fallbacks(m_state, &Callbacks::fallbacks, this);
     vterm_state_reset(m_state, 1);
+    saveResetCursor();
 }
 
 TermEngine::~TermEngine()
@@ -407,6 +408,12 @@ void TermEngine::feed(const char *data, qsizetype size)
 // - erasing the line or characters at the pending wrap keeps the wrap pending, where xterm
 //   ends it;
 // - it ignores "CSI 3 J" (erase the scroll-back);
+// - its saved cursor starts zeroed, and a restore with nothing saved (or nothing since a
+//   reset) sets a pen of black on black: the reset state is saved at every reset, so such a
+//   restore goes to the top-left corner with the default pen, as in xterm;
+// - it reads a parameter of 2^31 - 1 as one left out: an erase of that many characters
+//   erases one, a line erase with that selector erases to the end of the line, where xterm
+//   erases to the end and ignores the selector;
 // - it sets or resets only the first mode a sequence names ("CSI ? 1000 ; 1006 h" would leave
 //   mouse reports in the old format): each mode goes to it in a sequence of its own;
 // - it homes the cursor on setting scroll margins without telling the screen;
@@ -944,7 +951,10 @@ void TermEngine::escape(std::string_view sequence)
     }
     if (sequence.size() == 2) {
         switch (sequence[1]) {
-        case 'c': forgetModes(); break;
+        case 'c':
+            forgetModes();
+            saveResetCursor();
+            break;
         case '8': keepCursorOnScreen(); break;
         case 'N':
         case 'O': m_singleShift = true; break;
@@ -1255,13 +1265,18 @@ void TermEngine::keepCursorOnScreen()
 
 void TermEngine::eraseInLine(const TermCsi &csi)
 {
+    // A line erase with a selector xterm does not know does nothing there, wait to wrap
+    // included.
+    if (csi.final == 'K' && csi.param(0, 0) > 2)
+        return;
     // Where a wait to wrap is known here, erasing is all libvterm would do besides keeping it:
     // the screen erases without it, as libvterm would have, and the wait ends, so text may
-    // stay untold. A count the scanner capped is left to libvterm, which reads it in full
-    // (2^31 - 1, its mark for a parameter left out, erases one character).
+    // stay untold. libvterm reads a count in full, 2^31 - 1 as a parameter left out (one
+    // character): a count the scanner capped reaches past any line, and is given capped.
     const std::optional<TermPos> at = fastCursor();
-    if (!fastPathOpen() || !at || !pendingWrap(*at) || csi.param(0, 0) >= TermCsi::kMaxValue) {
-        write(csi.bytes);
+    if (!fastPathOpen() || !at || !pendingWrap(*at)) {
+        const bool capped = csi.final == 'X' && csi.param(0, 0) >= TermCsi::kMaxValue;
+        write(capped ? "\x1b[" + std::to_string(TermCsi::kMaxValue) + 'X' : std::string(csi.bytes));
         endPendingWrap();
         return;
     }
@@ -1285,6 +1300,15 @@ void TermEngine::eraseInLine(const TermCsi &csi)
     m_screen.erase(at->row, at->row + 1, from, to);
 }
 
+void TermEngine::saveResetCursor()
+{
+    // Straight to libvterm: its cursor, pen and ours all stand as the reset left them.
+    vterm_input_write(m_vt,
+                      "\x1b"
+                      "7",
+                      2);
+}
+
 void TermEngine::endPendingWrap()
 {
     // A move to the column the cursor is on ends a pending wrap and nothing else. The wrap
@@ -1300,6 +1324,7 @@ void TermEngine::reset()
     m_scanner.reset();
     forgetModes();
     vterm_state_reset(m_state, 1);
+    saveResetCursor();
     m_screen.reset();
     if (changed)
         changed();

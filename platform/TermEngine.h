@@ -124,6 +124,9 @@ private:
     // pending wrap; false leaves the move to libvterm.
     bool moveCursor(const TermCsi &csi);
     void endPendingWrap();
+    // libvterm restores a cursor never saved with a pen of black on black: it keeps the reset
+    // state saved until a program saves its own.
+    void saveResetCursor();
     // Erasing in the line (EL) or characters (ECH).
     void eraseInLine(const TermCsi &csi);
     void send(const QByteArray &bytes);

@@ -64,6 +64,7 @@ TermView::TermView(QWidget *parent) : QWidget(parent), m_engine(24, 80)
             emit clipboardCopy(bytes);
     };
     m_engine.changed = [this] { contentChanged(); };
+    m_ground = TermPainter::backgroundOf(screenModel(), termPalette());
     setTerminalFont(m_painter.font());
 }
 
@@ -268,6 +269,7 @@ void TermView::setColors(QColor background, QColor foreground, QColor caret, QCo
     m_engine.setPalette(palette);
     m_painter.setSelectionColor(selection);
     repaintAll();
+    followGround();
 }
 
 void TermView::setAnsiPalette(const std::array<QColor, 16> &ansi)
@@ -411,8 +413,21 @@ bool TermView::blinkShown(qint64 now) const
     return !screenModel().cursorBlink || (now - m_blinkStart) / kBlinkMs % 2 == 0;
 }
 
+QColor TermView::ground() const
+{
+    return QColor::fromRgb(TermPainter::backgroundOf(screenModel(), termPalette()));
+}
+
+void TermView::followGround()
+{
+    const QRgb ground = TermPainter::backgroundOf(screenModel(), termPalette());
+    if (std::exchange(m_ground, ground) != ground)
+        emit groundChanged();
+}
+
 void TermView::contentChanged()
 {
+    followGround();
     // Damage and cursor moves are looked at by the next frame.
     if (onView())
         TermClock::shared().wake(this);

@@ -74,6 +74,9 @@ public:
     void setColors(QColor background, QColor foreground, QColor caret, QColor selection);
     void setAnsiPalette(const std::array<QColor, 16> &palette);
     const TermPalette &termPalette() const { return m_engine.palette(); }
+    // The colour behind the text as the screen shows now: the text's colour while a program
+    // shows the screen in reverse.
+    QColor ground() const;
     // Alt combinations are sent as ESC followed by the key.
     void setAltIsMeta(bool on) { m_altIsMeta = on; }
     bool altIsMeta() const { return m_altIsMeta; }
@@ -109,6 +112,8 @@ signals:
     void bell();
     // Some of the waiting output was parsed, or all of it dropped.
     void waitingShrank();
+    // `ground()` changed: whoever paints around the view follows it.
+    void groundChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -148,6 +153,7 @@ private:
     void parse(QByteArrayView bytes, bool replay);
     void fitNow();
     void contentChanged();
+    void followGround();
     // Everything is drawn again at the next frame.
     void repaintAll();
     bool onView() const;
@@ -181,6 +187,7 @@ private:
     std::optional<TermPainter::CursorMark> m_frameCursor;
     int64_t m_frameTop = 0;
     bool m_frameReverse = false;
+    QRgb m_ground = 0;
     // Each row's fingerprint as the last frame left it, or as a later paint drew it.
     std::vector<size_t> m_frameRows;
     // Rows that a paint drew after output changed the screen since the frame that asked for it:

@@ -120,7 +120,7 @@ void NoticeAnswers::respond(const QString &action, const QVariantMap &info, cons
     } else if (action == u"plan-keep") {
         if (question)
             m_store.answer(*agent, *question, QStringLiteral("deny"), std::nullopt,
-                           QStringLiteral("La persona quiere seguir planeando."));
+                           QCoreApplication::translate("NoticeAnswers", "La persona quiere seguir planeando."));
     } else if (action.startsWith(QStringLiteral("option."))) {
         const QStringList options = info.value(QStringLiteral("options")).toStringList();
         const QString rest = action.mid(7);
@@ -139,7 +139,7 @@ void NoticeAnswers::respond(const QString &action, const QVariantMap &info, cons
         if (!reply.isEmpty())
             m_store.order(*agent, reply);
     } else if (action == u"retry") {
-        m_store.order(*agent, QStringLiteral("Sigue donde te quedaste."));
+        m_store.order(*agent, QCoreApplication::translate("NoticeAnswers", "Sigue donde te quedaste."));
     } else if (action == u"restart") {
         if (const Agent *found = m_store.snapshot.peek().findAgent(*agent))
             m_store.resume(*found);

@@ -289,6 +289,8 @@ void CardNode::paintDrawing(QPainter &painter, QSize size, double zoom, bool dar
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(zoom, zoom);
     painter.setClipPath(Painting::rounded(bounds, Radius::card));
+    if (m_bodyGround && !m_model.far())
+        painter.fillRect(m_bodyGround->area, m_bodyGround->color);
     if (m_model.far()) {
         NodeSummary::Context context;
         context.dark = dark;
@@ -319,6 +321,14 @@ void CardNode::paintDrawing(QPainter &painter, QSize size, double zoom, bool dar
     const QColor line = (terminalLook() ? Theme::hairline : Theme::tileLine).resolve(dark);
     Painting::ninePatchBorder(painter, pixels, cardCornerPicture(QColor(), line, zoom, inside, ratio), inside);
     scheduleClock();
+}
+
+void CardNode::setBodyGround(const std::optional<BodyGround> &ground)
+{
+    if (ground == m_bodyGround)
+        return;
+    m_bodyGround = ground;
+    m_drawing.redraw();
 }
 
 void CardNode::scheduleClock()

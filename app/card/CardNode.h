@@ -5,6 +5,7 @@
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 
+#include <QColor>
 #include <QEasingCurve>
 #include <QObject>
 #include <QRectF>
@@ -107,6 +108,14 @@ public:
     void redraw() { m_drawing.redraw(); }
     // Frees the picture of a card out of sight.
     void dropDrawing() { m_drawing.drop(); }
+    // A part of the body, in card points, painted in a colour of its own under everything else
+    // of the card: the ground of a terminal whose screen is shown in reverse, around it.
+    struct BodyGround {
+        QRectF area;
+        QColor color;
+        bool operator==(const BodyGround &) const = default;
+    };
+    void setBodyGround(const std::optional<BodyGround> &ground);
     // Where the last drawn header shows a tooltip, in card points.
     const QList<NodeHeader::Tip> &tips() const { return m_tips; }
     // How often the far summary redraws by itself while it is on screen; 0 when it does not.
@@ -143,6 +152,7 @@ private:
     QVariantAnimation m_move;
     CardDecoration m_drawing;
     QList<NodeHeader::Tip> m_tips;
+    std::optional<BodyGround> m_bodyGround;
     QTimer m_clock;
     bool m_updatedOnce = false;
     bool m_flashPending = false;

@@ -169,6 +169,7 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
     connect(&node, &CardNode::frameChanged, this, &NodeView::followFrame);
     connect(&node, &CardNode::layoutChanged, this, &NodeView::layoutControls);
     connect(&node, &CardNode::drawingChanged, this, qOverload<>(&QWidget::update));
+    connect(m_terminal, &platform::TermView::groundChanged, this, &NodeView::followTerminalGround);
     // Any preference may change the card's look (the card-look setting among them); the unseen
     // results kept beside them, rewritten as turns end, do not.
     connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this](const QString &key) {
@@ -733,6 +734,13 @@ bool NodeView::resting() const
     return m_node.resting();
 }
 
+void NodeView::followTerminalGround()
+{
+    const bool reversed = showsTerminal() && m_terminal->screenModel().reverseScreen();
+    m_node.setBodyGround(reversed ? std::optional(CardNode::BodyGround{m_terminalBand, m_terminal->ground()})
+                                  : std::nullopt);
+}
+
 bool NodeView::showsTerminal() const
 {
     return m_face == CardFace::terminal && !m_zoomedOut && !resting();
@@ -826,6 +834,7 @@ void NodeView::showBody()
     const bool terminalShown = showsTerminal();
     m_terminal->setVisible(terminalShown);
     m_terminal->setShown(terminalShown && !isFrozen());
+    followTerminalGround();
     if (ShellDrawer *drawer = m_actions->drawer())
         drawer->setVisible(m_actions->shellOpen() && !m_zoomedOut);
     m_overlay->setVisible(!m_live && m_face == CardFace::terminal && !m_zoomedOut && !rest);
@@ -863,9 +872,11 @@ void NodeView::placeChildren()
     const QRectF bodyRect(0, kHeaderHeight, body.width(), below - drawer);
     const double chipRow = showsQuickKeys() ? 42 : 0;
 
+    m_terminalBand = QRectF(0, kHeaderHeight, body.width(), std::max(0.0, bodyRect.height() - chipRow));
     if (!resting() && !goingToRest())
         m_terminal->setGeometry(
             toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, bodyRect.height() - 10 - chipRow))));
+    followTerminalGround();
     if (m_visual)
         m_visual->setGeometry(toWidget(bodyRect));
     // The body's overlays measure in card points and draw at the card's zoom, as the controls do.

@@ -219,6 +219,8 @@ private:
     void layoutFarActions();
     void placeChildren();
     void showBody();
+    // The body around a terminal shown in reverse takes its light ground.
+    void followTerminalGround();
     void attachLiveness();
     bool resting() const;
 
@@ -228,6 +230,9 @@ private:
     CanvasHost &m_host;
     Endpoint m_endpoint;
     CorvaneTerminal *m_terminal = nullptr;
+    // The body above the quick keys and the shell drawer, in card points: the terminal with
+    // its padding.
+    QRectF m_terminalBand;
     std::unique_ptr<TerminalConnection> m_connection;
     ConversationFace *m_visual = nullptr;
     GhostButton *m_moreButton = nullptr;

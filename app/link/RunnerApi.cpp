@@ -2,6 +2,7 @@
 
 #include "link/RunnerError.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -231,13 +232,14 @@ QCoro::Task<std::optional<QString>> openShell(Endpoint runner, QString agentID)
 QCoro::Task<QByteArray> pastSessions(Endpoint runner)
 {
     return readExactly(std::move(runner), QStringLiteral("api/sessions"),
-                       QStringLiteral("Tu servidor de Corvane todavía no sabe listar conversaciones. Actualízalo."));
+                       QCoreApplication::translate(
+                           "RunnerApi", "Tu servidor de Corvane todavía no sabe listar conversaciones. Actualízalo."));
 }
 
 QCoro::Task<QByteArray> agentSessions(Endpoint runner, QString agentID)
 {
     return readExactly(std::move(runner), agentPath(agentID, QStringLiteral("/sessions")),
-                       QStringLiteral("No pude leer sus conversaciones."));
+                       QCoreApplication::translate("RunnerApi", "No pude leer sus conversaciones."));
 }
 
 QCoro::Task<> addProject(Endpoint runner, QString path)
@@ -271,7 +273,8 @@ QCoro::Task<> uploadLogo(Endpoint runner, QString projectID, QByteArray png)
     if (status.toInt() >= 200 && status.toInt() <= 299)
         co_return;
     const QJsonValue error = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("error"));
-    throw RunnerError(error.isString() ? error.toString() : QStringLiteral("No se pudo guardar la imagen."));
+    throw RunnerError(error.isString() ? error.toString()
+                                       : QCoreApplication::translate("RunnerApi", "No se pudo guardar la imagen."));
 }
 
 QCoro::Task<std::optional<QByteArray>> logo(Endpoint runner, QString projectID)

@@ -170,9 +170,8 @@ void AccountDetail::rebuild()
         QLabel *big = Labels::plain(headline.window ? AccountText::percent(used) : QStringLiteral("—"), 26,
                                     QFont::DemiBold, primary, this);
         figure->addWidget(big, 0, Qt::AlignBottom);
-        figure->addWidget(Labels::plain(headline.monthly ? QStringLiteral("del límite mensual")
-                                                         : QStringLiteral("del límite de 5 horas"),
-                                        12, QFont::Normal, secondary, this),
+        figure->addWidget(Labels::plain(headline.monthly ? tr("del límite mensual") : tr("del límite de 5 horas"), 12,
+                                        QFont::Normal, secondary, this),
                           0, Qt::AlignBottom);
         figure->addStretch(1);
         top->addLayout(figure);
@@ -218,14 +217,14 @@ void AccountDetail::rebuild()
                     ? std::ranges::find(snapshot.accounts, *agent.pendingAccount, &Account::id)
                     : snapshot.accounts.end();
                 if (pending != snapshot.accounts.end()) {
-                    row->addWidget(Labels::plain(QStringLiteral("A %1 al terminar").arg(pending->label), 12,
-                                                 QFont::Normal, secondary, this));
+                    row->addWidget(
+                        Labels::plain(tr("A %1 al terminar").arg(pending->label), 12, QFont::Normal, secondary, this));
                 } else if (!others.isEmpty()) {
-                    auto *move = new QPushButton(QStringLiteral("Mover"), this);
+                    auto *move = new QPushButton(tr("Mover"), this);
                     move->setFlat(true);
                     move->setFont(Painting::font(12));
                     move->setCursor(Qt::PointingHandCursor);
-                    move->setToolTip(QStringLiteral("Pasar este agente a otra cuenta"));
+                    move->setToolTip(tr("Pasar este agente a otra cuenta"));
                     move->setStyleSheet(QStringLiteral("border: none; padding: 0; color: %1;")
                                             .arg(tones(AccentState::shared().accent()).ink.resolve(this).name()));
                     auto *menu = new QMenu(move);
@@ -245,9 +244,8 @@ void AccountDetail::rebuild()
             auto *grid = new QGridLayout;
             grid->setHorizontalSpacing(18);
             grid->setVerticalSpacing(4);
-            const std::pair<QString, double> totals[] = {{QStringLiteral("Hoy"), account.tokens.d1},
-                                                         {QStringLiteral("7 días"), account.tokens.d7},
-                                                         {QStringLiteral("30 días"), account.tokens.d30}};
+            const std::pair<QString, double> totals[] = {
+                {tr("Hoy"), account.tokens.d1}, {tr("7 días"), account.tokens.d7}, {tr("30 días"), account.tokens.d30}};
             int line = 0;
             for (const auto &[label, value] : totals) {
                 grid->addWidget(Labels::plain(label, 12, QFont::Normal, secondary, this), line, 0);
@@ -263,16 +261,15 @@ void AccountDetail::rebuild()
     m_column->addWidget(divider(this));
     auto *actions = new ActionRow(this);
     if (account.signedIn()) {
-        auto *refresh = new PillButton(QStringLiteral("Actualizar"), PillButton::Kind::soft, true, this);
+        auto *refresh = new PillButton(tr("Actualizar"), PillButton::Kind::soft, true, this);
         connect(refresh, &QPushButton::clicked, this, [this, account] { m_store.refresh(account); });
         actions->addLeading(refresh);
     }
-    auto *signIn = new PillButton(account.signedIn() ? QStringLiteral("Cambiar sesión")
-                                                     : QStringLiteral("Iniciar sesión"),
+    auto *signIn = new PillButton(account.signedIn() ? tr("Cambiar sesión") : tr("Iniciar sesión"),
                                   PillButton::Kind::soft, true, this);
     connect(signIn, &QPushButton::clicked, this, [this, account] { m_store.signIn(account); });
     actions->addLeading(signIn);
-    auto *remove = new PillButton(QStringLiteral("Eliminar"), PillButton::Kind::danger, true, this);
+    auto *remove = new PillButton(tr("Eliminar"), PillButton::Kind::danger, true, this);
     remove->setEnabled(snapshot.accounts.size() != 1);
     connect(remove, &QPushButton::clicked, this, [this, account] { m_store.removeAccount(account); });
     actions->setTrailing(remove);

@@ -3,6 +3,7 @@
 #include "overview/Folding.h"
 #include "store/Store.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -59,12 +60,12 @@ QList<OverviewSection> groupedByProject(const AgentRefs &agents, const QList<Pro
 QString chipLabel(OverviewFilter filter)
 {
     switch (filter) {
-    case OverviewFilter::all: return QStringLiteral("Todos");
-    case OverviewFilter::waiting: return QStringLiteral("Te esperan");
-    case OverviewFilter::fresh: return QStringLiteral("Nuevos");
-    case OverviewFilter::working: return QStringLiteral("Trabajando");
-    case OverviewFilter::done: return QStringLiteral("Listos");
-    case OverviewFilter::stopped: return QStringLiteral("Detenidos");
+    case OverviewFilter::all: return QCoreApplication::translate("OverviewContents", "Todos");
+    case OverviewFilter::waiting: return QCoreApplication::translate("OverviewContents", "Te esperan");
+    case OverviewFilter::fresh: return QCoreApplication::translate("OverviewContents", "Nuevos");
+    case OverviewFilter::working: return QCoreApplication::translate("OverviewContents", "Trabajando");
+    case OverviewFilter::done: return QCoreApplication::translate("OverviewContents", "Listos");
+    case OverviewFilter::stopped: return QCoreApplication::translate("OverviewContents", "Detenidos");
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "overview/Folding.h"
 #include "store/Store.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -66,7 +67,8 @@ QList<PaletteEntry> completions(const PaletteText &text, const QStringList &sugg
     for (const QString &suggestion : suggestions) {
         const bool project = projectKeys.contains(suggestion.toLower());
         const QString id = u'@' + suggestion;
-        out.append({id, id, project ? std::optional(QStringLiteral("Proyecto")) : std::nullopt,
+        out.append({id, id,
+                    project ? std::optional(QCoreApplication::translate("PaletteEntries", "Proyecto")) : std::nullopt,
                     project ? QStringLiteral("folder") : QStringLiteral("at"), std::nullopt, std::nullopt, QString(),
                     [complete = actions.complete, suggestion] { complete(suggestion); }});
     }
@@ -127,8 +129,10 @@ QList<PaletteEntry> search(const PaletteText &text, const PaletteSources &source
             if (!text.matches(project.name))
                 continue;
             ++shown;
-            out.append({QStringLiteral("project-") + project.id, project.name, QStringLiteral("Ver solo este proyecto"),
-                        QStringLiteral("folder"), std::nullopt, std::nullopt, QStringLiteral("Proyectos"),
+            out.append({QStringLiteral("project-") + project.id, project.name,
+                        QCoreApplication::translate("PaletteEntries", "Ver solo este proyecto"),
+                        QStringLiteral("folder"), std::nullopt, std::nullopt,
+                        QCoreApplication::translate("PaletteEntries", "Proyectos"),
                         [show = actions.showProject, id = project.id] { show(id); }});
         }
     }
@@ -179,8 +183,10 @@ QList<PaletteEntry> paletteEntries(const PaletteText &text, const PaletteSources
 QString palettePlaceholder(const PaletteText &text)
 {
     if (const std::optional<Agent> selected = text.selectedTarget())
-        return QStringLiteral("Busca un agente o escribe una orden para %1").arg(selected->shownName());
-    return QStringLiteral("Busca un agente, o escribe @ para darle una orden o acotar a un proyecto");
+        return QCoreApplication::translate("PaletteEntries", "Busca un agente o escribe una orden para %1")
+            .arg(selected->shownName());
+    return QCoreApplication::translate("PaletteEntries",
+                                       "Busca un agente, o escribe @ para darle una orden o acotar a un proyecto");
 }
 
 } // namespace corvane

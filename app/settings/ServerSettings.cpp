@@ -78,8 +78,9 @@ ServerSettings::ServerSettings(Store &store, QWidget *parent) : QWidget(parent),
     m_address = field(QStringLiteral("https://192.168.1.20:7777"), tr("Dirección"));
     m_key = field(tr("Contenido de ~/.corvane/token"), tr("Clave"));
     m_key->setEchoMode(QLineEdit::Password);
-    m_warning = plainLabel(tr("Sin https la clave viaja sin cifrar. Usa https o un túnel SSH a 127.0.0.1."),
-                           TextSize::small, Theme::amber);
+    m_warning = plainLabel(
+        tr("Sin https la clave viaja sin cifrar. Usa Tailscale con https o un túnel SSH a 127.0.0.1."), TextSize::small,
+        Theme::amber);
     m_status = plainLabel({}, TextSize::small, BUI::text2);
     m_save = new PillButton(tr("Probar y guardar"), PillButton::Kind::primary);
     auto *actions = new QHBoxLayout;

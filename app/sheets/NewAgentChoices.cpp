@@ -156,6 +156,9 @@ std::optional<QString> noCliText(const Snapshot &snapshot)
     for (const CliInfo &cli : snapshot.clis.value_or(QList<CliInfo>()))
         if (!cli.installed())
             known << cli.name;
+    // A runner that registers no tool leaves nothing to name.
+    if (known.isEmpty())
+        return NewAgentSheetModel::tr("No encontré otros CLIs instalados. Instala uno o escribe tu propio comando.");
     return NewAgentSheetModel::tr(
                "No encontré otros CLIs instalados. Corvane reconoce %1; instala uno o escribe tu propio comando.")
         .arg(spanishList(known));

@@ -139,7 +139,7 @@ void fillHelpMenu(QMenu *menu, Store &store)
     menu->addAction(CorvaneCommandsTexts::tr("Términos de uso"), menu,
                     [] { openDocument(QStringLiteral("Terminos")); });
     menu->addAction(CorvaneCommandsTexts::tr("Avisos de terceros"), menu,
-                    [] { openDocument(QStringLiteral("Avisos de terceros")); });
+                    [] { openDocument(QCoreApplication::translate("CorvaneCommands", "Avisos de terceros")); });
 }
 
 // Gives every command of the bar its Ctrl+Shift alternate where it has one.

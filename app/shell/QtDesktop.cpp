@@ -4,6 +4,7 @@
 #include "store/CanvasHost.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QGridLayout>
@@ -127,7 +128,7 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, 
     box->setText(title);
     box->setInformativeText(text);
     QPushButton *confirm = box->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box->addButton(QCoreApplication::translate("QtDesktop", "Cancelar"), QMessageBox::RejectRole);
     QPointer<QPushButton> confirmButton(confirm);
     QPointer<QMessageBox> guard(box);
     co_await ask(box);
@@ -143,13 +144,14 @@ QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString te
     box->setText(title);
     box->setInformativeText(text);
     auto *field = new QLineEdit(current);
-    field->setPlaceholderText(QStringLiteral("Nombre"));
+    field->setPlaceholderText(QCoreApplication::translate("QtDesktop", "Nombre"));
     field->setFixedSize(260, 24);
     // QMessageBox has no accessory slot: the field goes under its texts.
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
         grid->addWidget(field, grid->rowCount(), 0, 1, grid->columnCount());
-    QPushButton *renameButton = box->addButton(QStringLiteral("Renombrar"), QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    QPushButton *renameButton = box->addButton(QCoreApplication::translate("QtDesktop", "Renombrar"),
+                                               QMessageBox::AcceptRole);
+    box->addButton(QCoreApplication::translate("QtDesktop", "Cancelar"), QMessageBox::RejectRole);
     box->setDefaultButton(renameButton);
     field->setFocus();
     QPointer<QMessageBox> guard(box);

@@ -40,6 +40,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -51,6 +53,34 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::frame.resolve(this)); }
+};
+
+// Lies over the detail column while a sheet is up, fading the page behind the sheet: the
+// page's texts and buttons that show past the sheet's edges would otherwise read as its own.
+class SheetScrim : public QWidget {
+public:
+    explicit SheetScrim(QWidget *page) : QWidget(page)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(page->rect());
+        page->installEventFilter(this);
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor veil = Theme::frame.resolve(this);
+        veil.setAlphaF(0.8);
+        QPainter(this).fillRect(rect(), veil);
+    }
 };
 
 // Rounds the corners of whatever shows in the detail column, board or page, and outlines
@@ -422,6 +452,16 @@ void RootView::presentSheet()
         endSheet(request);
     });
     sheet->open();
+    connect(sheet, &QDialog::finished, new SheetScrim(m_detail), &QObject::deleteLater);
+    // Centred over the page beside the sidebar: centred over the window, the page's own
+    // centred texts would show past its right edge.
+    const QRect page(m_detail->mapToGlobal(QPoint(0, 0)), m_detail->size());
+    const QRect frame = sheet->frameGeometry();
+    const QRect window = frameGeometry();
+    if (m_detail->isVisible())
+        sheet->move(std::clamp(page.center().x() - frame.width() / 2, window.left(),
+                               std::max(window.left(), window.right() + 1 - frame.width())),
+                    frame.y());
 }
 
 void RootView::endSheet(const SheetRequest &request)

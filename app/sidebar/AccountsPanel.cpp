@@ -88,7 +88,7 @@ qreal AccountRow::statusWidth() const
     const AccountText::RowStatus status = AccountText::rowStatus(m_account, secondsNow());
     switch (status.kind) {
     case AccountText::RowStatus::Kind::signedOut:
-        return QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("Sin sesión"));
+        return QFontMetricsF(Painting::font(12)).horizontalAdvance(tr("Sin sesión"));
     case AccountText::RowStatus::Kind::noWindow:
         return QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("—"));
     case AccountText::RowStatus::Kind::tightest: break;
@@ -114,7 +114,7 @@ void AccountRow::paintEvent(QPaintEvent *)
     };
     switch (status.kind) {
     case AccountText::RowStatus::Kind::signedOut:
-        writeLeft(QStringLiteral("Sin sesión"), Painting::font(12), SidebarPaint::secondary(this));
+        writeLeft(tr("Sin sesión"), Painting::font(12), SidebarPaint::secondary(this));
         break;
     case AccountText::RowStatus::Kind::noWindow:
         writeLeft(QStringLiteral("—"), Painting::font(12), SidebarPaint::tertiary(this));
@@ -135,12 +135,12 @@ NewAccountForm::NewAccountForm(Store &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_label(new QLineEdit(this))
-    , m_add(new PillButton(QStringLiteral("Agregar"), PillButton::Kind::primary, true, this))
+    , m_add(new PillButton(tr("Agregar"), PillButton::Kind::primary, true, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Nueva cuenta"), this);
+    auto *title = new QLabel(tr("Nueva cuenta"), this);
     title->setFont(Painting::font(14, QFont::DemiBold));
     column->addWidget(title);
     auto *provider = new PillPicker({{int(Account::Provider::claude), QStringLiteral("Claude Code")},
@@ -149,7 +149,7 @@ NewAccountForm::NewAccountForm(Store &store, QWidget *parent)
     provider->setSelection(int(Account::Provider::claude));
     column->addWidget(provider);
     m_label->setFixedWidth(220);
-    m_label->setPlaceholderText(QStringLiteral("Trabajo, personal…"));
+    m_label->setPlaceholderText(tr("Trabajo, personal…"));
     column->addWidget(m_label);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -163,7 +163,7 @@ NewAccountForm::NewAccountForm(Store &store, QWidget *parent)
         m_provider = Account::Provider(value.toInt());
         m_label->setPlaceholderText(m_provider == Account::Provider::codex
                                         ? QStringLiteral("Codex trabajo, Codex personal…")
-                                        : QStringLiteral("Trabajo, personal…"));
+                                        : tr("Trabajo, personal…"));
     });
     connect(m_label, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_add->setEnabled(!trimmedLabel(text).isEmpty()); });
@@ -194,14 +194,14 @@ AccountsPanel::AccountsPanel(Store &store, QWidget *parent)
     column->setSpacing(2);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 14, 4, 3);
-    header->addWidget(new ToneLabel(QStringLiteral("Cuentas"), 12, QFont::DemiBold, BUI::text2, this));
+    header->addWidget(new ToneLabel(tr("Cuentas"), 12, QFont::DemiBold, BUI::text2, this));
     header->addStretch(1);
     m_add->setAutoRaise(true);
     m_add->setFixedSize(22, 22);
     m_add->setCursor(Qt::PointingHandCursor);
     toneIcon(m_add, QStringLiteral("person.badge.plus"), BUI::text2);
-    m_add->setToolTip(QStringLiteral("Agregar cuenta"));
-    m_add->setAccessibleName(QStringLiteral("Agregar cuenta"));
+    m_add->setToolTip(tr("Agregar cuenta"));
+    m_add->setAccessibleName(tr("Agregar cuenta"));
     connect(m_add, &QToolButton::clicked, this, [this] { openNewAccount(m_add); });
     header->addWidget(m_add);
     column->addLayout(header);

@@ -1,5 +1,7 @@
 #include "sidebar/AgentLine.h"
 
+#include <QCoreApplication>
+
 namespace corvane::AgentLine {
 
 std::optional<QString> preview(const Agent &agent, const Cause &cause)
@@ -21,7 +23,7 @@ std::optional<QString> preview(const Agent &agent, const Cause &cause)
 State state(const Agent &agent, bool unseen)
 {
     if (agent.status == Status::needsYou)
-        return {State::Kind::waits, QStringLiteral("Te espera")};
+        return {State::Kind::waits, QCoreApplication::translate("AgentLine", "Te espera")};
     if (unseen)
         return {State::Kind::fresh, QStringLiteral("Nuevo")};
     if (agent.kind == Agent::Kind::shell || agent.status == Status::working)

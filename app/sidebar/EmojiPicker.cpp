@@ -27,7 +27,7 @@ EmojiPicker::EmojiPicker(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     auto *field = new QLineEdit(this);
-    field->setPlaceholderText(QStringLiteral("Escribe o pega un emoji"));
+    field->setPlaceholderText(tr("Escribe o pega un emoji"));
     column->addWidget(field);
     connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_text = text;

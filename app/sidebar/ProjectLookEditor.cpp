@@ -76,11 +76,11 @@ ProjectLookEditor::ProjectLookEditor(Store &store, QString projectID, bool renam
     m_titleButton->setFlat(true);
     m_titleButton->setCursor(Qt::PointingHandCursor);
     m_titleButton->setFont(Painting::font(14, QFont::DemiBold));
-    m_titleButton->setToolTip(QStringLiteral("Cambiar el nombre en Corvane"));
+    m_titleButton->setToolTip(tr("Cambiar el nombre en Corvane"));
     m_titleButton->setStyleSheet(QStringLiteral("text-align: left; padding: 0; border: none;"));
     connect(m_titleButton, &QPushButton::clicked, this, &ProjectLookEditor::startNaming);
     m_name->setFont(Painting::font(14, QFont::DemiBold));
-    m_name->setAccessibleName(QStringLiteral("Nombre"));
+    m_name->setAccessibleName(tr("Nombre"));
     m_name->installEventFilter(this);
     connect(m_name, &QLineEdit::editingFinished, this, &ProjectLookEditor::finishNaming);
     m_title->addWidget(m_titleButton);
@@ -98,13 +98,13 @@ ProjectLookEditor::ProjectLookEditor(Store &store, QString projectID, bool renam
 
     auto *colour = new QVBoxLayout;
     colour->setSpacing(7);
-    colour->addWidget(sectionTitle(QStringLiteral("Color"), this));
+    colour->addWidget(sectionTitle(tr("Color"), this));
     colour->addLayout(m_swatches);
     column->addLayout(colour);
 
     auto *face = new QVBoxLayout;
     face->setSpacing(8);
-    face->addWidget(sectionTitle(QStringLiteral("Ícono"), this));
+    face->addWidget(sectionTitle(tr("Ícono"), this));
     m_faces->setSpacing(8);
     face->addLayout(m_faces);
     m_symbols->setHorizontalSpacing(8);
@@ -137,7 +137,7 @@ void ProjectLookEditor::refresh()
     m_titleButton->setText(Labels::menuText(found->name) + QStringLiteral("  ✎"));
     m_name->setPlaceholderText(LookChoices::folderName(*found));
     const QFontMetrics metrics(m_subtitle->font());
-    m_subtitle->setText(m_naming ? QStringLiteral("Solo cambia en Corvane, no en la carpeta.")
+    m_subtitle->setText(m_naming ? tr("Solo cambia en Corvane, no en la carpeta.")
                                  : metrics.elidedText(found->path, Qt::ElideLeft, m_subtitle->maximumWidth()));
     fillChoices(*found);
 }
@@ -156,8 +156,7 @@ void ProjectLookEditor::fillChoices(const Project &project)
     const bool coloursApply = LookChoices::coloursApply(project);
     auto *automatic = new Swatch(QColor::fromRgb(ProjectBadge::automaticColor(LookChoices::folderName(project))),
                                  swatch == 0, QStringLiteral("wand.and.stars"), this);
-    automatic->setToolTip(coloursApply ? QStringLiteral("Automático: sale de la carpeta")
-                                       : QStringLiteral("El logo ya trae sus colores"));
+    automatic->setToolTip(coloursApply ? tr("Automático: sale de la carpeta") : tr("El logo ya trae sus colores"));
     connect(automatic, &QAbstractButton::clicked, this, [send] { send(std::nullopt, QString(), std::nullopt); });
     m_swatches->addWidget(automatic);
     for (int i = 0; i < int(std::size(LookChoices::swatches)); ++i) {
@@ -165,7 +164,7 @@ void ProjectLookEditor::fillChoices(const Project &project)
         const QRgb rgb = LookChoices::swatches[i];
         auto *button = new Swatch(QColor::fromRgb(rgb), swatch == i + 1, QString(), this);
         if (!coloursApply)
-            button->setToolTip(QStringLiteral("El logo ya trae sus colores"));
+            button->setToolTip(tr("El logo ya trae sus colores"));
         connect(button, &QAbstractButton::clicked, this,
                 [send, rgb] { send(std::nullopt, LookChoices::hex(rgb), std::nullopt); });
         m_swatches->addWidget(button);
@@ -183,7 +182,7 @@ void ProjectLookEditor::fillChoices(const Project &project)
         return button;
     };
     m_faces->addWidget(tile({project.name.left(1).toUpper(), {}, {}, 13}, face.kind == LookChoices::Face::Kind::letter,
-                            QString(), QStringLiteral("La primera letra del nombre")));
+                            QString(), tr("La primera letra del nombre")));
     if (LookChoices::hasPicture(project)) {
         const std::optional<QString> key = project.logoKey();
         const QImage logo = key ? m_store.logos.get().value(*key) : QImage();
@@ -191,23 +190,23 @@ void ProjectLookEditor::fillChoices(const Project &project)
             m_store.loadLogo(project);
         m_faces->addWidget(tile({{}, logo.isNull() ? QStringLiteral("photo") : QString(), logo, 13},
                                 face.kind == LookChoices::Face::Kind::logo, QStringLiteral("logo"),
-                                project.image ? QStringLiteral("Tu imagen") : QStringLiteral("El logo del proyecto")));
+                                project.image ? tr("Tu imagen") : tr("El logo del proyecto")));
     }
     const bool emojiChosen = face.kind == LookChoices::Face::Kind::emoji;
     auto *emoji = new LookTile(emojiChosen ? LookTile::Content{*project.icon, {}, {}, 16}
                                            : LookTile::Content{{}, QStringLiteral("face.smiling"), {}, 14},
                                emojiChosen, this);
-    emoji->setToolTip(QStringLiteral("Elegir un emoji"));
+    emoji->setToolTip(tr("Elegir un emoji"));
     connect(emoji, &QAbstractButton::clicked, this, [this, emoji] { openEmojiPicker(emoji); });
     m_faces->addWidget(emoji);
     auto *image = new LookTile({{}, QStringLiteral("photo.badge.plus"), {}, 13}, false, this);
-    image->setToolTip(project.image ? QStringLiteral("Cambiar tu imagen (o arrástrala aquí)")
-                                    : QStringLiteral("Usar una imagen tuya (o arrástrala aquí)"));
+    image->setToolTip(project.image ? tr("Cambiar tu imagen (o arrástrala aquí)")
+                                    : tr("Usar una imagen tuya (o arrástrala aquí)"));
     connect(image, &QAbstractButton::clicked, this, &ProjectLookEditor::pickImage);
     m_faces->addWidget(image);
     m_faces->addStretch(1);
     if (project.image) {
-        QPushButton *remove = quietButton(QStringLiteral("Quitar imagen"));
+        QPushButton *remove = quietButton(tr("Quitar imagen"));
         remove->setParent(this);
         remove->setCursor(Qt::PointingHandCursor);
         connect(remove, &QPushButton::clicked, this, [this] {
@@ -312,12 +311,12 @@ void ProjectLookEditor::pickImage()
     const std::optional<Project> found = project();
     if (!found)
         return;
-    QFileDialog dialog(window()->parentWidget(), QStringLiteral("Elige una imagen para %1").arg(found->name));
+    QFileDialog dialog(window()->parentWidget(), tr("Elige una imagen para %1").arg(found->name));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
                                QStringLiteral("image/webp"), QStringLiteral("image/svg+xml"),
                                QStringLiteral("application/octet-stream")});
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Usar imagen"));
+    dialog.setLabelText(QFileDialog::Accept, tr("Usar imagen"));
     // The dialog runs its own loop, in which this popover may close and go: only
     // locals are used after it.
     Store &store = m_store;

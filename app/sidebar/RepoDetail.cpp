@@ -94,7 +94,7 @@ void RepoDetail::rebuild()
         auto *push = new PillButton(RepoText::pushTitle(repo), PillButton::Kind::soft, true, this);
         push->setEnabled(RepoText::canPush(repo, busy));
         connect(push, &QPushButton::clicked, this, [this] { start(QStringLiteral("push")); });
-        auto *pull = new PillButton(QStringLiteral("Traer"), PillButton::Kind::soft, true, this);
+        auto *pull = new PillButton(tr("Traer"), PillButton::Kind::soft, true, this);
         pull->setEnabled(RepoText::canPull(repo, busy));
         connect(pull, &QPushButton::clicked, this, [this] { start(QStringLiteral("pull")); });
         actions->addWidget(push);
@@ -103,7 +103,7 @@ void RepoDetail::rebuild()
         if (busy) {
             actions->addWidget(Labels::plain(QStringLiteral("…"), 13, QFont::DemiBold, secondary, this));
         } else {
-            auto *fetch = new PillButton(QStringLiteral("Revisar remoto"), PillButton::Kind::soft, true, this);
+            auto *fetch = new PillButton(tr("Revisar remoto"), PillButton::Kind::soft, true, this);
             connect(fetch, &QPushButton::clicked, this, [this] { start(QStringLiteral("fetch")); });
             actions->addWidget(fetch);
         }
@@ -154,7 +154,7 @@ QCoro::Task<> RepoDetail::push(Project project, RepoStatus repo)
     Store &store = m_store;
     const std::optional<QString> folder = m_folder;
     const RepoText::Question question = RepoText::pushQuestion(repo);
-    const bool accepted = co_await store.confirm(question.title, question.message, QStringLiteral("Subir"), false, {},
+    const bool accepted = co_await store.confirm(question.title, question.message, tr("Subir"), false, {},
                                                  std::nullopt);
     if (!accepted)
         co_return;

@@ -2,6 +2,8 @@
 
 #include "link/WebAddress.h"
 
+#include <QCoreApplication>
+
 namespace corvane::RepoText {
 
 namespace {
@@ -46,13 +48,13 @@ QList<ChipPart> chip(const RepoStatus &repo)
 
 QString summary(const RepoStatus &repo)
 {
-    QStringList pieces{repo.branch.value_or(QStringLiteral("Sin rama"))};
+    QStringList pieces{repo.branch.value_or(QCoreApplication::translate("RepoText", "Sin rama"))};
     if (repo.ahead > 0)
-        pieces << QStringLiteral("%1 por subir").arg(repo.ahead);
+        pieces << QCoreApplication::translate("RepoText", "%1 por subir").arg(repo.ahead);
     if (repo.behind > 0)
-        pieces << QStringLiteral("%1 por traer").arg(repo.behind);
+        pieces << QCoreApplication::translate("RepoText", "%1 por traer").arg(repo.behind);
     if (repo.changes > 0)
-        pieces << QStringLiteral("%1 sin commit").arg(repo.changes);
+        pieces << QCoreApplication::translate("RepoText", "%1 sin commit").arg(repo.changes);
     if (repo.pullRequest)
         pieces << repo.pullRequest->summary();
     return pieces.join(QStringLiteral(" · "));
@@ -62,15 +64,16 @@ QString whereabouts(const RepoStatus &repo)
 {
     if (repo.github)
         return *repo.github;
-    return repo.remote ? QStringLiteral("Remoto fuera de GitHub") : QStringLiteral("Sin remoto");
+    return repo.remote ? QCoreApplication::translate("RepoText", "Remoto fuera de GitHub")
+                       : QCoreApplication::translate("RepoText", "Sin remoto");
 }
 
 QString pushTitle(const RepoStatus &repo)
 {
     if (!repo.upstream)
-        return QStringLiteral("Publicar rama");
+        return QCoreApplication::translate("RepoText", "Publicar rama");
     if (repo.ahead == 0)
-        return QStringLiteral("Todo subido");
+        return QCoreApplication::translate("RepoText", "Todo subido");
     return repo.ahead == 1 ? QStringLiteral("Subir 1 commit") : QStringLiteral("Subir %1 commits").arg(repo.ahead);
 }
 
@@ -86,8 +89,10 @@ Question pushQuestion(const RepoStatus &repo)
 {
     const QString verb = repo.upstream
         ? pushTitle(repo)
-        : QStringLiteral("Publicar %1").arg(repo.branch.value_or(QStringLiteral("la rama")));
-    return {QStringLiteral("¿%1?").arg(verb), QStringLiteral("Van a %1.").arg(destination(repo))};
+        : QCoreApplication::translate("RepoText", "Publicar %1")
+              .arg(repo.branch.value_or(QCoreApplication::translate("RepoText", "la rama")));
+    return {QStringLiteral("¿%1?").arg(verb),
+            QCoreApplication::translate("RepoText", "Van a %1.").arg(destination(repo))};
 }
 
 bool canPush(const RepoStatus &repo, bool running)
@@ -103,18 +108,19 @@ bool canPull(const RepoStatus &repo, bool running)
 QList<Fact> facts(const RepoStatus &repo)
 {
     QList<Fact> list{
-        {QStringLiteral("Rama"), repo.branch.value_or(QStringLiteral("Sin rama"))},
-        {QStringLiteral("Por subir"),
-         repo.upstream ? QString::number(repo.ahead) : QStringLiteral("Rama sin publicar")},
-        {QStringLiteral("Por traer"), QString::number(repo.behind)},
-        {QStringLiteral("Sin commit"), QString::number(repo.changes)},
+        {QCoreApplication::translate("RepoText", "Rama"),
+         repo.branch.value_or(QCoreApplication::translate("RepoText", "Sin rama"))},
+        {QCoreApplication::translate("RepoText", "Por subir"),
+         repo.upstream ? QString::number(repo.ahead) : QCoreApplication::translate("RepoText", "Rama sin publicar")},
+        {QCoreApplication::translate("RepoText", "Por traer"), QString::number(repo.behind)},
+        {QCoreApplication::translate("RepoText", "Sin commit"), QString::number(repo.changes)},
     };
     if (const std::optional<PullRequest> &pull = repo.pullRequest) {
         list.append({QStringLiteral("PR"), QStringLiteral("#%1 · %2").arg(pull->number).arg(pull->stateLabel())});
         if (const std::optional<QString> checks = pull->checksLabel())
             list.append({QStringLiteral("Checks"), *checks, pull->failing()});
         if (const std::optional<QString> review = pull->reviewLabel())
-            list.append({QStringLiteral("Revisión"), *review, pull->changesRequested()});
+            list.append({QCoreApplication::translate("RepoText", "Revisión"), *review, pull->changesRequested()});
     }
     return list;
 }
@@ -124,14 +130,15 @@ QList<Link> links(const RepoStatus &repo)
     const std::optional<QUrl> page = repo.page();
     if (!page || !page->isValid())
         return {};
-    QList<Link> list{{QStringLiteral("Abrir en GitHub"), *page, QString()}};
+    QList<Link> list{{QCoreApplication::translate("RepoText", "Abrir en GitHub"), *page, QString()}};
     if (repo.pullRequest) {
         if (const std::optional<QUrl> url = webAddress(repo.pullRequest->url))
-            list.append({QStringLiteral("Ver PR #%1").arg(repo.pullRequest->number), *url, repo.pullRequest->title});
+            list.append({QCoreApplication::translate("RepoText", "Ver PR #%1").arg(repo.pullRequest->number), *url,
+                         repo.pullRequest->title});
     }
     if (repo.upstream && !openPull(repo) && repo.compareUrl) {
         if (const std::optional<QUrl> url = webAddress(*repo.compareUrl))
-            list.append({QStringLiteral("Abrir PR"), *url, QString()});
+            list.append({QCoreApplication::translate("RepoText", "Abrir PR"), *url, QString()});
     }
     return list;
 }

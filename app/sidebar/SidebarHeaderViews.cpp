@@ -10,6 +10,7 @@
 #include "ui/SettingsButton.h"
 #include "ui/Theme.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -28,12 +29,14 @@ public:
         setFixedHeight(36);
         if (look == Look::add) {
             setFixedWidth(60);
-            setToolTip(withShortcut(tr("Nuevo agente"), QKeySequence(Qt::CTRL | Qt::Key_N)));
-            setAccessibleName(QStringLiteral("Nuevo agente"));
+            const QString title = QCoreApplication::translate("SidebarHeaderViews", "Nuevo agente");
+            setToolTip(withShortcut(title, QKeySequence(Qt::CTRL | Qt::Key_N)));
+            setAccessibleName(title);
         } else {
-            setToolTip(
-                withShortcut(tr("Ir a un agente, crear uno o darle una orden"), QKeySequence(Qt::CTRL | Qt::Key_K)));
-            setAccessibleName(QStringLiteral("Buscar"));
+            setToolTip(withShortcut(
+                QCoreApplication::translate("SidebarHeaderViews", "Ir a un agente, crear uno o darle una orden"),
+                QKeySequence(Qt::CTRL | Qt::Key_K)));
+            setAccessibleName(QCoreApplication::translate("SidebarHeaderViews", "Buscar"));
         }
     }
 
@@ -62,8 +65,8 @@ protected:
         const QColor secondary = SidebarPaint::secondary(this);
         SidebarPaint::icon(painter, QStringLiteral("magnifyingglass"), 12, secondary,
                            QRectF(box.left() + 14, box.top(), 14, box.height()));
-        Painting::text(painter, QStringLiteral("Buscar"), Painting::font(13), secondary, box.left() + 35,
-                       box.center().y(), box.width() - 90);
+        Painting::text(painter, QCoreApplication::translate("SidebarHeaderViews", "Buscar"), Painting::font(13),
+                       secondary, box.left() + 35, box.center().y(), box.width() - 90);
         const QFont keys = Painting::font(11, QFont::Medium);
         const QString shortcut = QStringLiteral("Ctrl K");
         const qreal w = QFontMetricsF(keys).horizontalAdvance(shortcut);
@@ -91,10 +94,10 @@ ConnectionPicker::ConnectionPicker(Store &store, QWidget *parent) : HoverButton(
 QString ConnectionPicker::stateText() const
 {
     switch (m_store.phase.get().kind()) {
-    case Phase::Kind::connecting: return QStringLiteral("Conectando…");
-    case Phase::Kind::reconnecting: return QStringLiteral("Reconectando…");
-    case Phase::Kind::ready: return QStringLiteral("Conectada");
-    case Phase::Kind::failed: return QStringLiteral("Sin conexión");
+    case Phase::Kind::connecting: return tr("Conectando…");
+    case Phase::Kind::reconnecting: return tr("Reconectando…");
+    case Phase::Kind::ready: return tr("Conectada");
+    case Phase::Kind::failed: return tr("Sin conexión");
     }
     return {};
 }
@@ -102,12 +105,11 @@ QString ConnectionPicker::stateText() const
 QMenu *ConnectionPicker::menu()
 {
     auto *list = new QMenu(this);
-    list->addAction(QStringLiteral("Este equipo"), this, [this] { m_store.use(std::nullopt); });
+    list->addAction(tr("Este equipo"), this, [this] { m_store.use(std::nullopt); });
     for (const Server &server : m_store.servers.peek())
         list->addAction(Labels::menuText(server.name), this, [this, id = server.id] { m_store.use(id); });
     list->addSeparator();
-    list->addAction(QStringLiteral("Administrar servidores…"), this,
-                    [] { SettingsButton::open(QStringLiteral("servers")); });
+    list->addAction(tr("Administrar servidores…"), this, [] { SettingsButton::open(QStringLiteral("servers")); });
     return list;
 }
 

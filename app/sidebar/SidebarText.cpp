@@ -1,5 +1,7 @@
 #include "sidebar/SidebarText.h"
 
+#include <QCoreApplication>
+
 #include "link/Plural.h"
 
 namespace corvane::SidebarText {
@@ -7,21 +9,26 @@ namespace corvane::SidebarText {
 Label navigation(const NavRow &row)
 {
     if (std::holds_alternative<NavRow::All>(row.value))
-        return {QStringLiteral("Todos los agentes"), {}};
+        return {QCoreApplication::translate("SidebarText", "Todos los agentes"), {}};
     const auto *page = std::get_if<NavRow::PageRow>(&row.value);
     if (!page)
         return {};
     switch (page->page) {
-    case Page::board: return {QStringLiteral("Todos los agentes"), {}};
+    case Page::board: return {QCoreApplication::translate("SidebarText", "Todos los agentes"), {}};
     case Page::inbox:
-        return {QStringLiteral("Te esperan"),
-                QStringLiteral("Los agentes que esperan tu respuesta, para contestar sin ir tarjeta por tarjeta")};
+        return {QCoreApplication::translate("SidebarText", "Te esperan"),
+                QCoreApplication::translate(
+                    "SidebarText", "Los agentes que esperan tu respuesta, para contestar sin ir tarjeta por tarjeta")};
     case Page::activity:
-        return {QStringLiteral("Actividad"), QStringLiteral("Lo que tus agentes y tú hicieron en el último año")};
+        return {QCoreApplication::translate("SidebarText", "Actividad"),
+                QCoreApplication::translate("SidebarText", "Lo que tus agentes y tú hicieron en el último año")};
     case Page::sessions:
-        return {QStringLiteral("Conversaciones"),
-                QStringLiteral("Todas las conversaciones de tus proyectos, para retomarlas")};
-    case Page::routines: return {QStringLiteral("Programadas"), QStringLiteral("Las tareas que corren solas")};
+        return {
+            QCoreApplication::translate("SidebarText", "Conversaciones"),
+            QCoreApplication::translate("SidebarText", "Todas las conversaciones de tus proyectos, para retomarlas")};
+    case Page::routines:
+        return {QCoreApplication::translate("SidebarText", "Programadas"),
+                QCoreApplication::translate("SidebarText", "Las tareas que corren solas")};
     }
     return {};
 }
@@ -29,9 +36,9 @@ Label navigation(const NavRow &row)
 QString sortChoice(ProjectSort sort)
 {
     switch (sort) {
-    case ProjectSort::manual: return QStringLiteral("A mano (arrástralos)");
-    case ProjectSort::name: return QStringLiteral("Por nombre");
-    case ProjectSort::recent: return QStringLiteral("Los que tienen actividad primero");
+    case ProjectSort::manual: return QCoreApplication::translate("SidebarText", "A mano (arrástralos)");
+    case ProjectSort::name: return QCoreApplication::translate("SidebarText", "Por nombre");
+    case ProjectSort::recent: return QCoreApplication::translate("SidebarText", "Los que tienen actividad primero");
     }
     return {};
 }
@@ -39,13 +46,16 @@ QString sortChoice(ProjectSort sort)
 Label foldAll(bool anyOpen)
 {
     if (anyOpen)
-        return {QStringLiteral("Plegar todos"), QStringLiteral("Plegar todos los proyectos")};
-    return {QStringLiteral("Desplegar todos"), QStringLiteral("Desplegar todos los proyectos")};
+        return {QCoreApplication::translate("SidebarText", "Plegar todos"),
+                QCoreApplication::translate("SidebarText", "Plegar todos los proyectos")};
+    return {QCoreApplication::translate("SidebarText", "Desplegar todos"),
+            QCoreApplication::translate("SidebarText", "Desplegar todos los proyectos")};
 }
 
 QString fresh(int count)
 {
-    return count == 1 ? QStringLiteral("1 resultado nuevo") : QStringLiteral("%1 resultados nuevos").arg(count);
+    return count == 1 ? QCoreApplication::translate("SidebarText", "1 resultado nuevo")
+                      : QCoreApplication::translate("SidebarText", "%1 resultados nuevos").arg(count);
 }
 
 QString waiting(int count)
@@ -56,9 +66,9 @@ QString waiting(int count)
 QString moreFolders(int hidden, bool showingAll)
 {
     if (showingAll)
-        return QStringLiteral("Ocultar las carpetas sin agentes");
-    return hidden == 1 ? QStringLiteral("1 carpeta sin agentes")
-                       : QStringLiteral("%1 carpetas sin agentes").arg(hidden);
+        return QCoreApplication::translate("SidebarText", "Ocultar las carpetas sin agentes");
+    return hidden == 1 ? QCoreApplication::translate("SidebarText", "1 carpeta sin agentes")
+                       : QCoreApplication::translate("SidebarText", "%1 carpetas sin agentes").arg(hidden);
 }
 
 } // namespace corvane::SidebarText

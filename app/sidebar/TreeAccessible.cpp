@@ -3,6 +3,7 @@
 #include "sidebar/TreeView.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace corvane::TreeAccessible {
@@ -122,7 +123,8 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? QStringLiteral("Barra lateral") : QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name ? QCoreApplication::translate("TreeAccessible", "Barra lateral")
+                                         : QAccessibleWidget::text(kind);
     }
 
     int childCount() const override { return int(rowCount() + sections().size()); }

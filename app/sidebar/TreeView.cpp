@@ -1015,7 +1015,7 @@ QString TreeView::rowHelp(int index) const
     case TreeRow::Kind::project: {
         if (!project)
             return {};
-        QString text = QStringLiteral("%1\nDoble clic para cambiar el nombre").arg(project->path);
+        QString text = tr("%1\nDoble clic para cambiar el nombre").arg(project->path);
         const QList<Agent> agents = m_agents.value(project->id);
         if (!row.open && !agents.isEmpty()) {
             const auto waiting = std::ranges::count(agents, Status::needsYou, &Agent::status);
@@ -1110,32 +1110,32 @@ QMenu *TreeView::projectMenu(const QString &projectID)
         request.projectID = projectID;
         m_store.setNewAgent(request);
     };
-    menu->addAction(QStringLiteral("Nuevo agente"), this, [newAgent] { newAgent(Agent::Kind::claude); });
-    menu->addAction(QStringLiteral("Nueva terminal"), this, [newAgent] { newAgent(Agent::Kind::shell); });
+    menu->addAction(tr("Nuevo agente"), this, [newAgent] { newAgent(Agent::Kind::claude); });
+    menu->addAction(tr("Nueva terminal"), this, [newAgent] { newAgent(Agent::Kind::shell); });
     menu->addSeparator();
     const qsizetype reviewed = m_store.reviewed(projectID).size();
-    QAction *archive = menu->addAction(reviewed > 0 ? QStringLiteral("Archivar los revisados (%1)").arg(reviewed)
-                                                    : QStringLiteral("Archivar los revisados"),
+    QAction *archive = menu->addAction(reviewed > 0 ? tr("Archivar los revisados (%1)").arg(reviewed)
+                                                    : tr("Archivar los revisados"),
                                        this, [this, projectID] { m_store.archiveReviewed(projectID); });
     archive->setEnabled(reviewed > 0);
     menu->addSeparator();
     const bool pinned = m_tree.arrangement().pinned().contains(projectID);
-    menu->addAction(pinned ? QStringLiteral("Dejar de fijar") : QStringLiteral("Fijar arriba"), this,
+    menu->addAction(pinned ? tr("Dejar de fijar") : tr("Fijar arriba"), this,
                     [this, project] { m_tree.togglePin(project); });
-    menu->addAction(QStringLiteral("Cambiar nombre…"), this, [this, projectID] { openLook(projectID, true); });
-    menu->addAction(QStringLiteral("Color e ícono…"), this, [this, projectID] { openLook(projectID, false); });
+    menu->addAction(tr("Cambiar nombre…"), this, [this, projectID] { openLook(projectID, true); });
+    menu->addAction(tr("Color e ícono…"), this, [this, projectID] { openLook(projectID, false); });
 
-    QMenu *browser = menu->addMenu(QStringLiteral("Navegador para sus agentes"));
+    QMenu *browser = menu->addMenu(tr("Navegador para sus agentes"));
     const bool settingsOn = snapshot.browserSettings.value_or(BrowserConfig()).enabled;
     const struct {
         QString title;
         std::optional<bool> value;
         QString sent;
     } choices[] = {
-        {settingsOn ? QStringLiteral("Como en Ajustes (encendido)") : QStringLiteral("Como en Ajustes (apagado)"),
-         std::nullopt, QStringLiteral("default")},
-        {QStringLiteral("Encendido"), true, QStringLiteral("on")},
-        {QStringLiteral("Apagado"), false, QStringLiteral("off")},
+        {settingsOn ? tr("Como en Ajustes (encendido)") : tr("Como en Ajustes (apagado)"), std::nullopt,
+         QStringLiteral("default")},
+        {tr("Encendido"), true, QStringLiteral("on")},
+        {tr("Apagado"), false, QStringLiteral("off")},
     };
     for (const auto &choice : choices) {
         QAction *action = browser->addAction(choice.title);
@@ -1147,18 +1147,17 @@ QMenu *TreeView::projectMenu(const QString &projectID)
                     [this, project, sent = choice.sent] { m_store.setBrowser(project, sent); });
     }
     if (m_store.isLocal())
-        menu->addAction(QStringLiteral("Abrir la carpeta"), this,
+        menu->addAction(tr("Abrir la carpeta"), this,
                         [this, path = project.path] { m_store.services().desktop->showInFileManager(path); });
     menu->addSeparator();
     const auto remaining = std::ranges::count(snapshot.agents, projectID, &Agent::projectId)
         + std::ranges::count(m_store.archived.peek(), projectID, &Agent::projectId);
-    QAction *remove = menu->addAction(QStringLiteral("Quitar de Corvane…"), this,
+    QAction *remove = menu->addAction(tr("Quitar de Corvane…"), this,
                                       [this, project] { m_store.removeProject(project); });
     remove->setEnabled(remaining == 0);
     if (remaining > 0) {
-        QAction *line = menu->addAction(remaining == 1
-                                            ? QStringLiteral("Primero elimina su agente")
-                                            : QStringLiteral("Primero elimina sus %1 agentes").arg(remaining));
+        QAction *line = menu->addAction(remaining == 1 ? tr("Primero elimina su agente")
+                                                       : tr("Primero elimina sus %1 agentes").arg(remaining));
         line->setEnabled(false);
     }
     return menu;
@@ -1178,19 +1177,17 @@ QMenu *TreeView::folderMenu(const QString &projectID, const QString &folderName)
         request.folder = folderName;
         m_store.setNewAgent(request);
     };
-    menu->addAction(QStringLiteral("Nuevo agente aquí"), this, [newAgent] { newAgent(Agent::Kind::claude); });
-    menu->addAction(QStringLiteral("Nueva terminal aquí"), this, [newAgent] { newAgent(Agent::Kind::shell); });
+    menu->addAction(tr("Nuevo agente aquí"), this, [newAgent] { newAgent(Agent::Kind::claude); });
+    menu->addAction(tr("Nueva terminal aquí"), this, [newAgent] { newAgent(Agent::Kind::shell); });
     const std::optional<QUrl> page = folder->repo ? folder->repo->page() : std::nullopt;
     if (m_store.isLocal() || page)
         menu->addSeparator();
     if (m_store.isLocal())
-        menu->addAction(QStringLiteral("Abrir la carpeta"), this,
-                        [this, path = project->path + QLatin1Char('/') + folderName] {
-                            m_store.services().desktop->showInFileManager(path);
-                        });
+        menu->addAction(tr("Abrir la carpeta"), this, [this, path = project->path + QLatin1Char('/') + folderName] {
+            m_store.services().desktop->showInFileManager(path);
+        });
     if (page)
-        menu->addAction(QStringLiteral("Abrir en GitHub"), this,
-                        [this, url = *page] { m_store.services().desktop->openUrl(url); });
+        menu->addAction(tr("Abrir en GitHub"), this, [this, url = *page] { m_store.services().desktop->openUrl(url); });
     return menu;
 }
 

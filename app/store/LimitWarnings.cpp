@@ -2,6 +2,8 @@
 
 #include "link/Format.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace corvane {
@@ -57,12 +59,13 @@ LimitWarnings::Outcome LimitWarnings::check(const QList<Account> &accounts, cons
         // One arg() call per text: a chained one would read a "%1" inside the label as a place.
         notice.identifier = QStringLiteral("limit.%1.%2").arg(account.id, QString::number(level));
         if (level == 95) {
-            notice.title = QStringLiteral("%1 está por llegar a su %2").arg(account.label, limitName(window->span));
-            notice.body = QStringLiteral("Sus agentes van a dejar de responder.");
+            notice.title = QCoreApplication::translate("LimitWarnings", "%1 está por llegar a su %2")
+                               .arg(account.label, limitName(window->span));
+            notice.body = QCoreApplication::translate("LimitWarnings", "Sus agentes van a dejar de responder.");
             if (renews)
                 notice.body += QLatin1Char(' ') + *renews;
         } else {
-            notice.title = QStringLiteral("%1 lleva %2 % de su %3")
+            notice.title = QCoreApplication::translate("LimitWarnings", "%1 lleva %2 % de su %3")
                                .arg(account.label, QString::number(qint64(std::trunc(window->used))),
                                     limitName(window->span));
             notice.body = renews.value_or(QString());

@@ -3,6 +3,7 @@
 #include "link/Json.h"
 #include "link/KindCodec.h"
 
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 
 namespace corvane {
@@ -61,7 +62,7 @@ std::optional<QString> PastSession::origin() const
     if (source->contains(QLatin1String("jetbrains")))
         return QStringLiteral("JetBrains");
     if (source->contains(QLatin1String("desktop")))
-        return QStringLiteral("App de Claude");
+        return QCoreApplication::translate("PastSession", "App de Claude");
     if (source->startsWith(QLatin1String("sdk")))
         return QStringLiteral("SDK");
     return std::nullopt;

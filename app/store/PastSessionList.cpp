@@ -5,6 +5,7 @@
 #include "link/RunnerApi.h"
 #include "link/RunnerError.h"
 
+#include <QCoreApplication>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -52,14 +53,14 @@ bool passes(const PastSession &session, SessionFilter filter)
 QString dayTitle(qint64 days)
 {
     if (days <= 0)
-        return QStringLiteral("Hoy");
+        return QCoreApplication::translate("PastSessionList", "Hoy");
     if (days == 1)
-        return QStringLiteral("Ayer");
+        return QCoreApplication::translate("PastSessionList", "Ayer");
     if (days <= 6)
-        return QStringLiteral("Últimos 7 días");
+        return QCoreApplication::translate("PastSessionList", "Últimos 7 días");
     if (days <= 29)
-        return QStringLiteral("Últimos 30 días");
-    return QStringLiteral("Antes");
+        return QCoreApplication::translate("PastSessionList", "Últimos 30 días");
+    return QCoreApplication::translate("PastSessionList", "Antes");
 }
 
 } // namespace

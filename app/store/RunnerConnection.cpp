@@ -68,7 +68,7 @@ void RunnerConnection::restoreServers()
     // The stored value stays as it is until the next save; the user is told now.
     if (saved.damaged) {
         qCWarning(storeLog) << "part of the saved servers does not decode";
-        emit problem(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
+        emit problem(tr("No se pudo leer parte de la lista de servidores guardados."));
     }
 }
 
@@ -144,13 +144,13 @@ QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(quint64 attempt, std::op
     const bool usable = address.isValid() && !address.host().isEmpty()
         && (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"));
     if (!usable)
-        throw LastingError(QStringLiteral("La dirección de este servidor no es válida."));
+        throw LastingError(tr("La dirección de este servidor no es válida."));
 
     const std::shared_ptr<platform::SecretStore> secrets = m_services.secrets;
     const std::optional<QString> key = co_await guarded(this, secrets->token(*server));
     checkCurrent();
     if (!key)
-        throw LastingError(QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes."));
+        throw LastingError(tr("Falta la clave de este servidor. Agrégala en Ajustes."));
 
     const Endpoint remote(address, *key);
     co_await remote.probe(m_services.probeTimeout);
@@ -175,13 +175,12 @@ void RunnerConnection::unreadable(const DecodeError &error)
 {
     // The channel opens again, and the runner most likely sends the same state: the user
     // hears of it once, the link's log at every message.
-    tellUnreadable(error.path().empty() ? QStringLiteral("el documento") : QString::fromStdString(error.path()));
+    tellUnreadable(error.path().empty() ? tr("el documento") : QString::fromStdString(error.path()));
 }
 
 void RunnerConnection::tellUnreadable(const QString &field)
 {
-    tellOnce(QStringLiteral("undecodable state"),
-             QStringLiteral("Corvane recibió un estado que no puede leer: %1.").arg(field));
+    tellOnce(QStringLiteral("undecodable state"), tr("Corvane recibió un estado que no puede leer: %1.").arg(field));
 }
 
 void RunnerConnection::tellOnce(const QString &key, const QString &text)
@@ -224,7 +223,7 @@ QString RunnerConnection::name() const
                 return server.name;
         }
     }
-    return QStringLiteral("Este equipo");
+    return tr("Este equipo");
 }
 
 QCoro::Task<std::optional<Snapshot>> RunnerConnection::fetchLocalState()

@@ -73,10 +73,10 @@ QCoro::Task<> Store::skipPermissions(Agent agent)
     if (agent.permissionMode == bypass)
         co_return;
     QCoro::Task<bool> asking = confirm(
-        QStringLiteral("¿Omitir todos los permisos en %1?").arg(agent.shownName()),
+        tr("¿Omitir todos los permisos en %1?").arg(agent.shownName()),
         QStringLiteral("Claude va a editar, borrar y correr comandos sin preguntarte. Úsalo solo en carpetas que "
                        "puedas recuperar, como un repositorio con todo subido. Se aplica al retomar la conversación."),
-        QStringLiteral("Omitir permisos"), true, {}, std::nullopt);
+        tr("Omitir permisos"), true, {}, std::nullopt);
     const bool confirmed = co_await guarded(this, std::move(asking));
     if (confirmed)
         setMode(agent, bypass);
@@ -140,42 +140,41 @@ QCoro::Task<> Store::deleteAgent(Agent agent)
         facts.push_back(std::move(line));
     };
     if (!shell && (agent.status == Status::working || agent.status == Status::starting))
-        fact("circle.fill", QStringLiteral("Está trabajando: se detiene a medio turno."), true);
+        fact("circle.fill", tr("Está trabajando: se detiene a medio turno."), true);
     else if (agent.status == Status::needsYou)
-        fact("circle.fill", QStringLiteral("Te está esperando con una pregunta."), true);
+        fact("circle.fill", tr("Te está esperando con una pregunta."), true);
     if (agent.worktree) {
-        fact(
-            "arrow.triangle.branch",
-            QStringLiteral("Trabaja en su copia aislada, en la rama %1. Si tiene cambios, Corvane conserva la carpeta.")
-                .arg(agent.worktree->branch),
-            false);
+        fact("arrow.triangle.branch",
+             tr("Trabaja en su copia aislada, en la rama %1. Si tiene cambios, Corvane conserva la carpeta.")
+                 .arg(agent.worktree->branch),
+             false);
     }
-    fact("terminal", QStringLiteral("Se cierra su terminal y su tarjeta sale del tablero."), false);
+    fact("terminal", tr("Se cierra su terminal y su tarjeta sale del tablero."), false);
     if (!isArchived)
-        fact("archivebox", QStringLiteral("Para traerlo de vuelta después, mejor archívalo."), false);
+        fact("archivebox", tr("Para traerlo de vuelta después, mejor archívalo."), false);
 
     std::optional<ConfirmRequest::Other> other;
     if (!isArchived) {
         QPointer<Store> self(this);
-        other = ConfirmRequest::Other{QStringLiteral("Archivar"), [self, agent] {
+        other = ConfirmRequest::Other{tr("Archivar"), [self, agent] {
                                           if (self)
                                               self->archive(agent, true);
                                       }};
     }
     const QString action = !shell && isLive(agent.status) ? QStringLiteral("Detener y eliminar")
-                                                          : QStringLiteral("Eliminar agente");
-    QCoro::Task<bool> asking = confirm(QStringLiteral("¿Eliminar «%1»?").arg(name), QString(), action, true,
-                                       std::move(facts), std::move(other));
+                                                          : tr("Eliminar agente");
+    QCoro::Task<bool> asking = confirm(tr("¿Eliminar «%1»?").arg(name), QString(), action, true, std::move(facts),
+                                       std::move(other));
     if (!co_await guarded(this, std::move(asking)))
         co_return;
     if (!endpoint.peek()) {
         // The user said yes: a delete that was never sent must not look done.
-        m_problem.set(QStringLiteral("No se eliminó «%1»: no hay conexión.").arg(name));
+        m_problem.set(tr("No se eliminó «%1»: no hay conexión.").arg(name));
         co_return;
     }
     Action request = [this, agentID = agent.id, name](Endpoint runner) -> QCoro::Task<> {
         if (const auto kept = co_await guarded(this, api::deleteAgent(runner, agentID)))
-            m_problem.set(QStringLiteral("Conservé los cambios de %1 en %2.").arg(name, *kept));
+            m_problem.set(tr("Conservé los cambios de %1 en %2.").arg(name, *kept));
     };
     co_await attempt(std::move(request));
 }
@@ -185,10 +184,9 @@ QCoro::Task<> Store::publishBranch(Agent agent)
     if (!agent.worktree)
         co_return;
     QCoro::Task<bool> asking = confirm(
-        QStringLiteral("¿Subir %1?").arg(agent.worktree->branch),
-        QStringLiteral("Se publican los commits de %1 en su remoto. Lo que no tenga commit se queda aquí.")
-            .arg(agent.shownName()),
-        QStringLiteral("Subir"), false, {}, std::nullopt);
+        tr("¿Subir %1?").arg(agent.worktree->branch),
+        tr("Se publican los commits de %1 en su remoto. Lo que no tenga commit se queda aquí.").arg(agent.shownName()),
+        tr("Subir"), false, {}, std::nullopt);
     if (!co_await guarded(this, std::move(asking)))
         co_return;
     Action request = [this, agentID = agent.id](Endpoint runner) -> QCoro::Task<> {
@@ -237,7 +235,7 @@ QCoro::Task<> Store::askRename(Agent agent)
 {
     QCoro::Task<std::optional<QString>> asking = m_services.desktop->askName(
         QStringLiteral("Renombrar %1").arg(agent.shownName()),
-        QStringLiteral("Si lo dejas como está, Claude le sigue poniendo nombre con la tarea."), agent.name);
+        tr("Si lo dejas como está, Claude le sigue poniendo nombre con la tarea."), agent.name);
     const std::optional<QString> typed = co_await guarded(this, std::move(asking));
     if (!typed)
         co_return;
@@ -265,7 +263,7 @@ void Store::archiveReviewed(const QString &projectID)
     for (const Agent &agent : agents)
         archive(agent, true);
     QPointer<Store> self(this);
-    m_services.desktop->registerUndo(QStringLiteral("Archivar los revisados"), [self, agents] {
+    m_services.desktop->registerUndo(tr("Archivar los revisados"), [self, agents] {
         if (!self)
             return;
         for (const Agent &agent : agents)

@@ -174,7 +174,7 @@ void Store::pickProject()
         return;
     }
     QPointer<Store> self(this);
-    m_services.folders->chooseFolders(QStringLiteral("Agregar"), QStringLiteral("Elige la carpeta del proyecto"),
+    m_services.folders->chooseFolders(tr("Agregar"), tr("Elige la carpeta del proyecto"),
                                       [self](const QStringList &folders) {
                                           for (const QString &folder : folders) {
                                               if (!self)

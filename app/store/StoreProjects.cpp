@@ -33,7 +33,7 @@ void Store::uploadImage(const Project &project, const QString &file)
 {
     const std::optional<QByteArray> png = badgePNG(file, 256);
     if (!png) {
-        m_problem.set(QStringLiteral("No se pudo abrir esa imagen."));
+        m_problem.set(tr("No se pudo abrir esa imagen."));
         return;
     }
     send(api::uploadLogo, project.id, *png);
@@ -46,11 +46,10 @@ void Store::removeImage(const Project &project)
 
 QCoro::Task<> Store::removeProject(Project project)
 {
-    const QString message = project.image
-        ? QStringLiteral("La carpeta no se toca. La imagen que le pusiste se borra.")
-        : QStringLiteral("La carpeta no se toca. Puedes volver a agregarla cuando quieras.");
-    QCoro::Task<bool> asking = confirm(QStringLiteral("¿Quitar %1 de Corvane?").arg(project.name), message,
-                                       QStringLiteral("Quitar"), true, {}, std::nullopt);
+    const QString message = project.image ? tr("La carpeta no se toca. La imagen que le pusiste se borra.")
+                                          : tr("La carpeta no se toca. Puedes volver a agregarla cuando quieras.");
+    QCoro::Task<bool> asking = confirm(tr("¿Quitar %1 de Corvane?").arg(project.name), message, tr("Quitar"), true, {},
+                                       std::nullopt);
     if (co_await guarded(this, std::move(asking)))
         send(api::removeProject, project.id);
 }

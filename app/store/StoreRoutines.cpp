@@ -79,21 +79,21 @@ QCoro::Task<bool> Store::deleteRoutine(Routine routine)
     std::optional<ConfirmRequest::Other> pause;
     if (routine.enabled) {
         QPointer<Store> self(this);
-        pause = ConfirmRequest::Other{QStringLiteral("Pausar"), [self, routine] {
+        pause = ConfirmRequest::Other{tr("Pausar"), [self, routine] {
                                           if (self)
                                               self->toggleRoutine(routine);
                                       }};
     }
     QCoro::Task<bool> asking = confirm(
-        QStringLiteral("¿Eliminar la tarea «%1»?").arg(routine.name),
+        tr("¿Eliminar la tarea «%1»?").arg(routine.name),
         QStringLiteral("Deja de correr y se borran su horario y sus instrucciones. Las tarjetas que ya abrió se "
                        "quedan en el tablero."),
-        QStringLiteral("Eliminar tarea"), true, {}, std::move(pause));
+        tr("Eliminar tarea"), true, {}, std::move(pause));
     if (!co_await guarded(this, std::move(asking)))
         co_return false;
     if (!endpoint.peek()) {
         // Saying yes to a deletion that was never sent must not close the editor as if done.
-        m_problem.set(QStringLiteral("No se eliminó la tarea «%1»: no hay conexión.").arg(routine.name));
+        m_problem.set(tr("No se eliminó la tarea «%1»: no hay conexión.").arg(routine.name));
         co_return false;
     }
     send(api::deleteRoutine, routine.id);
@@ -107,9 +107,9 @@ void Store::addAccount(const QString &label, Account::Provider provider)
 
 QCoro::Task<> Store::removeAccount(Account account)
 {
-    QCoro::Task<bool> asking = confirm(QStringLiteral("¿Eliminar %1?").arg(account.label),
-                                       QStringLiteral("Corvane olvidará esta cuenta. Tu suscripción no cambia."),
-                                       QStringLiteral("Eliminar"), true, {}, std::nullopt);
+    QCoro::Task<bool> asking = confirm(tr("¿Eliminar %1?").arg(account.label),
+                                       tr("Corvane olvidará esta cuenta. Tu suscripción no cambia."), tr("Eliminar"),
+                                       true, {}, std::nullopt);
     if (co_await guarded(this, std::move(asking)))
         send(api::removeAccount, account.id);
 }

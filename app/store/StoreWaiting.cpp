@@ -125,7 +125,7 @@ QString Store::summary() const
         return parts.join(QStringLiteral(", "));
     const qsizetype visible = visibleAgents().size();
     if (visible == 0)
-        return QStringLiteral("Sin agentes");
+        return tr("Sin agentes");
     return Plural::agents(visible);
 }
 

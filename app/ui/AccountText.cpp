@@ -1,7 +1,9 @@
 #include "ui/AccountText.h"
 
 #include "link/Format.h"
+
 #include "link/Plural.h"
+#include <QCoreApplication>
 
 #include <cmath>
 #include <limits>
@@ -64,12 +66,12 @@ RowStatus rowStatus(const Account &account, double now)
 QString rowTip(const Account &account, double now)
 {
     if (!account.signedIn())
-        return QStringLiteral("%1: sin sesión").arg(account.label);
+        return QCoreApplication::translate("AccountText", "%1: sin sesión").arg(account.label);
     const auto value = [&](const std::optional<LimitWindow> &window) {
         return window ? percent(usedNow(*window, now)) : QStringLiteral("—");
     };
-    const QString tip =
-        QStringLiteral("5 horas: %1. 7 días: %2.").arg(value(account.limits.fiveHour), value(account.limits.sevenDay));
+    const QString tip = QCoreApplication::translate("AccountText", "5 horas: %1. 7 días: %2.")
+                            .arg(value(account.limits.fiveHour), value(account.limits.sevenDay));
     if (account.auth->plan)
         return QStringLiteral("%1. %2").arg(capitalized(*account.auth->plan), tip);
     return tip;
@@ -94,7 +96,8 @@ QString subtitle(const Account &account)
         pieces << capitalized(*account.auth->plan);
     if (account.auth && account.auth->email)
         pieces << *account.auth->email;
-    return pieces.isEmpty() ? QStringLiteral("Sin sesión") : pieces.join(QStringLiteral(" · "));
+    return pieces.isEmpty() ? QCoreApplication::translate("AccountText", "Sin sesión")
+                            : pieces.join(QStringLiteral(" · "));
 }
 
 Headline headline(const Account::Limits &limits)
@@ -116,12 +119,12 @@ QList<Limit> limits(const Account::Limits &limits)
 {
     QList<Limit> list;
     if (!(limits.monthly && !limits.sevenDay))
-        list.append({QStringLiteral("Límite semanal"), limits.sevenDay});
+        list.append({QCoreApplication::translate("AccountText", "Límite semanal"), limits.sevenDay});
     if (limits.monthly && limits.fiveHour)
-        list.append({QStringLiteral("Límite mensual"), limits.monthly});
+        list.append({QCoreApplication::translate("AccountText", "Límite mensual"), limits.monthly});
     for (const ScopedLimit &scoped : limits.scoped.value_or(QList<ScopedLimit>()))
-        list.append(
-            {QStringLiteral("Límite semanal de %1").arg(scoped.name), LimitWindow{scoped.usedPct, scoped.resetsAt}});
+        list.append({QCoreApplication::translate("AccountText", "Límite semanal de %1").arg(scoped.name),
+                     LimitWindow{scoped.usedPct, scoped.resetsAt}});
     return list;
 }
 
@@ -129,7 +132,7 @@ QString meterValue(const std::optional<LimitWindow> &window, bool checked, doubl
 {
     if (window)
         return percent(usedNow(*window, now));
-    return checked ? QStringLiteral("—") : QStringLiteral("Sin datos");
+    return checked ? QStringLiteral("—") : QCoreApplication::translate("AccountText", "Sin datos");
 }
 
 QString meterTip(const std::optional<LimitWindow> &window, bool checked, double now)
@@ -171,7 +174,8 @@ QList<Account> others(const Account &account, const QList<Account> &accounts)
 
 QString agentsTitle(qsizetype count)
 {
-    return Plural::of(count, QStringLiteral("1 agente usa esta cuenta"), QStringLiteral("%1 agentes usan esta cuenta"));
+    return Plural::of(count, QCoreApplication::translate("AccountText", "1 agente usa esta cuenta"),
+                      QCoreApplication::translate("AccountText", "%1 agentes usan esta cuenta"));
 }
 
 } // namespace corvane::AccountText

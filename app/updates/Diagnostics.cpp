@@ -3,6 +3,7 @@
 #include "store/Store.h"
 #include "updates/UpdateSetup.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSysInfo>
 
@@ -24,19 +25,20 @@ QString Diagnostics::processor(const QString &cpuinfo)
 QString Diagnostics::report(const Store &store, const System &system)
 {
     const Snapshot &snapshot = store.snapshot.peek();
-    const QString none = QStringLiteral("sin dato");
+    const QString none = QCoreApplication::translate("Diagnostics", "sin dato");
     return QStringList{
         QStringLiteral("Corvane %1 (%2)").arg(currentVersion(), currentBuild()),
         system.distribution,
         processor(system.cpuinfo),
-        QStringLiteral("Conexión: %1")
-            .arg(store.isLocal() ? QStringLiteral("este equipo") : QStringLiteral("servidor")),
+        QCoreApplication::translate("Diagnostics", "Conexión: %1")
+            .arg(store.isLocal() ? QCoreApplication::translate("Diagnostics", "este equipo")
+                                 : QStringLiteral("servidor")),
         QStringLiteral("Motor: %1").arg(snapshot.runnerVersion.value_or(none)),
         QStringLiteral("Claude Code: %1").arg(snapshot.claudeVersion.value_or(none)),
         QStringLiteral("Agentes: %1").arg(snapshot.agents.size()),
         QStringLiteral("Cuentas: %1").arg(snapshot.accounts.size()),
-        QStringLiteral("Actualizaciones automáticas: %1")
-            .arg(system.automatic ? QStringLiteral("sí") : QStringLiteral("no")),
+        QCoreApplication::translate("Diagnostics", "Actualizaciones automáticas: %1")
+            .arg(system.automatic ? QCoreApplication::translate("Diagnostics", "sí") : QStringLiteral("no")),
     }
         .join(u'\n');
 }

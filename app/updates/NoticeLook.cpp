@@ -24,8 +24,11 @@ NoticeLook noticeLook(const UpdatePhase &phase)
     case Kind::checking:
         return {Shape::line, {}, Tint::secondary, NoticeLookTexts::tr("Buscando actualizaciones…"), {}, true};
     case Kind::upToDate:
-        return {Shape::line, QStringLiteral("checkmark.circle"), Tint::ready,
-                NoticeLookTexts::tr("Tienes la versión más reciente")};
+        return {Shape::line,
+                QStringLiteral("checkmark.circle"),
+                Tint::ready,
+                NoticeLookTexts::tr("Tienes la versión más reciente"),
+                {}};
     case Kind::available:
         return {Shape::row, QStringLiteral("arrow.down.circle"), Tint::accent,
                 NoticeLookTexts::tr("Corvane %1 disponible").arg(version), NoticeLookTexts::tr("Ver qué trae")};
@@ -49,7 +52,7 @@ NoticeLook noticeLook(const UpdatePhase &phase)
                 NoticeLookTexts::tr("Corvane %1 lista").arg(version), NoticeLookTexts::tr("Se usa cuando reinicies")};
     case Kind::restarting:
         return {Shape::line, {}, Tint::secondary, NoticeLookTexts::tr("Instalando Corvane %1…").arg(version), {}, true};
-    case Kind::failed: return {Shape::line, QStringLiteral("exclamationmark.circle"), Tint::danger, phase.message};
+    case Kind::failed: return {Shape::line, QStringLiteral("exclamationmark.circle"), Tint::danger, phase.message, {}};
     }
     return {};
 }

@@ -481,7 +481,7 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
     ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
     ASSERT_TRUE(card->halo()->isVisible());
     ASSERT_TRUE(card->shield()->isVisible());
-    for (const QString id : {QStringLiteral("s0"), QStringLiteral("s2")}) {
+    for (const QString &id : {QStringLiteral("s0"), QStringLiteral("s2")}) {
         const QRect neighbour = board->node(id)->halo()->geometry();
         ASSERT_TRUE(neighbour.intersects(card->terminal()->geometry().translated(card->pos()))) << id.toStdString();
     }

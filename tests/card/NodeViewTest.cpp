@@ -275,6 +275,41 @@ TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
     }
 }
 
+// A program that shows its screen in reverse lights the whole body of the card: the padding
+// around the terminal takes the terminal's ground, so no dark frame rings the light screen.
+TEST_F(NodeViewTest, AScreenShownInReverseLightsTheBodyAroundTheTerminal)
+{
+    Board board(true);
+    board.resize(800, 520);
+    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::shell, Status::running), &board);
+    board.place(view, QPointF(29990, 29990), 1);
+    board.show();
+    // The body beside the terminal on the left and under it: dark with the screen, light with
+    // the screen in reverse.
+    const QRect terminal = view->terminal()->geometry();
+    const QPoint padding[] = {{5, terminal.center().y()}, {terminal.center().x(), terminal.bottom() + 3}};
+    const auto expectOneGround = [&](bool light) {
+        QApplication::processEvents();
+        const QImage picture = board.grab().toImage();
+        const QPoint at = view->geometry().topLeft();
+        for (const QPoint point : padding) {
+            const double lightness = picture.pixelColor(at + point).lightnessF();
+            EXPECT_TRUE(light ? lightness > 0.8 : lightness < 0.2)
+                << point.x() << ',' << point.y() << ": " << lightness;
+        }
+        return picture;
+    };
+    expectOneGround(false);
+    view->terminal()->feed("\x1b[?5h");
+    view->terminal()->flush();
+    const QImage reversed = expectOneGround(true);
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR "/card"));
+    reversed.save(QStringLiteral(CORVANE_SCREENS_DIR "/card/reverse-screen.png"));
+    view->terminal()->feed("\x1b[?5l");
+    view->terminal()->flush();
+    expectOneGround(false);
+}
+
 // The bounds of the ink (text, symbols) in a picture of a control on a dark card: the pixels
 // lighter than `share` of the way from the picture's darkest to its lightest. Dim small text
 // (a detail line at 60 %) needs a share below half to count at every zoom.

@@ -4,6 +4,7 @@
 #include "platform/Inhibitions.h"
 #include "platform/LoginSession.h"
 #include "platform/PowerSupply.h"
+#include "platform/ServiceCalls.h"
 #include "support/Wait.h"
 
 #include <QCoroTask>
@@ -113,6 +114,64 @@ TEST(PowerSupply, ReadingLeavesTheCallersThreadFreeToAnswer)
 
     here.unregisterService(QStringLiteral("org.freedesktop.UPower"));
     QDBusConnection::disconnectFromBus(QStringLiteral("here"));
+}
+
+namespace {
+
+// The warnings of the awake log, while a test keeps them.
+QStringList awakeWarnings;
+
+void keepAwakeWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "corvane.awake") == 0)
+        awakeWarnings << text;
+}
+
+} // namespace
+
+// Without a system bus, the battery is read every few seconds and every hold is asked of logind:
+// each missing service is said once, and again only when it came back and went again.
+TEST(PowerSupply, AMissingServiceIsSaidOnceAndAgainOnlyAfterItCameBack)
+{
+    REQUIRE_PRIVATE_BUS();
+    const QDBusConnection absent = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                 QStringLiteral("absent"));
+    ASSERT_FALSE(absent.isConnected());
+    const auto askAbsent = [&](const QString &service) {
+        const QString path = QStringLiteral("/");
+        const QString interface = QStringLiteral("org.example.Any");
+        const QString name = QStringLiteral("Any");
+        return QCoro::waitFor(readProperty(absent, service, path, interface, name, replyTimeout));
+    };
+    const QString upower = QStringLiteral("org.freedesktop.UPower");
+    const QString logind = QStringLiteral("org.freedesktop.login1");
+    {
+        // Both answer first, whatever the tests before this one met.
+        Services services({.upower = true});
+        QCoro::waitFor(PowerSupply::read());
+        LoginSession session;
+        QCoro::waitFor(session.idleSeconds());
+    }
+    awakeWarnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepAwakeWarnings);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(askAbsent(upower), std::nullopt);
+        EXPECT_EQ(askAbsent(logind), std::nullopt);
+    }
+    const int whileAbsent = int(awakeWarnings.size());
+    {
+        Services services({.upower = true, .onBattery = true});
+        EXPECT_TRUE(QCoro::waitFor(PowerSupply::read()).onBattery);
+    }
+    askAbsent(upower);
+    askAbsent(upower);
+    askAbsent(logind);
+    qInstallMessageHandler(before);
+    QDBusConnection::disconnectFromBus(QStringLiteral("absent"));
+    EXPECT_EQ(whileAbsent, 2) << awakeWarnings.join(u'\n').toStdString();
+    // UPower answered in between; logind did not.
+    ASSERT_EQ(awakeWarnings.size(), 3) << awakeWarnings.join(u'\n').toStdString();
+    EXPECT_TRUE(awakeWarnings.last().startsWith(upower)) << awakeWarnings.last().toStdString();
 }
 
 TEST(LoginSession, TellsSleepAndWakeIdleTimeAndSuspends)

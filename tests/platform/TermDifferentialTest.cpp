@@ -8,6 +8,8 @@
 // scroll-back), designating ASCII to G0 while it holds ASCII (libvterm then reads a letter
 // and its combining mark apart on the last column; we leave the designation out), and a
 // combining mark in a later write than the character on the last column (libvterm drops it).
+// Both start with the reset state saved, which a restore with nothing saved puts back as in
+// xterm (libvterm would restore a pen of black on black).
 #include "platform/TermEngine.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +60,24 @@ public:
         vterm_set_utf8(m_vt, 1);
         vterm_screen_enable_altscreen(m_screen, 1);
         vterm_screen_reset(m_screen, 1);
+        saveResetCursor();
     }
     ~Reference() { vterm_free(m_vt); }
-    void feed(const QByteArray &bytes) { vterm_input_write(m_vt, bytes.constData(), size_t(bytes.size())); }
+    void feed(const QByteArray &bytes)
+    {
+        // A full reset forgets the saved cursor.
+        qsizetype from = 0;
+        for (qsizetype reset = bytes.indexOf("\x1b"
+                                             "c");
+             reset >= 0; reset = bytes.indexOf("\x1b"
+                                               "c",
+                                               from)) {
+            vterm_input_write(m_vt, bytes.constData() + from, size_t(reset + 2 - from));
+            saveResetCursor();
+            from = reset + 2;
+        }
+        vterm_input_write(m_vt, bytes.constData() + from, size_t(bytes.size() - from));
+    }
     VTermScreenCell cell(int row, int col) const
     {
         VTermScreenCell cell;
@@ -76,6 +93,15 @@ public:
     VTermScreen *screen() const { return m_screen; }
 
 private:
+    // A restore with nothing saved puts back the reset state, as in the engine.
+    void saveResetCursor()
+    {
+        vterm_input_write(m_vt,
+                          "\x1b"
+                          "7",
+                          2);
+    }
+
     VTerm *m_vt;
     VTermScreen *m_screen;
 };

@@ -341,6 +341,72 @@ TEST(TermScreen, ReverseScreenAndErasingTheScrollback)
     EXPECT_EQ(QString::fromStdU16String(t.screen().lineText(0)), "3");
 }
 
+// A restore with nothing saved puts back what a reset leaves, as xterm does: the top-left
+// corner and the default pen, never a pen of black on black that hides every later line.
+TEST(TermScreen, RestoringACursorNeverSavedIsTheResetState)
+{
+    const char *const cases[] = {
+        "\x1b[31;44;1m\x1b[3;4H\x1b"
+        "8x",
+        "\x1b[7m\x1b[2;2H\x1b[ux",
+        "\x1b[32m\x1b[3;3H\x1b[?1048lx",
+        "\x1b[32m\x1b[3;3H\x1b[?1049lx",
+        // A reset forgets what was saved before it.
+        "\x1b[2;5H\x1b[33m\x1b"
+        "7\x1b"
+        "c\x1b[35m\x1b[3;3H\x1b"
+        "8x",
+    };
+    for (const char *input : cases) {
+        Screen t;
+        t.Fed::feed(input);
+        const std::string name = QByteArray(input).toPercentEncoding().toStdString();
+        EXPECT_EQ(t.cell(0, 0).ch, U'x') << name;
+        EXPECT_EQ(t.cell(0, 0).fg, TermColor::standard()) << name;
+        EXPECT_EQ(t.cell(0, 0).bg, TermColor::standard()) << name;
+        EXPECT_EQ(t.cell(0, 0).attrs, 0) << name;
+        EXPECT_EQ(t.screen().cursor(), (TermPos{0, 1})) << name;
+    }
+    // A save still restores what it saved.
+    Screen saved;
+    saved.Fed::feed("\x1b[2;3H\x1b[31m\x1b"
+                    "7\x1b[0m\x1b[H\x1b"
+                    "8x");
+    EXPECT_EQ(saved.cell(1, 2).fg, TermColor::indexed(1));
+}
+
+// Counts and selectors too large for any screen, read as xterm reads them: an erase of
+// characters goes to the end of the line, a line erase with a selector it does not know does
+// nothing. libvterm would read 2^31 - 1 as a parameter left out.
+TEST(TermScreen, HugeEraseParametersFollowXterm)
+{
+    struct Case {
+        const char *input;
+        QString row0;
+        TermPos cursor;
+    };
+    const Case cases[] = {
+        {"0123456789\r\x1b[3C\x1b[2147483647X", "012", {0, 3}},
+        {"0123456789\r\x1b[3C\x1b[65535X", "012", {0, 3}},
+        {"0123456789\r\x1b[3C\x1b[99999999999X", "012", {0, 3}},
+        {"0123456789\x1b[2147483647XY", "012345678Y", {0, 9}}, // at the pending wrap
+        {"0123456789\r\x1b[3C\x1b[2147483647K", "0123456789", {0, 3}},
+        {"0123456789\r\x1b[3C\x1b[3K", "0123456789", {0, 3}},
+        // Ignored, it leaves the wrap pending.
+        {"0123456789\x1b[2147483647KY", "0123456789", {1, 1}},
+        // Insert mode leaves erasing to libvterm.
+        {"0123456789\x1b[4h\r\x1b[3C\x1b[2147483647X", "012", {0, 3}},
+        {"0123456789\x1b[4h\r\x1b[3C\x1b[2147483647K", "0123456789", {0, 3}},
+    };
+    for (const Case &c : cases) {
+        Screen t;
+        t.Fed::feed(c.input);
+        const std::string name = QByteArray(c.input).toPercentEncoding().toStdString();
+        EXPECT_EQ(t.row(0), c.row0) << name;
+        EXPECT_EQ(t.screen().cursor(), c.cursor) << name;
+    }
+}
+
 TEST(TermScanner, OneColumnScreensTakeTextAndMarks)
 {
     // Found by fuzzing: libvterm's cursor left the screen of one column, and text was put there.

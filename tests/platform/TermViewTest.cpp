@@ -383,9 +383,10 @@ TEST(TermView, OutputIsPaintedAtMostOncePerFrameAndIdleCostsNoTimer)
     const TermClock &shared = TermClock::shared();
     view->activateWindow();
     view->setFocus();
-    if (view->hasFocus())
+    if (view->hasFocus()) {
         EXPECT_TRUE(corvane::test::waitUntil([&] { return shared.isRunning() && shared.interval() > 100; }))
             << shared.interval();
+    }
     view->clearFocus();
     EXPECT_TRUE(shown());
 }

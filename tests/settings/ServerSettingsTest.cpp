@@ -147,6 +147,9 @@ TEST_F(ServerSettingsTest, TheWarningShowsForPlainHttpToAnotherComputerOnly)
 {
     fill(QStringLiteral("Taller"), QStringLiteral("HTTP://192.168.1.20:7777"), QStringLiteral("k"));
     EXPECT_FALSE(pane->warning()->isHidden());
+    EXPECT_EQ(
+        pane->warning()->text(),
+        QStringLiteral("Sin https la clave viaja sin cifrar. Usa Tailscale con https o un túnel SSH a 127.0.0.1."));
     pane->addressField()->setText(QStringLiteral("http://localhost:7777"));
     EXPECT_TRUE(pane->warning()->isHidden());
 }

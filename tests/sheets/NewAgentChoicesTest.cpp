@@ -140,6 +140,10 @@ TEST_F(NewAgentChoicesTest, OtherToolsAreExplainedByWhatTheRunnerKnows)
     EXPECT_EQ(NewAgentChoices::noCliText(snapshot),
               u"No encontré otros CLIs instalados. Corvane reconoce Aider y Gemini; instala uno o escribe tu propio "
               u"comando."_qs);
+    // With no tool registered at all there is no list to name.
+    snapshot.clis = QList<CliInfo>();
+    EXPECT_EQ(NewAgentChoices::noCliText(snapshot),
+              u"No encontré otros CLIs instalados. Instala uno o escribe tu propio comando."_qs);
     EXPECT_EQ(spanishList({u"a"_qs, u"b"_qs, u"c"_qs}), u"a, b y c"_qs);
 }
 

@@ -192,9 +192,10 @@ TEST(QuitCheck, TheQuestionIsADialogAsWideAsItsText)
         EXPECT_FALSE(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
         for (QLabel *label : box->findChildren<QLabel *>()) {
-            if (label->text() == question.detail)
+            if (label->text() == question.detail) {
                 EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                     << "wrapped into short lines";
+            }
         }
         QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
         box->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/quit-question.png"));

@@ -23,6 +23,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
+#include "shell/EmptyState.h"
 #include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
 #include "shell/MainToolbar.h"
@@ -153,7 +154,24 @@ TEST_F(ShellWindowTest, StartsTheLocalRunnerShowsTheWindowAndStopsTheRunnerOnQui
 
     // A first connection to this computer without projects offers the welcome sheet, once.
     ASSERT_TRUE(waitUntil([&] { return window->sheet() && store->welcome.peek(); }));
-    window->sheet()->reject();
+    // The sheet stands over the page it covers: no text of the page shows past its edges.
+    QDialog *welcome = window->sheet();
+    EXPECT_TRUE(waitUntilStill());
+    const QRect sheetFrame(welcome->mapToGlobal(QPoint(0, 0)), welcome->size());
+    const auto *page = window->findChild<EmptyState *>();
+    ASSERT_TRUE(page);
+    for (const QLabel *text : page->findChildren<QLabel *>()) {
+        if (!text->isVisible() || text->text().isEmpty())
+            continue;
+        const QRect shown(text->mapToGlobal(QPoint(0, 0)), text->size());
+        if (shown.intersects(sheetFrame)) {
+            EXPECT_TRUE(shown.left() >= sheetFrame.left() && shown.right() <= sheetFrame.right())
+                << text->text().toStdString();
+        }
+    }
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    welcome->screen()->grabWindow(0).save(QStringLiteral(CORVANE_SCREENS_DIR "/first-run-sheet.png"));
+    welcome->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->welcome.peek(); }));
     EXPECT_TRUE(defaults.boolean(QStringLiteral("welcomeShown"), false));
 
@@ -795,7 +813,7 @@ TEST_F(ShellWindowTest, NewWindowsOpenOverTheWindowInFrontAndInsideTheScreen)
     main->setMinimumSize(0, 0);
     main->setGeometry(area.right() - 600, area.bottom() - 400, 600, 400);
     main->activateWindow();
-    for (const QString id : {QStringLiteral("settings"), QStringLiteral("sessions"), QStringLiteral("about")}) {
+    for (const QString &id : {QStringLiteral("settings"), QStringLiteral("sessions"), QStringLiteral("about")}) {
         QWidget *window = app->openWindow(id);
         EXPECT_TRUE(area.contains(window->frameGeometry())) << id.toStdString();
         EXPECT_TRUE(window->frameGeometry().intersects(main->frameGeometry())) << id.toStdString() << " over the main";
