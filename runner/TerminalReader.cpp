@@ -142,6 +142,9 @@ TerminalReader::Taken TerminalReader::take(Source &source)
         event.data.u64 = outputEvent(source.key);
         ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, source.output, &event);
         source.reading = true;
+        // The reader may be resting between looks: a terminal stopped in a flood is read on
+        // at once, as it would have been had it not been stopped.
+        wake();
     }
     return taken;
 }
@@ -194,17 +197,19 @@ void TerminalReader::run()
     Clock::time_point nextLook;
     for (;;) {
         if (printing) {
-            // Rest until the next look; a wake-up (a shorter window, the end) ends it sooner.
+            // Rest until the next look; a wake-up ends it sooner.
             if (const Clock::duration left = nextLook - Clock::now(); left > Clock::duration::zero()) {
                 pollfd wakeUp{m_wake, POLLIN, 0};
                 const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
                 const timespec rest{time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)};
                 const int woken = ::ppoll(&wakeUp, 1, &rest, nullptr);
-                if (woken != 0) {
-                    if (woken > 0 && !takeWakes())
+                if (woken > 0) {
+                    // A terminal to read again (it was stopped in the middle of a flood), or
+                    // shorter windows: look now.
+                    if (!takeWakes())
                         return;
                     shortenWaits(Clock::now());
-                    nextLook = std::min(nextLook, Clock::now() + currentRest());
+                } else if (woken < 0) {
                     continue;
                 }
             }
@@ -233,7 +238,9 @@ void TerminalReader::run()
         }
         endGatherings(now);
         printing = found;
-        nextLook = more ? now : now + currentRest();
+        // While a terminal prints fast there is no rest: it is read again at once, and so is
+        // any other (a key's echo waits for no window while another terminal floods).
+        nextLook = more || !m_gathering.empty() ? now : now + currentRest();
     }
 }
 
