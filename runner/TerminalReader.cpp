@@ -54,13 +54,18 @@ public:
     const int exit;
     const Ready ready;
 
-    std::mutex mutex; // guards what follows, and the reader's use of the descriptors
-    bool removed = false;
+    // Held while the reader reads the output or keeps what it gathers, which may take a while
+    // (a read can wait for the kernel to refill the terminal's buffer); removing takes it too,
+    // so once that is done the reader no longer touches the descriptors.
+    std::mutex use;
+    QByteArray gathered; // read, not yet handed over
+
+    std::mutex mutex; // guards what follows; taken after `use`
+    bool removed = false; // set with both held
     bool reading = true; // the output is watched by the set
     bool closed = false;
     bool exitNews = false; // the program ended, not yet taken
     bool told = false; // `ready` was called since the last take
-    QByteArray gathered; // read, not yet handed over
     QList<QByteArray> handed;
     qsizetype handedBytes = 0;
 
@@ -153,7 +158,7 @@ TerminalReader::Taken TerminalReader::remove(Source &source)
 {
     Taken left;
     {
-        std::lock_guard lock(source.mutex);
+        std::scoped_lock lock(source.use, source.mutex);
         source.removed = true;
         // Both descriptors are still open, so neither number can name another file yet.
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, source.output, nullptr);
@@ -253,10 +258,15 @@ void TerminalReader::shortenWaits(Clock::time_point now)
 bool TerminalReader::read(const std::shared_ptr<Source> &source, Clock::time_point now)
 {
     Source &s = *source;
-    std::lock_guard lock(s.mutex);
-    if (s.removed || s.closed || !s.reading)
-        return false;
+    std::lock_guard use(s.use);
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.removed || s.closed || !s.reading)
+            return false;
+    }
+    // The terminal's thread takes what was handed over meanwhile, without waiting for this.
     const Drained drained = drain(s);
+    std::lock_guard lock(s.mutex);
     if (drained == Drained::Closed) {
         s.closed = true;
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, s.output, nullptr);
@@ -335,7 +345,7 @@ void TerminalReader::gather(const std::shared_ptr<Source> &source, Clock::time_p
 
 void TerminalReader::exited(Source &source)
 {
-    std::lock_guard lock(source.mutex);
+    std::scoped_lock lock(source.use, source.mutex);
     if (source.removed)
         return;
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, source.exit, nullptr);
@@ -366,7 +376,7 @@ void TerminalReader::endGatherings(Clock::time_point now)
         if (source->gatheringEnds > now)
             return false;
         source->gathering = false;
-        std::lock_guard lock(source->mutex);
+        std::scoped_lock lock(source->use, source->mutex);
         if (!source->removed)
             handOver(*source);
         return true;

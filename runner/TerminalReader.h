@@ -102,7 +102,7 @@ private:
     // Holds what the source reads next for a full chunk, until the window has passed.
     void gather(const std::shared_ptr<Source> &source, Clock::time_point now);
     void exited(Source &source);
-    // Hands over what a source gathered, and tells its terminal.
+    // Hands over what a source gathered, and tells its terminal (both its locks held).
     void handOver(Source &source);
     // Hands over what the gatherings whose window has passed hold.
     void endGatherings(Clock::time_point now);
