@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace corvane::runner {
@@ -39,6 +40,11 @@ quint64 exitEvent(quint64 key)
 {
     return key << 1 | 1;
 }
+
+// A terminal's output is watched edge-triggered: with level-triggering the set would look
+// again at a terminal it reported, and a look at a terminal with nothing left waits for the
+// kernel to refill it, which holds up every other terminal.
+constexpr uint32_t outputInterest = EPOLLIN | EPOLLET;
 
 } // namespace
 
@@ -72,6 +78,8 @@ public:
     // The reader thread's own.
     bool gathering = false;
     Clock::time_point gatheringEnds;
+    bool hungUp = false; // every program side may be closed: read to the end
+    quint64 lastLook = 0; // the look that last read it
 };
 
 void TerminalReader::setWindowsForTesting(std::chrono::milliseconds rest, std::chrono::milliseconds gather)
@@ -123,11 +131,12 @@ std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit
         m_sources.insert(key, source);
     }
     epoll_event event{};
-    event.events = EPOLLIN;
+    event.events = outputInterest;
     event.data.u64 = outputEvent(source->key);
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, output, &event) != 0)
         qWarning("corvane-runner: no puedo vigilar la terminal %d: %s", output, strerror(errno));
     if (exit >= 0) {
+        event.events = EPOLLIN;
         event.data.u64 = exitEvent(source->key);
         if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, exit, &event) != 0)
             qWarning("corvane-runner: no puedo vigilar el fin del programa %d: %s", exit, strerror(errno));
@@ -142,8 +151,9 @@ TerminalReader::Taken TerminalReader::take(Source &source)
     source.handedBytes = 0;
     source.told = false;
     if (!source.reading && !source.closed && !source.removed) {
+        // Modifying reports output already waiting as a new edge.
         epoll_event event{};
-        event.events = EPOLLIN;
+        event.events = outputInterest;
         event.data.u64 = outputEvent(source.key);
         ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, source.output, &event);
         source.reading = true;
@@ -200,7 +210,7 @@ void TerminalReader::run()
     epoll_event events[most];
     bool printing = false; // the last look found output
     Clock::time_point nextLook;
-    for (;;) {
+    for (quint64 look = 1;; ++look) {
         if (printing) {
             // Rest until the next look; a wake-up ends it sooner.
             if (const Clock::duration left = nextLook - Clock::now(); left > Clock::duration::zero()) {
@@ -223,6 +233,8 @@ void TerminalReader::run()
         const Clock::time_point now = Clock::now();
         bool found = false;
         bool more = count == most;
+        // Terminals the last look left output in: no new edge tells of it.
+        const std::vector<std::shared_ptr<Source>> unfinished = std::exchange(m_unfinished, {});
         for (int i = 0; i < count; ++i) {
             const quint64 event = events[i].data.u64;
             if (event == wakeEvent) {
@@ -236,10 +248,18 @@ void TerminalReader::run()
             const std::shared_ptr<Source> source = find(event >> 1);
             if (!source)
                 continue;
-            if (event & 1)
+            if (event & 1) {
                 exited(*source);
-            else
-                more = read(source, now) || more;
+            } else {
+                if (events[i].events & (EPOLLHUP | EPOLLERR))
+                    source->hungUp = true;
+                more = read(source, now, look) || more;
+            }
+        }
+        for (const std::shared_ptr<Source> &source : unfinished) {
+            found = true;
+            if (source->lastLook != look)
+                more = read(source, now, look) || more;
         }
         endGatherings(now);
         printing = found;
@@ -255,9 +275,10 @@ void TerminalReader::shortenWaits(Clock::time_point now)
         source->gatheringEnds = std::min(source->gatheringEnds, now + currentGathering());
 }
 
-bool TerminalReader::read(const std::shared_ptr<Source> &source, Clock::time_point now)
+bool TerminalReader::read(const std::shared_ptr<Source> &source, Clock::time_point now, quint64 look)
 {
     Source &s = *source;
+    s.lastLook = look;
     std::lock_guard use(s.use);
     {
         std::lock_guard lock(s.mutex);
@@ -299,6 +320,8 @@ bool TerminalReader::read(const std::shared_ptr<Source> &source, Clock::time_poi
         ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, s.output, &event);
         s.reading = false;
         more = false;
+    } else if (drained == Drained::Full) {
+        m_unfinished.push_back(source);
     }
     return more;
 }
@@ -309,8 +332,16 @@ TerminalReader::Drained TerminalReader::drain(Source &source)
     // read filled is kept. Once a program writes fast, its reads land straight in the chunk
     // being gathered. After a long read more may follow at once; a short one (a line or a
     // few) took all there was: a line costs one read, not a second one that finds nothing.
+    //
+    // A read that finds the terminal empty waits, even without blocking, for the kernel to
+    // move what the program wrote into it, and every other terminal waits with it: what is
+    // there is asked first, and the set tells when more comes. A terminal that may have hung
+    // up is read to its end, since no later edge would tell of it.
     QByteArray &gathered = source.gathered;
     while (gathered.size() < readBatch) {
+        int waiting = 0;
+        if (!source.hungUp && ::ioctl(source.output, FIONREAD, &waiting) == 0 && waiting == 0)
+            return Drained::Dry;
         const qsizetype held = gathered.size();
         const bool direct = gathered.capacity() - held >= readPiece;
         if (direct)

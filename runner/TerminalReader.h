@@ -96,8 +96,9 @@ private:
     bool takeWakes();
     // Brings the rests and gatherings begun with a longer window within the current one.
     void shortenWaits(Clock::time_point now);
-    // Reads a source the set says is readable; true when it should be looked at again at once.
-    bool read(const std::shared_ptr<Source> &source, Clock::time_point now);
+    // Reads a source the set says is readable, or one the last look left output in; true when
+    // it should be looked at again at once.
+    bool read(const std::shared_ptr<Source> &source, Clock::time_point now, quint64 look);
     Drained drain(Source &source);
     // Holds what the source reads next for a full chunk, until the window has passed.
     void gather(const std::shared_ptr<Source> &source, Clock::time_point now);
@@ -119,6 +120,8 @@ private:
     // The reader's own: what it holds for a full chunk, and a buffer for short reads, so a
     // quiet terminal keeps no block of a chunk's size.
     std::vector<std::shared_ptr<Source>> m_gathering;
+    // Read in a look that stopped at a full batch, to be read on in the next.
+    std::vector<std::shared_ptr<Source>> m_unfinished;
     std::unique_ptr<char[]> m_piece;
     std::thread m_thread;
 };
