@@ -19,7 +19,7 @@ TermChannel::TermChannel(QWebSocket *socket, Terminal *terminal)
     socket->setParent(this);
     // Each chunk of output goes as one frame: a message split into frames is
     // copied piece by piece, one whole frame is handed to the socket as it is.
-    static_assert(frameLimit >= Terminal::chunkLimit && frameLimit >= Terminal::recentLimit);
+    static_assert(frameLimit >= TerminalReader::chunkLimit && frameLimit >= Terminal::recentLimit);
     socket->setOutgoingFrameSize(frameLimit);
     connect(terminal, &Terminal::output, this, &TermChannel::forward);
     connect(socket, &QWebSocket::bytesWritten, this, &TermChannel::written);

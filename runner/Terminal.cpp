@@ -1,7 +1,6 @@
 #include "runner/Terminal.h"
 
 #include "runner/DescriptorLimit.h"
-#include "runner/DescriptorSet.h"
 #include "runner/Json.h"
 
 #include <QCoreApplication>
@@ -124,8 +123,8 @@ int runChild(void *data)
 
 // Starts a process for a program, as posix_spawn does: it shares this process's
 // memory and this thread waits until it has run the program. A fork would copy the
-// runner's page tables (every terminal's reader thread among them) for each new
-// agent, so creating agents got slower the more there were.
+// runner's page tables for each new agent, so creating agents got slower the more
+// there were.
 pid_t spawn(const ChildSetup &setup)
 {
     alignas(16) static thread_local char stack[64 * 1024];
@@ -142,8 +141,6 @@ pid_t spawn(const ChildSetup &setup)
     return pid;
 }
 
-std::chrono::milliseconds terminalGatherWindow = Terminal::gatherWindow;
-
 winsize windowSize(QSize size)
 {
     winsize ws{};
@@ -156,11 +153,6 @@ winsize windowSize(QSize size)
 
 Terminal::Terminal(QObject *parent) : QObject(parent)
 {
-}
-
-void Terminal::setGatherWindowForTesting(std::chrono::milliseconds window)
-{
-    terminalGatherWindow = window;
 }
 
 Terminal::~Terminal()
@@ -245,108 +237,25 @@ bool Terminal::start(const Launch &launch, QString *error)
     m_master = master;
     m_size = QSize(ws.ws_col, ws.ws_row);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    // Read where the rest of the runner's work runs: a line an agent prints wakes one
-    // thread once. (A reader thread of its own woke, then woke the event loop.)
-    m_descriptors = DescriptorSet::forThisThread();
-    m_outputKey = m_descriptors->add(m_master, [this] { return readOutput(); });
     // The program's end is seen even when something it left behind keeps the
     // terminal open.
     m_exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (m_exitFd >= 0)
-        m_exitKey = m_descriptors->add(m_exitFd, [this] {
-            reap();
-            return false;
-        });
+    // Called on the reader's thread; the terminal is removed from the reader before it
+    // is destroyed, and a queued call to a destroyed object is dropped.
+    m_reading = TerminalReader::shared().add(
+        m_master, m_exitFd, [this] { QMetaObject::invokeMethod(this, &Terminal::takeOutput, Qt::QueuedConnection); });
     return true;
 }
 
-bool Terminal::readOutput()
+void Terminal::takeOutput()
 {
-    const Drained drained = drain();
-    if (drained == Drained::Closed) {
-        handOver();
-        m_descriptors->setEnabled(m_outputKey, false);
+    if (!m_reading)
+        return;
+    const TerminalReader::Taken taken = TerminalReader::shared().take(*m_reading);
+    for (const QByteArray &chunk : taken.chunks)
+        publish(chunk);
+    if (taken.closed || taken.exited)
         reap();
-        return false;
-    }
-    if (drained == Drained::Full) {
-        // The program writes fast and goes on: a whole chunk goes now and the gathering
-        // goes on, read again at the next turn rather than after the window.
-        handOver();
-        gather();
-        return true;
-    }
-    if (!isGathering()) {
-        // Output after a quiet spell (a line, a key's echo) goes at once.
-        if (drained == Drained::Short || m_pending.isEmpty()) {
-            handOver();
-            return false;
-        }
-        // Long reads: the program writes faster than the kernel hands it over.
-        gather();
-    }
-    // Held for a full chunk, and read as soon as more comes.
-    return true;
-}
-
-Terminal::Drained Terminal::drain()
-{
-    // Agents write a line at a time: those lines pass through one buffer for every terminal
-    // (each is read on the thread it lives on), and only what a read filled is kept, so a
-    // quiet terminal holds no block of a chunk's size. Once a program writes fast, its
-    // reads land straight in the chunk being gathered.
-    alignas(64) static thread_local char piece[readPiece];
-    // The kernel hands a terminal's output over in pieces of at most a few KiB, so after
-    // a long read more may follow at once; a short one (a line or a few) took all there
-    // was: a line costs one read, not a second one that finds nothing.
-    while (m_pending.size() < readBatch) {
-        const qsizetype held = m_pending.size();
-        const bool direct = m_pending.capacity() - held >= readPiece;
-        if (direct)
-            m_pending.resize(held + readPiece);
-        const ssize_t n = ::read(m_master, direct ? m_pending.data() + held : piece, readPiece);
-        const int error = errno;
-        if (direct)
-            m_pending.resize(held + std::max<qsizetype>(n, 0));
-        else if (n > 0)
-            m_pending.append(piece, n);
-        if (n >= longRead) {
-            if (m_pending.capacity() < chunkLimit)
-                m_pending.reserve(chunkLimit);
-            continue;
-        }
-        if (n > 0)
-            return Drained::Short;
-        if (n < 0 && error == EINTR)
-            continue;
-        // EIO or 0: every slave end is closed, the program is gone.
-        return n == 0 || (error != EAGAIN && error != EWOULDBLOCK) ? Drained::Closed : Drained::Dry;
-    }
-    return Drained::Full;
-}
-
-void Terminal::gather()
-{
-    if (!m_gathering) {
-        m_gathering = new QTimer(this);
-        m_gathering->setSingleShot(true);
-        connect(m_gathering, &QTimer::timeout, this, &Terminal::handOver);
-    }
-    m_gathering->start(terminalGatherWindow);
-}
-
-bool Terminal::isGathering() const
-{
-    return m_gathering && m_gathering->isActive();
-}
-
-void Terminal::handOver()
-{
-    // A chunk the window ended early would keep a whole chunk's block alive in the recent
-    // output and the watchers' queues.
-    if (m_pending.capacity() >= chunkLimit && 2 * m_pending.size() < m_pending.capacity())
-        m_pending.squeeze();
-    publish(std::exchange(m_pending, QByteArray()));
 }
 
 void Terminal::publish(const QByteArray &chunk)
@@ -358,13 +267,12 @@ void Terminal::publish(const QByteArray &chunk)
     releaseFreedMemoryWhileOutputFlows();
 }
 
-QByteArray Terminal::closeMaster()
+QList<QByteArray> Terminal::closeMaster()
 {
-    if (m_gathering)
-        m_gathering->stop();
-    if (m_descriptors) {
-        m_descriptors->remove(std::exchange(m_outputKey, 0));
-        m_descriptors->remove(std::exchange(m_exitKey, 0));
+    QList<QByteArray> rest;
+    if (m_reading) {
+        rest = TerminalReader::shared().remove(*m_reading).chunks;
+        m_reading.reset();
     }
     if (m_exitFd >= 0) {
         ::close(m_exitFd);
@@ -372,14 +280,15 @@ QByteArray Terminal::closeMaster()
     }
     // What the program wrote last may still wait in the terminal (bounded, in case
     // something left behind keeps writing).
-    QByteArray rest = std::exchange(m_pending, QByteArray());
     if (m_master >= 0) {
-        char buffer[readPiece];
+        QByteArray last;
+        char buffer[TerminalReader::readPiece];
         ssize_t n = 0;
-        while (rest.size() < recentLimit && (n = ::read(m_master, buffer, sizeof buffer)) > 0)
-            rest.append(buffer, n);
+        while (last.size() < recentLimit && (n = ::read(m_master, buffer, sizeof buffer)) > 0)
+            last.append(buffer, n);
         ::close(m_master);
         m_master = -1;
+        rest.append(last);
     }
     return rest;
 }
@@ -405,7 +314,8 @@ void Terminal::reap()
     if (m_killer)
         m_killer->stop();
     m_pid = 0;
-    publish(closeMaster());
+    for (const QByteArray &chunk : closeMaster())
+        publish(chunk);
     const int code = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const int signal = done > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     emit finished(code, signal);

@@ -2,7 +2,9 @@
 // the same run so that both see the same machine; and the runner's memory after a
 // burst of output from agents that are then removed.
 
+#include "BareReaders.h"
 #include "BenchRunners.h"
+#include "CountingWatchers.h"
 #include "runner/AgentRegistry.h"
 #include "runner/ProjectRegistry.h"
 #include "runner/Runner.h"
@@ -17,19 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <ctime>
-#include <thread>
-#include <vector>
 
 using namespace corvane::runner;
 using namespace corvane::runner::bench;
@@ -37,129 +27,6 @@ using namespace corvane::runner::bench;
 namespace {
 
 constexpr qint64 perStream = 32LL * 1024 * 1024;
-
-QByteArray writeZeros(qint64 bytes)
-{
-    return QByteArrayLiteral("head -c ") + QByteArray::number(bytes) + QByteArrayLiteral(" /dev/zero");
-}
-
-// Runs the same command as the agents do, in terminals of its own, each read by a
-// thread that only counts: the most the machine gives.
-double bareReaders(int count)
-{
-    std::vector<std::thread> readers;
-    std::vector<pid_t> children;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < count; ++i) {
-        int master = -1;
-        const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-        if (pid == 0) {
-            const QByteArray command = writeZeros(perStream);
-            ::execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
-        children.push_back(pid);
-        // Read the way the runner's reader threads do (wait, then drain without
-        // blocking), which here is faster than blocking reads.
-        readers.emplace_back([master] {
-            ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-            std::vector<char> buffer(256 * 1024);
-            pollfd ready{master, POLLIN, 0};
-            for (;;) {
-                ::poll(&ready, 1, -1);
-                ssize_t n = 0;
-                while ((n = ::read(master, buffer.data(), buffer.size())) > 0) {}
-                if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                    break;
-            }
-            ::close(master);
-        });
-    }
-    for (std::thread &reader : readers)
-        reader.join();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    for (pid_t pid : children)
-        ::waitpid(pid, nullptr, 0);
-    return count * double(perStream) / seconds;
-}
-
-// Terminal watchers that read their sockets and count, on one thread of their
-// own: a client that keeps up, so the runner is what is measured.
-class CountingWatchers {
-public:
-    CountingWatchers(quint16 port, const QStringList &agents)
-    {
-        for (const QString &agent : agents) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-            const QByteArray handshake = "GET /ws/term/" + agent.toUtf8()
-                + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                  "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                  "Authorization: Bearer bench-token\r\n\r\n";
-            [[maybe_unused]] const auto sent = ::write(fd, handshake.constData(), handshake.size());
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-            m_fds.push_back({fd, POLLIN, 0});
-        }
-        m_counts = std::vector<std::atomic<qint64>>(m_fds.size());
-        m_thread = std::thread([this] { run(); });
-    }
-    ~CountingWatchers()
-    {
-        m_stop = true;
-        m_thread.join();
-        for (const pollfd &fd : m_fds)
-            ::close(fd.fd);
-    }
-
-    void reset()
-    {
-        for (auto &count : m_counts)
-            count = 0;
-    }
-    // Whether every watcher has taken at least `bytes` since the reset.
-    bool allReached(qint64 bytes) const
-    {
-        for (const auto &count : m_counts)
-            if (count < bytes)
-                return false;
-        return true;
-    }
-    QString counts() const
-    {
-        QStringList list;
-        for (const auto &count : m_counts)
-            list << QString::number(count);
-        return list.join(u' ');
-    }
-
-private:
-    void run()
-    {
-        std::vector<char> buffer(1024 * 1024);
-        while (!m_stop) {
-            if (::poll(m_fds.data(), m_fds.size(), 20) <= 0)
-                continue;
-            for (size_t i = 0; i < m_fds.size(); ++i) {
-                if (!m_fds[i].revents)
-                    continue;
-                ssize_t n = 0;
-                while ((n = ::read(m_fds[i].fd, buffer.data(), buffer.size())) > 0)
-                    m_counts[i] += n;
-            }
-        }
-    }
-
-    std::vector<pollfd> m_fds;
-    std::vector<std::atomic<qint64>> m_counts;
-    std::atomic<bool> m_stop = false;
-    std::thread m_thread;
-};
 
 qint64 threadCpuNanoseconds()
 {
@@ -218,7 +85,7 @@ struct StreamingRunner {
             agents << runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
         for (const QString &agent : std::as_const(agents))
             QObject::connect(runner.terminal(agent), &Terminal::output, [this] { ++chunks; });
-        watchers = std::make_unique<CountingWatchers>(port, agents);
+        watchers = std::make_unique<CountingWatchers>(port, "bench-token", agents);
         // Let the shells settle so that their prompts are not counted.
         spin(700);
     }
@@ -281,7 +148,7 @@ void BM_BurstMemory(benchmark::State &state)
         for (int i = 0; i < count; ++i)
             agents << runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
         {
-            CountingWatchers watchers(port, agents);
+            CountingWatchers watchers(port, "bench-token", agents);
             spin(700);
             watchers.reset();
             for (const QString &agent : std::as_const(agents))
@@ -313,7 +180,7 @@ void BM_AgentsAgainstBareReaders(benchmark::State &state)
     double streamed = 0;
     int stuck = 0;
     for (auto _ : state) {
-        const double bareRate = bareReaders(count);
+        const double bareRate = bareReaders(count, perStream);
         const double rate = streaming.stream(perStream);
         // On a loaded machine the counting thread can fall so far behind that the runner
         // drops a watcher and brings it back with a replay, as it does for any slow client:

@@ -1,9 +1,9 @@
 #include "RunnerHarness.h"
 
-#include "runner/DescriptorSet.h"
 #include "runner/EventChannel.h"
 #include "runner/TermChannel.h"
 #include "runner/Terminal.h"
+#include "runner/TerminalReader.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -341,12 +341,9 @@ TEST(TerminalStream, LoneKeystrokeIsEchoedWithoutGathering)
         return answer >= 0 && output.indexOf("k5> ", answer) > answer;
     })) << typist.allOutput().toStdString();
 
-    DescriptorSet::setGatherWindowForTesting(std::chrono::hours(1));
-    Terminal::setGatherWindowForTesting(std::chrono::hours(1));
-    const auto restore = qScopeGuard([] {
-        DescriptorSet::setGatherWindowForTesting(DescriptorSet::gatherWindow);
-        Terminal::setGatherWindowForTesting(Terminal::gatherWindow);
-    });
+    TerminalReader::setWindowsForTesting(std::chrono::hours(1), std::chrono::hours(1));
+    const auto restore = qScopeGuard(
+        [] { TerminalReader::setWindowsForTesting(TerminalReader::restWindow, TerminalReader::gatherWindow); });
     const qsizetype frames = typist.binaries.size();
     typist.socket.sendBinaryMessage(QByteArrayLiteral("x"));
     ASSERT_TRUE(waitUntil([&] { return typist.binaries.size() > frames; }));

@@ -1,20 +1,24 @@
 #include "runner/Terminal.h"
-#include "runner/DescriptorSet.h"
+#include "runner/TerminalReader.h"
 
 #include "support/Wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-using corvane::runner::DescriptorSet;
 using corvane::runner::Terminal;
+using corvane::runner::TerminalReader;
 
 // Destroying a terminal kills its program and waits for it. Right after the fork the child may
 // not yet lead a process group of its own, so signalling only the group missed it and the wait
@@ -63,7 +67,7 @@ TEST(Terminal, SmallWritesAreGatheredInOrder)
     for (int i = 1; i <= 3000; ++i)
         expected += "line-" + QByteArray::number(i) + "\r\n";
     EXPECT_EQ(output, expected);
-    EXPECT_LE(handOvers, 2 + 2 * elapsed / DescriptorSet::gatherWindow.count()) << "in " << elapsed << " ms";
+    EXPECT_LE(handOvers, 2 + 2 * elapsed / TerminalReader::restWindow.count()) << "in " << elapsed << " ms";
 }
 
 // Output far larger than one read batch, written as fast as the kernel takes it: long reads,
@@ -94,7 +98,7 @@ TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
         expected += QByteArray::number(i) + "\r\n";
     ASSERT_EQ(output.size(), expected.size());
     EXPECT_TRUE(output == expected);
-    EXPECT_LE(largest, Terminal::chunkLimit);
+    EXPECT_LE(largest, TerminalReader::chunkLimit);
 }
 
 // A program that writes as fast as it can reaches the watchers in chunks of a whole read batch,
@@ -103,8 +107,9 @@ TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
 // before the program writes fast (its first short writes) goes at once.
 TEST(Terminal, FastOutputIsHandedOverInFullChunks)
 {
-    Terminal::setGatherWindowForTesting(std::chrono::hours(1));
-    const auto restore = qScopeGuard([] { Terminal::setGatherWindowForTesting(Terminal::gatherWindow); });
+    TerminalReader::setWindowsForTesting(TerminalReader::restWindow, std::chrono::hours(1));
+    const auto restore = qScopeGuard(
+        [] { TerminalReader::setWindowsForTesting(TerminalReader::restWindow, TerminalReader::gatherWindow); });
     const Terminal::Launch launch{QStringLiteral("/bin/sh"),
                                   {QStringLiteral("-c"), QStringLiteral("head -c 8000000 /dev/zero; exec sleep 30")},
                                   QDir::tempPath(),
@@ -119,15 +124,120 @@ TEST(Terminal, FastOutputIsHandedOverInFullChunks)
     });
     QString error;
     ASSERT_TRUE(terminal.start(launch, &error)) << error.toStdString();
-    ASSERT_TRUE(corvane::test::waitUntil([&] { return received >= 16 * Terminal::readBatch; }));
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return received >= 16 * TerminalReader::readBatch; }));
 
     qsizetype i = 0;
     qint64 start = 0;
-    while (i < chunks.size() && chunks[i] < Terminal::readBatch)
+    while (i < chunks.size() && chunks[i] < TerminalReader::readBatch)
         start += chunks[i++];
-    EXPECT_LT(start, Terminal::readBatch);
+    EXPECT_LT(start, TerminalReader::readBatch);
     for (; i < chunks.size(); ++i)
-        EXPECT_GE(chunks[i], Terminal::readBatch) << "chunk " << i << " of " << chunks.size();
+        EXPECT_GE(chunks[i], TerminalReader::readBatch) << "chunk " << i << " of " << chunks.size();
+}
+
+namespace {
+
+Terminal::Launch shellCommand(const QString &command)
+{
+    return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, QDir::tempPath(), {}, {80, 24}};
+}
+
+} // namespace
+
+// Terminals printing all at once are read by one reader and handed over to one event loop:
+// each gets exactly what its own program wrote, in order, with nothing of another's.
+TEST(Terminal, ManyPrintingAtOnceEachGetTheirOwnOutputInOrder)
+{
+    constexpr int count = 12;
+    constexpr int lines = 60000;
+    std::vector<std::unique_ptr<Terminal>> terminals;
+    std::vector<QByteArray> outputs(count);
+    int finished = 0;
+    for (int t = 0; t < count; ++t) {
+        terminals.push_back(std::make_unique<Terminal>());
+        QObject::connect(terminals.back().get(), &Terminal::output,
+                         [&outputs, t](const QByteArray &chunk) { outputs[t] += chunk; });
+        QObject::connect(terminals.back().get(), &Terminal::finished, [&] { ++finished; });
+    }
+    for (int t = 0; t < count; ++t) {
+        QString error;
+        ASSERT_TRUE(terminals[t]->start(shellCommand(QStringLiteral("seq -f 't%1-%g' 1 %2").arg(t).arg(lines)), &error))
+            << error.toStdString();
+    }
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return finished == count; }, std::chrono::minutes(2)));
+    for (int t = 0; t < count; ++t) {
+        QByteArray expected;
+        for (int i = 1; i <= lines; ++i)
+            expected += 't' + QByteArray::number(t) + '-' + QByteArray::number(i) + "\r\n";
+        EXPECT_TRUE(outputs[t] == expected)
+            << "terminal " << t << ": " << outputs[t].size() << " bytes of " << expected.size();
+    }
+}
+
+// While the event loop does not take what was read, a terminal that prints flat out is read no
+// further than the hand-over's limit, and its program waits; once the event loop takes it again
+// the rest follows, whole and in order.
+TEST(Terminal, ReadingStopsWhileTheEventLoopIsBehind)
+{
+    Terminal terminal;
+    QByteArray output;
+    qint64 largestTake = 0;
+    qint64 taking = 0; // what one take published so far
+    bool finished = false;
+    QObject::connect(&terminal, &Terminal::output, [&](const QByteArray &chunk) {
+        output += chunk;
+        taking += chunk.size();
+    });
+    QObject::connect(&terminal, &Terminal::finished, [&] { finished = true; });
+    QString error;
+    ASSERT_TRUE(terminal.start(shellCommand(QStringLiteral("seq 1 2000000")), &error)) << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return output.size() > 0; }));
+
+    // The event loop is busy elsewhere for a while, far longer than the program needs to fill
+    // the limit many times over; then it takes what was handed over, in one go.
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        taking = 0;
+        QCoreApplication::sendPostedEvents(&terminal, QEvent::MetaCall);
+        largestTake = std::max(largestTake, taking);
+    }
+    EXPECT_GT(largestTake, 0);
+    EXPECT_LE(largestTake, TerminalReader::handOverLimit + TerminalReader::chunkLimit);
+
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return finished; }, std::chrono::minutes(1)));
+    QByteArray expected;
+    for (int i = 1; i <= 2000000; ++i)
+        expected += QByteArray::number(i) + "\r\n";
+    ASSERT_EQ(output.size(), expected.size());
+    EXPECT_TRUE(output == expected);
+}
+
+// A terminal printing flat out keeps the reader looking at once and gathering full chunks, with
+// the window stretched so that nothing but a full chunk may end one: a key's echo in another,
+// quiet terminal still goes at once.
+TEST(Terminal, AFloodDoesNotHoldBackAnotherTerminalsEcho)
+{
+    TerminalReader::setWindowsForTesting(TerminalReader::restWindow, std::chrono::hours(1));
+    const auto restore = qScopeGuard(
+        [] { TerminalReader::setWindowsForTesting(TerminalReader::restWindow, TerminalReader::gatherWindow); });
+    Terminal flooding;
+    qint64 flooded = 0;
+    QObject::connect(&flooding, &Terminal::output, [&](const QByteArray &chunk) { flooded += chunk.size(); });
+    Terminal echoing;
+    QByteArray echoed;
+    QObject::connect(&echoing, &Terminal::output, [&](const QByteArray &chunk) { echoed += chunk; });
+    QString error;
+    ASSERT_TRUE(flooding.start(shellCommand(QStringLiteral("exec cat /dev/zero")), &error)) << error.toStdString();
+    ASSERT_TRUE(echoing.start(shellCommand(QStringLiteral("exec cat")), &error)) << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return flooded > 8 * TerminalReader::chunkLimit; }));
+
+    for (const QByteArray key : {"a", "b", "c"}) {
+        const qint64 floodedBefore = flooded;
+        echoing.write(key);
+        ASSERT_TRUE(corvane::test::waitUntil([&] { return echoed.endsWith(key); })) << echoed.toStdString();
+        // Still flooding while it was echoed.
+        EXPECT_TRUE(corvane::test::waitUntil([&] { return flooded > floodedBefore; }));
+    }
 }
 
 // The program's terminal is its controlling one and its group the terminal's foreground, so a

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace corvane::runner {
+
+// Reads every terminal of the process on one thread of its own, through one epoll set, and
+// hands what it read to each terminal's thread in chunks. The event loop then neither looks
+// at the terminals on every wake nor reads them, so a terminal printing as fast as it can
+// delays neither the other terminals nor the requests the event loop answers.
+//
+// Output after a quiet spell (a line, a key's echo) is handed over as soon as it is read.
+// While terminals print, the set is looked at once per window, so twenty agents printing a
+// line at a time are read (and their thread woken) a few dozen times a second rather than
+// once per line. A terminal that writes faster than the kernel hands a read over is gathered
+// instead, across looks, until a read batch is full or the window has passed: every chunk
+// costs a frame to every watcher.
+//
+// A terminal whose hand-overs have not been taken (its thread is behind, and with it its
+// watchers) stops being read until they are: its program then waits on its full terminal
+// instead of the runner's memory growing.
+class TerminalReader {
+public:
+    // One read takes at most this much.
+    static constexpr qsizetype readPiece = 64 * 1024;
+    // Fast output is handed over once this much is gathered; a look reads no more of a
+    // terminal, and the rest waits for the next look, after the other terminals.
+    static constexpr qsizetype readBatch = 256 * 1024;
+    // A read this long suggests more follows at once: the kernel hands a terminal's output
+    // over in pieces of a few KiB, and a line or a few come in one short read.
+    static constexpr qsizetype longRead = 2048;
+    // No chunk of output is larger.
+    static constexpr qsizetype chunkLimit = readBatch + readPiece;
+    // A terminal is not read while this much it handed over waits to be taken.
+    static constexpr qsizetype handOverLimit = 4 * readBatch;
+    // How long the set rests between looks while terminals print.
+    static constexpr std::chrono::milliseconds restWindow{16};
+    // How long fast output is held at most for a full chunk.
+    static constexpr std::chrono::milliseconds gatherWindow{16};
+    // Tests lengthen the windows; a window shortened again also ends a longer wait already
+    // begun with it.
+    static void setWindowsForTesting(std::chrono::milliseconds rest, std::chrono::milliseconds gather);
+
+    // Called on the reader's thread, while the source is read, when something waits to be
+    // taken; not again until it was taken. It must only queue the taking.
+    using Ready = std::function<void()>;
+
+    struct Taken {
+        QList<QByteArray> chunks; // in the order the program wrote them
+        bool closed = false; // every program side of the terminal is closed
+        bool exited = false; // the program ended (told once)
+    };
+
+    class Source;
+
+    // The reader of the process, started on first use.
+    static TerminalReader &shared();
+
+    // Reads `output` (a terminal's non-blocking side) and watches `exit` (a descriptor that
+    // becomes readable when the program ends, or -1) until remove(); both stay open until then.
+    std::shared_ptr<Source> add(int output, int exit, Ready ready);
+    // What was handed over since the last call; the terminal is read again if it had stopped.
+    Taken take(Source &source);
+    // Stops reading the source, which the reader no longer touches once this returns (its
+    // descriptors may then be closed); what it read and was not taken yet.
+    Taken remove(Source &source);
+
+    TerminalReader(const TerminalReader &) = delete;
+    TerminalReader &operator=(const TerminalReader &) = delete;
+
+private:
+    TerminalReader();
+    ~TerminalReader();
+
+    using Clock = std::chrono::steady_clock;
+    enum class Drained {
+        Short, // a short read took all there was: a line or a few
+        Dry, // nothing more after long reads; more may follow at once
+        Full, // a read batch is gathered
+        Closed // the program's side of the terminal is closed
+    };
+
+    void run();
+    void wake();
+    // Takes the wake-ups; false when the reader is to end.
+    bool takeWakes();
+    // Brings the rests and gatherings begun with a longer window within the current one.
+    void shortenWaits(Clock::time_point now);
+    // Reads a source the set says is readable, or one the last look left output in; true when
+    // it should be looked at again at once.
+    bool read(const std::shared_ptr<Source> &source, Clock::time_point now, quint64 look);
+    Drained drain(Source &source);
+    // Holds what the source reads next for a full chunk, until the window has passed.
+    void gather(const std::shared_ptr<Source> &source, Clock::time_point now);
+    void exited(Source &source);
+    // Hands over what a source gathered, and tells its terminal (both its locks held).
+    void handOver(Source &source);
+    // Hands over what the gatherings whose window has passed hold.
+    void endGatherings(Clock::time_point now);
+    // Until the earliest gathering ends, in milliseconds for epoll_wait; -1 when none.
+    int untilGatheringEnds(Clock::time_point now) const;
+    std::shared_ptr<Source> find(quint64 key);
+
+    int m_epoll = -1;
+    int m_wake = -1; // an eventfd: the window changed, or the reader is to end
+    std::atomic<bool> m_stopping = false;
+    std::mutex m_mutex; // guards the sources and the next key
+    QHash<quint64, std::shared_ptr<Source>> m_sources;
+    quint64 m_nextKey = 1;
+    // The reader's own: what it holds for a full chunk, and a buffer for short reads, so a
+    // quiet terminal keeps no block of a chunk's size.
+    std::vector<std::shared_ptr<Source>> m_gathering;
+    // Read in a look that stopped at a full batch, to be read on in the next.
+    std::vector<std::shared_ptr<Source>> m_unfinished;
+    std::unique_ptr<char[]> m_piece;
+    std::thread m_thread;
+};
+
+} // namespace corvane::runner
