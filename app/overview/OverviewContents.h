@@ -37,7 +37,6 @@ struct OverviewSection {
 
     // The project's id, or "-" for the section without a project.
     QString id() const;
-    bool operator==(const OverviewSection &) const = default;
 };
 
 // The board's agents in sidebar order (agents the sidebar does not list follow in board

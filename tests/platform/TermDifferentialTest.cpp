@@ -277,28 +277,11 @@ private:
     // while a wrap is pending (the last ones erase there, which we end as xterm does).
     QByteArray atMargin(int kinds)
     {
-        static const char *const after[] = {"",
-                                            "x",
-                                            "\xe6\xbc\xa2",
-                                            "\xcc\x81",
-                                            "e\xcc\x81",
-                                            "\r\n",
-                                            "\n",
-                                            "\r",
-                                            "\x1b[6n",
-                                            "\x1b[m",
-                                            "\x1b[31m",
-                                            "\x1b[C",
-                                            "\t",
-                                            "\b",
-                                            "\x1b[?7l",
-                                            "\x1b"
-                                            "7",
-                                            "\x1b[K",
-                                            "\x1b[1X",
-                                            "\x1b[2b",
-                                            "\x1b[4h",
-                                            "\n\n\n\nx"};
+        // "\0337" is ESC 7: an octal escape ends after three digits.
+        static const char *const after[] = {"",        "x",       "\xe6\xbc\xa2", "\xcc\x81", "e\xcc\x81", "\r\n",
+                                            "\n",      "\r",      "\x1b[6n",      "\x1b[m",   "\x1b[31m",  "\x1b[C",
+                                            "\t",      "\b",      "\x1b[?7l",     "\0337",    "\x1b[K",    "\x1b[1X",
+                                            "\x1b[2b", "\x1b[4h", "\n\n\n\nx"};
         static_assert(std::size(after) == 21);
         QByteArray line = '\r' + QByteArray(39 + pick(8), char('a' + pick(26)));
         if (pick(3) == 0)
