@@ -38,8 +38,6 @@ QVariantMap info(std::initializer_list<std::pair<QString, QVariant>> values)
     return map;
 }
 
-} // namespace
-
 class NoticeDeskTest : public StoreTest {
 protected:
     NoticeDeskTest()
@@ -354,3 +352,5 @@ TEST_F(AwakeDriverTest, ResumesOnlyAgentsThatAreNotLive)
     ASSERT_EQ(runner.requests().size(), 1);
     EXPECT_EQ(runner.requests().first().path, QStringLiteral("api/agents/a2/restart"));
 }
+
+} // namespace

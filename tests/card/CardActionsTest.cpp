@@ -142,8 +142,6 @@ QStringList checkedTitles(const std::vector<AgentMenuItem> &items)
     return list;
 }
 
-} // namespace
-
 class CardActionsTest : public StoreTest {
 protected:
     CardActionsTest()
@@ -730,3 +728,5 @@ TEST_F(CardActionsTest, ShellRequestThatFailsLeavesTheDrawerEmptyAndSaysWhy)
     EXPECT_EQ(actions.drawer()->connection(), nullptr);
     EXPECT_TRUE(actions.shellOpen());
 }
+
+} // namespace

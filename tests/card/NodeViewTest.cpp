@@ -106,8 +106,6 @@ private:
     std::vector<QPointer<NodeView>> m_cards;
 };
 
-} // namespace
-
 TEST_F(NodeViewTest, AShellCardIsATerminalWithoutConversationControls)
 {
     NodeView *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running));
@@ -1006,3 +1004,5 @@ TEST_F(NodeViewTest, Pictures)
         }
     }
 }
+
+} // namespace

@@ -91,8 +91,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(TerminalFrames, TerminalRepliesPassTheGateAndNothingElse)
 {
     const std::pair<QByteArray, bool> cases[] = {
@@ -425,5 +423,7 @@ TEST(TerminalConnectionClose, ClosesAsGoingAway)
     ASSERT_TRUE(waitUntil([&] { return code.has_value(); }));
     EXPECT_EQ(*code, QWebSocketProtocol::CloseCodeGoingAway);
 }
+
+} // namespace
 
 #include "TerminalConnectionTest.moc"
