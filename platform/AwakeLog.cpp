@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <utility>
+
 namespace corvane::platform {
 
 Q_LOGGING_CATEGORY(awakeLog, "corvane.awake", QtWarningMsg)
@@ -24,10 +26,11 @@ bool saysMissing(const QString &error)
     return missing.contains(error);
 }
 
-// The services noted missing that have not answered since, by bus name.
+// The calls noted as going to a missing service, which has not answered since: a service asked
+// in several ways is said missing once for each.
 struct Missing {
     QMutex lock;
-    QSet<QString> services;
+    QSet<std::pair<QString, QString>> calls; // service, then interface and member
 };
 
 Missing &missing()
@@ -48,9 +51,10 @@ void noteFailure(const QDBusMessage &call, const QDBusMessage &reply, bool neede
     if (saysMissing(reply.errorName())) {
         Missing &known = missing();
         const QMutexLocker locked(&known.lock);
-        if (known.services.contains(call.service()))
+        const std::pair key{call.service(), call.interface() + u'.' + call.member()};
+        if (known.calls.contains(key))
             return;
-        known.services.insert(call.service());
+        known.calls.insert(key);
     }
     if (!needed && reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown")
         qCInfo(awakeLog).noquote() << what << "is not offered here";
@@ -62,7 +66,7 @@ void noteAnswered(const QDBusMessage &call)
 {
     Missing &known = missing();
     const QMutexLocker locked(&known.lock);
-    known.services.remove(call.service());
+    known.calls.removeIf([&](const auto &noted) { return noted.first == call.service(); });
 }
 
 } // namespace corvane::platform
