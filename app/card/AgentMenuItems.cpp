@@ -10,7 +10,6 @@
 #include "store/KeepAwake.h"
 #include "store/Store.h"
 
-#include <QPointer>
 #include <QUrl>
 
 #include <array>
@@ -41,6 +40,19 @@ AgentMenuItem entry(QString title, const char *symbol, std::function<void()> run
 
 } // namespace
 
+CardActions::Held::Held(const CardActions &card)
+    : m_card(const_cast<CardActions *>(&card)), m_store(&card.m_store), m_agentID(card.agent().id)
+{
+}
+
+CardActions *CardActions::Held::get() const
+{
+    if (m_card)
+        return m_card;
+    CanvasHost *board = m_store->canvas();
+    return board ? dynamic_cast<CardActions *>(board->card(m_agentID)) : nullptr;
+}
+
 std::vector<AgentMenuItem> CardActions::menuItems() const
 {
     const Agent &agent = this->agent();
@@ -48,7 +60,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
     const bool deep = AgentRules::hasConversations(agent);
     const bool shell = agent.kind == Agent::Kind::shell;
     // Every command acts on the agent as the card holds it when the command runs.
-    const QPointer self(const_cast<CardActions *>(this));
+    const Held self(*this);
     const auto onSelf = [self](auto command) {
         return [self, command] {
             if (self)
@@ -180,7 +192,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
 std::vector<AgentMenuItem> CardActions::colorItems() const
 {
     const std::optional<QString> color = agent().color;
-    const QPointer self(const_cast<CardActions *>(this));
+    const Held self(*this);
     std::vector<AgentMenuItem> items;
     for (const AgentColor &choice : agentColors) {
         const QString hex = QString::fromLatin1(choice.hex);
@@ -198,7 +210,7 @@ std::vector<AgentMenuItem> CardActions::sizeItems() const
 {
     const QSizeF size = presentSize();
     const auto present = boardkit::CardSize::presetOf({size.width(), size.height()});
-    const QPointer self(const_cast<CardActions *>(this));
+    const Held self(*this);
     std::vector<AgentMenuItem> items;
     for (const auto preset : boardkit::CardSize::allPresets) {
         const std::string_view name = boardkit::CardSize::name(preset);
@@ -220,7 +232,7 @@ std::vector<AgentMenuItem> CardActions::detailItems() const
     platform::Defaults &defaults = m_store.defaults();
     const QString id = agent().id;
     const std::optional<QString> own = CardDetail::of(defaults, id);
-    const QPointer self(const_cast<CardActions *>(this));
+    const Held self(*this);
     const auto level = [&](QString title, std::optional<QString> value) {
         AgentMenuItem item = AgentMenuItem::command(std::move(title), std::nullopt, [self, value] {
             if (!self)

@@ -321,7 +321,7 @@ std::vector<AgentMenuItem> CardActions::accountMenuItems() const
     AgentMenuItem heading = AgentMenuItem::command(tr("Cuenta"), std::nullopt, {});
     heading.enabled = false;
     std::vector<AgentMenuItem> items{heading};
-    const QPointer self(this);
+    const Held self(*this);
     for (const Account &account : m_store.snapshot.peek().accounts) {
         const bool fits = (agent.kind == Agent::Kind::claude
                            && account.provider.value_or(Account::Provider::claude) == Account::Provider::claude)

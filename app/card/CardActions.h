@@ -129,6 +129,23 @@ private:
     QPointF presentOrigin() const;
     double magnification() const;
     QCoro::Task<> openShellSession();
+    // A menu command's weak hold on the card it was built from. The board may make the agent's
+    // card afresh while the menu is open (a snapshot arrives); the command then acts on the card
+    // the board shows for that agent now, and does nothing once there is none.
+    class Held {
+    public:
+        explicit Held(const CardActions &card);
+        CardActions *get() const;
+        explicit operator bool() const { return get() != nullptr; }
+        CardActions *operator->() const { return get(); }
+        CardActions &operator*() const { return *get(); }
+
+    private:
+        QPointer<CardActions> m_card;
+        Store *m_store;
+        QString m_agentID;
+    };
+
     std::vector<AgentMenuItem> colorItems() const;
     std::vector<AgentMenuItem> sizeItems() const;
     std::vector<AgentMenuItem> detailItems() const;

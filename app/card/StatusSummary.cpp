@@ -95,10 +95,8 @@ Message message(const Agent &agent, const QString &homePath)
     if (agent.permissions && !agent.permissions->isEmpty())
         return {Message::Kind::question, agent.permissions->first().summary(), 3};
     if (agent.status == Status::starting || agent.status == Status::working) {
-        // The pill above already says "Trabajando": a phrase that says only that is left out.
-        const QString phrase = agent.workPhrase();
-        if (phrase != pill(agent, false, std::nullopt).label + u'…')
-            return {agent.step ? Message::Kind::step : Message::Kind::thinking, phrase, 2};
+        if (const std::optional<QString> line = agent.workLine())
+            return {agent.step ? Message::Kind::step : Message::Kind::thinking, *line, 2};
     }
     if (agent.kind == Agent::Kind::shell)
         return {Message::Kind::folder, withTilde(agent.cwd, homePath), 1};

@@ -450,9 +450,9 @@ void OverviewTile::paintWhat(QPainter &painter, const QRectF &area, qreal s)
         painter.drawText(QRectF(area.left(), area.top(), area.width(), QFontMetricsF(mono).height()),
                          Qt::AlignLeft | Qt::AlignTop,
                          QFontMetricsF(mono).elidedText(folder, Qt::ElideMiddle, area.width()));
-    } else {
+    } else if (const std::optional<QString> line = m_agent.workLine()) {
         painter.setPen(m_agent.step ? alpha(primary, 0.9) : BUI::text2.resolve(dark));
-        drawWrapped(painter, area, m_agent.workPhrase(), medium, m_agent.step ? 0 : 1);
+        drawWrapped(painter, area, *line, medium, m_agent.step ? 0 : 1);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,6 +43,46 @@ Agent named(const QString &id, Status status, const QString &projectID, const QS
     value.kind = kind;
     return value;
 }
+
+// A paint device that keeps the texts painted on it, in order.
+class PaintedTexts : public QPaintDevice {
+public:
+    explicit PaintedTexts(QSize size) : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QStringList &texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmDepth: return 32;
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        // The base class's two polygon calls call each other.
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 // A window with the overlays over its whole content, on a board of five agents in two
 // projects, connected to an in-process runner that records what it is sent.
@@ -815,6 +856,37 @@ TEST_F(OverlaysTest, appearancePopoverCaptionsShrinkBeforeTheyAreCut)
     for (TileSwatch *swatch : popover->swatches().mid(1))
         EXPECT_EQ(swatch->captionScale(), 1.0) << swatch->accessibleName().toStdString();
     popover->close();
+}
+
+// A busy tile says it works once: under its "Trabajando" pill, a line that only says it again
+// is left out, while a step or a conversation agent's thinking is still told.
+TEST_F(OverlaysTest, aWorkingTileSaysItWorksOnce)
+{
+    struct Case {
+        Agent::Kind kind;
+        std::optional<Agent::Step> step;
+        const char *line;
+    };
+    const Case cases[] = {
+        {Agent::Kind::cli, std::nullopt, nullptr},
+        {Agent::Kind::claude, std::nullopt, "Pensando…"},
+        {Agent::Kind::cli, Agent::Step{QStringLiteral("read"), QStringLiteral("main.cpp")}, "Leyendo main.cpp"},
+    };
+    for (const Case &c : cases) {
+        Agent busy = named("cli", Status::working, "web", "herramienta", c.kind);
+        busy.step = c.step;
+        OverviewTile tile(*store);
+        tile.resize(340, 220);
+        tile.show(busy, TileState{});
+        PaintedTexts painted(tile.size());
+        tile.render(&painted);
+        SCOPED_TRACE(painted.texts().join(u'|').toStdString());
+        EXPECT_EQ(painted.texts().count(QStringLiteral("Trabajando")), 1);
+        EXPECT_FALSE(painted.texts().contains(QStringLiteral("Trabajando…")));
+        if (c.line) {
+            EXPECT_TRUE(painted.texts().contains(QString::fromUtf8(c.line)));
+        }
+    }
 }
 
 } // namespace

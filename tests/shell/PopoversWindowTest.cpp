@@ -16,7 +16,9 @@
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "shell/RootView.h"
+#include "sidebar/Sidebar.h"
 #include "sidebar/SidebarHeaderViews.h"
+#include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "support/NoHold.h"
 #include "ui/Look.h"
@@ -25,6 +27,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -210,6 +213,42 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
                   return palette->panel()->geometry() == panelAt ? QString() : QStringLiteral("the panel moved");
               }),
               "");
+}
+
+// A sidebar agent row's menu, opened as a right-click opens it, stays open and in place while
+// its agent is renamed, and its commands still act on the agent afterwards.
+TEST_F(PopoversWindowTest, TheSidebarRowsMenuStaysOpenWhileItsAgentIsRenamed)
+{
+    const auto app = startApp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TreeView *tree = window->findChild<Sidebar *>()->tree();
+    int row = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<TreeRow> &rows = tree->rows();
+        const auto found = std::ranges::find(rows, QStringLiteral("a1"), &TreeRow::agentID);
+        row = found == rows.end() ? -1 : int(found - rows.begin());
+        return row >= 0 && tree->isVisible();
+    }));
+    ASSERT_TRUE(waitUntilStill());
+
+    // A right-click reaches the tree through its viewport, in the viewport's coordinates.
+    const QPoint at = tree->rowRect(row).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &click);
+    QPointer<QMenu> menu;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+    const QPoint menuAt = menu->pos();
+    ASSERT_EQ(holdThroughRenames([&] { return moved(menu, menuAt); }), "");
+    EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
+    savePicture(menu, QStringLiteral("sidebar-row-menu-while-renamed"));
+
+    QAction *peek = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Vista rápida"))
+            peek = action;
+    ASSERT_TRUE(peek);
+    peek->trigger();
+    EXPECT_TRUE(waitUntil([&] { return store->peekID() == std::optional<QString>("a1"); }));
 }
 
 // Choosing the window's appearance turns the window at once, with the popover still open and
