@@ -59,27 +59,7 @@ double processCpuMs()
 
 Snapshot board(int cards)
 {
-    Snapshot snapshot;
-    Project project;
-    project.id = QStringLiteral("p");
-    project.name = QStringLiteral("Proyecto");
-    project.path = QStringLiteral("/src/proyecto");
-    snapshot.projects.append(project);
-    // Small cards, five a row for twenty: fitted in the window, they show their terminals.
-    const int perRow = std::max(5, int(std::ceil(std::sqrt(cards * 1.2))));
-    for (int i = 0; i < cards; ++i) {
-        Agent agent = bench::gridAgent(i, perRow);
-        agent.x = (i % perRow) * 504;
-        agent.y = (i / perRow) * 344;
-        agent.w = 480;
-        agent.h = 320;
-        agent.kind = Agent::Kind::cli;
-        agent.status = Status::working;
-        agent.projectId = project.id;
-        agent.cwd = QStringLiteral("/src");
-        snapshot.agents.append(agent);
-    }
-    return snapshot;
+    return bench::terminalBoard(cards, Status::working);
 }
 
 } // namespace

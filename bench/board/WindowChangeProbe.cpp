@@ -14,6 +14,7 @@
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/window_change_probe
 //     [changes|zoom|memory|all=all] [seconds=5]
 // Exits 1 when a bar is missed.
+#include "BoardCards.h"
 #include "FrameTimes.h"
 #include "QuietServices.h"
 #include "RunnerProcess.h"
@@ -97,29 +98,7 @@ public:
 // `cards` terminal agents of one project, ready, in rows that fit the window's shape.
 Snapshot board(int cards)
 {
-    Snapshot snapshot;
-    Project project;
-    project.id = QStringLiteral("p");
-    project.name = QStringLiteral("Proyecto");
-    project.path = QStringLiteral("/src/proyecto");
-    snapshot.projects.append(project);
-    const int perRow = std::max(5, int(std::ceil(std::sqrt(cards * 1.2))));
-    for (int i = 0; i < cards; ++i) {
-        Agent agent;
-        agent.id = QStringLiteral("agent-%1").arg(i, 4, 10, QLatin1Char('0'));
-        agent.name = QStringLiteral("cat %1").arg(i + 1);
-        agent.kind = Agent::Kind::cli;
-        agent.cli = Agent::CliRun{QStringLiteral("custom"), QStringLiteral("cat"), true};
-        agent.status = Status::ready;
-        agent.projectId = project.id;
-        agent.cwd = project.path;
-        agent.x = (i % perRow) * 504;
-        agent.y = (i / perRow) * 344;
-        agent.w = 480;
-        agent.h = 320;
-        snapshot.agents.append(agent);
-    }
-    return snapshot;
+    return bench::terminalBoard(cards, Status::ready);
 }
 
 // The process's processor time, in ms, that `seconds` of `change` applied ten times a second

@@ -11,6 +11,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace corvane::bench {
 
 // Agent `index` ("agent-07", "Agente 7"), a ready conversation agent whose card sits in a grid
@@ -27,6 +30,33 @@ inline Agent gridAgent(int index, int perRow)
     agent.w = 720;
     agent.h = 456;
     return agent;
+}
+
+// `cards` command-line agents of one project in small cards, in rows that fit the window's
+// shape (five a row for twenty, so a fitted board shows their terminals).
+inline Snapshot terminalBoard(int cards, Status status)
+{
+    Snapshot snapshot;
+    Project project;
+    project.id = QStringLiteral("p");
+    project.name = QStringLiteral("Proyecto");
+    project.path = QStringLiteral("/src/proyecto");
+    snapshot.projects.append(project);
+    const int perRow = std::max(5, int(std::ceil(std::sqrt(cards * 1.2))));
+    for (int i = 0; i < cards; ++i) {
+        Agent agent = gridAgent(i, perRow);
+        agent.x = (i % perRow) * 504;
+        agent.y = (i / perRow) * 344;
+        agent.w = 480;
+        agent.h = 320;
+        agent.kind = Agent::Kind::cli;
+        agent.cli = Agent::CliRun{QStringLiteral("custom"), QStringLiteral("cat"), true};
+        agent.status = status;
+        agent.projectId = project.id;
+        agent.cwd = project.path;
+        snapshot.agents.append(agent);
+    }
+    return snapshot;
 }
 
 // A board canvas filling `window`, shown, with every card of `board` made and the whole board in view.
