@@ -354,6 +354,7 @@ void BoardCanvas::reviseWidgets()
     }
     if (m_pendingWidgets > 0 && !moving)
         m_widgetRevision.start();
+    returnMemoryOnceSettled();
 }
 
 NodeView *BoardCanvas::makeWidget(CardNode *card)

@@ -167,6 +167,9 @@ private:
     // size or look once the card is quiet (and a page's, which no move may take), so output at
     // rest grabs nothing. What time leaves over is taken at the next frame.
     void refreshPictures();
+    // Once per rest, when the widgets near the view are made and the pictures on view were seen
+    // to: the memory the move's pictures took and dropped goes back to the system.
+    void returnMemoryOnceSettled();
 
     // Focus and stacking.
     void light(const std::optional<QString> &agentID);
@@ -219,6 +222,7 @@ private:
     QTimer m_cameraRest; // runs from each camera change until the camera has rested
     QTimer m_pictureRefresh;
     bool m_cameraMoving = false;
+    bool m_memoryToReturn = false;
     int m_stackOrder = 0;
     std::optional<Endpoint> m_currentEndpoint;
     std::optional<Camera> m_returnCamera;

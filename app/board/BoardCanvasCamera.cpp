@@ -6,6 +6,7 @@
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
 #include "card/NodeView.h"
+#include "platform/FreedMemory.h"
 #include "store/Store.h"
 
 #include <QElapsedTimer>
@@ -47,6 +48,7 @@ void BoardCanvas::thawCards()
             card->dropDrawing();
     // Thawed cards paint live at the new zoom; their pictures are taken again once that is done.
     m_pictureRefresh.start(kPictureQuietMs);
+    m_memoryToReturn = true;
     reviseWidgets();
     m_document->update();
 }
@@ -90,8 +92,19 @@ void BoardCanvas::refreshPictures()
         }
         card->retakePicture();
     }
+    // Cards that keep painting may keep this going for long: the memory goes back after the
+    // first pass at rest.
+    returnMemoryOnceSettled();
     if (next)
         m_pictureRefresh.start(int(std::max<qint64>(*next, kFrameMs)));
+}
+
+void BoardCanvas::returnMemoryOnceSettled()
+{
+    if (!m_memoryToReturn || m_cameraRest.isActive() || m_pendingWidgets > 0 || m_pictureRefresh.isActive())
+        return;
+    m_memoryToReturn = false;
+    platform::returnFreedMemory();
 }
 
 void BoardCanvas::viewMoved()

@@ -105,20 +105,47 @@ protected:
         return false;
     }
 
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outside;
-        outside.addRect(rect());
-        outside = outside.subtracted(Painting::rounded(rect(), Radius::card));
-        painter.fillPath(outside, Theme::frame.resolve(this));
+        // The board under it repaints at every frame of a camera move, and so does this: the
+        // frame of the whole column is copied from a small nine-patch picture rather than
+        // rasterised, and each covered piece is clipped to on its own, which keeps the copies
+        // on the painter's plain blits.
+        const QColor frame = Theme::frame.resolve(this);
         QColor line = palette().color(QPalette::WindowText);
         line.setAlphaF(0.08);
-        Painting::strokeInside(painter, rect(), Radius::card, line, 1);
+        const qreal ratio = devicePixelRatioF();
+        if (m_picture.isNull() || m_picture.devicePixelRatio() != ratio || m_frame != frame || m_line != line) {
+            m_picture = framePicture(frame, line, ratio);
+            m_frame = frame;
+            m_line = line;
+        }
+        QPainter painter(this);
+        for (const QRect &piece : event->region()) {
+            painter.setClipRect(piece);
+            Painting::ninePatchBorder(painter, rect(), m_picture, Radius::card);
+        }
     }
 
 private:
+    // The frame drawn around a square of the corners' size and one pixel between them.
+    static QPixmap framePicture(const QColor &frame, const QColor &line, qreal ratio)
+    {
+        const int side = 2 * Radius::card + 1;
+        QPixmap picture(QSize(side, side) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF square(0, 0, side, side);
+        QPainterPath outside;
+        outside.addRect(square);
+        outside = outside.subtracted(Painting::rounded(square, Radius::card));
+        painter.fillPath(outside, frame);
+        Painting::strokeInside(painter, square, Radius::card, line, 1);
+        return picture;
+    }
+
     void follow()
     {
         setGeometry(m_content->geometry());
@@ -134,6 +161,9 @@ private:
     }
 
     QWidget *m_content;
+    QPixmap m_picture;
+    QColor m_frame;
+    QColor m_line;
 };
 
 // "Se perdió la conexión. Reintentando…" on a glass capsule, 12 pt below the board's top.

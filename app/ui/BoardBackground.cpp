@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -55,10 +56,20 @@ void BoardBackground::paint(QPainter &painter, const QRectF &area, bool dark)
     painter.restore();
 }
 
-void BoardBackground::paintEvent(QPaintEvent *)
+void BoardBackground::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    paint(painter, rect(), isDark(this));
+    const bool dark = isDark(this);
+    const qreal ratio = painter.deviceTransform().m11();
+    if (m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio || m_pictureDark != dark) {
+        m_picture = QPixmap(size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        QPainter into(&m_picture);
+        paint(into, rect(), dark);
+        m_pictureDark = dark;
+    }
+    const QRect area = event->rect();
+    painter.drawPixmap(area, m_picture, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 
 } // namespace corvane

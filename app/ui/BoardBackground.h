@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;
@@ -8,7 +9,9 @@ namespace corvane {
 
 // The ground of the board page: the board colour with four soft glows, blue
 // at the top left, warm at the top right and faint blue rising from below;
-// the glows differ between the light and dark appearance.
+// the glows differ between the light and dark appearance. The board's cards and dots are drawn
+// over it at every frame of a camera move, so it is drawn once for its size and look and then
+// copied.
 class BoardBackground : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +21,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_picture;
+    bool m_pictureDark = false;
 };
 
 } // namespace corvane

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace corvane;
@@ -64,6 +65,14 @@ double processCpuMs()
 double residentMB()
 {
     return runner::bench::residentMiBOf(0) * 1.048576;
+}
+
+// What the allocator's main heap holds in use: resident memory that grows while this stays is
+// freed memory kept, not memory the window holds.
+double heapInUseMB()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 }
 
 double load()
@@ -219,7 +228,7 @@ bool measureMemory(Store &store, BoardCanvas &canvas)
         }
         waitForRest(canvas);
         ends.push_back(residentMB());
-        std::printf(" %.0f", ends.back());
+        std::printf(" %.0f (heap %.0f)", ends.back(), heapInUseMB());
         std::fflush(stdout);
     }
     const double growth = ends.back() - ends.front();

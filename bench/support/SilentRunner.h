@@ -16,8 +16,12 @@ public:
     {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection())
+            // A stream the card closed goes with its buffers: the benchmarks measure the window's
+            // memory, and a runner's sockets live in another process.
+            while (QTcpSocket *socket = nextPendingConnection()) {
                 socket->setParent(this);
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
         });
         store.setEndpoint(
             Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort())), QStringLiteral("token")));

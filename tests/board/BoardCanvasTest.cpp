@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -38,7 +39,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <memory>
 #include <typeinfo>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -686,6 +689,46 @@ TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
     still.exec();
     qApp->removeEventFilter(&watch);
     EXPECT_TRUE(watch.fired.isEmpty()) << watch.fired.join(u", ").toStdString();
+}
+
+// The process's resident anonymous memory (its heap and pictures), in kilobytes.
+qint64 residentHeapKB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+TEST_F(BoardCanvasTest, OnceTheCameraRestsTheMemoryFreedMeanwhileGoesBackToTheSystem)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "The sanitizer's allocator holds freed memory back on purpose.";
+#endif
+#endif
+    push(threeAgents());
+    // 64 MB freed as a move's pictures are, in pieces the allocator keeps; the last piece stays,
+    // so the freed ones are not at the top of the heap, which a free gives back by itself.
+    constexpr qsizetype kPiece = 4000;
+    std::vector<std::unique_ptr<char[]>> pieces(16000);
+    for (auto &piece : pieces) {
+        piece = std::make_unique<char[]>(kPiece);
+        std::fill_n(piece.get(), kPiece, char(1));
+    }
+    for (size_t at = 0; at + 1 < pieces.size(); ++at)
+        pieces[at].reset();
+    const qint64 kept = residentHeapKB();
+    ASSERT_GT(kept, 64 * 1024);
+
+    for (int step = 1; step <= 3; ++step)
+        board->zoomAt(QPointF(600, 400), 1 - step * 0.1);
+    ASSERT_TRUE(board->node("a1")->isFrozen());
+    EXPECT_TRUE(waitUntil([&] { return residentHeapKB() < kept - 32 * 1024; }))
+        << "resident " << residentHeapKB() << " kB, " << kept << " kB before the move";
 }
 
 TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)

@@ -1,3 +1,4 @@
+#include "CountingDevice.h"
 #include "Render.h"
 
 #include "platform/Appearance.h"
@@ -91,6 +92,19 @@ TEST_P(MarksTest, BoardBackgroundGlowsDifferInLightAndDark)
         EXPECT_LE(topLeft.red(), board.red());
     }
     EXPECT_TRUE(near(middle, board, 40));
+}
+
+TEST(BoardBackground, PaintedAgainItIsCopiedFromOneKeptPicture)
+{
+    BoardBackground background;
+    background.resize(400, 260);
+    test::CountingDevice device(background.size());
+    for (int paint = 0; paint < 2; ++paint) {
+        device.reset();
+        background.render(&device);
+        EXPECT_EQ(device.counts().shapes, 0) << "paint " << paint;
+        EXPECT_EQ(device.counts().pictures, 1) << "paint " << paint;
+    }
 }
 
 TEST_P(MarksTest, ProviderMarksFillTheirSquares)

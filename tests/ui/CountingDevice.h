@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+
+namespace corvane::test {
+
+// A paint device that draws nothing and counts what reaches it: how much a paint costs, told
+// apart from what it looks like.
+class CountingDevice : public QPaintDevice {
+public:
+    struct Counts {
+        int pictures = 0; // pixmaps and images copied
+        int shapes = 0; // paths, polygons and rectangles rasterised
+    };
+
+    explicit CountingDevice(QSize size) : m_size(size) {}
+    ~CountingDevice() override
+    {
+        // QPaintDevice's destructor checks that no painter is still drawing on it.
+        m_engine.setActive(false);
+    }
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const Counts &counts() const { return m_engine.counts; }
+    void reset() { m_engine.counts = {}; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        Type type() const override { return User; }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { ++counts.pictures; }
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+        {
+            ++counts.pictures;
+        }
+        void drawPath(const QPainterPath &) override { ++counts.shapes; }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++counts.shapes; }
+        void drawRects(const QRectF *, int) override { ++counts.shapes; }
+        void drawRects(const QRect *, int) override { ++counts.shapes; }
+
+        Counts counts;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+} // namespace corvane::test
