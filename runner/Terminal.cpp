@@ -242,8 +242,9 @@ bool Terminal::start(const Launch &launch, QString *error)
     m_exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     // Called on the reader's thread; the terminal is removed from the reader before it
     // is destroyed, and a queued call to a destroyed object is dropped.
-    m_reading = TerminalReader::shared().add(
-        m_master, m_exitFd, [this] { QMetaObject::invokeMethod(this, &Terminal::takeOutput, Qt::QueuedConnection); });
+    m_reader = &TerminalReader::leastBusy();
+    m_reading = m_reader->add(m_master, m_exitFd,
+                              [this] { QMetaObject::invokeMethod(this, &Terminal::takeOutput, Qt::QueuedConnection); });
     return true;
 }
 
@@ -251,7 +252,7 @@ void Terminal::takeOutput()
 {
     if (!m_reading)
         return;
-    const TerminalReader::Taken taken = TerminalReader::shared().take(*m_reading);
+    const TerminalReader::Taken taken = m_reader->take(*m_reading);
     for (const QByteArray &chunk : taken.chunks)
         publish(chunk);
     if (taken.closed || taken.exited)
@@ -271,7 +272,7 @@ QList<QByteArray> Terminal::closeMaster()
 {
     QList<QByteArray> rest;
     if (m_reading) {
-        rest = TerminalReader::shared().remove(*m_reading).chunks;
+        rest = m_reader->remove(*m_reading).chunks;
         m_reading.reset();
     }
     if (m_exitFd >= 0) {

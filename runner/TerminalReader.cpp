@@ -46,6 +46,24 @@ quint64 exitEvent(quint64 key)
 // kernel to refill it, which holds up every other terminal.
 constexpr uint32_t outputInterest = EPOLLIN | EPOLLET;
 
+void keepChunksInOneHeap()
+{
+    // Chunks are made on the readers' threads and freed on the event loop's. glibc would give
+    // each reader an arena of its own, and the top of such an arena (a few MiB after large
+    // buffers) is never given back, not even by malloc_trim. One arena costs nothing worth
+    // measuring: a few allocations per hand-over.
+    ::mallopt(M_ARENA_MAX, 1);
+    // By default glibc maps a chunk's size afresh and unmaps it when freed, or gives the top of
+    // its heap back as soon as a little is free there: a flood then faults in every page of
+    // every chunk again, on the reader's thread, and each unmapping makes every core drop its
+    // mappings. With twenty terminals flooding that took nearly half of a reader's time. Chunks,
+    // the recent output and a watcher's queue stay in the heap, and what flooding terminals free
+    // stays there for the next chunks; the runner gives it back every half minute while output
+    // flows and soon after a terminal is gone (see Terminal).
+    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 } // namespace
 
 class TerminalReader::Source {
@@ -86,13 +104,27 @@ void TerminalReader::setWindowsForTesting(std::chrono::milliseconds rest, std::c
 {
     restLength = rest.count();
     gatherLength = gather.count();
-    shared().wake();
+    for (TerminalReader &reader : pool())
+        reader.wake();
 }
 
-TerminalReader &TerminalReader::shared()
+std::span<TerminalReader, TerminalReader::poolSize> TerminalReader::pool()
 {
-    static TerminalReader reader;
-    return reader;
+    [[maybe_unused]] static const bool tuned = (keepChunksInOneHeap(), true);
+    static TerminalReader readers[poolSize];
+    return readers;
+}
+
+TerminalReader &TerminalReader::leastBusy()
+{
+    const std::span<TerminalReader, poolSize> readers = pool();
+    return *std::ranges::min_element(readers, {}, &TerminalReader::sourceCount);
+}
+
+qsizetype TerminalReader::sourceCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_sources.size();
 }
 
 TerminalReader::TerminalReader()
@@ -100,11 +132,6 @@ TerminalReader::TerminalReader()
     , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_piece(new char[readPiece])
 {
-    // Chunks are made on this thread and freed on the event loop's. glibc would give this
-    // thread an arena of its own, and the top of such an arena (a few MiB after large
-    // buffers) is never given back, not even by malloc_trim. One arena costs nothing worth
-    // measuring: a few allocations per hand-over.
-    ::mallopt(M_ARENA_MAX, 1);
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = wakeEvent;

@@ -9,15 +9,22 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
 namespace corvane::runner {
 
-// Reads every terminal of the process on one thread of its own, through one epoll set, and
-// hands what it read to each terminal's thread in chunks. The event loop then neither looks
-// at the terminals on every wake nor reads them, so a terminal printing as fast as it can
-// delays neither the other terminals nor the requests the event loop answers.
+// Reads terminals on one thread of its own, through one epoll set, and hands what it read to
+// each terminal's thread in chunks. The event loop then neither looks at the terminals on every
+// wake nor reads them, so a terminal printing as fast as it can delays neither the other
+// terminals nor the requests the event loop answers.
+//
+// The process has a few readers, and a new terminal goes to the one reading the fewest and
+// stays with it, so its output keeps its order. One reader is enough for any number of quiet
+// terminals, but not for many printing flat out: nearly all its time then goes to the kernel's
+// side of each read (a terminal hands over a few KiB a read), and one thread gets no more than a
+// core's share of a busy machine.
 //
 // Output after a quiet spell (a line, a key's echo) is handed over as soon as it is read.
 // While terminals print, the set is looked at once per window, so twenty agents printing a
@@ -31,6 +38,8 @@ namespace corvane::runner {
 // instead of the runner's memory growing.
 class TerminalReader {
 public:
+    // How many readers the process has.
+    static constexpr int poolSize = 4;
     // One read takes at most this much.
     static constexpr qsizetype readPiece = 64 * 1024;
     // Fast output is handed over once this much is gathered; a look reads no more of a
@@ -47,8 +56,8 @@ public:
     static constexpr std::chrono::milliseconds restWindow{16};
     // How long fast output is held at most for a full chunk.
     static constexpr std::chrono::milliseconds gatherWindow{16};
-    // Tests lengthen the windows; a window shortened again also ends a longer wait already
-    // begun with it.
+    // Tests lengthen the windows (of every reader); a window shortened again also ends a longer
+    // wait already begun with it.
     static void setWindowsForTesting(std::chrono::milliseconds rest, std::chrono::milliseconds gather);
 
     // Called on the reader's thread, while the source is read, when something waits to be
@@ -63,8 +72,9 @@ public:
 
     class Source;
 
-    // The reader of the process, started on first use.
-    static TerminalReader &shared();
+    // The reader of the process reading the fewest terminals, for a new one; the readers start
+    // on first use. Only the thread that adds and removes terminals may ask.
+    static TerminalReader &leastBusy();
 
     // Reads `output` (a terminal's non-blocking side) and watches `exit` (a descriptor that
     // becomes readable when the program ends, or -1) until remove(); both stay open until then.
@@ -81,6 +91,9 @@ public:
 private:
     TerminalReader();
     ~TerminalReader();
+
+    static std::span<TerminalReader, poolSize> pool();
+    qsizetype sourceCount();
 
     using Clock = std::chrono::steady_clock;
     enum class Drained {
