@@ -59,7 +59,9 @@ signals:
     void finished(int exitCode, int signal);
 
 private:
-    // Publishes what the reader handed over, and sees the program's end.
+    void readBy(TerminalReader &reader, QByteArray gathered = {});
+    // Publishes what the reader handed over, moves the terminal to a reader for floods when
+    // it floods, and sees the program's end.
     void takeOutput();
     void publish(const QByteArray &chunk);
     // Stops reading and closes the terminal; returns what was still unread.

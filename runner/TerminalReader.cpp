@@ -115,10 +115,19 @@ std::span<TerminalReader, TerminalReader::poolSize> TerminalReader::pool()
     return readers;
 }
 
-TerminalReader &TerminalReader::leastBusy()
+TerminalReader &TerminalReader::forNewTerminal()
 {
-    const std::span<TerminalReader, poolSize> readers = pool();
-    return *std::ranges::min_element(readers, {}, &TerminalReader::sourceCount);
+    return pool().front();
+}
+
+TerminalReader &TerminalReader::forFlood()
+{
+    return *std::ranges::min_element(pool().subspan<1>(), {}, &TerminalReader::sourceCount);
+}
+
+bool TerminalReader::readsFloods() const
+{
+    return this != &pool().front();
 }
 
 qsizetype TerminalReader::sourceCount()
@@ -148,7 +157,7 @@ TerminalReader::~TerminalReader()
     ::close(m_epoll);
 }
 
-std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit, Ready ready)
+std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit, Ready ready, QByteArray gathered)
 {
     std::shared_ptr<Source> source;
     {
@@ -156,6 +165,20 @@ std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit
         const quint64 key = m_nextKey++;
         source = std::make_shared<Source>(key, output, exit, std::move(ready));
         m_sources.insert(key, source);
+    }
+    // The reader sees the source once its output is in the set.
+    if (!gathered.isEmpty()) {
+        // Gathered on for a full chunk while the program goes on writing; a program that has
+        // paused meanwhile gives no edge that would end the gathering, so it goes now.
+        int waiting = 0;
+        if (::ioctl(output, FIONREAD, &waiting) == 0 && waiting > 0) {
+            source->gathered = std::move(gathered);
+        } else {
+            source->handedBytes = gathered.size();
+            source->handed.append(std::move(gathered));
+            source->told = true;
+            source->ready();
+        }
     }
     epoll_event event{};
     event.events = outputInterest;
@@ -174,7 +197,7 @@ std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit
 TerminalReader::Taken TerminalReader::take(Source &source)
 {
     std::lock_guard lock(source.mutex);
-    Taken taken{std::exchange(source.handed, {}), source.closed, std::exchange(source.exitNews, false)};
+    Taken taken{std::exchange(source.handed, {}), source.closed, std::exchange(source.exitNews, false), {}};
     source.handedBytes = 0;
     source.told = false;
     if (!source.reading && !source.closed && !source.removed) {
@@ -202,8 +225,7 @@ TerminalReader::Taken TerminalReader::remove(Source &source)
         if (source.exit >= 0)
             ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, source.exit, nullptr);
         left.chunks = std::exchange(source.handed, {});
-        if (!source.gathered.isEmpty())
-            left.chunks.append(std::exchange(source.gathered, {}));
+        left.gathered = std::exchange(source.gathered, {});
         left.closed = source.closed;
         left.exited = source.exitNews;
     }

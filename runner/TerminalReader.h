@@ -20,11 +20,14 @@ namespace corvane::runner {
 // wake nor reads them, so a terminal printing as fast as it can delays neither the other
 // terminals nor the requests the event loop answers.
 //
-// The process has a few readers, and a new terminal goes to the one reading the fewest and
-// stays with it, so its output keeps its order. One reader is enough for any number of quiet
-// terminals, but not for many printing flat out: nearly all its time then goes to the kernel's
-// side of each read (a terminal hands over a few KiB a read), and one thread gets no more than a
-// core's share of a busy machine.
+// The process has a few readers. Terminals start on the first, which reads any number of
+// terminals that print a line now and then, looking at them all once per window. A terminal
+// that prints flat out is moved to one of the others, the one reading the fewest: one reader
+// cannot keep up with many floods, as nearly all its time goes to the kernel's side of each
+// read (a terminal hands over a few KiB a read) and one thread gets no more than a core's share
+// of a busy machine; and spreading quiet terminals over the readers instead would wake each of
+// them once per window. A terminal is read by one reader at a time, so its output keeps its
+// order.
 //
 // Output after a quiet spell (a line, a key's echo) is handed over as soon as it is read.
 // While terminals print, the set is looked at once per window, so twenty agents printing a
@@ -38,8 +41,8 @@ namespace corvane::runner {
 // instead of the runner's memory growing.
 class TerminalReader {
 public:
-    // How many readers the process has.
-    static constexpr int poolSize = 4;
+    // How many readers the process has: one for quiet terminals, the rest for floods.
+    static constexpr int poolSize = 5;
     // One read takes at most this much.
     static constexpr qsizetype readPiece = 64 * 1024;
     // Fast output is handed over once this much is gathered; a look reads no more of a
@@ -68,17 +71,22 @@ public:
         QList<QByteArray> chunks; // in the order the program wrote them
         bool closed = false; // every program side of the terminal is closed
         bool exited = false; // the program ended (told once)
+        QByteArray gathered; // read after the chunks, gathered for the next (only when removed)
     };
 
     class Source;
 
-    // The reader of the process reading the fewest terminals, for a new one; the readers start
-    // on first use. Only the thread that adds and removes terminals may ask.
-    static TerminalReader &leastBusy();
+    // The reader for a new terminal; the readers start on first use.
+    static TerminalReader &forNewTerminal();
+    // The reader for a terminal that floods: the one of those for floods that reads the fewest.
+    // Only the thread that adds and removes terminals may ask.
+    static TerminalReader &forFlood();
+    bool readsFloods() const;
 
     // Reads `output` (a terminal's non-blocking side) and watches `exit` (a descriptor that
     // becomes readable when the program ends, or -1) until remove(); both stay open until then.
-    std::shared_ptr<Source> add(int output, int exit, Ready ready);
+    // What it reads follows `gathered` (read by another reader, which it was removed from).
+    std::shared_ptr<Source> add(int output, int exit, Ready ready, QByteArray gathered = {});
     // What was handed over since the last call; the terminal is read again if it had stopped.
     Taken take(Source &source);
     // Stops reading the source, which the reader no longer touches once this returns (its

@@ -23,24 +23,27 @@ struct ReadPipe {
 
 } // namespace
 
-// New terminals are spread over the readers, each going to the one reading the fewest, so that
-// terminals printing flat out are read on several threads; each is read, whole, by the reader
-// it was given, and a reader whose terminals are gone is the next one chosen.
-TEST(TerminalReader, SpreadsSourcesOverItsReaders)
+// Terminals start on the one reader for quiet terminals; floods are spread over the other
+// readers, each going to the one reading the fewest, so that terminals printing flat out are
+// read on several threads. Each is read, whole, by the reader it was given, and a reader whose
+// floods are gone is the next one chosen.
+TEST(TerminalReader, SpreadsFloodsOverTheReadersForThem)
 {
+    EXPECT_FALSE(TerminalReader::forNewTerminal().readsFloods());
     constexpr int perReader = 2;
-    std::vector<ReadPipe> pipes(perReader * TerminalReader::poolSize);
+    std::vector<ReadPipe> pipes(perReader * (TerminalReader::poolSize - 1));
     std::map<TerminalReader *, int> sourcesOf;
     for (ReadPipe &pipe : pipes) {
         int ends[2];
         ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
         pipe.output = ends[0];
         pipe.input = ends[1];
-        pipe.reader = &TerminalReader::leastBusy();
+        pipe.reader = &TerminalReader::forFlood();
+        EXPECT_TRUE(pipe.reader->readsFloods());
         pipe.source = pipe.reader->add(pipe.output, -1, [] {});
         ++sourcesOf[pipe.reader];
     }
-    EXPECT_EQ(int(sourcesOf.size()), TerminalReader::poolSize);
+    EXPECT_EQ(int(sourcesOf.size()), TerminalReader::poolSize - 1);
     for (const auto &[reader, count] : sourcesOf)
         EXPECT_EQ(count, perReader);
 
@@ -61,7 +64,7 @@ TEST(TerminalReader, SpreadsSourcesOverItsReaders)
             pipe.reader->remove(*pipe.source);
             pipe.source.reset();
         }
-    EXPECT_EQ(&TerminalReader::leastBusy(), freed);
+    EXPECT_EQ(&TerminalReader::forFlood(), freed);
 
     for (ReadPipe &pipe : pipes) {
         if (pipe.source)
