@@ -85,12 +85,14 @@ public:
 
     // Reads `output` (a terminal's non-blocking side) and watches `exit` (a descriptor that
     // becomes readable when the program ends, or -1) until remove(); both stay open until then.
-    // What it reads follows `gathered` (read by another reader, which it was removed from).
+    // What it reads follows `gathered` (read by another reader, which it was removed from),
+    // which is handed over at once if the terminal holds nothing more yet.
     std::shared_ptr<Source> add(int output, int exit, Ready ready, QByteArray gathered = {});
     // What was handed over since the last call; the terminal is read again if it had stopped.
     Taken take(Source &source);
     // Stops reading the source, which the reader no longer touches once this returns (its
-    // descriptors may then be closed); what it read and was not taken yet.
+    // descriptors may then be closed); what it read and was not taken yet, handed over or
+    // still gathered.
     Taken remove(Source &source);
 
     TerminalReader(const TerminalReader &) = delete;
