@@ -240,18 +240,40 @@ bool Terminal::start(const Launch &launch, QString *error)
     // The program's end is seen even when something it left behind keeps the
     // terminal open.
     m_exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    readBy(TerminalReader::forNewTerminal());
+    return true;
+}
+
+void Terminal::readBy(TerminalReader &reader, QByteArray gathered)
+{
+    m_reader = &reader;
     // Called on the reader's thread; the terminal is removed from the reader before it
     // is destroyed, and a queued call to a destroyed object is dropped.
-    m_reading = TerminalReader::shared().add(
-        m_master, m_exitFd, [this] { QMetaObject::invokeMethod(this, &Terminal::takeOutput, Qt::QueuedConnection); });
-    return true;
+    m_reading = reader.add(
+        m_master, m_exitFd, [this] { QMetaObject::invokeMethod(this, &Terminal::takeOutput, Qt::QueuedConnection); },
+        std::move(gathered));
 }
 
 void Terminal::takeOutput()
 {
     if (!m_reading)
         return;
-    const TerminalReader::Taken taken = TerminalReader::shared().take(*m_reading);
+    TerminalReader::Taken taken = m_reader->take(*m_reading);
+    const bool floods = std::ranges::any_of(
+        taken.chunks, [](const QByteArray &chunk) { return chunk.size() >= TerminalReader::readBatch; });
+    if (floods && !m_reader->readsFloods() && !taken.closed && !taken.exited) {
+        // What the reader had read comes along, what it gathered for a chunk goes on being
+        // gathered, and what it had not read stays in the terminal for the next one.
+        TerminalReader::Taken left = m_reader->remove(*m_reading);
+        m_reading.reset();
+        taken.chunks += left.chunks;
+        taken.closed = left.closed;
+        taken.exited = left.exited;
+        if (!taken.closed && !taken.exited)
+            readBy(TerminalReader::forFlood(), std::move(left.gathered));
+        else
+            taken.chunks.append(left.gathered);
+    }
     for (const QByteArray &chunk : taken.chunks)
         publish(chunk);
     if (taken.closed || taken.exited)
@@ -271,7 +293,9 @@ QList<QByteArray> Terminal::closeMaster()
 {
     QList<QByteArray> rest;
     if (m_reading) {
-        rest = TerminalReader::shared().remove(*m_reading).chunks;
+        TerminalReader::Taken left = m_reader->remove(*m_reading);
+        rest = left.chunks;
+        rest.append(left.gathered);
         m_reading.reset();
     }
     if (m_exitFd >= 0) {

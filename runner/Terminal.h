@@ -16,8 +16,8 @@ class QTimer;
 
 namespace corvane::runner {
 
-// One program running in a pseudo-terminal of its own (forkpty). The process's terminal
-// reader reads it off the event loop and hands what it read over in chunks, which go to
+// One program running in a pseudo-terminal of its own (forkpty). One of the process's
+// terminal readers reads it off the event loop and hands what it read over in chunks, which go to
 // the watchers; the last part is kept as recent output, which a newly attached watcher is
 // shown first. While the event loop is behind, the terminal is not read, and the program
 // waits on its full terminal instead of the runner's memory growing.
@@ -59,7 +59,9 @@ signals:
     void finished(int exitCode, int signal);
 
 private:
-    // Publishes what the reader handed over, and sees the program's end.
+    void readBy(TerminalReader &reader, QByteArray gathered = {});
+    // Publishes what the reader handed over, moves the terminal to a reader for floods when
+    // it floods, and sees the program's end.
     void takeOutput();
     void publish(const QByteArray &chunk);
     // Stops reading and closes the terminal; returns what was still unread.
@@ -68,6 +70,7 @@ private:
 
     int m_master = -1;
     int m_exitFd = -1; // a pidfd that becomes readable when the program ends
+    TerminalReader *m_reader = nullptr; // the one that reads it, for its life
     std::shared_ptr<TerminalReader::Source> m_reading; // while the terminal is open
     pid_t m_pid = 0;
     QSize m_size;

@@ -46,6 +46,24 @@ quint64 exitEvent(quint64 key)
 // kernel to refill it, which holds up every other terminal.
 constexpr uint32_t outputInterest = EPOLLIN | EPOLLET;
 
+void keepChunksInOneHeap()
+{
+    // Chunks are made on the readers' threads and freed on the event loop's. glibc would give
+    // each reader an arena of its own, and the top of such an arena (a few MiB after large
+    // buffers) is never given back, not even by malloc_trim. One arena costs nothing worth
+    // measuring: a few allocations per hand-over.
+    ::mallopt(M_ARENA_MAX, 1);
+    // By default glibc maps a chunk's size afresh and unmaps it when freed, or gives the top of
+    // its heap back as soon as a little is free there: a flood then faults in every page of
+    // every chunk again, on the reader's thread, and each unmapping makes every core drop its
+    // mappings. With twenty terminals flooding that took nearly half of a reader's time. Chunks,
+    // the recent output and a watcher's queue stay in the heap, and what flooding terminals free
+    // stays there for the next chunks; the runner gives it back every half minute while output
+    // flows and soon after a terminal is gone (see Terminal).
+    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 } // namespace
 
 class TerminalReader::Source {
@@ -86,13 +104,36 @@ void TerminalReader::setWindowsForTesting(std::chrono::milliseconds rest, std::c
 {
     restLength = rest.count();
     gatherLength = gather.count();
-    shared().wake();
+    for (TerminalReader &reader : pool())
+        reader.wake();
 }
 
-TerminalReader &TerminalReader::shared()
+std::span<TerminalReader, TerminalReader::poolSize> TerminalReader::pool()
 {
-    static TerminalReader reader;
-    return reader;
+    [[maybe_unused]] static const bool tuned = (keepChunksInOneHeap(), true);
+    static TerminalReader readers[poolSize];
+    return readers;
+}
+
+TerminalReader &TerminalReader::forNewTerminal()
+{
+    return pool().front();
+}
+
+TerminalReader &TerminalReader::forFlood()
+{
+    return *std::ranges::min_element(pool().subspan<1>(), {}, &TerminalReader::sourceCount);
+}
+
+bool TerminalReader::readsFloods() const
+{
+    return this != &pool().front();
+}
+
+qsizetype TerminalReader::sourceCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_sources.size();
 }
 
 TerminalReader::TerminalReader()
@@ -100,11 +141,6 @@ TerminalReader::TerminalReader()
     , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_piece(new char[readPiece])
 {
-    // Chunks are made on this thread and freed on the event loop's. glibc would give this
-    // thread an arena of its own, and the top of such an arena (a few MiB after large
-    // buffers) is never given back, not even by malloc_trim. One arena costs nothing worth
-    // measuring: a few allocations per hand-over.
-    ::mallopt(M_ARENA_MAX, 1);
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = wakeEvent;
@@ -121,7 +157,7 @@ TerminalReader::~TerminalReader()
     ::close(m_epoll);
 }
 
-std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit, Ready ready)
+std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit, Ready ready, QByteArray gathered)
 {
     std::shared_ptr<Source> source;
     {
@@ -129,6 +165,20 @@ std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit
         const quint64 key = m_nextKey++;
         source = std::make_shared<Source>(key, output, exit, std::move(ready));
         m_sources.insert(key, source);
+    }
+    // The reader sees the source once its output is in the set.
+    if (!gathered.isEmpty()) {
+        // Gathered on for a full chunk while the program goes on writing; a program that has
+        // paused meanwhile gives no edge that would end the gathering, so it goes now.
+        int waiting = 0;
+        if (::ioctl(output, FIONREAD, &waiting) == 0 && waiting > 0) {
+            source->gathered = std::move(gathered);
+        } else {
+            source->handedBytes = gathered.size();
+            source->handed.append(std::move(gathered));
+            source->told = true;
+            source->ready();
+        }
     }
     epoll_event event{};
     event.events = outputInterest;
@@ -147,7 +197,7 @@ std::shared_ptr<TerminalReader::Source> TerminalReader::add(int output, int exit
 TerminalReader::Taken TerminalReader::take(Source &source)
 {
     std::lock_guard lock(source.mutex);
-    Taken taken{std::exchange(source.handed, {}), source.closed, std::exchange(source.exitNews, false)};
+    Taken taken{std::exchange(source.handed, {}), source.closed, std::exchange(source.exitNews, false), {}};
     source.handedBytes = 0;
     source.told = false;
     if (!source.reading && !source.closed && !source.removed) {
@@ -175,8 +225,7 @@ TerminalReader::Taken TerminalReader::remove(Source &source)
         if (source.exit >= 0)
             ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, source.exit, nullptr);
         left.chunks = std::exchange(source.handed, {});
-        if (!source.gathered.isEmpty())
-            left.chunks.append(std::exchange(source.gathered, {}));
+        left.gathered = std::exchange(source.gathered, {});
         left.closed = source.closed;
         left.exited = source.exitNews;
     }

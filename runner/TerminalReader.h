@@ -9,15 +9,25 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
 namespace corvane::runner {
 
-// Reads every terminal of the process on one thread of its own, through one epoll set, and
-// hands what it read to each terminal's thread in chunks. The event loop then neither looks
-// at the terminals on every wake nor reads them, so a terminal printing as fast as it can
-// delays neither the other terminals nor the requests the event loop answers.
+// Reads terminals on one thread of its own, through one epoll set, and hands what it read to
+// each terminal's thread in chunks. The event loop then neither looks at the terminals on every
+// wake nor reads them, so a terminal printing as fast as it can delays neither the other
+// terminals nor the requests the event loop answers.
+//
+// The process has a few readers. Terminals start on the first, which reads any number of
+// terminals that print a line now and then, looking at them all once per window. A terminal
+// that prints flat out is moved to one of the others, the one reading the fewest: one reader
+// cannot keep up with many floods, as nearly all its time goes to the kernel's side of each
+// read (a terminal hands over a few KiB a read) and one thread gets no more than a core's share
+// of a busy machine; and spreading quiet terminals over the readers instead would wake each of
+// them once per window. A terminal is read by one reader at a time, so its output keeps its
+// order.
 //
 // Output after a quiet spell (a line, a key's echo) is handed over as soon as it is read.
 // While terminals print, the set is looked at once per window, so twenty agents printing a
@@ -31,6 +41,8 @@ namespace corvane::runner {
 // instead of the runner's memory growing.
 class TerminalReader {
 public:
+    // How many readers the process has: one for quiet terminals, the rest for floods.
+    static constexpr int poolSize = 5;
     // One read takes at most this much.
     static constexpr qsizetype readPiece = 64 * 1024;
     // Fast output is handed over once this much is gathered; a look reads no more of a
@@ -47,8 +59,8 @@ public:
     static constexpr std::chrono::milliseconds restWindow{16};
     // How long fast output is held at most for a full chunk.
     static constexpr std::chrono::milliseconds gatherWindow{16};
-    // Tests lengthen the windows; a window shortened again also ends a longer wait already
-    // begun with it.
+    // Tests lengthen the windows (of every reader); a window shortened again also ends a longer
+    // wait already begun with it.
     static void setWindowsForTesting(std::chrono::milliseconds rest, std::chrono::milliseconds gather);
 
     // Called on the reader's thread, while the source is read, when something waits to be
@@ -59,20 +71,28 @@ public:
         QList<QByteArray> chunks; // in the order the program wrote them
         bool closed = false; // every program side of the terminal is closed
         bool exited = false; // the program ended (told once)
+        QByteArray gathered; // read after the chunks, gathered for the next (only when removed)
     };
 
     class Source;
 
-    // The reader of the process, started on first use.
-    static TerminalReader &shared();
+    // The reader for a new terminal; the readers start on first use.
+    static TerminalReader &forNewTerminal();
+    // The reader for a terminal that floods: the one of those for floods that reads the fewest.
+    // Only the thread that adds and removes terminals may ask.
+    static TerminalReader &forFlood();
+    bool readsFloods() const;
 
     // Reads `output` (a terminal's non-blocking side) and watches `exit` (a descriptor that
     // becomes readable when the program ends, or -1) until remove(); both stay open until then.
-    std::shared_ptr<Source> add(int output, int exit, Ready ready);
+    // What it reads follows `gathered` (read by another reader, which it was removed from),
+    // which is handed over at once if the terminal holds nothing more yet.
+    std::shared_ptr<Source> add(int output, int exit, Ready ready, QByteArray gathered = {});
     // What was handed over since the last call; the terminal is read again if it had stopped.
     Taken take(Source &source);
     // Stops reading the source, which the reader no longer touches once this returns (its
-    // descriptors may then be closed); what it read and was not taken yet.
+    // descriptors may then be closed); what it read and was not taken yet, handed over or
+    // still gathered.
     Taken remove(Source &source);
 
     TerminalReader(const TerminalReader &) = delete;
@@ -81,6 +101,9 @@ public:
 private:
     TerminalReader();
     ~TerminalReader();
+
+    static std::span<TerminalReader, poolSize> pool();
+    qsizetype sourceCount();
 
     using Clock = std::chrono::steady_clock;
     enum class Drained {
