@@ -9,6 +9,7 @@
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QAccessibleWidget>
@@ -233,12 +234,12 @@ qreal OverviewTile::scaleFor(qreal width)
 
 bool OverviewTile::fresh() const
 {
-    return m_state.unseen && m_agent.status != Status::needsYou && m_agent.status != Status::error;
+    return StatusLook::isFresh(m_agent, m_state.unseen);
 }
 
 bool OverviewTile::reviewed() const
 {
-    return m_agent.status == Status::ready && !fresh() && m_agent.lastMessage.has_value();
+    return StatusLook::isReviewed(m_agent, m_state.unseen);
 }
 
 bool OverviewTile::ticksEverySecond() const
@@ -356,15 +357,8 @@ qreal OverviewTile::paintStatus(QPainter &painter, const QRectF &area, qreal s)
     const bool dark = m_agent.kind == Agent::Kind::shell || isDark(this);
     const bool reviewed = this->reviewed();
     const bool fresh = this->fresh();
-    QColor color;
-    switch (m_agent.status) {
-    case Status::starting:
-    case Status::working: color = tones(AccentState::shared().accent()).ink.resolve(dark); break;
-    case Status::ready: color = reviewed ? BUI::text2.resolve(dark) : Theme::ready.resolve(dark); break;
-    case Status::error: color = Theme::danger.resolve(dark); break;
-    case Status::needsYou: color = Theme::lucero.resolve(dark); break;
-    default: color = BUI::text2.resolve(dark);
-    }
+    const StatusLook look = StatusLook::of(m_agent.status, fresh, reviewed);
+    const QColor color = look.color(dark);
     QString times;
     if (m_agent.status == Status::ready && m_state.took)
         times = QStringLiteral("· ") + QString::fromStdString(boardkit::NoticeText::duration(*m_state.took));
@@ -375,7 +369,7 @@ qreal OverviewTile::paintStatus(QPainter &painter, const QRectF &area, qreal s)
     }
     const QFont labelFont = Painting::font(12 * s, QFont::DemiBold);
     const QFont timeFont = Painting::font(12 * s, QFont::Medium);
-    const QString text = reviewed ? tr("Revisado") : label(m_agent.status);
+    const QString &text = look.label;
     const qreal markWidth = 10 * s;
     const qreal width = 9 + markWidth + 6 + QFontMetricsF(labelFont).horizontalAdvance(text)
         + (times.isEmpty() ? 0 : 6 + QFontMetricsF(timeFont).horizontalAdvance(times)) + 9;
@@ -384,14 +378,13 @@ qreal OverviewTile::paintStatus(QPainter &painter, const QRectF &area, qreal s)
     painter.fillPath(Painting::capsule(pill), reviewed ? alpha(primary, 0.07) : alpha(color, 0.13));
     qreal x = pill.left() + 9;
     const QRectF mark(x, pill.top(), markWidth, pill.height());
-    if (m_agent.status == Status::needsYou || reviewed) {
-        const QPixmap icon = Icons::pixmap(reviewed ? QStringLiteral("checkmark") : QStringLiteral("hand.raised.fill"),
-                                           10 * s, color, devicePixelRatioF());
+    if (look.mark != StatusLook::Mark::dot) {
+        const QPixmap icon = Icons::pixmap(look.symbol(), 10 * s, color, devicePixelRatioF());
         const QSizeF size = icon.deviceIndependentSize();
         painter.drawPixmap(QPointF(mark.center().x() - size.width() / 2, mark.center().y() - size.height() / 2), icon);
     } else {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fresh ? Theme::freshDot.resolve(dark) : color);
+        painter.setBrush(look.freshDot ? Theme::freshDot.resolve(dark) : color);
         painter.drawEllipse(QRectF(mark.center().x() - 3.5, mark.center().y() - 3.5, 7, 7));
     }
     x += markWidth + 6;

@@ -3,6 +3,7 @@
 #include "ui/AccentState.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QFontMetrics>
@@ -25,18 +26,6 @@ QFont groupFont()
 int groupHeight(bool first)
 {
     return (first ? 2 : 8) + QFontMetrics(groupFont()).height() + 2;
-}
-
-QColor statusColor(Status status, bool dark)
-{
-    switch (status) {
-    case Status::starting:
-    case Status::working: return tones(AccentState::shared().accent()).ink.resolve(dark);
-    case Status::needsYou: return Theme::lucero.resolve(dark);
-    case Status::ready: return Theme::ready.resolve(dark);
-    case Status::error: return Theme::danger.resolve(dark);
-    default: return BUI::text2.resolve(dark);
-    }
 }
 
 } // namespace
@@ -147,7 +136,7 @@ void PaletteList::paintEvent(QPaintEvent *event)
         const QRect mark(x, row.top(), 20, row.height());
         if (entry.status) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(statusColor(*entry.status, dark));
+            painter.setBrush(StatusLook::of(*entry.status).color(dark));
             painter.drawEllipse(QRectF(mark.center().x() - 3.5, mark.center().y() - 3.5, 8, 8));
         } else if (entry.symbol) {
             const QColor tint = entry.id == u"send" ? tones(AccentState::shared().accent()).ink.resolve(dark)
