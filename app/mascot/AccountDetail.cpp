@@ -220,7 +220,7 @@ void AccountDetail::rebuild()
                 } else if (!others.isEmpty()) {
                     auto *move = new QPushButton(tr("Mover"), this);
                     move->setFlat(true);
-                    move->setFont(Painting::font(12));
+                    move->setFont(Painting::font(TextSize::small));
                     move->setCursor(Qt::PointingHandCursor);
                     move->setToolTip(tr("Pasar este agente a otra cuenta"));
                     move->setStyleSheet(QStringLiteral("border: none; padding: 0; color: %1;")

@@ -336,12 +336,13 @@ qreal OverviewTile::paintTop(QPainter &painter, const QRectF &area, qreal s)
     const QRectF names(x, area.top(), area.right() - x, area.height());
     const QColor primary = dark ? QColor(245, 245, 245) : palette().color(QPalette::WindowText);
     painter.setPen(primary);
-    qreal used = drawWrapped(painter, names, m_agent.shownName(), Painting::font(15 * s, QFont::DemiBold), 2);
+    qreal used = drawWrapped(painter, names, m_agent.shownName(),
+                             Painting::font(TextSize::titleSmall * s, QFont::DemiBold), 2);
     if (m_state.project) {
         used += 3;
         const QRectF badge(names.left(), names.top() + used, 14, 14);
         ProjectBadge::paint(painter, badge, *m_state.project, m_store.logos.get());
-        const QFont font = Painting::font(12 * s, QFont::Medium);
+        const QFont font = Painting::font(TextSize::small * s, QFont::Medium);
         painter.setFont(font);
         painter.setPen(dark ? QColor(255, 255, 255, 150) : BUI::text2.resolve(false));
         const QRectF line(badge.right() + 5, badge.top() - 2, names.right() - badge.right() - 5, 18);
@@ -367,8 +368,8 @@ qreal OverviewTile::paintStatus(QPainter &painter, const QRectF &area, qreal s)
             times += u' ';
         times += elapsed(m_agent.status, *m_state.since, QDateTime::currentDateTime());
     }
-    const QFont labelFont = Painting::font(12 * s, QFont::DemiBold);
-    const QFont timeFont = Painting::font(12 * s, QFont::Medium);
+    const QFont labelFont = Painting::font(TextSize::small * s, QFont::DemiBold);
+    const QFont timeFont = Painting::font(TextSize::small * s, QFont::Medium);
     const QString &text = look.label;
     const qreal markWidth = 10 * s;
     const qreal width = 9 + markWidth + 6 + QFontMetricsF(labelFont).horizontalAdvance(text)
@@ -414,8 +415,8 @@ void OverviewTile::paintWhat(QPainter &painter, const QRectF &area, qreal s)
     const bool terminal = m_agent.kind == Agent::Kind::shell;
     const bool dark = terminal || isDark(this);
     const QColor primary = dark ? QColor(245, 245, 245) : palette().color(QPalette::WindowText);
-    const QFont regular = Painting::font(13 * s);
-    const QFont medium = Painting::font(13 * s, QFont::Medium);
+    const QFont regular = Painting::font(TextSize::body * s);
+    const QFont medium = Painting::font(TextSize::body * s, QFont::Medium);
     const bool busy = m_agent.status == Status::starting || m_agent.status == Status::working;
     if (m_agent.permissions && !m_agent.permissions->isEmpty()) {
         painter.setPen(Theme::lucero.resolve(dark));
@@ -455,7 +456,7 @@ void OverviewTile::paintFoot(QPainter &painter, const QRectF &area, qreal s)
     const QColor primary = dark ? QColor(245, 245, 245) : palette().color(QPalette::WindowText);
     const QColor ink = BUI::text2.resolve(dark);
     const QColor fill = alpha(primary, 0.07);
-    const QFont font = Painting::font(11 * s, QFont::Medium);
+    const QFont font = Painting::font(TextSize::micro * s, QFont::Medium);
     QList<std::pair<QString, QColor>> chips;
     if (m_agent.modelLabel)
         chips.append({*m_agent.modelLabel, ink});

@@ -20,7 +20,7 @@ constexpr int entryGap = 1;
 
 QFont groupFont()
 {
-    return Painting::font(11, QFont::DemiBold);
+    return Painting::font(TextSize::micro, QFont::DemiBold);
 }
 
 int groupHeight(bool first)
@@ -110,9 +110,9 @@ void PaletteList::paintEvent(QPaintEvent *event)
     const QColor primary = palette().color(QPalette::WindowText);
     const QColor secondary = BUI::text2.resolve(dark);
     const QColor tertiary = BUI::text3.resolve(dark);
-    const QFont title = Painting::font(14, QFont::Medium);
-    const QFont detail = Painting::font(13);
-    const QFont small = Painting::font(12);
+    const QFont title = Painting::font(TextSize::emphasis, QFont::Medium);
+    const QFont detail = Painting::font(TextSize::body);
+    const QFont small = Painting::font(TextSize::small);
     const qreal ratio = devicePixelRatioF();
 
     for (int i = 0; i < m_tops.size(); ++i) {
