@@ -15,15 +15,6 @@ QString agentIdentifier(const QString &agentID)
     return QStringLiteral("agent.") + agentID;
 }
 
-const Agent *find(const QList<Agent> &agents, const QString &id)
-{
-    for (const Agent &agent : agents) {
-        if (agent.id == id)
-            return &agent;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 Notices::Notices(platform::Defaults &defaults, NoticeDesk &desk, NoticeClock &clock,
@@ -178,7 +169,7 @@ void Notices::confirmWaiting(const Agent &agent, const std::optional<QString> &p
             return;
         // The agent as it is now, so questions that arrived meanwhile show.
         const QList<Agent> agents = m_current();
-        if (const Agent *current = find(agents, id); current && current->status == Status::needsYou)
+        if (const Agent *current = findById(agents, id); current && current->status == Status::needsYou)
             post(Notice::Kind::waiting, *current, project, true);
     }));
 }
@@ -203,7 +194,7 @@ void Notices::sendEnded()
     QList<FinishedTurn> turns;
     for (const FinishedTurn &turn : std::as_const(m_ended)) {
         // An agent that went back to work is left out; one no longer listed stays.
-        const Agent *current = find(agents, turn.agent.id);
+        const Agent *current = findById(agents, turn.agent.id);
         if (!current || (current->status != Status::working && current->status != Status::needsYou))
             turns.append(turn);
     }
@@ -214,7 +205,7 @@ void Notices::sendEnded()
         m_asking.remove(turn.agent.id);
     if (turns.size() == 1) {
         FinishedTurn turn = turns.first();
-        if (const Agent *current = find(agents, turn.agent.id))
+        if (const Agent *current = findById(agents, turn.agent.id))
             turn.agent = *current;
         m_desk.deliver({Notice::Kind::finished, agentIdentifier(turn.agent.id), {turn}});
     } else {

@@ -28,12 +28,11 @@ namespace {
 
 const QString kFocusDims = QStringLiteral("focusDims");
 
-// The first entry of `list` with the id, if any.
+// A copy of what a lookup found, for a card that keeps it past this snapshot.
 template <typename T>
-std::optional<T> withID(const QList<T> &list, const QString &id)
+std::optional<T> copied(const T *found)
 {
-    const auto found = std::find_if(list.begin(), list.end(), [&](const T &entry) { return entry.id == id; });
-    return found == list.end() ? std::nullopt : std::optional<T>(*found);
+    return found ? std::optional<T>(*found) : std::nullopt;
 }
 
 } // namespace
@@ -135,9 +134,9 @@ void BoardCanvas::sync()
                 m_filteredOut.insert(agent.id);
             filtered = true;
         }
-        const std::optional<Account> account = agent.accountId ? withID(snapshot.accounts, *agent.accountId)
+        const std::optional<Account> account = agent.accountId ? copied(snapshot.findAccount(*agent.accountId))
                                                                : std::nullopt;
-        card->update(agent, account, withID(snapshot.projects, agent.projectId), selected == agent.id,
+        card->update(agent, account, copied(snapshot.findProject(agent.projectId)), selected == agent.id,
                      unseen.contains(agent.id));
         if (NodeView *view = m_nodes.value(agent.id)) {
             view->setVisible(visible.contains(agent.id));

@@ -6,6 +6,7 @@
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/ProviderLogo.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ NodeHeader::Pill NodeHeader::pill(const NodeModel &model)
 {
     const Agent &agent = model.agent();
     if (agent.status == Status::needsYou || agent.status == Status::error)
-        return {Pill::Kind::attention, label(agent.status), {}};
+        return {Pill::Kind::attention, StatusLook::of(agent.status).label, {}};
     if (agent.status == Status::ready && agent.atLimit.value_or(false)) {
         const std::optional<QString> reset = agent.limitResetText();
         return {Pill::Kind::limit, reset ? tr("Sigue a las ") + *reset : agent.stateLabel(),
@@ -209,13 +210,14 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
 
     // The state pill.
     const Pill statePill = pill(model);
+    const StatusLook status = StatusLook::of(agent.status);
     double pillWidth = 0;
     if (statePill.kind != Pill::Kind::none) {
         const QFont font = Painting::font(12, QFont::DemiBold);
         const double inset = statePill.kind == Pill::Kind::fresh && narrow ? 7 : 8;
-        const double mark = statePill.kind == Pill::Kind::attention && agent.status == Status::needsYou ? 10
-            : statePill.kind == Pill::Kind::limit                                                       ? 10
-                                                                                                        : 6;
+        const double mark = statePill.kind == Pill::Kind::attention && status.mark == StatusLook::Mark::hand ? 10
+            : statePill.kind == Pill::Kind::limit                                                            ? 10
+                                                                                                             : 6;
         const double textPart = statePill.text.isEmpty() ? 0 : 5 + textWidth(statePill.text, font);
         pillWidth = inset + mark + textPart + inset;
     }
@@ -261,12 +263,11 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         QColor tone = secondary;
         double inset = 8;
         if (statePill.kind == Pill::Kind::attention) {
-            tone = (agent.status == Status::needsYou ? Theme::lucero : Theme::danger).resolve(look.dark);
+            tone = status.color(look.dark);
             Painting::fillCapsule(painter, area, Painting::withAlpha(tone, 0.12));
             Painting::strokeInside(painter, area, area.height() / 2, Painting::withAlpha(tone, 0.25), 0.5);
-            if (agent.status == Status::needsYou) {
-                symbol(painter, QStringLiteral("hand.raised.fill"), QPointF(area.x() + inset, area.center().y() - 5),
-                       10, tone);
+            if (status.mark == StatusLook::Mark::hand) {
+                symbol(painter, status.symbol(), QPointF(area.x() + inset, area.center().y() - 5), 10, tone);
                 inset += 10;
             } else {
                 Painting::fillCapsule(painter, QRectF(area.x() + inset, area.center().y() - 3, 6, 6), tone);

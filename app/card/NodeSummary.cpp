@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QCache>
@@ -22,23 +23,17 @@ namespace corvane {
 
 namespace {
 
-using StatusSummary::Tone;
-
 struct Palette {
     QColor primary;
     QColor secondary;
 };
 
-QColor toneColor(Tone tone, const NodeSummary::Context &context, const Palette &palette)
+// A look's colour on the card: its own grey, and the accent the card's painting read.
+QColor toneColor(const StatusLook &look, const NodeSummary::Context &context, const Palette &palette)
 {
-    switch (tone) {
-    case Tone::accent: return context.accentInk;
-    case Tone::ready: return Theme::ready.resolve(context.dark);
-    case Tone::danger: return Theme::danger.resolve(context.dark);
-    case Tone::waiting: return Theme::lucero.resolve(context.dark);
-    case Tone::secondary: return palette.secondary;
-    }
-    return palette.secondary;
+    if (look.tone == StatusLook::Tone::accent)
+        return context.accentInk;
+    return look.color(context.dark, palette.secondary);
 }
 
 void symbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &color)
@@ -123,8 +118,8 @@ int NodeSummary::refreshMs(const NodeModel &model, bool sinceKnown)
 void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, const Context &context)
 {
     const Agent &agent = model.agent();
-    const bool fresh = StatusSummary::isFresh(agent, model.fresh());
-    const bool reviewed = StatusSummary::reviewed(agent, model.fresh());
+    const bool fresh = StatusLook::isFresh(agent, model.fresh());
+    const bool reviewed = StatusLook::isReviewed(agent, model.fresh());
     const Palette palette{context.dark ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1D, 0x1D, 0x1F),
                           context.dark ? QColor(0xF2, 0xF2, 0xF4, 150) : QColor(0x1D, 0x1D, 0x1F, 150)};
 
@@ -145,7 +140,7 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
     painter.save();
     painter.scale(s, s);
     const QSizeF space(card.width() / s, card.height() / s);
-    const QColor status = toneColor(StatusSummary::tone(agent.status), context, palette);
+    const QColor status = toneColor(StatusLook::of(agent.status), context, palette);
 
     if (model.resting()) {
         const QRectF row(14, 14, space.width() - 28, space.height() - 28);
@@ -174,7 +169,8 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
 
         // Pill row.
         const StatusSummary::Pill pill = StatusSummary::pill(agent, model.fresh(), context.turnTook);
-        const QColor pillColor = toneColor(StatusSummary::pillTone(agent, model.fresh()), context, palette);
+        const StatusLook &look = pill.look;
+        const QColor pillColor = toneColor(look, context, palette);
         const QFont labelFont = Painting::font(26, QFont::DemiBold);
         const QFont timeFont = Painting::font(24, QFont::Medium);
         QString times = pill.turn;
@@ -182,8 +178,8 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
             const QString since = elapsed(agent.status, *context.since, context.now);
             times = times.isEmpty() ? since : times + QLatin1Char(' ') + since;
         }
-        const double markWidth = pill.mark == StatusSummary::Pill::Mark::dot ? 12 : 20;
-        double pillWidth = 18 + markWidth + 10 + width(pill.label, labelFont) + 18;
+        const double markWidth = look.mark == StatusLook::Mark::dot ? 12 : 20;
+        double pillWidth = 18 + markWidth + 10 + width(look.label, labelFont) + 18;
         if (!times.isEmpty())
             pillWidth += 10 + width(times, timeFont);
         double x = area.x();
@@ -193,18 +189,16 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
                                        : Painting::withAlpha(pillColor, 0.14));
         double cx = x + 18;
         const double mid = pillArea.center().y();
-        if (pill.mark == StatusSummary::Pill::Mark::checkmark)
-            symbol(painter, QStringLiteral("checkmark"), QRectF(cx, mid - 10, 20, 20), pillColor);
-        else if (pill.mark == StatusSummary::Pill::Mark::hand)
-            symbol(painter, QStringLiteral("hand.raised.fill"), QRectF(cx, mid - 10, 20, 20), pillColor);
+        if (look.mark != StatusLook::Mark::dot)
+            symbol(painter, look.symbol(), QRectF(cx, mid - 10, 20, 20), pillColor);
         else
             Painting::fillCapsule(painter, QRectF(cx, mid - 6, 12, 12),
-                                  pill.freshDot ? Theme::freshDot.resolve(context.dark) : pillColor);
+                                  look.freshDot ? Theme::freshDot.resolve(context.dark) : pillColor);
         cx += markWidth + 10;
         painter.setFont(labelFont);
         painter.setPen(pillColor);
-        painter.drawText(QRectF(cx, pillArea.y(), width(pill.label, labelFont) + 2, 46), Qt::AlignVCenter, pill.label);
-        cx += width(pill.label, labelFont) + 10;
+        painter.drawText(QRectF(cx, pillArea.y(), width(look.label, labelFont) + 2, 46), Qt::AlignVCenter, look.label);
+        cx += width(look.label, labelFont) + 10;
         if (!times.isEmpty()) {
             painter.setFont(timeFont);
             painter.setPen(Painting::withAlpha(pillColor, 0.75));

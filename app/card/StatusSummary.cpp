@@ -29,48 +29,11 @@ QString withTilde(const QString &path, const QString &home)
 
 } // namespace
 
-bool isFresh(const Agent &agent, bool freshFlag)
-{
-    return freshFlag && agent.status != Status::needsYou && agent.status != Status::error;
-}
-
-bool reviewed(const Agent &agent, bool freshFlag)
-{
-    return agent.status == Status::ready && !isFresh(agent, freshFlag) && agent.lastMessage.has_value();
-}
-
-Tone tone(Status status)
-{
-    switch (status) {
-    case Status::starting:
-    case Status::working: return Tone::accent;
-    case Status::ready: return Tone::ready;
-    case Status::error: return Tone::danger;
-    case Status::needsYou: return Tone::waiting;
-    case Status::exited:
-    case Status::stopped:
-    case Status::running:
-    case Status::unknown: return Tone::secondary;
-    }
-    return Tone::secondary;
-}
-
-Tone pillTone(const Agent &agent, bool freshFlag)
-{
-    return reviewed(agent, freshFlag) ? Tone::secondary : tone(agent.status);
-}
-
 Pill pill(const Agent &agent, bool freshFlag, std::optional<double> turnTook)
 {
-    Pill pill;
-    if (reviewed(agent, freshFlag)) {
-        pill.mark = Pill::Mark::checkmark;
-        pill.label = tr("Revisado");
-    } else {
-        pill.mark = agent.status == Status::needsYou ? Pill::Mark::hand : Pill::Mark::dot;
-        pill.freshDot = isFresh(agent, freshFlag);
-        pill.label = label(agent.status);
-    }
+    Pill pill{
+        StatusLook::of(agent.status, StatusLook::isFresh(agent, freshFlag), StatusLook::isReviewed(agent, freshFlag)),
+        {}};
     if (agent.status == Status::ready && turnTook)
         pill.turn = QStringLiteral("· ") + QString::fromStdString(boardkit::NoticeText::duration(*turnTook));
     return pill;

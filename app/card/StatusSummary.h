@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Agent.h"
+#include "ui/StatusLook.h"
 
 #include <QList>
 #include <QString>
@@ -12,27 +13,14 @@ namespace corvane {
 // What a zoomed-out card says about its agent, as texts and tones; `NodeSummary` draws it.
 namespace StatusSummary {
 
-// Which colour stands for a status: the accent while busy, green when ready (grey in the
-// pill once the result was reviewed), red for errors, gold while it waits for the user.
-enum class Tone { accent, ready, secondary, danger, waiting };
-
-// A result the user has not seen; a waiting or failed agent is never fresh.
-bool isFresh(const Agent &agent, bool freshFlag);
-// Ready, seen, and with something it said.
-bool reviewed(const Agent &agent, bool freshFlag);
-Tone tone(Status status);
-Tone pillTone(const Agent &agent, bool freshFlag);
-
 struct Pill {
-    enum class Mark { checkmark, hand, dot };
-    Mark mark = Mark::dot;
-    // The dot is the fresh dot's colour rather than the status colour.
-    bool freshDot = false;
-    QString label;
+    // Its tone, mark and label, as every status pill shows them.
+    StatusLook look;
     // "· 2 min" after a finished turn; empty otherwise.
     QString turn;
 };
-// `turnTook` is how long the last turn took, in seconds, when known.
+// `freshFlag` is whether the card holds a result not yet seen; `turnTook` is how long the last
+// turn took, in seconds, when known.
 Pill pill(const Agent &agent, bool freshFlag, std::optional<double> turnTook);
 
 struct Message {

@@ -4,12 +4,6 @@
 
 namespace corvane {
 
-const Agent *Snapshot::findAgent(const QString &id) const
-{
-    const auto it = std::ranges::find(agents, id, &Agent::id);
-    return it == agents.end() ? nullptr : &*it;
-}
-
 std::optional<ClaudeModel> Snapshot::claudeModel(const Agent &agent) const
 {
     const QList<ClaudeModel> &catalogue = ClaudeModel::catalogue(claudeModels);

@@ -10,9 +10,19 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace corvane {
+
+// The entry of `list` with this id, or null; of a repeated id, the first one. The one
+// lookup by id for the runner's lists, for code that holds a list rather than a snapshot.
+template <typename T>
+const T *findById(const QList<T> &list, const QString &id)
+{
+    const auto it = std::ranges::find(list, id, &T::id);
+    return it == list.end() ? nullptr : &*it;
+}
 
 // The runner's whole state, replaced whole with every message. A default-constructed
 // snapshot is the empty one the board holds before the runner's first.
@@ -34,8 +44,10 @@ struct Snapshot {
     std::optional<bool> stopAtLimit;
     std::optional<QList<CliInfo>> clis;
 
-    // The live agent of this id, or null; of a repeated id, the first one.
-    const Agent *findAgent(const QString &id) const;
+    // The live agent, project or account of this id, or null; of a repeated id, the first one.
+    const Agent *findAgent(const QString &id) const { return findById(agents, id); }
+    const Project *findProject(const QString &id) const { return findById(projects, id); }
+    const Account *findAccount(const QString &id) const { return findById(accounts, id); }
     // The catalogue entry of an agent's Claude model, by model id, else by display name.
     std::optional<ClaudeModel> claudeModel(const Agent &agent) const;
 

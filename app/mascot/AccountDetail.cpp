@@ -135,8 +135,8 @@ void AccountDetail::rebuild()
     m_column->setSpacing(14);
     layout()->addWidget(m_content);
     const Snapshot &snapshot = m_store.snapshot.get();
-    const auto found = std::ranges::find(snapshot.accounts, m_accountID, &Account::id);
-    if (found == snapshot.accounts.end())
+    const Account *found = snapshot.findAccount(m_accountID);
+    if (!found)
         return;
     const Account account = *found;
     const double now = secondsNow();
@@ -213,16 +213,14 @@ void AccountDetail::rebuild()
                 QLabel *name = Labels::plain(agent.shownName(), 13, QFont::Normal, primary, this);
                 name->setMinimumWidth(0);
                 row->addWidget(name, 1);
-                const auto pending = agent.pendingAccount
-                    ? std::ranges::find(snapshot.accounts, *agent.pendingAccount, &Account::id)
-                    : snapshot.accounts.end();
-                if (pending != snapshot.accounts.end()) {
+                const Account *pending = agent.pendingAccount ? snapshot.findAccount(*agent.pendingAccount) : nullptr;
+                if (pending) {
                     row->addWidget(
                         Labels::plain(tr("A %1 al terminar").arg(pending->label), 12, QFont::Normal, secondary, this));
                 } else if (!others.isEmpty()) {
                     auto *move = new QPushButton(tr("Mover"), this);
                     move->setFlat(true);
-                    move->setFont(Painting::font(12));
+                    move->setFont(Painting::font(TextSize::small));
                     move->setCursor(Qt::PointingHandCursor);
                     move->setToolTip(tr("Pasar este agente a otra cuenta"));
                     move->setStyleSheet(QStringLiteral("border: none; padding: 0; color: %1;")

@@ -65,9 +65,8 @@ std::optional<Account> pending(const Agent &agent, const Snapshot &snapshot)
 {
     if (!agent.pendingAccount)
         return std::nullopt;
-    const auto it = std::find_if(snapshot.accounts.begin(), snapshot.accounts.end(),
-                                 [&](const Account &account) { return account.id == *agent.pendingAccount; });
-    return it == snapshot.accounts.end() ? std::nullopt : std::optional(*it);
+    const Account *found = snapshot.findAccount(*agent.pendingAccount);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 QList<std::pair<QString, QString>> efforts(const Agent &agent, const Snapshot &snapshot)

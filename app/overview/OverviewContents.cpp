@@ -1,5 +1,6 @@
 #include "overview/OverviewContents.h"
 
+#include "link/Snapshot.h"
 #include "overview/Folding.h"
 #include "store/Store.h"
 
@@ -12,16 +13,10 @@ namespace corvane {
 
 namespace {
 
-const Project *findProject(const QList<Project> &projects, const QString &id)
-{
-    const auto it = std::find_if(projects.begin(), projects.end(), [&](const Project &p) { return p.id == id; });
-    return it == projects.end() ? nullptr : &*it;
-}
-
 // What the search looks through for one agent, folded once.
 QString searchText(const Agent &agent, const QList<Project> &projects)
 {
-    const Project *project = findProject(projects, agent.projectId);
+    const Project *project = findById(projects, agent.projectId);
     return folded(QStringList{agent.shownName(), project ? project->name : QString(),
                               agent.lastMessage.value_or(QString()),
                               agent.worktree ? agent.worktree->branch : QString()}

@@ -9,6 +9,7 @@
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QAccessibleWidget>
@@ -233,12 +234,12 @@ qreal OverviewTile::scaleFor(qreal width)
 
 bool OverviewTile::fresh() const
 {
-    return m_state.unseen && m_agent.status != Status::needsYou && m_agent.status != Status::error;
+    return StatusLook::isFresh(m_agent, m_state.unseen);
 }
 
 bool OverviewTile::reviewed() const
 {
-    return m_agent.status == Status::ready && !fresh() && m_agent.lastMessage.has_value();
+    return StatusLook::isReviewed(m_agent, m_state.unseen);
 }
 
 bool OverviewTile::ticksEverySecond() const
@@ -335,12 +336,13 @@ qreal OverviewTile::paintTop(QPainter &painter, const QRectF &area, qreal s)
     const QRectF names(x, area.top(), area.right() - x, area.height());
     const QColor primary = dark ? QColor(245, 245, 245) : palette().color(QPalette::WindowText);
     painter.setPen(primary);
-    qreal used = drawWrapped(painter, names, m_agent.shownName(), Painting::font(15 * s, QFont::DemiBold), 2);
+    qreal used = drawWrapped(painter, names, m_agent.shownName(),
+                             Painting::font(TextSize::titleSmall * s, QFont::DemiBold), 2);
     if (m_state.project) {
         used += 3;
         const QRectF badge(names.left(), names.top() + used, 14, 14);
         ProjectBadge::paint(painter, badge, *m_state.project, m_store.logos.get());
-        const QFont font = Painting::font(12 * s, QFont::Medium);
+        const QFont font = Painting::font(TextSize::small * s, QFont::Medium);
         painter.setFont(font);
         painter.setPen(dark ? QColor(255, 255, 255, 150) : BUI::text2.resolve(false));
         const QRectF line(badge.right() + 5, badge.top() - 2, names.right() - badge.right() - 5, 18);
@@ -356,15 +358,8 @@ qreal OverviewTile::paintStatus(QPainter &painter, const QRectF &area, qreal s)
     const bool dark = m_agent.kind == Agent::Kind::shell || isDark(this);
     const bool reviewed = this->reviewed();
     const bool fresh = this->fresh();
-    QColor color;
-    switch (m_agent.status) {
-    case Status::starting:
-    case Status::working: color = tones(AccentState::shared().accent()).ink.resolve(dark); break;
-    case Status::ready: color = reviewed ? BUI::text2.resolve(dark) : Theme::ready.resolve(dark); break;
-    case Status::error: color = Theme::danger.resolve(dark); break;
-    case Status::needsYou: color = Theme::lucero.resolve(dark); break;
-    default: color = BUI::text2.resolve(dark);
-    }
+    const StatusLook look = StatusLook::of(m_agent.status, fresh, reviewed);
+    const QColor color = look.color(dark);
     QString times;
     if (m_agent.status == Status::ready && m_state.took)
         times = QStringLiteral("· ") + QString::fromStdString(boardkit::NoticeText::duration(*m_state.took));
@@ -373,9 +368,9 @@ qreal OverviewTile::paintStatus(QPainter &painter, const QRectF &area, qreal s)
             times += u' ';
         times += elapsed(m_agent.status, *m_state.since, QDateTime::currentDateTime());
     }
-    const QFont labelFont = Painting::font(12 * s, QFont::DemiBold);
-    const QFont timeFont = Painting::font(12 * s, QFont::Medium);
-    const QString text = reviewed ? tr("Revisado") : label(m_agent.status);
+    const QFont labelFont = Painting::font(TextSize::small * s, QFont::DemiBold);
+    const QFont timeFont = Painting::font(TextSize::small * s, QFont::Medium);
+    const QString &text = look.label;
     const qreal markWidth = 10 * s;
     const qreal width = 9 + markWidth + 6 + QFontMetricsF(labelFont).horizontalAdvance(text)
         + (times.isEmpty() ? 0 : 6 + QFontMetricsF(timeFont).horizontalAdvance(times)) + 9;
@@ -384,14 +379,13 @@ qreal OverviewTile::paintStatus(QPainter &painter, const QRectF &area, qreal s)
     painter.fillPath(Painting::capsule(pill), reviewed ? alpha(primary, 0.07) : alpha(color, 0.13));
     qreal x = pill.left() + 9;
     const QRectF mark(x, pill.top(), markWidth, pill.height());
-    if (m_agent.status == Status::needsYou || reviewed) {
-        const QPixmap icon = Icons::pixmap(reviewed ? QStringLiteral("checkmark") : QStringLiteral("hand.raised.fill"),
-                                           10 * s, color, devicePixelRatioF());
+    if (look.mark != StatusLook::Mark::dot) {
+        const QPixmap icon = Icons::pixmap(look.symbol(), 10 * s, color, devicePixelRatioF());
         const QSizeF size = icon.deviceIndependentSize();
         painter.drawPixmap(QPointF(mark.center().x() - size.width() / 2, mark.center().y() - size.height() / 2), icon);
     } else {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fresh ? Theme::freshDot.resolve(dark) : color);
+        painter.setBrush(look.freshDot ? Theme::freshDot.resolve(dark) : color);
         painter.drawEllipse(QRectF(mark.center().x() - 3.5, mark.center().y() - 3.5, 7, 7));
     }
     x += markWidth + 6;
@@ -421,8 +415,8 @@ void OverviewTile::paintWhat(QPainter &painter, const QRectF &area, qreal s)
     const bool terminal = m_agent.kind == Agent::Kind::shell;
     const bool dark = terminal || isDark(this);
     const QColor primary = dark ? QColor(245, 245, 245) : palette().color(QPalette::WindowText);
-    const QFont regular = Painting::font(13 * s);
-    const QFont medium = Painting::font(13 * s, QFont::Medium);
+    const QFont regular = Painting::font(TextSize::body * s);
+    const QFont medium = Painting::font(TextSize::body * s, QFont::Medium);
     const bool busy = m_agent.status == Status::starting || m_agent.status == Status::working;
     if (m_agent.permissions && !m_agent.permissions->isEmpty()) {
         painter.setPen(Theme::lucero.resolve(dark));
@@ -462,7 +456,7 @@ void OverviewTile::paintFoot(QPainter &painter, const QRectF &area, qreal s)
     const QColor primary = dark ? QColor(245, 245, 245) : palette().color(QPalette::WindowText);
     const QColor ink = BUI::text2.resolve(dark);
     const QColor fill = alpha(primary, 0.07);
-    const QFont font = Painting::font(11 * s, QFont::Medium);
+    const QFont font = Painting::font(TextSize::micro * s, QFont::Medium);
     QList<std::pair<QString, QColor>> chips;
     if (m_agent.modelLabel)
         chips.append({*m_agent.modelLabel, ink});

@@ -3,6 +3,7 @@
 #include "ui/AccentState.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QFontMetrics>
@@ -19,24 +20,12 @@ constexpr int entryGap = 1;
 
 QFont groupFont()
 {
-    return Painting::font(11, QFont::DemiBold);
+    return Painting::font(TextSize::micro, QFont::DemiBold);
 }
 
 int groupHeight(bool first)
 {
     return (first ? 2 : 8) + QFontMetrics(groupFont()).height() + 2;
-}
-
-QColor statusColor(Status status, bool dark)
-{
-    switch (status) {
-    case Status::starting:
-    case Status::working: return tones(AccentState::shared().accent()).ink.resolve(dark);
-    case Status::needsYou: return Theme::lucero.resolve(dark);
-    case Status::ready: return Theme::ready.resolve(dark);
-    case Status::error: return Theme::danger.resolve(dark);
-    default: return BUI::text2.resolve(dark);
-    }
 }
 
 } // namespace
@@ -121,9 +110,9 @@ void PaletteList::paintEvent(QPaintEvent *event)
     const QColor primary = palette().color(QPalette::WindowText);
     const QColor secondary = BUI::text2.resolve(dark);
     const QColor tertiary = BUI::text3.resolve(dark);
-    const QFont title = Painting::font(14, QFont::Medium);
-    const QFont detail = Painting::font(13);
-    const QFont small = Painting::font(12);
+    const QFont title = Painting::font(TextSize::emphasis, QFont::Medium);
+    const QFont detail = Painting::font(TextSize::body);
+    const QFont small = Painting::font(TextSize::small);
     const qreal ratio = devicePixelRatioF();
 
     for (int i = 0; i < m_tops.size(); ++i) {
@@ -147,7 +136,7 @@ void PaletteList::paintEvent(QPaintEvent *event)
         const QRect mark(x, row.top(), 20, row.height());
         if (entry.status) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(statusColor(*entry.status, dark));
+            painter.setBrush(StatusLook::of(*entry.status).color(dark));
             painter.drawEllipse(QRectF(mark.center().x() - 3.5, mark.center().y() - 3.5, 8, 8));
         } else if (entry.symbol) {
             const QColor tint = entry.id == u"send" ? tones(AccentState::shared().accent()).ink.resolve(dark)

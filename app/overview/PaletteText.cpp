@@ -82,12 +82,10 @@ std::optional<Agent> PaletteText::selectedTarget() const
 {
     if (!m_selectedAgentID)
         return std::nullopt;
-    const auto &agents = m_snapshot.agents;
-    const auto it = std::find_if(agents.begin(), agents.end(),
-                                 [&](const Agent &a) { return a.id == *m_selectedAgentID; });
-    if (it == agents.end() || !isTarget(*it))
+    const Agent *found = m_snapshot.findAgent(*m_selectedAgentID);
+    if (!found || !isTarget(*found))
         return std::nullopt;
-    return *it;
+    return *found;
 }
 
 qsizetype PaletteText::typedMentionStart() const

@@ -117,10 +117,7 @@ QString RoutineRow::detail() const
     if (!m_roomy)
         return trailing() + QStringLiteral(" · ") + m_routine.cadence();
     QStringList parts;
-    const QList<Project> &projects = m_store.snapshot.peek().projects;
-    const auto project = std::find_if(projects.begin(), projects.end(),
-                                      [&](const Project &p) { return p.id == m_routine.projectId; });
-    if (project != projects.end())
+    if (const Project *project = m_store.snapshot.peek().findProject(m_routine.projectId))
         parts << project->name;
     parts << m_routine.cadence() << m_routine.prompt;
     return parts.join(QStringLiteral(" · "));

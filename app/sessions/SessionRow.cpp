@@ -50,7 +50,7 @@ QString SessionRow::details(const PastSession &session, const std::optional<QStr
     return line;
 }
 
-SessionRow::SessionRow(Store &store, const PastSession &session, const std::optional<Project> &project, bool chosen,
+SessionRow::SessionRow(Store &store, const PastSession &session, const Project *project, bool chosen,
                        const QDateTime &now, QWidget *parent)
     : HoverButton(parent), m_session(session), m_chosen(chosen)
 {

@@ -18,9 +18,9 @@ class Store;
 class SessionRow : public HoverButton {
     Q_OBJECT
 public:
-    // `project` is the conversation's project as the snapshot has it; none when it has not.
-    SessionRow(Store &store, const PastSession &session, const std::optional<Project> &project, bool chosen,
-               const QDateTime &now, QWidget *parent = nullptr);
+    // `project` is the conversation's project as the snapshot has it; null when it has not.
+    SessionRow(Store &store, const PastSession &session, const Project *project, bool chosen, const QDateTime &now,
+               QWidget *parent = nullptr);
 
     const PastSession &session() const { return m_session; }
     bool chosen() const { return m_chosen; }

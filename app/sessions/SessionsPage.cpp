@@ -36,15 +36,6 @@ namespace {
 constexpr int kPreviewWidth = 340;
 constexpr int kPreviewInset = 18;
 
-std::optional<Project> projectOf(const Snapshot &snapshot, const QString &id)
-{
-    for (const Project &project : snapshot.projects) {
-        if (project.id == id)
-            return project;
-    }
-    return std::nullopt;
-}
-
 // A plain area on one of the page's greys, with a hairline along one edge; both are
 // resolved at each paint, so they follow the appearance.
 class Ground : public QWidget {
@@ -322,7 +313,7 @@ void SessionsPage::rebuildList()
             title->setContentsMargins(Space::mdPlus, Space::lgPlus, Space::mdPlus, Space::sm);
             column->addWidget(title);
             for (const PastSession &session : group.sessions) {
-                auto *row = new SessionRow(m_store, session, projectOf(snapshot, session.projectId),
+                auto *row = new SessionRow(m_store, session, snapshot.findProject(session.projectId),
                                            session.id == chosenID, now);
                 connect(row, &QAbstractButton::clicked, this, [this, id = session.id] { pick(id); });
                 column->addWidget(row);
@@ -342,7 +333,7 @@ void SessionsPage::rebuildPreview()
         return;
     const Snapshot &snapshot = m_store.snapshot.peek();
     const Agent *holder = session->agentId ? snapshot.findAgent(*session->agentId) : nullptr;
-    const std::optional<Project> project = projectOf(snapshot, session->projectId);
+    const Project *project = snapshot.findProject(session->projectId);
 
     auto *header = new QWidget;
     auto *top = new QVBoxLayout(header);

@@ -104,8 +104,7 @@ void NewAgentSheetModel::newestConversationIn(const QString &projectID, bool sta
 {
     if (m_guessedProject != m_projectID || statusSeen)
         return;
-    if (std::any_of(snapshot.projects.begin(), snapshot.projects.end(),
-                    [&](const Project &project) { return project.id == projectID; }))
+    if (snapshot.findProject(projectID))
         setProjectID(projectID, snapshot);
 }
 
@@ -195,9 +194,7 @@ NewAgentSheetModel::Focus NewAgentSheetModel::focus() const
 
 const Project *NewAgentSheetModel::project(const Snapshot &snapshot) const
 {
-    const auto found = std::find_if(snapshot.projects.begin(), snapshot.projects.end(),
-                                    [&](const Project &project) { return project.id == m_projectID; });
-    return found == snapshot.projects.end() ? nullptr : &*found;
+    return snapshot.findProject(m_projectID);
 }
 
 bool NewAgentSheetModel::isRepo(const Snapshot &snapshot) const

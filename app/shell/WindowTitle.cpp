@@ -6,25 +6,14 @@
 
 namespace corvane {
 
-namespace {
-template <typename T>
-const T *byID(const QList<T> &items, const QString &id)
-{
-    for (const T &item : items)
-        if (item.id == id)
-            return &item;
-    return nullptr;
-}
-} // namespace
-
 QString windowTitle(const Store &store)
 {
     if (store.page.get() != Page::board)
         return pageName(store.page.get());
     const Snapshot &snapshot = store.snapshot.get();
     if (const auto &focused = store.focusedAgentID.get()) {
-        if (const Agent *agent = byID(snapshot.agents, *focused)) {
-            if (const Project *project = byID(snapshot.projects, agent->projectId))
+        if (const Agent *agent = snapshot.findAgent(*focused)) {
+            if (const Project *project = snapshot.findProject(agent->projectId))
                 return agent->shownName() + QStringLiteral(" · ") + project->name;
             return agent->shownName();
         }
@@ -32,7 +21,7 @@ QString windowTitle(const Store &store)
     if (const auto &folder = store.folderFilter.get())
         return Folder::title(*folder);
     if (const auto &projectID = store.projectFilter.get())
-        if (const Project *project = byID(snapshot.projects, *projectID))
+        if (const Project *project = snapshot.findProject(*projectID))
             return project->name;
     return pageName(Page::board);
 }

@@ -3,6 +3,7 @@
 #include "ui/AccentState.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -57,14 +58,7 @@ QColor accentInk(const QWidget *widget)
 
 QColor statusColor(Status status, const QWidget *widget)
 {
-    switch (status) {
-    case Status::starting:
-    case Status::working: return accentInk(widget);
-    case Status::needsYou: return Theme::lucero.resolve(widget);
-    case Status::ready: return Theme::ready.resolve(widget);
-    case Status::error: return Theme::danger.resolve(widget);
-    default: return secondary(widget);
-    }
+    return StatusLook::of(status).color(isDark(widget));
 }
 
 void rowBackground(QPainter &painter, const QRectF &rect, qreal selected, qreal hover, qreal ring)

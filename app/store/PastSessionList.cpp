@@ -4,6 +4,7 @@
 #include "link/Guarded.h"
 #include "link/RunnerApi.h"
 #include "link/RunnerError.h"
+#include "link/Snapshot.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
@@ -70,8 +71,8 @@ QList<PastSession> shownSessions(const QList<PastSession> &sessions, const Sessi
 {
     const QString needle = trimmedOfBlanks(query.text).toLower();
     const auto projectText = [&projects](const QString &id) {
-        const auto it = std::find_if(projects.begin(), projects.end(), [&](const Project &p) { return p.id == id; });
-        return (it == projects.end() ? id : it->name).toLower();
+        const Project *project = findById(projects, id);
+        return (project ? project->name : id).toLower();
     };
     QList<PastSession> shown;
     for (const PastSession &session : sessions) {

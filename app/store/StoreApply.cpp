@@ -98,8 +98,8 @@ void Store::noteResults(const QList<Agent> &agents)
     }
 
     if (const auto notice = waitingNotice.peek()) {
-        const auto agent = std::find_if(agents.begin(), agents.end(), [&](const Agent &a) { return a.id == *notice; });
-        if (agent == agents.end() || agent->status != Status::needsYou)
+        const Agent *agent = findById(agents, *notice);
+        if (!agent || agent->status != Status::needsYou)
             m_attention.setWaitingNotice(std::nullopt);
     }
     setUnseen(std::move(results));

@@ -1,7 +1,7 @@
 #include "ui/StatusLight.h"
 
-#include "ui/AccentState.h"
 #include "ui/Motion.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
@@ -62,15 +62,7 @@ double StatusLight::pulse(const QDateTime &date)
 
 QColor StatusLight::color() const
 {
-    const bool dark = isDark(this);
-    switch (m_status) {
-    case Status::starting:
-    case Status::working: return tones(AccentState::shared().accent()).ink.resolve(dark);
-    case Status::needsYou: return Theme::lucero.resolve(dark);
-    case Status::ready: return Theme::ready.resolve(dark);
-    case Status::error: return Theme::danger.resolve(dark);
-    default: return BUI::text2.resolve(dark);
-    }
+    return StatusLook::of(m_status).color(isDark(this));
 }
 
 void StatusLight::syncPace()

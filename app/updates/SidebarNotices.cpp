@@ -2,6 +2,7 @@
 
 #include "store/Desktop.h"
 #include "store/Store.h"
+#include "ui/ClearLayout.h"
 #include "ui/Motion.h"
 #include "updates/ColumnNotices.h"
 #include "updates/LaunchNote.h"
@@ -16,14 +17,6 @@
 namespace corvane {
 
 namespace {
-
-void clear(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 
 QVBoxLayout *stack()
 {
@@ -144,8 +137,8 @@ void SidebarNotices::resizeSmoothly()
 
 void SidebarNotices::rebuild()
 {
-    clear(m_before);
-    clear(m_after);
+    clearLayout(m_before);
+    clearLayout(m_after);
     m_building.clear();
     m_tracking = track(
         [this] {

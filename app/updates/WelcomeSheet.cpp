@@ -5,6 +5,7 @@
 #include "link/RunnerError.h"
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
+#include "ui/ClearLayout.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
@@ -44,16 +45,6 @@ constexpr int sideMargin = 22;
 
 const QString claudeInstall = QStringLiteral("curl -fsSL https://claude.ai/install.sh | bash");
 const QString codexInstall = QStringLiteral("npm i -g @openai/codex");
-
-void clearNested(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->layout())
-            clearNested(item->layout());
-        delete item->widget();
-        delete item;
-    }
-}
 
 QLabel *tinted(QLabel *label, const QColor &color)
 {
@@ -322,7 +313,7 @@ QWidget *WelcomeSheet::finishStep()
                                .arg(ring.red())
                                .arg(ring.green())
                                .arg(ring.blue()));
-    m_order->setFont(Painting::font(14));
+    m_order->setFont(Painting::font(TextSize::emphasis));
     const int line = m_order->fontMetrics().lineSpacing();
     m_order->setMinimumHeight(3 * line + 28);
     m_order->setMaximumHeight(8 * line + 28);
@@ -380,7 +371,7 @@ void WelcomeSheet::refresh()
 
 void WelcomeSheet::fillReadiness()
 {
-    clearNested(m_readiness);
+    clearLayout(m_readiness);
     const Snapshot &snapshot = m_store.snapshot.peek();
     m_readiness->addWidget(readinessRow(m_store, QStringLiteral("Claude Code"), snapshot.claudeVersion,
                                         WelcomeRules::accountFor(snapshot.accounts, Account::Provider::claude),
@@ -419,7 +410,7 @@ void WelcomeSheet::showCandidates(QList<ImportCandidate> candidates)
 
 void WelcomeSheet::fillCandidates()
 {
-    clearNested(m_candidateList);
+    clearLayout(m_candidateList);
     if (!m_candidates) {
         m_candidateList->addWidget(waiting(tr("Buscando tus proyectos…")));
     } else if (m_candidates->isEmpty()) {
@@ -509,7 +500,7 @@ void WelcomeSheet::updateFinish()
     const Snapshot &snapshot = m_store.snapshot.peek();
     const auto project = WelcomeRules::startProject(snapshot.projects, m_pickedID, m_imported,
                                                     m_store.recentProjectID());
-    clearNested(m_project);
+    clearLayout(m_project);
     if (!project && m_importFailed) {
         m_project->addWidget(
             tinted(label(tr("No se pudieron agregar tus proyectos."), 13), Theme::amber.resolve(this)));

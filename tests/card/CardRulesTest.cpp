@@ -141,40 +141,15 @@ TEST(CardGeometry, SettledFrameIsOnTheGridAndNeverBelowTheMinimum)
         EXPECT_EQ(CardGeometry::settledFrame(c.dragged), c.settled);
 }
 
-TEST(StatusSummary, PillSaysReviewedOnlyForASeenReadyResult)
+TEST(StatusSummary, PillTakesItsAgentsLookAndTheLengthOfAFinishedTurn)
 {
     Agent ready = agent(Agent::Kind::claude, Status::ready);
     ready.lastMessage = QStringLiteral("Hecho.");
-    struct Case {
-        Agent shown;
-        bool fresh;
-        QString label;
-        StatusSummary::Pill::Mark mark;
-        bool freshDot;
-        StatusSummary::Tone tone;
-    };
-    using Mark = StatusSummary::Pill::Mark;
-    using Tone = StatusSummary::Tone;
-    Agent silent = ready;
-    silent.lastMessage.reset();
-    const Case cases[] = {
-        {ready, false, QStringLiteral("Revisado"), Mark::checkmark, false, Tone::secondary},
-        {ready, true, QStringLiteral("Listo"), Mark::dot, true, Tone::ready},
-        {silent, false, QStringLiteral("Listo"), Mark::dot, false, Tone::ready},
-        {agent(Agent::Kind::claude, Status::needsYou), true, QStringLiteral("Te espera"), Mark::hand, false,
-         Tone::waiting},
-        {agent(Agent::Kind::codex, Status::error), true, QStringLiteral("Error"), Mark::dot, false, Tone::danger},
-        {agent(Agent::Kind::cli, Status::working), false, QStringLiteral("Trabajando"), Mark::dot, false, Tone::accent},
-        {agent(Agent::Kind::shell, Status::running), false, QStringLiteral("Terminal"), Mark::dot, false,
-         Tone::secondary},
-    };
-    for (const Case &c : cases) {
-        const StatusSummary::Pill pill = StatusSummary::pill(c.shown, c.fresh, std::nullopt);
-        EXPECT_EQ(pill.label, c.label);
-        EXPECT_EQ(pill.mark, c.mark) << c.label.toStdString();
-        EXPECT_EQ(pill.freshDot, c.freshDot) << c.label.toStdString();
-        EXPECT_EQ(StatusSummary::pillTone(c.shown, c.fresh), c.tone) << c.label.toStdString();
-    }
+    // Seen and said is reviewed; unseen is fresh; a waiting agent is never fresh.
+    EXPECT_EQ(StatusSummary::pill(ready, false, std::nullopt).look, StatusLook::of(Status::ready, false, true));
+    EXPECT_EQ(StatusSummary::pill(ready, true, std::nullopt).look, StatusLook::of(Status::ready, true, false));
+    EXPECT_EQ(StatusSummary::pill(agent(Agent::Kind::claude, Status::needsYou), true, std::nullopt).look,
+              StatusLook::of(Status::needsYou));
     EXPECT_EQ(StatusSummary::pill(ready, false, 125).turn, QStringLiteral("· 2 min"));
     EXPECT_EQ(StatusSummary::pill(agent(Agent::Kind::claude, Status::working), false, 125).turn, QString());
 }
@@ -204,7 +179,7 @@ TEST(StatusSummary, MessageTakesTheFirstCaseThatApplies)
               QStringLiteral("Trabajando…"));
     // Under a "Trabajando" pill, a line that only says it works again is left out.
     Agent working = agent(Agent::Kind::cli, Status::working);
-    EXPECT_EQ(StatusSummary::pill(working, false, std::nullopt).label, QStringLiteral("Trabajando"));
+    EXPECT_EQ(StatusSummary::pill(working, false, std::nullopt).look.label, QStringLiteral("Trabajando"));
     EXPECT_EQ(StatusSummary::message(working, home).kind, Kind::none);
     working.lastMessage = QStringLiteral("Compilando el módulo");
     EXPECT_EQ(StatusSummary::message(working, home).kind, Kind::said);

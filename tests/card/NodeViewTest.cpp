@@ -665,6 +665,62 @@ TEST(NodeHeaderChip, ACommandLineProgramShowsItsOwnMark)
     }
 }
 
+// The header's state pill in each of its looks, light and dark, drawn in its tone: gold for an
+// agent that waits for the user, red after an error, the fresh green for a result not seen. The
+// pictures are for a person to check.
+TEST(NodeHeaderPill, EachStateIsDrawnInItsTone)
+{
+    struct Case {
+        const char *name;
+        Status status;
+        bool fresh;
+        bool atLimit;
+        std::optional<AdaptiveColor> tone;
+    };
+    const Case cases[] = {
+        {"waiting", Status::needsYou, false, false, Theme::lucero},
+        {"error", Status::error, false, false, Theme::danger},
+        {"fresh", Status::ready, true, false, Theme::freshDot},
+        {"limit", Status::ready, false, true, std::nullopt},
+        {"working", Status::working, false, false, std::nullopt},
+    };
+    const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/card");
+    QDir().mkpath(folder);
+    for (const Case &c : cases) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, c.status);
+            shown.atLimit = c.atLimit;
+            NodeModel model(shown);
+            model.setFresh(c.fresh);
+            QImage image(720, 46, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Theme::tile.resolve(dark));
+            NodeHeader::Look look;
+            look.dark = dark;
+            {
+                QPainter painter(&image);
+                NodeHeader::paint(painter, model, 720, look);
+            }
+            EXPECT_TRUE(image.save(
+                QStringLiteral("%1/header-%2-%3.png")
+                    .arg(folder, QString::fromUtf8(c.name), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            if (!c.tone)
+                continue;
+            // The pill stands at the header's right end.
+            const QColor tone = c.tone->resolve(dark);
+            int toned = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 480; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    toned += std::abs(pixel.red() - tone.red()) + std::abs(pixel.green() - tone.green())
+                            + std::abs(pixel.blue() - tone.blue())
+                        < 24;
+                }
+            EXPECT_GT(toned, 12);
+        }
+    }
+}
+
 TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
 {
     AnimationClock clock;

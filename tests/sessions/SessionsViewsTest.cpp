@@ -328,7 +328,7 @@ TEST_F(SessionsViewsTest, TooltipsShowRunnerAndUserTextAsItIs)
     const std::pair<std::unique_ptr<QWidget>, QString> cases[] = {
         {std::make_unique<RoutineRow>(*store, plain, false), markup},
         {std::make_unique<RoutineRow>(*store, failed, false), "La última vez falló: <b>sin red</b>"},
-        {std::make_unique<SessionRow>(*store, session, std::nullopt, false, now), markup},
+        {std::make_unique<SessionRow>(*store, session, nullptr, false, now), markup},
     };
     for (const auto &[widget, text] : cases)
         EXPECT_EQ(shownTip(widget->toolTip()), text) << widget->toolTip().toStdString();

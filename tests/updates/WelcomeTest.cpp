@@ -25,6 +25,7 @@ namespace corvane {
 
 using test::button;
 using test::texts;
+using test::ticks;
 
 namespace {
 
@@ -202,8 +203,8 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     button(welcome, u"Ninguno"_qs)->click();
     EXPECT_TRUE(welcome.chosen().isEmpty());
     EXPECT_FALSE(button(welcome, u"Agregar proyectos"_qs)->isEnabled());
-    welcome.findChildren<QCheckBox *>()[2]->setChecked(true);
-    welcome.findChildren<QCheckBox *>()[1]->setChecked(true);
+    ticks(welcome)[2]->setChecked(true);
+    ticks(welcome)[1]->setChecked(true);
     button(welcome, u"Agregar 2 proyectos"_qs)->click();
 
     // On at once, before the runner answers; the folders become projects through snapshots.
@@ -231,13 +232,13 @@ TEST_F(WelcomeSheetTest, TheWindowIsNamedAsItsHeaderAndTheButtonCountsTheFolders
     WelcomeSheet &welcome = sheet();
     EXPECT_EQ(welcome.windowTitle(), u"Bienvenido a Corvane");
     welcome.showCandidates({candidate(u"/srv/a"_qs, 1, true), candidate(u"/srv/b"_qs, 2), candidate(u"/srv/c"_qs, 3)});
-    const QList<QCheckBox *> ticks = welcome.findChildren<QCheckBox *>();
-    ASSERT_EQ(ticks.size(), 3);
+    const QList<QCheckBox *> shown = ticks(welcome);
+    ASSERT_EQ(shown.size(), 3);
     const std::pair<int, const char *> counts[] = {
         {0, "Agregar proyectos"}, {1, "Agregar 1 proyecto"}, {2, "Agregar 2 proyectos"}};
     for (const auto &[count, text] : counts) {
-        for (int i = 0; i < ticks.size(); ++i)
-            ticks[i]->setChecked(i < count);
+        for (int i = 0; i < shown.size(); ++i)
+            shown[i]->setChecked(i < count);
         EXPECT_TRUE(button(welcome, QString::fromUtf8(text))) << text;
     }
 

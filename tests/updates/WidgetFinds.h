@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,14 @@ inline QPushButton *button(const QWidget &widget, const QString &text)
         if (button->text() == text && button->isVisibleTo(&widget))
             return button;
     return nullptr;
+}
+
+// The check boxes under `widget` a user would see, in the order they were made.
+inline QList<QCheckBox *> ticks(const QWidget &widget)
+{
+    QList<QCheckBox *> list = widget.findChildren<QCheckBox *>();
+    list.removeIf([&widget](const QCheckBox *tick) { return !tick->isVisibleTo(&widget); });
+    return list;
 }
 
 // Saves a picture of `widget` as `<screens>/<folder>/<name>.png`, to be looked at after the run.
