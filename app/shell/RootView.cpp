@@ -19,6 +19,7 @@
 #include "ui/GlassSurface.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
+#include "ui/PictureCache.h"
 #include "ui/SheetQueue.h"
 #include "ui/Theme.h"
 
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -107,18 +109,44 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outside;
-        outside.addRect(rect());
-        outside = outside.subtracted(Painting::rounded(rect(), Radius::card));
-        painter.fillPath(outside, Theme::frame.resolve(this));
         QColor line = palette().color(QPalette::WindowText);
         line.setAlphaF(0.08);
-        Painting::strokeInside(painter, rect(), Radius::card, line, 1);
+        QPainter painter(this);
+        Painting::ninePatchBorder(painter, rect(),
+                                  cornersPicture(Theme::frame.resolve(this), line, devicePixelRatioF()), Radius::card);
     }
 
 private:
+    // The frame of the smallest rounded shape, stretched along the edges by a nine-patch: content
+    // beside an edge repaints a strip of it at a time, where filling and stroking the whole
+    // outline went through every row of the window for each strip.
+    static QPixmap cornersPicture(const QColor &ground, const QColor &line, qreal ratio)
+    {
+        const QString key = QStringLiteral("corvane-frame-corners:%1:%2:%3")
+                                .arg(ground.rgba(), 0, 16)
+                                .arg(line.rgba(), 0, 16)
+                                .arg(ratio);
+        if (std::optional<QPixmap> kept = PictureCache::find(key))
+            return *kept;
+        const int side = 2 * Radius::card + 1;
+        QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRect shape(0, 0, side, side);
+            QPainterPath outside;
+            outside.addRect(shape);
+            outside = outside.subtracted(Painting::rounded(shape, Radius::card));
+            painter.fillPath(outside, ground);
+            Painting::strokeInside(painter, shape, Radius::card, line, 1);
+        }
+        QPixmap picture = QPixmap::fromImage(std::move(image));
+        PictureCache::insert(key, picture);
+        return picture;
+    }
+
     void follow()
     {
         setGeometry(m_content->geometry());
