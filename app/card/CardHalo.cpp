@@ -37,7 +37,7 @@ CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullpt
         m_offset = between(m_fromOffset, m_toOffset, t);
         m_opacity = between(m_fromOpacity, m_toOpacity, t);
         m_radius = between(m_fromRadius, m_toRadius, t);
-        update();
+        repaintShown();
     });
     m_change.setStartValue(0.0);
     m_change.setEndValue(1.0);
@@ -47,11 +47,11 @@ CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullpt
     m_flash.setEasingCurve(Motion::easeOut());
     connect(&m_flash, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_flare = flareAt(value.toReal());
-        update();
+        repaintShown();
     });
     connect(&m_flash, &QVariantAnimation::finished, this, [this] {
         m_flare = 0;
-        update();
+        repaintShown();
     });
 }
 
@@ -79,7 +79,7 @@ void CardHalo::light(const QColor &color, const CardLight &light, bool animated)
         m_offset = light.offset;
         m_opacity = light.opacity;
         m_radius = light.radius;
-        update();
+        repaintShown();
     }
     m_lit = true;
 }
@@ -90,6 +90,27 @@ void CardHalo::flash()
         return;
     m_flash.stop();
     m_flash.start();
+}
+
+void CardHalo::repaintShown()
+{
+    // A card hides what lies under it but for its rounded corners: a change of the glow repaints
+    // neither its own card's inside nor a neighbour's (its terminal and controls), only what shows.
+    // A card seen through (fading, or cut by a mask) hides nothing.
+    QRegion shown(rect());
+    if (const QWidget *board = parentWidget(); board && m_card) {
+        const int corner = int(std::ceil(Radius::card * m_zoom)) + 1;
+        const QRect area = geometry();
+        for (const QObject *child : board->children()) {
+            const auto *card = qobject_cast<const QWidget *>(child);
+            if (!card || card->metaObject() != m_card->metaObject() || !card->isVisible() || card->graphicsEffect()
+                || !card->mask().isEmpty() || !card->geometry().intersects(area))
+                continue;
+            const QRect inside = card->geometry().translated(-area.topLeft());
+            shown -= QRegion(inside.adjusted(corner, 0, -corner, 0)).united(inside.adjusted(0, corner, 0, -corner));
+        }
+    }
+    update(shown);
 }
 
 void CardHalo::follow(const QRect &cardGeometry, double zoom)
@@ -182,6 +203,15 @@ void CardHalo::paintGlow(QPainter &painter, const QRect &shape, double blur, dou
     // How far the solid part reaches under the card: past the corner and the glow's offset, so
     // no unlit seam shows between the card and its glow.
     const double inner = Radius::card + std::abs(m_offset) + 2;
+    // While the glow changes, every frame has a glow of its own: drawn straight, it leaves no
+    // pictures behind to crowd out of the shared cache the ones every other card draws with.
+    if (m_change.state() == QAbstractAnimation::Running || m_flash.state() == QAbstractAnimation::Running) {
+        painter.save();
+        painter.scale(m_zoom, m_zoom);
+        drawGlow(painter, QRectF(QPointF(shape.topLeft()) / m_zoom, QSizeF(shape.size()) / m_zoom), blur, inner, full);
+        painter.restore();
+        return;
+    }
     const int outside = int(std::ceil(blur * m_zoom));
     const int inside = int(std::ceil(std::max<double>(Radius::card, inner) * m_zoom));
     const QPixmap picture = glowPicture(full, blur, inner, m_zoom, outside, inside, devicePixelRatioF());

@@ -39,6 +39,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Repaints the part of the glow that no card covers.
+    void repaintShown();
     // The glow around `shape`, in widget pixels.
     void paintGlow(QPainter &painter, const QRect &shape, double blur, double opacity) const;
 

@@ -29,14 +29,12 @@ PeekingMascot::PeekingMascot(const NodeModel &model, const Store &store, QWidget
     , m_store(store)
     , m_card(card)
     , m_mascot(new ZozevView(70, ZozevMood::working, ZozevLook::of(model.agent()), this))
-    , m_fade(new QGraphicsOpacityEffect(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString());
     m_mascot->setQuiet(true);
     m_mascot->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setGraphicsEffect(m_fade);
     hide();
     m_cheer.setSingleShot(true);
     m_cheer.setInterval(kCheerMs);
@@ -88,7 +86,7 @@ void PeekingMascot::followPage()
 
 qreal PeekingMascot::opacity() const
 {
-    return m_fade->opacity();
+    return m_opacity;
 }
 
 void PeekingMascot::refresh()
@@ -177,10 +175,21 @@ void PeekingMascot::setLevel(qreal level)
 
 void PeekingMascot::apply()
 {
-    m_fade->setOpacity(m_level * m_pose.opacity);
+    m_opacity = m_level * m_pose.opacity;
     // Whole, the mascot paints straight into the board: the effect would draw every frame of
-    // its motion into a picture of its own first.
-    m_fade->setEnabled(m_fade->opacity() < 1);
+    // its motion into a picture of its own first. The effect is made and dropped rather than
+    // switched on and off, which repaints the whole board under the mascot.
+    if (m_opacity < 1) {
+        if (!m_fade) {
+            auto *fade = new QGraphicsOpacityEffect(this);
+            fade->setOpacity(m_opacity);
+            setGraphicsEffect(fade);
+            m_fade = fade;
+        }
+        m_fade->setOpacity(m_opacity);
+    } else if (m_fade) {
+        setGraphicsEffect(nullptr);
+    }
     placeMascot();
 }
 

@@ -65,7 +65,9 @@ private:
     const Store &m_store;
     QPointer<QWidget> m_card;
     ZozevView *m_mascot;
-    QGraphicsOpacityEffect *m_fade;
+    // Only while it is drawn translucent.
+    QPointer<QGraphicsOpacityEffect> m_fade;
+    qreal m_opacity = 0;
     TrackingHandle m_page;
     QTimer m_cheer;
     std::optional<Status> m_lastStatus;

@@ -9,6 +9,7 @@
 #include "board/EdgeMarkers.h"
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
+#include "card/CardLook.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
 #include "card/CorvaneTerminal.h"
@@ -514,6 +515,62 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
         if (it.key() != card->terminal() && it.key()->parent() != card->terminal() && !neighbours(it.key()))
             others << QStringLiteral("%1×%2").arg(QString::fromLatin1(it.key()->metaObject()->className())).arg(*it);
     EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
+}
+
+// The light of a card reaches under the card itself and under its neighbours close by, which hide
+// all of it but their rounded corners: a change of it repaints no card but at its corners.
+TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
+{
+    push(QJsonArray{agentJson("s0", "p1", "shell", "running", 0, -344, 480, 320),
+                    agentJson("s1", "p1", "shell", "running", 0, 0, 480, 320),
+                    agentJson("s2", "p1", "shell", "running", 504, 0, 480, 320)});
+    NodeView *card = board->node("s1");
+    board->setCamera(card->frame().topLeft() - QPointF(40, 400), 1);
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && !board->node("s0")->isFrozen(); }));
+    runPast(200ms);
+
+    // What the cards and their parts painted, in board coordinates.
+    class CardPaints : public QObject {
+    public:
+        explicit CardPaints(BoardCanvas &board) : m_board(board) {}
+        QRegion painted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() != QEvent::Paint || !widget)
+                return false;
+            for (const NodeView *card : m_board.nodes())
+                if (widget == card || card->isAncestorOf(widget))
+                    painted += static_cast<QPaintEvent *>(event)->region().translated(
+                        widget->mapTo(&m_board, QPoint()));
+            return false;
+        }
+
+    private:
+        BoardCanvas &m_board;
+    } paints(*board);
+    PaintWatch watch;
+    qApp->installEventFilter(&paints);
+    qApp->installEventFilter(&watch);
+    card->halo()->light(Theme::haloFresh.resolve(false), CardLight::of(Status::running, true, false), false);
+    const bool lit = waitUntil([&] { return watch.painted.value(card->halo()) > 0; });
+    runPast(100ms);
+    qApp->removeEventFilter(&watch);
+    qApp->removeEventFilter(&paints);
+    ASSERT_TRUE(lit);
+    const int corner = Radius::card + 4;
+    for (const QString &id : {QStringLiteral("s0"), QStringLiteral("s1"), QStringLiteral("s2")}) {
+        const QRect frame = board->node(id)->geometry();
+        const QRegion inside = QRegion(frame.adjusted(corner, 0, -corner, 0)) + frame.adjusted(0, corner, 0, -corner);
+        EXPECT_TRUE(paints.painted.intersected(inside).isEmpty())
+            << id.toStdString() << " painted inside at "
+            << QStringLiteral("%1,%2 %3×%4")
+                   .arg(paints.painted.intersected(inside).boundingRect().x())
+                   .arg(paints.painted.intersected(inside).boundingRect().y())
+                   .arg(paints.painted.intersected(inside).boundingRect().width())
+                   .arg(paints.painted.intersected(inside).boundingRect().height())
+                   .toStdString();
+    }
 }
 
 // Every paint of the board and its widgets, in board coordinates.

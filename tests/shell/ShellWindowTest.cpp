@@ -7,6 +7,7 @@
 
 #include "board/BoardCanvas.h"
 #include "board/ShortcutsSheet.h"
+#include "card/CardHalo.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "link/Engine.h"
@@ -107,6 +108,18 @@ QJsonObject waitingState(bool asking)
         {"accounts", QJsonArray{}},
         {"agents", QJsonArray{agent}}};
 }
+
+// Every paint event the application delivers, by widget.
+class PaintWatch : public QObject {
+public:
+    QHash<const QObject *, int> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted[watched];
+        return false;
+    }
+};
 
 class ShellWindowTest : public StoreTest {
 protected:
@@ -428,6 +441,82 @@ TEST_F(ShellWindowTest, TheConversationsPageFillsTheWindowAndPreviewsTheChosenOn
         saveScreen(window, dark ? QStringLiteral("conversations-dark") : QStringLiteral("conversations-light"));
     }
     Look::shared().apply(Look::Choice::light);
+}
+
+// In the whole window over a board of several small terminal cards, a snapshot that changes one
+// agent's status and step (or its name) repaints that card, and neither another card nor
+// another card's light. The cards stand far enough apart that the changed card's own light and
+// mascot reach none of the others.
+TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    app->mainWindow()->resize(1600, 1000);
+    QJsonArray agents;
+    for (int i = 0; i < 6; ++i)
+        agents.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)},
+                                  {"name", QStringLiteral("Agente %1").arg(i)},
+                                  {"kind", "cli"},
+                                  {"cli", QJsonObject{{"id", "custom"}, {"command", "cat"}, {"ran", true}}},
+                                  {"project_id", "p1"},
+                                  {"cwd", "/w"},
+                                  {"status", "ready"},
+                                  {"x", (i % 3) * 680},
+                                  {"y", (i / 3) * 520},
+                                  {"w", 480},
+                                  {"h", 320}});
+    QJsonObject state = waitingState(false);
+    state.insert("agents", agents);
+    runner.pushSnapshot(state);
+    auto *board = dynamic_cast<BoardCanvas *>(store->canvas());
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 6 && board->pendingWidgets() == 0; }));
+    board->fit(false);
+    runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs + BoardCanvas::kPictureQuietMs + 300));
+    ASSERT_FALSE(board->farShown());
+    NodeView *changing = board->node("c4");
+    ASSERT_TRUE(changing && changing->isVisible());
+
+    // The other cards, their parts and their lights.
+    const auto otherCard = [&](const QObject *painted) -> const NodeView * {
+        for (const NodeView *card : board->nodes())
+            if (card != changing
+                && (painted == card->halo() || card->isAncestorOf(qobject_cast<const QWidget *>(painted))
+                    || painted == card))
+                return card;
+        return nullptr;
+    };
+    const QList<std::pair<const char *, std::function<void(QJsonObject &)>>> changes{
+        {"status and step",
+         [](QJsonObject &a) {
+             a["status"] = a["status"].toString() == "working" ? "ready" : "working";
+             a["step"] = QJsonObject{{"kind", "edit"}, {"subject", "src/" + a["status"].toString() + ".cpp"}};
+         }},
+        {"name", [](QJsonObject &a) { a["name"] = a["name"].toString() + "!"; }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        for (int turn = 0; turn < 4; ++turn) {
+            runPast(300ms);
+            PaintWatch watch;
+            qApp->installEventFilter(&watch);
+            QJsonObject changed = agents[4].toObject();
+            change(changed);
+            agents[4] = changed;
+            state.insert("agents", agents);
+            runner.pushSnapshot(state);
+            const bool painted = waitUntil([&] { return watch.painted.value(changing) > 0; });
+            runPast(300ms);
+            qApp->removeEventFilter(&watch);
+            ASSERT_TRUE(painted);
+            QStringList others;
+            for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
+                if (const NodeView *card = otherCard(it.key()))
+                    others << QStringLiteral("%1 of %2")
+                                  .arg(QString::fromLatin1(it.key()->metaObject()->className()), card->id());
+            EXPECT_TRUE(others.isEmpty()) << "turn " << turn << ": " << others.join(u", ").toStdString();
+        }
+    }
 }
 
 TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
