@@ -1,7 +1,7 @@
-#include "platform/TermView.h"
+#include "term/TermView.h"
 
-#include "platform/TermKeys.h"
-#include "platform/TermText.h"
+#include "term/TermKeys.h"
+#include "term/TermText.h"
 
 #include <QApplication>
 #include <QClipboard>

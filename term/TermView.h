@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/TermClock.h"
-#include "platform/TermEngine.h"
-#include "platform/TermPainter.h"
+#include "term/TermClock.h"
+#include "term/TermEngine.h"
+#include "term/TermPainter.h"
 
 #include <QWidget>
 

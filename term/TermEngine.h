@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/TermKeys.h"
-#include "platform/TermPalette.h"
-#include "platform/TermScanner.h"
-#include "platform/TermScreen.h"
+#include "term/TermKeys.h"
+#include "term/TermPalette.h"
+#include "term/TermScanner.h"
+#include "term/TermScreen.h"
 
 #include <QByteArray>
 #include <array>
