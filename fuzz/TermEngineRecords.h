@@ -4,7 +4,7 @@
 // chunk of up to 255 bytes (its length is the next byte). A head byte with the top bit set
 // first resizes the screen to the size given by its next two bytes; one equal to 0x7F resets
 // the terminal. Shared with the benchmark that feeds the slowest inputs found.
-#include "platform/TermEngine.h"
+#include "term/TermEngine.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,8 +7,8 @@
 #include "card/CardNode.h"
 #include "card/NodeView.h"
 #include "platform/Defaults.h"
-#include "platform/TermView.h"
 #include "store/Store.h"
+#include "term/TermView.h"
 #include "ui/Keys.h"
 #include "ui/Motion.h"
 

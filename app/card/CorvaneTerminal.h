@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TermView.h"
+#include "term/TermView.h"
 
 namespace corvane {
 

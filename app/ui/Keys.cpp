@@ -1,6 +1,6 @@
 #include "ui/Keys.h"
 
-#include "platform/TermKeys.h"
+#include "term/TermKeys.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // coalesced to the display rate, so feeding never paints), and one full paint of a 200×60 grid.
 // Figures are in bytes per second as Google Benchmark prints them (M = 2^20).
 #include "AgentStyleOutput.h"
-#include "platform/TermView.h"
+#include "term/TermView.h"
 
 #include <QImage>
 #include <QPainter>

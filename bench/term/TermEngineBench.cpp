@@ -3,8 +3,8 @@
 // long the slowest inputs fuzzing found take to feed.
 #include "AgentStyleOutput.h"
 #include "TermEngineRecords.h"
-#include "platform/TermPackedRow.h"
-#include "platform/TermScreen.h"
+#include "term/TermPackedRow.h"
+#include "term/TermScreen.h"
 
 #include <QDir>
 #include <QFile>

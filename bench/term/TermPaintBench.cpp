@@ -2,8 +2,8 @@
 // 100×30 screen in the cards' font, and after each line its row and the cursor's painted, as a
 // view does at every display frame.
 #include "AgentStyleOutput.h"
-#include "platform/TermEngine.h"
-#include "platform/TermPainter.h"
+#include "term/TermEngine.h"
+#include "term/TermPainter.h"
 
 #include <QImage>
 #include <QPainter>

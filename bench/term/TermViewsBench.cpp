@@ -14,7 +14,7 @@
 // shows after the live stretch.
 #include "AgentStyleOutput.h"
 
-#include "platform/TermView.h"
+#include "term/TermView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // as this computer's runner. Screenshots land in the build's screens/sheets folder.
 
 #include "../store/StoreFixture.h"
-#include "platform/TermView.h"
+#include "term/TermView.h"
 
 #include "sheets/LoginSheet.h"
 #include "sheets/NewAgentSections.h"

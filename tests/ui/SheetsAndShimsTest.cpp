@@ -2,7 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
-#include "platform/TermKeys.h"
+#include "term/TermKeys.h"
 #include "ui/FrameTicker.h"
 #include "ui/Keys.h"
 #include "ui/Overflow.h"

@@ -1,7 +1,7 @@
-#include "platform/TermView.h"
+#include "term/TermView.h"
 
-#include "platform/TermKeys.h"
-#include "platform/TermText.h"
+#include "term/TermKeys.h"
+#include "term/TermText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,8 +16,6 @@ namespace corvane::platform {
 namespace {
 
 constexpr int kWheelLines = 3;
-// The fingerprint of a row drawn in part with newer lines: it matches no line.
-constexpr size_t kMixedRow = ~size_t(0);
 
 VTermModifier modifiersOf(Qt::KeyboardModifiers modifiers)
 {
@@ -75,7 +73,7 @@ void TermView::feed(QByteArrayView bytes)
     if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
         parse(bytes, false);
     else
-        enqueue(Step::Kind::Output, bytes);
+        enqueue(TermOutputQueue::Kind::Output, bytes);
 }
 
 void TermView::feedReplay(const QByteArray &bytes)
@@ -83,7 +81,7 @@ void TermView::feedReplay(const QByteArray &bytes)
     if (m_waiting.empty() && bytes.size() <= kImmediateLimit && TermClock::shared().mayParseNow())
         parse(bytes, true);
     else
-        enqueue(Step::Kind::Replay, bytes, bytes);
+        enqueue(TermOutputQueue::Kind::Replay, bytes, bytes);
 }
 
 void TermView::flush()
@@ -91,26 +89,10 @@ void TermView::flush()
     drainUntil(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
-void TermView::enqueue(Step::Kind kind, QByteArrayView bytes, const QByteArray &held)
+void TermView::enqueue(TermOutputQueue::Kind kind, QByteArrayView bytes, const QByteArray &held)
 {
-    if (bytes.isEmpty() && (kind == Step::Kind::Output || kind == Step::Kind::Replay))
-        return;
-    // Output joins the step before it while that one is untouched, so many small writes make
-    // few steps, and a step being worked off never grows.
-    if (!m_waiting.empty()) {
-        Step &last = m_waiting.back();
-        const bool joins = last.kind == kind && last.at == 0 && last.bytes.size() < kSlice * 64;
-        if (joins && (kind == Step::Kind::Output || kind == Step::Kind::Replay)) {
-            last.bytes.append(bytes);
-            m_waitingBytes += bytes.size();
-            return;
-        }
-        if (joins && kind == Step::Kind::Fit)
-            return;
-    }
-    m_waiting.push_back(Step{kind, held.isNull() ? bytes.toByteArray() : held, 0, {}});
-    m_waitingBytes += bytes.size();
-    TermClock::shared().queue(this);
+    if (m_waiting.add(kind, bytes, held))
+        TermClock::shared().queue(this);
 }
 
 void TermView::parse(QByteArrayView bytes, bool replay)
@@ -127,10 +109,10 @@ void TermView::parse(QByteArrayView bytes, bool replay)
 
 bool TermView::drainUntil(const QDeadlineTimer &deadline)
 {
-    const qsizetype waited = m_waitingBytes;
+    const qsizetype waited = m_waiting.bytes();
     const bool left = parseWaiting(deadline);
     // Told once the slices are parsed: whoever hears it may add to the queue.
-    if (m_waitingBytes < waited)
+    if (m_waiting.bytes() < waited)
         emit waitingShrank();
     return left;
 }
@@ -140,45 +122,21 @@ bool TermView::parseWaiting(const QDeadlineTimer &deadline)
     while (!m_waiting.empty()) {
         if (deadline.hasExpired())
             return true;
-        Step &step = m_waiting.front();
-        if (step.kind == Step::Kind::Grid || step.kind == Step::Kind::Fit) {
-            const Step done = std::move(step);
-            m_waiting.pop_front();
-            if (done.kind == Step::Kind::Grid)
-                m_engine.resize(done.grid.height(), done.grid.width());
-            else
-                fitNow();
-            continue;
+        const TermOutputQueue::Work work = *m_waiting.take();
+        switch (work.kind) {
+        case TermOutputQueue::Kind::Grid: m_engine.resize(work.grid.height(), work.grid.width()); break;
+        case TermOutputQueue::Kind::Fit: fitNow(); break;
+        case TermOutputQueue::Kind::Output:
+        case TermOutputQueue::Kind::Replay: parse(work.slice(), work.kind == TermOutputQueue::Kind::Replay); break;
         }
-        // A slice ends after a line when one ends near its end, and never inside a character.
-        const QByteArray bytes = step.bytes;
-        const qsizetype from = step.at;
-        qsizetype to = std::min(bytes.size(), from + kSlice);
-        if (to < bytes.size()) {
-            const qsizetype newline = QByteArrayView(bytes).sliced(from, to - from).lastIndexOf('\n');
-            if (newline >= 0 && from + newline + 1 > to - 1024)
-                to = from + newline + 1;
-            else
-                while (to > from + 1 && (uchar(bytes[to]) & 0xC0) == 0x80)
-                    --to;
-        }
-        const bool replay = step.kind == Step::Kind::Replay;
-        // The step is settled before parsing, which may call out to code that changes the queue.
-        if (to == bytes.size())
-            m_waiting.pop_front();
-        else
-            step.at = to;
-        m_waitingBytes -= to - from;
-        parse(QByteArrayView(bytes).sliced(from, to - from), replay);
     }
     return false;
 }
 
 void TermView::reset()
 {
-    const bool dropped = m_waitingBytes > 0;
+    const bool dropped = m_waiting.bytes() > 0;
     m_waiting.clear();
-    m_waitingBytes = 0;
     m_anchor.reset();
     m_selection.reset();
     m_viewTop.reset();
@@ -192,7 +150,7 @@ void TermView::resizeGrid(int cols, int rows)
     if (m_waiting.empty())
         m_engine.resize(rows, cols);
     else
-        m_waiting.push_back(Step{Step::Kind::Grid, {}, 0, QSize(cols, rows)});
+        m_waiting.addGrid(QSize(cols, rows));
 }
 
 void TermView::fitToFrame()
@@ -200,7 +158,7 @@ void TermView::fitToFrame()
     if (m_waiting.empty())
         fitNow();
     else
-        enqueue(Step::Kind::Fit, {});
+        enqueue(TermOutputQueue::Kind::Fit, {});
 }
 
 namespace {
@@ -435,7 +393,7 @@ void TermView::contentChanged()
 
 void TermView::repaintAll()
 {
-    m_stale = true;
+    m_damage.invalidate();
     TermClock::shared().wake(this);
 }
 
@@ -444,29 +402,18 @@ bool TermView::onView() const
     return m_shown && isVisible();
 }
 
-size_t TermView::rowFingerprint(int viewRow) const
+TermFrameDamage::View TermView::damageView(std::optional<TermPainter::CursorMark> cursor) const
 {
-    const TermScreen &s = screenModel();
-    const int64_t index = firstVisibleLine() - s.firstLine() + viewRow;
-    if (index < 0 || index >= s.buffer().lineCount())
-        return 0;
-    const TermRow &row = s.buffer().line(int(index));
-    // Cells are plain bytes; the standard library's string hash is quick over them.
-    auto hashOf = [](const void *data, size_t size) {
-        return std::hash<std::string_view>{}(std::string_view(static_cast<const char *>(data), size));
-    };
-    // Past `used` a row holds only the blanks it was cleared with.
-    const size_t used = std::min(size_t(std::max(row.used, 0)), row.cells.size());
-    size_t hash = qHashMulti(hashOf(row.cells.data(), used * sizeof(TermCell)), used, row.cells.size());
-    for (const auto &[col, marks] : row.marks)
-        hash = qHashMulti(hash, col, hashOf(marks.data(), marks.size() * sizeof(char32_t)));
-    return hash;
-}
-
-QRect TermView::rowRect(int row) const
-{
-    const QSize cell = cellSize();
-    return {kPadding, kPadding + row * cell.height(), columns() * cell.width(), cell.height()};
+    TermFrameDamage::View view;
+    view.screen = &screenModel();
+    view.top = firstVisibleLine();
+    view.cell = cellSize();
+    view.padding = kPadding;
+    view.whole = scaled(rect(), 1 / m_zoom);
+    view.cursor = cursor;
+    view.selection = m_selection.has_value();
+    view.wholePixels = m_zoom == 1;
+    return view;
 }
 
 qint64 TermView::frame(qint64 now)
@@ -476,7 +423,7 @@ qint64 TermView::frame(qint64 now)
     TermScreen &screen = m_engine.screen();
     const QWindow *handle = window()->windowHandle();
     if (!onView() || !handle || !handle->isExposed() || visibleRegion().isEmpty()) {
-        m_stale = true;
+        m_damage.invalidate();
         screen.clearDamage();
         return TermClock::kNever;
     }
@@ -485,89 +432,14 @@ qint64 TermView::frame(qint64 now)
     if (hasWaitingOutput() && (now - m_drawnAt < kBacklogFrameMs || !TermClock::shared().takeBacklogPaint()))
         return TermClock::kNever;
     m_drawnAt = now;
-    const auto cursor = cursorMark(blinkShown(now));
-    const int64_t top = firstVisibleLine();
-    const int count = rows();
-    const int64_t shift = top - m_frameTop;
-    QRegion region;
-    // The cells the cursor leaves and takes; two wide, as over a wide character.
-    const QSize cell = cellSize();
-    auto cursorCell = [&](int row, int col) {
-        return QRect(kPadding + col * cell.width(), kPadding + row * cell.height(), 2 * cell.width(), cell.height())
-            & rowRect(row);
-    };
-    auto cursorCells = [&](int moved) {
-        if (m_frameCursor && m_frameCursor->row - moved >= 0 && m_frameCursor->row - moved < count)
-            region += cursorCell(m_frameCursor->row - moved, m_frameCursor->col);
-        if (cursor)
-            region += cursorCell(cursor->row, cursor->col);
-    };
-    if (m_stale || m_paintPending || screen.reverseScreen() != m_frameReverse || int(m_frameRows.size()) != count
-        || std::abs(shift) >= count) {
-        region = scaled(rect(), 1 / m_zoom);
-        m_frameRows.resize(size_t(count));
-        m_paintedAhead.assign(size_t(count), 0);
-        for (int row = 0; row < count; ++row)
-            m_frameRows[size_t(row)] = rowFingerprint(row);
-    } else if (shift != 0) {
-        // The lines on view moved: what is already drawn moves with them, and only rows whose
-        // text is not the one that moved there are drawn again. A screen row the screen did not
-        // damage shows the line it showed at the last frame, drawn `shift` rows lower.
-        const int offset = scrollOffset();
-        std::vector<size_t> fingerprints(static_cast<size_t>(count));
-        for (int row = 0; row < count; ++row) {
-            const int64_t from = row + shift;
-            const bool same = from >= 0 && from < count && row >= offset && !screen.rowDamaged(row - offset)
-                && !m_paintedAhead[size_t(from)];
-            fingerprints[size_t(row)] = same ? m_frameRows[size_t(from)] : rowFingerprint(row);
-        }
-        // Rows at the bottom that show what was already drawn in their place (the blank row
-        // under the newest line, a status line) stay out of the move, so they are not drawn again.
-        int moving = count;
-        if (!m_selection)
-            while (moving > 0 && fingerprints[size_t(moving - 1)] == m_frameRows[size_t(moving - 1)])
-                --moving;
-        const QRect lines(kPadding, kPadding, columns() * cell.width(), moving * cell.height());
-        // Zoomed, a line is no whole number of pixels high: the moved lines are drawn again.
-        if (moving > 0 && m_zoom == 1) {
-            scroll(0, int(-shift) * cell.height(), lines);
-            TermClock::shared().drew(qint64(lines.width()) * lines.height());
-        } else {
-            region += lines;
-        }
-        for (int row = 0; row < moving; ++row) {
-            const int64_t from = row + shift;
-            if (from < 0 || from >= moving || m_frameRows[size_t(from)] != fingerprints[size_t(row)])
-                region += rowRect(row);
-        }
-        m_frameRows = std::move(fingerprints);
-        // The cursor drawn in a row that stayed is where it was.
-        const bool cursorStayed = m_frameCursor && m_frameCursor->row >= moving;
-        if (!cursorStayed || cursor != m_frameCursor)
-            cursorCells(cursorStayed ? 0 : int(shift));
-    } else {
-        // Rows of the screen sit lower on the view while it is scrolled back; a row written again
-        // with what it already showed is left alone.
-        const int offset = scrollOffset();
-        for (int row = 0; row < count; ++row) {
-            const bool damaged = row >= offset && screen.rowDamaged(row - offset);
-            if (damaged || m_paintedAhead[size_t(row)]) {
-                const size_t fingerprint = rowFingerprint(row);
-                if (std::exchange(m_frameRows[size_t(row)], fingerprint) != fingerprint)
-                    region += rowRect(row);
-            }
-        }
-        if (cursor != m_frameCursor)
-            cursorCells(0);
-    }
+    const TermFrameDamage::Plan plan = m_damage.frame(damageView(cursorMark(blinkShown(now))));
     screen.clearDamage();
-    std::fill(m_paintedAhead.begin(), m_paintedAhead.end(), 0);
-    m_stale = false;
-    m_frameTop = top;
-    m_frameReverse = screen.reverseScreen();
-    m_frameCursor = cursor;
+    if (!plan.moved.isEmpty()) {
+        scroll(0, plan.dy, plan.moved);
+        TermClock::shared().drew(qint64(plan.moved.width()) * plan.moved.height());
+    }
+    const QRegion &region = plan.region;
     if (!region.isEmpty()) {
-        m_paintPending = true;
         // Zoomed, a stroke may reach a pixel past the cell it belongs to (the outline of a hollow
         // caret, into the padding): that pixel is drawn again with the cell.
         QRegion shown = scaled(region, m_zoom);
@@ -608,11 +480,11 @@ void TermView::paintEvent(QPaintEvent *event)
 {
     QElapsedTimer spent;
     spent.start();
-    m_paintPending = false;
-    if (m_stale) {
+    m_damage.paintStarts();
+    if (m_damage.stale()) {
         // Painted before a frame caught up (a window shown again): the cursor is taken as it is
         // now, and the next frame settles the rest.
-        m_frameCursor = cursorMark(blinkShown(TermClock::shared().now()));
+        m_damage.placeCursor(cursorMark(blinkShown(TermClock::shared().now())));
         TermClock::shared().wake(this);
     }
     const QSize cell = cellSize();
@@ -627,7 +499,7 @@ void TermView::paintEvent(QPaintEvent *event)
     TermPainter::Frame frame;
     frame.firstLine = firstVisibleLine();
     frame.selection = m_selection;
-    frame.cursor = m_frameCursor;
+    frame.cursor = m_damage.cursor();
     frame.spans.assign(size_t(rows()), {0, 0});
     for (const QRect &part : asked &grid) {
         const int firstRow = (part.top() - kPadding) / cell.height();
@@ -642,16 +514,7 @@ void TermView::paintEvent(QPaintEvent *event)
                 std::tie(from, to) = std::pair{std::min(from, firstCol), std::max(to, endCol)};
         }
     }
-    // Output parsed since the frame that asked for this paint is drawn with it: the rows drawn
-    // show lines the frame did not place there, and the next frame has to know.
-    if (!m_stale && int(m_frameRows.size()) == rows() && (frame.firstLine != m_frameTop || screenModel().hasDamage()))
-        for (int row = 0; row < rows(); ++row) {
-            const auto [from, to] = frame.spans[size_t(row)];
-            if (from >= to)
-                continue;
-            m_paintedAhead[size_t(row)] = 1;
-            m_frameRows[size_t(row)] = from == 0 && to == columns() ? rowFingerprint(row) : kMixedRow;
-        }
+    m_damage.painted(damageView(frame.cursor), frame.spans);
     painter.translate(kPadding, kPadding);
     m_painter.paint(painter, screenModel(), termPalette(), frame);
     qint64 pixels = 0;

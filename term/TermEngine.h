@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/TermKeys.h"
-#include "platform/TermPalette.h"
-#include "platform/TermScanner.h"
-#include "platform/TermScreen.h"
+#include "term/TermKeys.h"
+#include "term/TermPalette.h"
+#include "term/TermReplies.h"
+#include "term/TermScanner.h"
+#include "term/TermScreen.h"
 
 #include <QByteArray>
 #include <array>
@@ -50,10 +51,10 @@ public:
     const TermScreen &screen() const { return m_screen; }
 
     // Colours the terminal reports when a program asks for them.
-    void setPalette(const TermPalette &palette) { m_palette = palette; }
-    const TermPalette &palette() const { return m_palette; }
+    void setPalette(const TermPalette &palette) { m_replies.setPalette(palette); }
+    const TermPalette &palette() const { return m_replies.palette(); }
     // The pixel size of one cell, for the window-size queries.
-    void setCellSize(int width, int height);
+    void setCellSize(int width, int height) { m_replies.setCellSize(width, height); }
 
     // One key press, sent in one write.
     void press(const TermKeyStroke &stroke);
@@ -110,10 +111,8 @@ private:
     void setMargins(const TermCsi &csi);
     // The scroll region is all rows again.
     void forgetScrollRegion() { m_scrollTop = m_scrollBottom = 0; }
+    // The common renditions are read here rather than by libvterm.
     void setGraphicRendition(const TermCsi &csi);
-    // The common renditions, read here rather than by libvterm: plain parameters, colours in
-    // their complete forms. False, with the pen as it was, for anything else.
-    bool applyRendition(const TermCsi &csi);
     // libvterm reads its own pen when it saves the cursor or answers a query: it is told of
     // ours before any escape reaches it.
     void syncPen();
@@ -135,7 +134,6 @@ private:
     void sendOnce(Produce produce);
     bool handleOsc(std::string_view command);
     bool handleCsi(const char *leader, const long args[], int count, char command);
-    void answerColor(int code, QRgb color);
 
     TermScreen m_screen;
     VTerm *m_vt;
@@ -194,9 +192,7 @@ private:
     // The pen as libvterm last had it.
     TermCell m_vtermPen;
     std::string m_penSequence;
-    TermPalette m_palette = TermPalette::make({}, {}, {}, {});
-    int m_cellWidth = 8;
-    int m_cellHeight = 16;
+    TermReplies m_replies;
 };
 
 } // namespace corvane::platform

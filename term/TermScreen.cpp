@@ -1,4 +1,4 @@
-#include "platform/TermScreen.h"
+#include "term/TermScreen.h"
 
 #include <algorithm>
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/TermClock.h"
-#include "platform/TermEngine.h"
-#include "platform/TermPainter.h"
+#include "term/TermClock.h"
+#include "term/TermEngine.h"
+#include "term/TermFrameDamage.h"
+#include "term/TermOutputQueue.h"
+#include "term/TermPainter.h"
 
 #include <QWidget>
 
-#include <deque>
 #include <optional>
 
 namespace corvane::platform {
@@ -47,7 +48,7 @@ public:
     void flush();
     bool hasWaitingOutput() const { return !m_waiting.empty(); }
     // The bytes of output waiting to be parsed.
-    qsizetype waitingBytes() const { return m_waitingBytes; }
+    qsizetype waitingBytes() const { return m_waiting.bytes(); }
     // Back to the initial state: screen, scroll-back and modes; waiting output is dropped.
     void reset();
     // Sets the grid as the program's side has it, without reporting it back; after the output
@@ -136,20 +137,12 @@ private:
         int row;
         int col;
     };
-    // Output waiting to be parsed, or a grid change asked for after it.
-    struct Step {
-        enum class Kind { Output, Replay, Grid, Fit } kind;
-        QByteArray bytes;
-        qsizetype at = 0;
-        QSize grid;
-    };
-
     bool drainUntil(const QDeadlineTimer &deadline) override;
     bool parseWaiting(const QDeadlineTimer &deadline);
     qint64 frame(qint64 now) override;
 
     // `held`, when not null, is the caller's array of `bytes`: a new step keeps it, not a copy.
-    void enqueue(Step::Kind kind, QByteArrayView bytes, const QByteArray &held = {});
+    void enqueue(TermOutputQueue::Kind kind, QByteArrayView bytes, const QByteArray &held = {});
     void parse(QByteArrayView bytes, bool replay);
     void fitNow();
     void contentChanged();
@@ -159,9 +152,8 @@ private:
     bool onView() const;
     std::optional<TermPainter::CursorMark> cursorMark(bool blinkShown) const;
     bool blinkShown(qint64 now) const;
-    QRect rowRect(int row) const;
-    // What a row of the view shows, in a number that changes when anything drawn there does.
-    size_t rowFingerprint(int viewRow) const;
+    // The view as its frames and paints see it.
+    TermFrameDamage::View damageView(std::optional<TermPainter::CursorMark> cursor) const;
 
     Cell cellAt(QPointF position) const;
     bool reportsMouse(const QMouseEvent *event) const;
@@ -174,29 +166,13 @@ private:
     std::optional<int64_t> m_viewTop;
     std::optional<TermSpan> m_selection;
     std::optional<std::pair<int64_t, int>> m_anchor;
-    std::deque<Step> m_waiting;
-    qsizetype m_waitingBytes = 0;
+    TermOutputQueue m_waiting{kSlice};
     // Set while a replay is parsed: what the terminal would say is kept to itself.
     bool m_replaying = false;
     bool m_shown = true;
     double m_zoom = 1;
-    // Nothing of what is on screen can be trusted: the next frame draws everything.
-    bool m_stale = true;
-    // The cursor as the last frame placed it; paints draw it there, so that each frame that moves
-    // it repaints the cells it leaves.
-    std::optional<TermPainter::CursorMark> m_frameCursor;
-    int64_t m_frameTop = 0;
-    bool m_frameReverse = false;
+    TermFrameDamage m_damage;
     QRgb m_ground = 0;
-    // Each row's fingerprint as the last frame left it, or as a later paint drew it.
-    std::vector<size_t> m_frameRows;
-    // Rows that a paint drew after output changed the screen since the frame that asked for it:
-    // they show newer lines than that frame placed there, so the next frame may not move them
-    // as the lines it moved.
-    std::vector<uint8_t> m_paintedAhead;
-    // Asked to paint and not painted yet: what is on screen is not yet what the frame asked
-    // for, so it is not moved.
-    bool m_paintPending = false;
     qint64 m_drawnAt = -kBacklogFrameMs;
     // Blinking restarts from here, so a cursor that just moved is seen.
     qint64 m_blinkStart = 0;

@@ -1,4 +1,4 @@
-#include "platform/TermPalette.h"
+#include "term/TermPalette.h"
 
 namespace corvane::platform {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/TermBoxDrawing.h"
-#include "platform/TermPalette.h"
-#include "platform/TermScreen.h"
+#include "term/TermBoxDrawing.h"
+#include "term/TermPalette.h"
+#include "term/TermScreen.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/TermKeys.h"
+#include "term/TermKeys.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "platform/TermClock.h"
+#include "term/TermClock.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
-#include "platform/TermView.h"
+#include "term/TermView.h"
 
-#include "platform/TermBoxDrawing.h"
 #include "support/Wait.h"
+#include "term/TermBoxDrawing.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "platform/TermPackedRow.h"
+#include "term/TermPackedRow.h"
 
-#include "platform/TermScreen.h"
+#include "term/TermScreen.h"
 
 #include <emmintrin.h>
 

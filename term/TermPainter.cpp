@@ -1,4 +1,4 @@
-#include "platform/TermPainter.h"
+#include "term/TermPainter.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

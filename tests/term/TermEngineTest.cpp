@@ -1,6 +1,6 @@
-#include "platform/TermEngine.h"
-#include "platform/TermKeys.h"
-#include "platform/TermText.h"
+#include "term/TermEngine.h"
+#include "term/TermKeys.h"
+#include "term/TermText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/TermBoxDrawing.h"
+#include "term/TermBoxDrawing.h"
 
 #include <QPainter>
 #include <QPainterPath>

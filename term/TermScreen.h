@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TermPackedRow.h"
+#include "term/TermPackedRow.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/TermScanner.h"
+#include "term/TermScanner.h"
 
 #include <algorithm>
 #include <bit>

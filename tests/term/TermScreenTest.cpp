@@ -1,4 +1,4 @@
-#include "platform/TermEngine.h"
+#include "term/TermEngine.h"
 
 #include <gtest/gtest.h>
 

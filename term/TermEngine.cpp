@@ -1,11 +1,12 @@
-#include "platform/TermEngine.h"
+#include "term/TermEngine.h"
+
+#include "term/TermRendition.h"
+#include "term/TermUtf8.h"
 
 #include <vterm.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
-#include <cstring>
 #include <string>
 
 namespace corvane::platform {
@@ -26,218 +27,12 @@ uint16_t withBit(uint16_t attrs, uint16_t bit, bool on)
     return on ? (attrs | bit) : (attrs & ~bit);
 }
 
-// The xterm form of a colour in a reply: 16 bits a channel.
-QByteArray xtermColor(QRgb rgb)
-{
-    return QByteArray("rgb:") + QByteArray::number(qRed(rgb) * 257, 16).rightJustified(4, '0') + '/'
-        + QByteArray::number(qGreen(rgb) * 257, 16).rightJustified(4, '0') + '/'
-        + QByteArray::number(qBlue(rgb) * 257, 16).rightJustified(4, '0');
-}
-
-// Parameters joined by ':' form one group (a colour with its fields); the index past the
-// group starting at `i`.
-int groupEnd(const TermCsi &csi, int i)
-{
-    int end = i + 1;
-    while (end < csi.count && csi.more[size_t(end - 1)])
-        ++end;
-    return end;
-}
-
-// "38:2:space:r:g:b": the colour space says nothing for us, and libvterm would read it as red.
-bool hasColourSpace(const TermCsi &csi, int i, int end)
-{
-    const int code = csi.param(i, 0);
-    return (code == 38 || code == 48 || code == 58) && end - i == 6 && csi.params[size_t(i + 1)] == 2;
-}
-
-// Characters libvterm gives a width without looking back: 1 or 2 columns, never joined to the
-// character before. Everything else (combining and zero-width marks, emoji whose width changed
-// between Unicode versions, what lies outside the common scripts) is left to libvterm.
-struct WidthRange {
-    char32_t first;
-    char32_t last;
-    uint8_t width;
-};
-constexpr WidthRange kKnownWidths[] = {
-    {0x00A0, 0x02FF, 1}, {0x0370, 0x0482, 1}, {0x048A, 0x0590, 1}, {0x2010, 0x2029, 1}, {0x202F, 0x205F, 1},
-    {0x2070, 0x20CF, 1}, {0x20F0, 0x2319, 1}, {0x231C, 0x2328, 1}, {0x232B, 0x23E8, 1}, {0x23F4, 0x25FC, 1},
-    {0x25FF, 0x2613, 1}, {0x2700, 0x2704, 1}, {0x2706, 0x2709, 1}, {0x270C, 0x2727, 1}, {0x2729, 0x274B, 1},
-    {0x2758, 0x2794, 1}, {0x2798, 0x27AF, 1}, {0x27B1, 0x27BE, 1}, {0x27C0, 0x2B1A, 1}, {0x2E80, 0x3029, 2},
-    {0x3030, 0x303E, 2}, {0x3040, 0x3098, 2}, {0x309B, 0xA4CF, 2}, {0xAC00, 0xD7A3, 2}, {0xF900, 0xFAFF, 2},
-    {0xFF00, 0xFF60, 2}, {0xFFE0, 0xFFE6, 2},
-};
-
-// The width shared by each block of sixteen characters of the basic plane, where one range
-// holds the whole block: one look-up for most characters.
-constexpr auto kBlockWidths = [] {
-    std::array<uint8_t, 0x1000> blocks{};
-    for (const WidthRange &range : kKnownWidths)
-        for (char32_t block = (range.first + 15) / 16; block < (range.last + 1) / 16; ++block)
-            blocks[block] = range.width;
-    return blocks;
-}();
-
-int knownWidth(char32_t c)
-{
-    if (c < 0x10000 && kBlockWidths[c >> 4])
-        return kBlockWidths[c >> 4];
-    for (const WidthRange &range : kKnownWidths) {
-        if (c < range.first)
-            return 0;
-        if (c <= range.last)
-            return range.width;
-    }
-    return 0;
-}
-
-// The character a UTF-8 sequence of two to four bytes at the start of `bytes` encodes, with its
-// length; a length of 0 when the bytes are not such a sequence.
-std::pair<char32_t, size_t> decodeUtf8(std::string_view bytes)
-{
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
-    const size_t size = bytes.size();
-    const auto follow = [&](size_t n) {
-        if (size < n)
-            return false;
-        for (size_t i = 1; i < n; ++i)
-            if ((b[i] & 0xC0) != 0x80)
-                return false;
-        return true;
-    };
-    const unsigned lead = size ? b[0] : 0;
-    if (lead < 0xC2)
-        return {0, 0};
-    if (lead < 0xE0)
-        return follow(2) ? std::pair{char32_t((lead & 0x1F) << 6 | (b[1] & 0x3F)), size_t(2)}
-                         : std::pair{U'\0', size_t(0)};
-    if (lead < 0xF0) {
-        if (!follow(3))
-            return {0, 0};
-        const char32_t c = (lead & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F);
-        return c >= 0x800 ? std::pair{c, size_t(3)} : std::pair{U'\0', size_t(0)};
-    }
-    if (lead > 0xF4 || !follow(4))
-        return {0, 0};
-    const char32_t c = (lead & 0x07) << 18 | (b[1] & 0x3F) << 12 | (b[2] & 0x3F) << 6 | (b[3] & 0x3F);
-    return c >= 0x10000 && c <= 0x10FFFF ? std::pair{c, size_t(4)} : std::pair{U'\0', size_t(0)};
-}
-
-// A character of UTF-8 text: its length, 0 when the bytes are not UTF-8, and the columns
-// libvterm gives it on its own, 0 where that is not known here.
-struct Utf8Char {
-    char32_t ch = 0;
-    uint8_t length = 0;
-    uint8_t width = 0;
-};
-
-Utf8Char readCharacter(const char *at, const char *end)
-{
-    const auto [c, length] = decodeUtf8(std::string_view(at, size_t(end - at)));
-    return {c, uint8_t(length), uint8_t(length ? knownWidth(c) : 0)};
-}
-
-void appendUtf8(std::string &out, char32_t c)
-{
-    const auto byte = [&](uint32_t b) { out += static_cast<char>(b); };
-    if (c < 0x80) {
-        byte(c);
-    } else if (c < 0x800) {
-        byte(0xC0 | c >> 6);
-        byte(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        byte(0xE0 | c >> 12);
-        byte(0x80 | (c >> 6 & 0x3F));
-        byte(0x80 | (c & 0x3F));
-    } else {
-        byte(0xF0 | (c >> 18 & 0x07));
-        byte(0x80 | (c >> 12 & 0x3F));
-        byte(0x80 | (c >> 6 & 0x3F));
-        byte(0x80 | (c & 0x3F));
-    }
-}
-
-// How many bytes at the start of `bytes` are ASCII, eight at a time where it can.
-size_t asciiPrefix(std::string_view bytes)
-{
-    size_t n = 0;
-    for (uint64_t word; n + 8 <= bytes.size(); n += 8) {
-        std::memcpy(&word, bytes.data() + n, 8);
-        if (const uint64_t high = word & 0x8080808080808080u) {
-            // The first byte is the lowest one where the word is little-endian.
-            if constexpr (std::endian::native == std::endian::little)
-                return n + size_t(std::countr_zero(high)) / 8;
-            break;
-        }
-    }
-    while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80)
-        ++n;
-    return n;
-}
-
-// Text libvterm reads without ever being left inside a character.
-bool isUtf8(std::string_view bytes)
-{
-    for (size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const size_t length = decodeUtf8(bytes.substr(i)).second;
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-// Whether `run` ends in bytes that are not a whole UTF-8 character. libvterm's reader may be left
-// inside a character there, and it holds that state in one of two readers (G0's or its UTF-8
-// one), chosen by the first byte of what it reads in one go: such text goes to it as it came.
-bool endsOutsideUtf8(std::string_view run)
-{
-    const auto lastByte = static_cast<unsigned char>(run.back());
-    if (lastByte < 0x80)
-        return false;
-    size_t from = run.size() - 1;
-    while (from > 0 && run.size() - from < 4 && (static_cast<unsigned char>(run[from]) & 0xC0) == 0x80)
-        --from;
-    return decodeUtf8(run.substr(from)).second != run.size() - from;
-}
-
-// The length of the UTF-8 character at the start of `bytes` when libvterm prints it on its own
-// with a width known here, else 0.
-size_t knownLength(std::string_view bytes)
-{
-    const auto [c, length] = decodeUtf8(bytes);
-    return length && knownWidth(c) ? length : 0;
-}
-
-std::string withoutColourSpaces(const TermCsi &csi)
-{
-    std::string out;
-    for (int i = 0; i < csi.count;) {
-        const int end = groupEnd(csi, i);
-        const bool drop = hasColourSpace(csi, i, end);
-        for (int k = i; k < end; ++k) {
-            if (drop && k == i + 2)
-                continue;
-            if (k > 0)
-                out += k > i ? ':' : ';';
-            if (csi.params[size_t(k)] != TermCsi::kMissing)
-                out += std::to_string(csi.params[size_t(k)]);
-        }
-        i = end;
-    }
-    return out;
-}
-
 // Whether an ASCII character is followed by one that may join it.
 bool marksAfterAscii(std::string_view run)
 {
     for (size_t i = 1; i < run.size(); ++i)
         if (static_cast<unsigned char>(run[i]) >= 0x80 && static_cast<unsigned char>(run[i - 1]) < 0x80
-            && !knownLength(run.substr(i)))
+            && !TermUtf8::knownLength(run.substr(i)))
             return true;
     return false;
 }
@@ -542,7 +337,7 @@ size_t TermEngine::joinMarksAtMargin(std::string_view run)
     const char *const end = from + run.size();
     const char *to = from;
     while (to != end && static_cast<unsigned char>(*to) >= 0x80) {
-        const Utf8Char c = readCharacter(to, end);
+        const TermUtf8::Char c = TermUtf8::read(to, end);
         if (c.length == 0 || c.width != 0)
             break;
         to += c.length;
@@ -556,10 +351,10 @@ size_t TermEngine::joinMarksAtMargin(std::string_view run)
         return 0;
     // The character again, with its marks, then the new ones, all in one write.
     std::string bytes = "\x1b[" + std::to_string(at.row + 1) + ';' + std::to_string(at.col + 1) + 'H';
-    appendUtf8(bytes, cell.ch);
+    TermUtf8::append(bytes, cell.ch);
     if (const std::u32string *marks = cell.attrs & TermAttr::Combined ? row.marksAt(at.col) : nullptr)
         for (const char32_t mark : *marks)
-            appendUtf8(bytes, mark);
+            TermUtf8::append(bytes, mark);
     bytes.append(from, to);
     write(bytes);
     return size_t(to - from);
@@ -570,11 +365,14 @@ bool TermEngine::text(std::string_view run)
     // On a screen narrower than three columns every character lies at the margin and a wide
     // one fits nowhere: libvterm reads such a run whole, as handing it over a character at a
     // time would not give it the same wraps.
+    // libvterm's reader may be left inside a character cut at the end of a run, holding that
+    // state in one of two readers (G0's or its UTF-8 one) chosen by the first byte of what it
+    // reads in one go: such text goes to it as it came.
     if (!fastPathOpen() || m_brokenUtf8 || m_screen.cols() < 3 || (m_g0Designated && marksAfterAscii(run))
-        || endsOutsideUtf8(run)) {
+        || TermUtf8::endsInsideCharacter(run)) {
         const size_t joined = joinMarksAtMargin(run);
         m_singleShift = false;
-        m_brokenUtf8 = m_brokenUtf8 || !isUtf8(run);
+        m_brokenUtf8 = m_brokenUtf8 || !TermUtf8::isValid(run);
         if (joined == 0)
             return false;
         if (joined < run.size())
@@ -593,25 +391,14 @@ bool TermEngine::text(std::string_view run)
 
 namespace {
 
-// The combining diacritical marks (U+0300 to U+036F), which libvterm joins to the character
-// before them read in the same write, adding no width: two bytes each.
-bool isDiacritic(const char *at, const char *end)
-{
-    if (end - at < 2)
-        return false;
-    const auto lead = static_cast<unsigned char>(at[0]);
-    const auto next = static_cast<unsigned char>(at[1]);
-    return (lead == 0xCC && next >= 0x80 && next <= 0xBF) || (lead == 0xCD && next >= 0x80 && next <= 0xAF);
-}
-
 // The length of the diacritical marks from `at` on, when no other mark, nor anything whose
 // width is not known here, follows them: libvterm would join that too. Else 0.
 size_t diacriticsAt(const char *at, const char *end)
 {
     const char *p = at;
-    while (isDiacritic(p, end))
+    while (TermUtf8::isDiacritic(p, end))
         p += 2;
-    if (p == at || (p != end && static_cast<unsigned char>(*p) >= 0x80 && readCharacter(p, end).width == 0))
+    if (p == at || (p != end && static_cast<unsigned char>(*p) >= 0x80 && TermUtf8::read(p, end).width == 0))
         return 0;
     return size_t(p - at);
 }
@@ -622,13 +409,13 @@ bool takesStraight(const char *at, const char *end, size_t maxLength)
 {
     size_t length = 1;
     if (static_cast<unsigned char>(*at) >= 0x80) {
-        const Utf8Char c = readCharacter(at, end);
+        const TermUtf8::Char c = TermUtf8::read(at, end);
         if (c.width == 0)
             return false;
         length = c.length;
     }
     const char *after = at + length;
-    if (after == end || static_cast<unsigned char>(*after) < 0x80 || readCharacter(after, end).width != 0)
+    if (after == end || static_cast<unsigned char>(*after) < 0x80 || TermUtf8::read(after, end).width != 0)
         return true;
     const size_t marks = diacriticsAt(after, end);
     return marks != 0 && length + marks <= maxLength;
@@ -697,16 +484,16 @@ const char *TermEngine::putStraight(const char *from, const char *end)
             // Fills the row up to and including its last column.
             const auto put = [&] {
                 while (at != end && row.col() < cols) {
-                    Utf8Char c;
+                    TermUtf8::Char c;
                     if (static_cast<unsigned char>(*at) < 0x80) {
-                        const size_t ascii = asciiPrefix(
+                        const size_t ascii = TermUtf8::asciiPrefix(
                             std::string_view(at, std::min(size_t(end - at), size_t(cols - row.col()))));
                         const char *after = at + ascii;
                         if (after == end || static_cast<unsigned char>(*after) < 0x80) {
                             putAscii(ascii);
                             continue;
                         }
-                        c = readCharacter(after, end);
+                        c = TermUtf8::read(after, end);
                         // libvterm joins a mark to the character before it only when it reads both in
                         // one go: the last ASCII character waits for it.
                         putAscii(ascii - (c.width == 0));
@@ -716,7 +503,7 @@ const char *TermEngine::putStraight(const char *from, const char *end)
                             continue;
                         }
                     } else {
-                        c = readCharacter(at, end);
+                        c = TermUtf8::read(at, end);
                         if (c.width == 0)
                             return Stop::Mark;
                     }
@@ -725,9 +512,9 @@ const char *TermEngine::putStraight(const char *from, const char *end)
                         if (c.width > cols - row.col())
                             return row.col() == cols ? Stop::Done : Stop::Wide;
                         const char *after = at + c.length;
-                        Utf8Char next;
+                        TermUtf8::Char next;
                         if (after != end && static_cast<unsigned char>(*after) >= 0x80) {
-                            next = readCharacter(after, end);
+                            next = TermUtf8::read(after, end);
                             if (next.width == 0) {
                                 if (!putCombined(c.ch, c.length, c.width))
                                     return Stop::Mark;
@@ -779,13 +566,13 @@ const char *TermEngine::handOver(const char *from, const char *end)
     };
     const char *to = from + 1;
     if (static_cast<unsigned char>(*from) >= 0x80) {
-        const size_t length = readCharacter(from, end).length;
+        const size_t length = TermUtf8::read(from, end).length;
         if (length == 0)
             return notUtf8();
         to = from + length;
     }
     while (to != end && static_cast<unsigned char>(*to) >= 0x80) {
-        const Utf8Char c = readCharacter(to, end);
+        const TermUtf8::Char c = TermUtf8::read(to, end);
         if (c.length == 0)
             return notUtf8();
         if (c.width)
@@ -1023,202 +810,31 @@ void TermEngine::setMargins(const TermCsi &csi)
     }
 }
 
-namespace {
-
-// What a plain rendition code does to the pen, looked up rather than branched on: the codes
-// of one rendition follow no pattern a branch could learn.
-struct Rendition {
-    bool known = false;
-    uint16_t keep = 0xFFFF; // the attributes left as they were
-    uint16_t set = 0;
-    bool setsFg = false;
-    bool setsBg = false;
-    TermColor fg = TermColor::standard();
-    TermColor bg = TermColor::standard();
-};
-
-constexpr auto kRenditions = [] {
-    std::array<Rendition, 108> table{};
-    const auto attrs = [&](int code, uint16_t keep, uint16_t set) {
-        table[size_t(code)] = {.known = true, .keep = keep, .set = set};
-    };
-    using namespace TermAttr;
-    attrs(0, 0, 0);
-    table[0].setsFg = table[0].setsBg = true;
-    attrs(1, 0xFFFF, Bold);
-    attrs(2, 0xFFFF, Faint);
-    attrs(3, 0xFFFF, Italic);
-    attrs(4, uint16_t(~DoubleUnderline), Underline);
-    attrs(5, 0xFFFF, Blink);
-    attrs(7, 0xFFFF, Reverse);
-    attrs(8, 0xFFFF, Concealed);
-    attrs(9, 0xFFFF, Strike);
-    attrs(21, uint16_t(~Underline), DoubleUnderline);
-    attrs(22, uint16_t(~(Bold | Faint)), 0);
-    attrs(23, uint16_t(~Italic), 0);
-    attrs(24, uint16_t(~(Underline | DoubleUnderline)), 0);
-    attrs(25, uint16_t(~Blink), 0);
-    attrs(27, uint16_t(~Reverse), 0);
-    attrs(28, uint16_t(~Concealed), 0);
-    attrs(29, uint16_t(~Strike), 0);
-    attrs(39, 0xFFFF, 0);
-    table[39].setsFg = true;
-    attrs(49, 0xFFFF, 0);
-    table[49].setsBg = true;
-    for (uint8_t i = 0; i < 8; ++i) {
-        for (const int code : {30 + i, 90 + i}) {
-            attrs(code, 0xFFFF, 0);
-            table[size_t(code)].setsFg = true;
-            table[size_t(code)].fg = TermColor::indexed(uint8_t(code < 90 ? i : i + 8));
-        }
-        for (const int code : {40 + i, 100 + i}) {
-            attrs(code, 0xFFFF, 0);
-            table[size_t(code)].setsBg = true;
-            table[size_t(code)].bg = TermColor::indexed(uint8_t(code < 100 ? i : i + 8));
-        }
-    }
-    return table;
-}();
-
-} // namespace
-
-// The pen bits libvterm knows of; faint and concealed are ours alone.
-constexpr uint16_t kVTermAttrs = TermAttr::Bold | TermAttr::Italic | TermAttr::Underline | TermAttr::DoubleUnderline
-    | TermAttr::Reverse | TermAttr::Strike | TermAttr::Blink;
-
 void TermEngine::syncPen()
 {
     const TermCell &pen = m_screen.pen();
-    if (pen.fg == m_vtermPen.fg && pen.bg == m_vtermPen.bg
-        && (pen.attrs & kVTermAttrs) == (m_vtermPen.attrs & kVTermAttrs))
+    constexpr uint16_t known = TermRendition::kLibvtermAttrs;
+    if (pen.fg == m_vtermPen.fg && pen.bg == m_vtermPen.bg && (pen.attrs & known) == (m_vtermPen.attrs & known))
         return;
     // Built in a string kept from one to the next: the pen is told often.
-    std::string &sgr = m_penSequence;
-    sgr.assign("\x1b[0");
-    const auto put = [&](std::string_view code) { sgr += code; };
-    const auto number = [&](unsigned n) {
-        char digits[12] = {';'};
-        sgr.append(digits, std::to_chars(digits + 1, std::end(digits), n).ptr);
-    };
-    static constexpr std::pair<uint16_t, std::string_view> kCodes[] = {
-        {TermAttr::Bold, ";1"},    {TermAttr::Italic, ";3"}, {TermAttr::Underline, ";4"},       {TermAttr::Blink, ";5"},
-        {TermAttr::Reverse, ";7"}, {TermAttr::Strike, ";9"}, {TermAttr::DoubleUnderline, ";21"}};
-    for (const auto &[bit, code] : kCodes)
-        if (pen.attrs & bit)
-            put(code);
-    const auto colour = [&](TermColor color, unsigned extended) {
-        if (color.kind() == TermColor::Kind::Indexed) {
-            number(extended);
-            number(5);
-            number(color.index());
-        } else if (color.kind() == TermColor::Kind::Rgb) {
-            number(extended);
-            number(2);
-            number(color.rgbValue() >> 16);
-            number((color.rgbValue() >> 8) & 0xFF);
-            number(color.rgbValue() & 0xFF);
-        }
-    };
-    colour(pen.fg, 38);
-    colour(pen.bg, 48);
-    sgr += 'm';
-    vterm_input_write(m_vt, sgr.data(), sgr.size());
-}
-
-bool TermEngine::applyRendition(const TermCsi &csi)
-{
-    // libvterm ends every control sequence by bringing the cursor into the scroll region in
-    // origin mode, and into half the row on a double-width line: it must see those.
-    if (m_originMode || m_doubleWidthLines)
-        return false;
-    if (csi.subParams)
-        return false;
-    // Fields apart rather than a copy of the pen: storing into a copy's bit-field and then
-    // reading the copy whole stalls on every rendition.
-    TermCell &pen = m_screen.pen();
-    TermColor fg = pen.fg;
-    TermColor bg = pen.bg;
-    uint16_t attrs = pen.attrs;
-    const auto byte = [&](int i) {
-        return i < csi.count && csi.params[size_t(i)] >= 0 && csi.params[size_t(i)] <= 255;
-    };
-    const bool bare = csi.count == 1 && csi.params[0] == TermCsi::kMissing;
-    for (int i = 0; i < csi.count; ++i) {
-        const int code = bare ? 0 : csi.params[size_t(i)];
-        if (code == 38 || code == 48) {
-            TermColor &target = code == 38 ? fg : bg;
-            const int form = csi.param(i + 1, -1);
-            if (form == 5 && byte(i + 2)) {
-                target = TermColor::indexed(uint8_t(csi.params[size_t(i + 2)]));
-                i += 2;
-            } else if (form == 2 && byte(i + 2) && byte(i + 3) && byte(i + 4)) {
-                target = TermColor::rgb(uint8_t(csi.params[size_t(i + 2)]), uint8_t(csi.params[size_t(i + 3)]),
-                                        uint8_t(csi.params[size_t(i + 4)]));
-                i += 4;
-            } else {
-                return false;
-            }
-            continue;
-        }
-        if (size_t(code) >= kRenditions.size() || !kRenditions[size_t(code)].known)
-            return false;
-        const Rendition &rendition = kRenditions[size_t(code)];
-        attrs = (attrs & rendition.keep) | rendition.set;
-        fg = rendition.setsFg ? rendition.fg : fg;
-        bg = rendition.setsBg ? rendition.bg : bg;
-    }
-    pen.fg = fg;
-    pen.bg = bg;
-    pen.attrs = attrs;
-    return true;
+    TermRendition::describe(pen, m_penSequence);
+    vterm_input_write(m_vt, m_penSequence.data(), m_penSequence.size());
 }
 
 void TermEngine::setGraphicRendition(const TermCsi &csi)
 {
-    if (applyRendition(csi))
+    // libvterm ends every control sequence by bringing the cursor into the scroll region in
+    // origin mode, and into half the row on a double-width line: it must see those.
+    if (!m_originMode && !m_doubleWidthLines && TermRendition::apply(csi, m_screen.pen()))
         return;
     syncPen();
-    uint16_t attrs = m_screen.pen().attrs;
-    bool colourSpace = false;
-    // A colour ends the parameters with no form after it: libvterm would read the form from
-    // whatever the sequence before left past them.
-    bool formless = false;
-    for (int i = 0; i < csi.count;) {
-        const int end = groupEnd(csi, i);
-        const int code = csi.param(i, 0);
-        if (end - i > 1) {
-            colourSpace = colourSpace || hasColourSpace(csi, i, end);
-        } else if (code == 38 || code == 48 || code == 58) {
-            // "38;5;n" and "38;2;r;g;b" take the parameters after them.
-            const int form = csi.param(i + 1, 0);
-            formless = end == csi.count && code != 58;
-            i = std::min(end + (form == 5 ? 2 : form == 2 ? 4 : 0), csi.count);
-            continue;
-        } else {
-            switch (code) {
-            case 0: attrs &= ~(TermAttr::Faint | TermAttr::Concealed); break;
-            case 2: attrs |= TermAttr::Faint; break;
-            case 22: attrs &= ~TermAttr::Faint; break;
-            case 8: attrs |= TermAttr::Concealed; break;
-            case 28: attrs &= ~TermAttr::Concealed; break;
-            default: break;
-            }
-        }
-        i = end;
-    }
-    // The pen does not depend on the cursor: text written past libvterm may stay untold. A
-    // colour without a form is given an empty one, which libvterm reads as changing nothing.
-    std::string rewritten = colourSpace ? "\x1b[" + withoutColourSpaces(csi) + 'm' : std::string();
-    if (formless) {
-        if (!colourSpace)
-            rewritten = csi.bytes;
-        rewritten.insert(rewritten.size() - 1, 1, ';');
-    }
-    const std::string_view bytes = colourSpace || formless ? std::string_view(rewritten) : csi.bytes;
+    const TermRendition::ForLibvterm rendition = TermRendition::forLibvterm(csi, m_screen.pen().attrs);
+    // The pen does not depend on the cursor: text written past libvterm may stay untold.
+    const std::string_view bytes = rendition.bytes.empty() ? csi.bytes : std::string_view(rendition.bytes);
     vterm_input_write(m_vt, bytes.data(), bytes.size());
     // libvterm sets the bits it knows of; faint and concealed are ours alone.
     constexpr uint16_t ours = TermAttr::Faint | TermAttr::Concealed;
-    m_screen.pen().attrs = (m_screen.pen().attrs & ~ours) | (attrs & ours);
+    m_screen.pen().attrs = (m_screen.pen().attrs & ~ours) | rendition.ourAttrs;
 }
 
 void TermEngine::setModes(const TermCsi &csi)
@@ -1353,12 +969,6 @@ void TermEngine::resize(int rows, int cols)
         changed();
 }
 
-void TermEngine::setCellSize(int width, int height)
-{
-    m_cellWidth = width;
-    m_cellHeight = height;
-}
-
 void TermEngine::send(const QByteArray &bytes)
 {
     if (m_batching)
@@ -1426,11 +1036,6 @@ void TermEngine::focusOut()
     vterm_state_focus_out(m_state);
 }
 
-void TermEngine::answerColor(int code, QRgb color)
-{
-    send("\x1b]" + QByteArray::number(code) + ';' + xtermColor(color) + "\x1b\\");
-}
-
 bool TermEngine::handleOsc(std::string_view command)
 {
     const auto separator = command.find(';');
@@ -1462,24 +1067,9 @@ bool TermEngine::handleOsc(std::string_view command)
             clipboardWrite(*decoded);
         return true;
     }
-    if (rest == "?" && (code == "10" || code == "11" || code == "12")) {
-        answerColor(code == "10"       ? 10
-                        : code == "11" ? 11
-                                       : 12,
-                    code == "10"       ? m_palette.foreground
-                        : code == "11" ? m_palette.background
-                                       : m_palette.cursor);
-        return true;
-    }
-    if (code == "4") {
-        // Palette queries: "4;index;?" pairs.
-        const QList<QByteArray> parts = QByteArray(rest.data(), qsizetype(rest.size())).split(';');
-        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-            bool ok = false;
-            const int index = parts[i].toInt(&ok);
-            if (ok && index >= 0 && index < 256 && parts[i + 1] == "?")
-                send("\x1b]4;" + QByteArray::number(index) + ';' + xtermColor(m_palette.indexed[index]) + "\x1b\\");
-        }
+    if (const std::optional<QList<QByteArray>> answers = m_replies.answerOsc(code, rest)) {
+        for (const QByteArray &answer : *answers)
+            send(answer);
         return true;
     }
     return false;
@@ -1487,26 +1077,12 @@ bool TermEngine::handleOsc(std::string_view command)
 
 bool TermEngine::handleCsi(const char *leader, const long args[], int count, char command)
 {
-    const bool hasLeader = leader && leader[0];
-    if (command == 'u' && hasLeader && leader[0] == '?' && leader[1] == 0) {
-        // Keyboard-protocol query: no progressive enhancements.
-        send("\x1b[?0u");
-        return true;
-    }
-    if (command != 't' || hasLeader || count < 1)
-        return false;
-    const int rows = m_screen.rows();
-    const int cols = m_screen.cols();
-    switch (CSI_ARG(args[0])) {
-    case 14:
-        send("\x1b[4;" + QByteArray::number(rows * m_cellHeight) + ';' + QByteArray::number(cols * m_cellWidth) + 't');
-        return true;
-    case 16:
-        send("\x1b[6;" + QByteArray::number(m_cellHeight) + ';' + QByteArray::number(m_cellWidth) + 't');
-        return true;
-    case 18: send("\x1b[8;" + QByteArray::number(rows) + ';' + QByteArray::number(cols) + 't'); return true;
-    default: return false;
-    }
+    const std::optional<QByteArray> answer = m_replies.answerCsi(
+        leader ? std::string_view(leader) : std::string_view(), command,
+        count < 1 ? std::nullopt : std::optional<long>(CSI_ARG(args[0])), m_screen.rows(), m_screen.cols());
+    if (answer)
+        send(*answer);
+    return answer.has_value();
 }
 
 } // namespace corvane::platform

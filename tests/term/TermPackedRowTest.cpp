@@ -1,5 +1,5 @@
-#include "platform/TermPackedRow.h"
-#include "platform/TermScreen.h"
+#include "term/TermPackedRow.h"
+#include "term/TermScreen.h"
 
 #include <gtest/gtest.h>
 

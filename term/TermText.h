@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TermScreen.h"
+#include "term/TermScreen.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 // combining mark in a later write than the character on the last column (libvterm drops it).
 // Both start with the reset state saved, which a restore with nothing saved puts back as in
 // xterm (libvterm would restore a pen of black on black).
-#include "platform/TermEngine.h"
+#include "term/TermEngine.h"
 
 #include <gtest/gtest.h>
 

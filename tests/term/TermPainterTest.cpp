@@ -1,7 +1,7 @@
-#include "platform/TermPainter.h"
+#include "term/TermPainter.h"
 
-#include "platform/TermBoxDrawing.h"
-#include "platform/TermEngine.h"
+#include "term/TermBoxDrawing.h"
+#include "term/TermEngine.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

@@ -1,4 +1,4 @@
-#include "platform/TermText.h"
+#include "term/TermText.h"
 
 #include <QRegularExpression>
 
