@@ -41,7 +41,8 @@ std::optional<TermOutputQueue::Work> TermOutputQueue::take()
         return work;
     }
     // A slice ends after a line when one ends in its last sixteenth, else never inside a
-    // character.
+    // character. A character has at most three continuation bytes, so stray ones (output that
+    // is not UTF-8) are cut where they lie rather than one byte a slice.
     Work work{step.kind, step.bytes, step.at, std::min(step.bytes.size(), step.at + m_slice), {}};
     const QByteArray &bytes = work.bytes;
     if (work.to < bytes.size()) {
@@ -49,7 +50,7 @@ std::optional<TermOutputQueue::Work> TermOutputQueue::take()
         if (newline >= 0 && work.from + newline + 1 > work.to - m_slice / 16)
             work.to = work.from + newline + 1;
         else
-            while (work.to > work.from + 1 && (uchar(bytes[work.to]) & 0xC0) == 0x80)
+            for (int back = 0; back < 3 && work.to > work.from + 1 && (uchar(bytes[work.to]) & 0xC0) == 0x80; ++back)
                 --work.to;
     }
     if (work.to == bytes.size())

@@ -44,6 +44,11 @@ TEST(TermOutputQueue, SlicesEndAfterALineNearTheirEndAndNeverInsideACharacter)
         {"four bytes across the end",
          QByteArray(62, 'a') + "\xF0\x9F\x98\x80" + b40,
          {QByteArray(62, 'a'), "\xF0\x9F\x98\x80" + b40}},
+        // No character is longer than four bytes: a run of stray continuation bytes is cut a
+        // few bytes short of the slice, never down to one byte a slice.
+        {"stray continuation bytes",
+         QByteArray(128, '\x80'),
+         {QByteArray(61, '\x80'), QByteArray(61, '\x80'), QByteArray(6, '\x80')}},
     };
     for (const Case &c : cases) {
         TermOutputQueue queue(kSlice);
