@@ -9,6 +9,7 @@
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/PictureCache.h"
+#include "ui/PillSwitch.h"
 #include "ui/Theme.h"
 
 #include <QDir>
@@ -80,6 +81,7 @@ CardNode::CardNode(const Agent &agent, Store &store, QObject *parent)
 {
     m_model.setFace(store.face(agent));
     m_model.setResting(resting());
+    followWidth();
     connect(&m_move, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { applyFrame(value.toRectF()); });
     m_clock.setSingleShot(true);
@@ -161,9 +163,28 @@ void CardNode::applyFrame(const QRectF &frame)
     const bool resized = frame.size() != m_frame.size();
     m_frame = frame;
     m_model.setResting(resting());
-    if (resized)
+    if (resized) {
+        followWidth();
         m_drawing.redraw();
+    }
     emit frameChanged(resized);
+}
+
+QStringList CardNode::faceLabels()
+{
+    return {tr("Visual"), tr("Terminal")};
+}
+
+CardGeometry::HeaderRoom CardNode::headerRoom() const
+{
+    return CardGeometry::headerRoom(m_frame.width(), isDeep(m_model.agent().kind), PillSwitch::widthFor(faceLabels()));
+}
+
+void CardNode::followWidth()
+{
+    const CardGeometry::HeaderRoom room = headerRoom();
+    m_model.setNarrow(room.narrow);
+    m_model.setReserved(room.reserved);
 }
 
 void CardNode::setHome(std::optional<QRectF> home)

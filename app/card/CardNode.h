@@ -2,6 +2,7 @@
 
 #include "BoardSpace.h"
 #include "card/CardDecoration.h"
+#include "card/CardGeometry.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 
@@ -72,6 +73,11 @@ public:
     bool isGrabbed() const { return m_model.grab().holds(); }
     // The size the body is laid out at: while a move resizes the card, the larger of its ends.
     QSizeF bodySize() const { return m_bodySizeDuringMove.value_or(m_frame.size()); }
+    // The room the header leaves for the card's controls at its present width (the model's
+    // `reserved` and `narrow`, kept with or without a widget).
+    CardGeometry::HeaderRoom headerRoom() const;
+    // The face switch's labels: the header leaves room for it before the widget makes one.
+    static QStringList faceLabels();
     // A shell card at most `kRestingHeight` high rests; one moving to such a height goes to rest.
     bool resting() const;
     bool goingToRest() const;
@@ -139,6 +145,7 @@ signals:
 
 private:
     void applyFrame(const QRectF &frame);
+    void followWidth();
     void paintDrawing(QPainter &painter, QSize size, double zoom, bool dark);
     void scheduleClock();
 

@@ -157,7 +157,7 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
     m_filesButton = new GhostButton(
         QStringLiteral("doc.text"),
         withShortcut(tr("Abrir un archivo de su carpeta"), QKeySequence(Qt::CTRL | Qt::Key_P)), 15, this);
-    m_faceSwitch = new PillSwitch({tr("Visual"), tr("Terminal")}, this);
+    m_faceSwitch = new PillSwitch(CardNode::faceLabels(), this);
     m_faceSwitch->setAccessibleName(tr("Vista de la tarjeta"));
     m_filesButton->setVisible(deep);
     m_faceSwitch->setVisible(deep);
@@ -776,19 +776,12 @@ QWidget *NodeView::shield() const
 
 void NodeView::layoutControls()
 {
-    const double w = m_node.frame().width();
+    const CardGeometry::HeaderRoom room = m_node.headerRoom();
     const bool deep = isDeep(m_model.agent().kind);
-    double x = w - 9 - 28 - 2 - 28 - 2;
-    x -= deep ? 28 + 6 : 4;
     m_filesButton->setVisible(deep && !m_zoomedOut);
-    m_model.setNarrow(w < CardGeometry::kNarrowWidth);
     m_grip->setVisible(!m_node.home());
-    const bool switchShown = deep && w >= CardGeometry::kNarrowWidth && !m_zoomedOut;
-    if (deep && w >= CardGeometry::kNarrowWidth)
-        x -= m_faceSwitch->sizeHint().width() + 8;
-    m_faceSwitch->setVisible(switchShown);
-    m_model.setReserved(std::trunc(w - x));
-    m_controlsLeft = x;
+    m_faceSwitch->setVisible(deep && !room.narrow && !m_zoomedOut);
+    m_controlsLeft = room.controlsLeft;
     placeChildren();
 }
 
