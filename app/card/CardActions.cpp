@@ -8,6 +8,7 @@
 #include "card/NodeModel.h"
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
+#include "card/WidgetSite.h"
 #include "link/Guarded.h"
 #include "link/RunnerApi.h"
 #include "link/RunnerError.h"
@@ -39,14 +40,15 @@ void popUpBelow(QMenu *menu, QWidget *anchor)
 
 } // namespace
 
-CardActions::CardActions(Store &store, CardSite &card, QObject *parent) : QObject(parent), m_store(store), m_card(card)
+CardActions::CardActions(Store &store, CardSite &card, WidgetSite &widget, QObject *parent)
+    : QObject(parent), m_store(store), m_card(card), m_widget(widget)
 {
     // A click on the name waits out the double-click interval: a second click renames instead.
     m_pendingSwitcher.setSingleShot(true);
     connect(&m_pendingSwitcher, &QTimer::timeout, this, [this] { showConversations(false); });
     // The shield stays up for the double-click interval, so a second click lands on it.
     m_holdingShield.setSingleShot(true);
-    connect(&m_holdingShield, &QTimer::timeout, this, [this] { m_card.setShieldShown(!m_card.model().selected()); });
+    connect(&m_holdingShield, &QTimer::timeout, this, [this] { m_widget.setShieldShown(!m_card.model().selected()); });
 }
 
 CardActions::~CardActions() = default;
@@ -98,7 +100,7 @@ void CardActions::pressedShield()
 void CardActions::shieldDouble()
 {
     m_holdingShield.stop();
-    m_card.setShieldShown(!m_card.model().selected());
+    m_widget.setShieldShown(!m_card.model().selected());
     toggleFocus();
 }
 
@@ -189,7 +191,7 @@ void CardActions::beginRename()
     if (m_nameField)
         return;
     m_card.activate();
-    auto *field = new QLineEdit(agent().name, m_card.surface());
+    auto *field = new QLineEdit(agent().name, m_widget.surface());
     field->setObjectName(QStringLiteral("renameField"));
     QFont font = field->font();
     font.setPixelSize(14);
@@ -201,7 +203,7 @@ void CardActions::beginRename()
     ground.setAlphaF(0.9);
     field->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }").arg(ground.name(QColor::HexArgb)));
-    field->setGeometry(m_card.toWidget(CardGestures::renameField(headerFrames(), m_card.frame().width())));
+    field->setGeometry(m_widget.toWidget(CardGestures::renameField(headerFrames(), m_card.frame().width())));
     field->installEventFilter(this);
     m_nameField = field;
     m_card.model().setRenaming(true);
@@ -228,7 +230,7 @@ void CardActions::endRename(bool keep)
         else
             m_store.rename(agent, text);
     }
-    m_card.focusBody();
+    m_widget.focusBody();
 }
 
 bool CardActions::eventFilter(QObject *watched, QEvent *event)
@@ -256,9 +258,9 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
 void CardActions::chooseFace(CardFace face)
 {
     m_store.setFace(face, agent().id);
-    m_card.showFace(face);
+    m_widget.showFace(face);
     m_card.activate();
-    m_card.focusBody();
+    m_widget.focusBody();
 }
 
 void CardActions::type(const QuickKey &key)
@@ -266,15 +268,20 @@ void CardActions::type(const QuickKey &key)
     m_card.activate();
     if (!m_card.isLive() || m_card.face() != CardFace::terminal)
         return;
-    CorvaneTerminal *terminal = m_card.terminal();
+    CorvaneTerminal *terminal = m_widget.terminal();
     // The terminal's own up-arrow key follows the cursor-key mode the program asked for.
     if (key.text == upArrowText)
         terminal->sendKey(Qt::Key_Up);
     else
         terminal->sendText(key.text);
     if (key.enter)
-        later(kEnterDelayMs, [this] { m_card.terminal()->sendText(QStringLiteral("\r")); });
+        later(kEnterDelayMs, [this] { m_widget.terminal()->sendText(QStringLiteral("\r")); });
     terminal->setFocus(Qt::OtherFocusReason);
+}
+
+QMenu *CardActions::menu(QWidget *parent)
+{
+    return agentMenu(menuItems(), parent);
 }
 
 void CardActions::morePressed(QWidget *button)
@@ -293,13 +300,13 @@ void CardActions::searchPressed()
 void CardActions::historyPressed()
 {
     m_card.activate();
-    m_card.performOnPage(QStringLiteral("history"));
+    m_widget.performOnPage(QStringLiteral("history"));
 }
 
 void CardActions::freshPressed()
 {
     m_card.activate();
-    m_card.performOnPage(QStringLiteral("new"));
+    m_widget.performOnPage(QStringLiteral("new"));
 }
 
 void CardActions::editFace()
@@ -364,7 +371,7 @@ void CardActions::newConversation()
     if (!AgentRules::hasConversations(agent) || !m_card.isLive())
         return;
     m_card.activate();
-    if (!m_card.performOnPage(QStringLiteral("new")))
+    if (!m_widget.performOnPage(QStringLiteral("new")))
         m_store.newConversation(agent);
 }
 
@@ -372,7 +379,7 @@ void CardActions::showConversations(bool arrived)
 {
     if (!AgentRules::hasConversations(agent()))
         return;
-    if (!arrived && (m_card.isZoomedOut() || !m_card.headerSeen())) {
+    if (!arrived && (m_card.isZoomedOut() || !m_widget.headerSeen())) {
         m_store.focus(agent().id);
         later(kFlightDelayMs, [this] { showConversations(true); });
         return;
@@ -397,10 +404,10 @@ void CardActions::openFile()
         return;
     }
     if (m_card.face() != CardFace::visual)
-        m_card.showFace(CardFace::visual);
+        m_widget.showFace(CardFace::visual);
     m_card.activate();
-    m_card.focusBody();
-    m_card.performOnPage(QStringLiteral("files"));
+    m_widget.focusBody();
+    m_widget.performOnPage(QStringLiteral("files"));
 }
 
 void CardActions::resumeConversation(const QString &sessionID)
@@ -419,30 +426,30 @@ void CardActions::toggleShell()
 {
     m_shellOpen = !m_shellOpen;
     if (m_shellOpen && !m_drawer) {
-        auto *drawer = new ShellDrawer(platform::Paths::shown(agent().cwd), m_card.surface());
+        auto *drawer = new ShellDrawer(platform::Paths::shown(agent().cwd), m_widget.surface());
         drawer->setObjectName(QStringLiteral("shellDrawer"));
         const QPointer self(this);
         drawer->onClose = [self] {
             if (self)
                 self->toggleShell();
         };
-        drawer->stackUnder(m_card.shield());
+        drawer->stackUnder(m_widget.shield());
         m_drawer = drawer;
         openShellSession();
     }
     if (m_drawer)
         m_drawer->setVisible(m_shellOpen && !m_card.isZoomedOut());
     m_card.activate();
-    m_card.layoutBody();
+    m_widget.layoutBody();
     if (m_shellOpen && m_drawer)
         m_drawer->terminal()->setFocus(Qt::OtherFocusReason);
     else
-        m_card.focusBody();
+        m_widget.focusBody();
 }
 
 QCoro::Task<> CardActions::openShellSession()
 {
-    const Endpoint runner = m_card.endpoint();
+    const Endpoint runner = m_widget.endpoint();
     try {
         const std::optional<QString> session = co_await guarded(this, api::openShell(runner, agent().id));
         // A reply without a session leaves the drawer empty.

@@ -24,6 +24,7 @@ namespace corvane {
 
 class CardSite;
 class ShellDrawer;
+class WidgetSite;
 class Store;
 struct Agent;
 struct QuickKey;
@@ -31,8 +32,9 @@ struct QuickKey;
 // What an agent's card does when the user acts on it: presses, clicks, double clicks and drags
 // on its header, shield and resize grip; renaming in place; the account menu and the agent
 // menu; the face switch and the quick keys; the header buttons; conversations and files; the
-// shell drawer; the far buttons. The card owns it and wires its controls to these methods.
-// Runner requests go through the Store; every delayed step holds this object weakly.
+// shell drawer; the far buttons. The card's widget owns it and wires its controls to these
+// methods; the actions reach the card itself through `CardSite` and the widget's parts through
+// `WidgetSite`. Runner requests go through the Store; every delayed step holds this object weakly.
 class CardActions : public QObject, public CardCommands {
     Q_OBJECT
 public:
@@ -45,7 +47,7 @@ public:
     // A click this soon after the switcher closed was the click that closed it.
     static constexpr int kSwitcherQuietMs = 400;
 
-    CardActions(Store &store, CardSite &card, QObject *parent = nullptr);
+    CardActions(Store &store, CardSite &card, WidgetSite &widget, QObject *parent = nullptr);
     ~CardActions() override;
 
     // ---- The shield over the body and the header strip ----
@@ -87,6 +89,7 @@ public:
     void openFile() override;
     void chooseFace(CardFace face) override;
     void toggleShell() override;
+    QMenu *menu(QWidget *parent) override;
     void resumeConversation(const QString &sessionID);
 
     // The conversation page shows a file beside the conversation, or stopped showing it.
@@ -152,6 +155,7 @@ private:
 
     Store &m_store;
     CardSite &m_card;
+    WidgetSite &m_widget;
     bool m_resizing = false;
     QPointer<QLineEdit> m_nameField;
     QTimer m_pendingSwitcher;

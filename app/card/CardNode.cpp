@@ -94,6 +94,20 @@ CardNode::CardNode(const Agent &agent, Store &store, QObject *parent)
     });
 }
 
+// ---- State ----
+
+bool CardNode::isLive() const
+{
+    return corvane::isLive(m_model.agent().status);
+}
+
+void CardNode::activate()
+{
+    m_store.markSeen(m_id);
+    if (m_store.selectedAgentID() != m_id)
+        m_store.setSelectedAgentID(m_id);
+}
+
 // ---- Snapshots ----
 
 void CardNode::update(const Agent &agent, const std::optional<Account> &account, const std::optional<Project> &project,

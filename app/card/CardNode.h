@@ -3,6 +3,7 @@
 #include "BoardSpace.h"
 #include "card/CardDecoration.h"
 #include "card/CardGeometry.h"
+#include "card/CardSite.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 
@@ -30,7 +31,7 @@ class Store;
 //
 // The runner's snapshot owns the card's frame except while the card is grabbed (settling,
 // dragged, resized) or expanded (snapshots then move only `home`).
-class CardNode : public QObject {
+class CardNode : public QObject, public CardSite {
     Q_OBJECT
 
 public:
@@ -45,9 +46,16 @@ public:
     CardNode(const Agent &agent, Store &store, QObject *parent = nullptr);
 
     const QString &id() const { return m_id; }
-    NodeModel &model() { return m_model; }
-    const NodeModel &model() const { return m_model; }
+    NodeModel &model() override { return m_model; }
+    const NodeModel &model() const override { return m_model; }
     Store &store() const { return m_store; }
+
+    // ---- State ----
+    bool isLive() const override;
+    CardFace face() const override { return m_model.face(); }
+    bool isZoomedOut() const override { return m_model.far(); }
+    // Marks the agent seen and selects it.
+    void activate() override;
 
     // ---- Snapshots ----
     // Applies one snapshot: `selected` is the Store's selection, `fresh` whether the agent has
@@ -58,16 +66,16 @@ public:
     bool takeFlash() { return std::exchange(m_flashPending, false); }
 
     // ---- Frame (document coordinates) ----
-    QRectF frame() const { return m_frame; }
+    QRectF frame() const override { return m_frame; }
     // Sets the frame at once, without telling the runner.
-    void setFrame(const QRectF &frame);
+    void setFrame(const QRectF &frame) override;
     // The frame to return to while expanded; none otherwise. The board clears it before it
     // collapses the card with `move` to it.
-    const std::optional<QRectF> &home() const { return m_home; }
-    void setHome(std::optional<QRectF> home);
+    const std::optional<QRectF> &home() const override { return m_home; }
+    void setHome(std::optional<QRectF> home) override;
     bool isExpanded() const { return m_home.has_value(); }
     // Where the running move goes; none when none runs.
-    const std::optional<QRectF> &settleTarget() const { return m_settleTarget; }
+    const std::optional<QRectF> &settleTarget() const override { return m_settleTarget; }
     // The frame the board arranges by: home while expanded, else the move's target, else the frame.
     QRectF layoutFrame() const;
     bool isGrabbed() const { return m_model.grab().holds(); }
@@ -92,7 +100,7 @@ public:
     // Moves and resizes; the latest move wins.
     void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
     // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
-    void settle(const QRectF &target, bool animated, bool slow);
+    void settle(const QRectF &target, bool animated, bool slow) override;
     // Stops moving and redrawing (the agent left).
     void stop();
 

@@ -194,7 +194,7 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
 void NodeView::buildControls()
 {
     const Agent &agent = m_model.agent();
-    m_actions = new CardActions(m_store, *this, this);
+    m_actions = new CardActions(m_store, m_node, *this, this);
     // The window opens the switcher under the card's title; the card keeps what its items do.
     connect(m_actions, &CardActions::switcherWanted, this, [this](bool open) {
         if (!open) {
@@ -337,7 +337,7 @@ void NodeView::refresh(double fontSize)
         layoutFarActions();
     // A snapshot changes the card's look only when it changes whether the card paints dark; what
     // else the card's own drawing shows it follows by itself.
-    if (!m_paletteSet || paintsDark() != m_paletteDark)
+    if (!m_paletteSet || m_node.paintsDark(board()) != m_paletteDark)
         refreshLook();
     else
         refreshLight();
@@ -442,13 +442,6 @@ void NodeView::keepOut(const QRect &area)
 
 // ---- Selection and keyboard ----
 
-void NodeView::activate()
-{
-    m_store.markSeen(id());
-    if (m_store.selectedAgentID() != id())
-        m_store.setSelectedAgentID(id());
-}
-
 void NodeView::focusBody()
 {
     if (!m_model.selected())
@@ -456,7 +449,7 @@ void NodeView::focusBody()
     if (m_store.keyboardHeld() > QDateTime::currentDateTime())
         return;
     if (m_face == CardFace::terminal) {
-        if (!m_live || resting())
+        if (!m_live || m_node.resting())
             return;
         m_terminal->setFocus(Qt::OtherFocusReason);
     } else if (m_visual) {
@@ -643,7 +636,7 @@ void NodeView::forgetPicture()
 
 CardStill::Look NodeView::stillLook() const
 {
-    return {m_node.frame().size(), m_zoomedOut, m_model.tiny(), m_face, paintsDark()};
+    return {m_node.frame().size(), m_zoomedOut, m_model.tiny(), m_face, m_node.paintsDark(board())};
 }
 
 void NodeView::thaw()
@@ -729,11 +722,6 @@ void NodeView::dim(bool dimmed, bool animated)
 
 // ---- Layout ----
 
-bool NodeView::resting() const
-{
-    return m_node.resting();
-}
-
 void NodeView::followTerminalGround()
 {
     const bool reversed = showsTerminal() && m_terminal->screenModel().reverseScreen();
@@ -743,12 +731,7 @@ void NodeView::followTerminalGround()
 
 bool NodeView::showsTerminal() const
 {
-    return m_face == CardFace::terminal && !m_zoomedOut && !resting();
-}
-
-bool NodeView::goingToRest() const
-{
-    return m_node.goingToRest();
+    return m_face == CardFace::terminal && !m_zoomedOut && !m_node.resting();
 }
 
 bool NodeView::showsQuickKeys() const
@@ -819,7 +802,7 @@ void NodeView::layoutFarActions()
 
 void NodeView::showBody()
 {
-    const bool rest = resting();
+    const bool rest = m_node.resting();
     if (m_visual) {
         m_visual->setVisible(m_face == CardFace::visual && !m_zoomedOut);
         m_visual->checkListening();
@@ -866,7 +849,7 @@ void NodeView::placeChildren()
     const double chipRow = showsQuickKeys() ? 42 : 0;
 
     m_terminalBand = QRectF(0, kHeaderHeight, body.width(), std::max(0.0, bodyRect.height() - chipRow));
-    if (!resting() && !goingToRest())
+    if (!m_node.resting() && !m_node.goingToRest())
         m_terminal->setGeometry(
             toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, bodyRect.height() - 10 - chipRow))));
     followTerminalGround();
@@ -923,15 +906,15 @@ void NodeView::placeChildren()
 
 // ---- Look ----
 
-bool NodeView::paintsDark() const
+const QWidget *NodeView::board() const
 {
-    return m_node.paintsDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    return parentWidget() ? parentWidget() : static_cast<const QWidget *>(this);
 }
 
 void NodeView::refreshLook()
 {
     // The card's parts (buttons, switch, chips, overlay) take the card's own appearance.
-    const bool dark = paintsDark();
+    const bool dark = m_node.paintsDark(board());
     if (!m_paletteSet || dark != m_paletteDark) {
         m_paletteSet = true;
         m_paletteDark = dark;
@@ -939,7 +922,7 @@ void NodeView::refreshLook()
     }
     if (m_visual)
         m_visual->setLook(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    const bool boardDark = isDark(board());
     m_veilView->setColor(Theme::boardGround.resolve(boardDark));
     m_node.redraw();
     refreshLight();
@@ -949,7 +932,7 @@ void NodeView::refreshLight()
 {
     if (!m_halo)
         return;
-    const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    const bool boardDark = isDark(board());
     const Agent &agent = m_model.agent();
     const CardLight light = CardLight::of(agent.status, m_model.fresh(), m_model.selected());
     QColor ring;
@@ -1087,7 +1070,7 @@ void NodeView::paintEvent(QPaintEvent *event)
     if (isFrozen())
         return;
     QPainter painter(this);
-    m_node.draw(painter, size(), devicePixelRatioF(), event->rect(), m_zoom, paintsDark());
+    m_node.draw(painter, size(), devicePixelRatioF(), event->rect(), m_zoom, m_node.paintsDark(board()));
 }
 
 void NodeView::resizeEvent(QResizeEvent *event)

@@ -3,11 +3,11 @@
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
-#include "card/CardSite.h"
 #include "card/CardStill.h"
 #include "card/FarAction.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
+#include "card/WidgetSite.h"
 #include "link/Endpoint.h"
 #include "store/CanvasHost.h"
 #include "store/CardFace.h"
@@ -48,7 +48,7 @@ class TerminalConnection;
 // card's input. Its terminal face keeps its columns and rows at every zoom. Glow and ring are
 // drawn by sibling widgets, the glow under every card and the ring just over this one, so they
 // may reach outside it without taking the neighbours' clicks.
-class NodeView : public QWidget, public CardSite {
+class NodeView : public QWidget, public WidgetSite {
     Q_OBJECT
 
 public:
@@ -61,8 +61,8 @@ public:
 
     CardNode &node() const { return m_node; }
     const QString &id() const { return m_node.id(); }
-    NodeModel &model() override { return m_node.model(); }
-    const NodeModel &model() const override { return m_node.model(); }
+    NodeModel &model() { return m_node.model(); }
+    const NodeModel &model() const { return m_node.model(); }
     Store &store() const { return m_store; }
     CanvasHost &host() const { return m_host; }
     const Endpoint &endpoint() const override { return m_endpoint; }
@@ -76,12 +76,12 @@ public:
     void refresh(double fontSize);
 
     // ---- Frame (the node's, in document coordinates) ----
-    QRectF frame() const override { return m_node.frame(); }
-    void setFrame(const QRectF &frame) override { m_node.setFrame(frame); }
-    const std::optional<QRectF> &home() const override { return m_node.home(); }
-    void setHome(std::optional<QRectF> home) override { m_node.setHome(std::move(home)); }
-    const std::optional<QRectF> &settleTarget() const override { return m_node.settleTarget(); }
-    void settle(const QRectF &target, bool animated, bool slow) override { m_node.settle(target, animated, slow); }
+    QRectF frame() const { return m_node.frame(); }
+    void setFrame(const QRectF &frame) { m_node.setFrame(frame); }
+    const std::optional<QRectF> &home() const { return m_node.home(); }
+    void setHome(std::optional<QRectF> home) { m_node.setHome(std::move(home)); }
+    const std::optional<QRectF> &settleTarget() const { return m_node.settleTarget(); }
+    void settle(const QRectF &target, bool animated, bool slow) { m_node.settle(target, animated, slow); }
 
     // ---- Motion ----
     void arrive();
@@ -94,14 +94,14 @@ public:
 
     // ---- Selection and keyboard ----
     // Marks the agent seen and selects it.
-    void activate() override;
+    void activate() { m_node.activate(); }
     // Gives the keyboard to the body (the terminal, or the visual face) when the card may take it.
     void focusBody() override;
 
     // ---- Faces ----
-    CardFace face() const override { return m_face; }
+    CardFace face() const { return m_face; }
     void showFace(CardFace face) override;
-    bool isLive() const override { return m_live; }
+    bool isLive() const { return m_live; }
 
     // ---- Zoom and presentation (the board's camera) ----
     // The painting scale: widget pixels per document point.
@@ -111,7 +111,7 @@ public:
     void place(const QRect &geometry, double zoom);
     // The far presentation below the far zoom; `tiny` when the card is very small on screen.
     void setZoomedOut(bool far, bool tiny);
-    bool isZoomedOut() const override { return m_zoomedOut; }
+    bool isZoomedOut() const { return m_zoomedOut; }
     // Dims the card under the board-coloured veil while another card has the focus.
     void dim(bool dimmed, bool animated);
     // Keeps the card, its light and its mascot from showing within `area` (in the board's
@@ -152,7 +152,6 @@ public:
     void layoutControls();
     void layoutBody() override;
     bool showsQuickKeys() const;
-    bool goingToRest() const;
     // The terminal face is the body on view: not far, not resting, not the conversation face.
     bool showsTerminal() const;
     // The conversation page is the body on view.
@@ -170,9 +169,6 @@ public:
     QRect toWidget(const QRectF &cardRect) const override;
 
     // ---- Look ----
-    // Whether the card paints itself dark: terminal cards always, others after the card-look
-    // setting or else the board.
-    bool paintsDark() const;
     // Ring and glow after the agent's state.
     void refreshLook();
     // The card's light and ring, after its status, result and selection.
@@ -222,7 +218,9 @@ private:
     // The body around a terminal shown in reverse takes its light ground.
     void followTerminalGround();
     void attachLiveness();
-    bool resting() const;
+    // The board the card lies on, or the widget itself while it is on none: the card's look
+    // follows its palette.
+    const QWidget *board() const;
 
     CardNode &m_node;
     NodeModel &m_model;

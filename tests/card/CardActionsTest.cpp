@@ -12,6 +12,7 @@
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
+#include "card/WidgetSite.h"
 #include "platform/Defaults.h"
 #include "support/FakeRunner.h"
 #include "ui/Theme.h"
@@ -31,9 +32,9 @@ using namespace corvane::test;
 
 namespace {
 
-// A card as the actions see it: its state is set by the test, and what the actions ask of it is
-// recorded.
-class FakeCard final : public CardSite {
+// A card and its widget as the actions see them: their state is set by the test, and what the
+// actions ask of them is recorded.
+class FakeCard final : public CardSite, public WidgetSite {
 public:
     explicit FakeCard(Endpoint runner) : runner(std::move(runner))
     {
@@ -176,7 +177,7 @@ protected:
 
     FakeRunner runner;
     FakeCard card{runner.endpoint()};
-    CardActions actions{*store, card};
+    CardActions actions{*store, card, card};
 };
 
 // ---- The agent menu ----
@@ -385,7 +386,7 @@ TEST_F(CardActionsTest, CommandOnACardOffScreenWaitsForTheFlight)
 TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)
 {
     give(agent(QStringLiteral("a1"), Status::working));
-    auto *gone = new CardActions(*store, card);
+    auto *gone = new CardActions(*store, card, card);
     const auto items = gone->menuItems();
     delete gone;
     find(items, "Interrumpir")->run();
