@@ -260,6 +260,10 @@ void BoardCanvas::retire(CardNode *card, NodeView *view)
 CardNode *BoardCanvas::createCard(const Agent &agent)
 {
     auto *card = new CardNode(agent, m_store, this);
+    auto *actions = new CardActions(m_store, *card, card);
+    // A command that needs the widget (the shell drawer, typing, the page's files) makes it.
+    actions->needsWidget = [this, id = agent.id] { liveCard(id); };
+    card->setActions(actions);
     m_cards.insert(agent.id, card);
     card->model().setFar(m_farShown);
     card->model().setTiny(CameraRules::tiny(card->layoutFrame().width(), m_zoom));
@@ -694,8 +698,8 @@ bool BoardCanvas::typing()
 
 CardCommands *BoardCanvas::card(const QString &agentID) const
 {
-    // The commands live with the widget: a card far from the view gets one to run them.
-    const NodeView *node = const_cast<BoardCanvas *>(this)->liveCard(agentID);
+    // The commands live with the card, with or without a widget.
+    const CardNode *node = m_cards.value(agentID);
     return node ? node->actions() : nullptr;
 }
 

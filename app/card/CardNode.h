@@ -21,6 +21,7 @@ class QWidget;
 
 namespace corvane {
 
+class CardActions;
 class Store;
 
 // One agent's card on the board as it is without a widget: its model, its frame and the moves
@@ -46,6 +47,10 @@ public:
     CardNode(const Agent &agent, Store &store, QObject *parent = nullptr);
 
     const QString &id() const { return m_id; }
+    // What the card does on a command or the user's acts, with or without a widget; set once by
+    // whoever made the card.
+    CardActions *actions() const { return m_actions; }
+    void setActions(CardActions *actions) { m_actions = actions; }
     NodeModel &model() override { return m_model; }
     const NodeModel &model() const override { return m_model; }
     Store &store() const { return m_store; }
@@ -159,6 +164,7 @@ private:
 
     QString m_id;
     NodeModel m_model;
+    CardActions *m_actions = nullptr;
     Store &m_store;
     QRectF m_frame;
     std::optional<QRectF> m_home;

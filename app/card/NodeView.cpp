@@ -191,10 +191,16 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
     followParent();
 }
 
+CardActions *NodeView::actions() const
+{
+    return m_actions;
+}
+
 void NodeView::buildControls()
 {
     const Agent &agent = m_model.agent();
-    m_actions = new CardActions(m_store, m_node, *this, this);
+    m_actions = m_node.actions();
+    m_actions->attach(*this);
     // The window opens the switcher under the card's title; the card keeps what its items do.
     connect(m_actions, &CardActions::switcherWanted, this, [this](bool open) {
         if (!open) {
@@ -285,6 +291,8 @@ void NodeView::buildControls()
 
 NodeView::~NodeView()
 {
+    if (m_actions)
+        m_actions->detach(*this);
     if (m_connection)
         m_connection->close();
     delete m_halo;
@@ -406,7 +414,7 @@ void NodeView::close()
 {
     if (m_visual)
         m_visual->close();
-    m_actions->close();
+    m_actions->detach(*this);
     m_connection->close();
     hide();
     deleteLater();

@@ -67,8 +67,9 @@ public:
     CanvasHost &host() const { return m_host; }
     const Endpoint &endpoint() const override { return m_endpoint; }
     CorvaneTerminal *terminal() const override { return m_terminal; }
-    // What the card does when the user acts on it; also the Store's commands for this card.
-    CardActions *actions() const { return m_actions; }
+    // What the card does when the user acts on it: the node's actions, which this widget
+    // attaches to while it lives.
+    CardActions *actions() const;
     TerminalConnection &connection() const { return *m_connection; }
 
     // ---- Snapshots ----
@@ -246,7 +247,7 @@ private:
     ResumeOverlay *m_overlay = nullptr;
     RestingShell *m_rest = nullptr;
     QList<QuickChip *> m_quickChips;
-    CardActions *m_actions = nullptr;
+    QPointer<CardActions> m_actions;
     QPointer<CardHalo> m_halo;
     QPointer<CardRing> m_ring;
     QPointer<PeekingMascot> m_peek;

@@ -1121,6 +1121,37 @@ TEST_F(BoardCanvasTest, CardsFarFromTheViewHaveNoWidgetUntilTheCameraComesNear)
     EXPECT_TRUE(board->card("g47")) << "its commands are reachable";
 }
 
+// The sidebar's and the palette's commands reach a card far from the view without making it a
+// widget; only a command that needs one (the shell drawer, which lies in the widget) makes it.
+TEST_F(BoardCanvasTest, ACommandSentToAFarCardMakesAWidgetOnlyWhenItNeedsOne)
+{
+    push(QJsonArray{agentJson("near", "p1", "claude", "ready", 0, 0),
+                    agentJson("far", "p1", "claude", "ready", 12000, 0)});
+    board->setCamera(board->cardNode("near")->frame().topLeft() - QPointF(40, 80), 1);
+    runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0 && board->node("near"); }));
+    ASSERT_FALSE(board->node("far"));
+    const qsizetype widgets = board->nodes().size();
+
+    CardCommands *card = board->card(QStringLiteral("far"));
+    ASSERT_TRUE(card);
+    const std::unique_ptr<QMenu> menu(card->menu(nullptr));
+    ASSERT_TRUE(menu);
+    QAction *peek = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Vista rápida"))
+            peek = action;
+    ASSERT_TRUE(peek);
+    peek->trigger();
+    EXPECT_EQ(store->peekID(), std::optional<QString>("far")) << "the menu's command ran";
+    EXPECT_FALSE(board->node("far"));
+    EXPECT_EQ(board->nodes().size(), widgets);
+
+    card->toggleShell();
+    ASSERT_TRUE(board->node("far"));
+    EXPECT_TRUE(board->node("far")->findChild<QWidget *>(QStringLiteral("shellDrawer")));
+}
+
 // Fifty and then a thousand cards, fitted far out and zoomed in over a corner: every card on
 // view is drawn at every step, by its widget or by the board, and the cards near gain their
 // widgets once the camera rests. Pictures land in the build's screens/twenty folder.

@@ -152,6 +152,7 @@ protected:
         store->setCanvas(&canvas, &canvas);
         runner.reply("POST", QStringLiteral("api/agents/a1/shell"),
                      FakeReply::json(QJsonObject{{QStringLiteral("session"), QStringLiteral("s9")}}));
+        actions.attach(card);
     }
 
     void give(const Agent &agent)
@@ -177,7 +178,7 @@ protected:
 
     FakeRunner runner;
     FakeCard card{runner.endpoint()};
-    CardActions actions{*store, card, card};
+    CardActions actions{*store, card};
 };
 
 // ---- The agent menu ----
@@ -386,7 +387,7 @@ TEST_F(CardActionsTest, CommandOnACardOffScreenWaitsForTheFlight)
 TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)
 {
     give(agent(QStringLiteral("a1"), Status::working));
-    auto *gone = new CardActions(*store, card, card);
+    auto *gone = new CardActions(*store, card);
     const auto items = gone->menuItems();
     delete gone;
     find(items, "Interrumpir")->run();

@@ -2,6 +2,7 @@
 // login, the bridge both ways, navigation, files, dictation and the renderer's restart.
 #include "../store/StoreFixture.h"
 
+#include "card/CardActions.h"
 #include "card/CardNode.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
@@ -396,6 +397,7 @@ TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
     board.resize(900, 640);
     board.setAutoFillBackground(true);
     CardNode node(*store->agent(agentID), *store);
+    node.setActions(new CardActions(*store, node, &node));
     auto *card = new NodeView(node, endpoint(), canvas, &board);
     card->setGeometry(QRect(QPoint(20, 20), card->frame().size().toSize()));
     node.update(*store->agent(agentID), std::nullopt, std::nullopt, true, false);

@@ -83,6 +83,7 @@ protected:
     NodeView *card(const Agent &shown, QWidget *parent = nullptr)
     {
         auto &node = m_nodes.emplace_back(std::make_unique<CardNode>(shown, *store));
+        node->setActions(new CardActions(*store, *node, node.get()));
         auto *made = new NodeView(*node, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")),
                                   canvas, parent);
         m_cards.emplace_back(made);
