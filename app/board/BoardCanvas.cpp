@@ -259,7 +259,7 @@ void BoardCanvas::retire(CardNode *card, NodeView *view)
 
 CardNode *BoardCanvas::createCard(const Agent &agent)
 {
-    auto *card = new CardNode(agent, m_store, this);
+    auto *card = new CardNode(agent, m_cardContext, this);
     auto *actions = new CardActions(m_store, *card, card);
     // A command that needs the widget (the shell drawer, typing, the page's files) makes it.
     actions->needsWidget = [this, id = agent.id] { liveCard(id); };
@@ -362,7 +362,7 @@ void BoardCanvas::reviseWidgets()
 
 NodeView *BoardCanvas::makeWidget(CardNode *card)
 {
-    auto *view = new NodeView(*card, *m_currentEndpoint, *this, m_document);
+    auto *view = new NodeView(*card, m_store, *m_currentEndpoint, *this, m_document);
     m_nodes.insert(card->id(), view);
     view->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
     view->refresh(m_store.defaults().number(QStringLiteral("terminalFontSize"), 13));

@@ -4,6 +4,7 @@
 #include "board/BoardCamera.h"
 #include "board/BoardLinks.h"
 #include "board/CameraRules.h"
+#include "card/StoreCardContext.h"
 #include "link/Endpoint.h"
 #include "link/Observation.h"
 #include "store/BoardLayout.h"
@@ -198,6 +199,7 @@ private:
     QList<QRectF> shownLayoutFrames() const;
 
     Store &m_store;
+    StoreCardContext m_cardContext{m_store};
     BoardDocument *m_document = nullptr;
     EdgeMarkers *m_markers = nullptr;
     BoardCamera m_camera{*this};

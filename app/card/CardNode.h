@@ -22,7 +22,7 @@ class QWidget;
 namespace corvane {
 
 class CardActions;
-class Store;
+class CardContext;
 
 // One agent's card on the board as it is without a widget: its model, its frame and the moves
 // of it, and its own drawing (ground, header or far summary, border) at any zoom. The board
@@ -44,7 +44,7 @@ public:
     // After a settle, snapshots leave the frame alone this long.
     static constexpr int kGrabHoldMs = 400;
 
-    CardNode(const Agent &agent, Store &store, QObject *parent = nullptr);
+    CardNode(const Agent &agent, CardContext &context, QObject *parent = nullptr);
 
     const QString &id() const { return m_id; }
     // What the card does on a command or the user's acts, with or without a widget; set once by
@@ -53,7 +53,6 @@ public:
     void setActions(CardActions *actions) { m_actions = actions; }
     NodeModel &model() override { return m_model; }
     const NodeModel &model() const override { return m_model; }
-    Store &store() const { return m_store; }
 
     // ---- State ----
     bool isLive() const override;
@@ -165,7 +164,7 @@ private:
     QString m_id;
     NodeModel m_model;
     CardActions *m_actions = nullptr;
-    Store &m_store;
+    CardContext &m_context;
     QRectF m_frame;
     std::optional<QRectF> m_home;
     std::optional<QRectF> m_settleTarget;

@@ -128,11 +128,11 @@ private:
     QVariantAnimation m_fade;
 };
 
-NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget *parent)
+NodeView::NodeView(CardNode &node, Store &store, Endpoint endpoint, CanvasHost &host, QWidget *parent)
     : QWidget(parent)
     , m_node(node)
     , m_model(node.model())
-    , m_store(node.store())
+    , m_store(store)
     , m_host(host)
     , m_endpoint(std::move(endpoint))
     , m_face(m_store.face(node.model().agent()))

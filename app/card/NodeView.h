@@ -56,7 +56,7 @@ public:
 
     // The card's widget, for as long as it lives (the board drops it when the card goes far from
     // the view; the node stays).
-    NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget *parent = nullptr);
+    NodeView(CardNode &node, Store &store, Endpoint endpoint, CanvasHost &host, QWidget *parent = nullptr);
     ~NodeView() override;
 
     CardNode &node() const { return m_node; }

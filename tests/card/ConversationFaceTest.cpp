@@ -8,6 +8,7 @@
 #include "card/CorvaneTerminal.h"
 #include "card/NodeView.h"
 #include "card/PageFiles.h"
+#include "card/StoreCardContext.h"
 #include "platform/Defaults.h"
 #include "platform/Recognizer.h"
 
@@ -396,9 +397,10 @@ TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
     QWidget board;
     board.resize(900, 640);
     board.setAutoFillBackground(true);
-    CardNode node(*store->agent(agentID), *store);
+    StoreCardContext context(*store);
+    CardNode node(*store->agent(agentID), context);
     node.setActions(new CardActions(*store, node, &node));
-    auto *card = new NodeView(node, endpoint(), canvas, &board);
+    auto *card = new NodeView(node, *store, endpoint(), canvas, &board);
     card->setGeometry(QRect(QPoint(20, 20), card->frame().size().toSize()));
     node.update(*store->agent(agentID), std::nullopt, std::nullopt, true, false);
     card->refresh(13);

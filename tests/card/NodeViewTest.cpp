@@ -18,6 +18,7 @@
 #include "card/RestingShell.h"
 #include "card/ResumeOverlay.h"
 #include "card/ShellDrawer.h"
+#include "card/StoreCardContext.h"
 #include "card/TerminalConnection.h"
 #include "mascot/ZozevView.h"
 #include "platform/Defaults.h"
@@ -80,12 +81,14 @@ class NodeViewTest : public StoreTest {
 protected:
     NodeViewTest() { defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal")); }
 
+    StoreCardContext cardContext{*store};
+
     NodeView *card(const Agent &shown, QWidget *parent = nullptr)
     {
-        auto &node = m_nodes.emplace_back(std::make_unique<CardNode>(shown, *store));
+        auto &node = m_nodes.emplace_back(std::make_unique<CardNode>(shown, cardContext));
         node->setActions(new CardActions(*store, *node, node.get()));
-        auto *made = new NodeView(*node, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")),
-                                  canvas, parent);
+        auto *made = new NodeView(
+            *node, *store, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")), canvas, parent);
         m_cards.emplace_back(made);
         return made;
     }
@@ -912,7 +915,7 @@ TEST_F(NodeViewTest, ACardWithoutItsWidgetTakesANewCardLook)
     Board board(true);
     Agent shown = cardAgent(QStringLiteral("v1"), Agent::Kind::claude, Status::ready);
     store->setFace(CardFace::visual, shown.id);
-    CardNode node(shown, *store);
+    CardNode node(shown, cardContext);
     const QSize size = node.frame().size().toSize();
     const auto ground = [&] {
         QImage bare(size, QImage::Format_ARGB32_Premultiplied);
