@@ -27,7 +27,7 @@ class CardContext;
 // One agent's card on the board as it is without a widget: its model, its frame and the moves
 // of it, and its own drawing (ground, header or far summary, border) at any zoom. The board
 // keeps one for every agent and draws it itself while it is far from the view; a card in or
-// near the view also has a live widget (`NodeView`) that shows its faces, takes input and draws
+// near the view also has a live widget (`CardWidget`) that shows its faces, takes input and draws
 // the card through this.
 //
 // The runner's snapshot owns the card's frame except while the card is grabbed (settling,

@@ -4,9 +4,9 @@
 
 #include "card/CardActions.h"
 #include "card/CardNode.h"
+#include "card/CardWidget.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
-#include "card/NodeView.h"
 #include "card/PageFiles.h"
 #include "card/StoreCardContext.h"
 #include "platform/Defaults.h"
@@ -400,7 +400,7 @@ TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
     StoreCardContext context(*store);
     CardNode node(*store->agent(agentID), context);
     node.setActions(new CardActions(*store, node, &node));
-    auto *card = new NodeView(node, *store, endpoint(), canvas, &board);
+    auto *card = new CardWidget(node, *store, endpoint(), canvas, &board);
     card->setGeometry(QRect(QPoint(20, 20), card->frame().size().toSize()));
     node.update(*store->agent(agentID), std::nullopt, std::nullopt, true, false);
     card->refresh(13);

@@ -7,8 +7,8 @@
 
 #include "board/BoardCanvas.h"
 #include "board/ShortcutsSheet.h"
+#include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
-#include "card/NodeView.h"
 #include "link/Engine.h"
 #include "mascot/ZozevEditor.h"
 #include "overview/AppearancePopover.h"
@@ -693,11 +693,11 @@ TEST_F(ShellWindowTest, EveryCommandOfTheSheetIsReachedFromAFocusedTerminal)
     runner.pushSnapshot(state);
     const auto *board = dynamic_cast<BoardCanvas *>(store->canvas());
     ASSERT_TRUE(board);
-    ASSERT_TRUE(waitUntil([&] { return board->node("a1") && board->node("a1")->frame().width() == 720; }));
+    ASSERT_TRUE(waitUntil([&] { return board->widget("a1") && board->widget("a1")->frame().width() == 720; }));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     store->setSelectedAgentID(QStringLiteral("a1"));
-    CorvaneTerminal *terminal = board->node("a1")->terminal();
+    CorvaneTerminal *terminal = board->widget("a1")->terminal();
     const auto typingInTerminal = [&] {
         terminal->setFocus(Qt::OtherFocusReason);
         return waitUntil([&] { return terminal->hasFocus(); });

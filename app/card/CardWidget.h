@@ -48,7 +48,7 @@ class TerminalConnection;
 // card's input. Its terminal face keeps its columns and rows at every zoom. Glow and ring are
 // drawn by sibling widgets, the glow under every card and the ring just over this one, so they
 // may reach outside it without taking the neighbours' clicks.
-class NodeView : public QWidget, public WidgetSite {
+class CardWidget : public QWidget, public WidgetSite {
     Q_OBJECT
 
 public:
@@ -56,8 +56,8 @@ public:
 
     // The card's widget, for as long as it lives (the board drops it when the card goes far from
     // the view; the node stays).
-    NodeView(CardNode &node, Store &store, Endpoint endpoint, CanvasHost &host, QWidget *parent = nullptr);
-    ~NodeView() override;
+    CardWidget(CardNode &node, Store &store, Endpoint endpoint, CanvasHost &host, QWidget *parent = nullptr);
+    ~CardWidget() override;
 
     CardNode &node() const { return m_node; }
     const QString &id() const { return m_node.id(); }
@@ -164,7 +164,7 @@ public:
     bool performOnPage(const QString &action) override;
     // The runner's page for the agent; null until the card first shows its visual face.
     ConversationFace *conversation() const { return m_visual; }
-    QWidget *surface() const override { return const_cast<NodeView *>(this); }
+    QWidget *surface() const override { return const_cast<CardWidget *>(this); }
     QWidget *shield() const override;
     // A rectangle in card points as the widget's own pixels at the present zoom.
     QRect toWidget(const QRectF &cardRect) const override;
@@ -201,7 +201,7 @@ private:
     void followParent();
     void followGeometry();
     void followStacking();
-    NodeView *mascotCover() const;
+    CardWidget *mascotCover() const;
     void followMascotStacking();
     // Lets the parts paint, or not while the card's picture stands for them (the veil always).
     void setPartsPainting(bool painting);
@@ -252,7 +252,7 @@ private:
     QPointer<CardRing> m_ring;
     QPointer<PeekingMascot> m_peek;
     // The card the mascot stands over to be seen; none while it stands under every card.
-    QPointer<NodeView> m_peekCover;
+    QPointer<CardWidget> m_peekCover;
     CardVeil *m_veilView = nullptr;
     CardStill *m_still = nullptr;
     QList<QPointer<QWidget>> m_opaqueParts; // opaque parts that claim nothing while frozen
