@@ -5,7 +5,7 @@
 #include "board/EdgeMarkers.h"
 #include "card/CardActions.h"
 #include "card/CardNode.h"
-#include "card/NodeView.h"
+#include "card/CardWidget.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
 #include "term/TermView.h"
@@ -138,7 +138,7 @@ void BoardCanvas::sync()
                                                                : std::nullopt;
         card->update(agent, account, copied(snapshot.findProject(agent.projectId)), selected == agent.id,
                      unseen.contains(agent.id));
-        if (NodeView *view = m_nodes.value(agent.id)) {
+        if (CardWidget *view = m_widgets.value(agent.id)) {
             view->setVisible(visible.contains(agent.id));
             view->refresh(fontSize);
             placeCard(view);
@@ -205,12 +205,12 @@ void BoardCanvas::changeRunner(const std::optional<Endpoint> &endpoint)
     if (endpoint == m_currentEndpoint)
         return;
     for (auto it = m_cards.constBegin(); it != m_cards.constEnd(); ++it) {
-        NodeView *view = m_nodes.value(it.key());
+        CardWidget *view = m_widgets.value(it.key());
         if (view)
             view->close();
         retire(it.value(), view);
     }
-    m_nodes.clear();
+    m_widgets.clear();
     m_cards.clear();
     m_filteredOut.clear();
     m_arriving.clear();
@@ -238,7 +238,7 @@ void BoardCanvas::removeGone(const QList<Agent> &agents, bool &removed)
             m_expandedID.reset();
             keepFocusStripClear();
         }
-        NodeView *view = m_nodes.take(card->id());
+        CardWidget *view = m_widgets.take(card->id());
         if (view)
             view->leave();
         retire(card, view);
@@ -246,7 +246,7 @@ void BoardCanvas::removeGone(const QList<Agent> &agents, bool &removed)
     }
 }
 
-void BoardCanvas::retire(CardNode *card, NodeView *view)
+void BoardCanvas::retire(CardNode *card, CardWidget *view)
 {
     card->stop();
     // A widget that fades out still draws the card and reads its model: the card goes with it.
@@ -258,20 +258,24 @@ void BoardCanvas::retire(CardNode *card, NodeView *view)
 
 CardNode *BoardCanvas::createCard(const Agent &agent)
 {
-    auto *card = new CardNode(agent, m_store, this);
+    auto *card = new CardNode(agent, m_cardContext, this);
+    auto *actions = new CardActions(m_store, *card, card);
+    // A command that needs the widget (the shell drawer, typing, the page's files) makes it.
+    actions->needsWidget = [this, id = agent.id] { liveCard(id); };
+    card->setActions(actions);
     m_cards.insert(agent.id, card);
     card->model().setFar(m_farShown);
     card->model().setTiny(CameraRules::tiny(card->layoutFrame().width(), m_zoom));
     // A card with a widget tells the board through it, once the widget followed.
     connect(card, &CardNode::frameChanged, this, [this, card] {
-        if (m_nodes.contains(card->id()))
+        if (m_widgets.contains(card->id()))
             return;
         m_document->update();
         cardsMoved();
     });
     connect(card, &CardNode::moveEnded, this, &BoardCanvas::cardsMoved);
     connect(card, &CardNode::drawingChanged, this, [this, card] {
-        if (!m_nodes.contains(card->id()))
+        if (!m_widgets.contains(card->id()))
             m_document->update(pixelFrame(card));
     });
     if (m_fitted)
@@ -312,7 +316,7 @@ void BoardCanvas::reviseWidgets()
     for (CardNode *card : std::as_const(m_cards)) {
         if (mustHaveWidget(card) && !m_filteredOut.contains(card->id()))
             wanted.insert(card->id());
-        else if (wantsWidget(card, m_nodes.contains(card->id())))
+        else if (wantsWidget(card, m_widgets.contains(card->id())))
             near.append({QLineF(onScreen(card->frame()).center(), middle).length(), card});
     }
     if (near.size() > kMostWidgets)
@@ -328,7 +332,7 @@ void BoardCanvas::reviseWidgets()
     int dropped = 0;
     m_pendingWidgets = 0;
     QStringList gone;
-    for (auto it = m_nodes.constBegin(); it != m_nodes.constEnd(); ++it) {
+    for (auto it = m_widgets.constBegin(); it != m_widgets.constEnd(); ++it) {
         if (wanted.contains(it.key()))
             continue;
         if (moving || dropped == kWidgetsPerFrame) {
@@ -341,7 +345,7 @@ void BoardCanvas::reviseWidgets()
     for (const QString &id : std::as_const(gone))
         dropWidget(id);
     for (const QString &id : std::as_const(wanted)) {
-        if (m_nodes.contains(id))
+        if (m_widgets.contains(id))
             continue;
         CardNode *card = m_cards.value(id);
         if (!mustHaveWidget(card) && (moving || made == kWidgetsPerFrame)) {
@@ -356,10 +360,10 @@ void BoardCanvas::reviseWidgets()
     returnMemoryOnceSettled();
 }
 
-NodeView *BoardCanvas::makeWidget(CardNode *card)
+CardWidget *BoardCanvas::makeWidget(CardNode *card)
 {
-    auto *view = new NodeView(*card, *m_currentEndpoint, *this, m_document);
-    m_nodes.insert(card->id(), view);
+    auto *view = new CardWidget(*card, m_store, *m_currentEndpoint, *this, m_document);
+    m_widgets.insert(card->id(), view);
     view->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
     view->refresh(m_store.defaults().number(QStringLiteral("terminalFontSize"), 13));
     placeCard(view);
@@ -367,19 +371,19 @@ NodeView *BoardCanvas::makeWidget(CardNode *card)
     const auto top = std::find_if(m_cards.cbegin(), m_cards.cend(),
                                   [](const CardNode *other) { return other->onTop(); });
     if (top != m_cards.cend() && (*top)->id() != card->id())
-        if (NodeView *above = m_nodes.value((*top)->id()))
+        if (CardWidget *above = m_widgets.value((*top)->id()))
             view->stackUnder(above);
     view->show();
     followMascots();
     if (m_store.focusedAgentID.peek() && m_store.defaults().boolean(kFocusDims, true))
         view->dim(m_store.focusedAgentID.peek() != card->id(), false);
-    connect(view, &NodeView::frameChanged, this, [this, view] {
+    connect(view, &CardWidget::frameChanged, this, [this, view] {
         placeCard(view);
         if (m_expandedID)
             keepFocusStripClear();
         cardsMoved();
     });
-    connect(view, &NodeView::pictureStaled, this, [this] {
+    connect(view, &CardWidget::pictureStaled, this, [this] {
         if (!m_pictureRefresh.isActive())
             m_pictureRefresh.start(kPictureQuietMs);
     });
@@ -392,15 +396,15 @@ NodeView *BoardCanvas::makeWidget(CardNode *card)
 
 void BoardCanvas::dropWidget(const QString &agentID)
 {
-    if (NodeView *view = m_nodes.take(agentID))
+    if (CardWidget *view = m_widgets.take(agentID))
         view->close();
     if (CardNode *card = m_cards.value(agentID))
         m_document->update(pixelFrame(card));
 }
 
-NodeView *BoardCanvas::liveCard(const QString &agentID)
+CardWidget *BoardCanvas::liveCard(const QString &agentID)
 {
-    if (NodeView *view = m_nodes.value(agentID))
+    if (CardWidget *view = m_widgets.value(agentID))
         return view;
     CardNode *card = m_cards.value(agentID);
     if (!card || !m_currentEndpoint)
@@ -415,7 +419,7 @@ void BoardCanvas::drawBareCards(QPainter &painter, const QRect &area)
     const bool moving = m_cameraRest.isActive();
     const qreal ratio = m_document->devicePixelRatioF();
     for (CardNode *card : std::as_const(m_cards)) {
-        if (m_nodes.contains(card->id()) || m_filteredOut.contains(card->id()))
+        if (m_widgets.contains(card->id()) || m_filteredOut.contains(card->id()))
             continue;
         const QRect frame = pixelFrame(card);
         if (!frame.intersects(area) || frame.isEmpty())
@@ -432,7 +436,7 @@ void BoardCanvas::drawBareCards(QPainter &painter, const QRect &area)
 std::optional<QString> BoardCanvas::bareCardAt(QPointF point) const
 {
     for (const CardNode *card : std::as_const(m_cards))
-        if (!m_nodes.contains(card->id()) && !m_filteredOut.contains(card->id())
+        if (!m_widgets.contains(card->id()) && !m_filteredOut.contains(card->id())
             && onScreen(card->frame()).contains(point))
             return card->id();
     return std::nullopt;
@@ -469,7 +473,7 @@ void BoardCanvas::redraw()
 // A mascot stands over a card that covers its place: the cards moved, so which one may have changed.
 void BoardCanvas::followMascots()
 {
-    for (NodeView *card : std::as_const(m_nodes))
+    for (CardWidget *card : std::as_const(m_widgets))
         card->followMascotCover();
 }
 
@@ -486,14 +490,14 @@ QRect BoardCanvas::pixelFrame(const CardNode *card) const
     return QRect(topLeft, bottomRight - QPoint(1, 1));
 }
 
-void BoardCanvas::placeCard(NodeView *card) const
+void BoardCanvas::placeCard(CardWidget *card) const
 {
     card->place(pixelFrame(&card->node()), m_zoom);
 }
 
 void BoardCanvas::placeCards()
 {
-    for (NodeView *card : std::as_const(m_nodes))
+    for (CardWidget *card : std::as_const(m_widgets))
         placeCard(card);
     followMascots();
 }
@@ -556,9 +560,9 @@ void BoardCanvas::dropFocus()
 
 void BoardCanvas::keepFocusStripClear()
 {
-    const NodeView *focused = m_expandedID ? m_nodes.value(*m_expandedID) : nullptr;
+    const CardWidget *focused = m_expandedID ? m_widgets.value(*m_expandedID) : nullptr;
     const QRect strip = focused ? QRect(0, 0, width(), std::max(0, focused->geometry().top())) : QRect();
-    for (NodeView *card : std::as_const(m_nodes))
+    for (CardWidget *card : std::as_const(m_widgets))
         if (card != focused)
             card->keepOut(strip);
 }
@@ -567,7 +571,7 @@ void BoardCanvas::light(const std::optional<QString> &agentID)
 {
     m_store.setFocusedAgentID(agentID);
     const bool dims = m_store.defaults().boolean(kFocusDims, true);
-    for (auto it = m_nodes.constBegin(); it != m_nodes.constEnd(); ++it)
+    for (auto it = m_widgets.constBegin(); it != m_widgets.constEnd(); ++it)
         it.value()->dim(agentID && it.key() != *agentID && dims, true);
     m_document->fade(agentID && dims);
 }
@@ -580,7 +584,7 @@ void BoardCanvas::bringToFront(CardNode *card)
     for (CardNode *other : std::as_const(m_cards))
         other->setOnTop(other == card);
     // Widgets stack in creation order until raised: raising the card puts it above every other.
-    if (NodeView *view = m_nodes.value(card->id()))
+    if (CardWidget *view = m_widgets.value(card->id()))
         view->raise();
     for (QObject *child : children())
         if (auto *mark = qobject_cast<EdgeMarkButton *>(child))
@@ -694,8 +698,8 @@ bool BoardCanvas::typing()
 
 CardCommands *BoardCanvas::card(const QString &agentID) const
 {
-    // The commands live with the widget: a card far from the view gets one to run them.
-    const NodeView *node = const_cast<BoardCanvas *>(this)->liveCard(agentID);
+    // The commands live with the card, with or without a widget.
+    const CardNode *node = m_cards.value(agentID);
     return node ? node->actions() : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "board/BoardCamera.h"
 #include "board/BoardLinks.h"
 #include "board/CameraRules.h"
+#include "card/StoreCardContext.h"
 #include "link/Endpoint.h"
 #include "link/Observation.h"
 #include "store/BoardLayout.h"
@@ -23,7 +24,7 @@ namespace corvane {
 class BoardDocument;
 class CardNode;
 class EdgeMarkers;
-class NodeView;
+class CardWidget;
 class Store;
 
 // The board of the main window: every agent of the Store's snapshot as a card
@@ -103,8 +104,8 @@ public:
     const QHash<QString, CardNode *> &cardNodes() const { return m_cards; }
     CardNode *cardNode(const QString &agentID) const { return m_cards.value(agentID); }
     // The live widgets of the cards near the view.
-    const QHash<QString, NodeView *> &nodes() const { return m_nodes; }
-    NodeView *node(const QString &agentID) const { return m_nodes.value(agentID); }
+    const QHash<QString, CardWidget *> &widgets() const { return m_widgets; }
+    CardWidget *widget(const QString &agentID) const { return m_widgets.value(agentID); }
     bool farShown() const { return m_farShown; }
     bool showingAll() const { return m_showingAll; }
     bool fitted() const { return m_fitted; }
@@ -131,7 +132,7 @@ public:
     // The shown card without a widget drawn at a point of the document, if any.
     std::optional<QString> bareCardAt(QPointF point) const;
     // The widget of a card, made now if it has none.
-    NodeView *liveCard(const QString &agentID);
+    CardWidget *liveCard(const QString &agentID);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -143,19 +144,19 @@ private:
     void removeGone(const QList<Agent> &agents, bool &removed);
     CardNode *createCard(const Agent &agent);
     // Lets a card that left go, once its widget (if any) is gone.
-    void retire(CardNode *card, NodeView *view);
+    void retire(CardNode *card, CardWidget *view);
     // Widgets: whether a card should have one (`keeping` one it has, with a wider reach), making
     // and dropping them a few per frame, and each alone.
     bool wantsWidget(const CardNode *card, bool keeping) const;
     bool mustHaveWidget(const CardNode *card) const;
     void reviseWidgets();
-    NodeView *makeWidget(CardNode *card);
+    CardWidget *makeWidget(CardNode *card);
     void dropWidget(const QString &agentID);
     void redraw();
     // Where a card stands in the document's pixels: both edges rounded, so neighbouring cards
     // keep their gap at every zoom.
     QRect pixelFrame(const CardNode *card) const;
-    void placeCard(NodeView *card) const;
+    void placeCard(CardWidget *card) const;
     void placeCards();
     void followMascots();
     void viewMoved();
@@ -201,12 +202,13 @@ private:
     QList<QRectF> shownLayoutFrames() const;
 
     Store &m_store;
+    StoreCardContext m_cardContext{m_store};
     BoardDocument *m_document = nullptr;
     EdgeMarkers *m_markers = nullptr;
     BoardCamera m_camera{*this};
     BoardLayout m_layoutShown;
     QHash<QString, CardNode *> m_cards;
-    QHash<QString, NodeView *> m_nodes;
+    QHash<QString, CardWidget *> m_widgets;
     QSet<QString> m_filteredOut;
     // Cards that came after the first fit and have not shown yet: their widgets fade in.
     QSet<QString> m_arriving;

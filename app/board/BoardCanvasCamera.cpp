@@ -5,7 +5,7 @@
 #include "board/EdgeMarkers.h"
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
-#include "card/NodeView.h"
+#include "card/CardWidget.h"
 #include "platform/FreedMemory.h"
 #include "store/Store.h"
 
@@ -35,16 +35,16 @@ void BoardCanvas::setCamera(QPointF origin, double zoom)
 void BoardCanvas::thawCards()
 {
     m_cameraMoving = false;
-    for (NodeView *card : std::as_const(m_nodes))
+    for (CardWidget *card : std::as_const(m_widgets))
         card->thaw();
     // Cards left where they were while out of the view take their places now.
     viewMoved();
     const QRectF view(rect());
-    for (NodeView *card : std::as_const(m_nodes))
+    for (CardWidget *card : std::as_const(m_widgets))
         if (card->isHidden() || !onScreen(card->frame()).intersects(view))
             card->forgetPicture();
     for (CardNode *card : std::as_const(m_cards))
-        if (!m_nodes.contains(card->id()) && !onScreen(card->frame()).intersects(view))
+        if (!m_widgets.contains(card->id()) && !onScreen(card->frame()).intersects(view))
             card->dropDrawing();
     // Thawed cards paint live at the new zoom; their pictures are taken again once that is done.
     m_pictureRefresh.start(kPictureQuietMs);
@@ -63,7 +63,7 @@ void BoardCanvas::refreshPictures()
     const QRectF view(rect());
     // When the next picture comes of age, or at the next frame when time ran out.
     std::optional<qint64> next;
-    for (NodeView *card : std::as_const(m_nodes)) {
+    for (CardWidget *card : std::as_const(m_widgets)) {
         const QRectF frame = onScreen(card->frame());
         if (!card->canTakePicture() || !card->pictureStale() || card->isFrozen() != moving || !frame.intersects(view))
             continue;
@@ -121,12 +121,12 @@ void BoardCanvas::viewMoved()
     // The camera changed just now (rather than the cards thawing once it rested).
     const bool stepped = m_cameraRest.isActive();
     for (CardNode *card : std::as_const(m_cards)) {
-        if (m_nodes.contains(card->id()))
+        if (m_widgets.contains(card->id()))
             continue;
         card->model().setFar(m_farShown);
         card->model().setTiny(CameraRules::tiny(card->layoutFrame().width(), m_zoom));
     }
-    for (NodeView *card : std::as_const(m_nodes)) {
+    for (CardWidget *card : std::as_const(m_widgets)) {
         const QRectF frame = onScreen(card->frame());
         // A card out of sight before and after the step stays where it is, out of sight, until
         // the camera rests.

@@ -2,8 +2,8 @@
 
 #include "board/BoardCanvas.h"
 #include "card/CardActions.h"
+#include "card/CardWidget.h"
 #include "card/DragStrip.h"
-#include "card/NodeView.h"
 #include "store/Store.h"
 #include "ui/Theme.h"
 
@@ -155,7 +155,7 @@ void BoardDocument::mousePressEvent(QMouseEvent *event)
     m_heldCard.clear();
     if (event->button() == Qt::LeftButton)
         if (const std::optional<QString> id = m_canvas.bareCardAt(event->position()))
-            if (NodeView *card = m_canvas.liveCard(*id)) {
+            if (CardWidget *card = m_canvas.liveCard(*id)) {
                 m_heldCard = card;
                 card->activate();
             }
@@ -185,7 +185,7 @@ void BoardDocument::mouseMoveEvent(QMouseEvent *event)
 void BoardDocument::mouseReleaseEvent(QMouseEvent *)
 {
     unsetCursor();
-    if (const QPointer<NodeView> card = std::exchange(m_heldCard, nullptr)) {
+    if (const QPointer<CardWidget> card = std::exchange(m_heldCard, nullptr)) {
         if (m_panned)
             card->actions()->commit();
         return;

@@ -11,7 +11,7 @@
 namespace corvane {
 
 class BoardCanvas;
-class NodeView;
+class CardWidget;
 
 // The dot grid under the board: dots on the document points whose x and y are
 // multiples of 24, 1.5 screen points wide at every zoom, left out below 0.4.
@@ -65,7 +65,7 @@ private:
     QPointF m_lastPointer;
     QPointF m_pressedAt;
     // The card the board drew itself that the pointer pressed on, now with its widget.
-    QPointer<NodeView> m_heldCard;
+    QPointer<CardWidget> m_heldCard;
     QTimer m_drawIn; // repaints while a new link draws itself in
 };
 

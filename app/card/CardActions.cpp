@@ -8,6 +8,7 @@
 #include "card/NodeModel.h"
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
+#include "card/WidgetSite.h"
 #include "link/Guarded.h"
 #include "link/RunnerApi.h"
 #include "link/RunnerError.h"
@@ -46,10 +47,46 @@ CardActions::CardActions(Store &store, CardSite &card, QObject *parent) : QObjec
     connect(&m_pendingSwitcher, &QTimer::timeout, this, [this] { showConversations(false); });
     // The shield stays up for the double-click interval, so a second click lands on it.
     m_holdingShield.setSingleShot(true);
-    connect(&m_holdingShield, &QTimer::timeout, this, [this] { m_card.setShieldShown(!m_card.model().selected()); });
+    connect(&m_holdingShield, &QTimer::timeout, this, [this] {
+        if (m_widget)
+            m_widget->setShieldShown(!m_card.model().selected());
+    });
 }
 
 CardActions::~CardActions() = default;
+
+void CardActions::attach(WidgetSite &widget)
+{
+    m_widget = &widget;
+}
+
+void CardActions::detach(const WidgetSite &widget)
+{
+    if (m_widget != &widget)
+        return;
+    if (QLineEdit *field = std::exchange(m_nameField, nullptr)) {
+        field->removeEventFilter(this);
+        m_card.model().setRenaming(false);
+    }
+    // The shell's stream ends for good; the drawer goes with the widget.
+    if (m_drawer)
+        m_drawer->endSession();
+    m_shellOpen = false;
+    m_resizing = false;
+    m_pendingSwitcher.stop();
+    m_holdingShield.stop();
+    m_switcherShown = false;
+    m_sizeBeforeSheet.reset();
+    m_sizeForSheet.reset();
+    m_widget = nullptr;
+}
+
+WidgetSite *CardActions::widget()
+{
+    if (!m_widget && needsWidget)
+        needsWidget();
+    return m_widget;
+}
 
 const Agent &CardActions::agent() const
 {
@@ -98,7 +135,8 @@ void CardActions::pressedShield()
 void CardActions::shieldDouble()
 {
     m_holdingShield.stop();
-    m_card.setShieldShown(!m_card.model().selected());
+    if (m_widget)
+        m_widget->setShieldShown(!m_card.model().selected());
     toggleFocus();
 }
 
@@ -186,10 +224,10 @@ void CardActions::commit()
 
 void CardActions::beginRename()
 {
-    if (m_nameField)
+    if (m_nameField || !m_widget)
         return;
     m_card.activate();
-    auto *field = new QLineEdit(agent().name, m_card.surface());
+    auto *field = new QLineEdit(agent().name, m_widget->surface());
     field->setObjectName(QStringLiteral("renameField"));
     QFont font = field->font();
     font.setPixelSize(14);
@@ -201,7 +239,7 @@ void CardActions::beginRename()
     ground.setAlphaF(0.9);
     field->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }").arg(ground.name(QColor::HexArgb)));
-    field->setGeometry(m_card.toWidget(CardGestures::renameField(headerFrames(), m_card.frame().width())));
+    field->setGeometry(m_widget->toWidget(CardGestures::renameField(headerFrames(), m_card.frame().width())));
     field->installEventFilter(this);
     m_nameField = field;
     m_card.model().setRenaming(true);
@@ -228,7 +266,8 @@ void CardActions::endRename(bool keep)
         else
             m_store.rename(agent, text);
     }
-    m_card.focusBody();
+    if (m_widget)
+        m_widget->focusBody();
 }
 
 bool CardActions::eventFilter(QObject *watched, QEvent *event)
@@ -256,9 +295,15 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
 void CardActions::chooseFace(CardFace face)
 {
     m_store.setFace(face, agent().id);
-    m_card.showFace(face);
+    // A card without a widget shows the face in its own drawing; the widget made for it (the
+    // selected card has one) shows the face the Store keeps and takes the keyboard.
+    if (m_widget)
+        m_widget->showFace(face);
+    else
+        m_card.model().setFace(face);
     m_card.activate();
-    m_card.focusBody();
+    if (m_widget)
+        m_widget->focusBody();
 }
 
 void CardActions::type(const QuickKey &key)
@@ -266,15 +311,26 @@ void CardActions::type(const QuickKey &key)
     m_card.activate();
     if (!m_card.isLive() || m_card.face() != CardFace::terminal)
         return;
-    CorvaneTerminal *terminal = m_card.terminal();
+    WidgetSite *widget = this->widget();
+    if (!widget)
+        return;
+    CorvaneTerminal *terminal = widget->terminal();
     // The terminal's own up-arrow key follows the cursor-key mode the program asked for.
     if (key.text == upArrowText)
         terminal->sendKey(Qt::Key_Up);
     else
         terminal->sendText(key.text);
     if (key.enter)
-        later(kEnterDelayMs, [this] { m_card.terminal()->sendText(QStringLiteral("\r")); });
+        later(kEnterDelayMs, [this] {
+            if (m_widget)
+                m_widget->terminal()->sendText(QStringLiteral("\r"));
+        });
     terminal->setFocus(Qt::OtherFocusReason);
+}
+
+QMenu *CardActions::menu(QWidget *parent)
+{
+    return agentMenu(menuItems(), parent);
 }
 
 void CardActions::morePressed(QWidget *button)
@@ -293,13 +349,15 @@ void CardActions::searchPressed()
 void CardActions::historyPressed()
 {
     m_card.activate();
-    m_card.performOnPage(QStringLiteral("history"));
+    if (m_widget)
+        m_widget->performOnPage(QStringLiteral("history"));
 }
 
 void CardActions::freshPressed()
 {
     m_card.activate();
-    m_card.performOnPage(QStringLiteral("new"));
+    if (m_widget)
+        m_widget->performOnPage(QStringLiteral("new"));
 }
 
 void CardActions::editFace()
@@ -364,7 +422,7 @@ void CardActions::newConversation()
     if (!AgentRules::hasConversations(agent) || !m_card.isLive())
         return;
     m_card.activate();
-    if (!m_card.performOnPage(QStringLiteral("new")))
+    if (!m_widget || !m_widget->performOnPage(QStringLiteral("new")))
         m_store.newConversation(agent);
 }
 
@@ -372,7 +430,7 @@ void CardActions::showConversations(bool arrived)
 {
     if (!AgentRules::hasConversations(agent()))
         return;
-    if (!arrived && (m_card.isZoomedOut() || !m_card.headerSeen())) {
+    if (!arrived && (m_card.isZoomedOut() || !m_widget || !m_widget->headerSeen())) {
         m_store.focus(agent().id);
         later(kFlightDelayMs, [this] { showConversations(true); });
         return;
@@ -396,11 +454,15 @@ void CardActions::openFile()
         m_store.services().desktop->beep();
         return;
     }
+    // The files open in the conversation page, which lies in the widget.
+    WidgetSite *widget = this->widget();
+    if (!widget)
+        return;
     if (m_card.face() != CardFace::visual)
-        m_card.showFace(CardFace::visual);
+        widget->showFace(CardFace::visual);
     m_card.activate();
-    m_card.focusBody();
-    m_card.performOnPage(QStringLiteral("files"));
+    widget->focusBody();
+    widget->performOnPage(QStringLiteral("files"));
 }
 
 void CardActions::resumeConversation(const QString &sessionID)
@@ -417,32 +479,36 @@ void CardActions::resumeConversation(const QString &sessionID)
 
 void CardActions::toggleShell()
 {
+    // The drawer lies in the widget.
+    WidgetSite *widget = this->widget();
+    if (!widget)
+        return;
     m_shellOpen = !m_shellOpen;
     if (m_shellOpen && !m_drawer) {
-        auto *drawer = new ShellDrawer(platform::Paths::shown(agent().cwd), m_card.surface());
+        auto *drawer = new ShellDrawer(platform::Paths::shown(agent().cwd), widget->surface());
         drawer->setObjectName(QStringLiteral("shellDrawer"));
         const QPointer self(this);
         drawer->onClose = [self] {
             if (self)
                 self->toggleShell();
         };
-        drawer->stackUnder(m_card.shield());
+        drawer->stackUnder(widget->shield());
         m_drawer = drawer;
         openShellSession();
     }
     if (m_drawer)
         m_drawer->setVisible(m_shellOpen && !m_card.isZoomedOut());
     m_card.activate();
-    m_card.layoutBody();
+    widget->layoutBody();
     if (m_shellOpen && m_drawer)
         m_drawer->terminal()->setFocus(Qt::OtherFocusReason);
     else
-        m_card.focusBody();
+        widget->focusBody();
 }
 
 QCoro::Task<> CardActions::openShellSession()
 {
-    const Endpoint runner = m_card.endpoint();
+    const Endpoint runner = m_widget->endpoint();
     try {
         const std::optional<QString> session = co_await guarded(this, api::openShell(runner, agent().id));
         // A reply without a session leaves the drawer empty.
@@ -452,12 +518,6 @@ QCoro::Task<> CardActions::openShellSession()
     } catch (const std::exception &error) {
         m_store.setProblem(userMessage(error));
     }
-}
-
-void CardActions::close()
-{
-    if (m_drawer)
-        m_drawer->endSession();
 }
 
 // ---- Making room for a file ----

@@ -24,6 +24,7 @@ namespace corvane {
 
 class CardSite;
 class ShellDrawer;
+class WidgetSite;
 class Store;
 struct Agent;
 struct QuickKey;
@@ -31,8 +32,11 @@ struct QuickKey;
 // What an agent's card does when the user acts on it: presses, clicks, double clicks and drags
 // on its header, shield and resize grip; renaming in place; the account menu and the agent
 // menu; the face switch and the quick keys; the header buttons; conversations and files; the
-// shell drawer; the far buttons. The card owns it and wires its controls to these methods.
-// Runner requests go through the Store; every delayed step holds this object weakly.
+// shell drawer; the far buttons. It lives as long as the card (the board's commands for the card
+// come here, with or without a widget); the card's widget, while it has one, attaches itself and
+// wires its controls to these methods. The actions reach the card itself through `CardSite` and
+// the widget's parts through `WidgetSite`. Runner requests go through the Store; every delayed
+// step holds this object weakly.
 class CardActions : public QObject, public CardCommands {
     Q_OBJECT
 public:
@@ -47,6 +51,14 @@ public:
 
     CardActions(Store &store, CardSite &card, QObject *parent = nullptr);
     ~CardActions() override;
+
+    // ---- The card's widget ----
+    // The widget shows the card from now on; `detach` when it goes. What it held for the card
+    // (rename field, shell drawer and its stream, switcher, room made for a file) goes with it.
+    void attach(WidgetSite &widget);
+    void detach(const WidgetSite &widget);
+    // Makes the card's widget for a command that needs one (set by the board); none without it.
+    std::function<void()> needsWidget;
 
     // ---- The shield over the body and the header strip ----
     void pressedShield();
@@ -87,6 +99,7 @@ public:
     void openFile() override;
     void chooseFace(CardFace face) override;
     void toggleShell() override;
+    QMenu *menu(QWidget *parent) override;
     void resumeConversation(const QString &sessionID);
 
     // The conversation page shows a file beside the conversation, or stopped showing it.
@@ -102,8 +115,6 @@ public:
     // A press on the shield keeps it up for one double-click interval.
     bool holdingShield() const { return m_holdingShield.isActive(); }
     ShellDrawer *drawer() const;
-    // The card leaves the board: its shell's stream ends for good.
-    void close();
 
     // The switcher is open (set by whoever shows it) and when it last closed.
     void setSwitcherShown(bool shown);
@@ -123,6 +134,8 @@ private:
     CardGestures::HeaderFrames headerFrames() const;
     // Runs `command` on the card at once when it is in view on the board, else flies there first.
     void onCard(std::function<void()> command);
+    // The card's widget, made first when it has none and the board can make one.
+    WidgetSite *widget();
     // Runs `step` after `ms` on the main loop, unless this object is gone by then.
     void later(int ms, std::function<void()> step);
     QSizeF presentSize() const;
@@ -152,6 +165,7 @@ private:
 
     Store &m_store;
     CardSite &m_card;
+    WidgetSite *m_widget = nullptr;
     bool m_resizing = false;
     QPointer<QLineEdit> m_nameField;
     QTimer m_pendingSwitcher;

@@ -14,6 +14,16 @@ double onGrid(double value)
 
 } // namespace
 
+HeaderRoom headerRoom(double width, bool deep, double switchWidth)
+{
+    const bool narrow = width < kNarrowWidth;
+    double x = width - 9 - 28 - 2 - 28 - 2;
+    x -= deep ? 28 + 6 : 4;
+    if (deep && !narrow)
+        x -= switchWidth + 8;
+    return {x, std::trunc(width - x), narrow};
+}
+
 bool farShown(double magnification, bool wasFar)
 {
     return magnification < (wasFar ? 0.64 : 0.6);

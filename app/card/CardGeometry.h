@@ -6,9 +6,9 @@
 
 namespace corvane {
 
-// The card's measures that do not need a widget: where its far buttons and drawer go, how its
-// zoomed-out presentation is scaled, how its points become pixels at a zoom, and the frame a
-// drag or resize settles on.
+// The card's measures that do not need a widget: the room its header leaves for its controls,
+// where its far buttons and drawer go, how its zoomed-out presentation is scaled, how its points
+// become pixels at a zoom, and the frame a drag or resize settles on.
 namespace CardGeometry {
 
 inline constexpr double kHeader = 46;
@@ -23,6 +23,20 @@ inline constexpr double kGrid = 24;
 inline constexpr QSizeF kMinimum{320, 200};
 // The peeking mascot stands this far above the card's top edge.
 inline constexpr double kPeekAbove = 52;
+
+// The header's right end, which the card's own controls cover: from the right, the more and
+// search buttons, then on a conversation agent's card the files button and, on a wide card, the
+// face switch `switchWidth` points wide.
+struct HeaderRoom {
+    // Where the controls begin, in card points.
+    double controlsLeft = 0;
+    // Whole points the header leaves free for them.
+    double reserved = 0;
+    // Below `kNarrowWidth`: no face switch, a shorter header.
+    bool narrow = false;
+    bool operator==(const HeaderRoom &) const = default;
+};
+HeaderRoom headerRoom(double width, bool deep, double switchWidth);
 
 // The far mode of the board's camera, with hysteresis: it starts below 0.6 and ends only at 0.64.
 bool farShown(double magnification, bool wasFar);

@@ -1,14 +1,15 @@
 #include "card/CardNode.h"
 
+#include "card/CardContext.h"
 #include "card/CardLook.h"
 #include "card/NodeSummary.h"
+#include "link/Snapshot.h"
 #include "platform/Defaults.h"
-#include "store/BoardLayout.h"
-#include "store/Store.h"
 #include "ui/AccentState.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/PictureCache.h"
+#include "ui/PillSwitch.h"
 #include "ui/Theme.h"
 
 #include <QDir>
@@ -70,16 +71,17 @@ QPixmap cardCornerPicture(const QColor &ground, const QColor &line, double zoom,
 
 } // namespace
 
-CardNode::CardNode(const Agent &agent, Store &store, QObject *parent)
+CardNode::CardNode(const Agent &agent, CardContext &context, QObject *parent)
     : QObject(parent)
     , m_id(agent.id)
     , m_model(agent)
-    , m_store(store)
+    , m_context(context)
     , m_frame(documentFrame(agent))
     , m_drawing(this, [this] { emit drawingChanged(); })
 {
-    m_model.setFace(store.face(agent));
+    m_model.setFace(context.face(agent));
     m_model.setResting(resting());
+    followWidth();
     connect(&m_move, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { applyFrame(value.toRectF()); });
     m_clock.setSingleShot(true);
@@ -90,6 +92,18 @@ CardNode::CardNode(const Agent &agent, Store &store, QObject *parent)
         if (key == QLatin1String("tileLook") && !terminalLook())
             m_drawing.redraw();
     });
+}
+
+// ---- State ----
+
+bool CardNode::isLive() const
+{
+    return corvane::isLive(m_model.agent().status);
+}
+
+void CardNode::activate()
+{
+    m_context.activate(m_id);
 }
 
 // ---- Snapshots ----
@@ -108,7 +122,7 @@ void CardNode::update(const Agent &agent, const std::optional<Account> &account,
 
     std::optional<QString> parentName;
     if (agent.parentId)
-        if (const Agent *parent = m_store.snapshot.peek().findAgent(*agent.parentId))
+        if (const Agent *parent = m_context.snapshot().findAgent(*agent.parentId))
             parentName = parent->shownName();
     m_model.setParentName(std::move(parentName));
     m_model.setAccount(account);
@@ -161,9 +175,28 @@ void CardNode::applyFrame(const QRectF &frame)
     const bool resized = frame.size() != m_frame.size();
     m_frame = frame;
     m_model.setResting(resting());
-    if (resized)
+    if (resized) {
+        followWidth();
         m_drawing.redraw();
+    }
     emit frameChanged(resized);
+}
+
+QStringList CardNode::faceLabels()
+{
+    return {tr("Visual"), tr("Terminal")};
+}
+
+CardGeometry::HeaderRoom CardNode::headerRoom() const
+{
+    return CardGeometry::headerRoom(m_frame.width(), isDeep(m_model.agent().kind), PillSwitch::widthFor(faceLabels()));
+}
+
+void CardNode::followWidth()
+{
+    const CardGeometry::HeaderRoom room = headerRoom();
+    m_model.setNarrow(room.narrow);
+    m_model.setReserved(room.reserved);
 }
 
 void CardNode::setHome(std::optional<QRectF> home)
@@ -241,7 +274,7 @@ void CardNode::settle(const QRectF &target, bool animated, bool slow)
 {
     const int turn = m_model.grab().settle(target);
     move(target, animated ? (slow ? 500 : Motion::arriveMs) : 0, Motion::easeOut());
-    m_store.place(m_id, runnerFrame(target));
+    m_context.place(m_id, runnerFrame(target));
     // Until then, snapshots that still report the old frame do not pull the card back.
     QTimer::singleShot(kGrabHoldMs, this, [this, turn] { m_model.grab().release(turn); });
 }
@@ -297,23 +330,21 @@ void CardNode::paintDrawing(QPainter &painter, QSize size, double zoom, bool dar
         const AccentTones tones = corvane::tones(AccentState::shared().accent());
         context.accentInk = tones.ink.resolve(dark);
         context.accentButton = tones.button;
-        context.since = m_store.statusSince().contains(m_id) ? std::optional(m_store.statusSince().value(m_id))
-                                                             : std::nullopt;
-        context.turnTook = m_store.turnTook().contains(m_id) ? std::optional(m_store.turnTook().value(m_id))
-                                                             : std::nullopt;
+        context.since = m_context.statusSince(m_id);
+        context.turnTook = m_context.turnTook(m_id);
         context.now = QDateTime::currentDateTime();
         // With zones the board already says which project a card belongs to.
-        context.zones = BoardLayouts::drawsZones(BoardLayouts::current(m_store.defaults()));
-        context.cliName = m_model.agent().cliName(m_store.snapshot.peek());
+        context.zones = m_context.zonesShown();
+        context.cliName = m_model.agent().cliName(m_context.snapshot());
         context.homePath = QDir::homePath();
-        context.logos = &m_store.logos.get();
+        context.logos = &m_context.logos();
         NodeSummary::paint(painter, m_model, m_frame.size(), context);
         m_tips.clear();
     } else {
         NodeHeader::Look look;
         look.dark = dark;
-        look.cliName = m_model.agent().cliName(m_store.snapshot.peek());
-        look.logos = &m_store.logos.get();
+        look.cliName = m_model.agent().cliName(m_context.snapshot());
+        look.logos = &m_context.logos();
         m_tips = NodeHeader::paint(painter, m_model, m_frame.width(), look);
     }
     painter.restore();
@@ -335,7 +366,7 @@ void CardNode::scheduleClock()
 {
     // A far summary's time goes stale by itself. It is redrawn on its cadence from each paint,
     // so only while the card is painted, that is on screen; a card showing no time runs no timer.
-    const bool sinceKnown = m_store.statusSince().contains(m_id);
+    const bool sinceKnown = m_context.statusSince(m_id).has_value();
     if (NodeSummary::showsTime(m_model, sinceKnown))
         m_clock.start(NodeSummary::refreshMs(m_model, sinceKnown));
     else

@@ -2,6 +2,8 @@
 
 #include "BoardSpace.h"
 #include "card/CardDecoration.h"
+#include "card/CardGeometry.h"
+#include "card/CardSite.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 
@@ -19,17 +21,18 @@ class QWidget;
 
 namespace corvane {
 
-class Store;
+class CardActions;
+class CardContext;
 
 // One agent's card on the board as it is without a widget: its model, its frame and the moves
 // of it, and its own drawing (ground, header or far summary, border) at any zoom. The board
 // keeps one for every agent and draws it itself while it is far from the view; a card in or
-// near the view also has a live widget (`NodeView`) that shows its faces, takes input and draws
+// near the view also has a live widget (`CardWidget`) that shows its faces, takes input and draws
 // the card through this.
 //
 // The runner's snapshot owns the card's frame except while the card is grabbed (settling,
 // dragged, resized) or expanded (snapshots then move only `home`).
-class CardNode : public QObject {
+class CardNode : public QObject, public CardSite {
     Q_OBJECT
 
 public:
@@ -41,12 +44,22 @@ public:
     // After a settle, snapshots leave the frame alone this long.
     static constexpr int kGrabHoldMs = 400;
 
-    CardNode(const Agent &agent, Store &store, QObject *parent = nullptr);
+    CardNode(const Agent &agent, CardContext &context, QObject *parent = nullptr);
 
     const QString &id() const { return m_id; }
-    NodeModel &model() { return m_model; }
-    const NodeModel &model() const { return m_model; }
-    Store &store() const { return m_store; }
+    // What the card does on a command or the user's acts, with or without a widget; set once by
+    // whoever made the card.
+    CardActions *actions() const { return m_actions; }
+    void setActions(CardActions *actions) { m_actions = actions; }
+    NodeModel &model() override { return m_model; }
+    const NodeModel &model() const override { return m_model; }
+
+    // ---- State ----
+    bool isLive() const override;
+    CardFace face() const override { return m_model.face(); }
+    bool isZoomedOut() const override { return m_model.far(); }
+    // Marks the agent seen and selects it.
+    void activate() override;
 
     // ---- Snapshots ----
     // Applies one snapshot: `selected` is the Store's selection, `fresh` whether the agent has
@@ -57,21 +70,26 @@ public:
     bool takeFlash() { return std::exchange(m_flashPending, false); }
 
     // ---- Frame (document coordinates) ----
-    QRectF frame() const { return m_frame; }
+    QRectF frame() const override { return m_frame; }
     // Sets the frame at once, without telling the runner.
-    void setFrame(const QRectF &frame);
+    void setFrame(const QRectF &frame) override;
     // The frame to return to while expanded; none otherwise. The board clears it before it
     // collapses the card with `move` to it.
-    const std::optional<QRectF> &home() const { return m_home; }
-    void setHome(std::optional<QRectF> home);
+    const std::optional<QRectF> &home() const override { return m_home; }
+    void setHome(std::optional<QRectF> home) override;
     bool isExpanded() const { return m_home.has_value(); }
     // Where the running move goes; none when none runs.
-    const std::optional<QRectF> &settleTarget() const { return m_settleTarget; }
+    const std::optional<QRectF> &settleTarget() const override { return m_settleTarget; }
     // The frame the board arranges by: home while expanded, else the move's target, else the frame.
     QRectF layoutFrame() const;
     bool isGrabbed() const { return m_model.grab().holds(); }
     // The size the body is laid out at: while a move resizes the card, the larger of its ends.
     QSizeF bodySize() const { return m_bodySizeDuringMove.value_or(m_frame.size()); }
+    // The room the header leaves for the card's controls at its present width (the model's
+    // `reserved` and `narrow`, kept with or without a widget).
+    CardGeometry::HeaderRoom headerRoom() const;
+    // The face switch's labels: the header leaves room for it before the widget makes one.
+    static QStringList faceLabels();
     // A shell card at most `kRestingHeight` high rests; one moving to such a height goes to rest.
     bool resting() const;
     bool goingToRest() const;
@@ -86,7 +104,7 @@ public:
     // Moves and resizes; the latest move wins.
     void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
     // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
-    void settle(const QRectF &target, bool animated, bool slow);
+    void settle(const QRectF &target, bool animated, bool slow) override;
     // Stops moving and redrawing (the agent left).
     void stop();
 
@@ -139,12 +157,14 @@ signals:
 
 private:
     void applyFrame(const QRectF &frame);
+    void followWidth();
     void paintDrawing(QPainter &painter, QSize size, double zoom, bool dark);
     void scheduleClock();
 
     QString m_id;
     NodeModel m_model;
-    Store &m_store;
+    CardActions *m_actions = nullptr;
+    CardContext &m_context;
     QRectF m_frame;
     std::optional<QRectF> m_home;
     std::optional<QRectF> m_settleTarget;

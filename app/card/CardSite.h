@@ -2,24 +2,17 @@
 
 #include "store/CardFace.h"
 
-#include <QRect>
 #include <QRectF>
-#include <QString>
 
 #include <optional>
 
-class QWidget;
-
 namespace corvane {
 
-class CorvaneTerminal;
-class Endpoint;
 class NodeModel;
 
-// What the card's actions need of the card: its model, its state, its parts and the few things
-// only the card itself can do (move, settle, show a face). The card implements it (the
-// signatures are the card's own); the actions hold it for the card's whole life. Frames are in
-// board coordinates (points at zoom 1).
+// What the card's actions need of the card itself, with or without a widget: its model, its
+// state, its frame and the moves of it. The card (`CardNode`) implements it; what needs the
+// live widget is its `WidgetSite`. Frames are in board coordinates (points at zoom 1).
 class CardSite {
 public:
     virtual ~CardSite() = default;
@@ -27,14 +20,11 @@ public:
     // The agent, its selection, the header's frames and the renaming flag.
     virtual NodeModel &model() = 0;
     virtual const NodeModel &model() const = 0;
-    virtual const Endpoint &endpoint() const = 0;
     // The agent's process runs.
     virtual bool isLive() const = 0;
     virtual CardFace face() const = 0;
     // The board is zoomed out to the far presentation.
     virtual bool isZoomedOut() const = 0;
-    // The whole header can be seen in the board's view.
-    virtual bool headerSeen() const = 0;
 
     virtual QRectF frame() const = 0;
     // Where the card returns to while it fills the window; none otherwise.
@@ -50,23 +40,6 @@ public:
 
     // Marks the agent seen and selects it.
     virtual void activate() = 0;
-    // Gives the keyboard to the shown face.
-    virtual void focusBody() = 0;
-    virtual void showFace(CardFace face) = 0;
-    virtual void setShieldShown(bool shown) = 0;
-    // Lays out the body again (the shell drawer came or went).
-    virtual void layoutBody() = 0;
-    // Asks the conversation page to perform an action; false when the card has no page yet.
-    virtual bool performOnPage(const QString &action) = 0;
-
-    // The card's parts that actions place things in or next to: the widget that holds the
-    // body (the rename field and the shell drawer go in it) and the shield over the body.
-    virtual QWidget *surface() const = 0;
-    // Where a rectangle in card points lies in the surface's widget coordinates (the card may be
-    // painted zoomed).
-    virtual QRect toWidget(const QRectF &cardRect) const = 0;
-    virtual QWidget *shield() const = 0;
-    virtual CorvaneTerminal *terminal() const = 0;
 };
 
 } // namespace corvane

@@ -1,7 +1,5 @@
 #include "shell/RootView.h"
 
-#include "card/AgentMenu.h"
-#include "card/CardActions.h"
 #include "card/StatusSummary.h"
 #include "overview/BoardOverlays.h"
 #include "sessions/ConversationSwitcher.h"
@@ -14,6 +12,7 @@
 #include "shell/MainToolbar.h"
 #include "shell/ShellLog.h"
 #include "shell/WindowTitle.h"
+#include "store/CanvasHost.h"
 #include "store/Store.h"
 #include "ui/BoardBackground.h"
 #include "ui/GlassSurface.h"
@@ -299,8 +298,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
                        },
                        .cause = &StatusSummary::cause,
                        .agentMenu = [](Store &s, const QString &id, QWidget *parent) -> QMenu * {
-                           auto *card = s.canvas() ? dynamic_cast<CardActions *>(s.canvas()->card(id)) : nullptr;
-                           return card ? agentMenu(card->menuItems(), parent) : nullptr;
+                           CardCommands *card = s.canvas() ? s.canvas()->card(id) : nullptr;
+                           return card ? card->menu(parent) : nullptr;
                        }};
     auto *overlays = new BoardOverlays(store, std::move(parts), this, m_split);
     connect(this, &RootView::paletteWanted, overlays, &BoardOverlays::showPalette);

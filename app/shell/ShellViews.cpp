@@ -6,8 +6,6 @@
 #include "board/BoardView.h"
 #include "board/LayoutGuideSheet.h"
 #include "board/ShortcutsSheet.h"
-#include "card/AgentMenu.h"
-#include "card/CardActions.h"
 #include "card/CorvaneTerminal.h"
 #include "card/StatusSummary.h"
 #include "card/TerminalConnection.h"
@@ -27,6 +25,7 @@
 #include "shell/InboxPage.h"
 #include "shell/Pages.h"
 #include "sidebar/Sidebar.h"
+#include "store/CanvasHost.h"
 #include "store/MakerSite.h"
 #include "store/Store.h"
 #include "ui/ConfirmSheet.h"
@@ -47,8 +46,8 @@ SidebarHooks sidebarHooks(Store &store)
     SidebarHooks hooks;
     hooks.agentMenu = [&store](const QString &agentID, QWidget *parent) -> QMenu * {
         CanvasHost *canvas = store.canvas();
-        auto *card = canvas ? dynamic_cast<CardActions *>(canvas->card(agentID)) : nullptr;
-        return card ? agentMenu(card->menuItems(), parent) : nullptr;
+        CardCommands *card = canvas ? canvas->card(agentID) : nullptr;
+        return card ? card->menu(parent) : nullptr;
     };
     hooks.failureCause = [](const Agent &agent) { return StatusSummary::cause(agent); };
     return hooks;

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QMenu;
 class QWidget;
 
 namespace corvane {
@@ -84,6 +85,8 @@ public:
     virtual void chooseFace(CardFace face) = 0;
     // Opens or closes the card's shell drawer; nothing until cards have one.
     virtual void toggleShell() {}
+    // The agent menu the card offers, built afresh for `parent`; none from a card without one.
+    virtual QMenu *menu(QWidget *) { return nullptr; }
 };
 
 } // namespace corvane

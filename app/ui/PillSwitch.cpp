@@ -16,12 +16,31 @@ namespace corvane {
 namespace {
 // Between the track's edge and the thumb.
 constexpr qreal inset = Space::xxs;
+
+QFont labelFont()
+{
+    return Painting::font(TextSize::small, QFont::Medium);
+}
+
+qreal segment(const QFontMetrics &metrics, const QString &label)
+{
+    return std::ceil(metrics.horizontalAdvance(label)) + 2 * Space::segmentLabel;
+}
+
+int totalWidth(const QFontMetrics &metrics, const QStringList &labels)
+{
+    qreal total = 2 * inset;
+    for (const QString &label : labels)
+        total += segment(metrics, label);
+    return int(total);
+}
+
 } // namespace
 
 PillSwitch::PillSwitch(QStringList labels, QWidget *parent) : QWidget(parent), m_labels(std::move(labels))
 {
     Q_ASSERT(!m_labels.isEmpty());
-    setFont(Painting::font(TextSize::small, QFont::Medium));
+    setFont(labelFont());
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -33,15 +52,17 @@ PillSwitch::PillSwitch(QStringList labels, QWidget *parent) : QWidget(parent), m
 
 qreal PillSwitch::segmentWidth(int index) const
 {
-    return std::ceil(fontMetrics().horizontalAdvance(m_labels[index])) + 2 * Space::segmentLabel;
+    return segment(fontMetrics(), m_labels[index]);
 }
 
 QSize PillSwitch::sizeHint() const
 {
-    qreal width = 2 * inset;
-    for (int i = 0; i < m_labels.size(); ++i)
-        width += segmentWidth(i);
-    return QSize(int(width), ControlHeight::small);
+    return QSize(totalWidth(fontMetrics(), m_labels), ControlHeight::small);
+}
+
+int PillSwitch::widthFor(const QStringList &labels)
+{
+    return totalWidth(QFontMetrics(labelFont()), labels);
 }
 
 QRectF PillSwitch::area() const

@@ -34,6 +34,8 @@ public:
     int animationMs() const { return m_slide.duration(); }
 
     QSize sizeHint() const override;
+    // The width of a switch of `labels` in points, known before one is made.
+    static int widthFor(const QStringList &labels);
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:

@@ -16,8 +16,8 @@
 #include "SilentRunner.h"
 
 #include "board/BoardCanvas.h"
+#include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
-#include "card/NodeView.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
 
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     QTimer printing;
     printing.setInterval(20);
     QObject::connect(&printing, &QTimer::timeout, [&] {
-        for (NodeView *card : canvas->nodes())
+        for (CardWidget *card : canvas->widgets())
             if (card->model().agent().kind == Agent::Kind::cli)
                 card->terminal()->feed(lines[next++ % lines.size()]);
     });
@@ -149,11 +149,11 @@ int main(int argc, char **argv)
         }
     }
     int printingCards = 0;
-    for (NodeView *card : canvas->nodes())
+    for (CardWidget *card : canvas->widgets())
         printingCards += card->model().agent().kind == Agent::Kind::cli;
     std::printf("board zoom 1.0 → 0.3 → 1.0, %d cards (%lld with widgets at rest, %d of them printing), %d frames × "
                 "%d rounds\n",
-                kCards, qlonglong(canvas->nodes().size()), printingCards, kFrames, rounds);
+                kCards, qlonglong(canvas->widgets().size()), printingCards, kFrames, rounds);
     times.print();
     std::printf("    of which moving the camera and the cards: median %.2f ms, p90 %.2f ms\n",
                 bench::percentile(times.moves, 0.5), bench::percentile(times.moves, 0.9));

@@ -13,8 +13,8 @@
 #include "SilentRunner.h"
 
 #include "board/BoardCanvas.h"
+#include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
-#include "card/NodeView.h"
 #include "store/Store.h"
 
 #include <QApplication>
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     bench::runFor(1500);
 
     std::vector<CorvaneTerminal *> terminals;
-    for (NodeView *card : canvas->nodes())
+    for (CardWidget *card : canvas->widgets())
         terminals.push_back(card->terminal());
     int line = 0;
     QTimer printing;

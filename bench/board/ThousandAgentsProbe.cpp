@@ -154,7 +154,7 @@ int main(int argc, char **argv)
         "launch to an idle window with %lld cards (%lld widgets): %.0f ms (bar %.0f ms; every card there at %.0f ms), "
         "busiest slice %.1f ms; "
         "resident %.0f MB (bar %.0f MB; %.0f MB before the window)\n",
-        qlonglong(canvas->cardNodes().size()), qlonglong(canvas->nodes().size()), lastBusyEnd, kIdleBarMs, cardsThere,
+        qlonglong(canvas->cardNodes().size()), qlonglong(canvas->widgets().size()), lastBusyEnd, kIdleBarMs, cardsThere,
         busiest, memory, kMemoryBarMB, memoryBefore);
 
     // From a corner of the board at zoom 1 out over all of them and back.

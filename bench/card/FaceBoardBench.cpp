@@ -14,8 +14,8 @@
 #include "QuietServices.h"
 
 #include "board/BoardCanvas.h"
+#include "card/CardWidget.h"
 #include "card/ConversationFace.h"
-#include "card/NodeView.h"
 #include "platform/Defaults.h"
 #include "platform/SoftwareDrawing.h"
 #include "store/Store.h"
@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     // Every page has loaded once its document holds the page's input field.
     auto loaded = [&] {
         int count = 0;
-        for (NodeView *card : canvas->nodes()) {
+        for (CardWidget *card : canvas->widgets()) {
             ConversationFace *face = card->conversation();
             count += face && face->view()->title().isEmpty() == false;
         }
@@ -176,7 +176,7 @@ int main(int argc, char **argv)
         bench::runFor(50);
     bench::runFor(1000);
     int faces = 0, shown = 0;
-    for (NodeView *card : canvas->nodes()) {
+    for (CardWidget *card : canvas->widgets()) {
         faces += card->conversation() != nullptr;
         shown += card->conversation() && card->conversation()->isVisible();
     }
@@ -203,7 +203,7 @@ int main(int argc, char **argv)
                                                               .arg(terminals ? "terminal" : "visual")
                                                               .arg(frame, 2, 10, QLatin1Char('0'))));
             if (frame == kFrames / 2)
-                for (NodeView *card : canvas->nodes())
+                for (CardWidget *card : canvas->widgets())
                     stills += card->conversation() && card->conversation()->showsStill();
             bench::runFor(16);
         }

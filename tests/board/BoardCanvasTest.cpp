@@ -12,8 +12,8 @@
 #include "card/CardLook.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
+#include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
-#include "card/NodeView.h"
 #include "card/PeekingMascot.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
@@ -143,7 +143,7 @@ TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
     // A filter hides cards without removing them.
     store->setSidebarSelection(SidebarItem::project("p2"));
     settle();
-    EXPECT_FALSE(board->node("a1") && !board->node("a1")->isHidden()) << "no widget shows it";
+    EXPECT_FALSE(board->widget("a1") && !board->widget("a1")->isHidden()) << "no widget shows it";
     EXPECT_FALSE(board->shows("a1"));
     EXPECT_TRUE(board->shows("a3"));
     store->setSidebarSelection(SidebarItem::all());
@@ -219,8 +219,8 @@ TEST_F(BoardCanvasTest, ACardDroppedInAnArrangedLayoutGoesBackIntoItsOrder)
     settle();
     runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
     const QList<ProjectZone> before = zones();
-    NodeView *dropped = board->node("a1");
-    const NodeView *other = board->node("a2");
+    CardWidget *dropped = board->widget("a1");
+    const CardWidget *other = board->widget("a2");
     const QRectF place = dropped->node().layoutFrame();
     const QPointF by = (other->frame().topLeft() - dropped->frame().topLeft()) * board->magnification();
     dropped->actions()->dragged(QSizeF(by.x(), by.y()));
@@ -242,7 +242,7 @@ TEST_F(BoardCanvasTest, ATidyUpWhileACardIsDraggedLeavesItWithThePointer)
     push(agents);
     settle();
     runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
-    NodeView *dragged = board->node("a1");
+    CardWidget *dragged = board->widget("a1");
     dragged->actions()->dragged(QSizeF(90, 60));
     const QRectF held = dragged->frame();
     // An agent leaves mid-drag and the board tidies up the cards that stay.
@@ -261,7 +261,7 @@ TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
     board->zoom(0.3);
     EXPECT_DOUBLE_EQ(board->magnification(), 0.3);
     EXPECT_TRUE(board->farShown());
-    EXPECT_TRUE(board->node("a1")->isZoomedOut());
+    EXPECT_TRUE(board->widget("a1")->isZoomedOut());
     EXPECT_DOUBLE_EQ(store->zoom.peek(), 0.3);
     screen(QStringLiteral("board-far"));
     board->zoom(0.62);
@@ -269,7 +269,7 @@ TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
     board->zoom(3);
     EXPECT_DOUBLE_EQ(board->magnification(), 1.5);
     EXPECT_FALSE(board->farShown());
-    EXPECT_FALSE(board->node("a1")->isZoomedOut());
+    EXPECT_FALSE(board->widget("a1")->isZoomedOut());
 }
 
 TEST_F(BoardCanvasTest, AStillBoardStopsTheFrameClockWhenMotionIsReduced)
@@ -285,7 +285,7 @@ TEST_F(BoardCanvasTest, AStillBoardStopsTheFrameClockWhenMotionIsReduced)
     board->setCamera(board->cardNode("w0")->frame().topLeft() - QPointF(40, 80), 1);
     settle();
     runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
-    ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0 && !board->nodes().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0 && !board->widgets().isEmpty(); }));
     ASSERT_FALSE(board->farShown());
     ASSERT_TRUE(ZozevClock::shared().hasTimer());
 
@@ -310,7 +310,7 @@ TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnce
     QApplication::setActiveWindow(board.get());
     store->setSelectedAgentID(QStringLiteral("s1"));
     rest();
-    NodeView *card = board->node("s1");
+    CardWidget *card = board->widget("s1");
     ASSERT_TRUE(card) << "the selected card has its widget";
     const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
     ASSERT_LT(board->magnification(), 0.5);
@@ -324,7 +324,7 @@ TEST_F(BoardCanvasTest, WhileTheCameraMovesCardsOnViewStandStillAndPaintLiveOnce
     board->setCamera(origin + QPointF(4, 0), 0.9);
     board->setCamera(origin + QPointF(8, 0), 0.8);
     EXPECT_TRUE(card->isFrozen());
-    EXPECT_FALSE(board->node("s2") && board->node("s2")->isFrozen()) << "out of the view";
+    EXPECT_FALSE(board->widget("s2") && board->widget("s2")->isFrozen()) << "out of the view";
     EXPECT_TRUE(card->terminal()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), typedInto) << "the keyboard stays where it was";
     card->terminal()->feed("\x1b[41m" + QByteArray(600, ' ') + "\x1b[0m");
@@ -359,7 +359,7 @@ bool reddish(const QImage &image, const QRect &area)
 TEST_F(BoardCanvasTest, ACardsPictureIsKeptWhileItsFaceDidNotChangeAndTakenAgainOnceItDid)
 {
     push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0)});
-    NodeView *card = board->node("s1");
+    CardWidget *card = board->widget("s1");
     const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
     board->setCamera(origin, 1);
     ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }))
@@ -386,7 +386,7 @@ TEST_F(BoardCanvasTest, ACardsPictureIsKeptWhileItsFaceDidNotChangeAndTakenAgain
 TEST_F(BoardCanvasTest, AtRestABusyCardIsNotTakenAgainButAMoveTakesItFirst)
 {
     push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0)});
-    NodeView *card = board->node("s1");
+    CardWidget *card = board->widget("s1");
     const QPointF origin = card->frame().topLeft() - QPointF(40, 80);
     board->setCamera(origin, 1);
     ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
@@ -463,14 +463,14 @@ TEST_F(BoardCanvasTest, TheSelectedCardsRingLiesOverItsNeighbours)
 
     board->setCamera(board->cardNode("s1")->frame().topLeft() - QPointF(200, 200), 1);
     store->setSelectedAgentID(QStringLiteral("s1"));
-    ASSERT_TRUE(waitUntil([&] { return board->node("s1")->ring() && board->node("s1")->ring()->ringShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return board->widget("s1")->ring() && board->widget("s1")->ring()->ringShown(); }));
     runPast(std::chrono::milliseconds(400));
     EXPECT_EQ(ringShows(QStringLiteral("board-selected-ring")), QStringList());
 
     store->focus(QStringLiteral("s1"));
     ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == std::optional<QString>("s1"); }));
     runPast(std::chrono::milliseconds(600));
-    ASSERT_TRUE(board->node("s1")->ring()->ringShown());
+    ASSERT_TRUE(board->widget("s1")->ring()->ringShown());
     EXPECT_EQ(ringShows(QStringLiteral("board-focused-ring")), QStringList());
 }
 
@@ -480,13 +480,13 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
     // whose light and mascot reach over its edges.
     push(QJsonArray{agentJson("s0", "p1", "shell", "running", 0, -470), agentJson("s1", "p1", "shell", "running", 0, 0),
                     agentJson("s2", "p1", "shell", "running", 0, 470)});
-    NodeView *card = board->node("s1");
+    CardWidget *card = board->widget("s1");
     board->setCamera(card->frame().topLeft() - QPointF(40, 80), 1);
     ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && card->hasFreshPicture(); }));
     ASSERT_TRUE(card->halo()->isVisible());
     ASSERT_TRUE(card->shield()->isVisible());
     for (const QString &id : {QStringLiteral("s0"), QStringLiteral("s2")}) {
-        const QRect neighbour = board->node(id)->halo()->geometry();
+        const QRect neighbour = board->widget(id)->halo()->geometry();
         ASSERT_TRUE(neighbour.intersects(card->terminal()->geometry().translated(card->pos()))) << id.toStdString();
     }
     ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("s1") == 1; }));
@@ -506,7 +506,7 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
     // The neighbours' own parts repaint on their own clocks (the time in their headers).
     const auto neighbours = [&](const QObject *part) {
         for (const QObject *up = part; up; up = up->parent())
-            if (up == board->node("s0") || up == board->node("s2"))
+            if (up == board->widget("s0") || up == board->widget("s2"))
                 return true;
         return false;
     };
@@ -524,9 +524,9 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
     push(QJsonArray{agentJson("s0", "p1", "shell", "running", 0, -344, 480, 320),
                     agentJson("s1", "p1", "shell", "running", 0, 0, 480, 320),
                     agentJson("s2", "p1", "shell", "running", 504, 0, 480, 320)});
-    NodeView *card = board->node("s1");
+    CardWidget *card = board->widget("s1");
     board->setCamera(card->frame().topLeft() - QPointF(40, 400), 1);
-    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && !board->node("s0")->isFrozen(); }));
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && !board->widget("s0")->isFrozen(); }));
     runPast(200ms);
 
     // What the cards and their parts painted, in board coordinates.
@@ -539,7 +539,7 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
             auto *widget = qobject_cast<QWidget *>(watched);
             if (event->type() != QEvent::Paint || !widget)
                 return false;
-            for (const NodeView *card : m_board.nodes())
+            for (const CardWidget *card : m_board.widgets())
                 if (widget == card || card->isAncestorOf(widget))
                     painted += static_cast<QPaintEvent *>(event)->region().translated(
                         widget->mapTo(&m_board, QPoint()));
@@ -639,7 +639,7 @@ TEST_F(BoardCanvasTest, OneAgentsChangeRepaintsItsCardAndNothingElse)
         runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs + BoardCanvas::kPictureQuietMs));
         ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0; }));
         runPast(200ms);
-        EXPECT_EQ(board->nodes().isEmpty(), c.zoom > 0);
+        EXPECT_EQ(board->widgets().isEmpty(), c.zoom > 0);
         const QRect card = board->onScreen(board->cardNode("c4")->frame()).toAlignedRect();
         for (int turn = 0; turn < 3; ++turn) {
             PaintedArea watch(board.get());
@@ -662,7 +662,7 @@ TEST_F(BoardCanvasTest, TheCardsMenuStaysOpenWhileItsAgentIsRenamed)
     QJsonArray agents{agentJson("m1", "p1", "cli", "ready", 0, 0), agentJson("m2", "p1", "cli", "ready", 800, 0)};
     push(agents);
     QAbstractButton *more = nullptr;
-    for (QAbstractButton *button : board->node("m1")->findChildren<QAbstractButton *>())
+    for (QAbstractButton *button : board->widget("m1")->findChildren<QAbstractButton *>())
         if (button->accessibleName() == QStringLiteral("Más acciones"))
             more = button;
     ASSERT_TRUE(more);
@@ -698,12 +698,12 @@ TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)
     push(agents);
     const QPointF first = board->cardNode("c0")->frame().topLeft() - QPointF(20, 20);
     board->setCamera(first, 1.2);
-    ASSERT_TRUE(waitUntil([&] { return !board->node("c0")->isFrozen(); }));
+    ASSERT_TRUE(waitUntil([&] { return !board->widget("c0")->isFrozen(); }));
 
     // Zooming out brings cards into the view step by step, some with pictures kept and some without.
     for (double zoom = 1.1; zoom > 0.3; zoom -= 0.1) {
         board->setCamera(first, zoom);
-        for (NodeView *card : board->nodes()) {
+        for (CardWidget *card : board->widgets()) {
             if (!board->onScreen(card->frame()).intersects(board->rect()))
                 continue;
             const QImage picture = card->grab().toImage();
@@ -723,13 +723,13 @@ TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
     push(threeAgents());
     for (int step = 1; step <= 6; ++step)
         board->zoomAt(QPointF(600, 400), 1 - step * 0.1);
-    ASSERT_TRUE(board->node("a1")->isFrozen());
-    ASSERT_TRUE(waitUntil([&] { return !board->node("a1")->isFrozen(); }));
+    ASSERT_TRUE(board->widget("a1")->isFrozen());
+    ASSERT_TRUE(waitUntil([&] { return !board->widget("a1")->isFrozen(); }));
     settle();
     // The cards' pictures are taken again once they painted at the new zoom.
     ASSERT_TRUE(waitUntil([&] {
-        return std::none_of(board->nodes().begin(), board->nodes().end(),
-                            [](const NodeView *card) { return card->pictureStale(); });
+        return std::none_of(board->widgets().begin(), board->widgets().end(),
+                            [](const CardWidget *card) { return card->pictureStale(); });
     }));
     settle();
 
@@ -783,7 +783,7 @@ TEST_F(BoardCanvasTest, OnceTheCameraRestsTheMemoryFreedMeanwhileGoesBackToTheSy
 
     for (int step = 1; step <= 3; ++step)
         board->zoomAt(QPointF(600, 400), 1 - step * 0.1);
-    ASSERT_TRUE(board->node("a1")->isFrozen());
+    ASSERT_TRUE(board->widget("a1")->isFrozen());
     EXPECT_TRUE(waitUntil([&] { return residentHeapKB() < kept - 32 * 1024; }))
         << "resident " << residentHeapKB() << " kB, " << kept << " kB before the move";
 }
@@ -796,7 +796,7 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     EXPECT_EQ(store->focusedAgentID.peek(), std::optional<QString>("a1"));
     EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
     EXPECT_EQ(board->cardNode("a1")->home(), home);
-    EXPECT_TRUE(board->node("a2")->isDimmed());
+    EXPECT_TRUE(board->widget("a2")->isDimmed());
     EXPECT_TRUE(board->returnCamera());
     EXPECT_DOUBLE_EQ(board->magnification(), 1);
     screen(QStringLiteral("board-focus"));
@@ -805,7 +805,7 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     QApplication::sendEvent(board->document(), &escape);
     EXPECT_FALSE(store->focusedAgentID.peek());
     EXPECT_FALSE(board->cardNode("a1")->home());
-    EXPECT_FALSE(board->node("a2")->isDimmed());
+    EXPECT_FALSE(board->widget("a2")->isDimmed());
 }
 
 // The mascot that peeks over a focused card's top edge is not cut by the board's top edge.
@@ -813,7 +813,7 @@ TEST_F(BoardCanvasTest, AFocusedCardLeavesRoomForItsMascotAboveIt)
 {
     push(threeAgents());
     store->focus("a1");
-    const PeekingMascot *peek = board->node("a1")->peek();
+    const PeekingMascot *peek = board->widget("a1")->peek();
     ASSERT_TRUE(peek && peek->shownNow());
     EXPECT_GE(peek->geometry().top(), 0) << "the board's top edge cuts the mascot";
     EXPECT_TRUE(board->rect().contains(peek->geometry()));
@@ -827,8 +827,8 @@ TEST_F(BoardCanvasTest, TheMascotOfTheLowerOfTwoStackedCardsStandsOverTheCardAbo
                     agentJson("up", "p1", "claude", "working", 0, -480)});
     board->setCamera(board->cardNode("up")->frame().topLeft() - QPointF(60, 60), 0.7);
     runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
-    NodeView *low = board->node("low");
-    NodeView *up = board->node("up");
+    CardWidget *low = board->widget("low");
+    CardWidget *up = board->widget("up");
     ASSERT_TRUE(low && up);
     const PeekingMascot *peek = low->peek();
     ASSERT_TRUE(waitUntil([&] { return peek->isVisible() && peek->below() == 0; }));
@@ -869,9 +869,9 @@ TEST_F(BoardCanvasTest, NoOtherCardShowsAboveAFocusedCard)
     push(agents);
     store->focus("a1");
     settle();
-    const int top = board->node("a1")->geometry().top();
+    const int top = board->widget("a1")->geometry().top();
     ASSERT_GE(top, 40);
-    ASSERT_TRUE(board->node("above")->geometry().intersects(QRect(0, 0, 600, top)));
+    ASSERT_TRUE(board->widget("above")->geometry().intersects(QRect(0, 0, 600, top)));
     // The focused card's own ring reaches a few points above it.
     const QImage picture = board->grab(QRect(0, 0, 600, top - 10)).toImage();
     int dark = 0;
@@ -882,7 +882,7 @@ TEST_F(BoardCanvasTest, NoOtherCardShowsAboveAFocusedCard)
 
     store->escape();
     settle();
-    EXPECT_TRUE(board->node("above")->mask().isEmpty()) << "whole again once the focus ends";
+    EXPECT_TRUE(board->widget("above")->mask().isEmpty()) << "whole again once the focus ends";
 }
 
 // An agent deleted while its card had the focus, or while the board showed all cards, leaves a
@@ -962,7 +962,7 @@ TEST_F(BoardCanvasTest, ThePeeksReplyFieldKeepsItsSpacesAndReturnOnlySends)
     store->setSelectedAgentID("a3");
     board->zoom(0.3);
     settle();
-    ASSERT_TRUE(board->node("a3")->isZoomedOut()) << "the case where space opens the peek even while typing";
+    ASSERT_TRUE(board->widget("a3")->isZoomedOut()) << "the case where space opens the peek even while typing";
     QTest::keyClick(board->document(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return overlays.peek() != nullptr; }));
     PeekPanel *peek = overlays.peek();
@@ -1024,7 +1024,7 @@ TEST_F(BoardCanvasTest, ANewCardGoesToAFreeSpotInTheView)
     push(threeAgents());
     const QRectF frame = board->newCardFrame(std::nullopt);
     const QRectF document = frame.translated(30000, 30000);
-    for (const NodeView *card : board->nodes())
+    for (const CardWidget *card : board->widgets())
         EXPECT_FALSE(document.intersects(card->frame())) << card->id().toStdString();
     EXPECT_EQ(std::fmod(frame.width(), 24.0), 0);
 }
@@ -1102,7 +1102,7 @@ TEST_F(BoardCanvasTest, ACardOnTheBoardAnswersThePointerAndTheKeyboard)
     dragOnBoard(document, header, QPoint(0, 0));
     ASSERT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("a2"); }));
     EXPECT_TRUE(waitUntil([&] {
-        return board->node("a2") && QApplication::focusWidget() == board->node("a2")->terminal();
+        return board->widget("a2") && QApplication::focusWidget() == board->widget("a2")->terminal();
     })) << "the selected card's terminal takes the keyboard";
 
     dragOnBoard(document, header, QPoint(98, 50));
@@ -1119,9 +1119,9 @@ TEST_F(BoardCanvasTest, ACardOnTheBoardAnswersThePointerAndTheKeyboard)
     EXPECT_GT(board->cardNode("a2")->frame().width(), moved.width()) << "the corner resizes";
 
     store->setSelectedAgentID(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return board->node("a2")->shield()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return board->widget("a2")->shield()->isVisible(); }));
     const QPoint body = board->onScreen(board->cardNode("a2")->frame()).center().toPoint();
-    EXPECT_NE(document->childAt(body), board->node("a2")->terminal())
+    EXPECT_NE(document->childAt(body), board->widget("a2")->terminal())
         << "the terminal of a card not selected gets no press";
     dragOnBoard(document, body, QPoint(0, 0));
     EXPECT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("a2"); }));
@@ -1152,10 +1152,10 @@ TEST_F(BoardCanvasTest, ABigBoardIsFittedAtOnceAndGetsItsWidgetsAFewAFrame)
     ASSERT_TRUE(waitUntil([&] { return !board->cardNodes().isEmpty(); }));
     EXPECT_EQ(board->cardNodes().size(), 20);
     EXPECT_TRUE(board->fitted());
-    EXPECT_LE(board->nodes().size(), BoardCanvas::kWidgetsPerFrame);
+    EXPECT_LE(board->widgets().size(), BoardCanvas::kWidgetsPerFrame);
     EXPECT_GT(board->pendingWidgets(), 0);
-    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 20 && board->pendingWidgets() == 0; }));
-    for (const NodeView *card : board->nodes())
+    ASSERT_TRUE(waitUntil([&] { return board->widgets().size() == 20 && board->pendingWidgets() == 0; }));
+    for (const CardWidget *card : board->widgets())
         EXPECT_TRUE(board->isOnScreen(card->id())) << card->id().toStdString();
 }
 
@@ -1176,26 +1176,26 @@ TEST_F(BoardCanvasTest, CardsFarFromTheViewHaveNoWidgetUntilTheCameraComesNear)
     board->setCamera(board->cardNode("g0")->frame().topLeft() - QPointF(40, 80), 1);
     rest();
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(board->node("g0"));
-    EXPECT_FALSE(board->node("g47")) << "far from the view";
+    EXPECT_TRUE(board->widget("g0"));
+    EXPECT_FALSE(board->widget("g47")) << "far from the view";
     EXPECT_TRUE(board->shows("g47"));
     EXPECT_FALSE(board->isOnScreen("g47"));
-    const int near = int(board->nodes().size());
+    const int near = int(board->widgets().size());
     EXPECT_LT(near, 48);
 
     // Zooming out over all of them (not so far that they are drawn tiny) makes no widget while the
     // camera moves, then a few per frame.
     for (double zoom = 0.9; zoom > 0.29; zoom -= 0.1)
         board->setCamera(board->cardNode("g0")->frame().topLeft() - QPointF(40, 80), zoom);
-    EXPECT_LE(int(board->nodes().size()), near) << "no widget is made while the camera moves";
-    ASSERT_TRUE(waitUntil([&] { return int(board->nodes().size()) != near; }));
-    EXPECT_LE(int(board->nodes().size()), near + BoardCanvas::kWidgetsPerFrame) << "at the first frame at rest";
+    EXPECT_LE(int(board->widgets().size()), near) << "no widget is made while the camera moves";
+    ASSERT_TRUE(waitUntil([&] { return int(board->widgets().size()) != near; }));
+    EXPECT_LE(int(board->widgets().size()), near + BoardCanvas::kWidgetsPerFrame) << "at the first frame at rest";
     EXPECT_GT(board->pendingWidgets(), 0);
 
     // Meanwhile the board draws the cards that have none, and a press on one selects it.
     const QString bare = [&] {
         for (auto it = board->cardNodes().begin(); it != board->cardNodes().end(); ++it)
-            if (!board->node(it.key())
+            if (!board->widget(it.key())
                 && QRectF(board->rect()).contains(board->onScreen((*it)->frame()).adjusted(-12, -12, 0, 0)))
                 return it.key();
         return QString();
@@ -1215,10 +1215,41 @@ TEST_F(BoardCanvasTest, CardsFarFromTheViewHaveNoWidgetUntilTheCameraComesNear)
     board->setCamera(board->cardNode("g0")->frame().topLeft() - QPointF(40, 80), 1);
     rest();
     ASSERT_TRUE(settled());
-    EXPECT_FALSE(board->node("g47"));
+    EXPECT_FALSE(board->widget("g47"));
     store->setSelectedAgentID(QStringLiteral("g47"));
-    EXPECT_TRUE(waitUntil([&] { return board->node("g47") != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return board->widget("g47") != nullptr; }));
     EXPECT_TRUE(board->card("g47")) << "its commands are reachable";
+}
+
+// The sidebar's and the palette's commands reach a card far from the view without making it a
+// widget; only a command that needs one (the shell drawer, which lies in the widget) makes it.
+TEST_F(BoardCanvasTest, ACommandSentToAFarCardMakesAWidgetOnlyWhenItNeedsOne)
+{
+    push(QJsonArray{agentJson("near", "p1", "claude", "ready", 0, 0),
+                    agentJson("far", "p1", "claude", "ready", 12000, 0)});
+    board->setCamera(board->cardNode("near")->frame().topLeft() - QPointF(40, 80), 1);
+    runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    ASSERT_TRUE(waitUntil([&] { return board->pendingWidgets() == 0 && board->widget("near"); }));
+    ASSERT_FALSE(board->widget("far"));
+    const qsizetype widgets = board->widgets().size();
+
+    CardCommands *card = board->card(QStringLiteral("far"));
+    ASSERT_TRUE(card);
+    const std::unique_ptr<QMenu> menu(card->menu(nullptr));
+    ASSERT_TRUE(menu);
+    QAction *peek = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Vista rápida"))
+            peek = action;
+    ASSERT_TRUE(peek);
+    peek->trigger();
+    EXPECT_EQ(store->peekID(), std::optional<QString>("far")) << "the menu's command ran";
+    EXPECT_FALSE(board->widget("far"));
+    EXPECT_EQ(board->widgets().size(), widgets);
+
+    card->toggleShell();
+    ASSERT_TRUE(board->widget("far"));
+    EXPECT_TRUE(board->widget("far")->findChild<QWidget *>(QStringLiteral("shellDrawer")));
 }
 
 // Fifty and then a thousand cards, fitted far out and zoomed in over a corner: every card on
@@ -1272,7 +1303,7 @@ TEST_F(BoardCanvasTest, BigBoardsAreDrawnAtEveryZoom)
     this->board->fit(false);
     rest();
     ASSERT_TRUE(waitUntil([&] { return this->board->pendingWidgets() == 0; }));
-    EXPECT_LT(this->board->nodes().size(), 50u) << "far out, the cards are drawn tiny, without widgets";
+    EXPECT_LT(this->board->widgets().size(), 50u) << "far out, the cards are drawn tiny, without widgets";
     EXPECT_TRUE(drawn(middle()));
     picture(QStringLiteral("thousand-zoomed-out"));
 
@@ -1287,8 +1318,8 @@ TEST_F(BoardCanvasTest, BigBoardsAreDrawnAtEveryZoom)
     }
     rest();
     ASSERT_TRUE(waitUntil([&] { return this->board->pendingWidgets() == 0; }));
-    EXPECT_TRUE(this->board->node("m0")) << "the card near the view has its widget";
-    EXPECT_FALSE(this->board->node("m999"));
+    EXPECT_TRUE(this->board->widget("m0")) << "the card near the view has its widget";
+    EXPECT_FALSE(this->board->widget("m999"));
     EXPECT_TRUE(drawn("m0"));
     picture(QStringLiteral("thousand-corner-near"));
 }
@@ -1299,9 +1330,9 @@ TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)
     FakeRunner other;
     store->use(addServer(other.base().toString(), other.token(), QStringLiteral("Otro")));
     ASSERT_TRUE(waitUntil([&] { return other.eventClientCount() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return board->nodes().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return board->widgets().isEmpty(); }));
     other.pushSnapshot(stateOf(QJsonArray{agentJson("z1", "p1", "claude", "ready", 5000, 5000)}));
-    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return board->widgets().size() == 1; }));
     EXPECT_TRUE(board->fitted());
     EXPECT_TRUE(board->isOnScreen("z1")) << "the new runner's cards are fitted at once";
 }

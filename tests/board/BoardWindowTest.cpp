@@ -6,9 +6,9 @@
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
 #include "card/CardNode.h"
+#include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
 #include "card/DragStrip.h"
-#include "card/NodeView.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
 #include "store/BoardLayout.h"
@@ -68,7 +68,7 @@ protected:
     // The first two cards that overlap, in words; empty when none do.
     std::string overlap() const
     {
-        const QList<NodeView *> cards = board()->nodes().values();
+        const QList<CardWidget *> cards = board()->widgets().values();
         for (int i = 0; i < cards.size(); ++i)
             for (int j = i + 1; j < cards.size(); ++j)
                 if (cards[i]->frame().intersects(cards[j]->frame()))
@@ -92,9 +92,9 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
         {{"kind", "cli"}, {"project_id", project}, {"cli", "custom"}, {"command", ticking}, {"name", "Reloj"}},
         {{"kind", "cli"}, {"project_id", project}, {"cli", "custom"}, {"command", ticking}, {"name", "Metrónomo"}}};
     for (const QJsonObject &body : bodies) {
-        const qsizetype before = board()->nodes().size();
+        const qsizetype before = board()->widgets().size();
         create(body);
-        ASSERT_TRUE(waitUntil([&] { return board()->nodes().size() == before + 1; }, 20s));
+        ASSERT_TRUE(waitUntil([&] { return board()->widgets().size() == before + 1; }, 20s));
     }
     QString shellID;
     for (const Agent &agent : store->snapshot.peek().agents)
@@ -118,14 +118,14 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     ASSERT_TRUE(still());
     const auto inZone = [&] {
         const QRectF zone = document->zones().zones().first().frame;
-        return std::ranges::all_of(board()->nodes(),
-                                   [&](const NodeView *card) { return zone.contains(card->frame()); });
+        return std::ranges::all_of(board()->widgets(),
+                                   [&](const CardWidget *card) { return zone.contains(card->frame()); });
     };
     EXPECT_TRUE(waitUntil(inZone, 10s)) << text(document->zones().zones().first().frame);
-    for (const NodeView *card : board()->nodes())
+    for (const CardWidget *card : board()->widgets())
         EXPECT_FALSE(card->isHidden()) << text(card->frame());
     // The busy programs' output reaches their cards.
-    for (const NodeView *card : board()->nodes()) {
+    for (const CardWidget *card : board()->widgets()) {
         if (card->id() == shellID)
             continue;
         EXPECT_TRUE(waitUntil([&] { return screenText(*card->terminal()).contains(u"tic"); }, 10s));
@@ -135,7 +135,7 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     // Typing into the focused shell card reaches the shell, whose echo shows.
     store->focus(shellID);
     ASSERT_TRUE(still());
-    NodeView *shellCard = board()->node(shellID);
+    CardWidget *shellCard = board()->widget(shellID);
     ASSERT_TRUE(waitUntil([&] { return !screenText(*shellCard->terminal()).trimmed().isEmpty(); }, 10s));
     QTest::keyClicks(shellCard->terminal(), QStringLiteral("echo hola-$((6*7))"));
     QTest::keyClick(shellCard->terminal(), Qt::Key_Return);
@@ -149,7 +149,7 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     board()->zoom(0.3);
     ASSERT_TRUE(still());
     EXPECT_TRUE(board()->farShown());
-    for (const NodeView *card : board()->nodes())
+    for (const CardWidget *card : board()->widgets())
         EXPECT_TRUE(card->isZoomedOut());
     screen(QStringLiteral("window-far"));
     board()->zoom(1);
@@ -160,7 +160,7 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     board()->fit(true);
     ASSERT_TRUE(still());
     EXPECT_TRUE(board()->showingAll());
-    for (const NodeView *card : board()->nodes())
+    for (const CardWidget *card : board()->widgets())
         EXPECT_TRUE(board()->isOnScreen(card->id()));
     board()->fly(shellID, std::nullopt, false);
     ASSERT_TRUE(still());
@@ -180,9 +180,9 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     // A moved card tells the runner, and the runner keeps it for the next start.
     BoardLayouts::store(defaults, BoardLayout::free);
     ASSERT_TRUE(waitUntil(
-        [&] { return board()->layoutShown() == BoardLayout::free && !board()->node(shellID)->settleTarget(); }));
-    const QRectF moved = board()->node(shellID)->frame().translated(240, 96);
-    board()->node(shellID)->settle(moved, false, false);
+        [&] { return board()->layoutShown() == BoardLayout::free && !board()->widget(shellID)->settleTarget(); }));
+    const QRectF moved = board()->widget(shellID)->frame().translated(240, 96);
+    board()->widget(shellID)->settle(moved, false, false);
     ASSERT_TRUE(waitUntil(
         [&] {
             const std::optional<Agent> &agent = store->agent(shellID);
@@ -194,8 +194,8 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
     app.reset();
     restart();
     app = startApp();
-    ASSERT_TRUE(waitUntil([&] { return board() && board()->node(shellID); }, 20s));
-    EXPECT_EQ(board()->node(shellID)->frame(), moved);
+    ASSERT_TRUE(waitUntil([&] { return board() && board()->widget(shellID); }, 20s));
+    EXPECT_EQ(board()->widget(shellID)->frame(), moved);
     screen(QStringLiteral("window-restarted"));
     app->delegate().terminate();
 }
@@ -224,7 +224,7 @@ TEST_F(BoardWindowTest, ADraggedCardStaysWithThePointerWhileSnapshotsArrive)
                 for (const Agent &agent : store->snapshot.peek().agents)
                     if (agent.name == body.value("name").toString())
                         id = agent.id;
-                return !id.isEmpty() && board()->node(id);
+                return !id.isEmpty() && board()->widget(id);
             },
             20s));
     }
@@ -232,7 +232,7 @@ TEST_F(BoardWindowTest, ADraggedCardStaysWithThePointerWhileSnapshotsArrive)
     store->escape();
     ASSERT_TRUE(still());
 
-    NodeView *card = board()->node(noteID);
+    CardWidget *card = board()->widget(noteID);
     DragStrip *strip = nullptr;
     for (DragStrip *found : card->findChildren<DragStrip *>())
         if (!qobject_cast<ResizeGrip *>(found))

@@ -12,6 +12,7 @@
 #include "card/QuickKeys.h"
 #include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
+#include "card/WidgetSite.h"
 #include "platform/Defaults.h"
 #include "support/FakeRunner.h"
 #include "ui/Theme.h"
@@ -31,9 +32,9 @@ using namespace corvane::test;
 
 namespace {
 
-// A card as the actions see it: its state is set by the test, and what the actions ask of it is
-// recorded.
-class FakeCard final : public CardSite {
+// A card and its widget as the actions see them: their state is set by the test, and what the
+// actions ask of them is recorded.
+class FakeCard final : public CardSite, public WidgetSite {
 public:
     explicit FakeCard(Endpoint runner) : runner(std::move(runner))
     {
@@ -151,6 +152,7 @@ protected:
         store->setCanvas(&canvas, &canvas);
         runner.reply("POST", QStringLiteral("api/agents/a1/shell"),
                      FakeReply::json(QJsonObject{{QStringLiteral("session"), QStringLiteral("s9")}}));
+        actions.attach(card);
     }
 
     void give(const Agent &agent)

@@ -96,6 +96,23 @@ TEST(CardGeometry, FarModeHasHysteresisAndTinyCountsScreenPoints)
     EXPECT_FALSE(CardGeometry::tiny(400, 0.5));
 }
 
+TEST(CardGeometry, TheHeaderLeavesRoomForTheControlsOfItsKindAndWidth)
+{
+    struct Case {
+        double width;
+        bool deep;
+        CardGeometry::HeaderRoom room;
+    };
+    // With a face switch 120 points wide: more and search take 73 points, the files button 30
+    // more, the switch and its gap 128 more on a conversation card 560 points wide or wider.
+    const Case cases[] = {
+        {720, false, {647, 73, false}}, {400, false, {327, 73, true}},      {559, true, {456, 103, true}},
+        {560, true, {329, 231, false}}, {720.5, true, {489.5, 231, false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CardGeometry::headerRoom(c.width, c.deep, 120), c.room) << c.width << " " << c.deep;
+}
+
 TEST(CardGeometry, SummaryScaleFitsTheDesignAndStopsAtOneFifth)
 {
     EXPECT_DOUBLE_EQ(CardGeometry::summaryScale({720, 456}, false), 1);

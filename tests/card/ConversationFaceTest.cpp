@@ -2,11 +2,13 @@
 // login, the bridge both ways, navigation, files, dictation and the renderer's restart.
 #include "../store/StoreFixture.h"
 
+#include "card/CardActions.h"
 #include "card/CardNode.h"
+#include "card/CardWidget.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
-#include "card/NodeView.h"
 #include "card/PageFiles.h"
+#include "card/StoreCardContext.h"
 #include "platform/Defaults.h"
 #include "platform/Recognizer.h"
 
@@ -395,8 +397,10 @@ TEST_F(ConversationFaceTest, CardShowsTheAgentsPageEndToEnd)
     QWidget board;
     board.resize(900, 640);
     board.setAutoFillBackground(true);
-    CardNode node(*store->agent(agentID), *store);
-    auto *card = new NodeView(node, endpoint(), canvas, &board);
+    StoreCardContext context(*store);
+    CardNode node(*store->agent(agentID), context);
+    node.setActions(new CardActions(*store, node, &node));
+    auto *card = new CardWidget(node, *store, endpoint(), canvas, &board);
     card->setGeometry(QRect(QPoint(20, 20), card->frame().size().toSize()));
     node.update(*store->agent(agentID), std::nullopt, std::nullopt, true, false);
     card->refresh(13);

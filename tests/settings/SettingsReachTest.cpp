@@ -4,8 +4,8 @@
 
 #include "board/BoardCanvas.h"
 #include "board/BoardLayoutCards.h"
+#include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
-#include "card/NodeView.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsView.h"
 #include "store/BoardLayout.h"
@@ -43,7 +43,7 @@ protected:
              QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Tienda"}, {"path", "/src/t"}, {"is_git", false}}}},
             {"accounts", QJsonArray{}},
             {"agents", QJsonArray{agentJson("a1", "claude", "working", 0), agentJson("sh", "shell", "running", 800)}}});
-        EXPECT_TRUE(waitUntil([&] { return board->nodes().size() == 2; }));
+        EXPECT_TRUE(waitUntil([&] { return board->widgets().size() == 2; }));
         window = std::make_unique<SettingsView>(*store, OutsidePanes{}, nullptr, OutsideGroup{}, [](QWidget *parent) {
             return new BoardLayoutCards(BoardLayout::free, parent);
         });
@@ -67,7 +67,7 @@ TEST_F(SettingsReachTest, AChangeInTheSettingsWindowShowsAtOnceOnTheBoardAndItsC
     window->railItem(SettingsSection::look)->click();
     auto *fontSize = window->pane()->findChild<PillStepper *>();
     ASSERT_NE(fontSize, nullptr);
-    CorvaneTerminal *terminal = board->node(QStringLiteral("sh"))->terminal();
+    CorvaneTerminal *terminal = board->widget(QStringLiteral("sh"))->terminal();
     ASSERT_NE(terminal, nullptr);
     const QSize cell = terminal->cellSize();
     fontSize->plus()->click();

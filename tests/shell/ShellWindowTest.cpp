@@ -8,8 +8,8 @@
 #include "board/BoardCanvas.h"
 #include "board/ShortcutsSheet.h"
 #include "card/CardHalo.h"
+#include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
-#include "card/NodeView.h"
 #include "link/Engine.h"
 #include "mascot/ZozevEditor.h"
 #include "overview/AppearancePopover.h"
@@ -470,16 +470,16 @@ TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
     runner.pushSnapshot(state);
     auto *board = dynamic_cast<BoardCanvas *>(store->canvas());
     ASSERT_TRUE(board);
-    ASSERT_TRUE(waitUntil([&] { return board->nodes().size() == 6 && board->pendingWidgets() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return board->widgets().size() == 6 && board->pendingWidgets() == 0; }));
     board->fit(false);
     runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs + BoardCanvas::kPictureQuietMs + 300));
     ASSERT_FALSE(board->farShown());
-    NodeView *changing = board->node("c4");
+    CardWidget *changing = board->widget("c4");
     ASSERT_TRUE(changing && changing->isVisible());
 
     // The other cards, their parts and their lights.
-    const auto otherCard = [&](const QObject *painted) -> const NodeView * {
-        for (const NodeView *card : board->nodes())
+    const auto otherCard = [&](const QObject *painted) -> const CardWidget * {
+        for (const CardWidget *card : board->widgets())
             if (card != changing
                 && (painted == card->halo() || card->isAncestorOf(qobject_cast<const QWidget *>(painted))
                     || painted == card))
@@ -511,7 +511,7 @@ TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
             ASSERT_TRUE(painted);
             QStringList others;
             for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
-                if (const NodeView *card = otherCard(it.key()))
+                if (const CardWidget *card = otherCard(it.key()))
                     others << QStringLiteral("%1 of %2")
                                   .arg(QString::fromLatin1(it.key()->metaObject()->className()), card->id());
             EXPECT_TRUE(others.isEmpty()) << "turn " << turn << ": " << others.join(u", ").toStdString();
@@ -782,11 +782,11 @@ TEST_F(ShellWindowTest, EveryCommandOfTheSheetIsReachedFromAFocusedTerminal)
     runner.pushSnapshot(state);
     const auto *board = dynamic_cast<BoardCanvas *>(store->canvas());
     ASSERT_TRUE(board);
-    ASSERT_TRUE(waitUntil([&] { return board->node("a1") && board->node("a1")->frame().width() == 720; }));
+    ASSERT_TRUE(waitUntil([&] { return board->widget("a1") && board->widget("a1")->frame().width() == 720; }));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     store->setSelectedAgentID(QStringLiteral("a1"));
-    CorvaneTerminal *terminal = board->node("a1")->terminal();
+    CorvaneTerminal *terminal = board->widget("a1")->terminal();
     const auto typingInTerminal = [&] {
         terminal->setFocus(Qt::OtherFocusReason);
         return waitUntil([&] { return terminal->hasFocus(); });

@@ -7,17 +7,18 @@
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
+#include "card/CardWidget.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
-#include "card/NodeView.h"
 #include "card/PeekMotion.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
 #include "card/RestingShell.h"
 #include "card/ResumeOverlay.h"
 #include "card/ShellDrawer.h"
+#include "card/StoreCardContext.h"
 #include "card/TerminalConnection.h"
 #include "mascot/ZozevView.h"
 #include "platform/Defaults.h"
@@ -58,7 +59,7 @@ public:
         setPalette(ground);
     }
 
-    void place(NodeView *card, QPointF origin, double zoom)
+    void place(CardWidget *card, QPointF origin, double zoom)
     {
         card->setZoom(zoom);
         const QRectF frame = card->frame();
@@ -76,39 +77,42 @@ Agent cardAgent(const QString &id, Agent::Kind kind, Status status, QSizeF size 
     return made;
 }
 
-class NodeViewTest : public StoreTest {
+class CardWidgetTest : public StoreTest {
 protected:
-    NodeViewTest() { defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal")); }
+    CardWidgetTest() { defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal")); }
 
-    NodeView *card(const Agent &shown, QWidget *parent = nullptr)
+    StoreCardContext cardContext{*store};
+
+    CardWidget *card(const Agent &shown, QWidget *parent = nullptr)
     {
-        auto &node = m_nodes.emplace_back(std::make_unique<CardNode>(shown, *store));
-        auto *made = new NodeView(*node, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")),
-                                  canvas, parent);
+        auto &node = m_widgets.emplace_back(std::make_unique<CardNode>(shown, cardContext));
+        node->setActions(new CardActions(*store, *node, node.get()));
+        auto *made = new CardWidget(
+            *node, *store, Endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t")), canvas, parent);
         m_cards.emplace_back(made);
         return made;
     }
 
-    void update(NodeView *view, const Agent &shown, bool selected = false, bool fresh = false)
+    void update(CardWidget *view, const Agent &shown, bool selected = false, bool fresh = false)
     {
         view->node().update(shown, std::nullopt, project(QStringLiteral("p1")), selected, fresh);
         view->refresh(13);
     }
 
-    ~NodeViewTest() override
+    ~CardWidgetTest() override
     {
-        for (const QPointer<NodeView> &made : m_cards)
+        for (const QPointer<CardWidget> &made : m_cards)
             delete made.data();
     }
 
 private:
-    std::vector<std::unique_ptr<CardNode>> m_nodes;
-    std::vector<QPointer<NodeView>> m_cards;
+    std::vector<std::unique_ptr<CardNode>> m_widgets;
+    std::vector<QPointer<CardWidget>> m_cards;
 };
 
-TEST_F(NodeViewTest, AShellCardIsATerminalWithoutConversationControls)
+TEST_F(CardWidgetTest, AShellCardIsATerminalWithoutConversationControls)
 {
-    NodeView *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running));
+    CardWidget *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running));
     EXPECT_EQ(shell->frame(), QRectF(30000, 30000, 720, 456));
     EXPECT_EQ(shell->face(), CardFace::terminal);
     EXPECT_FALSE(shell->findChildren<PillSwitch *>().first()->isVisibleTo(shell));
@@ -120,11 +124,11 @@ TEST_F(NodeViewTest, AShellCardIsATerminalWithoutConversationControls)
     EXPECT_EQ(shell->model().reserved(), 73);
     EXPECT_TRUE(shell->connection().isLooping());
 
-    NodeView *stopped = card(cardAgent(QStringLiteral("s2"), Agent::Kind::shell, Status::stopped));
+    CardWidget *stopped = card(cardAgent(QStringLiteral("s2"), Agent::Kind::shell, Status::stopped));
     EXPECT_FALSE(stopped->connection().isLooping());
 }
 
-TEST_F(NodeViewTest, ARunnerFrameIsKeptOnTheBoard)
+TEST_F(CardWidgetTest, ARunnerFrameIsKeptOnTheBoard)
 {
     Agent broken = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
     broken.x = std::numeric_limits<double>::quiet_NaN();
@@ -136,18 +140,18 @@ TEST_F(NodeViewTest, ARunnerFrameIsKeptOnTheBoard)
     EXPECT_GT(frame.width(), 0);
 }
 
-TEST_F(NodeViewTest, ARestingShellKeepsANormalTerminalSizeAndHidesIt)
+TEST_F(CardWidgetTest, ARestingShellKeepsANormalTerminalSizeAndHidesIt)
 {
-    NodeView *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running, {360, 80}));
+    CardWidget *shell = card(cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running, {360, 80}));
     EXPECT_EQ(shell->terminal()->geometry(), QRect(10, 50, 708, 400));
     EXPECT_TRUE(shell->model().resting());
     EXPECT_FALSE(shell->terminal()->isVisibleTo(shell));
 }
 
-TEST_F(NodeViewTest, TheFaceSwitchNeedsAWideCard)
+TEST_F(CardWidgetTest, TheFaceSwitchNeedsAWideCard)
 {
     for (const auto &[width, narrow] : {std::pair{559.0, true}, std::pair{560.0, false}}) {
-        NodeView *deep = card(cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {width, 456}));
+        CardWidget *deep = card(cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {width, 456}));
         PillSwitch *faces = deep->findChildren<PillSwitch *>().first();
         EXPECT_EQ(deep->model().narrow(), narrow) << width;
         EXPECT_EQ(faces->isVisibleTo(deep), !narrow) << width;
@@ -156,10 +160,10 @@ TEST_F(NodeViewTest, TheFaceSwitchNeedsAWideCard)
     }
 }
 
-TEST_F(NodeViewTest, SnapshotsMoveTheCardOnlyBeyondHalfAPointAndNotWhileItSettles)
+TEST_F(CardWidgetTest, SnapshotsMoveTheCardOnlyBeyondHalfAPointAndNotWhileItSettles)
 {
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
-    NodeView *view = card(shown);
+    CardWidget *view = card(shown);
     shown.x = 0.4;
     update(view, shown);
     EXPECT_EQ(view->frame().x(), 30000);
@@ -179,10 +183,10 @@ TEST_F(NodeViewTest, SnapshotsMoveTheCardOnlyBeyondHalfAPointAndNotWhileItSettle
 
 // Snapshots that still report the old frame come while the pointer holds the card: during a
 // drag, during a resize, and after the pointer rested longer than a settle's hold.
-TEST_F(NodeViewTest, SnapshotsLeaveACardThePointerDragsOrResizesWhereThePointerHasIt)
+TEST_F(CardWidgetTest, SnapshotsLeaveACardThePointerDragsOrResizesWhereThePointerHasIt)
 {
     const Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
-    NodeView *view = card(shown);
+    CardWidget *view = card(shown);
     CardActions &actions = *view->actions();
 
     actions.dragged({120, 48});
@@ -210,10 +214,10 @@ TEST_F(NodeViewTest, SnapshotsLeaveACardThePointerDragsOrResizesWhereThePointerH
     EXPECT_EQ(view->frame(), QRectF(30240, 30096, 820, 516)) << "mid-resize";
 }
 
-TEST_F(NodeViewTest, AnExpandedCardTakesNewFramesAsItsHome)
+TEST_F(CardWidgetTest, AnExpandedCardTakesNewFramesAsItsHome)
 {
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
-    NodeView *view = card(shown);
+    CardWidget *view = card(shown);
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
     view->node().expand(QRectF(29000, 29000, 1600, 1000), std::nullopt);
     EXPECT_EQ(view->frame(), QRectF(29000, 29000, 1600, 1000));
@@ -224,9 +228,9 @@ TEST_F(NodeViewTest, AnExpandedCardTakesNewFramesAsItsHome)
     EXPECT_EQ(view->node().layoutFrame(), QRectF(30000, 30300, 720, 456));
 }
 
-TEST_F(NodeViewTest, TheLatestMoveWins)
+TEST_F(CardWidgetTest, TheLatestMoveWins)
 {
-    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working));
+    CardWidget *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working));
     int ended = 0;
     QObject::connect(&view->node(), &CardNode::moveEnded, [&] { ++ended; });
     view->node().move(QRectF(30100, 30000, 720, 456), 200, QEasingCurve::Linear);
@@ -239,9 +243,9 @@ TEST_F(NodeViewTest, TheLatestMoveWins)
     EXPECT_FALSE(view->settleTarget().has_value());
 }
 
-TEST_F(NodeViewTest, FarPresentationHidesTheTerminalAndItsPainting)
+TEST_F(CardWidgetTest, FarPresentationHidesTheTerminalAndItsPainting)
 {
-    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::needsYou));
+    CardWidget *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::needsYou));
     view->setZoomedOut(true, false);
     EXPECT_TRUE(view->model().far());
     EXPECT_FALSE(view->terminal()->isVisibleTo(view));
@@ -252,11 +256,11 @@ TEST_F(NodeViewTest, FarPresentationHidesTheTerminalAndItsPainting)
     EXPECT_TRUE(view->connection().acceptsInput());
 }
 
-TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
+TEST_F(CardWidgetTest, ZoomingKeepsTheTerminalsGrid)
 {
     Board board(true);
     board.resize(1600, 1000);
-    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working), &board);
+    CardWidget *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working), &board);
     board.place(view, QPointF(30000, 30000), 1);
     board.show();
     QApplication::processEvents();
@@ -275,11 +279,11 @@ TEST_F(NodeViewTest, ZoomingKeepsTheTerminalsGrid)
 
 // A program that shows its screen in reverse lights the whole body of the card: the padding
 // around the terminal takes the terminal's ground, so no dark frame rings the light screen.
-TEST_F(NodeViewTest, AScreenShownInReverseLightsTheBodyAroundTheTerminal)
+TEST_F(CardWidgetTest, AScreenShownInReverseLightsTheBodyAroundTheTerminal)
 {
     Board board(true);
     board.resize(800, 520);
-    NodeView *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::shell, Status::running), &board);
+    CardWidget *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::shell, Status::running), &board);
     board.place(view, QPointF(29990, 29990), 1);
     board.show();
     // The body beside the terminal on the left and under it: dark with the screen, light with
@@ -332,12 +336,12 @@ QRectF inkBounds(const QImage &picture, float share = 0.5f)
 // The card places its controls at their measures times the zoom; their labels and symbols must
 // scale with them, as the header's painted title does, or a label is cut short in its box (the
 // face switch's "Terminal" at 0.8) or a symbol shrinks in it.
-TEST_F(NodeViewTest, ControlsDrawAtTheCardsZoomWhereverItShowsThem)
+TEST_F(CardWidgetTest, ControlsDrawAtTheCardsZoomWhereverItShowsThem)
 {
     Board board(true);
     board.resize(1200, 800);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::working);
-    NodeView *view = card(shown, &board);
+    CardWidget *view = card(shown, &board);
     update(view, shown);
     board.show();
     QList<QWidget *> controls{view->findChildren<PillSwitch *>().first()};
@@ -374,11 +378,11 @@ TEST_F(NodeViewTest, ControlsDrawAtTheCardsZoomWhereverItShowsThem)
 
 // Three cards whose body shows an overlay: a stopped agent's restart panel, a resting shell's
 // folder, and a working agent's open shell drawer.
-class NodeOverlayTest : public NodeViewTest {
+class NodeOverlayTest : public CardWidgetTest {
 protected:
-    NodeView *stopped = nullptr;
-    NodeView *resting = nullptr;
-    NodeView *drawn = nullptr;
+    CardWidget *stopped = nullptr;
+    CardWidget *resting = nullptr;
+    CardWidget *drawn = nullptr;
 
     static constexpr QPointF kOrigin{29960, 29960};
 
@@ -407,7 +411,7 @@ protected:
 
     void placeAll(Board &board, double zoom)
     {
-        for (NodeView *view : {stopped, resting, drawn})
+        for (CardWidget *view : {stopped, resting, drawn})
             board.place(view, kOrigin, zoom);
         QApplication::processEvents();
         drawn->actions()->drawer()->terminal()->flush();
@@ -433,7 +437,7 @@ TEST_F(NodeOverlayTest, OverlaysDrawAtTheCardsZoom)
     build(board);
     struct Part {
         const char *name;
-        NodeView *view;
+        CardWidget *view;
         std::function<QRect()> area;
     };
     const Part parts[] = {
@@ -490,7 +494,7 @@ TEST_F(NodeOverlayTest, OverlayControlsAnswerWhereTheyAreDrawnAtASmallZoom)
     build(board);
     placeAll(board, zoom);
     // The middle of the pixels of a part's picture that `inked` picks, in the card's pixels.
-    const auto middleOf = [](NodeView *view, const QRect &area, const std::function<bool(QColor)> &inked) {
+    const auto middleOf = [](CardWidget *view, const QRect &area, const std::function<bool(QColor)> &inked) {
         const QImage picture = view->grab(area).toImage();
         QRect found;
         for (int y = 0; y < picture.height(); ++y)
@@ -499,7 +503,7 @@ TEST_F(NodeOverlayTest, OverlayControlsAnswerWhereTheyAreDrawnAtASmallZoom)
                     found |= QRect(x, y, 1, 1);
         return area.topLeft() + found.center();
     };
-    const auto press = [](NodeView *view, QPoint at) {
+    const auto press = [](CardWidget *view, QPoint at) {
         QWidget *hit = view->childAt(at);
         EXPECT_NE(hit, nullptr);
         if (hit)
@@ -550,13 +554,13 @@ TEST_F(NodeOverlayTest, Pictures)
     }
 }
 
-TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
+TEST_F(CardWidgetTest, TheLightFollowsTheCardOnItsBoard)
 {
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
     Board board(true);
     board.resize(900, 700);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::ready);
-    NodeView *view = card(shown, &board);
+    CardWidget *view = card(shown, &board);
     board.place(view, QPointF(29900, 29900), 1);
     board.show();
     CardHalo *halo = view->halo();
@@ -581,7 +585,7 @@ TEST_F(NodeViewTest, TheLightFollowsTheCardOnItsBoard)
 // A far card that shows how long its agent has been in its status redraws by itself while it
 // is on screen: every second while the time runs as a clock, every 30 seconds while it reads
 // "ahora" or "hace …". Cards that show no time, or are not painted, run no timer.
-TEST_F(NodeViewTest, AFarCardOnScreenKeepsItsTimeFreshAndOnlyThen)
+TEST_F(CardWidgetTest, AFarCardOnScreenKeepsItsTimeFreshAndOnlyThen)
 {
     struct Case {
         const char *name;
@@ -614,7 +618,7 @@ TEST_F(NodeViewTest, AFarCardOnScreenKeepsItsTimeFreshAndOnlyThen)
             store->apply(snapshotOf({shown}));
         }
         shown.status = c.status;
-        NodeView *view = card(shown, &board);
+        CardWidget *view = card(shown, &board);
         update(view, shown);
         view->setZoomedOut(c.far, c.tiny);
         board.place(view, c.onScreen ? QPointF(29900, 29900) : QPointF(20000, 20000), 0.5);
@@ -721,15 +725,15 @@ TEST(NodeHeaderPill, EachStateIsDrawnInItsTone)
     }
 }
 
-TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
+TEST_F(CardWidgetTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
 {
     AnimationClock clock;
     Board board(false);
     board.resize(900, 700);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::working);
-    NodeView *view = card(shown, &board);
+    CardWidget *view = card(shown, &board);
     Agent shellAgent = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::working);
-    NodeView *shell = card(shellAgent, &board);
+    CardWidget *shell = card(shellAgent, &board);
     board.place(view, QPointF(29900, 29900), 1);
     board.show();
     update(view, shown);
@@ -781,13 +785,13 @@ TEST_F(NodeViewTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
 // The mascot rises from behind its card while it fades in, and sinks back while it fades out;
 // a change of selection fades it to 35 % over a quarter second; with reduced motion it only
 // fades, in 0.15 s. The animations run on a clock the test steps.
-TEST_F(NodeViewTest, TheMascotRisesInSinksOutAndFadesOnTheClock)
+TEST_F(CardWidgetTest, TheMascotRisesInSinksOutAndFadesOnTheClock)
 {
     AnimationClock clock;
     Board board(false);
     board.resize(900, 700);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready);
-    NodeView *view = card(shown, &board);
+    CardWidget *view = card(shown, &board);
     board.place(view, QPointF(29900, 29900), 1);
     board.show();
     update(view, shown);
@@ -885,13 +889,13 @@ private:
 // A busy card's mascot animates on the shared frame clock while the card beside it stays as it
 // is: each of its frames repaints the mascot's own place above the card's top edge (and the
 // board and light under it), never the card, whose top edge hides the mascot's feet anyway.
-TEST_F(NodeViewTest, TheMascotsFramesRepaintItsPlaceAboveTheCardAndNothingOfTheCard)
+TEST_F(CardWidgetTest, TheMascotsFramesRepaintItsPlaceAboveTheCardAndNothingOfTheCard)
 {
     AnimationClock clock;
     Board board(true);
     board.resize(900, 700);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working, {480, 320});
-    NodeView *view = card(shown, &board);
+    CardWidget *view = card(shown, &board);
     board.place(view, QPointF(29900, 29900), 0.7);
     board.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
@@ -922,7 +926,7 @@ TEST_F(NodeViewTest, TheMascotsFramesRepaintItsPlaceAboveTheCardAndNothingOfTheC
 // A conversation card looks the same whether the board draws it from its node (far from the
 // view, without a widget) or its widget shows it: its ground follows the card-look setting,
 // else the board, under its page as around it.
-TEST_F(NodeViewTest, AConversationCardHasOneGroundWithOrWithoutItsWidget)
+TEST_F(CardWidgetTest, AConversationCardHasOneGroundWithOrWithoutItsWidget)
 {
     struct Case {
         const char *look;
@@ -938,7 +942,7 @@ TEST_F(NodeViewTest, AConversationCardHasOneGroundWithOrWithoutItsWidget)
         board.resize(900, 700);
         Agent shown = cardAgent(QStringLiteral("v%1").arg(++made), Agent::Kind::claude, Status::ready);
         store->setFace(CardFace::visual, shown.id);
-        NodeView *view = card(shown, &board);
+        CardWidget *view = card(shown, &board);
         update(view, shown);
         board.place(view, QPointF(29900, 29900), 1);
         board.show();
@@ -961,13 +965,13 @@ TEST_F(NodeViewTest, AConversationCardHasOneGroundWithOrWithoutItsWidget)
 
 // The board keeps a card's drawing while the card has no widget: a change of the card-look
 // setting draws it again, as it does a card with one.
-TEST_F(NodeViewTest, ACardWithoutItsWidgetTakesANewCardLook)
+TEST_F(CardWidgetTest, ACardWithoutItsWidgetTakesANewCardLook)
 {
     defaults.setString(QStringLiteral("tileLook"), QStringLiteral("light"));
     Board board(true);
     Agent shown = cardAgent(QStringLiteral("v1"), Agent::Kind::claude, Status::ready);
     store->setFace(CardFace::visual, shown.id);
-    CardNode node(shown, *store);
+    CardNode node(shown, cardContext);
     const QSize size = node.frame().size().toSize();
     const auto ground = [&] {
         QImage bare(size, QImage::Format_ARGB32_Premultiplied);
@@ -984,13 +988,13 @@ TEST_F(NodeViewTest, ACardWithoutItsWidgetTakesANewCardLook)
     EXPECT_EQ(ground(), Theme::tile.resolve(true));
 }
 
-TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
+TEST_F(CardWidgetTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
 {
     Board board(true);
     board.setFocusPolicy(Qt::StrongFocus);
     canvas.board = &board;
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
-    NodeView *view = card(shown, &board);
+    CardWidget *view = card(shown, &board);
     board.place(view, QPointF(30000, 30000), 1);
     board.show();
     QApplication::setActiveWindow(&board);
@@ -1004,7 +1008,7 @@ TEST_F(NodeViewTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
 
 // Pictures of cards from far (0.5) to closest, in both appearances and every status, for a person
 // to check.
-TEST_F(NodeViewTest, Pictures)
+TEST_F(CardWidgetTest, Pictures)
 {
     const QString folder = QStringLiteral(CORVANE_SCREENS_DIR "/card");
     QDir().mkpath(folder);
@@ -1034,7 +1038,7 @@ TEST_F(NodeViewTest, Pictures)
                 // One conversation card shows its (plain) visual face, which follows the card look.
                 if (index == 3)
                     store->setFace(CardFace::visual, shown.id);
-                NodeView *view = card(shown, &board);
+                CardWidget *view = card(shown, &board);
                 view->setZoomedOut(zoom < 0.6, false);
                 update(view, shown, index == 0, status == Status::ready);
                 board.place(view, QPointF(29960, 29960), zoom);
@@ -1045,7 +1049,7 @@ TEST_F(NodeViewTest, Pictures)
             shell.x = 760;
             shell.y = 1000;
             shell.cwd = QDir::homePath() + QStringLiteral("/src/web");
-            NodeView *resting = card(shell, &board);
+            CardWidget *resting = card(shell, &board);
             resting->setZoomedOut(zoom < 0.6, false);
             update(resting, shell);
             board.place(resting, QPointF(29960, 29960), zoom);

@@ -1,4 +1,4 @@
-#include "card/NodeView.h"
+#include "card/CardWidget.h"
 
 #include "BoardSpace.h"
 #include "card/CardActions.h"
@@ -128,11 +128,11 @@ private:
     QVariantAnimation m_fade;
 };
 
-NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget *parent)
+CardWidget::CardWidget(CardNode &node, Store &store, Endpoint endpoint, CanvasHost &host, QWidget *parent)
     : QWidget(parent)
     , m_node(node)
     , m_model(node.model())
-    , m_store(node.store())
+    , m_store(store)
     , m_host(host)
     , m_endpoint(std::move(endpoint))
     , m_face(m_store.face(node.model().agent()))
@@ -157,19 +157,19 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
     m_filesButton = new GhostButton(
         QStringLiteral("doc.text"),
         withShortcut(tr("Abrir un archivo de su carpeta"), QKeySequence(Qt::CTRL | Qt::Key_P)), 15, this);
-    m_faceSwitch = new PillSwitch({tr("Visual"), tr("Terminal")}, this);
+    m_faceSwitch = new PillSwitch(CardNode::faceLabels(), this);
     m_faceSwitch->setAccessibleName(tr("Vista de la tarjeta"));
     m_filesButton->setVisible(deep);
     m_faceSwitch->setVisible(deep);
     buildControls();
     m_veilView = new CardVeil(this);
     m_still = new CardStill(this, m_veilView);
-    connect(m_still, &CardStill::staled, this, &NodeView::pictureStaled);
+    connect(m_still, &CardStill::staled, this, &CardWidget::pictureStaled);
 
-    connect(&node, &CardNode::frameChanged, this, &NodeView::followFrame);
-    connect(&node, &CardNode::layoutChanged, this, &NodeView::layoutControls);
+    connect(&node, &CardNode::frameChanged, this, &CardWidget::followFrame);
+    connect(&node, &CardNode::layoutChanged, this, &CardWidget::layoutControls);
     connect(&node, &CardNode::drawingChanged, this, qOverload<>(&QWidget::update));
-    connect(m_terminal, &platform::TermView::groundChanged, this, &NodeView::followTerminalGround);
+    connect(m_terminal, &platform::TermView::groundChanged, this, &CardWidget::followTerminalGround);
     // Any preference may change the card's look (the card-look setting among them); the unseen
     // results kept beside them, rewritten as turns end, do not.
     connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this](const QString &key) {
@@ -177,10 +177,10 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
             refreshLook();
     });
 
-    m_connection->shouldStay = [card = QPointer<NodeView>(this)] {
+    m_connection->shouldStay = [card = QPointer<CardWidget>(this)] {
         return card && corvane::isLive(card->model().agent().status);
     };
-    m_connection->acceptsInput = [card = QPointer<NodeView>(this)] {
+    m_connection->acceptsInput = [card = QPointer<CardWidget>(this)] {
         return card && card->m_face == CardFace::terminal && !card->m_zoomedOut;
     };
     if (m_live)
@@ -191,10 +191,16 @@ NodeView::NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget 
     followParent();
 }
 
-void NodeView::buildControls()
+CardActions *CardWidget::actions() const
+{
+    return m_actions;
+}
+
+void CardWidget::buildControls()
 {
     const Agent &agent = m_model.agent();
-    m_actions = new CardActions(m_store, *this, this);
+    m_actions = m_node.actions();
+    m_actions->attach(*this);
     // The window opens the switcher under the card's title; the card keeps what its items do.
     connect(m_actions, &CardActions::switcherWanted, this, [this](bool open) {
         if (!open) {
@@ -205,7 +211,7 @@ void NodeView::buildControls()
         request.agentID = m_model.agent().id;
         request.anchor = mapToGlobal(QPoint(Space::md, std::min(height(), 44)));
         request.canStartNew = m_live;
-        QPointer<NodeView> self(this);
+        QPointer<CardWidget> self(this);
         request.startNew = [self] {
             if (self)
                 self->m_actions->newConversation();
@@ -283,8 +289,10 @@ void NodeView::buildControls()
     new OverlaySplit(m_grip, m_terminal, makeGrip(nullptr));
 }
 
-NodeView::~NodeView()
+CardWidget::~CardWidget()
 {
+    if (m_actions)
+        m_actions->detach(*this);
     if (m_connection)
         m_connection->close();
     delete m_halo;
@@ -294,7 +302,7 @@ NodeView::~NodeView()
 
 // ---- Snapshots ----
 
-void NodeView::refresh(double fontSize)
+void CardWidget::refresh(double fontSize)
 {
     const Agent &agent = m_model.agent();
     if (fontSize != m_fontSize) {
@@ -337,7 +345,7 @@ void NodeView::refresh(double fontSize)
         layoutFarActions();
     // A snapshot changes the card's look only when it changes whether the card paints dark; what
     // else the card's own drawing shows it follows by itself.
-    if (!m_paletteSet || paintsDark() != m_paletteDark)
+    if (!m_paletteSet || m_node.paintsDark(board()) != m_paletteDark)
         refreshLook();
     else
         refreshLight();
@@ -349,7 +357,7 @@ void NodeView::refresh(double fontSize)
 
 // ---- Frame ----
 
-void NodeView::followFrame(bool resized)
+void CardWidget::followFrame(bool resized)
 {
     if (resized) {
         thaw();
@@ -361,7 +369,7 @@ void NodeView::followFrame(bool resized)
 
 // ---- Motion ----
 
-void NodeView::arrive()
+void CardWidget::arrive()
 {
     QWidget::show();
     if (!window())
@@ -379,7 +387,7 @@ void NodeView::arrive()
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void NodeView::leave()
+void CardWidget::leave()
 {
     if (!window() || !parentWidget() || !isVisible()) {
         close();
@@ -402,17 +410,17 @@ void NodeView::leave()
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void NodeView::close()
+void CardWidget::close()
 {
     if (m_visual)
         m_visual->close();
-    m_actions->close();
+    m_actions->detach(*this);
     m_connection->close();
     hide();
     deleteLater();
 }
 
-void NodeView::wake(bool animated)
+void CardWidget::wake(bool animated)
 {
     if (!m_node.resting() || m_node.home())
         return;
@@ -421,7 +429,7 @@ void NodeView::wake(bool animated)
     QTimer::singleShot(300, this, [this] { focusBody(); });
 }
 
-void NodeView::keepOut(const QRect &area)
+void CardWidget::keepOut(const QRect &area)
 {
     for (QWidget *part :
          {static_cast<QWidget *>(this), static_cast<QWidget *>(m_halo.data()), static_cast<QWidget *>(m_peek.data())}) {
@@ -442,21 +450,14 @@ void NodeView::keepOut(const QRect &area)
 
 // ---- Selection and keyboard ----
 
-void NodeView::activate()
-{
-    m_store.markSeen(id());
-    if (m_store.selectedAgentID() != id())
-        m_store.setSelectedAgentID(id());
-}
-
-void NodeView::focusBody()
+void CardWidget::focusBody()
 {
     if (!m_model.selected())
         return;
     if (m_store.keyboardHeld() > QDateTime::currentDateTime())
         return;
     if (m_face == CardFace::terminal) {
-        if (!m_live || resting())
+        if (!m_live || m_node.resting())
             return;
         m_terminal->setFocus(Qt::OtherFocusReason);
     } else if (m_visual) {
@@ -466,7 +467,7 @@ void NodeView::focusBody()
 
 // ---- Faces ----
 
-void NodeView::showFace(CardFace face)
+void CardWidget::showFace(CardFace face)
 {
     const bool animated = face != m_face && isVisible();
     m_face = face;
@@ -488,7 +489,7 @@ void NodeView::showFace(CardFace face)
     layoutControls();
 }
 
-bool NodeView::performOnPage(const QString &action)
+bool CardWidget::performOnPage(const QString &action)
 {
     if (!m_visual)
         return false;
@@ -498,12 +499,12 @@ bool NodeView::performOnPage(const QString &action)
 
 // ---- Zoom and presentation ----
 
-void NodeView::setZoom(double zoom)
+void CardWidget::setZoom(double zoom)
 {
     place(geometry(), zoom);
 }
 
-void NodeView::place(const QRect &geometry, double zoom)
+void CardWidget::place(const QRect &geometry, double zoom)
 {
     const bool rescaled = zoom != m_zoom && zoom > 0;
     const bool resized = geometry.size() != size();
@@ -532,7 +533,7 @@ void NodeView::place(const QRect &geometry, double zoom)
         m_node.redraw();
 }
 
-void NodeView::freeze(bool seen)
+void CardWidget::freeze(bool seen)
 {
     // A page cannot be left half laid out out of sight: it follows the zoom live until seen.
     if (!seen && showsPage())
@@ -564,7 +565,7 @@ void NodeView::freeze(bool seen)
     m_veilView->raise();
 }
 
-void NodeView::takePicture()
+void CardWidget::takePicture()
 {
     // The veil stays live above the picture, so a dimming that runs meanwhile is seen. It is
     // left out by painting nothing rather than by hiding it, which would paint the card again
@@ -574,7 +575,7 @@ void NodeView::takePicture()
     m_veilView->setBlank(false);
 }
 
-void NodeView::retakePicture()
+void CardWidget::retakePicture()
 {
     if (!canTakePicture())
         return;
@@ -592,61 +593,61 @@ void NodeView::retakePicture()
     freeze();
 }
 
-bool NodeView::pictureStale() const
+bool CardWidget::pictureStale() const
 {
     return m_still->stale();
 }
 
-qint64 NodeView::pictureAgeMs() const
+qint64 CardWidget::pictureAgeMs() const
 {
     return m_still->ageMs();
 }
 
-qint64 NodeView::quietMs() const
+qint64 CardWidget::quietMs() const
 {
     return m_still->quietMs();
 }
 
-bool NodeView::pictureMatches() const
+bool CardWidget::pictureMatches() const
 {
     return m_still->matches(stillLook(), width());
 }
 
-bool NodeView::showsPage() const
+bool CardWidget::showsPage() const
 {
     return m_visual && m_face == CardFace::visual && !m_zoomedOut;
 }
 
-bool NodeView::canTakePicture() const
+bool CardWidget::canTakePicture() const
 {
     return isVisible() && !m_node.settleTarget();
 }
 
-bool NodeView::pictureFits(std::optional<int> width) const
+bool CardWidget::pictureFits(std::optional<int> width) const
 {
     // A stale picture of a page is not shown: with no retake while the camera moves, it would
     // stand in for the whole move.
     return m_still->fits(stillLook(), width.value_or(this->width())) && !(showsPage() && m_still->stale());
 }
 
-bool NodeView::hasFreshPicture() const
+bool CardWidget::hasFreshPicture() const
 {
     return !m_still->stale() && pictureFits();
 }
 
-void NodeView::forgetPicture()
+void CardWidget::forgetPicture()
 {
     if (!isFrozen())
         m_still->drop();
     m_node.dropDrawing();
 }
 
-CardStill::Look NodeView::stillLook() const
+CardStill::Look CardWidget::stillLook() const
 {
-    return {m_node.frame().size(), m_zoomedOut, m_model.tiny(), m_face, paintsDark()};
+    return {m_node.frame().size(), m_zoomedOut, m_model.tiny(), m_face, m_node.paintsDark(board())};
 }
 
-void NodeView::thaw()
+void CardWidget::thaw()
 {
     if (!isFrozen())
         return;
@@ -654,7 +655,7 @@ void NodeView::thaw()
     m_node.redraw();
 }
 
-void NodeView::liven(bool resting)
+void CardWidget::liven(bool resting)
 {
     m_still->uncover();
     for (const QPointer<QWidget> &part : std::as_const(m_opaqueParts))
@@ -674,12 +675,12 @@ void NodeView::liven(bool resting)
     m_terminal->setShown(showsTerminal());
 }
 
-bool NodeView::isFrozen() const
+bool CardWidget::isFrozen() const
 {
     return !m_still->isHidden();
 }
 
-void NodeView::setPartsPainting(bool painting)
+void CardWidget::setPartsPainting(bool painting)
 {
     for (QObject *child : children())
         if (auto *part = qobject_cast<QWidget *>(child);
@@ -687,7 +688,7 @@ void NodeView::setPartsPainting(bool painting)
             part->setUpdatesEnabled(painting);
 }
 
-void NodeView::setZoomedOut(bool far, bool tiny)
+void CardWidget::setZoomedOut(bool far, bool tiny)
 {
     const bool retake = isFrozen() && (far != m_zoomedOut || tiny != m_model.tiny());
     // A card frozen out of sight holds no picture worth taking again.
@@ -714,7 +715,7 @@ void NodeView::setZoomedOut(bool far, bool tiny)
         freeze(seen);
 }
 
-void NodeView::dim(bool dimmed, bool animated)
+void CardWidget::dim(bool dimmed, bool animated)
 {
     const qreal target = dimmed ? 0.62 : 0;
     if (target == m_veilTarget)
@@ -729,34 +730,24 @@ void NodeView::dim(bool dimmed, bool animated)
 
 // ---- Layout ----
 
-bool NodeView::resting() const
-{
-    return m_node.resting();
-}
-
-void NodeView::followTerminalGround()
+void CardWidget::followTerminalGround()
 {
     const bool reversed = showsTerminal() && m_terminal->screenModel().reverseScreen();
     m_node.setBodyGround(reversed ? std::optional(CardNode::BodyGround{m_terminalBand, m_terminal->ground()})
                                   : std::nullopt);
 }
 
-bool NodeView::showsTerminal() const
+bool CardWidget::showsTerminal() const
 {
-    return m_face == CardFace::terminal && !m_zoomedOut && !resting();
+    return m_face == CardFace::terminal && !m_zoomedOut && !m_node.resting();
 }
 
-bool NodeView::goingToRest() const
-{
-    return m_node.goingToRest();
-}
-
-bool NodeView::showsQuickKeys() const
+bool CardWidget::showsQuickKeys() const
 {
     return !m_quickChips.isEmpty() && m_face == CardFace::terminal && m_live && !m_zoomedOut;
 }
 
-bool NodeView::headerSeen() const
+bool CardWidget::headerSeen() const
 {
     if (m_zoomedOut || !isVisible())
         return false;
@@ -764,47 +755,40 @@ bool NodeView::headerSeen() const
     return !seen.isEmpty() && seen.top() <= 0 && seen.height() >= kHeaderHeight * m_zoom;
 }
 
-void NodeView::setShieldShown(bool shown)
+void CardWidget::setShieldShown(bool shown)
 {
     m_shield->setVisible(shown);
 }
 
-QWidget *NodeView::shield() const
+QWidget *CardWidget::shield() const
 {
     return m_shield;
 }
 
-void NodeView::layoutControls()
+void CardWidget::layoutControls()
 {
-    const double w = m_node.frame().width();
+    const CardGeometry::HeaderRoom room = m_node.headerRoom();
     const bool deep = isDeep(m_model.agent().kind);
-    double x = w - 9 - 28 - 2 - 28 - 2;
-    x -= deep ? 28 + 6 : 4;
     m_filesButton->setVisible(deep && !m_zoomedOut);
-    m_model.setNarrow(w < CardGeometry::kNarrowWidth);
     m_grip->setVisible(!m_node.home());
-    const bool switchShown = deep && w >= CardGeometry::kNarrowWidth && !m_zoomedOut;
-    if (deep && w >= CardGeometry::kNarrowWidth)
-        x -= m_faceSwitch->sizeHint().width() + 8;
-    m_faceSwitch->setVisible(switchShown);
-    m_model.setReserved(std::trunc(w - x));
-    m_controlsLeft = x;
+    m_faceSwitch->setVisible(deep && !room.narrow && !m_zoomedOut);
+    m_controlsLeft = room.controlsLeft;
     placeChildren();
 }
 
-void NodeView::layoutBody()
+void CardWidget::layoutBody()
 {
     placeChildren();
     showBody();
 }
 
-QList<FarAction> NodeView::farActions() const
+QList<FarAction> CardWidget::farActions() const
 {
     return m_zoomedOut && !m_model.tiny() && !m_model.resting() ? farActionsOf(m_model.agent(), m_model.fresh())
                                                                 : QList<FarAction>{};
 }
 
-void NodeView::layoutFarActions()
+void CardWidget::layoutFarActions()
 {
     m_farActions = farActions();
     const int count = int(m_farActions.size());
@@ -824,9 +808,9 @@ void NodeView::layoutFarActions()
     }
 }
 
-void NodeView::showBody()
+void CardWidget::showBody()
 {
-    const bool rest = resting();
+    const bool rest = m_node.resting();
     if (m_visual) {
         m_visual->setVisible(m_face == CardFace::visual && !m_zoomedOut);
         m_visual->checkListening();
@@ -851,12 +835,12 @@ void NodeView::showBody()
     m_grip->raise();
 }
 
-QRect NodeView::toWidget(const QRectF &cardRect) const
+QRect CardWidget::toWidget(const QRectF &cardRect) const
 {
     return CardGeometry::zoomed(cardRect, m_zoom);
 }
 
-void NodeView::placeChildren()
+void CardWidget::placeChildren()
 {
     m_veilView->setGeometry(rect());
     m_veilView->setRadius(Radius::card * m_zoom);
@@ -873,7 +857,7 @@ void NodeView::placeChildren()
     const double chipRow = showsQuickKeys() ? 42 : 0;
 
     m_terminalBand = QRectF(0, kHeaderHeight, body.width(), std::max(0.0, bodyRect.height() - chipRow));
-    if (!resting() && !goingToRest())
+    if (!m_node.resting() && !m_node.goingToRest())
         m_terminal->setGeometry(
             toWidget(QRectF(10, 50, body.width() - 12, std::max(0.0, bodyRect.height() - 10 - chipRow))));
     followTerminalGround();
@@ -930,15 +914,15 @@ void NodeView::placeChildren()
 
 // ---- Look ----
 
-bool NodeView::paintsDark() const
+const QWidget *CardWidget::board() const
 {
-    return m_node.paintsDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    return parentWidget() ? parentWidget() : static_cast<const QWidget *>(this);
 }
 
-void NodeView::refreshLook()
+void CardWidget::refreshLook()
 {
     // The card's parts (buttons, switch, chips, overlay) take the card's own appearance.
-    const bool dark = paintsDark();
+    const bool dark = m_node.paintsDark(board());
     if (!m_paletteSet || dark != m_paletteDark) {
         m_paletteSet = true;
         m_paletteDark = dark;
@@ -946,17 +930,17 @@ void NodeView::refreshLook()
     }
     if (m_visual)
         m_visual->setLook(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    const bool boardDark = isDark(board());
     m_veilView->setColor(Theme::boardGround.resolve(boardDark));
     m_node.redraw();
     refreshLight();
 }
 
-void NodeView::refreshLight()
+void CardWidget::refreshLight()
 {
     if (!m_halo)
         return;
-    const bool boardDark = isDark(parentWidget() ? parentWidget() : static_cast<const QWidget *>(this));
+    const bool boardDark = isDark(board());
     const Agent &agent = m_model.agent();
     const CardLight light = CardLight::of(agent.status, m_model.fresh(), m_model.selected());
     QColor ring;
@@ -978,7 +962,7 @@ void NodeView::refreshLight()
 
 // ---- Board placement ----
 
-void NodeView::followParent()
+void CardWidget::followParent()
 {
     QWidget *board = parentWidget();
     if (!board) {
@@ -1010,12 +994,12 @@ void NodeView::followParent()
     refreshLook();
 }
 
-PeekingMascot *NodeView::peek() const
+PeekingMascot *CardWidget::peek() const
 {
     return m_peek;
 }
 
-void NodeView::followGeometry()
+void CardWidget::followGeometry()
 {
     if (m_halo && m_halo->parentWidget() == parentWidget())
         m_halo->follow(geometry(), m_zoom);
@@ -1027,7 +1011,7 @@ void NodeView::followGeometry()
     }
 }
 
-void NodeView::followMascotCover()
+void CardWidget::followMascotCover()
 {
     if (m_peek && m_peek->parentWidget() == parentWidget() && mascotCover() != m_peekCover)
         followMascotStacking();
@@ -1035,13 +1019,13 @@ void NodeView::followMascotCover()
 
 // The card over whose bottom edge the mascot must stand to be seen: the highest card that covers
 // its place, unless that card is on top of the board, which nothing lies over.
-NodeView *NodeView::mascotCover() const
+CardWidget *CardWidget::mascotCover() const
 {
     if (!m_peek || !parentWidget())
         return nullptr;
-    NodeView *cover = nullptr;
+    CardWidget *cover = nullptr;
     for (QObject *sibling : parentWidget()->children()) {
-        auto *card = qobject_cast<NodeView *>(sibling);
+        auto *card = qobject_cast<CardWidget *>(sibling);
         if (card && card != this && card->isVisible() && card->geometry().intersects(m_peek->geometry()))
             cover = card;
     }
@@ -1050,7 +1034,7 @@ NodeView *NodeView::mascotCover() const
 
 // Under every card, or just over the card (and its ring) that would hide it otherwise. Only when
 // that card changes, so a mascot is not re-stacked, and repainted, at every move.
-void NodeView::followMascotStacking()
+void CardWidget::followMascotStacking()
 {
     m_peekCover = mascotCover();
     if (!m_peekCover) {
@@ -1076,7 +1060,7 @@ void NodeView::followMascotStacking()
 // the board beneath it; a mascot whose place another card covers stands just over that card
 // instead. The ring goes just over the card, so the neighbours under it never cut it; it covers
 // only the band around the card.
-void NodeView::followStacking()
+void CardWidget::followStacking()
 {
     if (m_ring)
         m_ring->stackOverCard();
@@ -1088,29 +1072,29 @@ void NodeView::followStacking()
 
 // ---- Events ----
 
-void NodeView::paintEvent(QPaintEvent *event)
+void CardWidget::paintEvent(QPaintEvent *event)
 {
     // Frozen, the card's picture stands for all of it.
     if (isFrozen())
         return;
     QPainter painter(this);
-    m_node.draw(painter, size(), devicePixelRatioF(), event->rect(), m_zoom, paintsDark());
+    m_node.draw(painter, size(), devicePixelRatioF(), event->rect(), m_zoom, m_node.paintsDark(board()));
 }
 
-void NodeView::resizeEvent(QResizeEvent *event)
+void CardWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeChildren();
     followGeometry();
 }
 
-void NodeView::moveEvent(QMoveEvent *event)
+void CardWidget::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     followGeometry();
 }
 
-bool NodeView::event(QEvent *event)
+bool CardWidget::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ParentChange: followParent(); break;

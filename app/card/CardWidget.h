@@ -3,11 +3,11 @@
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
-#include "card/CardSite.h"
 #include "card/CardStill.h"
 #include "card/FarAction.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
+#include "card/WidgetSite.h"
 #include "link/Endpoint.h"
 #include "store/CanvasHost.h"
 #include "store/CardFace.h"
@@ -48,7 +48,7 @@ class TerminalConnection;
 // card's input. Its terminal face keeps its columns and rows at every zoom. Glow and ring are
 // drawn by sibling widgets, the glow under every card and the ring just over this one, so they
 // may reach outside it without taking the neighbours' clicks.
-class NodeView : public QWidget, public CardSite {
+class CardWidget : public QWidget, public WidgetSite {
     Q_OBJECT
 
 public:
@@ -56,19 +56,20 @@ public:
 
     // The card's widget, for as long as it lives (the board drops it when the card goes far from
     // the view; the node stays).
-    NodeView(CardNode &node, Endpoint endpoint, CanvasHost &host, QWidget *parent = nullptr);
-    ~NodeView() override;
+    CardWidget(CardNode &node, Store &store, Endpoint endpoint, CanvasHost &host, QWidget *parent = nullptr);
+    ~CardWidget() override;
 
     CardNode &node() const { return m_node; }
     const QString &id() const { return m_node.id(); }
-    NodeModel &model() override { return m_node.model(); }
-    const NodeModel &model() const override { return m_node.model(); }
+    NodeModel &model() { return m_node.model(); }
+    const NodeModel &model() const { return m_node.model(); }
     Store &store() const { return m_store; }
     CanvasHost &host() const { return m_host; }
     const Endpoint &endpoint() const override { return m_endpoint; }
     CorvaneTerminal *terminal() const override { return m_terminal; }
-    // What the card does when the user acts on it; also the Store's commands for this card.
-    CardActions *actions() const { return m_actions; }
+    // What the card does when the user acts on it: the node's actions, which this widget
+    // attaches to while it lives.
+    CardActions *actions() const;
     TerminalConnection &connection() const { return *m_connection; }
 
     // ---- Snapshots ----
@@ -76,12 +77,12 @@ public:
     void refresh(double fontSize);
 
     // ---- Frame (the node's, in document coordinates) ----
-    QRectF frame() const override { return m_node.frame(); }
-    void setFrame(const QRectF &frame) override { m_node.setFrame(frame); }
-    const std::optional<QRectF> &home() const override { return m_node.home(); }
-    void setHome(std::optional<QRectF> home) override { m_node.setHome(std::move(home)); }
-    const std::optional<QRectF> &settleTarget() const override { return m_node.settleTarget(); }
-    void settle(const QRectF &target, bool animated, bool slow) override { m_node.settle(target, animated, slow); }
+    QRectF frame() const { return m_node.frame(); }
+    void setFrame(const QRectF &frame) { m_node.setFrame(frame); }
+    const std::optional<QRectF> &home() const { return m_node.home(); }
+    void setHome(std::optional<QRectF> home) { m_node.setHome(std::move(home)); }
+    const std::optional<QRectF> &settleTarget() const { return m_node.settleTarget(); }
+    void settle(const QRectF &target, bool animated, bool slow) { m_node.settle(target, animated, slow); }
 
     // ---- Motion ----
     void arrive();
@@ -94,14 +95,14 @@ public:
 
     // ---- Selection and keyboard ----
     // Marks the agent seen and selects it.
-    void activate() override;
+    void activate() { m_node.activate(); }
     // Gives the keyboard to the body (the terminal, or the visual face) when the card may take it.
     void focusBody() override;
 
     // ---- Faces ----
-    CardFace face() const override { return m_face; }
+    CardFace face() const { return m_face; }
     void showFace(CardFace face) override;
-    bool isLive() const override { return m_live; }
+    bool isLive() const { return m_live; }
 
     // ---- Zoom and presentation (the board's camera) ----
     // The painting scale: widget pixels per document point.
@@ -111,7 +112,7 @@ public:
     void place(const QRect &geometry, double zoom);
     // The far presentation below the far zoom; `tiny` when the card is very small on screen.
     void setZoomedOut(bool far, bool tiny);
-    bool isZoomedOut() const override { return m_zoomedOut; }
+    bool isZoomedOut() const { return m_zoomedOut; }
     // Dims the card under the board-coloured veil while another card has the focus.
     void dim(bool dimmed, bool animated);
     // Keeps the card, its light and its mascot from showing within `area` (in the board's
@@ -152,7 +153,6 @@ public:
     void layoutControls();
     void layoutBody() override;
     bool showsQuickKeys() const;
-    bool goingToRest() const;
     // The terminal face is the body on view: not far, not resting, not the conversation face.
     bool showsTerminal() const;
     // The conversation page is the body on view.
@@ -164,15 +164,12 @@ public:
     bool performOnPage(const QString &action) override;
     // The runner's page for the agent; null until the card first shows its visual face.
     ConversationFace *conversation() const { return m_visual; }
-    QWidget *surface() const override { return const_cast<NodeView *>(this); }
+    QWidget *surface() const override { return const_cast<CardWidget *>(this); }
     QWidget *shield() const override;
     // A rectangle in card points as the widget's own pixels at the present zoom.
     QRect toWidget(const QRectF &cardRect) const override;
 
     // ---- Look ----
-    // Whether the card paints itself dark: terminal cards always, others after the card-look
-    // setting or else the board.
-    bool paintsDark() const;
     // Ring and glow after the agent's state.
     void refreshLook();
     // The card's light and ring, after its status, result and selection.
@@ -204,7 +201,7 @@ private:
     void followParent();
     void followGeometry();
     void followStacking();
-    NodeView *mascotCover() const;
+    CardWidget *mascotCover() const;
     void followMascotStacking();
     // Lets the parts paint, or not while the card's picture stands for them (the veil always).
     void setPartsPainting(bool painting);
@@ -222,7 +219,9 @@ private:
     // The body around a terminal shown in reverse takes its light ground.
     void followTerminalGround();
     void attachLiveness();
-    bool resting() const;
+    // The board the card lies on, or the widget itself while it is on none: the card's look
+    // follows its palette.
+    const QWidget *board() const;
 
     CardNode &m_node;
     NodeModel &m_model;
@@ -248,12 +247,12 @@ private:
     ResumeOverlay *m_overlay = nullptr;
     RestingShell *m_rest = nullptr;
     QList<QuickChip *> m_quickChips;
-    CardActions *m_actions = nullptr;
+    QPointer<CardActions> m_actions;
     QPointer<CardHalo> m_halo;
     QPointer<CardRing> m_ring;
     QPointer<PeekingMascot> m_peek;
     // The card the mascot stands over to be seen; none while it stands under every card.
-    QPointer<NodeView> m_peekCover;
+    QPointer<CardWidget> m_peekCover;
     CardVeil *m_veilView = nullptr;
     CardStill *m_still = nullptr;
     QList<QPointer<QWidget>> m_opaqueParts; // opaque parts that claim nothing while frozen
