@@ -560,7 +560,7 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
     ASSERT_TRUE(lit);
     const int corner = Radius::card + 4;
     for (const QString &id : {QStringLiteral("s0"), QStringLiteral("s1"), QStringLiteral("s2")}) {
-        const QRect frame = board->node(id)->geometry();
+        const QRect frame = board->widget(id)->geometry();
         const QRegion inside = QRegion(frame.adjusted(corner, 0, -corner, 0)) + frame.adjusted(0, corner, 0, -corner);
         EXPECT_TRUE(paints.painted.intersected(inside).isEmpty())
             << id.toStdString() << " painted inside at "
