@@ -95,4 +95,12 @@ bool lists(const Project &project, const QString &name)
     return std::ranges::any_of(foldersOf(project), [&](const Folder &folder) { return folder.name == name; });
 }
 
+const Folder *find(const Project &project, const QString &name)
+{
+    if (!project.folders)
+        return nullptr;
+    const auto found = std::ranges::find(*project.folders, name, &Folder::name);
+    return found == project.folders->end() ? nullptr : &*found;
+}
+
 } // namespace corvane::FolderList

@@ -43,6 +43,9 @@ QList<Agent> agentsIn(const QString &name, const QList<Agent> &agents);
 // Whether the runner lists a folder of this name in the project.
 bool lists(const Project &project, const QString &name);
 
+// The folder of this name the runner lists in the project; null when it lists none.
+const Folder *find(const Project &project, const QString &name);
+
 } // namespace FolderList
 
 } // namespace corvane

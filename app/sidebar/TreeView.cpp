@@ -1,7 +1,6 @@
 #include "sidebar/TreeView.h"
 
 #include "link/Plural.h"
-#include "mascot/AgentFace.h"
 #include "sidebar/AgentLine.h"
 #include "sidebar/FolderList.h"
 #include "sidebar/Follow.h"
@@ -9,27 +8,20 @@
 #include "sidebar/ProjectLookEditor.h"
 #include "sidebar/ProjectOrder.h"
 #include "sidebar/RepoDetail.h"
-#include "sidebar/SidebarPaint.h"
+#include "sidebar/RepoText.h"
 #include "sidebar/SidebarText.h"
 #include "sidebar/SidebarTree.h"
 #include "sidebar/TreeAccessible.h"
-#include "sidebar/Urgency.h"
-#include "store/Desktop.h"
 #include "store/Store.h"
 #include "ui/Icons.h"
 #include "ui/Motion.h"
-#include "ui/Painting.h"
-#include "ui/ProjectBadge.h"
-#include "ui/Theme.h"
 
 #include "platform/Defaults.h"
 #include "ui/Labels.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
-#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -50,53 +42,9 @@ constexpr int sidePad = 10;
 constexpr int topPad = 4;
 constexpr int bottomPad = 10;
 constexpr int spacing = 2;
-constexpr qreal labelPad = 8; // inside a row, left and right
-constexpr qreal gap = 8; // between a row's items
-constexpr qreal foldSpace = 14;
 // A pressed row's content shrinks to this, about its centre.
 constexpr qreal pressedScale = 0.985;
 constexpr int frameMs = 16;
-
-const QString &pageIcon(Page page)
-{
-    static const QHash<Page, QString> icons{
-        {Page::board, QStringLiteral("square.grid.2x2")},
-        {Page::inbox, QStringLiteral("tray")},
-        {Page::activity, QStringLiteral("chart.bar.xaxis")},
-        {Page::sessions, QStringLiteral("clock.arrow.circlepath")},
-        {Page::routines, QStringLiteral("calendar.badge.clock")},
-    };
-    static const QString none;
-    const auto found = icons.find(page);
-    return found == icons.end() ? none : *found;
-}
-
-const Project *findProject(const Snapshot &snapshot, const QString &id)
-{
-    const auto found = std::ranges::find(snapshot.projects, id, &Project::id);
-    return found == snapshot.projects.end() ? nullptr : &*found;
-}
-
-const Folder *findFolder(const Project &project, const QString &name)
-{
-    if (!project.folders)
-        return nullptr;
-    const auto found = std::ranges::find(*project.folders, name, &Folder::name);
-    return found == project.folders->end() ? nullptr : &*found;
-}
-
-// A badge with a number on a filled capsule, right-aligned at `right`.
-QRectF badge(QPainter &painter, qreal right, qreal centreY, int value, const QColor &fill, const QColor &ink)
-{
-    const QFont font = Painting::font(11, QFont::Bold);
-    const qreal width = std::max<qreal>(20, QFontMetricsF(font).horizontalAdvance(QString::number(value)) + 12);
-    const QRectF box(right - width, centreY - 9, width, 18);
-    painter.fillPath(Painting::capsule(box), fill);
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter, QString::number(value));
-    return box;
-}
 
 } // namespace
 
@@ -416,7 +364,6 @@ void TreeView::paintEvent(QPaintEvent *event)
         int index = first == m_tops.begin() ? 0 : int(first - m_tops.begin()) - 1;
         for (; index < m_rows.size() && m_tops[index] <= visible.bottom(); ++index) {
             const QRectF rect(sidePad, m_tops[index], viewport()->width() - 2 * sidePad, m_rows[index].height);
-            m_hits.remove(index);
             // Each row follows what it read on its own, so one agent's change repaints its row.
             const QString key = TreeRows::key(m_rows[index]);
             m_rowReads.insert(key, track([&] { paintRow(painter, index, rect); }, [this, key] { repaintRow(key); }));
@@ -454,294 +401,19 @@ void TreeView::repaintChangedRows(const QHash<QString, ProjectShown> &projects, 
     m_unseen = unseen;
 }
 
+void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
+{
+    const QString key = TreeRows::key(m_rows[index]);
+    const TreeRowPainter::Look look{m_fades.value(RowFades::Look::selected, key),
+                                    m_fades.value(RowFades::Look::hover, key), m_fades.value(RowFades::Look::ring, key),
+                                    contentScale(index), index == m_hover};
+    m_hits.insert(index, m_painter.paint(painter, viewport(), m_rows[index], rect, look));
+}
+
 void TreeView::repaintRow(const QString &key)
 {
     if (const int index = indexOf(key); index >= 0)
         viewport()->update(rowRect(index));
-}
-
-void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
-{
-    const TreeRow &row = m_rows[index];
-    const QString key = TreeRows::key(row);
-    if (row.kind != TreeRow::Kind::header)
-        SidebarPaint::rowBackground(painter, rect, m_fades.value(RowFades::Look::selected, key),
-                                    m_fades.value(RowFades::Look::hover, key),
-                                    m_fades.value(RowFades::Look::ring, key));
-    // Only the content shrinks while pressed; the fill and the ring keep their size.
-    const qreal scale = contentScale(index);
-    painter.save();
-    if (scale < 1) {
-        painter.translate(rect.center());
-        painter.scale(scale, scale);
-        painter.translate(-rect.center());
-    }
-    switch (row.kind) {
-    case TreeRow::Kind::page: paintPage(painter, row, rect); break;
-    case TreeRow::Kind::header: paintHeader(painter, index, rect); break;
-    case TreeRow::Kind::project: paintProject(painter, index, row, rect); break;
-    case TreeRow::Kind::folder: paintFolder(painter, index, row, rect); break;
-    case TreeRow::Kind::agent: paintAgent(painter, row, rect); break;
-    case TreeRow::Kind::moreFolders: paintMore(painter, row, rect); break;
-    }
-    painter.restore();
-}
-
-void TreeView::paintPage(QPainter &painter, const TreeRow &row, const QRectF &rect)
-{
-    const QWidget *w = viewport();
-    const Page page = std::holds_alternative<NavRow::PageRow>(row.nav->value)
-        ? std::get<NavRow::PageRow>(row.nav->value).page
-        : Page::board;
-    const int waiting = page == Page::inbox ? m_totals.waiting : 0;
-    const qreal cy = rect.center().y();
-    qreal x = rect.left() + labelPad;
-    QColor tint = SidebarPaint::accentInk(w);
-    if (page == Page::inbox)
-        tint = waiting > 0 ? Theme::lucero.resolve(w) : SidebarPaint::secondary(w);
-    SidebarPaint::icon(painter, pageIcon(page), 13, tint, QRectF(x, rect.top(), 20, rect.height()));
-    x += 20 + gap;
-
-    // The trailing marks first, right to left, so the title takes what is left.
-    qreal right = rect.right() - labelPad;
-    if (page == Page::board) {
-        right = SidebarPaint::count(painter, right, cy, m_totals.agents, w).left() - 6;
-        if (const int working = m_totals.working; working >= 1) {
-            const QFont font = Painting::font(11, QFont::DemiBold);
-            const qreal width = QFontMetricsF(font).horizontalAdvance(QString::number(working));
-            painter.setFont(font);
-            painter.setPen(SidebarPaint::accentInk(w));
-            painter.drawText(QRectF(right - width, rect.top(), width + 1, rect.height()), Qt::AlignVCenter,
-                             QString::number(working));
-            right -= width + 6;
-        }
-    } else if (page == Page::inbox) {
-        if (waiting >= 1) {
-            QColor ink = Qt::black;
-            ink.setAlphaF(0.8);
-            right = badge(painter, right, cy, waiting, Theme::goldFill.resolve(w), ink).left() - 6;
-        }
-        if (const int fresh = m_totals.fresh; fresh >= 1)
-            right = badge(painter, right, cy, fresh, Theme::freshFill.resolve(w), Theme::freshInk.resolve(w)).left()
-                - 6;
-    } else if (page == Page::routines) {
-        if (const int routines = m_totals.routines; routines != 0)
-            right = SidebarPaint::count(painter, right, cy, routines, w).left() - 6;
-    }
-    const bool strong = page == Page::inbox && waiting > 0;
-    Painting::text(painter, SidebarText::navigation(*row.nav).title,
-                   Painting::font(13, strong ? QFont::DemiBold : QFont::Normal),
-                   strong ? Theme::lucero.resolve(w) : SidebarPaint::primary(w), x, cy, right - 4 - x);
-}
-
-void TreeView::paintHeader(QPainter &painter, int index, const QRectF &rect)
-{
-    const QWidget *w = viewport();
-    const QRectF line = rect.adjusted(labelPad, 14, -4, -3);
-    Painting::text(painter, SidebarText::projects, Painting::font(12, QFont::DemiBold), SidebarPaint::secondary(w),
-                   line.left(), line.center().y(), line.width() - 80);
-    qreal right = line.right();
-    QList<Hit> &hits = m_hits[index];
-    const auto button = [&](const QString &symbol, Spot spot, bool enabled) {
-        const QRectF box(right - 22, line.center().y() - 11, 22, 22);
-        QColor color = SidebarPaint::secondary(w);
-        if (!enabled)
-            color.setAlphaF(0.45);
-        SidebarPaint::icon(painter, symbol, 11, color, box);
-        if (enabled)
-            hits.append({box, spot});
-        right -= 22 + 6;
-    };
-    button(QStringLiteral("folder.badge.plus"), Spot::addProject, m_totals.canAddProject);
-    if (m_totals.foldable)
-        button(m_totals.anyOpen ? QStringLiteral("rectangle.compress.vertical")
-                                : QStringLiteral("rectangle.expand.vertical"),
-               Spot::foldAll, true);
-    if (m_totals.sorts)
-        button(QStringLiteral("arrow.up.arrow.down"), Spot::sortMenu, true);
-}
-
-void TreeView::paintProject(QPainter &painter, int index, const TreeRow &row, const QRectF &rect)
-{
-    const QWidget *w = viewport();
-    const Project *project = findProject(m_store.snapshot.peek(), row.projectID);
-    if (!project)
-        return;
-    const qreal cy = rect.center().y();
-    QList<Hit> &hits = m_hits[index];
-    qreal x = rect.left() + labelPad;
-    if (row.foldable) {
-        const QRectF fold(rect.left(), rect.top(), labelPad + foldSpace + 4, rect.height());
-        SidebarPaint::chevron(painter, QRectF(x, rect.top(), foldSpace, rect.height()), row.open,
-                              index == m_hover ? SidebarPaint::secondary(w) : SidebarPaint::tertiary(w));
-        hits.append({fold, Spot::fold});
-    }
-    x += foldSpace + gap;
-    ProjectBadge::paint(painter, QRectF(x, cy - 9, 18, 18), *project, m_store.logos.peek());
-    x += 18 + gap;
-
-    qreal right = rect.right() - labelPad;
-    const QList<Agent> agents = m_agents.value(project->id);
-    const bool pinned = m_tree.arrangement().pinned().contains(project->id);
-    const qreal pinWidth = pinned ? 16 : 0;
-    // The marks at the end give way before the name becomes unreadable.
-    const QFont nameFont = Painting::font(13, QFont::DemiBold);
-    const SidebarPaint::HeaderMarks marks = SidebarPaint::fitHeader(
-        right - 4 - pinWidth - x, QFontMetricsF(nameFont).horizontalAdvance(project->name),
-        !row.open ? int(std::min<qsizetype>(agents.size(), 5)) : 0,
-        project->repo ? int(RepoText::chip(*project->repo).size()) : 0,
-        [&](int parts) { return SidebarPaint::repoChipWidth(*project->repo, parts); });
-    if (marks.dots > 0) {
-        // The folded project's status dots, most urgent first.
-        const QList<Agent> shown = byUrgency(agents).mid(0, marks.dots);
-        for (qsizetype i = shown.size() - 1; i >= 0; --i) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(SidebarPaint::statusColor(shown[i].status, w));
-            painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
-            right -= 9;
-        }
-        right -= 2;
-    }
-    if (project->repo) {
-        const QRectF chip = SidebarPaint::repoChip(painter, *project->repo, right, cy, w, marks.chipParts);
-        hits.append({chip, Spot::chip});
-        right = chip.left() - gap;
-    }
-    const qreal nameWidth = Painting::text(painter, project->name, nameFont, SidebarPaint::primary(w), x, cy,
-                                           right - 4 - pinWidth - x);
-    if (pinned)
-        SidebarPaint::icon(painter, QStringLiteral("pin.fill"), 10, SidebarPaint::tertiary(w),
-                           QRectF(x + nameWidth + 4, rect.top(), 12, rect.height()));
-}
-
-void TreeView::paintFolder(QPainter &painter, int index, const TreeRow &row, const QRectF &rect)
-{
-    const QWidget *w = viewport();
-    const Project *project = findProject(m_store.snapshot.peek(), row.projectID);
-    const Folder *folder = project ? findFolder(*project, row.folder) : nullptr;
-    if (!folder)
-        return;
-    const qreal cy = rect.center().y();
-    QList<Hit> &hits = m_hits[index];
-    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
-    qreal x = inner.left() + labelPad;
-    if (row.foldable) {
-        SidebarPaint::chevron(painter, QRectF(x, rect.top(), foldSpace, rect.height()), row.open,
-                              index == m_hover ? SidebarPaint::secondary(w) : SidebarPaint::tertiary(w));
-        hits.append({QRectF(inner.left(), rect.top(), labelPad + foldSpace + 4, rect.height()), Spot::fold});
-    }
-    x += foldSpace + gap;
-    SidebarPaint::icon(painter, QStringLiteral("folder"), 12, SidebarPaint::tertiary(w),
-                       QRectF(x, rect.top(), 16, rect.height()));
-    x += 16 + gap;
-
-    // A closed folder with folders inside counts and signals the agents of all of them.
-    const QList<Agent> agents = m_agents.value(project->id);
-    const QString below = folder->name + QLatin1Char('/');
-    QList<Agent> counted;
-    for (const Agent &agent : agents) {
-        if (agent.folder == folder->name
-            || (row.foldable && !row.open && agent.folder && agent.folder->startsWith(below)))
-            counted.append(agent);
-    }
-    qreal right = rect.right() - labelPad;
-    if (!counted.isEmpty())
-        right = SidebarPaint::count(painter, right, cy, int(counted.size()), w).left() - gap;
-    if (folder->repo) {
-        const QRectF chip = SidebarPaint::repoChip(painter, *folder->repo, right, cy, w);
-        hits.append({chip, Spot::chip});
-        right = chip.left() - gap;
-    }
-    if (!row.open && std::ranges::any_of(counted, [](const Agent &a) { return a.status == Status::needsYou; })) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::lucero.resolve(w));
-        painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
-        right -= 6 + gap;
-    }
-    Painting::text(painter, Folder::title(folder->name), Painting::font(13), SidebarPaint::secondary(w), x, cy,
-                   right - 4 - x, Qt::ElideMiddle);
-}
-
-void TreeView::paintAgent(QPainter &painter, const TreeRow &row, const QRectF &rect)
-{
-    const QWidget *w = viewport();
-    const std::optional<Agent> &agent = m_store.agent(row.agentID);
-    if (!agent)
-        return;
-    const bool shell = agent->kind == Agent::Kind::shell;
-    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
-    qreal x = inner.left() + labelPad;
-    const qreal markWidth = shell ? 20 : 26;
-    if (shell)
-        SidebarPaint::icon(painter, QStringLiteral("apple.terminal"), 11, SidebarPaint::tertiary(w),
-                           QRectF(x, rect.top(), markWidth, rect.height()));
-    else
-        AgentFace::paint(painter, QRectF(x + 1, rect.center().y() - 12, 24, 24), *agent, ZozevLevel::chip, false);
-    x += markWidth + gap;
-
-    const std::optional<QString> preview = shell ? std::nullopt : AgentLine::preview(*agent, m_hooks.failureCause);
-    const qreal firstY = preview ? rect.top() + rect.height() / 2 - 8 : rect.center().y();
-    qreal right = rect.right() - labelPad;
-
-    const AgentLine::State state = AgentLine::state(*agent, m_unseen.contains(agent->id));
-    if (state.kind != AgentLine::State::Kind::none) {
-        const bool strong = state.kind != AgentLine::State::Kind::label;
-        const QFont font = Painting::font(11, strong ? QFont::DemiBold : QFont::Normal);
-        const qreal width = QFontMetricsF(font).horizontalAdvance(state.text);
-        QColor color = SidebarPaint::tertiary(w);
-        if (state.kind == AgentLine::State::Kind::waits)
-            color = Theme::lucero.resolve(w);
-        else if (state.kind == AgentLine::State::Kind::fresh)
-            color = Theme::fresh.resolve(w);
-        Painting::text(painter, state.text, font, color, right - width, firstY, width + 1);
-        right -= width;
-        if (state.kind == AgentLine::State::Kind::fresh) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::freshDot.resolve(w));
-            painter.drawEllipse(QPointF(right - 4 - 3.5, firstY), 3.5, 3.5);
-            right -= 11;
-        }
-        right -= 6;
-    }
-    if (agent->pullRequest) {
-        const RepoText::ChipPart mark = RepoText::pullMark(*agent->pullRequest);
-        const QFont font = Painting::font(11, QFont::Medium);
-        const qreal width = QFontMetricsF(font).horizontalAdvance(mark.text);
-        Painting::text(painter, mark.text, font,
-                       mark.tone == RepoText::ChipPart::Tone::danger ? Theme::danger.resolve(w)
-                                                                     : SidebarPaint::tertiary(w),
-                       right - width, firstY, width + 1);
-        right -= width + 6;
-    }
-    const qreal nameWidth = Painting::text(painter, agent->shownName(), Painting::font(13, QFont::Medium),
-                                           SidebarPaint::primary(w), x, firstY, right - 4 - x);
-    if (agent->role && !agent->role->isEmpty()) {
-        const QFont font = Painting::font(11, QFont::Medium);
-        const qreal roleX = x + nameWidth + 6;
-        const qreal width = std::min(QFontMetricsF(font).horizontalAdvance(*agent->role) + 10, right - 4 - roleX);
-        if (width > 16) {
-            const QRectF capsule(roleX, firstY - 7.5, width, 15);
-            QColor fill = SidebarPaint::primary(w);
-            fill.setAlphaF(0.07);
-            painter.fillPath(Painting::capsule(capsule), fill);
-            Painting::text(painter, *agent->role, font, SidebarPaint::secondary(w), roleX + 5, firstY, width - 10);
-        }
-    }
-    if (preview)
-        Painting::text(painter, *preview, Painting::font(12), SidebarPaint::secondary(w), x, firstY + 16,
-                       rect.right() - labelPad - x);
-}
-
-void TreeView::paintMore(QPainter &painter, const TreeRow &row, const QRectF &rect)
-{
-    const QWidget *w = viewport();
-    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
-    qreal x = inner.left() + labelPad;
-    SidebarPaint::icon(painter, row.showingAll ? QStringLiteral("chevron.up") : QStringLiteral("ellipsis"), 10,
-                       SidebarPaint::tertiary(w), QRectF(x, rect.top(), 16, rect.height()));
-    x += 16 + gap;
-    Painting::text(painter, SidebarText::moreFolders(row.hiddenFolders, row.showingAll), Painting::font(12),
-                   SidebarPaint::tertiary(w), x, rect.center().y(), rect.right() - labelPad - x);
 }
 
 // ---- Input ----
@@ -775,21 +447,7 @@ void TreeView::activate(int index, Spot spot)
         return;
     case Spot::foldAll: m_tree.foldAll(); return;
     case Spot::addProject: m_store.pickProject(); return;
-    case Spot::sortMenu: {
-        auto *menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addSection(SidebarText::sortPicker);
-        auto *group = new QActionGroup(menu);
-        for (ProjectSort sort : {ProjectSort::manual, ProjectSort::name, ProjectSort::recent}) {
-            QAction *action = menu->addAction(SidebarText::sortChoice(sort));
-            action->setCheckable(true);
-            action->setChecked(m_tree.arrangement().sort() == sort);
-            group->addAction(action);
-            connect(action, &QAction::triggered, this, [this, sort] { m_tree.arrangement().setSort(sort); });
-        }
-        menu->popup(QCursor::pos());
-        return;
-    }
+    case Spot::sortMenu: m_menus.sortMenu(this)->popup(QCursor::pos()); return;
     case Spot::row: break;
     }
     if (row.kind == TreeRow::Kind::moreFolders)
@@ -986,9 +644,9 @@ QString TreeView::tip(int index, QPoint point) const
     const TreeRow &row = m_rows[index];
     const Snapshot &snapshot = m_store.snapshot.peek();
     const auto hit = hitAt(point);
-    const Project *project = row.projectID.isEmpty() ? nullptr : findProject(snapshot, row.projectID);
+    const Project *project = row.projectID.isEmpty() ? nullptr : snapshot.findProject(row.projectID);
     if (hit && hit->second == Spot::chip && project) {
-        const Folder *folder = row.kind == TreeRow::Kind::folder ? findFolder(*project, row.folder) : nullptr;
+        const Folder *folder = row.kind == TreeRow::Kind::folder ? FolderList::find(*project, row.folder) : nullptr;
         const std::optional<RepoStatus> &repo = folder ? folder->repo : project->repo;
         return repo ? RepoText::summary(*repo) : QString();
     }
@@ -1009,7 +667,7 @@ QString TreeView::rowHelp(int index) const
         return {};
     const TreeRow &row = m_rows[index];
     const Snapshot &snapshot = m_store.snapshot.peek();
-    const Project *project = row.projectID.isEmpty() ? nullptr : findProject(snapshot, row.projectID);
+    const Project *project = row.projectID.isEmpty() ? nullptr : snapshot.findProject(row.projectID);
     switch (row.kind) {
     case TreeRow::Kind::page: return SidebarText::navigation(*row.nav).help;
     case TreeRow::Kind::project: {
@@ -1056,7 +714,7 @@ QString TreeView::rowName(int index) const
     }
     case TreeRow::Kind::header: return SidebarText::projects;
     case TreeRow::Kind::project: {
-        const Project *project = findProject(snapshot, row.projectID);
+        const Project *project = snapshot.findProject(row.projectID);
         if (!project)
             return {};
         return m_tree.arrangement().pinned().contains(project->id) ? project->name + QStringLiteral(", fijado")
@@ -1083,112 +741,11 @@ void TreeView::contextMenuEvent(QContextMenuEvent *event)
     if (index < 0)
         return;
     const TreeRow &row = m_rows[index];
-    QMenu *menu = nullptr;
-    if (row.kind == TreeRow::Kind::project)
-        menu = projectMenu(row.projectID);
-    else if (row.kind == TreeRow::Kind::folder)
-        menu = folderMenu(row.projectID, row.folder);
-    else if (row.kind == TreeRow::Kind::agent && m_hooks.agentMenu)
-        menu = m_hooks.agentMenu(row.agentID, this);
+    QMenu *menu = m_menus.forRow(row, this);
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
-}
-
-QMenu *TreeView::projectMenu(const QString &projectID)
-{
-    const Snapshot &snapshot = m_store.snapshot.peek();
-    const Project *found = findProject(snapshot, projectID);
-    if (!found)
-        return nullptr;
-    const Project project = *found;
-    auto *menu = new QMenu(this);
-    const auto newAgent = [this, projectID](Agent::Kind kind) {
-        NewAgentRequest request;
-        request.kind = kind;
-        request.projectID = projectID;
-        m_store.setNewAgent(request);
-    };
-    menu->addAction(tr("Nuevo agente"), this, [newAgent] { newAgent(Agent::Kind::claude); });
-    menu->addAction(tr("Nueva terminal"), this, [newAgent] { newAgent(Agent::Kind::shell); });
-    menu->addSeparator();
-    const qsizetype reviewed = m_store.reviewed(projectID).size();
-    QAction *archive = menu->addAction(reviewed > 0 ? tr("Archivar los revisados (%1)").arg(reviewed)
-                                                    : tr("Archivar los revisados"),
-                                       this, [this, projectID] { m_store.archiveReviewed(projectID); });
-    archive->setEnabled(reviewed > 0);
-    menu->addSeparator();
-    const bool pinned = m_tree.arrangement().pinned().contains(projectID);
-    menu->addAction(pinned ? tr("Dejar de fijar") : tr("Fijar arriba"), this,
-                    [this, project] { m_tree.togglePin(project); });
-    menu->addAction(tr("Cambiar nombre…"), this, [this, projectID] { openLook(projectID, true); });
-    menu->addAction(tr("Color e ícono…"), this, [this, projectID] { openLook(projectID, false); });
-
-    QMenu *browser = menu->addMenu(tr("Navegador para sus agentes"));
-    const bool settingsOn = snapshot.browserSettings.value_or(BrowserConfig()).enabled;
-    const struct {
-        QString title;
-        std::optional<bool> value;
-        QString sent;
-    } choices[] = {
-        {settingsOn ? tr("Como en Ajustes (encendido)") : tr("Como en Ajustes (apagado)"), std::nullopt,
-         QStringLiteral("default")},
-        {tr("Encendido"), true, QStringLiteral("on")},
-        {tr("Apagado"), false, QStringLiteral("off")},
-    };
-    for (const auto &choice : choices) {
-        QAction *action = browser->addAction(choice.title);
-        action->setCheckable(true);
-        const bool marked = project.browser == choice.value;
-        action->setChecked(marked);
-        if (!marked)
-            connect(action, &QAction::triggered, this,
-                    [this, project, sent = choice.sent] { m_store.setBrowser(project, sent); });
-    }
-    if (m_store.isLocal())
-        menu->addAction(tr("Abrir la carpeta"), this,
-                        [this, path = project.path] { m_store.services().desktop->showInFileManager(path); });
-    menu->addSeparator();
-    const auto remaining = std::ranges::count(snapshot.agents, projectID, &Agent::projectId)
-        + std::ranges::count(m_store.archived.peek(), projectID, &Agent::projectId);
-    QAction *remove = menu->addAction(tr("Quitar de Corvane…"), this,
-                                      [this, project] { m_store.removeProject(project); });
-    remove->setEnabled(remaining == 0);
-    if (remaining > 0) {
-        QAction *line = menu->addAction(remaining == 1 ? tr("Primero elimina su agente")
-                                                       : tr("Primero elimina sus %1 agentes").arg(remaining));
-        line->setEnabled(false);
-    }
-    return menu;
-}
-
-QMenu *TreeView::folderMenu(const QString &projectID, const QString &folderName)
-{
-    const Project *project = findProject(m_store.snapshot.peek(), projectID);
-    const Folder *folder = project ? findFolder(*project, folderName) : nullptr;
-    if (!folder)
-        return nullptr;
-    auto *menu = new QMenu(this);
-    const auto newAgent = [this, projectID, folderName](Agent::Kind kind) {
-        NewAgentRequest request;
-        request.kind = kind;
-        request.projectID = projectID;
-        request.folder = folderName;
-        m_store.setNewAgent(request);
-    };
-    menu->addAction(tr("Nuevo agente aquí"), this, [newAgent] { newAgent(Agent::Kind::claude); });
-    menu->addAction(tr("Nueva terminal aquí"), this, [newAgent] { newAgent(Agent::Kind::shell); });
-    const std::optional<QUrl> page = folder->repo ? folder->repo->page() : std::nullopt;
-    if (m_store.isLocal() || page)
-        menu->addSeparator();
-    if (m_store.isLocal())
-        menu->addAction(tr("Abrir la carpeta"), this, [this, path = project->path + QLatin1Char('/') + folderName] {
-            m_store.services().desktop->showInFileManager(path);
-        });
-    if (page)
-        menu->addAction(tr("Abrir en GitHub"), this, [this, url = *page] { m_store.services().desktop->openUrl(url); });
-    return menu;
 }
 
 void TreeView::openRepo(const QString &projectID, const std::optional<QString> &folder, const QRect &anchor)

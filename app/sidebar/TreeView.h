@@ -4,6 +4,8 @@
 #include "sidebar/SidebarHooks.h"
 #include "sidebar/SidebarNavigation.h"
 #include "sidebar/SidebarTree.h"
+#include "sidebar/TreeMenus.h"
+#include "sidebar/TreeRowPainter.h"
 #include "sidebar/TreeRows.h"
 #include "ui/PaintTracking.h"
 
@@ -94,12 +96,9 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    // What a click at a point of a row reaches.
-    enum class Spot { row, fold, chip, sortMenu, foldAll, addProject };
-    struct Hit {
-        QRectF rect; // in content coordinates
-        Spot spot;
-    };
+    using Spot = TreeRowPainter::Spot;
+    using Hit = TreeRowPainter::Hit; // in content coordinates
+    using Totals = TreeRowPainter::Totals;
 
     void rebuild();
     void setHover(int index);
@@ -116,19 +115,11 @@ private:
     void toggleFold(const TreeRow &row);
     void showMoreFolders(const TreeRow &row);
 
+    // Paints a row as it stands now and keeps where its controls were drawn.
     void paintRow(QPainter &painter, int index, const QRectF &rect);
     // Paints the row of `key` again, where it stands now.
     void repaintRow(const QString &key);
-    void paintPage(QPainter &painter, const TreeRow &row, const QRectF &rect);
-    void paintHeader(QPainter &painter, int index, const QRectF &rect);
-    void paintProject(QPainter &painter, int index, const TreeRow &row, const QRectF &rect);
-    void paintFolder(QPainter &painter, int index, const TreeRow &row, const QRectF &rect);
-    void paintAgent(QPainter &painter, const TreeRow &row, const QRectF &rect);
-    void paintMore(QPainter &painter, const TreeRow &row, const QRectF &rect);
     QString tip(int index, QPoint point) const;
-
-    QMenu *projectMenu(const QString &projectID);
-    QMenu *folderMenu(const QString &projectID, const QString &folder);
 
     Store &m_store;
     SidebarTree m_tree;
@@ -142,27 +133,19 @@ private:
     QList<int> m_sectionTops; // each section's top in content coordinates
     bool m_relayoutQueued = false;
     QHash<QString, QList<Agent>> m_agents;
-    // What the rows other than an agent's show of the whole snapshot, as they were last given
-    // it: a snapshot repaints those whose part changed.
-    struct Totals {
-        int agents = 0;
-        int working = 0;
-        int waiting = 0;
-        int fresh = 0;
-        int routines = 0;
-        bool canAddProject = false;
-        bool foldable = false;
-        bool anyOpen = false;
-        bool sorts = false;
-    };
     // Of a project: the project, and the status and folder of each of its agents.
     using ProjectShown = std::pair<Project, QList<std::pair<Status, std::optional<QString>>>>;
     void repaintChangedRows(const QHash<QString, ProjectShown> &projects, const Totals &totals,
                             const QSet<QString> &unseen);
+    // What the rows other than an agent's show of the whole snapshot, as they were last given
+    // it: a snapshot repaints those whose part changed.
     Totals m_totals;
     QHash<QString, ProjectShown> m_projectsShown;
     // The agents with an unseen result, as the rows were last given them.
     QSet<QString> m_unseen;
+    TreeRowPainter m_painter{m_store, m_tree, m_agents, m_totals, m_unseen, m_hooks};
+    TreeMenus m_menus{m_store, m_tree, m_hooks,
+                      [this](const QString &projectID, bool renaming) { openLook(projectID, renaming); }};
     // What each row's last paint read, by row key: a change of it repaints that row alone.
     QHash<QString, TrackingHandle> m_rowReads;
     QSet<QString> m_logosAsked;

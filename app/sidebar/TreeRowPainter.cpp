@@ -1,0 +1,340 @@
+#include "sidebar/TreeRowPainter.h"
+
+#include "mascot/AgentFace.h"
+#include "sidebar/AgentLine.h"
+#include "sidebar/FolderList.h"
+#include "sidebar/RepoText.h"
+#include "sidebar/SidebarPaint.h"
+#include "sidebar/SidebarText.h"
+#include "sidebar/SidebarTree.h"
+#include "sidebar/Urgency.h"
+#include "store/Store.h"
+#include "ui/Painting.h"
+#include "ui/ProjectBadge.h"
+#include "ui/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+constexpr qreal labelPad = 8; // inside a row, left and right
+constexpr qreal gap = 8; // between a row's items
+constexpr qreal foldSpace = 14;
+
+const QString &pageIcon(Page page)
+{
+    static const QHash<Page, QString> icons{
+        {Page::board, QStringLiteral("square.grid.2x2")},
+        {Page::inbox, QStringLiteral("tray")},
+        {Page::activity, QStringLiteral("chart.bar.xaxis")},
+        {Page::sessions, QStringLiteral("clock.arrow.circlepath")},
+        {Page::routines, QStringLiteral("calendar.badge.clock")},
+    };
+    static const QString none;
+    const auto found = icons.find(page);
+    return found == icons.end() ? none : *found;
+}
+
+// A badge with a number on a filled capsule, right-aligned at `right`.
+QRectF badge(QPainter &painter, qreal right, qreal centreY, int value, const QColor &fill, const QColor &ink)
+{
+    const QFont font = Painting::font(11, QFont::Bold);
+    const qreal width = std::max<qreal>(20, QFontMetricsF(font).horizontalAdvance(QString::number(value)) + 12);
+    const QRectF box(right - width, centreY - 9, width, 18);
+    painter.fillPath(Painting::capsule(box), fill);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, QString::number(value));
+    return box;
+}
+
+} // namespace
+
+TreeRowPainter::TreeRowPainter(const Store &store, const SidebarTree &tree, const QHash<QString, QList<Agent>> &agents,
+                               const Totals &totals, const QSet<QString> &unseen, const SidebarHooks &hooks)
+    : m_store(store), m_tree(tree), m_agents(agents), m_totals(totals), m_unseen(unseen), m_hooks(hooks)
+{
+}
+
+QList<TreeRowPainter::Hit> TreeRowPainter::paint(QPainter &painter, const QWidget *widget, const TreeRow &row,
+                                                 const QRectF &rect, const Look &look) const
+{
+    if (row.kind != TreeRow::Kind::header)
+        SidebarPaint::rowBackground(painter, rect, look.selected, look.hover, look.ring);
+    // Only the content shrinks while pressed; the fill and the ring keep their size.
+    const qreal scale = look.scale;
+    painter.save();
+    if (scale < 1) {
+        painter.translate(rect.center());
+        painter.scale(scale, scale);
+        painter.translate(-rect.center());
+    }
+    QList<Hit> hits;
+    switch (row.kind) {
+    case TreeRow::Kind::page: paintPage(painter, widget, row, rect); break;
+    case TreeRow::Kind::header: paintHeader(painter, widget, rect, hits); break;
+    case TreeRow::Kind::project: paintProject(painter, widget, row, rect, look.hovered, hits); break;
+    case TreeRow::Kind::folder: paintFolder(painter, widget, row, rect, look.hovered, hits); break;
+    case TreeRow::Kind::agent: paintAgent(painter, widget, row, rect); break;
+    case TreeRow::Kind::moreFolders: paintMore(painter, widget, row, rect); break;
+    }
+    painter.restore();
+    return hits;
+}
+
+void TreeRowPainter::paintPage(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect) const
+{
+    const Page page = std::holds_alternative<NavRow::PageRow>(row.nav->value)
+        ? std::get<NavRow::PageRow>(row.nav->value).page
+        : Page::board;
+    const int waiting = page == Page::inbox ? m_totals.waiting : 0;
+    const qreal cy = rect.center().y();
+    qreal x = rect.left() + labelPad;
+    QColor tint = SidebarPaint::accentInk(w);
+    if (page == Page::inbox)
+        tint = waiting > 0 ? Theme::lucero.resolve(w) : SidebarPaint::secondary(w);
+    SidebarPaint::icon(painter, pageIcon(page), 13, tint, QRectF(x, rect.top(), 20, rect.height()));
+    x += 20 + gap;
+
+    // The trailing marks first, right to left, so the title takes what is left.
+    qreal right = rect.right() - labelPad;
+    if (page == Page::board) {
+        right = SidebarPaint::count(painter, right, cy, m_totals.agents, w).left() - 6;
+        if (const int working = m_totals.working; working >= 1) {
+            const QFont font = Painting::font(11, QFont::DemiBold);
+            const qreal width = QFontMetricsF(font).horizontalAdvance(QString::number(working));
+            painter.setFont(font);
+            painter.setPen(SidebarPaint::accentInk(w));
+            painter.drawText(QRectF(right - width, rect.top(), width + 1, rect.height()), Qt::AlignVCenter,
+                             QString::number(working));
+            right -= width + 6;
+        }
+    } else if (page == Page::inbox) {
+        if (waiting >= 1) {
+            QColor ink = Qt::black;
+            ink.setAlphaF(0.8);
+            right = badge(painter, right, cy, waiting, Theme::goldFill.resolve(w), ink).left() - 6;
+        }
+        if (const int fresh = m_totals.fresh; fresh >= 1)
+            right = badge(painter, right, cy, fresh, Theme::freshFill.resolve(w), Theme::freshInk.resolve(w)).left()
+                - 6;
+    } else if (page == Page::routines) {
+        if (const int routines = m_totals.routines; routines != 0)
+            right = SidebarPaint::count(painter, right, cy, routines, w).left() - 6;
+    }
+    const bool strong = page == Page::inbox && waiting > 0;
+    Painting::text(painter, SidebarText::navigation(*row.nav).title,
+                   Painting::font(13, strong ? QFont::DemiBold : QFont::Normal),
+                   strong ? Theme::lucero.resolve(w) : SidebarPaint::primary(w), x, cy, right - 4 - x);
+}
+
+void TreeRowPainter::paintHeader(QPainter &painter, const QWidget *w, const QRectF &rect, QList<Hit> &hits) const
+{
+    const QRectF line = rect.adjusted(labelPad, 14, -4, -3);
+    Painting::text(painter, SidebarText::projects, Painting::font(12, QFont::DemiBold), SidebarPaint::secondary(w),
+                   line.left(), line.center().y(), line.width() - 80);
+    qreal right = line.right();
+    const auto button = [&](const QString &symbol, Spot spot, bool enabled) {
+        const QRectF box(right - 22, line.center().y() - 11, 22, 22);
+        QColor color = SidebarPaint::secondary(w);
+        if (!enabled)
+            color.setAlphaF(0.45);
+        SidebarPaint::icon(painter, symbol, 11, color, box);
+        if (enabled)
+            hits.append({box, spot});
+        right -= 22 + 6;
+    };
+    button(QStringLiteral("folder.badge.plus"), Spot::addProject, m_totals.canAddProject);
+    if (m_totals.foldable)
+        button(m_totals.anyOpen ? QStringLiteral("rectangle.compress.vertical")
+                                : QStringLiteral("rectangle.expand.vertical"),
+               Spot::foldAll, true);
+    if (m_totals.sorts)
+        button(QStringLiteral("arrow.up.arrow.down"), Spot::sortMenu, true);
+}
+
+void TreeRowPainter::paintProject(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect,
+                                  bool hovered, QList<Hit> &hits) const
+{
+    const Project *project = m_store.snapshot.peek().findProject(row.projectID);
+    if (!project)
+        return;
+    const qreal cy = rect.center().y();
+    qreal x = rect.left() + labelPad;
+    if (row.foldable) {
+        const QRectF fold(rect.left(), rect.top(), labelPad + foldSpace + 4, rect.height());
+        SidebarPaint::chevron(painter, QRectF(x, rect.top(), foldSpace, rect.height()), row.open,
+                              hovered ? SidebarPaint::secondary(w) : SidebarPaint::tertiary(w));
+        hits.append({fold, Spot::fold});
+    }
+    x += foldSpace + gap;
+    ProjectBadge::paint(painter, QRectF(x, cy - 9, 18, 18), *project, m_store.logos.peek());
+    x += 18 + gap;
+
+    qreal right = rect.right() - labelPad;
+    const QList<Agent> agents = m_agents.value(project->id);
+    const bool pinned = m_tree.arrangement().pinned().contains(project->id);
+    const qreal pinWidth = pinned ? 16 : 0;
+    // The marks at the end give way before the name becomes unreadable.
+    const QFont nameFont = Painting::font(13, QFont::DemiBold);
+    const SidebarPaint::HeaderMarks marks = SidebarPaint::fitHeader(
+        right - 4 - pinWidth - x, QFontMetricsF(nameFont).horizontalAdvance(project->name),
+        !row.open ? int(std::min<qsizetype>(agents.size(), 5)) : 0,
+        project->repo ? int(RepoText::chip(*project->repo).size()) : 0,
+        [&](int parts) { return SidebarPaint::repoChipWidth(*project->repo, parts); });
+    if (marks.dots > 0) {
+        // The folded project's status dots, most urgent first.
+        const QList<Agent> shown = byUrgency(agents).mid(0, marks.dots);
+        for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(SidebarPaint::statusColor(shown[i].status, w));
+            painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
+            right -= 9;
+        }
+        right -= 2;
+    }
+    if (project->repo) {
+        const QRectF chip = SidebarPaint::repoChip(painter, *project->repo, right, cy, w, marks.chipParts);
+        hits.append({chip, Spot::chip});
+        right = chip.left() - gap;
+    }
+    const qreal nameWidth = Painting::text(painter, project->name, nameFont, SidebarPaint::primary(w), x, cy,
+                                           right - 4 - pinWidth - x);
+    if (pinned)
+        SidebarPaint::icon(painter, QStringLiteral("pin.fill"), 10, SidebarPaint::tertiary(w),
+                           QRectF(x + nameWidth + 4, rect.top(), 12, rect.height()));
+}
+
+void TreeRowPainter::paintFolder(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect,
+                                 bool hovered, QList<Hit> &hits) const
+{
+    const Project *project = m_store.snapshot.peek().findProject(row.projectID);
+    const Folder *folder = project ? FolderList::find(*project, row.folder) : nullptr;
+    if (!folder)
+        return;
+    const qreal cy = rect.center().y();
+    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
+    qreal x = inner.left() + labelPad;
+    if (row.foldable) {
+        SidebarPaint::chevron(painter, QRectF(x, rect.top(), foldSpace, rect.height()), row.open,
+                              hovered ? SidebarPaint::secondary(w) : SidebarPaint::tertiary(w));
+        hits.append({QRectF(inner.left(), rect.top(), labelPad + foldSpace + 4, rect.height()), Spot::fold});
+    }
+    x += foldSpace + gap;
+    SidebarPaint::icon(painter, QStringLiteral("folder"), 12, SidebarPaint::tertiary(w),
+                       QRectF(x, rect.top(), 16, rect.height()));
+    x += 16 + gap;
+
+    // A closed folder with folders inside counts and signals the agents of all of them.
+    const QList<Agent> agents = m_agents.value(project->id);
+    const QString below = folder->name + QLatin1Char('/');
+    QList<Agent> counted;
+    for (const Agent &agent : agents) {
+        if (agent.folder == folder->name
+            || (row.foldable && !row.open && agent.folder && agent.folder->startsWith(below)))
+            counted.append(agent);
+    }
+    qreal right = rect.right() - labelPad;
+    if (!counted.isEmpty())
+        right = SidebarPaint::count(painter, right, cy, int(counted.size()), w).left() - gap;
+    if (folder->repo) {
+        const QRectF chip = SidebarPaint::repoChip(painter, *folder->repo, right, cy, w);
+        hits.append({chip, Spot::chip});
+        right = chip.left() - gap;
+    }
+    if (!row.open && std::ranges::any_of(counted, [](const Agent &a) { return a.status == Status::needsYou; })) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::lucero.resolve(w));
+        painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
+        right -= 6 + gap;
+    }
+    Painting::text(painter, Folder::title(folder->name), Painting::font(13), SidebarPaint::secondary(w), x, cy,
+                   right - 4 - x, Qt::ElideMiddle);
+}
+
+void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect) const
+{
+    const std::optional<Agent> &agent = m_store.agent(row.agentID);
+    if (!agent)
+        return;
+    const bool shell = agent->kind == Agent::Kind::shell;
+    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
+    qreal x = inner.left() + labelPad;
+    const qreal markWidth = shell ? 20 : 26;
+    if (shell)
+        SidebarPaint::icon(painter, QStringLiteral("apple.terminal"), 11, SidebarPaint::tertiary(w),
+                           QRectF(x, rect.top(), markWidth, rect.height()));
+    else
+        AgentFace::paint(painter, QRectF(x + 1, rect.center().y() - 12, 24, 24), *agent, ZozevLevel::chip, false);
+    x += markWidth + gap;
+
+    const std::optional<QString> preview = shell ? std::nullopt : AgentLine::preview(*agent, m_hooks.failureCause);
+    const qreal firstY = preview ? rect.top() + rect.height() / 2 - 8 : rect.center().y();
+    qreal right = rect.right() - labelPad;
+
+    const AgentLine::State state = AgentLine::state(*agent, m_unseen.contains(agent->id));
+    if (state.kind != AgentLine::State::Kind::none) {
+        const bool strong = state.kind != AgentLine::State::Kind::label;
+        const QFont font = Painting::font(11, strong ? QFont::DemiBold : QFont::Normal);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(state.text);
+        QColor color = SidebarPaint::tertiary(w);
+        if (state.kind == AgentLine::State::Kind::waits)
+            color = Theme::lucero.resolve(w);
+        else if (state.kind == AgentLine::State::Kind::fresh)
+            color = Theme::fresh.resolve(w);
+        Painting::text(painter, state.text, font, color, right - width, firstY, width + 1);
+        right -= width;
+        if (state.kind == AgentLine::State::Kind::fresh) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::freshDot.resolve(w));
+            painter.drawEllipse(QPointF(right - 4 - 3.5, firstY), 3.5, 3.5);
+            right -= 11;
+        }
+        right -= 6;
+    }
+    if (agent->pullRequest) {
+        const RepoText::ChipPart mark = RepoText::pullMark(*agent->pullRequest);
+        const QFont font = Painting::font(11, QFont::Medium);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(mark.text);
+        Painting::text(painter, mark.text, font,
+                       mark.tone == RepoText::ChipPart::Tone::danger ? Theme::danger.resolve(w)
+                                                                     : SidebarPaint::tertiary(w),
+                       right - width, firstY, width + 1);
+        right -= width + 6;
+    }
+    const qreal nameWidth = Painting::text(painter, agent->shownName(), Painting::font(13, QFont::Medium),
+                                           SidebarPaint::primary(w), x, firstY, right - 4 - x);
+    if (agent->role && !agent->role->isEmpty()) {
+        const QFont font = Painting::font(11, QFont::Medium);
+        const qreal roleX = x + nameWidth + 6;
+        const qreal width = std::min(QFontMetricsF(font).horizontalAdvance(*agent->role) + 10, right - 4 - roleX);
+        if (width > 16) {
+            const QRectF capsule(roleX, firstY - 7.5, width, 15);
+            QColor fill = SidebarPaint::primary(w);
+            fill.setAlphaF(0.07);
+            painter.fillPath(Painting::capsule(capsule), fill);
+            Painting::text(painter, *agent->role, font, SidebarPaint::secondary(w), roleX + 5, firstY, width - 10);
+        }
+    }
+    if (preview)
+        Painting::text(painter, *preview, Painting::font(12), SidebarPaint::secondary(w), x, firstY + 16,
+                       rect.right() - labelPad - x);
+}
+
+void TreeRowPainter::paintMore(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect) const
+{
+    const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
+    qreal x = inner.left() + labelPad;
+    SidebarPaint::icon(painter, row.showingAll ? QStringLiteral("chevron.up") : QStringLiteral("ellipsis"), 10,
+                       SidebarPaint::tertiary(w), QRectF(x, rect.top(), 16, rect.height()));
+    x += 16 + gap;
+    Painting::text(painter, SidebarText::moreFolders(row.hiddenFolders, row.showingAll), Painting::font(12),
+                   SidebarPaint::tertiary(w), x, rect.center().y(), rect.right() - labelPad - x);
+}
+} // namespace corvane

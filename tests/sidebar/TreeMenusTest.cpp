@@ -1,0 +1,94 @@
+// The tree's menus without the tree: what a project's menu allows while agents remain,
+// rows without a menu, and the sort picker writing the arrangement.
+#include "SidebarValues.h"
+
+#include "sidebar/SidebarArrangement.h"
+#include "sidebar/SidebarTree.h"
+#include "sidebar/TreeMenus.h"
+
+#include <QMenu>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane::test {
+namespace {
+
+class TreeMenusTest : public StoreTest {
+protected:
+    QWidget parent;
+    SidebarTree tree{*store};
+    QStringList looks;
+    TreeMenus menus{*store, tree, {}, [this](const QString &id, bool renaming) {
+                        looks << id + (renaming ? QStringLiteral(":nombre") : QStringLiteral(":aspecto"));
+                    }};
+
+    static QAction *action(const QMenu &menu, const QString &title)
+    {
+        for (QAction *action : menu.actions())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    }
+
+    static TreeRow projectRow(const QString &id)
+    {
+        TreeRow row;
+        row.kind = TreeRow::Kind::project;
+        row.projectID = id;
+        return row;
+    }
+};
+
+TEST_F(TreeMenusTest, AProjectIsRemovedOnlyOnceItsAgentsAreGone)
+{
+    store->apply(
+        snapshotOf({agent("1", Status::ready, "a"), agent("2", Status::working, "a")}, {project("a"), project("b")}));
+    const std::unique_ptr<QMenu> busy(menus.forRow(projectRow("a"), &parent));
+    ASSERT_TRUE(busy);
+    ASSERT_TRUE(action(*busy, QStringLiteral("Quitar de Corvane…")));
+    EXPECT_FALSE(action(*busy, QStringLiteral("Quitar de Corvane…"))->isEnabled());
+    EXPECT_TRUE(action(*busy, QStringLiteral("Primero elimina sus 2 agentes")));
+
+    const std::unique_ptr<QMenu> empty(menus.forRow(projectRow("b"), &parent));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(action(*empty, QStringLiteral("Quitar de Corvane…"))->isEnabled());
+    action(*empty, QStringLiteral("Cambiar nombre…"))->trigger();
+    action(*empty, QStringLiteral("Color e ícono…"))->trigger();
+    EXPECT_EQ(looks, (QStringList{"b:nombre", "b:aspecto"}));
+}
+
+TEST_F(TreeMenusTest, RowsWithoutAMenuGetNone)
+{
+    store->apply(snapshotOf({agent("1", Status::ready, "a")}, {project("a", {"x"})}));
+    TreeRow folder = projectRow("a");
+    folder.kind = TreeRow::Kind::folder;
+    folder.folder = QStringLiteral("gone");
+    TreeRow agentRow;
+    agentRow.kind = TreeRow::Kind::agent;
+    agentRow.agentID = QStringLiteral("1");
+    TreeRow header;
+    header.kind = TreeRow::Kind::header;
+    // A project or folder the snapshot no longer has, an agent without the board's menu, a header.
+    for (const TreeRow &row : {projectRow("gone"), folder, agentRow, header})
+        EXPECT_EQ(menus.forRow(row, &parent), nullptr);
+}
+
+TEST_F(TreeMenusTest, TheSortPickerChecksTheOrderAndStoresTheChosenOne)
+{
+    tree.arrangement().setSort(ProjectSort::name);
+    const std::unique_ptr<QMenu> menu(menus.sortMenu(&parent));
+    QList<QAction *> choices;
+    for (QAction *action : menu->actions())
+        if (action->isCheckable())
+            choices << action;
+    ASSERT_EQ(choices.size(), 3);
+    EXPECT_TRUE(choices[1]->isChecked());
+    choices[2]->trigger();
+    EXPECT_EQ(tree.arrangement().sort(), ProjectSort::recent);
+}
+
+} // namespace
+} // namespace corvane::test
