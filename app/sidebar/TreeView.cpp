@@ -13,7 +13,6 @@
 #include "sidebar/SidebarTree.h"
 #include "sidebar/TreeAccessible.h"
 #include "store/Store.h"
-#include "ui/Icons.h"
 #include "ui/Motion.h"
 
 #include "platform/Defaults.h"
