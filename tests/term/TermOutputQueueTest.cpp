@@ -1,5 +1,8 @@
 #include "term/TermOutputQueue.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include <gtest/gtest.h>
 
 using namespace corvane::platform;
