@@ -30,13 +30,13 @@ QJsonObject sizeFrame(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-// A watcher on a thread of its own whose reading can be held up, as a slow client's
-// is. It keeps the order of frames: "size" for a text frame, the byte count of
+// A watcher on a thread of its own, as a client in another program is, whose reading
+// can be held up as a slow client's is. It keeps the order of frames: "size" for a text frame, the byte count of
 // each binary one, the bytes of every first binary frame after a size frame (the
 // replay) and the tail of all binary output.
-class SlowWatcher {
+class ThreadWatcher {
 public:
-    explicit SlowWatcher(const QString &url)
+    explicit ThreadWatcher(const QString &url)
     {
         m_thread.start();
         m_socket = new QWebSocket;
@@ -58,7 +58,7 @@ public:
         request.setRawHeader("Authorization", "Bearer " + RunnerHarness::testToken);
         QMetaObject::invokeMethod(m_socket, [this, request] { m_socket->open(request); });
     }
-    ~SlowWatcher()
+    ~ThreadWatcher()
     {
         release();
         QMetaObject::invokeMethod(m_socket, &QObject::deleteLater);
@@ -122,17 +122,11 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
 {
     RunnerHarness harness;
     const QString id = harness.addShellAgentInNewRepository();
-    Watcher fast(harness.url(QStringLiteral("ws/term/") + id));
-    // Counted as frames arrive: adding up all that came on every turn of the wait took the
-    // runner's thread longer the more had come, tens of megabytes a turn by the end.
-    qint64 fastReceived = 0;
-    QByteArray fastTail;
-    QObject::connect(&fast.socket, &QWebSocket::binaryMessageReceived, [&](const QByteArray &chunk) {
-        fastReceived += chunk.size();
-        fastTail = (fastTail + chunk.right(4096)).right(4096); // the prompt may follow in a frame of its own
-    });
-    SlowWatcher slow(harness.url(QStringLiteral("ws/term/") + id));
-    ASSERT_TRUE(fast.waitConnected());
+    // The watcher that keeps up reads on its own thread: on the runner's, it would read only
+    // between the runner's turns and fall behind a flood read by several threads.
+    ThreadWatcher fast(harness.url(QStringLiteral("ws/term/") + id));
+    ThreadWatcher slow(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(waitUntil([&] { return fast.sizeFrames() == 1 && fast.frames().size() >= 2; }));
     ASSERT_TRUE(waitUntil([&] { return slow.sizeFrames() == 1 && slow.frames().size() >= 2; }));
     Terminal *terminal = harness.runner().terminal(id);
     QByteArray printed; // the end of what the terminal printed
@@ -151,8 +145,8 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
     ASSERT_EQ(sockets.size(), 2);
     for (const QWebSocket *socket : sockets)
         EXPECT_LT(socket->bytesToWrite(), 3 * TermChannel::queueLimit);
-    EXPECT_TRUE(waitUntil([&] { return fastReceived > flood && fastTail.contains("end-42"); }, 30000));
-    EXPECT_EQ(fast.texts.size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return fast.received() > flood && fast.tail().contains("end-42"); }, 30000));
+    EXPECT_EQ(fast.sizeFrames(), 1);
 
     // Once it reads again it gets a size frame and a replay that ends with the latest output.
     slow.release();
