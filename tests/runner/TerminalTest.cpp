@@ -104,7 +104,9 @@ TEST(Terminal, BulkOutputArrivesWholeAndInOrder)
 // A program that writes as fast as it can reaches the watchers in chunks of a whole read batch,
 // not in the pieces each turn of the event loop happens to find: every chunk costs a frame to
 // every watcher. The gathering is stretched so that only a full batch may end a chunk; output
-// before the program writes fast (its first short writes) goes at once.
+// before the program writes fast (its first short writes) goes at once. On a busy machine the
+// program may be held between two writes long enough for a short read, which goes at once as a
+// line after a quiet spell would: nearly all of the output still comes in whole batches.
 TEST(Terminal, FastOutputIsHandedOverInFullChunks)
 {
     TerminalReader::setWindowsForTesting(TerminalReader::restWindow, std::chrono::hours(1));
@@ -131,8 +133,10 @@ TEST(Terminal, FastOutputIsHandedOverInFullChunks)
     while (i < chunks.size() && chunks[i] < TerminalReader::readBatch)
         start += chunks[i++];
     EXPECT_LT(start, TerminalReader::readBatch);
-    for (; i < chunks.size(); ++i)
-        EXPECT_GE(chunks[i], TerminalReader::readBatch) << "chunk " << i << " of " << chunks.size();
+    qint64 inFullChunks = 0;
+    for (const qsizetype size : chunks.mid(i))
+        inFullChunks += size >= TerminalReader::readBatch ? size : 0;
+    EXPECT_GE(inFullChunks, (received - start) * 9 / 10) << chunks.size() << " chunks";
 }
 
 namespace {
