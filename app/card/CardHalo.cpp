@@ -5,9 +5,11 @@
 #include "ui/PictureCache.h"
 #include "ui/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace corvane {
 
@@ -32,11 +34,11 @@ CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullpt
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     connect(&m_change, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        const double t = value.toReal();
-        m_color = mixed(m_fromColor, m_toColor, t);
-        m_offset = between(m_fromOffset, m_toOffset, t);
-        m_opacity = between(m_fromOpacity, m_toOpacity, t);
-        m_radius = between(m_fromRadius, m_toRadius, t);
+        m_progress = value.toReal();
+        m_shown.color = mixed(m_from.color, m_to.color, m_progress);
+        m_shown.offset = between(m_from.offset, m_to.offset, m_progress);
+        m_shown.opacity = between(m_from.opacity, m_to.opacity, m_progress);
+        m_shown.radius = between(m_from.radius, m_to.radius, m_progress);
         repaintShown();
     });
     m_change.setStartValue(0.0);
@@ -57,28 +59,23 @@ CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullpt
 
 void CardHalo::light(const QColor &color, const CardLight &light, bool animated)
 {
-    if (m_lit && color == m_toColor && light.offset == m_toOffset && light.opacity == m_toOpacity
-        && light.radius == m_toRadius)
+    const Glow wanted{color, light.offset, light.opacity, light.radius};
+    if (m_lit && wanted == m_to)
         return;
-    m_toColor = color;
-    m_toOffset = light.offset;
-    m_toOpacity = light.opacity;
-    m_toRadius = light.radius;
     m_change.stop();
     if (m_lit && animated && !Motion::reduced()) {
-        m_fromColor = m_color;
-        m_fromOffset = m_offset;
-        m_fromOpacity = m_opacity;
-        m_fromRadius = m_radius;
-        const bool brighter = light.opacity > m_opacity;
+        // A change cut short goes on from the glow it mostly showed.
+        if (m_progress >= 0.5)
+            m_from = m_to;
+        m_to = wanted;
+        m_progress = 0;
+        const bool brighter = wanted.opacity > m_shown.opacity;
         m_change.setDuration(brighter ? Motion::arriveMs : Motion::leaveMs);
         m_change.setEasingCurve(brighter ? Motion::easeOut() : Motion::leave());
         m_change.start();
     } else {
-        m_color = color;
-        m_offset = light.offset;
-        m_opacity = light.opacity;
-        m_radius = light.radius;
+        m_from = m_to = m_shown = wanted;
+        m_progress = 1;
         repaintShown();
     }
     m_lit = true;
@@ -196,39 +193,38 @@ QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, 
 
 } // namespace
 
-void CardHalo::paintGlow(QPainter &painter, const QRect &shape, double blur, double opacity) const
+void CardHalo::paintGlow(QPainter &painter, const QRect &shape, const Glow &glow) const
 {
-    QColor full = m_color;
-    full.setAlphaF(std::clamp(full.alphaF() * opacity, 0.0, 1.0));
+    QColor full = glow.color;
+    full.setAlphaF(std::clamp(full.alphaF() * glow.opacity, 0.0, 1.0));
     // How far the solid part reaches under the card: past the corner and the glow's offset, so
     // no unlit seam shows between the card and its glow.
-    const double inner = Radius::card + std::abs(m_offset) + 2;
-    // While the glow changes, every frame has a glow of its own: drawn straight, it leaves no
-    // pictures behind to crowd out of the shared cache the ones every other card draws with.
-    if (m_change.state() == QAbstractAnimation::Running || m_flash.state() == QAbstractAnimation::Running) {
-        painter.save();
-        painter.scale(m_zoom, m_zoom);
-        drawGlow(painter, QRectF(QPointF(shape.topLeft()) / m_zoom, QSizeF(shape.size()) / m_zoom), blur, inner, full);
-        painter.restore();
-        return;
-    }
-    const int outside = int(std::ceil(blur * m_zoom));
+    const double inner = Radius::card + std::abs(glow.offset) + 2;
+    const int outside = int(std::ceil(glow.radius * m_zoom));
     const int inside = int(std::ceil(std::max<double>(Radius::card, inner) * m_zoom));
-    const QPixmap picture = glowPicture(full, blur, inner, m_zoom, outside, inside, devicePixelRatioF());
+    const QPixmap picture = glowPicture(full, glow.radius, inner, m_zoom, outside, inside, devicePixelRatioF());
     Painting::ninePatchBorder(painter, shape.adjusted(-outside, -outside, outside, outside), picture, outside + inside);
 }
 
-void CardHalo::paintEvent(QPaintEvent *)
+void CardHalo::paintEvent(QPaintEvent *event)
 {
     if (!m_card)
         return;
     QPainter painter(this);
     const int inset = int(std::ceil(kReach * m_zoom));
-    const double opacity = m_opacity + (0.8 - m_opacity) * m_flare;
-    const double radius = m_radius + (56 - m_radius) * m_flare;
-    if (opacity > 0 && radius > 0) {
-        paintGlow(painter, QRect(QPoint(inset, inset + qRound(m_offset * m_zoom)), m_card->size()), radius, opacity);
-    }
+    Glow peak = m_to;
+    peak.opacity = 0.8;
+    peak.radius = 56;
+    const std::pair<const Glow *, double> layers[] = {
+        {&m_from, (1 - m_progress) * (1 - m_flare)}, {&m_to, m_progress * (1 - m_flare)}, {&peak, m_flare}};
+    Painting::eachRect(painter, event->region(), [&](const QRect &) {
+        for (const auto &[glow, weight] : layers) {
+            if (weight <= 0 || glow->opacity <= 0 || glow->radius <= 0)
+                continue;
+            painter.setOpacity(weight);
+            paintGlow(painter, QRect(QPoint(inset, inset + qRound(glow->offset * m_zoom)), m_card->size()), *glow);
+        }
+    });
 }
 
 } // namespace corvane

@@ -31,31 +31,39 @@ public:
     // Follows the card's place, size and zoom.
     void follow(const QRect &cardGeometry, double zoom);
 
-    QColor glowColor() const { return m_color; }
-    double glowOpacity() const { return m_opacity; }
-    double glowRadius() const { return m_radius; }
+    QColor glowColor() const { return m_shown.color; }
+    double glowOpacity() const { return m_shown.opacity; }
+    double glowRadius() const { return m_shown.radius; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // One state of the light: colour, downward offset, opacity and blur radius.
+    struct Glow {
+        QColor color = Qt::black;
+        double offset = 8;
+        double opacity = 0;
+        double radius = 0;
+
+        bool operator==(const Glow &) const = default;
+    };
+
     // Repaints the part of the glow that no card covers.
     void repaintShown();
-    // The glow around `shape`, in widget pixels.
-    void paintGlow(QPainter &painter, const QRect &shape, double blur, double opacity) const;
+    // `glow` around `shape` (widget pixels), drawn from its kept picture.
+    void paintGlow(QPainter &painter, const QRect &shape, const Glow &glow) const;
 
     QPointer<QWidget> m_card;
     double m_zoom = 1;
     bool m_lit = false;
-    QColor m_color = Qt::black;
-    double m_offset = 8;
-    double m_opacity = 0;
-    double m_radius = 0;
-    // Interpolation of a glow change.
-    QColor m_fromColor;
-    double m_fromOffset = 0, m_fromOpacity = 0, m_fromRadius = 0;
-    QColor m_toColor;
-    double m_toOffset = 0, m_toOpacity = 0, m_toRadius = 0;
+    // A change of light cross-fades the glow it leaves into the one it sets, and a flare fades
+    // a brighter, wider glow in and out over it: every frame is drawn from the pictures of a few
+    // glows, which every card of a colour shares, instead of rasterising a glow per frame.
+    Glow m_from, m_to;
+    double m_progress = 1;
+    // What the light shows now, between the two.
+    Glow m_shown;
     QVariantAnimation m_change;
     QVariantAnimation m_flash;
     double m_flare = 0;

@@ -1,11 +1,17 @@
 #include "card/CardRing.h"
 
+#include "ui/Painting.h"
+#include "ui/PictureCache.h"
 #include "ui/Theme.h"
 
+#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -14,6 +20,37 @@ namespace {
 // The ring is drawn 4 points outside the card, up to 4 points wide while it appears.
 constexpr double kRingOffset = 4;
 constexpr double kReach = kRingOffset + 2 + 1;
+constexpr double kRingRadius = 24;
+
+// The ring of `color`, `width` points wide, around the smallest card whose corners do not meet
+// at `zoom`, `reach` pixels inside the picture's edge: a nine-patch of `margin` pixels a side
+// and a middle row and column of one, which stretch to any card's ring exactly. Every ring of
+// a colour and width shares it, so a ring that fades or thins is copied, not stroked.
+QPixmap ringPicture(const QColor &color, double width, double zoom, int reach, int margin, qreal ratio)
+{
+    const QString key =
+        QStringLiteral("corvane-card-ring:%1:%2:%3:%4").arg(color.rgba(), 0, 16).arg(width).arg(zoom).arg(ratio);
+    if (std::optional<QPixmap> kept = PictureCache::find(key))
+        return *kept;
+    const int side = 2 * margin + 1;
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(reach, reach);
+        painter.scale(zoom, zoom);
+        const double card = (side - 2 * reach) / zoom;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(color, width));
+        painter.drawRoundedRect(QRectF(0, 0, card, card).adjusted(-kRingOffset, -kRingOffset, kRingOffset, kRingOffset),
+                                kRingRadius, kRingRadius);
+    }
+    QPixmap picture = QPixmap::fromImage(std::move(image));
+    PictureCache::insert(key, picture);
+    return picture;
+}
 
 } // namespace
 
@@ -111,21 +148,19 @@ void CardRing::updateMask()
     setMask(band.isEmpty() ? QRegion(-1, -1, 1, 1) : band);
 }
 
-void CardRing::paintEvent(QPaintEvent *)
+void CardRing::paintEvent(QPaintEvent *event)
 {
     if (!m_card || m_ring.isHidden() || !m_color.isValid())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_ring.opacity() * m_opacity);
+    // A ring that appears thins through a few widths, each a picture of its own.
+    const double width = std::round(m_ring.lineWidth() * 2) / 2;
     const int reach = int(std::ceil(kReach * m_zoom));
-    painter.translate(reach, reach);
-    painter.scale(m_zoom, m_zoom);
-    const QRectF card(QPointF(0, 0), QSizeF(m_card->width() / m_zoom, m_card->height() / m_zoom));
-    QColor color = m_color;
-    color.setAlphaF(color.alphaF() * m_ring.opacity() * m_opacity);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color, m_ring.lineWidth()));
-    painter.drawRoundedRect(card.adjusted(-kRingOffset, -kRingOffset, kRingOffset, kRingOffset), 24, 24);
+    const int margin = reach + int(std::ceil(kRingRadius * m_zoom)) + 1;
+    const QPixmap picture = ringPicture(m_color, width, m_zoom, reach, margin, devicePixelRatioF());
+    Painting::eachRect(painter, event->region(),
+                       [&](const QRect &) { Painting::ninePatchBorder(painter, rect(), picture, margin); });
 }
 
 } // namespace corvane

@@ -1078,7 +1078,10 @@ void CardWidget::paintEvent(QPaintEvent *event)
     if (isFrozen())
         return;
     QPainter painter(this);
-    m_node.draw(painter, size(), devicePixelRatioF(), event->rect(), m_zoom, m_node.paintsDark(board()));
+    const bool dark = m_node.paintsDark(board());
+    Painting::eachRect(painter, event->region(), [&](const QRect &area) {
+        m_node.draw(painter, size(), devicePixelRatioF(), area, m_zoom, dark);
+    });
 }
 
 void CardWidget::resizeEvent(QResizeEvent *event)

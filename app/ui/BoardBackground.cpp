@@ -1,5 +1,6 @@
 #include "ui/BoardBackground.h"
 
+#include "ui/Painting.h"
 #include "ui/Theme.h"
 
 #include <QPaintEvent>
@@ -68,8 +69,9 @@ void BoardBackground::paintEvent(QPaintEvent *event)
         paint(into, rect(), dark);
         m_pictureDark = dark;
     }
-    const QRect area = event->rect();
-    painter.drawPixmap(area, m_picture, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    Painting::eachRect(painter, event->region(), [&](const QRect &area) {
+        painter.drawPixmap(area, m_picture, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    });
 }
 
 } // namespace corvane

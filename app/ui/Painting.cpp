@@ -143,6 +143,20 @@ void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &pict
     }
 }
 
+void eachRect(QPainter &painter, const QRegion &region, const std::function<void(const QRect &)> &draw)
+{
+    if (region.rectCount() <= 1) {
+        draw(region.boundingRect());
+        return;
+    }
+    for (const QRect &rect : region) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        draw(rect);
+        painter.restore();
+    }
+}
+
 qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
            qreal width, Qt::TextElideMode mode)
 {

@@ -6,6 +6,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRectF>
+#include <QRegion>
+
+#include <functional>
 
 class QFocusEvent;
 class QPainter;
@@ -43,6 +46,13 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
 // left to the caller. A picture made for the size it is drawn at blits without filtering, so
 // a frame of any size costs eight small copies instead of rasterising its whole outline.
 void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin);
+
+// Runs `draw` once for each rectangle of `region` (the painter's logical coordinates), given
+// that rectangle and clipped to it alone. Qt copies a picture through a clip of one rectangle in one blit;
+// through a clip of several (a band around a card, a neighbour's corners) it blends row by row
+// and, past about a hundred rows, hands the rows to its thread pool and waits for them: such a
+// repaint costs many times its copying.
+void eachRect(QPainter &painter, const QRegion &region, const std::function<void(const QRect &)> &draw);
 
 // Text on one line cut to `width` with an ellipsis at `mode`, drawn as it is (never read
 // as markup), left-aligned and centred on `centreY`. Gives the width it took.

@@ -2,6 +2,7 @@
 // how snapshots move it, and pictures of it for a person to look at.
 
 #include "../store/StoreFixture.h"
+#include "ui/CountingDevice.h"
 
 #include "card/CardActions.h"
 #include "card/CardHalo.h"
@@ -580,6 +581,30 @@ TEST_F(CardWidgetTest, TheLightFollowsTheCardOnItsBoard)
     EXPECT_EQ(halo->glowColor(), Theme::haloNeedsYou.resolve(true));
     view->setZoomedOut(true, false);
     EXPECT_FALSE(ring->ringShown());
+}
+
+// Every frame of a change of light, of a flare and of a ring that appears is copied from kept
+// pictures, rectangle by rectangle of what is repainted: nothing is rasterised while the light
+// moves, and nothing goes through the raster engine's slow path for clips of many rectangles.
+TEST_F(CardWidgetTest, TheMovingLightIsCopiedFromKeptPictures)
+{
+    Board board(true);
+    board.resize(900, 700);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::ready);
+    CardWidget *view = card(shown, &board);
+    board.place(view, QPointF(29900, 29900), 1);
+    board.show();
+    update(view, shown, false);
+    update(view, shown, true);
+    view->halo()->flash();
+    for (QWidget *light : {static_cast<QWidget *>(view->halo()), static_cast<QWidget *>(view->ring())}) {
+        const QRect all = light->rect();
+        test::CountingDevice device(all.size());
+        light->render(&device, QPoint(), QRegion(all) - QRegion(all.adjusted(60, 60, -60, -60)));
+        EXPECT_GT(device.counts().pictures, 0) << light->metaObject()->className();
+        EXPECT_EQ(device.counts().shapes, 0) << light->metaObject()->className();
+        EXPECT_EQ(device.counts().picturesThroughManyRects, 0) << light->metaObject()->className();
+    }
 }
 
 // A far card that shows how long its agent has been in its status redraws by itself while it

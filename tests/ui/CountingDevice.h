@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
 
 namespace corvane::test {
 
@@ -12,6 +14,9 @@ public:
     struct Counts {
         int pictures = 0; // pixmaps and images copied
         int shapes = 0; // paths, polygons and rectangles rasterised
+        // Pictures copied through a clip of several rectangles, which the raster engine blends
+        // row by row instead of blitting.
+        int picturesThroughManyRects = 0;
     };
 
     explicit CountingDevice(QSize size) : m_size(size) {}
@@ -49,10 +54,10 @@ private:
         bool end() override { return true; }
         void updateState(const QPaintEngineState &) override {}
         Type type() const override { return User; }
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { ++counts.pictures; }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { countPicture(); }
         void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
         {
-            ++counts.pictures;
+            countPicture();
         }
         void drawPath(const QPainterPath &) override { ++counts.shapes; }
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++counts.shapes; }
@@ -60,6 +65,19 @@ private:
         void drawRects(const QRect *, int) override { ++counts.shapes; }
 
         Counts counts;
+
+    private:
+        void countPicture()
+        {
+            ++counts.pictures;
+            QRegion clip = systemClip();
+            if (painter()->hasClipping()) {
+                const QRegion set = painter()->deviceTransform().map(painter()->clipRegion());
+                clip = clip.isEmpty() ? set : clip & set;
+            }
+            if (clip.rectCount() > 1)
+                ++counts.picturesThroughManyRects;
+        }
     };
 
     QSize m_size;

@@ -105,6 +105,11 @@ TEST(BoardBackground, PaintedAgainItIsCopiedFromOneKeptPicture)
         EXPECT_EQ(device.counts().shapes, 0) << "paint " << paint;
         EXPECT_EQ(device.counts().pictures, 1) << "paint " << paint;
     }
+    // A repaint of the band around a card copies each of its rectangles on its own.
+    device.reset();
+    background.render(&device, QPoint(), QRegion(40, 30, 300, 200) - QRegion(60, 50, 260, 160));
+    EXPECT_EQ(device.counts().pictures, 4);
+    EXPECT_EQ(device.counts().picturesThroughManyRects, 0);
 }
 
 TEST_P(MarksTest, ProviderMarksFillTheirSquares)
