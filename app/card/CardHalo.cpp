@@ -193,7 +193,7 @@ QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, 
 
 } // namespace
 
-void CardHalo::paintGlow(QPainter &painter, const QRect &shape, const Glow &glow) const
+void CardHalo::paintGlow(QPainter &painter, const QRect &shape, const Glow &glow, const QRegion &region) const
 {
     QColor full = glow.color;
     full.setAlphaF(std::clamp(full.alphaF() * glow.opacity, 0.0, 1.0));
@@ -203,7 +203,8 @@ void CardHalo::paintGlow(QPainter &painter, const QRect &shape, const Glow &glow
     const int outside = int(std::ceil(glow.radius * m_zoom));
     const int inside = int(std::ceil(std::max<double>(Radius::card, inner) * m_zoom));
     const QPixmap picture = glowPicture(full, glow.radius, inner, m_zoom, outside, inside, devicePixelRatioF());
-    Painting::ninePatchBorder(painter, shape.adjusted(-outside, -outside, outside, outside), picture, outside + inside);
+    Painting::ninePatchBorder(painter, shape.adjusted(-outside, -outside, outside, outside), picture, outside + inside,
+                              region);
 }
 
 void CardHalo::paintEvent(QPaintEvent *event)
@@ -217,14 +218,13 @@ void CardHalo::paintEvent(QPaintEvent *event)
     peak.radius = 56;
     const std::pair<const Glow *, double> layers[] = {
         {&m_from, (1 - m_progress) * (1 - m_flare)}, {&m_to, m_progress * (1 - m_flare)}, {&peak, m_flare}};
-    Painting::eachRect(painter, event->region(), [&](const QRect &) {
-        for (const auto &[glow, weight] : layers) {
-            if (weight <= 0 || glow->opacity <= 0 || glow->radius <= 0)
-                continue;
-            painter.setOpacity(weight);
-            paintGlow(painter, QRect(QPoint(inset, inset + qRound(glow->offset * m_zoom)), m_card->size()), *glow);
-        }
-    });
+    for (const auto &[glow, weight] : layers) {
+        if (weight <= 0 || glow->opacity <= 0 || glow->radius <= 0)
+            continue;
+        painter.setOpacity(weight);
+        paintGlow(painter, QRect(QPoint(inset, inset + qRound(glow->offset * m_zoom)), m_card->size()), *glow,
+                  event->region());
+    }
 }
 
 } // namespace corvane

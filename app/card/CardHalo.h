@@ -51,8 +51,8 @@ private:
 
     // Repaints the part of the glow that no card covers.
     void repaintShown();
-    // `glow` around `shape` (widget pixels), drawn from its kept picture.
-    void paintGlow(QPainter &painter, const QRect &shape, const Glow &glow) const;
+    // `glow` around `shape` (widget pixels), copied from its kept picture into `region`.
+    void paintGlow(QPainter &painter, const QRect &shape, const Glow &glow, const QRegion &region) const;
 
     QPointer<QWidget> m_card;
     double m_zoom = 1;

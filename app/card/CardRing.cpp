@@ -159,8 +159,7 @@ void CardRing::paintEvent(QPaintEvent *event)
     const int reach = int(std::ceil(kReach * m_zoom));
     const int margin = reach + int(std::ceil(kRingRadius * m_zoom)) + 1;
     const QPixmap picture = ringPicture(m_color, width, m_zoom, reach, margin, devicePixelRatioF());
-    Painting::eachRect(painter, event->region(),
-                       [&](const QRect &) { Painting::ninePatchBorder(painter, rect(), picture, margin); });
+    Painting::ninePatchBorder(painter, rect(), picture, margin, event->region());
 }
 
 } // namespace corvane

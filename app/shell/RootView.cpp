@@ -108,8 +108,7 @@ protected:
     {
         // The board under it repaints at every frame of a camera move, and so does this: the
         // frame of the whole column is copied from a small nine-patch picture rather than
-        // rasterised, and each covered piece is clipped to on its own, which keeps the copies
-        // on the painter's plain blits.
+        // rasterised, rectangle by rectangle of what is repainted.
         const QColor frame = Theme::frame.resolve(this);
         QColor line = palette().color(QPalette::WindowText);
         line.setAlphaF(0.08);
@@ -120,10 +119,7 @@ protected:
             m_line = line;
         }
         QPainter painter(this);
-        for (const QRect &piece : event->region()) {
-            painter.setClipRect(piece);
-            Painting::ninePatchBorder(painter, rect(), m_picture, Radius::card);
-        }
+        Painting::ninePatchBorder(painter, rect(), m_picture, Radius::card, event->region());
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace corvane::Painting {
 
@@ -114,7 +115,7 @@ QPixmap stretched(const QPixmap &picture, const QRect &source, const QSize &size
 
 } // namespace
 
-void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin)
+void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin, const QRegion &region)
 {
     if (target.width() < 2 * margin || target.height() < 2 * margin) {
         painter.drawPixmap(target, picture); // too small for its corners: squeezed whole
@@ -128,19 +129,33 @@ void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &pict
     const int left = target.left(), top = target.top();
     const int right = target.right() + 1 - m, bottom = target.bottom() + 1 - m;
     const int across = target.width() - 2 * m, down = target.height() - 2 * m;
-    const auto corner = [&](int x, int y, const QRect &from) { painter.drawPixmap(QPoint(x, y), picture, from); };
-    corner(left, top, source(0, 0, m, m));
-    corner(right, top, source(m + 1, 0, m, m));
-    corner(left, bottom, source(0, m + 1, m, m));
-    corner(right, bottom, source(m + 1, m + 1, m, m));
+    struct Piece {
+        QRect area;
+        QPixmap pixmap;
+        QRect from;
+    };
+    std::vector<Piece> pieces{{QRect(left, top, m, m), picture, source(0, 0, m, m)},
+                              {QRect(right, top, m, m), picture, source(m + 1, 0, m, m)},
+                              {QRect(left, bottom, m, m), picture, source(0, m + 1, m, m)},
+                              {QRect(right, bottom, m, m), picture, source(m + 1, m + 1, m, m)}};
+    const auto edge = [&](const QRect &area, const QRect &from) {
+        const QPixmap piece = stretched(picture, from, area.size());
+        pieces.push_back({area, piece, piece.rect()});
+    };
     if (across > 0) {
-        painter.drawPixmap(left + m, top, stretched(picture, source(m, 0, 1, m), QSize(across, m)));
-        painter.drawPixmap(left + m, bottom, stretched(picture, source(m, m + 1, 1, m), QSize(across, m)));
+        edge(QRect(left + m, top, across, m), source(m, 0, 1, m));
+        edge(QRect(left + m, bottom, across, m), source(m, m + 1, 1, m));
     }
     if (down > 0) {
-        painter.drawPixmap(left, top + m, stretched(picture, source(0, m, m, 1), QSize(m, down)));
-        painter.drawPixmap(right, top + m, stretched(picture, source(m + 1, m, m, 1), QSize(m, down)));
+        edge(QRect(left, top + m, m, down), source(0, m, m, 1));
+        edge(QRect(right, top + m, m, down), source(m + 1, m, m, 1));
     }
+    eachRect(painter, region.isEmpty() ? QRegion(target) : region, [&](const QRect &rect) {
+        for (const Piece &piece : pieces) {
+            if (piece.area.intersects(rect))
+                painter.drawPixmap(piece.area.topLeft(), piece.pixmap, piece.from);
+        }
+    });
 }
 
 void eachRect(QPainter &painter, const QRegion &region, const std::function<void(const QRect &)> &draw)

@@ -44,8 +44,10 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
 // picture is 2 × `margin` + 1 pixels wide and high (times its pixel ratio); its corners are
 // drawn as they are and its middle row and column stretch along the edges. The middle is
 // left to the caller. A picture made for the size it is drawn at blits without filtering, so
-// a frame of any size costs eight small copies instead of rasterising its whole outline.
-void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin);
+// a frame of any size costs eight small copies instead of rasterising its whole outline. Given
+// the region a paint repaints, it copies rectangle by rectangle of it (see eachRect).
+void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin,
+                     const QRegion &region = {});
 
 // Runs `draw` once for each rectangle of `region` (the painter's logical coordinates), given
 // that rectangle and clipped to it alone. Qt copies a picture through a clip of one rectangle in one blit;
