@@ -39,8 +39,10 @@ CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullpt
         m_shown.offset = between(m_from.offset, m_to.offset, m_progress);
         m_shown.opacity = between(m_from.opacity, m_to.opacity, m_progress);
         m_shown.radius = between(m_from.radius, m_to.radius, m_progress);
-        repaintShown();
+        if (m_pace.due())
+            repaintShown();
     });
+    connect(&m_change, &QVariantAnimation::finished, this, &CardHalo::repaintShown);
     m_change.setStartValue(0.0);
     m_change.setEndValue(1.0);
     m_flash.setStartValue(0.0);
@@ -49,7 +51,8 @@ CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullpt
     m_flash.setEasingCurve(Motion::easeOut());
     connect(&m_flash, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_flare = flareAt(value.toReal());
-        repaintShown();
+        if (m_pace.due())
+            repaintShown();
     });
     connect(&m_flash, &QVariantAnimation::finished, this, [this] {
         m_flare = 0;

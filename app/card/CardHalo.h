@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/CardLook.h"
+#include "ui/LightPace.h"
 
 #include <QColor>
 #include <QPointer>
@@ -67,6 +68,7 @@ private:
     QVariantAnimation m_change;
     QVariantAnimation m_flash;
     double m_flare = 0;
+    LightPace m_pace;
 };
 
 } // namespace corvane

@@ -129,7 +129,7 @@ void CardRing::followRing()
     const bool wanted = m_cardShown && !m_ring.isHidden() && m_color.isValid();
     if (wanted != isVisible())
         setVisible(wanted);
-    if (wanted)
+    if (wanted && (!m_ring.animating() || m_pace.due()))
         update();
 }
 

@@ -16,6 +16,8 @@ SelectionRing::SelectionRing(QObject *parent) : QObject(parent)
         m_lineWidth = 4 - 2 * t;
         emit changed();
     });
+    // Told once more when done: a painter that skips frames while it moves draws the last.
+    connect(&m_appear, &QVariantAnimation::finished, this, &SelectionRing::changed);
     m_leave.setDuration(Motion::quickMs);
     m_leave.setEasingCurve(Motion::leave());
     connect(&m_leave, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
