@@ -1,12 +1,29 @@
 #include "ui/LightPace.h"
 
+#include <QElapsedTimer>
+
 namespace corvane {
+
+namespace {
+
+qint64 currentSlot()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed() / LightPace::frameMs;
+}
+
+} // namespace
 
 bool LightPace::due()
 {
-    if (m_since.isValid() && m_since.elapsed() < frameMs)
+    const qint64 slot = currentSlot();
+    if (slot == m_slot)
         return false;
-    m_since.start();
+    m_slot = slot;
     return true;
 }
 
