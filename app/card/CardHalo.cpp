@@ -28,36 +28,46 @@ double flareAt(double t)
 
 } // namespace
 
-CardHalo::CardHalo(QWidget *card) : QWidget(card ? card->parentWidget() : nullptr), m_card(card)
+CardHalo::CardHalo(QWidget *card)
+    : QWidget(card ? card->parentWidget() : nullptr), m_card(card), m_frames(this, [this] { repaintShown(); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    // The animations move the values; the shared clock's frames draw them.
     connect(&m_change, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toReal();
         m_shown.color = mixed(m_from.color, m_to.color, m_progress);
         m_shown.offset = between(m_from.offset, m_to.offset, m_progress);
         m_shown.opacity = between(m_from.opacity, m_to.opacity, m_progress);
         m_shown.radius = between(m_from.radius, m_to.radius, m_progress);
-        if (m_pace.due())
-            repaintShown();
     });
-    connect(&m_change, &QVariantAnimation::finished, this, &CardHalo::repaintShown);
     m_change.setStartValue(0.0);
     m_change.setEndValue(1.0);
     m_flash.setStartValue(0.0);
     m_flash.setEndValue(1.0);
     m_flash.setDuration(900);
     m_flash.setEasingCurve(Motion::easeOut());
-    connect(&m_flash, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_flare = flareAt(value.toReal());
-        if (m_pace.due())
-            repaintShown();
-    });
-    connect(&m_flash, &QVariantAnimation::finished, this, [this] {
-        m_flare = 0;
-        repaintShown();
-    });
+    connect(&m_flash, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_flare = flareAt(value.toReal()); });
+    for (QVariantAnimation *animation : {&m_change, &m_flash}) {
+        connect(animation, &QAbstractAnimation::stateChanged, this, [this] {
+            const bool moving = m_change.state() == QAbstractAnimation::Running
+                || m_flash.state() == QAbstractAnimation::Running;
+            m_frames.setMoving(moving);
+            if (m_flash.state() != QAbstractAnimation::Running)
+                m_flare = 0;
+            if (!moving)
+                repaintShown(); // its last frame
+        });
+    }
+}
+
+CardHalo::~CardHalo()
+{
+    // A running animation tells of its stop as it is destroyed, after what it would reach.
+    m_change.blockSignals(true);
+    m_flash.blockSignals(true);
 }
 
 void CardHalo::light(const QColor &color, const CardLight &light, bool animated)

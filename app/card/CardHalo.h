@@ -1,7 +1,7 @@
 #pragma once
 
 #include "card/CardLook.h"
-#include "ui/LightPace.h"
+#include "ui/ClockFrames.h"
 
 #include <QColor>
 #include <QPointer>
@@ -23,6 +23,7 @@ public:
     static constexpr double kReach = 80;
 
     explicit CardHalo(QWidget *card);
+    ~CardHalo() override;
 
     // The glow's values, animated from what is shown when `animated` (brighter in 0.24 s,
     // dimmer in 0.18 s); the first glow is set at once.
@@ -68,7 +69,7 @@ private:
     QVariantAnimation m_change;
     QVariantAnimation m_flash;
     double m_flare = 0;
-    LightPace m_pace;
+    ClockFrames m_frames;
 };
 
 } // namespace corvane

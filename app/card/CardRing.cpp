@@ -54,7 +54,8 @@ QPixmap ringPicture(const QColor &color, double width, double zoom, int reach, i
 
 } // namespace
 
-CardRing::CardRing(QWidget *card) : QWidget(card ? card->parentWidget() : nullptr), m_card(card)
+CardRing::CardRing(QWidget *card)
+    : QWidget(card ? card->parentWidget() : nullptr), m_card(card), m_frames(this, [this] { update(); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -129,7 +130,9 @@ void CardRing::followRing()
     const bool wanted = m_cardShown && !m_ring.isHidden() && m_color.isValid();
     if (wanted != isVisible())
         setVisible(wanted);
-    if (wanted && (!m_ring.animating() || m_pace.due()))
+    // A ring that appears or leaves is drawn on the shared clock's frames, and once more when still.
+    m_frames.setMoving(wanted && m_ring.animating());
+    if (wanted && !m_frames.moving())
         update();
 }
 

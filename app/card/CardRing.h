@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LightPace.h"
+#include "ui/ClockFrames.h"
 #include "ui/SelectionRing.h"
 
 #include <QColor>
@@ -48,7 +48,7 @@ private:
     double m_zoom = 1;
     bool m_cardShown = false;
     QRect m_keptOut;
-    LightPace m_pace;
+    ClockFrames m_frames;
 };
 
 } // namespace corvane

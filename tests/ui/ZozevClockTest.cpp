@@ -1,5 +1,7 @@
 #include "ui/ZozevClock.h"
 
+#include "ui/ClockFrames.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -155,6 +157,39 @@ TEST(ZozevPaceValues, ComeOnlyFromTheirFrameRates)
     EXPECT_EQ(paceFromFps(15), ZozevPace::steady);
     EXPECT_EQ(paceFromFps(30), ZozevPace::smooth);
     EXPECT_FALSE(paceFromFps(60).has_value());
+}
+
+// A light that moves now and then repaints on the shared clock's frames while it moves, keeps the
+// clock running only for so long, and repaints nothing more once still.
+TEST_F(ZozevClockTest, AMovingViewRepaintsOnTheClocksFramesAndOnlyWhileItMoves)
+{
+    QWidget view;
+    view.show();
+    int repaints = 0;
+    ClockFrames frames(&view, [&] { ++repaints; });
+    const auto tickAndSettle = [&] {
+        clock.tick();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    tickAndSettle();
+    EXPECT_EQ(repaints, 0);
+    EXPECT_FALSE(clock.running().has_value());
+
+    frames.setMoving(true);
+    EXPECT_EQ(clock.running(), ZozevPace::smooth);
+    // The clock's own timer may fire too on a slow machine: every frame repaints, at least.
+    for (int frame = 1; frame <= 3; ++frame) {
+        tickAndSettle();
+        EXPECT_GE(repaints, frame);
+    }
+
+    frames.setMoving(false);
+    EXPECT_FALSE(clock.running().has_value());
+    const int still = repaints;
+    tickAndSettle();
+    EXPECT_EQ(repaints, still);
 }
 
 } // namespace
