@@ -31,7 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 namespace corvane {
 
@@ -183,14 +183,28 @@ void TreeView::rebuild()
         repaintChangedRows(shown, totals, unseen);
         return;
     }
-    m_totals = totals;
-    m_projectsShown = std::move(shown);
-    m_unseen = unseen;
-    m_rows = std::move(rows);
+    const QList<TreeRow> before = std::exchange(m_rows, std::move(rows));
     m_keys.clear();
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         m_keys.insert(TreeRows::key(m_rows[i]), int(i));
+    m_rowReads.removeIf([this](const auto &read) { return !m_keys.contains(read.key()); });
     TreeAccessible::rowsChanged(this);
+    // An agent whose status changes moves among its own: the rows it passed show another item
+    // in the same place, and the rest of the tree, the sections under it too, stays.
+    const auto height = [](const TreeRow &row) { return row.height; };
+    if (std::ranges::equal(before, m_rows, {}, height, height)) {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i] != before[i]) {
+                m_hits.remove(int(i));
+                viewport()->update(rowRect(int(i)));
+            }
+        }
+        repaintChangedRows(shown, totals, unseen);
+        return;
+    }
+    m_totals = totals;
+    m_projectsShown = std::move(shown);
+    m_unseen = unseen;
     relayout();
 }
 
@@ -373,23 +387,29 @@ void TreeView::paintEvent(QPaintEvent *event)
 void TreeView::repaintChangedRows(const QHash<QString, ProjectShown> &projects, const Totals &totals,
                                   const QSet<QString> &unseen)
 {
-    QSet<QString> changed;
-    for (auto it = projects.begin(); it != projects.end(); ++it)
-        if (m_projectsShown.value(it.key()) != *it)
-            changed.insert(it.key());
-    const auto counts = [](const Totals &t) { return std::tie(t.agents, t.working, t.waiting, t.fresh, t.routines); };
-    const auto buttons = [](const Totals &t) { return std::tie(t.canAddProject, t.foldable, t.anyOpen, t.sorts); };
-    const bool countsChanged = counts(totals) != counts(m_totals);
-    const bool buttonsChanged = buttons(totals) != buttons(m_totals);
+    QSet<QString> projectChanged; // the project itself: its name, look, folders, repository
+    QSet<QString> agentsChanged; // the status or folder of one of its agents
+    for (auto it = projects.begin(); it != projects.end(); ++it) {
+        const ProjectShown before = m_projectsShown.value(it.key());
+        if (before.first != it->first)
+            projectChanged.insert(it.key());
+        if (before.second != it->second)
+            agentsChanged.insert(it.key());
+    }
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const TreeRow &row = m_rows[i];
         bool repaint = false;
         switch (row.kind) {
-        case TreeRow::Kind::page: repaint = countsChanged; break;
-        case TreeRow::Kind::header: repaint = buttonsChanged; break;
+        case TreeRow::Kind::page:
+        case TreeRow::Kind::header: repaint = TreeRowPainter::totalsShowDifferently(row, m_totals, totals); break;
+        // An open project lists its agents under it instead of signalling their statuses.
         case TreeRow::Kind::project:
+            repaint = projectChanged.contains(row.projectID) || (!row.open && agentsChanged.contains(row.projectID));
+            break;
         case TreeRow::Kind::folder:
-        case TreeRow::Kind::moreFolders: repaint = changed.contains(row.projectID); break;
+        case TreeRow::Kind::moreFolders:
+            repaint = projectChanged.contains(row.projectID) || agentsChanged.contains(row.projectID);
+            break;
         case TreeRow::Kind::agent: repaint = unseen.contains(row.agentID) != m_unseen.contains(row.agentID); break;
         }
         if (repaint)
