@@ -73,7 +73,7 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
                                       SidebarArrangement::orderKey, SidebarArrangement::sortKey,
                                       SidebarArrangement::pinnedKey};
         if (keys.contains(key))
-            m_follow->run();
+            rebuildAll();
     });
     m_follow->run();
     // Logos come one by one after the projects: every badge is painted again.
@@ -145,8 +145,35 @@ QSize TreeView::sizeHint() const
     return {260, 400};
 }
 
+TreeView::Shape TreeView::shape() const
+{
+    const Snapshot &snapshot = m_store.snapshot.get();
+    Shape shape{snapshot.projects,
+                {},
+                m_store.projectFilter.get(),
+                m_store.folderFilter.get(),
+                m_store.unseen(),
+                int(snapshot.routines.value_or(QList<Routine>()).size()),
+                m_tree.canAddProject()};
+    shape.agents.reserve(snapshot.agents.size());
+    for (const Agent &agent : snapshot.agents)
+        shape.agents.append({agent.id, agent.projectId, agent.folder, agent.status, agent.kind});
+    return shape;
+}
+
+void TreeView::rebuildAll()
+{
+    m_shape.reset();
+    m_follow->run();
+}
+
 void TreeView::rebuild()
 {
+    // Read first, so that the rebuild follows all it depends on also when it stops here.
+    Shape now = shape();
+    if (m_shape == now)
+        return;
+    m_shape = std::move(now);
     const Snapshot &snapshot = m_store.snapshot.get();
     const QList<Project> projects = m_tree.projects();
     m_agents = ProjectOrder::byProject(snapshot.agents);
@@ -376,6 +403,9 @@ void TreeView::paintEvent(QPaintEvent *event)
         auto first = std::upper_bound(m_tops.begin(), m_tops.end(), visible.top());
         int index = first == m_tops.begin() ? 0 : int(first - m_tops.begin()) - 1;
         for (; index < m_rows.size() && m_tops[index] <= visible.bottom(); ++index) {
+            // The rows asked for may lie far apart (a count at the top, an agent further down).
+            if (!event->region().intersects(rowRect(index)))
+                continue;
             const QRectF rect(sidePad, m_tops[index], viewport()->width() - 2 * sidePad, m_rows[index].height);
             // Each row follows what it read on its own, so one agent's change repaints its row.
             const QString key = TreeRows::key(m_rows[index]);
@@ -515,7 +545,7 @@ void TreeView::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     // Folding rebuilds the rows through the preferences; the selection is found after.
-    m_follow->run();
+    rebuildAll();
     ensureVisible(currentIndex());
     viewport()->update();
 }
@@ -589,7 +619,7 @@ void TreeView::enterEvent(QEnterEvent *event)
 {
     QAbstractScrollArea::enterEvent(event);
     m_tree.setHovering(true);
-    m_follow->run();
+    rebuildAll();
 }
 
 void TreeView::leaveEvent(QEvent *event)
@@ -597,7 +627,7 @@ void TreeView::leaveEvent(QEvent *event)
     QAbstractScrollArea::leaveEvent(event);
     m_tree.setHovering(false);
     setHover(-1);
-    m_follow->run();
+    rebuildAll();
 }
 
 void TreeView::focusInEvent(QFocusEvent *event)
