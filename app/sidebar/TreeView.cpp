@@ -178,7 +178,7 @@ void TreeView::rebuild()
     const QList<Project> projects = m_tree.projects();
     m_agents = ProjectOrder::byProject(snapshot.agents);
     QList<TreeRow> rows = TreeRows::build(m_tree.input(projects, m_agents));
-    m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, snapshot.agents));
+    m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, m_agents));
     // Badges draw a project's picture once the Store has it; ask for each new one once.
     for (const Project &project : projects) {
         const std::optional<QString> key = project.logoKey();
