@@ -23,10 +23,16 @@ bool toBoolean(const QVariant &value, bool *ok)
     return text == u"true" || text == u"1";
 }
 
+// How long a record rewritten often waits for the next rewrite before the file gets it.
+constexpr int soonMs = 1000;
+
 } // namespace
 
 Defaults::Defaults(const QString &path) : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
+    m_soonTimer.setSingleShot(true);
+    m_soonTimer.setInterval(soonMs);
+    connect(&m_soonTimer, &QTimer::timeout, this, &Defaults::writeSoonValues);
 }
 
 Defaults::~Defaults() = default;
@@ -45,7 +51,7 @@ QString Defaults::defaultFileName()
 
 void Defaults::useFile(const QString &path)
 {
-    m_settings->sync();
+    sync();
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
@@ -56,12 +62,13 @@ QString Defaults::fileName() const
 
 bool Defaults::contains(const QString &key) const
 {
-    return m_settings->contains(key);
+    return m_soon.contains(key) || m_settings->contains(key);
 }
 
 QVariant Defaults::raw(const QString &key) const
 {
-    return m_settings->value(key);
+    const auto soon = m_soon.constFind(key);
+    return soon != m_soon.cend() ? *soon : m_settings->value(key);
 }
 
 QString Defaults::string(const QString &key, const QString &fallback) const
@@ -124,6 +131,7 @@ QJsonValue Defaults::json(const QString &key, const QJsonValue &fallback) const
 
 void Defaults::write(const QString &key, const QVariant &value)
 {
+    m_soon.remove(key);
     m_settings->setValue(key, value);
     emit changed(key);
 }
@@ -161,12 +169,31 @@ void Defaults::setJson(const QString &key, const QJsonValue &value)
 
 void Defaults::remove(const QString &key)
 {
+    m_soon.remove(key);
     m_settings->remove(key);
     emit changed(key);
 }
 
+void Defaults::setStringListSoon(const QString &key, const QStringList &value)
+{
+    m_soon.insert(key, value);
+    // The first change of a quiet spell starts the wait; the ones during it only replace the value.
+    if (!m_soonTimer.isActive())
+        m_soonTimer.start();
+    emit changed(key);
+}
+
+void Defaults::writeSoonValues()
+{
+    m_soonTimer.stop();
+    for (auto it = m_soon.cbegin(); it != m_soon.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    m_soon.clear();
+}
+
 void Defaults::sync()
 {
+    writeSoonValues();
     m_settings->sync();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <memory>
@@ -46,6 +48,10 @@ public:
     void setBytes(const QString &key, const QByteArray &value);
     void setJson(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
+    // For a record rewritten as often as agents finish turns: readers have the value at once,
+    // but the file, which every write replaces and flushes to disk, gets it at most about once
+    // a second. Whoever writes one calls sync() before going away, or the last value is lost.
+    void setStringListSoon(const QString &key, const QStringList &value);
 
     // Writes pending changes to the file now (they are also written on exit).
     void sync();
@@ -62,8 +68,12 @@ private:
 
     QVariant raw(const QString &key) const;
     void write(const QString &key, const QVariant &value);
+    // Hands the records kept back so far to the settings, which write them at the next turn.
+    void writeSoonValues();
 
     std::unique_ptr<QSettings> m_settings;
+    QHash<QString, QVariant> m_soon; // records not handed to the settings yet
+    QTimer m_soonTimer;
 };
 
 } // namespace corvane::platform

@@ -89,7 +89,11 @@ std::optional<QStringList> moved(QStringList displayedIDs, const QString &dragge
 
 QStringList agentOrder(const QList<Project> &projects, const QList<Agent> &agents)
 {
-    const QHash<QString, QList<Agent>> groups = byProject(agents);
+    return agentOrder(projects, byProject(agents));
+}
+
+QStringList agentOrder(const QList<Project> &projects, const QHash<QString, QList<Agent>> &groups)
+{
     QStringList order;
     const auto append = [&order](const QList<Agent> &list) {
         for (const Agent &agent : list)

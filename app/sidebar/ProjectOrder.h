@@ -41,6 +41,8 @@ std::optional<QStringList> moved(QStringList displayedIDs, const QString &dragge
 // The agent ids in the order the tree lists them, whatever is folded: per project,
 // its root agents, then each listed folder's agents.
 QStringList agentOrder(const QList<Project> &projects, const QList<Agent> &agents);
+// The same, of agents already grouped by project (as byProject groups them).
+QStringList agentOrder(const QList<Project> &projects, const QHash<QString, QList<Agent>> &groups);
 
 // The projects with something to fold: a folder or an agent.
 QList<Project> foldable(const QList<Project> &projects, const QList<Agent> &agents);

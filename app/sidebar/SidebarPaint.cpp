@@ -85,7 +85,8 @@ qreal countWidth(int value)
 
 QRectF count(QPainter &painter, qreal right, qreal centreY, int value, const QWidget *widget)
 {
-    const QRectF box(right - countWidth(value), centreY - 9, countWidth(value), 18);
+    const qreal width = countWidth(value);
+    const QRectF box(right - width, centreY - 9, width, 18);
     QColor fill = primary(widget);
     fill.setAlphaF(0.07);
     painter.fillPath(Painting::capsule(box), fill);

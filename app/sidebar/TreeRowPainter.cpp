@@ -18,6 +18,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace corvane {
 
@@ -41,6 +43,26 @@ const QString &pageIcon(Page page)
     return found == icons.end() ? none : *found;
 }
 
+// The page a page row opens: "all agents" is the board's.
+Page pageOf(const TreeRow &row)
+{
+    const auto *page = row.nav ? std::get_if<NavRow::PageRow>(&row.nav->value) : nullptr;
+    return page ? page->page : Page::board;
+}
+
+// The numbers of the totals a page row shows.
+std::pair<int, int> pageNumbers(Page page, const TreeRowPainter::Totals &totals)
+{
+    switch (page) {
+    case Page::board: return {totals.agents, totals.working};
+    case Page::inbox: return {totals.waiting, totals.fresh};
+    case Page::routines: return {totals.routines, 0};
+    case Page::activity:
+    case Page::sessions: break;
+    }
+    return {0, 0};
+}
+
 // A badge with a number on a filled capsule, right-aligned at `right`.
 QRectF badge(QPainter &painter, qreal right, qreal centreY, int value, const QColor &fill, const QColor &ink)
 {
@@ -60,6 +82,15 @@ TreeRowPainter::TreeRowPainter(const Store &store, const SidebarTree &tree, cons
                                const Totals &totals, const QSet<QString> &unseen, const SidebarHooks &hooks)
     : m_store(store), m_tree(tree), m_agents(agents), m_totals(totals), m_unseen(unseen), m_hooks(hooks)
 {
+}
+
+bool TreeRowPainter::totalsShowDifferently(const TreeRow &row, const Totals &before, const Totals &after)
+{
+    if (row.kind == TreeRow::Kind::header) {
+        const auto buttons = [](const Totals &t) { return std::tie(t.canAddProject, t.foldable, t.anyOpen, t.sorts); };
+        return buttons(before) != buttons(after);
+    }
+    return row.kind == TreeRow::Kind::page && pageNumbers(pageOf(row), before) != pageNumbers(pageOf(row), after);
 }
 
 QList<TreeRowPainter::Hit> TreeRowPainter::paint(QPainter &painter, const QWidget *widget, const TreeRow &row,
@@ -90,10 +121,9 @@ QList<TreeRowPainter::Hit> TreeRowPainter::paint(QPainter &painter, const QWidge
 
 void TreeRowPainter::paintPage(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect) const
 {
-    const Page page = std::holds_alternative<NavRow::PageRow>(row.nav->value)
-        ? std::get<NavRow::PageRow>(row.nav->value).page
-        : Page::board;
-    const int waiting = page == Page::inbox ? m_totals.waiting : 0;
+    const Page page = pageOf(row);
+    const auto [count, more] = pageNumbers(page, m_totals);
+    const int waiting = page == Page::inbox ? count : 0;
     const qreal cy = rect.center().y();
     qreal x = rect.left() + labelPad;
     QColor tint = SidebarPaint::accentInk(w);
@@ -105,8 +135,8 @@ void TreeRowPainter::paintPage(QPainter &painter, const QWidget *w, const TreeRo
     // The trailing marks first, right to left, so the title takes what is left.
     qreal right = rect.right() - labelPad;
     if (page == Page::board) {
-        right = SidebarPaint::count(painter, right, cy, m_totals.agents, w).left() - 6;
-        if (const int working = m_totals.working; working >= 1) {
+        right = SidebarPaint::count(painter, right, cy, count, w).left() - 6;
+        if (const int working = more; working >= 1) {
             const QFont font = Painting::font(11, QFont::DemiBold);
             const qreal width = QFontMetricsF(font).horizontalAdvance(QString::number(working));
             painter.setFont(font);
@@ -121,11 +151,11 @@ void TreeRowPainter::paintPage(QPainter &painter, const QWidget *w, const TreeRo
             ink.setAlphaF(0.8);
             right = badge(painter, right, cy, waiting, Theme::goldFill.resolve(w), ink).left() - 6;
         }
-        if (const int fresh = m_totals.fresh; fresh >= 1)
+        if (const int fresh = more; fresh >= 1)
             right = badge(painter, right, cy, fresh, Theme::freshFill.resolve(w), Theme::freshInk.resolve(w)).left()
                 - 6;
     } else if (page == Page::routines) {
-        if (const int routines = m_totals.routines; routines != 0)
+        if (const int routines = count; routines != 0)
             right = SidebarPaint::count(painter, right, cy, routines, w).left() - 6;
     }
     const bool strong = page == Page::inbox && waiting > 0;

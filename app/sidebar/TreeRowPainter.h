@@ -53,6 +53,9 @@ public:
     TreeRowPainter(const Store &store, const SidebarTree &tree, const QHash<QString, QList<Agent>> &agents,
                    const Totals &totals, const QSet<QString> &unseen, const SidebarHooks &hooks);
 
+    // Whether a page or header row shows something else with the totals `after` than with `before`.
+    static bool totalsShowDifferently(const TreeRow &row, const Totals &before, const Totals &after);
+
     // Paints `row` in `rect` with `widget`'s palette; returns where its controls were drawn.
     QList<Hit> paint(QPainter &painter, const QWidget *widget, const TreeRow &row, const QRectF &rect,
                      const Look &look) const;

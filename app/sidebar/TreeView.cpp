@@ -31,7 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 namespace corvane {
 
@@ -73,7 +73,7 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
                                       SidebarArrangement::orderKey, SidebarArrangement::sortKey,
                                       SidebarArrangement::pinnedKey};
         if (keys.contains(key))
-            m_follow->run();
+            rebuildAll();
     });
     m_follow->run();
     // Logos come one by one after the projects: every badge is painted again.
@@ -145,13 +145,40 @@ QSize TreeView::sizeHint() const
     return {260, 400};
 }
 
+TreeView::Shape TreeView::shape() const
+{
+    const Snapshot &snapshot = m_store.snapshot.get();
+    Shape shape{snapshot.projects,
+                {},
+                m_store.projectFilter.get(),
+                m_store.folderFilter.get(),
+                m_store.unseen(),
+                int(snapshot.routines.value_or(QList<Routine>()).size()),
+                m_tree.canAddProject()};
+    shape.agents.reserve(snapshot.agents.size());
+    for (const Agent &agent : snapshot.agents)
+        shape.agents.append({agent.id, agent.projectId, agent.folder, agent.status, agent.kind});
+    return shape;
+}
+
+void TreeView::rebuildAll()
+{
+    m_shape.reset();
+    m_follow->run();
+}
+
 void TreeView::rebuild()
 {
+    // Read first, so that the rebuild follows all it depends on also when it stops here.
+    Shape now = shape();
+    if (m_shape == now)
+        return;
+    m_shape = std::move(now);
     const Snapshot &snapshot = m_store.snapshot.get();
     const QList<Project> projects = m_tree.projects();
     m_agents = ProjectOrder::byProject(snapshot.agents);
     QList<TreeRow> rows = TreeRows::build(m_tree.input(projects, m_agents));
-    m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, snapshot.agents));
+    m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, m_agents));
     // Badges draw a project's picture once the Store has it; ask for each new one once.
     for (const Project &project : projects) {
         const std::optional<QString> key = project.logoKey();
@@ -183,14 +210,28 @@ void TreeView::rebuild()
         repaintChangedRows(shown, totals, unseen);
         return;
     }
-    m_totals = totals;
-    m_projectsShown = std::move(shown);
-    m_unseen = unseen;
-    m_rows = std::move(rows);
+    const QList<TreeRow> before = std::exchange(m_rows, std::move(rows));
     m_keys.clear();
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         m_keys.insert(TreeRows::key(m_rows[i]), int(i));
+    m_rowReads.removeIf([this](const auto &read) { return !m_keys.contains(read.key()); });
     TreeAccessible::rowsChanged(this);
+    // An agent whose status changes moves among its own: the rows it passed show another item
+    // in the same place, and the rest of the tree, the sections under it too, stays.
+    const auto height = [](const TreeRow &row) { return row.height; };
+    if (std::ranges::equal(before, m_rows, {}, height, height)) {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i] != before[i]) {
+                m_hits.remove(int(i));
+                viewport()->update(rowRect(int(i)));
+            }
+        }
+        repaintChangedRows(shown, totals, unseen);
+        return;
+    }
+    m_totals = totals;
+    m_projectsShown = std::move(shown);
+    m_unseen = unseen;
     relayout();
 }
 
@@ -362,6 +403,9 @@ void TreeView::paintEvent(QPaintEvent *event)
         auto first = std::upper_bound(m_tops.begin(), m_tops.end(), visible.top());
         int index = first == m_tops.begin() ? 0 : int(first - m_tops.begin()) - 1;
         for (; index < m_rows.size() && m_tops[index] <= visible.bottom(); ++index) {
+            // The rows asked for may lie far apart (a count at the top, an agent further down).
+            if (!event->region().intersects(rowRect(index)))
+                continue;
             const QRectF rect(sidePad, m_tops[index], viewport()->width() - 2 * sidePad, m_rows[index].height);
             // Each row follows what it read on its own, so one agent's change repaints its row.
             const QString key = TreeRows::key(m_rows[index]);
@@ -373,23 +417,29 @@ void TreeView::paintEvent(QPaintEvent *event)
 void TreeView::repaintChangedRows(const QHash<QString, ProjectShown> &projects, const Totals &totals,
                                   const QSet<QString> &unseen)
 {
-    QSet<QString> changed;
-    for (auto it = projects.begin(); it != projects.end(); ++it)
-        if (m_projectsShown.value(it.key()) != *it)
-            changed.insert(it.key());
-    const auto counts = [](const Totals &t) { return std::tie(t.agents, t.working, t.waiting, t.fresh, t.routines); };
-    const auto buttons = [](const Totals &t) { return std::tie(t.canAddProject, t.foldable, t.anyOpen, t.sorts); };
-    const bool countsChanged = counts(totals) != counts(m_totals);
-    const bool buttonsChanged = buttons(totals) != buttons(m_totals);
+    QSet<QString> projectChanged; // the project itself: its name, look, folders, repository
+    QSet<QString> agentsChanged; // the status or folder of one of its agents
+    for (auto it = projects.begin(); it != projects.end(); ++it) {
+        const ProjectShown before = m_projectsShown.value(it.key());
+        if (before.first != it->first)
+            projectChanged.insert(it.key());
+        if (before.second != it->second)
+            agentsChanged.insert(it.key());
+    }
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const TreeRow &row = m_rows[i];
         bool repaint = false;
         switch (row.kind) {
-        case TreeRow::Kind::page: repaint = countsChanged; break;
-        case TreeRow::Kind::header: repaint = buttonsChanged; break;
+        case TreeRow::Kind::page:
+        case TreeRow::Kind::header: repaint = TreeRowPainter::totalsShowDifferently(row, m_totals, totals); break;
+        // An open project lists its agents under it instead of signalling their statuses.
         case TreeRow::Kind::project:
+            repaint = projectChanged.contains(row.projectID) || (!row.open && agentsChanged.contains(row.projectID));
+            break;
         case TreeRow::Kind::folder:
-        case TreeRow::Kind::moreFolders: repaint = changed.contains(row.projectID); break;
+        case TreeRow::Kind::moreFolders:
+            repaint = projectChanged.contains(row.projectID) || agentsChanged.contains(row.projectID);
+            break;
         case TreeRow::Kind::agent: repaint = unseen.contains(row.agentID) != m_unseen.contains(row.agentID); break;
         }
         if (repaint)
@@ -495,7 +545,7 @@ void TreeView::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     // Folding rebuilds the rows through the preferences; the selection is found after.
-    m_follow->run();
+    rebuildAll();
     ensureVisible(currentIndex());
     viewport()->update();
 }
@@ -569,7 +619,7 @@ void TreeView::enterEvent(QEnterEvent *event)
 {
     QAbstractScrollArea::enterEvent(event);
     m_tree.setHovering(true);
-    m_follow->run();
+    rebuildAll();
 }
 
 void TreeView::leaveEvent(QEvent *event)
@@ -577,7 +627,7 @@ void TreeView::leaveEvent(QEvent *event)
     QAbstractScrollArea::leaveEvent(event);
     m_tree.setHovering(false);
     setHover(-1);
-    m_follow->run();
+    rebuildAll();
 }
 
 void TreeView::focusInEvent(QFocusEvent *event)

@@ -101,6 +101,8 @@ private:
     using Totals = TreeRowPainter::Totals;
 
     void rebuild();
+    // Rebuilds the rows after a change the Store does not announce (the arrangement, a fold).
+    void rebuildAll();
     void setHover(int index);
     void setPressed(int index);
     // Sends the selection fill and the focus ring toward the rows that have them now.
@@ -132,6 +134,30 @@ private:
     QList<QWidget *> m_sections;
     QList<int> m_sectionTops; // each section's top in content coordinates
     bool m_relayoutQueued = false;
+    // What the rows, their order and the counts are made of, less what an agent's row reads by
+    // itself as it paints (its name, step, preview): a snapshot that leaves it as it was, as a
+    // rename does, changes nothing a rebuild makes.
+    struct Shape {
+        struct Place {
+            QString id;
+            QString project;
+            std::optional<QString> folder;
+            Status status;
+            Agent::Kind kind;
+            bool operator==(const Place &) const = default;
+        };
+        QList<Project> projects;
+        QList<Place> agents;
+        std::optional<QString> projectFilter;
+        std::optional<QString> folderFilter;
+        QSet<QString> unseen;
+        int routines = 0;
+        bool canAddProject = false;
+        bool operator==(const Shape &) const = default;
+    };
+    Shape shape() const;
+    std::optional<Shape> m_shape; // as the rows were last built from
+    // By project, as of the last rebuild: the rows read their statuses and folders, not their names.
     QHash<QString, QList<Agent>> m_agents;
     // Of a project: the project, and the status and folder of each of its agents.
     using ProjectShown = std::pair<Project, QList<std::pair<Status, std::optional<QString>>>>;

@@ -1,7 +1,5 @@
 #include "sidebar/Urgency.h"
 
-#include <algorithm>
-
 namespace corvane {
 
 namespace {
@@ -21,8 +19,17 @@ int rank(Status status)
 
 QList<Agent> byUrgency(QList<Agent> agents)
 {
-    std::ranges::stable_sort(agents, {}, [](const Agent &agent) { return rank(agent.status); });
-    return agents;
+    // A pass per rank keeps each rank's order and copies every agent once, where a sort would
+    // move these large values about many times at each snapshot.
+    QList<Agent> ordered;
+    ordered.reserve(agents.size());
+    for (int each = 0; each <= 3; ++each) {
+        for (const Agent &agent : agents) {
+            if (rank(agent.status) == each)
+                ordered.append(agent);
+        }
+    }
+    return ordered;
 }
 
 } // namespace corvane

@@ -16,6 +16,11 @@ Attention::Attention(platform::Defaults &defaults) : m_defaults(defaults)
     m_unseen.set(QSet<QString>(ids.begin(), ids.end()));
 }
 
+Attention::~Attention()
+{
+    m_defaults.sync();
+}
+
 bool Attention::setUnseen(QSet<QString> ids)
 {
     if (ids == m_unseen.peek())
@@ -23,7 +28,7 @@ bool Attention::setUnseen(QSet<QString> ids)
     QStringList sorted(ids.begin(), ids.end());
     sorted.sort();
     m_unseen.set(std::move(ids));
-    m_defaults.setStringList(unseenKey, sorted);
+    m_defaults.setStringListSoon(unseenKey, sorted);
     return true;
 }
 

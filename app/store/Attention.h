@@ -23,9 +23,13 @@ class Attention {
 public:
     // Reads the unseen results kept in `defaults`, which outlives this.
     explicit Attention(platform::Defaults &defaults);
+    // Writes the unseen results to disk: they reach the file a while after each change.
+    ~Attention();
+    Attention(const Attention &) = delete;
+    Attention &operator=(const Attention &) = delete;
 
-    // The settings key the unseen results are kept under: a record of the Store, rewritten at
-    // every finished turn, not a preference.
+    // The settings key the unseen results are kept under: a record of the Store, changed at
+    // every finished turn and written to the file at most about once a second, not a preference.
     static const QString unseenKey;
 
     const Observed<QSet<QString>> &unseen() const { return m_unseen; }

@@ -1,5 +1,7 @@
 #include "platform/Defaults.h"
+#include "support/Wait.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -18,6 +20,12 @@ protected:
         defaults().useFile(path());
     }
     QString path() const { return m_dir.filePath(QStringLiteral("defaults.ini")); }
+    // The file as it is on disk now.
+    QByteArray onDisk() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     static Defaults &defaults() { return Defaults::shared(); }
     // Reads the file afresh, as the next start of the application would.
     void reopen()
@@ -101,6 +109,34 @@ TEST_F(DefaultsTest, EveryWriteAndRemovalIsAnnounced)
 
     EXPECT_EQ(keys, QStringList(3, QStringLiteral("accent")));
     EXPECT_FALSE(defaults().contains(QStringLiteral("accent")));
+}
+
+// A record rewritten often is read at once and reaches the file later, by itself or at sync().
+TEST_F(DefaultsTest, ARecordWrittenSoonIsReadAtOnceAndReachesTheFileLater)
+{
+    const QString key = QStringLiteral("unseenResults");
+    QStringList keys;
+    QObject context;
+    QObject::connect(&defaults(), &Defaults::changed, &context, [&](const QString &changed) { keys << changed; });
+    defaults().setStringListSoon(key, {QStringLiteral("a")});
+    defaults().setStringListSoon(key, {QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(keys, QStringList(2, key));
+    EXPECT_TRUE(defaults().contains(key));
+    EXPECT_EQ(defaults().stringList(key), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return onDisk().contains("unseenResults=a, b"); }));
+
+    // A removal, or a plain write, replaces the value that waits.
+    defaults().setStringListSoon(key, {QStringLiteral("c")});
+    defaults().remove(key);
+    EXPECT_FALSE(defaults().contains(key));
+    defaults().setStringListSoon(key, {QStringLiteral("d")});
+    defaults().setStringList(key, {QStringLiteral("e")});
+    reopen();
+    EXPECT_EQ(defaults().stringList(key), QStringList{QStringLiteral("e")});
+
+    defaults().setStringListSoon(key, {QStringLiteral("f")});
+    defaults().sync();
+    EXPECT_TRUE(onDisk().contains("unseenResults=f"));
 }
 
 } // namespace

@@ -644,6 +644,41 @@ TEST_F(SidebarTreeViewTest, OneAgentsChangeRepaintsItsRowAndWhatCountsIt)
     }
 }
 
+// Agents are listed most urgent first, so a status change moves a row: only the rows it passed
+// show another agent now, and the rest of the tree, the sections under it included, stays.
+TEST_F(SidebarTreeViewTest, AnAgentThatMovesUpRepaintsTheRowsItPassedAndNothingElse)
+{
+    QList<Agent> agents;
+    for (const char *id : {"r1", "r2", "r3", "r4"})
+        agents.append(agent(QString::fromLatin1(id), Status::ready, QStringLiteral("a")));
+    agents.append(agent(QStringLiteral("b1"), Status::ready, QStringLiteral("b")));
+    Snapshot snapshot = snapshotOf(agents, {project(QStringLiteral("a")), project(QStringLiteral("b"))});
+    store->apply(snapshot);
+    build();
+    sidebar->addSection(new StandInSection(120));
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+    runPast(100ms);
+    const QStringList passed{"r1", "r2", "r3"};
+    QRegion allowed;
+    for (qsizetype i = 0; i < view().rows().size(); ++i) {
+        const TreeRow &row = view().rows()[i];
+        if (row.kind == TreeRow::Kind::page || passed.contains(row.agentID))
+            allowed += view().rowRect(int(i));
+    }
+
+    for (const Status status : {Status::working, Status::ready}) {
+        SCOPED_TRACE(int(status));
+        PaintRects painted(view().viewport());
+        snapshot.agents[2].status = status; // r3 goes to the top of its project and back
+        store->apply(snapshot);
+        ASSERT_TRUE(waitUntil([&] { return !painted.area.isEmpty(); }));
+        runPast(50ms);
+        EXPECT_TRUE((painted.area - allowed).isEmpty()) << "painted beyond the rows the agent passed";
+        const int first = rowOf(NavRow::agent(status == Status::working ? QStringLiteral("r3") : QStringLiteral("r1")));
+        EXPECT_TRUE(painted.area.contains(view().rowRect(first)));
+    }
+}
+
 TEST_F(SidebarTreeViewTest, AScreenReaderWalksTheRowsAndPressesThem)
 {
     store->apply(tree());

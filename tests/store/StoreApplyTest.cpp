@@ -3,7 +3,10 @@
 #include "platform/Defaults.h"
 #include "support/Wait.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 
 using namespace corvane;
@@ -160,6 +163,50 @@ TEST_F(ApplyTest, UnseenResultsArePersistedAndDroppedWithTheirAgent)
     store->apply(snapshotOf({agent(a2, Status::ready)}));
     EXPECT_TRUE(store->unseen().isEmpty());
     EXPECT_EQ(defaults.stringList(QStringLiteral("unseenResults")), QStringList());
+}
+
+// Each write of the settings file replaces it and flushes it to disk: results that come in a burst
+// of finished turns reach it about once a second, and the last of them once the Store goes away.
+TEST_F(ApplyTest, UnseenResultsReachTheFileAboutOnceASecondAndAllBeforeTheStoreGoes)
+{
+    desktop->active = false;
+    const QString file = defaults.fileName();
+    // The line of the results in the file as it is on disk now.
+    const auto onDisk = [&file] {
+        QFile ini(file);
+        if (!ini.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray &line : ini.readAll().split('\n'))
+            if (line.startsWith("unseenResults="))
+                return QString::fromUtf8(line);
+        return QString();
+    };
+    // Agents t0…tn, each finishing its first turn in turn: the results grow by one a turn.
+    QList<Agent> agents;
+    const auto finishTurn = [&] {
+        agents.append(agent(QStringLiteral("t%1").arg(agents.size()), Status::working));
+        store->apply(snapshotOf(agents));
+        agents.last().status = Status::ready;
+        store->apply(snapshotOf(agents));
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    QSet<QString> written;
+    for (int turn = 0; turn < 20; ++turn) {
+        finishTurn();
+        QCoreApplication::processEvents(); // the turn in which the settings would write themselves
+        if (const QString line = onDisk(); !line.isEmpty())
+            written.insert(line);
+    }
+    EXPECT_EQ(store->unseen().size(), 20);
+    EXPECT_EQ(defaults.stringList(QStringLiteral("unseenResults")).size(), 20);
+    EXPECT_LE(written.size(), 1 + clock.elapsed() / 1000) << "the file was rewritten at every turn";
+
+    finishTurn();
+    store.reset();
+    EXPECT_EQ(onDisk().count(QLatin1Char(',')), 20) << qPrintable(onDisk());
+    EXPECT_TRUE(onDisk().contains(QStringLiteral("t20")));
 }
 
 TEST_F(ApplyTest, WaitingNoticeOnlyWhenTheUserIsNotLooking)

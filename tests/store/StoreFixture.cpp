@@ -11,7 +11,11 @@ StoreTest::StoreTest() : defaults(platform::Defaults::shared())
     restart();
 }
 
-StoreTest::~StoreTest() = default;
+StoreTest::~StoreTest()
+{
+    // Before its folder goes: the Store writes what it keeps on the way out.
+    store.reset();
+}
 
 Store &StoreTest::restart()
 {
