@@ -214,6 +214,12 @@ void TreeView::rebuild()
     m_keys.clear();
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         m_keys.insert(TreeRows::key(m_rows[i]), int(i));
+    // A press held while the rows change follows its row; a row that went away ends it.
+    if (m_pressed >= 0) {
+        m_pressed = m_keys.value(TreeRows::key(before[m_pressed]), -1);
+        if (m_pressed < 0)
+            m_pressAt.reset();
+    }
     m_rowReads.removeIf([this](const auto &read) { return !m_keys.contains(read.key()); });
     TreeAccessible::rowsChanged(this);
     // An agent whose status changes moves among its own: the rows it passed show another item

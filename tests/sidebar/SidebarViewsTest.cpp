@@ -679,6 +679,30 @@ TEST_F(SidebarTreeViewTest, AnAgentThatMovesUpRepaintsTheRowsItPassedAndNothingE
     }
 }
 
+// Snapshots keep coming while a button is held: the press follows its row to where it moved,
+// so letting go over that row still opens it.
+TEST_F(SidebarTreeViewTest, APressHeldWhileTheRowsChangeFollowsItsRow)
+{
+    QList<Agent> agents;
+    for (const char *id : {"a1", "a2"})
+        agents.append(agent(QString::fromLatin1(id), Status::ready, QStringLiteral("a")));
+    agents.append(agent(QStringLiteral("b1"), Status::ready, QStringLiteral("b")));
+    Snapshot snapshot = snapshotOf(agents, {project(QStringLiteral("a")), project(QStringLiteral("b"))});
+    store->apply(snapshot);
+    build();
+    ASSERT_GE(rowOf(NavRow::agent(QStringLiteral("b1"))), 0);
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {},
+                      view().rowRect(rowOf(NavRow::agent(QStringLiteral("b1")))).center());
+
+    snapshot.agents.remove(0, 2); // the rows above it go
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(NavRow::agent(QStringLiteral("a1"))) < 0; }));
+    const int moved = rowOf(NavRow::agent(QStringLiteral("b1")));
+    ASSERT_GE(moved, 0);
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, view().rowRect(moved).center());
+    EXPECT_EQ(store->sidebarSelection(), SidebarItem::agent(QStringLiteral("b1")));
+}
+
 TEST_F(SidebarTreeViewTest, AScreenReaderWalksTheRowsAndPressesThem)
 {
     store->apply(tree());
