@@ -187,21 +187,11 @@ QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, 
                             .arg(inner)
                             .arg(zoom)
                             .arg(ratio);
-    if (std::optional<QPixmap> kept = PictureCache::find(key))
-        return *kept;
-    const int side = 2 * (outside + inside) + 1;
-    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
+    return PictureCache::square(key, 2 * (outside + inside) + 1, ratio, [&](QPainter &painter) {
         painter.scale(zoom, zoom);
         const double shape = (2 * inside + 1) / zoom;
         drawGlow(painter, QRectF(outside / zoom, outside / zoom, shape, shape), blur, inner, full);
-    }
-    QPixmap picture = QPixmap::fromImage(std::move(image));
-    PictureCache::insert(key, picture);
-    return picture;
+    });
 }
 
 } // namespace

@@ -46,14 +46,8 @@ QPixmap cardCornerPicture(const QColor &ground, const QColor &line, double zoom,
                             .arg(line.rgba(), 0, 16)
                             .arg(zoom)
                             .arg(ratio);
-    if (std::optional<QPixmap> kept = PictureCache::find(key))
-        return *kept;
     const int side = 2 * inside + 1;
-    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
+    return PictureCache::square(key, side, ratio, [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(zoom, zoom);
         const QRectF shape(0, 0, side / zoom, side / zoom);
@@ -63,10 +57,7 @@ QPixmap cardCornerPicture(const QColor &ground, const QColor &line, double zoom,
             painter.setPen(QPen(line, 1));
             painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), Radius::card - 0.5, Radius::card - 0.5);
         }
-    }
-    QPixmap picture = QPixmap::fromImage(std::move(image));
-    PictureCache::insert(key, picture);
-    return picture;
+    });
 }
 
 } // namespace

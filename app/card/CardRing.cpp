@@ -4,14 +4,11 @@
 #include "ui/PictureCache.h"
 #include "ui/Theme.h"
 
-#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
-#include <optional>
-#include <utility>
 
 namespace corvane {
 
@@ -30,14 +27,8 @@ QPixmap ringPicture(const QColor &color, double width, double zoom, int reach, i
 {
     const QString key =
         QStringLiteral("corvane-card-ring:%1:%2:%3:%4").arg(color.rgba(), 0, 16).arg(width).arg(zoom).arg(ratio);
-    if (std::optional<QPixmap> kept = PictureCache::find(key))
-        return *kept;
     const int side = 2 * margin + 1;
-    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
+    return PictureCache::square(key, side, ratio, [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(reach, reach);
         painter.scale(zoom, zoom);
@@ -46,10 +37,7 @@ QPixmap ringPicture(const QColor &color, double width, double zoom, int reach, i
         painter.setPen(QPen(color, width));
         painter.drawRoundedRect(QRectF(0, 0, card, card).adjusted(-kRingOffset, -kRingOffset, kRingOffset, kRingOffset),
                                 kRingRadius, kRingRadius);
-    }
-    QPixmap picture = QPixmap::fromImage(std::move(image));
-    PictureCache::insert(key, picture);
-    return picture;
+    });
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "ui/PictureCache.h"
 
 #include <QCache>
+#include <QImage>
+#include <QPainter>
+
+#include <utility>
 
 namespace corvane {
 
@@ -29,6 +33,22 @@ void PictureCache::insert(const QString &key, const QPixmap &picture)
     const qsizetype kb = std::max<qsizetype>(
         1, qsizetype(picture.width()) * picture.height() * picture.depth() / 8 / 1024);
     pictures().insert(key, new QPixmap(picture), kb);
+}
+
+QPixmap PictureCache::square(const QString &key, int side, qreal ratio, const std::function<void(QPainter &)> &draw)
+{
+    if (std::optional<QPixmap> kept = find(key))
+        return *kept;
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        draw(painter);
+    }
+    QPixmap picture = QPixmap::fromImage(std::move(image));
+    insert(key, picture);
+    return picture;
 }
 
 } // namespace corvane

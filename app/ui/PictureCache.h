@@ -3,7 +3,10 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QPainter;
 
 namespace corvane {
 
@@ -13,6 +16,9 @@ namespace corvane {
 namespace PictureCache {
 std::optional<QPixmap> find(const QString &key);
 void insert(const QString &key, const QPixmap &picture);
+// The square picture kept under `key`, `side` pixels a side (times `ratio`): the first time it
+// is asked for, `draw` draws it on a transparent ground.
+QPixmap square(const QString &key, int side, qreal ratio, const std::function<void(QPainter &)> &draw);
 } // namespace PictureCache
 
 } // namespace corvane

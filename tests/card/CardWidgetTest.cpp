@@ -94,6 +94,16 @@ protected:
         return made;
     }
 
+    // `shown`'s card in the middle of a shown 900 × 700 stand-in board, at zoom 1.
+    CardWidget *placedCard(const Agent &shown, Board &board)
+    {
+        board.resize(900, 700);
+        CardWidget *made = card(shown, &board);
+        board.place(made, QPointF(29900, 29900), 1);
+        board.show();
+        return made;
+    }
+
     void update(CardWidget *view, const Agent &shown, bool selected = false, bool fresh = false)
     {
         view->node().update(shown, std::nullopt, project(QStringLiteral("p1")), selected, fresh);
@@ -559,11 +569,8 @@ TEST_F(CardWidgetTest, TheLightFollowsTheCardOnItsBoard)
 {
     defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
     Board board(true);
-    board.resize(900, 700);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::ready);
-    CardWidget *view = card(shown, &board);
-    board.place(view, QPointF(29900, 29900), 1);
-    board.show();
+    CardWidget *view = placedCard(shown, board);
     CardHalo *halo = view->halo();
     ASSERT_NE(halo, nullptr);
     EXPECT_EQ(halo->geometry(), view->geometry().adjusted(-80, -80, 80, 80));
@@ -589,11 +596,8 @@ TEST_F(CardWidgetTest, TheLightFollowsTheCardOnItsBoard)
 TEST_F(CardWidgetTest, TheMovingLightIsCopiedFromKeptPictures)
 {
     Board board(true);
-    board.resize(900, 700);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::ready);
-    CardWidget *view = card(shown, &board);
-    board.place(view, QPointF(29900, 29900), 1);
-    board.show();
+    CardWidget *view = placedCard(shown, board);
     update(view, shown, false);
     update(view, shown, true);
     view->halo()->flash();
@@ -814,11 +818,8 @@ TEST_F(CardWidgetTest, TheMascotRisesInSinksOutAndFadesOnTheClock)
 {
     AnimationClock clock;
     Board board(false);
-    board.resize(900, 700);
     Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready);
-    CardWidget *view = card(shown, &board);
-    board.place(view, QPointF(29900, 29900), 1);
-    board.show();
+    CardWidget *view = placedCard(shown, board);
     update(view, shown);
     PeekingMascot *peek = view->peek();
     ASSERT_TRUE(peek);
