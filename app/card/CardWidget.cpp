@@ -1097,6 +1097,21 @@ void CardWidget::moveEvent(QMoveEvent *event)
     followGeometry();
 }
 
+void CardWidget::showCompanions(bool shown)
+{
+    if (m_halo)
+        m_halo->setVisible(shown);
+    if (m_ring)
+        m_ring->setCardShown(shown);
+    if (m_peek) {
+        // A shown card's mascot peeks only if its agent's status asks for it.
+        if (shown)
+            m_peek->refresh();
+        else
+            m_peek->hide();
+    }
+}
+
 bool CardWidget::event(QEvent *event)
 {
     switch (event->type()) {
@@ -1106,21 +1121,9 @@ bool CardWidget::event(QEvent *event)
         // A hidden widget gets its move and resize events only now.
         followGeometry();
         followStacking();
-        if (m_halo)
-            m_halo->show();
-        if (m_ring)
-            m_ring->setCardShown(true);
-        if (m_peek)
-            m_peek->refresh();
+        showCompanions(true);
         break;
-    case QEvent::Hide:
-        if (m_halo)
-            m_halo->hide();
-        if (m_ring)
-            m_ring->setCardShown(false);
-        if (m_peek)
-            m_peek->hide();
-        break;
+    case QEvent::Hide: showCompanions(false); break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange: refreshLook(); break;
     case QEvent::ToolTip: {

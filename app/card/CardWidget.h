@@ -201,6 +201,8 @@ private:
     void followParent();
     void followGeometry();
     void followStacking();
+    // Its glow, ring and peeking mascot live beside it on the board: shown and hidden with it.
+    void showCompanions(bool shown);
     CardWidget *mascotCover() const;
     void followMascotStacking();
     // Lets the parts paint, or not while the card's picture stands for them (the veil always).
