@@ -160,10 +160,18 @@ bool measureChanges(Store &store, BoardCanvas &canvas, int seconds)
         report("one renamed", changeCost(snapshot, store, seconds, [](Agent &agent, int turn) {
                    agent.name = QStringLiteral("renombrado %1").arg(turn);
                }));
-        report("one's status and step changing", changeCost(snapshot, store, seconds, [](Agent &agent, int turn) {
-                   agent.status = turn % 2 ? Status::working : Status::ready;
-                   agent.step = Agent::Step{QStringLiteral("edit"), QStringLiteral("src/archivo_%1.cpp").arg(turn)};
-               }));
+        // Every other change ends a turn on an unselected card: a new result, so its glow, ring
+        // and mascot play their animations all along.
+        const auto statusAndStep = [](Agent &agent, int turn) {
+            agent.status = turn % 2 ? Status::working : Status::ready;
+            agent.step = Agent::Step{QStringLiteral("edit"), QStringLiteral("src/archivo_%1.cpp").arg(turn)};
+        };
+        report("one's status and step changing", changeCost(snapshot, store, seconds, statusAndStep));
+        // The same with motion reduced, beside it: what the changes cost apart from those animations.
+        store.defaults().setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+        const double still = changeCost(snapshot, store, seconds, statusAndStep);
+        store.defaults().remove(QStringLiteral("visualMotion"));
+        std::printf("  the same with motion reduced: %.1f %% of a core (no bar)\n", 100.0 * still / (seconds * 1000.0));
     }
     return met;
 }
