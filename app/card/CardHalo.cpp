@@ -154,11 +154,20 @@ void drawGlow(QPainter &painter, const QRectF &shape, double blur, double inner,
     const double left = shape.left(), top = shape.top(), right = shape.right(), bottom = shape.bottom();
     const double middleWidth = std::max(0.0, shape.width() - 2 * corner);
     const double middleHeight = std::max(0.0, shape.height() - 2 * corner);
-    edge(QRectF(left + corner, top - blur, middleWidth, blur + inner), QPointF(0, top), QPointF(0, top - blur));
-    edge(QRectF(left + corner, bottom - inner, middleWidth, blur + inner), QPointF(0, bottom),
-         QPointF(0, bottom + blur));
-    edge(QRectF(left - blur, top + corner, blur + inner, middleHeight), QPointF(left, 0), QPointF(left - blur, 0));
-    edge(QRectF(right - inner, top + corner, blur + inner, middleHeight), QPointF(right, 0), QPointF(right + blur, 0));
+    edge(QRectF(left + corner, top - blur, middleWidth, blur), QPointF(0, top), QPointF(0, top - blur));
+    edge(QRectF(left + corner, bottom, middleWidth, blur), QPointF(0, bottom), QPointF(0, bottom + blur));
+    edge(QRectF(left - blur, top + corner, blur, middleHeight), QPointF(left, 0), QPointF(left - blur, 0));
+    edge(QRectF(right, top + corner, blur, middleHeight), QPointF(right, 0), QPointF(right + blur, 0));
+    // The solid part under the shape lights each point once: the bands along the top and bottom
+    // run between the corners, and the sides' bands stop where those begin. Overlapping, they
+    // lit a square by each corner twice, which a glow's offset moves out from under the card.
+    const double sideHeight = std::max(0.0, shape.height() - 2 * inner);
+    painter.fillRect(QRectF(left + corner, top, middleWidth, inner), full);
+    painter.fillRect(QRectF(left + corner, bottom - inner, middleWidth, inner), full);
+    painter.fillRect(QRectF(left, top + corner, corner, middleHeight), full);
+    painter.fillRect(QRectF(right - corner, top + corner, corner, middleHeight), full);
+    painter.fillRect(QRectF(left + corner, top + inner, inner - corner, sideHeight), full);
+    painter.fillRect(QRectF(right - inner, top + inner, inner - corner, sideHeight), full);
     const double reach = corner + blur;
     const double solid = corner / reach;
     auto cornerGlow = [&](QPointF centre, QRectF area) {

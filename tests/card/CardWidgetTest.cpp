@@ -590,6 +590,31 @@ TEST_F(CardWidgetTest, TheLightFollowsTheCardOnItsBoard)
     EXPECT_FALSE(ring->ringShown());
 }
 
+// A glow lights each point of its band once: where its sides meet its top and bottom under the
+// card's corners it is as strong as along the middle, also once its offset moves that part out
+// from under the card.
+TEST_F(CardWidgetTest, AGlowIsAsStrongByTheCornersAsAlongTheEdge)
+{
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    Board board(true);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::ready);
+    CardWidget *view = placedCard(shown, board);
+    update(view, shown, false, true);
+    CardHalo *halo = view->halo();
+    ASSERT_GT(halo->glowOpacity(), 0.3) << "the fresh glow, moved down under the card";
+    QImage light(halo->size(), QImage::Format_ARGB32_Premultiplied);
+    light.fill(Qt::transparent);
+    halo->render(&light, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QRect card = view->geometry().translated(-halo->pos());
+    const int middle = card.center().x();
+    // Rows under the card's bottom corners, and just below the card.
+    for (const int y : {card.bottom() - 20, card.bottom() - 5, card.bottom() + 3}) {
+        for (const int x : {card.left() + 20, card.left() + 30, card.right() - 30}) {
+            EXPECT_NEAR(qAlpha(light.pixel(x, y)), qAlpha(light.pixel(middle, y)), 2) << x << "," << y;
+        }
+    }
+}
+
 // Every frame of a change of light, of a flare and of a ring that appears is copied from kept
 // pictures, rectangle by rectangle of what is repainted: nothing is rasterised while the light
 // moves, and nothing goes through the raster engine's slow path for clips of many rectangles.
