@@ -3,6 +3,7 @@
 #include "link/Guarded.h"
 #include "link/RunnerError.h"
 #include "store/Store.h"
+#include "ui/ClearLayout.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Keys.h"
@@ -228,10 +229,7 @@ std::optional<QString> ConversationSwitcher::message() const
 void ConversationSwitcher::rebuildList()
 {
     QLayout *layout = m_listBox->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(layout);
     if (const std::optional<QString> text = message()) {
         auto *label = new ToneLabel(*text, TextSize::body, QFont::Normal, BUI::text2);
         label->setContentsMargins(Space::md, Space::md, Space::md, Space::md);

@@ -5,6 +5,7 @@
 #include "sessions/RoutineRules.h"
 #include "sessions/RoutinesPage.h"
 #include "store/Store.h"
+#include "ui/ClearLayout.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Look.h"
@@ -167,10 +168,8 @@ void FoldingSection::follow(std::function<void()> rebuild)
 
 void FoldingSection::clearRows()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The fold button whose click rebuilds the rows is among them.
+    clearLayout(m_rows);
 }
 
 RoutinesSection::RoutinesSection(Store &store, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "sheets/FolderListing.h"
 #include "store/Store.h"
+#include "ui/ClearLayout.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverFill.h"
 #include "ui/Painting.h"
@@ -142,10 +143,7 @@ RemoteFolderSheet::RemoteFolderSheet(Store &store, QWidget *parent)
 
 void RemoteFolderSheet::showFolders()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_rows);
     const QStringList folders = m_listing->folders().mid(0, shownFolders);
     for (const QString &folder : folders) {
         auto *row = new FolderRow(folder);

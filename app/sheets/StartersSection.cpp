@@ -4,6 +4,7 @@
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
 #include "ui/Arrival.h"
+#include "ui/ClearLayout.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/HoverFill.h"
@@ -165,14 +166,8 @@ void StartersSection::refresh()
     if (offered == m_shown)
         return;
     m_shown = offered;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        // A row may be the one whose click brought this change.
-        if (QWidget *row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
+    // A row may be the one whose click brought this change.
+    clearLayout(m_rows);
     for (const Starter &starter : offered) {
         auto *row = new Row(starter);
         connect(row, &QAbstractButton::clicked, this, [this, starter] { chosen(starter); });

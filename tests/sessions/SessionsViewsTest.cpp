@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QToolButton>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -418,6 +419,7 @@ TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
     EXPECT_TRUE(buttonTexts(routines).contains("Ver 4 más · 2 en pausa"));
     picture(routines, "sidebar-routines");
     routines.setUnfolded(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows it replaced
     EXPECT_EQ(routines.findChildren<RoutineRow *>().size(), 7);
     EXPECT_TRUE(buttonTexts(routines).contains("Ver menos"));
     EXPECT_TRUE(RoutinesSection(*store).unfolded()); // remembered
@@ -437,6 +439,29 @@ TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
     const QList<RecordedRequest> patched = sentTo("PATCH", "api/agents/old");
     ASSERT_EQ(patched.size(), 1);
     EXPECT_FALSE(patched[0].json().value("archived").toBool(true));
+}
+
+// A section's rows are made afresh when it folds: the button whose click folds it is among them,
+// and must outlive its own click.
+TEST_F(SessionsViewsTest, ASectionFoldedByItsOwnButtonLetsTheButtonFinishItsClick)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    Agent archived = agent("old", Status::stopped);
+    archived.archived = true;
+    snapshot.agents << archived;
+    store->apply(snapshot);
+    ArchivedSection shelf(*store);
+    shelf.show();
+    QPointer<QToolButton> fold;
+    for (QToolButton *button : shelf.findChildren<QToolButton *>())
+        if (button->toolTip() == u"Desplegar")
+            fold = button;
+    ASSERT_TRUE(fold);
+    fold->click();
+    EXPECT_TRUE(shelf.unfolded());
+    EXPECT_TRUE(fold) << "deleted within its own click";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(fold) << "gone once its click is over";
 }
 
 TEST_F(SessionsViewsTest, TheEmptyRoutinesLineWrapsUnderItsHeader)
