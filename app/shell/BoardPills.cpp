@@ -174,6 +174,9 @@ void BoardPill::rebuild()
     row->setSpacing(Space::xs);
     fill(row);
     layout()->addWidget(m_row);
+    // A child added to a shown pill would show only at the next turn, and the pill would be
+    // sized around nothing meanwhile: an empty capsule on the board.
+    m_row->show();
     adjustSize();
 }
 

@@ -93,6 +93,22 @@ TEST_F(BoardPillsTest, ZoomButtonsDriveTheCanvasAndTheTextFollowsTheStore)
     shot(&pill, false, QStringLiteral("zoom-pill"));
 }
 
+// On the board the pill is shown when its percent changes: the new row shows with it, so the pill
+// keeps its size instead of shrinking to an empty capsule around a row not shown yet.
+TEST_F(BoardPillsTest, AShownZoomPillKeepsItsWholeRowWhenItsPercentChanges)
+{
+    QWidget board;
+    board.resize(400, 100);
+    auto *pill = new ZoomPill(*store, &board);
+    board.show();
+    const int whole = pill->width();
+    for (const double zoom : {0.5, 0.75, 1.25}) {
+        store->setZoom(zoom);
+        ASSERT_TRUE(waitUntil([&] { return button(*pill, ZoomPill::percentText(zoom)); }));
+        EXPECT_GE(pill->width(), whole) << zoom;
+    }
+}
+
 TEST_F(BoardPillsTest, PillKeepsRoomForItsWholeShadow)
 {
     ZoomPill pill(*store);
