@@ -41,6 +41,9 @@ public:
         m_thread.start();
         m_socket = new QWebSocket;
         m_socket->moveToThread(&m_thread);
+        // Deleted as its thread ends: a deleteLater asked for just before the thread quits may
+        // never run, and the socket would be left behind.
+        QObject::connect(&m_thread, &QThread::finished, m_socket, &QObject::deleteLater);
         QObject::connect(m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
             std::lock_guard lock(m_mutex);
             m_frames << QStringLiteral("size");
@@ -61,7 +64,6 @@ public:
     ~ThreadWatcher()
     {
         release();
-        QMetaObject::invokeMethod(m_socket, &QObject::deleteLater);
         m_thread.quit();
         m_thread.wait();
     }
