@@ -7,8 +7,8 @@
 // waiting on their terminals), forty cards a row; the window connects once they all read as
 // ready, as when it opens on a runner that has been up.
 // A timed tool, not a Google Benchmark. Run it under Xvfb and a session bus, as the window
-// runs, in a Release build:
-//   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+// runs, in a Release build (one command line):
+//   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
 //     build-bench/bench/thousand_agents_probe [agents=1000] [picture.png]
 // Exits 1 when a bar is missed: idle within 3 s, under 150 MB, zoom median < 8 ms, p90 < 16 ms.
 #include "FrameTimes.h"
