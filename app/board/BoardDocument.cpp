@@ -20,6 +20,51 @@
 
 namespace corvane {
 
+namespace {
+
+// One row of dots, drawn once into a strip as wide as the view, which then stands at every row:
+// the dots keep their sub-pixel places across, and a whole view costs one small picture and one
+// copy per row. The last strip is kept for as long as the camera rests, so a small repaint of the
+// board (a glow's frame, a hover, a light) copies it instead of drawing a whole row of dots again.
+struct DotRow {
+    double spacing = 0;
+    double phase = 0;
+    qreal ratio = 0;
+    QRgb color = 0;
+    int width = 0;
+    QImage strip;
+
+    bool operator==(const DotRow &other) const
+    {
+        return spacing == other.spacing && phase == other.phase && ratio == other.ratio && color == other.color
+            && width == other.width;
+    }
+};
+
+const QImage &dotRow(double spacing, double phase, qreal ratio, const QColor &color, int width)
+{
+    static DotRow kept;
+    DotRow wanted{spacing, phase, ratio, color.rgba(), width, {}};
+    if (wanted == kept)
+        return kept.strip;
+    wanted.strip = QImage(QSize(int(std::ceil(width * ratio)), int(std::ceil(4 * ratio))),
+                          QImage::Format_ARGB32_Premultiplied);
+    wanted.strip.setDevicePixelRatio(ratio);
+    wanted.strip.fill(Qt::transparent);
+    {
+        QPainter dots(&wanted.strip);
+        dots.setRenderHint(QPainter::Antialiasing);
+        dots.setPen(Qt::NoPen);
+        dots.setBrush(color);
+        for (double x = -phase; x < width; x += spacing)
+            dots.drawEllipse(QPointF(x, 2), 0.75, 0.75);
+    }
+    kept = std::move(wanted);
+    return kept.strip;
+}
+
+} // namespace
+
 void DotGrid::paint(QPainter &painter, const QRectF &area, QPointF origin, double scale, const QColor &color)
 {
     if (scale < minimumScale)
@@ -27,22 +72,9 @@ void DotGrid::paint(QPainter &painter, const QRectF &area, QPointF origin, doubl
     const double s = spacing * scale;
     const double px = std::fmod(scale * origin.x(), s);
     const double py = std::fmod(scale * origin.y(), s);
-    // One row of dots is drawn once into a strip, which then stands at every row: the dots
-    // keep their sub-pixel places across, and a whole view costs one small picture and one
-    // copy per row.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const double width = area.right() + 2;
-    QImage row(QSize(int(std::ceil(width * ratio)), int(std::ceil(4 * ratio))), QImage::Format_ARGB32_Premultiplied);
-    row.setDevicePixelRatio(ratio);
-    row.fill(Qt::transparent);
-    {
-        QPainter dots(&row);
-        dots.setRenderHint(QPainter::Antialiasing);
-        dots.setPen(Qt::NoPen);
-        dots.setBrush(color);
-        for (double x = -px; x < width; x += s)
-            dots.drawEllipse(QPointF(x, 2), 0.75, 0.75);
-    }
+    const int width = int(std::ceil(std::max<double>(area.right(), painter.device()->width()))) + 2;
+    const QImage &row = dotRow(s, px, ratio, color, width);
     for (double y = -py; y < area.bottom() + 1; y += s) {
         if (y > area.top() - 2)
             painter.drawImage(QPointF(0, std::round((y - 2) * ratio) / ratio), row);

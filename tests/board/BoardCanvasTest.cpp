@@ -22,6 +22,7 @@
 #include "store/BoardLayout.h"
 #include "support/FakeRunner.h"
 #include "ui/Arrival.h"
+#include "ui/CountingDevice.h"
 #include "ui/Theme.h"
 #include "ui/ZozevClock.h"
 
@@ -1335,6 +1336,30 @@ TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)
     ASSERT_TRUE(waitUntil([&] { return board->widgets().size() == 1; }));
     EXPECT_TRUE(board->fitted());
     EXPECT_TRUE(board->isOnScreen("z1")) << "the new runner's cards are fitted at once";
+}
+
+// A glow's frame, a hover or a light repaints a little of the board while the camera rests: the
+// dots under it come from the row drawn before, not from a whole row of dots drawn again.
+TEST(DotGridTest, PaintedAgainWithTheCameraStillItCopiesTheRowItDrewBefore)
+{
+    CountingDevice device(QSize(600, 400));
+    std::set<qint64> rows;
+    for (const QRect area : {QRect(0, 0, 600, 400), QRect(420, 40, 90, 60), QRect(10, 300, 40, 40)}) {
+        device.reset();
+        QPainter painter(&device);
+        DotGrid::paint(painter, area, QPointF(13, 7), 1.0, Qt::white);
+        painter.end();
+        ASSERT_GT(device.counts().pictures, 0);
+        rows.insert(device.counts().imageKeys.begin(), device.counts().imageKeys.end());
+    }
+    EXPECT_EQ(rows.size(), 1u);
+
+    // A camera that moved draws its row again.
+    device.reset();
+    QPainter painter(&device);
+    DotGrid::paint(painter, QRect(0, 0, 600, 400), QPointF(20, 7), 1.0, Qt::white);
+    painter.end();
+    EXPECT_FALSE(rows.contains(*device.counts().imageKeys.begin()));
 }
 
 } // namespace

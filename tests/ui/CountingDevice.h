@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <set>
+
 namespace corvane::test {
 
 // A paint device that draws nothing and counts what reaches it: how much a paint costs, told
@@ -17,6 +19,8 @@ public:
         // Pictures copied through a clip of several rectangles, which the raster engine blends
         // row by row instead of blitting.
         int picturesThroughManyRects = 0;
+        // The cache keys of the images copied: one picture copied again keeps its key.
+        std::set<qint64> imageKeys;
     };
 
     explicit CountingDevice(QSize size) : m_size(size) {}
@@ -55,9 +59,10 @@ private:
         void updateState(const QPaintEngineState &) override {}
         Type type() const override { return User; }
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { countPicture(); }
-        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+        void drawImage(const QRectF &, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
         {
             countPicture();
+            counts.imageKeys.insert(image.cacheKey());
         }
         void drawPath(const QPainterPath &) override { ++counts.shapes; }
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++counts.shapes; }
