@@ -32,35 +32,31 @@ struct DotRow {
     qreal ratio = 0;
     QRgb color = 0;
     int width = 0;
-    QImage strip;
 
-    bool operator==(const DotRow &other) const
-    {
-        return spacing == other.spacing && phase == other.phase && ratio == other.ratio && color == other.color
-            && width == other.width;
-    }
+    bool operator==(const DotRow &) const = default;
 };
 
-const QImage &dotRow(double spacing, double phase, qreal ratio, const QColor &color, int width)
+const QImage &dotRow(const DotRow &wanted)
 {
-    static DotRow kept;
-    DotRow wanted{spacing, phase, ratio, color.rgba(), width, {}};
-    if (wanted == kept)
-        return kept.strip;
-    wanted.strip = QImage(QSize(int(std::ceil(width * ratio)), int(std::ceil(4 * ratio))),
-                          QImage::Format_ARGB32_Premultiplied);
-    wanted.strip.setDevicePixelRatio(ratio);
-    wanted.strip.fill(Qt::transparent);
+    static DotRow keptRow;
+    static QImage kept;
+    if (wanted == keptRow && !kept.isNull())
+        return kept;
+    QImage strip(QSize(int(std::ceil(wanted.width * wanted.ratio)), int(std::ceil(4 * wanted.ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    strip.setDevicePixelRatio(wanted.ratio);
+    strip.fill(Qt::transparent);
     {
-        QPainter dots(&wanted.strip);
+        QPainter dots(&strip);
         dots.setRenderHint(QPainter::Antialiasing);
         dots.setPen(Qt::NoPen);
-        dots.setBrush(color);
-        for (double x = -phase; x < width; x += spacing)
+        dots.setBrush(QColor::fromRgba(wanted.color));
+        for (double x = -wanted.phase; x < wanted.width; x += wanted.spacing)
             dots.drawEllipse(QPointF(x, 2), 0.75, 0.75);
     }
-    kept = std::move(wanted);
-    return kept.strip;
+    keptRow = wanted;
+    kept = std::move(strip);
+    return kept;
 }
 
 } // namespace
@@ -74,7 +70,7 @@ void DotGrid::paint(QPainter &painter, const QRectF &area, QPointF origin, doubl
     const double py = std::fmod(scale * origin.y(), s);
     const qreal ratio = painter.device()->devicePixelRatioF();
     const int width = int(std::ceil(std::max<double>(area.right(), painter.device()->width()))) + 2;
-    const QImage &row = dotRow(s, px, ratio, color, width);
+    const QImage &row = dotRow({s, px, ratio, color.rgba(), width});
     for (double y = -py; y < area.bottom() + 1; y += s) {
         if (y > area.top() - 2)
             painter.drawImage(QPointF(0, std::round((y - 2) * ratio) / ratio), row);
