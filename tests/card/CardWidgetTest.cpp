@@ -288,6 +288,33 @@ TEST_F(CardWidgetTest, ZoomingKeepsTheTerminalsGrid)
     }
 }
 
+// The terminal reaches into the card's bottom-right corner, where it is cut to the card's
+// rounded shape: that corner is as smooth as the bottom-left one, which no part reaches.
+TEST_F(CardWidgetTest, TheBottomCornersAreAlikeWhereTheTerminalReachesOne)
+{
+    Board board(false);
+    board.resize(1100, 700);
+    CardWidget *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::shell, Status::running), &board);
+    board.show();
+    for (const double zoom : {0.71, 1.0, 1.37}) {
+        board.place(view, QPointF(29990, 29990), zoom);
+        QApplication::processEvents();
+        const QImage shot = board.grab().toImage();
+        const QRect card = view->geometry();
+        const int side = int(std::ceil(Radius::card * zoom)) + 2;
+        int worst = 0;
+        for (int up = 0; up < side; ++up) {
+            for (int in = 0; in < side; ++in) {
+                const int left = qGray(shot.pixel(card.left() + in, card.bottom() - up));
+                const int right = qGray(shot.pixel(card.right() - in, card.bottom() - up));
+                worst = std::max(worst, std::abs(left - right));
+            }
+        }
+        // The terminal's ground is a shade darker than the card's: a staircase differs by far more.
+        EXPECT_LE(worst, 48) << "zoom " << zoom;
+    }
+}
+
 // A program that shows its screen in reverse lights the whole body of the card: the padding
 // around the terminal takes the terminal's ground, so no dark frame rings the light screen.
 TEST_F(CardWidgetTest, AScreenShownInReverseLightsTheBodyAroundTheTerminal)
