@@ -26,6 +26,8 @@ namespace {
 // the dots keep their sub-pixel places across, and a whole view costs one small picture and one
 // copy per row. The last strip is kept for as long as the camera rests, so a small repaint of the
 // board (a glow's frame, a hover, a light) copies it instead of drawing a whole row of dots again.
+// One strip, not the shared picture cache: a zoom makes a new strip at every frame, which would
+// push the cards' corners and glows out of it.
 struct DotRow {
     double spacing = 0;
     double phase = 0;

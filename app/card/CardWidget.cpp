@@ -50,27 +50,38 @@ namespace corvane {
 
 namespace {
 
-// Cuts a part to the card's rounded shape where it reaches a corner; a part clear of the
-// corners keeps no mask. A mask has no antialiasing: in the corners the cut runs a pixel and a
-// half inside the card's own edge, which the card draws smooth, so a part covering the edge's
-// blended pixels does not show the corner as a staircase. Along the straight edges the part
-// keeps all it covers.
-void clipToShape(QWidget *part, const QRectF &card, qreal radius)
+// The card's rounded outline, and the region a part that reaches a corner is cut to, in the
+// card's coordinates. A mask has no antialiasing: in the corners the cut runs a pixel and a half
+// inside the card's own edge, which the card draws smooth, so a part covering the edge's blended
+// pixels does not show the corner as a staircase. Along the straight edges a part keeps all it
+// covers.
+struct CardShape {
+    QPainterPath outline;
+    QRegion cut;
+};
+
+CardShape cardShape(const QRectF &card, qreal radius)
 {
-    const QRectF area(part->geometry());
-    if (Painting::rounded(card, radius).contains(area)) {
+    constexpr qreal kInside = 1.5;
+    const QPainterPath inside = Painting::rounded(card.adjusted(kInside, kInside, -kInside, -kInside),
+                                                  std::max<qreal>(0, radius - kInside));
+    QRegion cut(inside.toFillPolygon().toPolygon());
+    cut |= card.adjusted(radius, 0, -radius, 0).toRect();
+    cut |= card.adjusted(0, radius, 0, -radius).toRect();
+    return {Painting::rounded(card, radius), cut};
+}
+
+// Cuts a part to the card's shape where it reaches a corner; a part clear of the corners keeps
+// no mask.
+void clipToShape(QWidget *part, const CardShape &shape)
+{
+    const QRect area = part->geometry();
+    if (shape.outline.contains(QRectF(area))) {
         if (!part->mask().isEmpty())
             part->clearMask();
         return;
     }
-    constexpr qreal kInside = 1.5;
-    const QPointF offset = -area.topLeft();
-    const QPainterPath inside = Painting::rounded(card.adjusted(kInside, kInside, -kInside, -kInside),
-                                                  std::max<qreal>(0, radius - kInside));
-    QRegion kept(inside.translated(offset).toFillPolygon().toPolygon());
-    kept |= card.adjusted(radius, 0, -radius, 0).translated(offset).toRect();
-    kept |= card.adjusted(0, radius, 0, -radius).translated(offset).toRect();
-    part->setMask(kept);
+    part->setMask(shape.cut.translated(-area.topLeft()));
 }
 
 } // namespace
@@ -911,11 +922,12 @@ void CardWidget::placeChildren()
         m_faceSwitch->setGeometry(toWidget(QRectF(right - switchWidth, 10, switchWidth, 26)));
     }
     // The body's parts reach into the rounded corners: they are cut to the card's shape.
+    const CardShape shape = cardShape(QRectF(rect()), Radius::card * m_zoom);
     for (QWidget *part :
          {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_overlay), static_cast<QWidget *>(m_rest),
           static_cast<QWidget *>(m_visual), static_cast<QWidget *>(m_actions->drawer())}) {
         if (part)
-            clipToShape(part, QRectF(rect()), Radius::card * m_zoom);
+            clipToShape(part, shape);
     }
     layoutFarActions();
 }
