@@ -258,21 +258,20 @@ void Terminal::takeOutput()
 {
     if (!m_reading)
         return;
-    TerminalReader::Taken taken = m_reader->take(*m_reading);
-    const bool floods = std::ranges::any_of(
-        taken.chunks, [](const QByteArray &chunk) { return chunk.size() >= TerminalReader::readBatch; });
-    if (floods && !m_reader->readsFloods() && !taken.closed && !taken.exited) {
-        // What the reader had read comes along, what it gathered for a chunk goes on being
-        // gathered, and what it had not read stays in the terminal for the next one.
-        TerminalReader::Taken left = m_reader->remove(*m_reading);
+    TerminalReader::Taken taken;
+    if (!m_reader->readsFloods() && m_reader->floods(*m_reading)) {
+        // A flood goes to a reader of its own, moved before anything is taken: a take would
+        // let the reader go on reading meanwhile, past what one take may hold. What it had
+        // read comes along, what it gathered for a chunk goes on being gathered, and what it
+        // had not read stays in the terminal for the next one.
+        taken = m_reader->remove(*m_reading);
         m_reading.reset();
-        taken.chunks += left.chunks;
-        taken.closed = left.closed;
-        taken.exited = left.exited;
         if (!taken.closed && !taken.exited)
-            readBy(TerminalReader::forFlood(), std::move(left.gathered));
-        else
-            taken.chunks.append(left.gathered);
+            readBy(TerminalReader::forFlood(), std::exchange(taken.gathered, {}));
+        else // it ended in between
+            taken.chunks.append(std::exchange(taken.gathered, {}));
+    } else {
+        taken = m_reader->take(*m_reading);
     }
     for (const QByteArray &chunk : taken.chunks)
         publish(chunk);

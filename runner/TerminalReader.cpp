@@ -214,6 +214,13 @@ TerminalReader::Taken TerminalReader::take(Source &source)
     return taken;
 }
 
+bool TerminalReader::floods(Source &source)
+{
+    std::lock_guard lock(source.mutex);
+    return !source.closed && !source.exitNews
+        && std::ranges::any_of(source.handed, [](const QByteArray &chunk) { return chunk.size() >= readBatch; });
+}
+
 TerminalReader::Taken TerminalReader::remove(Source &source)
 {
     Taken left;

@@ -90,6 +90,9 @@ public:
     std::shared_ptr<Source> add(int output, int exit, Ready ready, QByteArray gathered = {});
     // What was handed over since the last call; the terminal is read again if it had stopped.
     Taken take(Source &source);
+    // Whether the program prints flat out: what waits to be taken holds a full read batch, and
+    // the program is still there with its terminal open.
+    bool floods(Source &source);
     // Stops reading the source, which the reader no longer touches once this returns (its
     // descriptors may then be closed); what it read and was not taken yet, handed over or
     // still gathered.
