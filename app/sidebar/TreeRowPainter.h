@@ -47,6 +47,9 @@ public:
         qreal ring = 0;
         qreal scale = 1; // of the content alone: below 1 while pressed
         bool hovered = false; // under the pointer: its fold chevron shows stronger
+
+        // Neither filled, ringed, pressed nor under the pointer.
+        bool atRest() const { return selected == 0 && hover == 0 && ring == 0 && scale == 1 && !hovered; }
     };
 
     // The painter reads these as they are at each paint.

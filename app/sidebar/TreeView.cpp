@@ -220,7 +220,7 @@ void TreeView::rebuild()
         if (m_pressed < 0)
             m_pressAt.reset();
     }
-    m_rowReads.removeIf([this](const auto &read) { return !m_keys.contains(read.key()); });
+    m_painted.removeIf([this](const auto &painted) { return !m_keys.contains(painted.key()); });
     TreeAccessible::rowsChanged(this);
     // An agent whose status changes moves among its own: the rows it passed show another item
     // in the same place, and the rest of the tree, the sections under it too, stays.
@@ -232,6 +232,7 @@ void TreeView::rebuild()
                 viewport()->update(rowRect(int(i)));
             }
         }
+        dropPicturesOutOfSight();
         repaintChangedRows(shown, totals, unseen);
         return;
     }
@@ -264,7 +265,7 @@ void TreeView::relayout()
     // The stack's spacing goes between its items, not after the last.
     m_height = y - spacing + bottomPad;
     m_hits.clear();
-    m_rowReads.clear();
+    m_painted.clear();
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
     placeSections();
@@ -279,8 +280,20 @@ void TreeView::placeSections()
 
 void TreeView::scrollContentsBy(int, int)
 {
+    dropPicturesOutOfSight();
     placeSections();
     viewport()->update();
+}
+
+void TreeView::dropPicturesOutOfSight()
+{
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    for (auto it = m_painted.begin(); it != m_painted.end(); ++it) {
+        const int index = m_keys.value(it.key(), -1);
+        if (index < 0 || index >= m_tops.size() || m_tops[index] > bottom || m_tops[index] + m_rows[index].height < top)
+            it->picture = {};
+    }
 }
 
 void TreeView::addSection(QWidget *section)
@@ -412,10 +425,8 @@ void TreeView::paintEvent(QPaintEvent *event)
             // The rows asked for may lie far apart (a count at the top, an agent further down).
             if (!event->region().intersects(rowRect(index)))
                 continue;
-            const QRectF rect(sidePad, m_tops[index], viewport()->width() - 2 * sidePad, m_rows[index].height);
-            // Each row follows what it read on its own, so one agent's change repaints its row.
-            const QString key = TreeRows::key(m_rows[index]);
-            m_rowReads.insert(key, track([&] { paintRow(painter, index, rect); }, [this, key] { repaintRow(key); }));
+            paintRow(painter, index,
+                     QRectF(sidePad, m_tops[index], viewport()->width() - 2 * sidePad, m_rows[index].height));
         }
     });
 }
@@ -448,8 +459,10 @@ void TreeView::repaintChangedRows(const QHash<QString, ProjectShown> &projects, 
             break;
         case TreeRow::Kind::agent: repaint = unseen.contains(row.agentID) != m_unseen.contains(row.agentID); break;
         }
-        if (repaint)
+        if (repaint) {
+            m_painted.remove(TreeRows::key(row));
             viewport()->update(rowRect(int(i)));
+        }
     }
     m_totals = totals;
     m_projectsShown = projects;
@@ -458,15 +471,50 @@ void TreeView::repaintChangedRows(const QHash<QString, ProjectShown> &projects, 
 
 void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
 {
-    const QString key = TreeRows::key(m_rows[index]);
+    const TreeRow &row = m_rows[index];
+    const QString key = TreeRows::key(row);
     const TreeRowPainter::Look look{m_fades.value(RowFades::Look::selected, key),
                                     m_fades.value(RowFades::Look::hover, key), m_fades.value(RowFades::Look::ring, key),
                                     contentScale(index), index == m_hover};
-    m_hits.insert(index, m_painter.paint(painter, viewport(), m_rows[index], rect, look));
+    // Each row follows what it read on its own, so one agent's change repaints its row. Its entry
+    // is written once it has painted: a change met while painting may drop the old one.
+    const auto paintOn = [&](QPainter &on, const QRectF &place) {
+        QList<Hit> hits;
+        TrackingHandle reads = track([&] { hits = m_painter.paint(on, viewport(), row, place, look); },
+                                     [this, key] { repaintRow(key); });
+        return std::pair(std::move(reads), std::move(hits));
+    };
+    if (row.kind != TreeRow::Kind::agent || !look.atRest()) {
+        auto [reads, hits] = paintOn(painter, rect);
+        m_painted.insert(key, {std::move(reads), row, {}, {}});
+        m_hits.insert(index, hits);
+        return;
+    }
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize pixels = (rect.size() * ratio).toSize();
+    const auto kept = m_painted.constFind(key);
+    if (kept == m_painted.cend() || !kept->reads || kept->row != row || kept->picture.size() != pixels
+        || kept->picture.devicePixelRatio() != ratio) {
+        QPixmap picture(pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        onPicture.setRenderHints(painter.renderHints());
+        auto [reads, hits] = paintOn(onPicture, QRectF(QPointF(), rect.size()));
+        onPicture.end();
+        m_painted.insert(key, {std::move(reads), row, std::move(picture), std::move(hits)});
+    }
+    const PaintedRow &painted = m_painted[key];
+    painter.drawPixmap(rect.topLeft(), painted.picture);
+    QList<Hit> hits = painted.hits;
+    for (Hit &hit : hits)
+        hit.rect.translate(rect.topLeft());
+    m_hits.insert(index, hits);
 }
 
 void TreeView::repaintRow(const QString &key)
 {
+    m_painted.remove(key);
     if (const int index = indexOf(key); index >= 0)
         viewport()->update(rowRect(index));
 }
@@ -681,6 +729,10 @@ bool TreeView::viewportEvent(QEvent *event)
     // A section asks for another height.
     if (event->type() == QEvent::LayoutRequest)
         relayout();
+    // The rows' pictures hold the colours and fonts they were drawn with.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange)
+        m_painted.clear();
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int index = rowAt(help->pos());

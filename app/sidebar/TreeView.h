@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QSet>
 #include <QTimer>
@@ -172,8 +173,19 @@ private:
     TreeRowPainter m_painter{m_store, m_tree, m_agents, m_totals, m_unseen, m_hooks};
     TreeMenus m_menus{m_store, m_tree, m_hooks,
                       [this](const QString &projectID, bool renaming) { openLook(projectID, renaming); }};
-    // What each row's last paint read, by row key: a change of it repaints that row alone.
-    QHash<QString, TrackingHandle> m_rowReads;
+    // A row's last paint, by row key. A change of what it read repaints that row alone. An agent's
+    // row at rest keeps its picture too: when an agent moves among its own, every row it passes
+    // shows the same a row further on, and is copied there instead of drawn again.
+    struct PaintedRow {
+        TrackingHandle reads;
+        TreeRow row;
+        QPixmap picture; // null for a row drawn in place
+        QList<Hit> hits; // from the row's top left
+    };
+    QHash<QString, PaintedRow> m_painted;
+    // Rows that scrolled or moved out of sight let their pictures go: a thousand agents keep
+    // the pictures of the rows in view, not one of each.
+    void dropPicturesOutOfSight();
     QSet<QString> m_logosAsked;
     QHash<int, QList<Hit>> m_hits; // per row index, from the last paint
     int m_hover = -1;

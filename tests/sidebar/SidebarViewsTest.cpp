@@ -16,6 +16,7 @@
 #include "sidebar/SidebarArrangement.h"
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
+#include "ui/CountingDevice.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
@@ -39,6 +40,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace std::chrono_literals;
 
@@ -341,6 +345,23 @@ protected:
         image.fill(Qt::white);
         view().viewport()->render(&image);
         return image;
+    }
+
+    // The picture copied onto the row of each agent in a paint of the tree now; 0 for a row
+    // drawn in place.
+    std::map<QString, qint64> copiedRows(const QStringList &agentIDs)
+    {
+        CountingDevice device(view().viewport()->size());
+        view().viewport()->render(&device);
+        std::map<QString, qint64> copied;
+        for (const QString &id : agentIDs) {
+            const QRect row = view().rowRect(rowOf(NavRow::agent(id)));
+            copied[id] = 0;
+            for (const auto &[key, where] : device.counts().pixmaps)
+                if (where.toRect() == row)
+                    copied[id] = key;
+        }
+        return copied;
     }
 
     std::unique_ptr<Sidebar> sidebar;
@@ -679,6 +700,50 @@ TEST_F(SidebarTreeViewTest, AnAgentThatMovesUpRepaintsTheRowsItPassedAndNothingE
     }
 }
 
+// The rows an agent passes show what they showed, a row further on: they are copied from their
+// last drawing. A row whose agent changed, or whose colours did, is drawn again.
+TEST_F(SidebarTreeViewTest, TheRowsAnAgentPassesAreCopiedAndAChangedRowIsDrawnAgain)
+{
+    QList<Agent> agents;
+    for (const char *id : {"r1", "r2", "r3"})
+        agents.append(agent(QString::fromLatin1(id), Status::ready, QStringLiteral("a")));
+    Snapshot snapshot = snapshotOf(agents, {project(QStringLiteral("a"))});
+    store->apply(snapshot);
+    build();
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+    runPast(100ms);
+    const QStringList all{"r1", "r2", "r3"};
+    const auto before = copiedRows(all);
+    const QImage r1Before = painted().copy(view().rowRect(rowOf(NavRow::agent(QStringLiteral("r1")))));
+
+    snapshot.agents[2].status = Status::working; // r3 goes to the top, past r1 and r2
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil(
+        [&] { return rowOf(NavRow::agent(QStringLiteral("r3"))) < rowOf(NavRow::agent(QStringLiteral("r1"))); }));
+    runPast(50ms);
+    const auto moved = copiedRows(all);
+    for (const QString id : {"r1", "r2"}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_NE(before.at(id), 0) << "a row at rest keeps no picture";
+        EXPECT_EQ(moved.at(id), before.at(id)) << "a row that only moved was drawn again";
+    }
+    EXPECT_NE(moved.at("r3"), before.at("r3"));
+    EXPECT_EQ(painted().copy(view().rowRect(rowOf(NavRow::agent(QStringLiteral("r1"))))), r1Before);
+
+    snapshot.agents[0].name = QStringLiteral("otro nombre");
+    store->apply(snapshot);
+    runPast(50ms);
+    EXPECT_NE(copiedRows(all).at("r1"), moved.at("r1"));
+    EXPECT_NE(painted().copy(view().rowRect(rowOf(NavRow::agent(QStringLiteral("r1"))))), r1Before);
+
+    const auto light = copiedRows(all);
+    sidebar->setPalette(darkPalette());
+    runPast(50ms);
+    const auto dark = copiedRows(all);
+    for (const QString &id : all)
+        EXPECT_NE(dark.at(id), light.at(id)) << id.toStdString() << " kept its light colours";
+}
+
 // Snapshots keep coming while a button is held: the press follows its row to where it moved,
 // so letting go over that row still opens it.
 TEST_F(SidebarTreeViewTest, APressHeldWhileTheRowsChangeFollowsItsRow)
@@ -801,8 +866,15 @@ TEST_F(SidebarTreeViewTest, AThousandAgentsScrollAndLongNamesStayOnOneLine)
     QScrollBar *bar = view().verticalScrollBar();
     EXPECT_GT(bar->maximum(), 20000);
     save(*sidebar, QStringLiteral("many-top"));
+    const QString firstAgent = std::ranges::find(view().rows(), TreeRow::Kind::agent, &TreeRow::kind)->agentID;
+    const qint64 atTop = copiedRows({firstAgent}).at(firstAgent);
+    EXPECT_NE(atTop, 0);
     bar->setValue(bar->maximum() / 2);
     save(*sidebar, QStringLiteral("many-middle"));
+    // The rows scrolled out of sight let their pictures go: scrolling through a thousand agents
+    // does not keep a picture of each.
+    bar->setValue(0);
+    EXPECT_NE(copiedRows({firstAgent}).at(firstAgent), atTop) << "a row out of sight kept its picture";
 }
 
 } // namespace

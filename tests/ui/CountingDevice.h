@@ -6,6 +6,8 @@
 #include <QRegion>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace corvane::test {
 
@@ -21,6 +23,8 @@ public:
         int picturesThroughManyRects = 0;
         // The cache keys of the images copied: one picture copied again keeps its key.
         std::set<qint64> imageKeys;
+        // Each pixmap copied: its cache key and where it landed on the device.
+        std::vector<std::pair<qint64, QRectF>> pixmaps;
     };
 
     explicit CountingDevice(QSize size) : m_size(size) {}
@@ -58,7 +62,11 @@ private:
         bool end() override { return true; }
         void updateState(const QPaintEngineState &) override {}
         Type type() const override { return User; }
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { countPicture(); }
+        void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &) override
+        {
+            countPicture();
+            counts.pixmaps.emplace_back(pixmap.cacheKey(), painter()->deviceTransform().mapRect(target));
+        }
         void drawImage(const QRectF &, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
         {
             countPicture();
