@@ -190,12 +190,8 @@ void drawGlow(QPainter &painter, const QRectF &shape, double blur, double inner,
 // any larger card's glow exactly; every card of a colour and light shares it.
 QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, int outside, int inside, qreal ratio)
 {
-    const QString key = QStringLiteral("corvane-card-glow:%1:%2:%3:%4:%5")
-                            .arg(full.rgba(), 0, 16)
-                            .arg(blur)
-                            .arg(inner)
-                            .arg(zoom)
-                            .arg(ratio);
+    const QString key =
+        QString::asprintf("corvane-card-glow:%x:%.17g:%.17g:%.17g:%.17g", full.rgba(), blur, inner, zoom, ratio);
     return PictureCache::square(key, 2 * (outside + inside) + 1, ratio, [&](QPainter &painter) {
         painter.scale(zoom, zoom);
         const double shape = (2 * inside + 1) / zoom;
@@ -213,10 +209,13 @@ void CardHalo::paintGlow(QPainter &painter, const QRect &shape, const Glow &glow
     // no unlit seam shows between the card and its glow.
     const double inner = Radius::card + std::abs(glow.offset) + 2;
     const int outside = int(std::ceil(glow.radius * m_zoom));
+    const QRect lit = shape.adjusted(-outside, -outside, outside, outside);
+    // A neighbour's repaint may not reach this glow at all.
+    if (!region.boundingRect().intersects(lit))
+        return;
     const int inside = int(std::ceil(std::max<double>(Radius::card, inner) * m_zoom));
     const QPixmap picture = glowPicture(full, glow.radius, inner, m_zoom, outside, inside, devicePixelRatioF());
-    Painting::ninePatchBorder(painter, shape.adjusted(-outside, -outside, outside, outside), picture, outside + inside,
-                              region);
+    Painting::ninePatchBorder(painter, lit, picture, outside + inside, region);
 }
 
 void CardHalo::paintEvent(QPaintEvent *event)

@@ -25,8 +25,7 @@ constexpr double kRingRadius = 24;
 // a colour and width shares it, so a ring that fades or thins is copied, not stroked.
 QPixmap ringPicture(const QColor &color, double width, double zoom, int reach, int margin, qreal ratio)
 {
-    const QString key =
-        QStringLiteral("corvane-card-ring:%1:%2:%3:%4").arg(color.rgba(), 0, 16).arg(width).arg(zoom).arg(ratio);
+    const QString key = QString::asprintf("corvane-card-ring:%x:%.17g:%.17g:%.17g", color.rgba(), width, zoom, ratio);
     const int side = 2 * margin + 1;
     return PictureCache::square(key, side, ratio, [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);

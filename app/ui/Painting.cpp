@@ -90,14 +90,9 @@ namespace {
 // scaling blender for every row of a card.
 QPixmap stretched(const QPixmap &picture, const QRect &source, const QSize &size)
 {
-    const QString key = QStringLiteral("corvane-stretched:%1:%2,%3,%4,%5:%6x%7")
-                            .arg(picture.cacheKey())
-                            .arg(source.x())
-                            .arg(source.y())
-                            .arg(source.width())
-                            .arg(source.height())
-                            .arg(size.width())
-                            .arg(size.height());
+    // Made at every paint of every card, glow and ring: one pass, not a pass per argument.
+    const QString key = QString::asprintf("corvane-stretched:%lld:%d,%d,%d,%d:%dx%d", picture.cacheKey(), source.x(),
+                                          source.y(), source.width(), source.height(), size.width(), size.height());
     if (std::optional<QPixmap> kept = PictureCache::find(key))
         return *kept;
     const qreal ratio = picture.devicePixelRatio();
@@ -134,11 +129,22 @@ void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &pict
         QPixmap pixmap;
         QRect from;
     };
-    std::vector<Piece> pieces{{QRect(left, top, m, m), picture, source(0, 0, m, m)},
-                              {QRect(right, top, m, m), picture, source(m + 1, 0, m, m)},
-                              {QRect(left, bottom, m, m), picture, source(0, m + 1, m, m)},
-                              {QRect(right, bottom, m, m), picture, source(m + 1, m + 1, m, m)}};
+    // Only the pieces the repaint reaches are looked up and copied: a neighbour's glow is often
+    // repainted along one edge alone.
+    const QRegion areas = region.isEmpty() ? QRegion(target) : region;
+    const QRect reached = areas.boundingRect();
+    std::vector<Piece> pieces;
+    const auto corner = [&](const QRect &area, const QRect &from) {
+        if (area.intersects(reached))
+            pieces.push_back({area, picture, from});
+    };
+    corner(QRect(left, top, m, m), source(0, 0, m, m));
+    corner(QRect(right, top, m, m), source(m + 1, 0, m, m));
+    corner(QRect(left, bottom, m, m), source(0, m + 1, m, m));
+    corner(QRect(right, bottom, m, m), source(m + 1, m + 1, m, m));
     const auto edge = [&](const QRect &area, const QRect &from) {
+        if (!area.intersects(reached))
+            return;
         const QPixmap piece = stretched(picture, from, area.size());
         pieces.push_back({area, piece, piece.rect()});
     };
@@ -150,7 +156,9 @@ void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &pict
         edge(QRect(left, top + m, m, down), source(0, m, m, 1));
         edge(QRect(right, top + m, m, down), source(m + 1, m, m, 1));
     }
-    eachRect(painter, region.isEmpty() ? QRegion(target) : region, [&](const QRect &rect) {
+    if (pieces.empty())
+        return;
+    eachRect(painter, areas, [&](const QRect &rect) {
         for (const Piece &piece : pieces) {
             if (piece.area.intersects(rect))
                 painter.drawPixmap(piece.area.topLeft(), piece.pixmap, piece.from);
