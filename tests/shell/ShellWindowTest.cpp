@@ -494,10 +494,31 @@ TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
          }},
         {"name", [](QJsonObject &a) { a["name"] = a["name"].toString() + "!"; }},
     };
+    const auto othersPainted = [&](const PaintWatch &watch) {
+        QStringList others;
+        for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
+            if (const CardWidget *card = otherCard(it.key()))
+                others << QStringLiteral("%1 of %2")
+                              .arg(QString::fromLatin1(it.key()->metaObject()->className()), card->id());
+        return others;
+    };
+    // Each turn starts once the other cards have stopped painting: a loaded machine may still be
+    // settling the fitted board when the first change comes.
+    const auto othersAtRest = [&] {
+        for (int spell = 0; spell < 20; ++spell) {
+            PaintWatch watch;
+            qApp->installEventFilter(&watch);
+            runPast(300ms);
+            qApp->removeEventFilter(&watch);
+            if (othersPainted(watch).isEmpty())
+                return true;
+        }
+        return false;
+    };
     for (const auto &[what, change] : changes) {
         SCOPED_TRACE(what);
         for (int turn = 0; turn < 4; ++turn) {
-            runPast(300ms);
+            ASSERT_TRUE(othersAtRest());
             PaintWatch watch;
             qApp->installEventFilter(&watch);
             QJsonObject changed = agents[4].toObject();
@@ -509,11 +530,7 @@ TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
             runPast(300ms);
             qApp->removeEventFilter(&watch);
             ASSERT_TRUE(painted);
-            QStringList others;
-            for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
-                if (const CardWidget *card = otherCard(it.key()))
-                    others << QStringLiteral("%1 of %2")
-                                  .arg(QString::fromLatin1(it.key()->metaObject()->className()), card->id());
+            const QStringList others = othersPainted(watch);
             EXPECT_TRUE(others.isEmpty()) << "turn " << turn << ": " << others.join(u", ").toStdString();
         }
     }
