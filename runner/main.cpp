@@ -22,7 +22,17 @@ using namespace corvane::runner;
 
 int main(int argc, char **argv)
 {
+    // Qt's own event loop rather than glib's: with glib, each change of a socket's write
+    // notifier (two for every frame of output sent to a watcher) and each hand-over from the
+    // terminal readers writes the loop's wake-up descriptor, some three system calls for every
+    // line an agent prints. The choice is read as the application object is made, and is not
+    // left in the environment the agents inherit.
+    const bool loopChosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (!loopChosen)
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
+    if (!loopChosen)
+        qunsetenv("QT_NO_GLIB");
     QCoreApplication::setApplicationName(QStringLiteral("corvane-runner"));
     QCoreApplication::setApplicationVersion(Runner::version);
     ::signal(SIGPIPE, SIG_IGN);
