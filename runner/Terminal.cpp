@@ -348,6 +348,9 @@ void Terminal::write(const QByteArray &bytes)
 {
     if (m_master < 0)
         return;
+    // The program's answer (a key's echo) is read as soon as it comes.
+    if (m_reading)
+        m_reader->typed(m_reading);
     qsizetype offset = 0;
     int spins = 0;
     while (offset < bytes.size()) {

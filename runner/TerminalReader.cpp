@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <malloc.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -90,6 +89,8 @@ public:
     bool closed = false;
     bool exitNews = false; // the program ended, not yet taken
     bool told = false; // `ready` was called since the last take
+    bool echoing = false; // its output ends a rest
+    Clock::time_point echoUntil;
     QList<QByteArray> handed;
     qsizetype handedBytes = 0;
 
@@ -138,6 +139,7 @@ qsizetype TerminalReader::sourceCount()
 
 TerminalReader::TerminalReader()
     : m_epoll(::epoll_create1(EPOLL_CLOEXEC))
+    , m_rests(::epoll_create1(EPOLL_CLOEXEC))
     , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_piece(new char[readPiece])
 {
@@ -145,6 +147,7 @@ TerminalReader::TerminalReader()
     event.events = EPOLLIN;
     event.data.u64 = wakeEvent;
     ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &event);
+    ::epoll_ctl(m_rests, EPOLL_CTL_ADD, m_wake, &event);
     m_thread = std::thread(&TerminalReader::run, this);
 }
 
@@ -154,6 +157,7 @@ TerminalReader::~TerminalReader()
     wake();
     m_thread.join();
     ::close(m_wake);
+    ::close(m_rests);
     ::close(m_epoll);
 }
 
@@ -214,6 +218,51 @@ TerminalReader::Taken TerminalReader::take(Source &source)
     return taken;
 }
 
+void TerminalReader::typed(const std::shared_ptr<Source> &source)
+{
+    {
+        std::lock_guard lock(source->mutex);
+        if (source->removed || source->closed)
+            return;
+        source->echoUntil = Clock::now() + echoWindow;
+        if (source->echoing)
+            return;
+        // Edge-triggered: what the last look left unread does not end every rest, only what
+        // comes after it. Added while the reader rests, it ends that rest too.
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLET;
+        event.data.u64 = outputEvent(source->key);
+        if (::epoll_ctl(m_rests, EPOLL_CTL_ADD, source->output, &event) != 0)
+            return;
+        source->echoing = true;
+    }
+    std::lock_guard lock(m_mutex);
+    m_typed.push_back(source);
+}
+
+void TerminalReader::stopEchoing(Source &source)
+{
+    ::epoll_ctl(m_rests, EPOLL_CTL_DEL, source.output, nullptr);
+    source.echoing = false;
+}
+
+void TerminalReader::forgetOldKeys(Clock::time_point now)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_echoing.insert(m_echoing.end(), m_typed.begin(), m_typed.end());
+        m_typed.clear();
+    }
+    std::erase_if(m_echoing, [&](const std::shared_ptr<Source> &source) {
+        std::lock_guard lock(source->mutex);
+        if (source->echoing && source->echoUntil > now)
+            return false;
+        if (source->echoing)
+            stopEchoing(*source);
+        return true;
+    });
+}
+
 bool TerminalReader::floods(Source &source)
 {
     std::lock_guard lock(source.mutex);
@@ -231,6 +280,8 @@ TerminalReader::Taken TerminalReader::remove(Source &source)
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, source.output, nullptr);
         if (source.exit >= 0)
             ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, source.exit, nullptr);
+        if (source.echoing)
+            stopEchoing(source);
         left.chunks = std::exchange(source.handed, {});
         left.gathered = std::exchange(source.gathered, {});
         left.closed = source.closed;
@@ -267,24 +318,8 @@ void TerminalReader::run()
     bool printing = false; // the last look found output
     Clock::time_point nextLook;
     for (quint64 look = 1;; ++look) {
-        if (printing) {
-            // Rest until the next look; a wake-up ends it sooner.
-            if (const Clock::duration left = nextLook - Clock::now(); left > Clock::duration::zero()) {
-                pollfd wakeUp{m_wake, POLLIN, 0};
-                const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-                const timespec rest{time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)};
-                const int woken = ::ppoll(&wakeUp, 1, &rest, nullptr);
-                if (woken > 0) {
-                    // A terminal to read again (it was stopped in the middle of a flood), or
-                    // shorter windows: look now.
-                    if (!takeWakes())
-                        return;
-                    shortenWaits(Clock::now());
-                } else if (woken < 0) {
-                    continue;
-                }
-            }
-        }
+        if (printing && !rest(nextLook))
+            return;
         const int count = ::epoll_wait(m_epoll, events, most, printing ? 0 : untilGatheringEnds(Clock::now()));
         const Clock::time_point now = Clock::now();
         bool found = false;
@@ -325,6 +360,34 @@ void TerminalReader::run()
     }
 }
 
+bool TerminalReader::rest(Clock::time_point until)
+{
+    forgetOldKeys(Clock::now());
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return true;
+        constexpr int most = 16;
+        epoll_event events[most];
+        const int count = ::epoll_wait(m_rests, events, most,
+                                       int(std::min<decltype(left)>(left, std::numeric_limits<int>::max())));
+        if (count < 0 && errno == EINTR)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            // A terminal to read again (it was stopped in the middle of a flood), or shorter
+            // windows: look now.
+            if (events[i].data.u64 == wakeEvent) {
+                if (!takeWakes())
+                    return false;
+                shortenWaits(Clock::now());
+            }
+        }
+        // Woken, or a key's echo: look now.
+        if (count != 0)
+            return true;
+    }
+}
+
 void TerminalReader::shortenWaits(Clock::time_point now)
 {
     for (const std::shared_ptr<Source> &source : m_gathering)
@@ -347,6 +410,8 @@ bool TerminalReader::read(const std::shared_ptr<Source> &source, Clock::time_poi
     if (drained == Drained::Closed) {
         s.closed = true;
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, s.output, nullptr);
+        if (s.echoing)
+            stopEchoing(s);
         handOver(s);
         return false;
     }

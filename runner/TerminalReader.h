@@ -31,10 +31,11 @@ namespace corvane::runner {
 //
 // Output after a quiet spell (a line, a key's echo) is handed over as soon as it is read.
 // While terminals print, the set is looked at once per window, so twenty agents printing a
-// line at a time are read (and their thread woken) a few dozen times a second rather than
-// once per line. A terminal that writes faster than the kernel hands a read over is gathered
-// instead, across looks, until a read batch is full or the window has passed: every chunk
-// costs a frame to every watcher.
+// line at a time are read (and their thread woken, and their watchers sent a frame) a few
+// dozen times a second rather than once per line. A terminal typed into is watched through
+// the rests for a while, so a key's echo waits for no window even then. A terminal that
+// writes faster than the kernel hands a read over is gathered instead, across looks, until a
+// read batch is full or the window has passed: every chunk costs a frame to every watcher.
 //
 // A terminal whose hand-overs have not been taken (its thread is behind, and with it its
 // watchers) stops being read until they are: its program then waits on its full terminal
@@ -55,8 +56,10 @@ public:
     static constexpr qsizetype chunkLimit = readBatch + readPiece;
     // A terminal is not read while this much it handed over waits to be taken.
     static constexpr qsizetype handOverLimit = 4 * readBatch;
-    // How long the set rests between looks while terminals print.
-    static constexpr std::chrono::milliseconds restWindow{16};
+    // How long the set rests between looks while terminals print: two frames of a screen.
+    static constexpr std::chrono::milliseconds restWindow{33};
+    // How long after a key a terminal's output ends a rest.
+    static constexpr std::chrono::milliseconds echoWindow{1000};
     // How long fast output is held at most for a full chunk.
     static constexpr std::chrono::milliseconds gatherWindow{16};
     // Tests lengthen the windows (of every reader); a window shortened again also ends a longer
@@ -90,6 +93,9 @@ public:
     std::shared_ptr<Source> add(int output, int exit, Ready ready, QByteArray gathered = {});
     // What was handed over since the last call; the terminal is read again if it had stopped.
     Taken take(Source &source);
+    // The terminal was written to: its output is read as soon as it comes for a while, even
+    // while the set rests between looks.
+    void typed(const std::shared_ptr<Source> &source);
     // Whether the program prints flat out: what waits to be taken holds a full read batch, and
     // the program is still there with its terminal open.
     bool floods(Source &source);
@@ -117,6 +123,13 @@ private:
     };
 
     void run();
+    // Rests until `until`, a wake-up or output from a terminal typed into; false when the
+    // reader is to end.
+    bool rest(Clock::time_point until);
+    // Stops watching through the rests the terminals typed into longest ago.
+    void forgetOldKeys(Clock::time_point now);
+    // Watches the terminal through the rests no more (its lock held).
+    void stopEchoing(Source &source);
     void wake();
     // Takes the wake-ups; false when the reader is to end.
     bool takeWakes();
@@ -138,11 +151,16 @@ private:
     std::shared_ptr<Source> find(quint64 key);
 
     int m_epoll = -1;
+    // What ends a rest: the wake-up and the output of the terminals typed into lately.
+    int m_rests = -1;
     int m_wake = -1; // an eventfd: the window changed, or the reader is to end
     std::atomic<bool> m_stopping = false;
     std::mutex m_mutex; // guards the sources and the next key
     QHash<quint64, std::shared_ptr<Source>> m_sources;
     quint64 m_nextKey = 1;
+    // Typed into, not yet seen by the reader (guarded by the mutex); then the reader's own.
+    std::vector<std::shared_ptr<Source>> m_typed;
+    std::vector<std::shared_ptr<Source>> m_echoing;
     // The reader's own: what it holds for a full chunk, and a buffer for short reads, so a
     // quiet terminal keeps no block of a chunk's size.
     std::vector<std::shared_ptr<Source>> m_gathering;

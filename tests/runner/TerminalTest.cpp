@@ -70,6 +70,45 @@ TEST(Terminal, SmallWritesAreGatheredInOrder)
     EXPECT_LE(handOvers, 2 + 2 * elapsed / TerminalReader::restWindow.count()) << "in " << elapsed << " ms";
 }
 
+// While terminals print, they are looked at once per window rather than once per line; a key
+// typed meanwhile is still echoed at once. The window is stretched far beyond what the test
+// waits, so the echo cannot be waiting for the next look.
+TEST(Terminal, KeyTypedWhileOthersPrintIsEchoedAtOnce)
+{
+    const auto launch = [](const char *script) {
+        return Terminal::Launch{QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QString::fromLatin1(script)},
+                                QDir::tempPath(),
+                                {},
+                                {80, 24}};
+    };
+    Terminal printer;
+    Terminal typist;
+    int lines = 0;
+    QByteArray echoed;
+    QObject::connect(&printer, &Terminal::output, [&](const QByteArray &chunk) { lines += int(chunk.count('\n')); });
+    QObject::connect(&typist, &Terminal::output, [&](const QByteArray &chunk) { echoed += chunk; });
+    QString error;
+    ASSERT_TRUE(printer.start(launch("while :; do echo linea; sleep 0.02; done"), &error)) << error.toStdString();
+    ASSERT_TRUE(typist.start(launch("exec sleep 30"), &error)) << error.toStdString();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return lines >= 3; }));
+
+    TerminalReader::setWindowsForTesting(std::chrono::hours(1), TerminalReader::gatherWindow);
+    const auto restore = qScopeGuard(
+        [] { TerminalReader::setWindowsForTesting(TerminalReader::restWindow, TerminalReader::gatherWindow); });
+    // Once a look has found the printer's lines, the terminals rest for the stretched window:
+    // the lines stop coming.
+    int printed = -1;
+    for (int look = 0; look < 50 && lines != printed; ++look) {
+        printed = lines;
+        corvane::test::runPast(std::chrono::milliseconds(200));
+    }
+    ASSERT_EQ(lines, printed) << "the terminals never rested";
+
+    typist.write(QByteArrayLiteral("x"));
+    EXPECT_TRUE(corvane::test::waitUntil([&] { return echoed.contains('x'); }, std::chrono::seconds(5)));
+}
+
 // Output far larger than one read batch, written as fast as the kernel takes it: long reads,
 // short ones and the program's waits on its full terminal between the event loop's turns lose
 // and reorder nothing, and no chunk exceeds what a watcher's frame may carry.
