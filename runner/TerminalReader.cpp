@@ -237,7 +237,7 @@ void TerminalReader::typed(const std::shared_ptr<Source> &source)
         source->echoing = true;
     }
     std::lock_guard lock(m_mutex);
-    m_typed.push_back(source);
+    m_echoing.push_back(source);
 }
 
 void TerminalReader::stopEchoing(Source &source)
@@ -248,11 +248,7 @@ void TerminalReader::stopEchoing(Source &source)
 
 void TerminalReader::forgetOldKeys(Clock::time_point now)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_echoing.insert(m_echoing.end(), m_typed.begin(), m_typed.end());
-        m_typed.clear();
-    }
+    std::lock_guard echoes(m_mutex);
     std::erase_if(m_echoing, [&](const std::shared_ptr<Source> &source) {
         std::lock_guard lock(source->mutex);
         if (source->echoing && source->echoUntil > now)

@@ -158,8 +158,7 @@ private:
     std::mutex m_mutex; // guards the sources and the next key
     QHash<quint64, std::shared_ptr<Source>> m_sources;
     quint64 m_nextKey = 1;
-    // Typed into, not yet seen by the reader (guarded by the mutex); then the reader's own.
-    std::vector<std::shared_ptr<Source>> m_typed;
+    // Typed into lately (guarded by the mutex, taken before a source's own).
     std::vector<std::shared_ptr<Source>> m_echoing;
     // The reader's own: what it holds for a full chunk, and a buffer for short reads, so a
     // quiet terminal keeps no block of a chunk's size.
