@@ -159,14 +159,19 @@ private:
     void placeCard(CardWidget *card) const;
     void placeCards();
     void followMascots();
+    // The view and what lies near it: a card there is placed at every step, as its light and
+    // mascot reach into the view.
+    QRectF nearView() const;
     void viewMoved();
     // While the camera moves, the cards on view show still pictures of themselves and those
     // out of sight stay put; once it has rested a moment they are all placed and live again.
     void thawCards();
     // Takes the stale pictures of cards on view again within one frame's share of time: while
-    // the camera moves, those of frozen cards showing a stale one; at rest, only those of another
-    // size or look once the card is quiet (and a page's, which no move may take), so output at
-    // rest grabs nothing. What time leaves over is taken at the next frame.
+    // the camera moves, those of frozen cards showing one of another look or blown up too far,
+    // then a stale one, then those of cards near the view that have none before they come in;
+    // at rest, only those of another size or look once the card is quiet (and a page's, which
+    // no move may take), so output at rest grabs nothing. What time leaves over is taken at the
+    // next frame.
     void refreshPictures();
     // Once per rest, when the widgets near the view are made and the pictures on view were seen
     // to: the memory the move's pictures took and dropped goes back to the system.

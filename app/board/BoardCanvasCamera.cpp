@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -63,9 +64,25 @@ void BoardCanvas::refreshPictures()
     const QRectF view(rect());
     // When the next picture comes of age, or at the next frame when time ran out.
     std::optional<qint64> next;
-    for (CardWidget *card : std::as_const(m_widgets)) {
+    const QRectF near = nearView();
+    // Within a move, pictures standing in for another look or blown up too far come first, then
+    // those only stale, then those of cards about to come into view, which have none yet:
+    // cards that come in together would otherwise all be taken in the frame they do.
+    const auto rank = [&](const CardWidget *card) {
+        if (!onScreen(card->frame()).intersects(view))
+            return 2;
+        return card->pictureFits() ? 1 : 0;
+    };
+    QList<CardWidget *> cards = m_widgets.values();
+    if (moving)
+        std::stable_sort(cards.begin(), cards.end(),
+                         [&](const CardWidget *a, const CardWidget *b) { return rank(a) < rank(b); });
+    for (CardWidget *card : std::as_const(cards)) {
         const QRectF frame = onScreen(card->frame());
-        if (!card->canTakePicture() || !card->pictureStale() || card->isFrozen() != moving || !frame.intersects(view))
+        const bool seen = frame.intersects(view);
+        const bool wanted = seen ? card->pictureStale() || (moving && !card->pictureFits())
+                                 : moving && !card->hasPicture() && frame.intersects(near);
+        if (!card->canTakePicture() || !wanted || card->isFrozen() != moving)
             continue;
         // A page draws only what the window shows of it: one mostly out of sight is left blank
         // in a picture, and is taken when a move starts, as it is drawn then.
@@ -74,9 +91,11 @@ void BoardCanvas::refreshPictures()
         if (!moving) {
             // At rest a card whose picture still has its size and look keeps it, stale or not: the
             // next move takes it in its first steps, so a busy card costs nothing while the camera
-            // rests. A page cannot be taken during a move, so its picture is taken here.
+            // rests. One taken during the move before is stale by the thaw's own paint, if by
+            // nothing else: it is taken once the card is quiet. A page cannot be taken during a
+            // move, so its picture is taken here.
             const bool page = card->showsPage();
-            if (!page && card->pictureMatches())
+            if (!page && card->pictureMatches() && !card->thawedSincePicture())
                 continue;
             // A card that still paints is left until it is quiet, a page also until its picture
             // is old (one that keeps changing).
@@ -107,6 +126,13 @@ void BoardCanvas::returnMemoryOnceSettled()
     platform::returnFreedMemory();
 }
 
+QRectF BoardCanvas::nearView() const
+{
+    // A card's light and mascot reach out of its frame.
+    const double reach = 2 * CardHalo::kReach * m_zoom;
+    return QRectF(rect()).adjusted(-reach, -reach, reach, reach);
+}
+
 void BoardCanvas::viewMoved()
 {
     m_document->setCamera(m_origin, m_zoom);
@@ -115,9 +141,7 @@ void BoardCanvas::viewMoved()
 
     m_farShown = CameraRules::farShown(m_farShown, m_zoom);
     const QRectF view(rect());
-    // A card's light and mascot reach out of its frame.
-    const double reach = 2 * CardHalo::kReach * m_zoom;
-    const QRectF near = view.adjusted(-reach, -reach, reach, reach);
+    const QRectF near = nearView();
     // The camera changed just now (rather than the cards thawing once it rested).
     const bool stepped = m_cameraRest.isActive();
     for (CardNode *card : std::as_const(m_cards)) {

@@ -36,6 +36,9 @@ public:
     // A picture drawn beyond this many times its own size gets coarse; one drawn below the
     // inverse costs more to scale down than it saves: neither stands in when a move starts.
     static constexpr double kCoarse = 2.0;
+    // While the camera moves, a picture standing in is taken again a few cards a frame, even of
+    // another look or blown up further; one blown up beyond this many times is taken at once.
+    static constexpr double kBlurred = 4.0;
 
     // Watches `card` and every part it has or gets, except `live` parts that stay live above
     // the picture.
@@ -55,6 +58,8 @@ public:
     bool fits(const Look &look, int shown) const;
     // Whether there is a picture of the card in `look`, at whatever size.
     bool shows(const Look &look) const { return !m_picture.isNull() && look == m_look; }
+    // Whether there is a picture at all, of whatever look.
+    bool hasPicture() const { return !m_picture.isNull(); }
     // Whether it was taken in `look` at exactly `shown` pixels wide.
     bool matches(const Look &look, int shown) const;
     // Whether the card painted since the picture was taken, or there is none.

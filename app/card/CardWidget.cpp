@@ -559,9 +559,11 @@ void CardWidget::freeze(bool seen)
     if (!seen && showsPage())
         return;
     if (isFrozen()) {
-        // A picture blown up this far gets coarse, and one of another look or none at all (the
-        // card was out of sight) must not be seen: either is taken again at the present size.
-        if (!seen || (m_still->shows(stillLook()) && m_still->magnification() < CardStill::kCoarse))
+        // A picture of another look, or blown up into coarse pixels, stands in until the board
+        // takes it again a few cards a frame: every card's taken at the step that crosses a zoom
+        // line would stall that frame. None at all (the card was out of sight) must not be seen,
+        // nor one blown up into a blur: either is taken at once, at the present size.
+        if (!seen || (m_still->hasPicture() && m_still->magnification() < CardStill::kBlurred))
             return;
         liven();
     }
@@ -570,6 +572,11 @@ void CardWidget::freeze(bool seen)
         return;
     if (seen && !pictureFits())
         takePicture();
+    standStill();
+}
+
+void CardWidget::standStill()
+{
     setPartsPainting(false);
     // Parts that claim to cover their area (terminals) would keep the board and the picture from
     // painting there: they claim nothing until the card thaws, so the parts may keep the
@@ -593,6 +600,7 @@ void CardWidget::takePicture()
     m_veilView->setBlank(true);
     m_still->take(stillLook(), [this] { return grab(); });
     m_veilView->setBlank(false);
+    m_thawedSincePicture = false;
 }
 
 void CardWidget::retakePicture()
@@ -626,6 +634,11 @@ qint64 CardWidget::pictureAgeMs() const
 qint64 CardWidget::quietMs() const
 {
     return m_still->quietMs();
+}
+
+bool CardWidget::hasPicture() const
+{
+    return m_still->hasPicture();
 }
 
 bool CardWidget::pictureMatches() const
@@ -673,6 +686,7 @@ void CardWidget::thaw()
         return;
     liven(true);
     m_node.redraw();
+    m_thawedSincePicture = true;
 }
 
 void CardWidget::liven(bool resting)
@@ -710,15 +724,17 @@ void CardWidget::setPartsPainting(bool painting)
 
 void CardWidget::setZoomedOut(bool far, bool tiny)
 {
-    const bool retake = isFrozen() && (far != m_zoomedOut || tiny != m_model.tiny());
+    // A frozen card is laid out live for the new presentation and frozen again, its picture of
+    // the old one standing in until the board takes it again.
+    const bool refreeze = isFrozen() && (far != m_zoomedOut || tiny != m_model.tiny());
     // A card frozen out of sight holds no picture worth taking again.
-    const bool seen = retake && m_still->shows(stillLook());
-    if (retake)
+    const bool seen = refreeze && m_still->shows(stillLook());
+    if (refreeze)
         liven();
     m_model.setTiny(tiny);
     if (far == m_zoomedOut) {
-        if (retake)
-            freeze(seen);
+        if (refreeze)
+            refreezeOverPicture(seen);
         return;
     }
     m_zoomedOut = far;
@@ -731,7 +747,16 @@ void CardWidget::setZoomedOut(bool far, bool tiny)
     if (m_peek)
         m_peek->refresh();
     m_node.redraw();
-    if (retake)
+    if (refreeze)
+        refreezeOverPicture(seen);
+}
+
+void CardWidget::refreezeOverPicture(bool seen)
+{
+    // A page cannot be taken while the camera moves: its picture is taken now, in its new look.
+    if (seen && canTakePicture() && !showsPage())
+        standStill();
+    else
         freeze(seen);
 }
 

@@ -120,8 +120,9 @@ public:
     void keepOut(const QRect &area);
     bool isDimmed() const { return m_veilTarget > 0; }
     // While the board's camera moves, the card shows one picture of itself scaled to its frame
-    // instead of laying out and painting itself and its parts at every step; the picture is
-    // taken again when the presentation changes or it would be blown up too far. `thaw` lays
+    // instead of laying out and painting itself and its parts at every step; when the
+    // presentation changes or the picture is blown up too far, it stands in until the board
+    // takes it again with `retakePicture`, a few cards a frame. `thaw` lays
     // the card out and paints it live again, with what its terminal took in meanwhile. The
     // parts keep the focus and take input all along.
     //
@@ -138,6 +139,9 @@ public:
     qint64 quietMs() const;
     // The kept picture shows the card in its present look and size; it may be stale.
     bool pictureMatches() const;
+    bool hasPicture() const;
+    // The card thawed since its picture was taken.
+    bool thawedSincePicture() const { return m_thawedSincePicture; }
     // A picture may be taken now: the card is on view and not moving on its own.
     bool canTakePicture() const;
     // The kept picture may stand in for the card as it is now, shown `width` pixels wide (its
@@ -208,6 +212,11 @@ private:
     // Lets the parts paint, or not while the card's picture stands for them (the veil always).
     void setPartsPainting(bool painting);
     void takePicture();
+    // Covers the card with its picture, its parts painting nothing meanwhile.
+    void standStill();
+    // Freezes a card just laid out live for a new presentation: the picture it had stands in,
+    // if it was `seen` and may be taken again while the camera moves.
+    void refreezeOverPicture(bool seen);
     // Lays the parts out at the present size and lets them paint again, the camera still moving
     // unless `resting`.
     void liven(bool resting = false);
@@ -258,6 +267,7 @@ private:
     CardVeil *m_veilView = nullptr;
     CardStill *m_still = nullptr;
     QList<QPointer<QWidget>> m_opaqueParts; // opaque parts that claim nothing while frozen
+    bool m_thawedSincePicture = false;
     // The left edge of the header's controls, in card points.
     double m_controlsLeft = 0;
     bool m_paletteSet = false;

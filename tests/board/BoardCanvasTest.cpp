@@ -719,6 +719,43 @@ TEST_F(BoardCanvasTest, DuringAZoomEveryCardOnViewShowsAPictureOfItself)
     screen(QStringLiteral("board-zooming-out"));
 }
 
+TEST_F(BoardCanvasTest, AMoveAcrossTheFarLineTakesTheFarPicturesOverTheNextFrames)
+{
+    QJsonArray agents;
+    for (int i = 0; i < 6; ++i)
+        agents.append(agentJson(QStringLiteral("c%1").arg(i), "p1", "claude", "running", (i % 3) * 760, (i / 3) * 500));
+    push(agents);
+    const QPointF origin = board->cardNode("c0")->frame().topLeft() - QPointF(20, 20);
+    board->setCamera(origin, 0.7);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cards = board->widgets();
+        return std::all_of(cards.begin(), cards.end(), [](CardWidget *card) { return card->hasFreshPicture(); });
+    }));
+    const auto onView = [&] {
+        QList<CardWidget *> shown;
+        for (CardWidget *card : board->widgets())
+            if (board->onScreen(card->frame()).intersects(board->rect()))
+                shown.append(card);
+        return shown;
+    };
+    ASSERT_GE(onView().size(), 4);
+
+    board->setCamera(origin, 0.66);
+    board->setCamera(origin, 0.55);
+    for (CardWidget *card : onView()) {
+        EXPECT_TRUE(card->isZoomedOut()) << card->id().toStdString();
+        EXPECT_TRUE(card->isFrozen()) << card->id().toStdString();
+    }
+    // Steps that keep the camera moving, while the far pictures are taken.
+    double step = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        board->setCamera(origin + QPointF(++step, 0), 0.55);
+        const QList<CardWidget *> cards = onView();
+        return std::all_of(cards.begin(), cards.end(),
+                           [](CardWidget *card) { return card->isFrozen() && card->pictureFits(); });
+    }));
+}
+
 TEST_F(BoardCanvasTest, OnceTheCameraRestsAStillBoardFiresNoTimer)
 {
     push(threeAgents());

@@ -8,6 +8,7 @@
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
+#include "card/CardStill.h"
 #include "card/CardWidget.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
@@ -265,6 +266,45 @@ TEST_F(CardWidgetTest, FarPresentationHidesTheTerminalAndItsPainting)
     view->setZoomedOut(false, false);
     EXPECT_TRUE(view->terminal()->isShown());
     EXPECT_TRUE(view->connection().acceptsInput());
+}
+
+// While the camera moves, a card's picture stands in through a change of presentation or a
+// zoom that blows it up further, as long as it is not blown up into a blur: the board takes
+// it again, a few cards a frame, rather than every card at the step that crosses the line.
+TEST_F(CardWidgetTest, AFrozenCardKeepsItsPictureUntilTheBoardTakesItAgain)
+{
+    Board board(false);
+    board.resize(1600, 1000);
+    CardWidget *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working), &board);
+    board.place(view, QPointF(29990, 29990), 0.3);
+    board.show();
+    QApplication::processEvents();
+    view->freeze();
+    ASSERT_TRUE(view->isFrozen());
+    ASSERT_TRUE(view->pictureFits());
+    // A picture taken again is younger than the wait before the step.
+    const auto aged = [&] { runPast(std::chrono::milliseconds(20)); };
+    const auto kept = [&] { return view->pictureAgeMs() >= 20; };
+
+    aged();
+    view->setZoomedOut(true, false);
+    EXPECT_TRUE(view->isFrozen());
+    EXPECT_TRUE(view->model().far());
+    EXPECT_FALSE(view->pictureFits()) << "the near picture stands in for the far card";
+    EXPECT_TRUE(kept()) << "and is not taken again by the card";
+    view->retakePicture();
+    EXPECT_TRUE(view->isFrozen());
+    EXPECT_TRUE(view->pictureFits()) << "the board takes it again";
+
+    aged();
+    board.place(view, QPointF(29990, 29990), 0.3 * (CardStill::kCoarse + 0.5));
+    view->freeze();
+    EXPECT_FALSE(view->pictureFits());
+    EXPECT_TRUE(kept()) << "blown up a little too far, it still stands in";
+    board.place(view, QPointF(29990, 29990), 0.3 * (CardStill::kBlurred + 0.5));
+    view->freeze();
+    EXPECT_TRUE(view->isFrozen());
+    EXPECT_TRUE(view->pictureFits()) << "blown up into a blur, it is taken again at once";
 }
 
 TEST_F(CardWidgetTest, ZoomingKeepsTheTerminalsGrid)
