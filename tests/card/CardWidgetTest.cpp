@@ -95,12 +95,12 @@ protected:
         return made;
     }
 
-    // `shown`'s card in the middle of a shown 900 × 700 stand-in board, at zoom 1.
-    CardWidget *placedCard(const Agent &shown, Board &board)
+    // `shown`'s card in the middle of a shown 900 × 700 stand-in board, at `zoom`.
+    CardWidget *placedCard(const Agent &shown, Board &board, double zoom = 1)
     {
         board.resize(900, 700);
         CardWidget *made = card(shown, &board);
-        board.place(made, QPointF(29900, 29900), 1);
+        board.place(made, QPointF(29900, 29900), zoom);
         board.show();
         return made;
     }
@@ -274,10 +274,7 @@ TEST_F(CardWidgetTest, FarPresentationHidesTheTerminalAndItsPainting)
 TEST_F(CardWidgetTest, AFrozenCardKeepsItsPictureUntilTheBoardTakesItAgain)
 {
     Board board(false);
-    board.resize(1600, 1000);
-    CardWidget *view = card(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working), &board);
-    board.place(view, QPointF(29990, 29990), 0.3);
-    board.show();
+    CardWidget *view = placedCard(cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working), board, 0.3);
     QApplication::processEvents();
     view->freeze();
     ASSERT_TRUE(view->isFrozen());
@@ -297,11 +294,11 @@ TEST_F(CardWidgetTest, AFrozenCardKeepsItsPictureUntilTheBoardTakesItAgain)
     EXPECT_TRUE(view->pictureFits()) << "the board takes it again";
 
     aged();
-    board.place(view, QPointF(29990, 29990), 0.3 * (CardStill::kCoarse + 0.5));
+    board.place(view, QPointF(29900, 29900), 0.3 * (CardStill::kCoarse + 0.5));
     view->freeze();
     EXPECT_FALSE(view->pictureFits());
     EXPECT_TRUE(kept()) << "blown up a little too far, it still stands in";
-    board.place(view, QPointF(29990, 29990), 0.3 * (CardStill::kBlurred + 0.5));
+    board.place(view, QPointF(29900, 29900), 0.3 * (CardStill::kBlurred + 0.5));
     view->freeze();
     EXPECT_TRUE(view->isFrozen());
     EXPECT_TRUE(view->pictureFits()) << "blown up into a blur, it is taken again at once";
