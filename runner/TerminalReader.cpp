@@ -427,19 +427,10 @@ bool TerminalReader::read(const std::shared_ptr<Source> &source, Clock::time_poi
             gather(source, now);
         }
     }
-    if (s.handedBytes >= handOverLimit) {
-        // Its thread is behind: the program waits on its full terminal until that catches up.
-        // One-shot, or a hang-up (which the set reports whatever it is asked) would wake the
-        // reader at every look.
-        epoll_event event{};
-        event.events = EPOLLONESHOT;
-        event.data.u64 = outputEvent(s.key);
-        ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, s.output, &event);
-        s.reading = false;
+    if (!s.reading) // its hand-overs reached the limit
         more = false;
-    } else if (drained == Drained::Full) {
+    else if (drained == Drained::Full)
         m_unfinished.push_back(source);
-    }
     return more;
 }
 
@@ -510,12 +501,27 @@ void TerminalReader::handOver(Source &source)
             source.gathered.squeeze();
         source.handedBytes += source.gathered.size();
         source.handed.append(std::exchange(source.gathered, {}));
+        // However the chunk ended, full or with its window.
+        if (source.handedBytes >= handOverLimit && source.reading && !source.closed)
+            stopReading(source);
     }
     const bool news = !source.handed.isEmpty() || source.closed || source.exitNews;
     if (news && !source.told && !source.removed) {
         source.told = true;
         source.ready();
     }
+}
+
+void TerminalReader::stopReading(Source &source)
+{
+    // Its thread is behind: the program waits on its full terminal until that catches up.
+    // One-shot, or a hang-up (which the set reports whatever it is asked) would wake the
+    // reader at every look.
+    epoll_event event{};
+    event.events = EPOLLONESHOT;
+    event.data.u64 = outputEvent(source.key);
+    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, source.output, &event);
+    source.reading = false;
 }
 
 void TerminalReader::endGatherings(Clock::time_point now)

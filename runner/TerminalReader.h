@@ -142,8 +142,11 @@ private:
     // Holds what the source reads next for a full chunk, until the window has passed.
     void gather(const std::shared_ptr<Source> &source, Clock::time_point now);
     void exited(Source &source);
-    // Hands over what a source gathered, and tells its terminal (both its locks held).
+    // Hands over what a source gathered, and tells its terminal (both its locks held); stops
+    // reading it once what waits to be taken reaches the limit.
     void handOver(Source &source);
+    // Reads the source no more until what it handed over is taken.
+    void stopReading(Source &source);
     // Hands over what the gatherings whose window has passed hold.
     void endGatherings(Clock::time_point now);
     // Until the earliest gathering ends, in milliseconds for epoll_wait; -1 when none.

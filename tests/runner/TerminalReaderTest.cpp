@@ -2,8 +2,11 @@
 
 #include "support/Wait.h"
 
+#include <QScopeGuard>
+
 #include <fcntl.h>
 #include <map>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -72,4 +75,55 @@ TEST(TerminalReader, SpreadsFloodsOverTheReadersForThem)
         ::close(pipe.output);
         ::close(pipe.input);
     }
+}
+
+// What waits to be taken stops the reading once it reaches the limit, whether its last chunk
+// ended full or when its gathering window ended: here a window's chunk takes it past the limit
+// and a full batch waits behind it, which stays in the terminal until the rest is taken.
+TEST(TerminalReader, AChunkAWindowEndedCountsTowardsTheHandOverLimit)
+{
+    using namespace std::chrono_literals;
+    TerminalReader::setWindowsForTesting(TerminalReader::restWindow, 0ms);
+    const auto restore = qScopeGuard(
+        [] { TerminalReader::setWindowsForTesting(TerminalReader::restWindow, TerminalReader::gatherWindow); });
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    const auto closeEnds = qScopeGuard([&] {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    });
+    ASSERT_GE(::fcntl(ends[0], F_SETPIPE_SZ, 1024 * 1024), TerminalReader::readBatch + TerminalReader::readPiece);
+    TerminalReader &reader = TerminalReader::forNewTerminal();
+    const std::shared_ptr<TerminalReader::Source> source = reader.add(ends[0], -1, [] {});
+    const auto removeSource = qScopeGuard([&] { reader.remove(*source); });
+
+    QByteArray written;
+    const auto write = [&](qsizetype size) {
+        const QByteArray part(size, char('a' + written.size() % 26));
+        ASSERT_EQ(::write(ends[1], part.constData(), part.size()), part.size());
+        written += part;
+        // Long enough for the reader to take in what was written, at any load.
+        std::this_thread::sleep_for(300ms);
+    };
+    // Three full batches, then two chunks of less that end with their window.
+    for (int batch = 0; batch < 3; ++batch)
+        write(TerminalReader::readBatch);
+    write(TerminalReader::readBatch - 4096);
+    write(TerminalReader::readBatch - 4096);
+    write(TerminalReader::readBatch);
+
+    qsizetype waiting = 0;
+    QByteArray read;
+    for (const QByteArray &chunk : reader.take(*source).chunks) {
+        waiting += chunk.size();
+        read += chunk;
+    }
+    EXPECT_GE(waiting, TerminalReader::handOverLimit);
+    EXPECT_LE(waiting, TerminalReader::handOverLimit + TerminalReader::chunkLimit);
+    EXPECT_TRUE(corvane::test::waitUntil([&] {
+        for (const QByteArray &chunk : reader.take(*source).chunks)
+            read += chunk;
+        return read.size() >= written.size();
+    }));
+    EXPECT_TRUE(read == written);
 }
