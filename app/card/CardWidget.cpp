@@ -543,8 +543,12 @@ void CardWidget::place(const QRect &geometry, double zoom)
             chip->setZoom(zoom);
     }
     // A resize lays the children out and a move takes the halo along; the children are laid
-    // out once per step of a zoom, not once for the scale and again for the size.
-    setGeometry(geometry);
+    // out once per step of a zoom, not once for the scale and again for the size. The board
+    // places its cards at every change of an agent: a geometry set, even unchanged, makes the
+    // board's next paint work out again which of its hundreds of widgets hide what lies under them.
+    // The first is always set: a card never sized would take its own size when shown.
+    if (geometry != this->geometry() || !testAttribute(Qt::WA_Resized))
+        setGeometry(geometry);
     if (rescaled && !resized) {
         placeChildren();
         followGeometry();

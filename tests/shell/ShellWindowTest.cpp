@@ -52,6 +52,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -109,14 +110,19 @@ QJsonObject waitingState(bool asking)
         {"agents", QJsonArray{agent}}};
 }
 
-// Every paint event the application delivers, by widget.
+// Every paint event the application delivers, by widget, and where in its window it painted.
 class PaintWatch : public QObject {
 public:
     QHash<const QObject *, int> painted;
+    QHash<const QObject *, QRect> where;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++painted[watched];
+            if (const auto *widget = qobject_cast<const QWidget *>(watched))
+                where[watched] |= static_cast<QPaintEvent *>(event)->rect().translated(
+                    widget->mapTo(widget->window(), QPoint()));
+        }
         return false;
     }
 };
@@ -497,9 +503,15 @@ TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
     const auto othersPainted = [&](const PaintWatch &watch) {
         QStringList others;
         for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
-            if (const CardWidget *card = otherCard(it.key()))
-                others << QStringLiteral("%1 of %2")
-                              .arg(QString::fromLatin1(it.key()->metaObject()->className()), card->id());
+            if (const CardWidget *card = otherCard(it.key())) {
+                const QRect area = watch.where.value(it.key());
+                others << QStringLiteral("%1 of %2 within %3,%4 %5×%6")
+                              .arg(QString::fromLatin1(it.key()->metaObject()->className()), card->id())
+                              .arg(area.x())
+                              .arg(area.y())
+                              .arg(area.width())
+                              .arg(area.height());
+            }
         return others;
     };
     // Each turn starts once the other cards have stopped painting: a loaded machine may still be
