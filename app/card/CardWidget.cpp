@@ -1031,10 +1031,12 @@ void CardWidget::followParent()
         m_ring = new CardRing(this);
     else if (m_ring->parentWidget() != board)
         m_ring->setParent(board);
-    if (!m_peek)
+    if (!m_peek) {
         m_peek = new PeekingMascot(m_model, m_store, this);
-    else if (m_peek->parentWidget() != board)
+        connect(m_peek, &PeekingMascot::showing, this, &CardWidget::followMascotStacking);
+    } else if (m_peek->parentWidget() != board) {
         m_peek->setParent(board);
+    }
     followGeometry();
     followStacking();
     m_halo->setVisible(isVisible());
@@ -1082,9 +1084,12 @@ CardWidget *CardWidget::mascotCover() const
 }
 
 // Under every card, or just over the card (and its ring) that would hide it otherwise. Only when
-// that card changes, so a mascot is not re-stacked, and repainted, at every move.
+// that card changes, so a mascot is not re-stacked, and repainted, at every move. A hidden one
+// is stacked once it shows: Qt repaints the board under a widget re-stacked even while hidden.
 void CardWidget::followMascotStacking()
 {
+    if (!m_peek->isVisible())
+        return;
     m_peekCover = mascotCover();
     if (!m_peekCover) {
         m_peek->lower();

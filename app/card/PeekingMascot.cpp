@@ -221,6 +221,13 @@ void PeekingMascot::placeMascot()
         m_mascot->setGeometry(place);
 }
 
+void PeekingMascot::showEvent(QShowEvent *event)
+{
+    // Sent as it becomes visible, before Qt repaints its place: stacked now, it is painted once.
+    emit showing();
+    QWidget::showEvent(event);
+}
+
 void PeekingMascot::setDimmed(bool dimmed)
 {
     if (dimmed == m_dimmed)

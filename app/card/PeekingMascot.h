@@ -51,6 +51,13 @@ public:
     // How far below its place it stands now, in points: while it rises or sinks.
     double below() const { return m_pose.below; }
 
+signals:
+    // It is about to be seen: the card stacks it then, not while it is hidden.
+    void showing();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     enum class Phase { away, entering, here, leaving };
 

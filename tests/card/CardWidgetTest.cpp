@@ -1038,6 +1038,65 @@ TEST_F(CardWidgetTest, TheMascotsFramesRepaintItsPlaceAboveTheCardAndNothingOfTh
         << watch.area.boundingRect().width() << "×" << watch.area.boundingRect().height();
 }
 
+// A mascot out of sight is stacked once it shows: stacking a widget repaints the board under
+// its place even while it is hidden, so a neighbour moving off a card's mascot's place made the
+// board repaint that place with nothing to show. Shown, it stands over the card that covers its
+// place, or it would not be seen.
+TEST_F(CardWidgetTest, AMascotOutOfSightIsStackedOnceItShows)
+{
+    AnimationClock clock;
+    Board board(true);
+    board.resize(900, 700);
+    Agent peeking = cardAgent(QStringLiteral("m1"), Agent::Kind::cli, Status::ready, {480, 320});
+    peeking.x = 0;
+    peeking.y = 400;
+    // Its bottom edge lies across the mascot's place, 52 points above the card.
+    Agent covering = cardAgent(QStringLiteral("m2"), Agent::Kind::cli, Status::ready, {480, 320});
+    covering.x = 200;
+    covering.y = 60;
+    CardWidget *view = card(peeking, &board);
+    CardWidget *cover = card(covering, &board);
+    update(view, peeking);
+    update(cover, covering);
+    const auto placeBoth = [&] {
+        board.place(cover, QPointF(29950, 29950), 0.7);
+        board.place(view, QPointF(29950, 29950), 0.7);
+        // As the board does once its cards moved.
+        view->followMascotCover();
+    };
+    placeBoth();
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    placeBoth();
+    PeekingMascot *peek = view->peek();
+    ASSERT_FALSE(peek->isVisible());
+    ASSERT_TRUE(peek->geometry().intersects(cover->geometry()));
+
+    covering.x = 700;
+    update(cover, covering);
+    board.place(cover, QPointF(29950, 29950), 0.7);
+    ASSERT_TRUE(waitUntilStill());
+    {
+        // The cards' own parts may repaint meanwhile (their terminals find no runner): only the
+        // mascot's place counts.
+        PaintWatch watch(&board);
+        view->followMascotCover();
+        runQueued();
+        QTest::qWait(50);
+        const QRegion place = watch.area & peek->geometry();
+        EXPECT_TRUE(place.isEmpty()) << "repainted " << place.boundingRect().x() << "," << place.boundingRect().y()
+                                     << " " << place.boundingRect().width() << "×" << place.boundingRect().height();
+    }
+
+    covering.x = 200;
+    update(cover, covering);
+    placeBoth();
+    peeking.status = Status::working;
+    update(view, peeking);
+    ASSERT_TRUE(peek->isVisible());
+    EXPECT_GT(board.children().indexOf(peek), board.children().indexOf(cover));
+}
+
 // A conversation card looks the same whether the board draws it from its node (far from the
 // view, without a widget) or its widget shows it: its ground follows the card-look setting,
 // else the board, under its page as around it.
