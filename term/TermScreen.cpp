@@ -285,10 +285,14 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     if (pos.col < 0 || pos.col >= int(row.cells.size()))
         return;
     // A combining mark with nothing before it comes with no width: it takes a cell of its own.
-    width = std::clamp(width, 1, 2);
-    placeGlyph(row, pos.col, chars, width);
+    placeGlyph(row, pos.col, chars, std::clamp(width, 1, 2));
     damageRow(pos.row);
-    noteWrap(pos, width);
+    noteWrap(pos, std::clamp(width, 1, 2));
+    // A C1 control read from UTF-8 comes with a width of -1: libvterm prints it and moves its
+    // cursor back a column, which it tells of only where the whole write ends elsewhere than it
+    // began. A line that reached the margin waits to wrap no more once the cursor leaves it.
+    if (width < 0)
+        leaveMarginUnlessAt({pos.row, pos.col + width});
 }
 
 void TermScreen::placeGlyph(TermRow &row, int col, const uint32_t *chars, int width)

@@ -275,11 +275,7 @@ public:
     // Called for every piece of text: inline.
     void setCursor(TermPos pos)
     {
-        // At the margin the cursor waits until the next character wraps: on the last column, or
-        // on the one before after a wide character. Any other move means the next line is not a
-        // continuation.
-        if (m_atMargin && (*m_atMargin != lineNumber(pos.row) || pos.col < cols() - 2))
-            m_atMargin.reset();
+        leaveMarginUnlessAt(pos);
         m_cursor = {std::clamp(pos.row, 0, rows() - 1), std::clamp(pos.col, 0, cols() - 1)};
     }
     bool cursorVisible = true;
@@ -327,6 +323,14 @@ private:
     void textWritten(TermRow &row, int rowIndex, int from, int to, int lastWidth);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
+    // At the margin the cursor waits until the next character wraps: on the last column, or on
+    // the one before after a wide character. The cursor anywhere else means the next line is not
+    // a continuation.
+    void leaveMarginUnlessAt(TermPos cursor)
+    {
+        if (m_atMargin && (*m_atMargin != lineNumber(cursor.row) || cursor.col < cols() - 2))
+            m_atMargin.reset();
+    }
     int64_t lineNumber(int row) const { return firstLine() + m_active->scrollbackLines() + row; }
     TermCell blank() const;
     // Consecutive characters land on the same row: remember where it lives until rows move.

@@ -572,3 +572,22 @@ TEST(TermDifferential, AMarkInALaterWriteJoinsTheCharacterOnTheMargin)
         EXPECT_TRUE(sameScreens(apart.slow, whole.slow)) << where;
     }
 }
+
+// libvterm prints a C1 control read from UTF-8 as a character of width -1, which moves its
+// cursor back a column; it tells of the cursor only where a write ends elsewhere than it began.
+// Text that reached the margin and went back to where it began, then a line feed at the bottom
+// and a character: the line was ended by the feed, not wrapped.
+TEST(TermDifferential, AControlPrintedBackwardsEndsTheWaitToWrap)
+{
+    Twins twins(3, 3);
+    twins.feed("\x1b[3H");
+    twins.feed("x8\xc2\x82"
+               "8\xc2\x82\xc2\x82\x0b"
+               "y");
+    for (const TermEngine *engine : {&twins.fast, &twins.slow}) {
+        const TermBuffer &lines = engine->screen().buffer();
+        for (int line = 0; line < lines.lineCount(); ++line)
+            EXPECT_FALSE(lines.wrapped(line)) << line << (engine == &twins.fast ? " fast" : " slow");
+    }
+    EXPECT_TRUE(sameScreens(twins.fast, twins.slow));
+}
