@@ -199,7 +199,9 @@ public:
                 cell.link = currentLink;
                 row.used = std::max(row.used, pos.col + 1);
                 damageRow(pos.row);
-                if (pos.col == 0 || pos.col + 2 >= int(row.cells.size()))
+                // A line waiting to wrap waits no more once a character lands anywhere else;
+                // libvterm's screen alignment fill reaches the margin and leaves the cursor.
+                if (pos.col == 0 || pos.col + 2 >= int(row.cells.size()) || m_atMargin)
                     noteWrap(pos, 1);
                 return;
             }

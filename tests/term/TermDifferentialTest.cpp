@@ -573,21 +573,34 @@ TEST(TermDifferential, AMarkInALaterWriteJoinsTheCharacterOnTheMargin)
     }
 }
 
-// libvterm prints a C1 control read from UTF-8 as a character of width -1, which moves its
-// cursor back a column; it tells of the cursor only where a write ends elsewhere than it began.
-// Text that reached the margin and went back to where it began, then a line feed at the bottom
-// and a character: the line was ended by the feed, not wrapped.
-TEST(TermDifferential, AControlPrintedBackwardsEndsTheWaitToWrap)
+// Lines that reached the margin, then a line feed at the bottom and a character at the start of
+// the next line: the line was ended by the feed, not wrapped. libvterm tells of the cursor only
+// where a write ends elsewhere than it began, and text may reach the margin without it there:
+//  - it prints a C1 control read from UTF-8 as a character of width -1, moving back a column;
+//  - its screen alignment test (ESC # 8) fills the screen with "E" and leaves the cursor.
+TEST(TermDifferential, ALineEndedByALineFeedIsNotWrapped)
 {
-    Twins twins(3, 3);
-    twins.feed("\x1b[3H");
-    twins.feed("x8\xc2\x82"
-               "8\xc2\x82\xc2\x82\x0b"
-               "y");
-    for (const TermEngine *engine : {&twins.fast, &twins.slow}) {
-        const TermBuffer &lines = engine->screen().buffer();
-        for (int line = 0; line < lines.lineCount(); ++line)
-            EXPECT_FALSE(lines.wrapped(line)) << line << (engine == &twins.fast ? " fast" : " slow");
+    struct Case {
+        int cols;
+        const char *before;
+        const char *input;
+    };
+    const Case cases[] = {
+        {3, "", "x8\xc2\x82"
+                "8\xc2\x82\xc2\x82\x0b"
+                "y"},
+        {9, "\x1b[5G", "\x1b#888l\n\x1b#8"},
+    };
+    for (const Case &c : cases) {
+        Twins twins(1, c.cols);
+        twins.feed(c.before);
+        twins.feed(c.input);
+        const std::string where = QByteArray(c.input).toPercentEncoding().toStdString();
+        for (const TermEngine *engine : {&twins.fast, &twins.slow}) {
+            const TermBuffer &lines = engine->screen().buffer();
+            for (int line = 0; line < lines.lineCount(); ++line)
+                EXPECT_FALSE(lines.wrapped(line)) << where << " line " << line << (engine == &twins.fast ? " fast" : " slow");
+        }
+        EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << where;
     }
-    EXPECT_TRUE(sameScreens(twins.fast, twins.slow));
 }
