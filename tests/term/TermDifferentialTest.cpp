@@ -586,9 +586,10 @@ TEST(TermDifferential, ALineEndedByALineFeedIsNotWrapped)
         const char *input;
     };
     const Case cases[] = {
-        {3, "", "x8\xc2\x82"
-                "8\xc2\x82\xc2\x82\x0b"
-                "y"},
+        {3, "",
+         "x8\xc2\x82"
+         "8\xc2\x82\xc2\x82\x0b"
+         "y"},
         {9, "\x1b[5G", "\x1b#888l\n\x1b#8"},
     };
     for (const Case &c : cases) {
@@ -599,7 +600,8 @@ TEST(TermDifferential, ALineEndedByALineFeedIsNotWrapped)
         for (const TermEngine *engine : {&twins.fast, &twins.slow}) {
             const TermBuffer &lines = engine->screen().buffer();
             for (int line = 0; line < lines.lineCount(); ++line)
-                EXPECT_FALSE(lines.wrapped(line)) << where << " line " << line << (engine == &twins.fast ? " fast" : " slow");
+                EXPECT_FALSE(lines.wrapped(line))
+                    << where << " line " << line << (engine == &twins.fast ? " fast" : " slow");
         }
         EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << where;
     }
