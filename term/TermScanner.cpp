@@ -243,6 +243,8 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
     int separators = 0;
     int value = TermCsi::kMissing;
     bool controls = false;
+    // How many of "<=>?" lead the parameters: a sequence led by more than one is none libvterm knows.
+    int leaders = 0;
     const char *q = esc + 2;
     // libvterm runs controls met inside a sequence as they come; so does this, before the
     // sequence, which then reaches libvterm whole or not at all.
@@ -308,7 +310,7 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
         if (c > 0x7E)
             return drop(q + 1); // libvterm gives up on the sequence and swallows the byte
         if (phase == Leader && c >= 0x3C && c <= 0x3F) {
-            if (!csi.leader)
+            if (leaders++ == 0)
                 csi.leader = char(c);
             continue;
         }
@@ -320,7 +322,7 @@ const char *TermScanner::csi(const char *esc, const char *end, Sink &sink)
     }
     const char *after = q + 1;
     // libvterm writes one parameter past its array for every separator beyond its limit.
-    if (separators >= TermCsi::kMaxParams)
+    if (separators >= TermCsi::kMaxParams || leaders > 1)
         return drop(after);
     csi.params[size_t(separators)] = value;
     csi.more[size_t(separators)] = false;

@@ -526,16 +526,19 @@ TEST(TermDifferential, AScreenTooNarrowForTheFastPathGivesLibvtermWholeRuns)
     EXPECT_TRUE(sameScreens(twins.fast, twins.slow));
 }
 
-// Parameters libvterm reads its own way: a count of 2^31 - 1 is its mark for one left out, and a
+// Parameters libvterm reads its own way: a count of 2^31 - 1 is its mark for one left out, a
 // colour with no form after it reads whatever parameter the sequence before it left behind
-// (after a tab, where the cursor was).
+// (after a tab, where the cursor was), and a sequence led by more than one of "<=>?" is none it
+// knows (autowrap stays on).
 TEST(TermDifferential, ParametersTakeLibvtermsReading)
 {
     const char *const cases[] = {
-        "abcdef\x1b[3G\x1b[2147483647X",
-        "abcdef\x1b[3G\x1b[2147483647K",
-        "abcde\t\x1b[38mx",
-        "abcde\t\x1b[48mx",
+        "abcdef\x1b[3G\x1b[2147483647X", // a count left out
+        "abcdef\x1b[3G\x1b[2147483647K", // a count left out
+        "abcde\t\x1b[38mx", // a colour with no form
+        "abcde\t\x1b[48mx", // a colour with no form
+        "\x1b[??7labcdefghijkl", // two leaders
+        "\x1b[?>7labcdefghijkl", // two leaders
     };
     for (const char *input : cases) {
         Twins twins(5, 10);
