@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -177,13 +178,20 @@ ForLibvterm forLibvterm(const TermCsi &csi, uint16_t attrs)
     }
     ForLibvterm result;
     result.ourAttrs = attrs & (TermAttr::Faint | TermAttr::Concealed);
-    // A colour without a form is given an empty one, which libvterm reads as changing nothing.
     if (colourSpace)
         result.bytes = "\x1b[" + withoutColourSpaces(csi) + 'm';
     if (formless) {
         if (!colourSpace)
             result.bytes = csi.bytes;
-        result.bytes.insert(result.bytes.size() - 1, 1, ';');
+        // A colour without a form is given an empty one, which libvterm reads as changing
+        // nothing; where that would take libvterm past the parameters it holds, the colour goes.
+        const size_t final = result.bytes.size() - 1;
+        const auto separators = std::count_if(result.bytes.begin(), result.bytes.end(),
+                                              [](char c) { return c == ';' || c == ':'; });
+        if (separators + 1 < TermCsi::kMaxParams)
+            result.bytes.insert(final, 1, ';');
+        else
+            result.bytes.erase(result.bytes.rfind(';'), final - result.bytes.rfind(';'));
     }
     return result;
 }
@@ -191,28 +199,35 @@ ForLibvterm forLibvterm(const TermCsi &csi, uint16_t attrs)
 void describe(const TermCell &pen, std::string &sgr)
 {
     sgr.assign("\x1b[0");
-    const auto number = [&](unsigned n) {
-        char digits[12] = {';'};
-        sgr.append(digits, std::to_chars(digits + 1, std::end(digits), n).ptr);
+    // libvterm holds a sequence's first 16 parameters and overruns its memory with more: the
+    // attributes and both colours in their widest form are 17, so a colour that would not fit
+    // starts a sequence of its own.
+    int count = 1;
+    const auto numbers = [&](std::initializer_list<unsigned> values) {
+        if (count + int(values.size()) > TermCsi::kMaxParams) {
+            sgr += "m\x1b[";
+            count = 0;
+        }
+        for (const unsigned n : values) {
+            char digits[12] = {';'};
+            const char *const from = count++ == 0 ? digits + 1 : digits;
+            const char *const end = std::to_chars(digits + 1, std::end(digits), n).ptr;
+            sgr.append(from, size_t(end - from));
+        }
     };
     static constexpr std::pair<uint16_t, std::string_view> kCodes[] = {
         {TermAttr::Bold, ";1"},    {TermAttr::Italic, ";3"}, {TermAttr::Underline, ";4"},       {TermAttr::Blink, ";5"},
         {TermAttr::Reverse, ";7"}, {TermAttr::Strike, ";9"}, {TermAttr::DoubleUnderline, ";21"}};
     for (const auto &[bit, code] : kCodes)
-        if (pen.attrs & bit)
+        if (pen.attrs & bit) {
             sgr += code;
-    const auto colour = [&](TermColor color, unsigned extended) {
-        if (color.kind() == TermColor::Kind::Indexed) {
-            number(extended);
-            number(5);
-            number(color.index());
-        } else if (color.kind() == TermColor::Kind::Rgb) {
-            number(extended);
-            number(2);
-            number(color.rgbValue() >> 16);
-            number((color.rgbValue() >> 8) & 0xFF);
-            number(color.rgbValue() & 0xFF);
+            ++count;
         }
+    const auto colour = [&](TermColor color, unsigned extended) {
+        if (color.kind() == TermColor::Kind::Indexed)
+            numbers({extended, 5, color.index()});
+        else if (color.kind() == TermColor::Kind::Rgb)
+            numbers({extended, 2, color.rgbValue() >> 16, (color.rgbValue() >> 8) & 0xFF, color.rgbValue() & 0xFF});
     };
     colour(pen.fg, 38);
     colour(pen.bg, 48);
