@@ -282,8 +282,13 @@ void TermScreen::resetPen()
 
 void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, int width)
 {
-    if (pos.col < 0 || pos.col >= int(row.cells.size()))
+    if (pos.col < 0 || pos.col >= int(row.cells.size())) {
+        // Left of the row, where a control printed backwards took libvterm's cursor, a character
+        // shows nowhere, and the line it printed on no longer waits to wrap.
+        if (pos.col < 0)
+            m_atMargin.reset();
         return;
+    }
     // A combining mark with nothing before it comes with no width: it takes a cell of its own.
     placeGlyph(row, pos.col, chars, std::clamp(width, 1, 2));
     damageRow(pos.row);

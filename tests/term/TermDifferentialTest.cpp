@@ -579,7 +579,8 @@ TEST(TermDifferential, AMarkInALaterWriteJoinsTheCharacterOnTheMargin)
 // Lines that reached the margin, then a line feed at the bottom and a character at the start of
 // the next line: the line was ended by the feed, not wrapped. libvterm tells of the cursor only
 // where a write ends elsewhere than it began, and text may reach the margin without it there:
-//  - it prints a C1 control read from UTF-8 as a character of width -1, moving back a column;
+//  - it prints a C1 control read from UTF-8 as a character of width -1, moving back a column,
+//    and from the first column off the row, where it prints the next character too;
 //  - its screen alignment test (ESC # 8) fills the screen with "E" and leaves the cursor.
 TEST(TermDifferential, ALineEndedByALineFeedIsNotWrapped)
 {
@@ -594,6 +595,7 @@ TEST(TermDifferential, ALineEndedByALineFeedIsNotWrapped)
          "8\xc2\x82\xc2\x82\x0b"
          "y"},
         {9, "\x1b[5G", "\x1b#888l\n\x1b#8"},
+        {9, "", "\xc2\x82\x1b#8\nl8"},
     };
     for (const Case &c : cases) {
         Twins twins(1, c.cols);
