@@ -188,10 +188,12 @@ ForLibvterm forLibvterm(const TermCsi &csi, uint16_t attrs)
         const size_t final = result.bytes.size() - 1;
         const auto separators = std::count_if(result.bytes.begin(), result.bytes.end(),
                                               [](char c) { return c == ';' || c == ':'; });
-        if (separators + 1 < TermCsi::kMaxParams)
+        if (separators + 1 < TermCsi::kMaxParams) {
             result.bytes.insert(final, 1, ';');
-        else
-            result.bytes.erase(result.bytes.rfind(';'), final - result.bytes.rfind(';'));
+        } else {
+            const size_t colour = result.bytes.rfind(';');
+            result.bytes.erase(colour, final - colour);
+        }
     }
     return result;
 }

@@ -290,9 +290,10 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
         return;
     }
     // A combining mark with nothing before it comes with no width: it takes a cell of its own.
-    placeGlyph(row, pos.col, chars, std::clamp(width, 1, 2));
+    const int cells = std::clamp(width, 1, 2);
+    placeGlyph(row, pos.col, chars, cells);
     damageRow(pos.row);
-    noteWrap(pos, std::clamp(width, 1, 2));
+    noteWrap(pos, cells);
     // A C1 control read from UTF-8 comes with a width of -1: libvterm prints it and moves its
     // cursor back a column, which it tells of only where the whole write ends elsewhere than it
     // began. A line that reached the margin waits to wrap no more once the cursor leaves it.
