@@ -110,15 +110,20 @@ Snapshot board(int cards)
     return bench::terminalBoard(cards, Status::ready);
 }
 
-// The process's processor time, in ms, that `seconds` of `change` applied ten times a second
-// cost, less what as long a quiet spell costs.
-double changeCost(Snapshot &snapshot, Store &store, int seconds, const std::function<void(Agent &, int)> &change)
-{
-    bench::runFor(1000);
-    const double quietStart = processCpuMs();
-    bench::runFor(seconds * 1000);
-    const double quiet = processCpuMs() - quietStart;
+// What `seconds` of `change`, applied ten times a second, cost the process: the median of
+// three rounds, each a quiet spell and a changing spell, so a burst of load on the machine
+// moves one round and not the figure. Processor time in ms.
+struct ChangeCost {
+    double changing = 0; // the changing spell less the quiet one
+    double quiet = 0; // the quiet spell: the reference the change is measured against
+    std::vector<double> rounds;
+};
 
+ChangeCost changeCost(Snapshot &snapshot, Store &store, int seconds, const std::function<void(Agent &, int)> &change)
+{
+    constexpr int kRounds = 3;
+    // The longest animation a change starts (a cheer of 1.1 s) ends within this.
+    constexpr int kSettleMs = 2000;
     int turn = 0;
     QTimer changing;
     changing.setInterval(1000 / kChangesPerSecond);
@@ -126,18 +131,31 @@ double changeCost(Snapshot &snapshot, Store &store, int seconds, const std::func
         change(snapshot.agents[snapshot.agents.size() / 2], ++turn);
         store.apply(snapshot);
     });
-    changing.start();
-    bench::runFor(500);
     PaintCounter counter;
-    qApp->installEventFilter(&counter);
-    const int before = turn;
-    const double start = processCpuMs();
-    bench::runFor(seconds * 1000);
-    const double spent = processCpuMs() - start;
-    qApp->removeEventFilter(&counter);
-    changing.stop();
-    counter.print(std::max(1, turn - before));
-    return std::max(0.0, spent - quiet);
+    std::vector<double> quiets;
+    ChangeCost cost;
+    int changes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        bench::runFor(kSettleMs);
+        const double quietStart = processCpuMs();
+        bench::runFor(seconds * 1000);
+        quiets.push_back(processCpuMs() - quietStart);
+
+        changing.start();
+        bench::runFor(500);
+        qApp->installEventFilter(&counter);
+        const int before = turn;
+        const double start = processCpuMs();
+        bench::runFor(seconds * 1000);
+        cost.rounds.push_back(std::max(0.0, processCpuMs() - start - quiets.back()));
+        qApp->removeEventFilter(&counter);
+        changing.stop();
+        changes += turn - before;
+    }
+    counter.print(std::max(1, changes));
+    cost.changing = bench::percentile(cost.rounds, 0.5);
+    cost.quiet = bench::percentile(quiets, 0.5);
+    return cost;
 }
 
 bool measureChanges(Store &store, BoardCanvas &canvas, int seconds)
@@ -150,11 +168,15 @@ bool measureChanges(Store &store, BoardCanvas &canvas, int seconds)
             bench::runFor(50);
         canvas.fit(false);
         bench::runFor(2500);
-        const auto report = [&](const char *what, double ms) {
-            const double percent = 100.0 * ms / (seconds * 1000.0);
-            std::printf("%d agents (%s), %s 10×/s: %.1f %% of a core (bar ≤ %.0f %%), %.1f ms a change; load %.2f\n",
-                        cards, canvas.farShown() ? "far summaries" : "live terminals", what, percent, kChangeBarPercent,
-                        ms / (seconds * kChangesPerSecond), load());
+        const auto percentOf = [&](double ms) { return 100.0 * ms / (seconds * 1000.0); };
+        const auto report = [&](const char *what, const ChangeCost &cost) {
+            const double percent = percentOf(cost.changing);
+            std::printf("%d agents (%s), %s 10×/s: %.1f %% of a core (bar ≤ %.0f %%), %.1f ms a change; rounds", cards,
+                        canvas.farShown() ? "far summaries" : "live terminals", what, percent, kChangeBarPercent,
+                        cost.changing / (seconds * kChangesPerSecond));
+            for (const double round : cost.rounds)
+                std::printf(" %.1f", percentOf(round));
+            std::printf(" %%; quiet %.1f %%; load %.2f\n", percentOf(cost.quiet), load());
             met = met && percent <= kChangeBarPercent;
         };
         report("one renamed", changeCost(snapshot, store, seconds, [](Agent &agent, int turn) {
@@ -169,9 +191,9 @@ bool measureChanges(Store &store, BoardCanvas &canvas, int seconds)
         report("one's status and step changing", changeCost(snapshot, store, seconds, statusAndStep));
         // The same with motion reduced, beside it: what the changes cost apart from those animations.
         store.defaults().setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
-        const double still = changeCost(snapshot, store, seconds, statusAndStep);
+        const ChangeCost still = changeCost(snapshot, store, seconds, statusAndStep);
         store.defaults().remove(QStringLiteral("visualMotion"));
-        std::printf("  the same with motion reduced: %.1f %% of a core (no bar)\n", 100.0 * still / (seconds * 1000.0));
+        std::printf("  the same with motion reduced: %.1f %% of a core (no bar)\n", percentOf(still.changing));
     }
     return met;
 }
