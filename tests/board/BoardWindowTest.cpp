@@ -175,6 +175,9 @@ TEST_F(BoardWindowTest, AShellAndTwoBusyProgramsLiveAsCardsOnTheBoard)
             << BoardLayouts::rawValue(layout).toStdString() << ": " << overlap();
         ASSERT_TRUE(still());
         screen(QStringLiteral("window-") + BoardLayouts::rawValue(layout));
+        // The picture was taken once every card had arrived, not at its first step there.
+        for (const CardWidget *card : board()->widgets())
+            EXPECT_FALSE(card->settleTarget()) << BoardLayouts::rawValue(layout).toStdString();
     }
 
     // A moved card tells the runner, and the runner keeps it for the next start.

@@ -59,9 +59,16 @@ private:
 bool waitUntilStill(std::chrono::milliseconds timeout)
 {
     static AnimationDriver *const driver = new AnimationDriver;
-    const bool still = waitUntil([] { return !driver->isRunning(); }, timeout);
-    runQueued();
-    return still;
+    const QDeadlineTimer deadline(timeout);
+    // Qt starts the driver for a new animation from the event loop, so an animation started by
+    // work still queued has not made the driver run yet: still is no animation running once
+    // that work has run.
+    do {
+        if (!waitUntil([] { return !driver->isRunning(); }, std::chrono::milliseconds(deadline.remainingTime())))
+            return false;
+        runQueued();
+    } while (driver->isRunning());
+    return true;
 }
 
 void runPast(std::chrono::milliseconds interval)
