@@ -1,5 +1,6 @@
 #include "support/AppWindowTest.h"
 
+#include "card/CardWidget.h"
 #include "platform/Defaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
@@ -13,6 +14,8 @@
 #include <QPixmap>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -42,8 +45,13 @@ std::unique_ptr<CorvaneApp> AppWindowTest::startApp()
 
 void AppWindowTest::screen(const QString &name, QWidget *shown)
 {
-    // The last changes end their animations and settle.
+    // The last changes end their animations and settle, and the cards on view, which stand as
+    // pictures of themselves while the board's camera moves, paint live again once it rests.
     EXPECT_TRUE(waitUntilStill());
+    EXPECT_TRUE(waitUntil([&] {
+        return std::ranges::none_of(window->findChildren<CardWidget *>(),
+                                    [](const CardWidget *card) { return card->isVisible() && card->isFrozen(); });
+    }));
     const QString folder = screensFolder();
     QDir().mkpath(folder);
     EXPECT_TRUE((shown ? shown : window)->grab().save(folder + u'/' + name + QStringLiteral(".png")));
