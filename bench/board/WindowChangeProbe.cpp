@@ -110,15 +110,16 @@ Snapshot board(int cards)
     return bench::terminalBoard(cards, Status::ready);
 }
 
-// What `seconds` of `change`, applied ten times a second, cost the process: the median of
-// three rounds, each a quiet spell and a changing spell, so a burst of load on the machine
-// moves one round and not the figure. Processor time in ms.
+// What a change cost the process, in ms of processor time.
 struct ChangeCost {
     double changing = 0; // the changing spell less the quiet one
     double quiet = 0; // the quiet spell: the reference the change is measured against
     std::vector<double> rounds;
 };
 
+// What `seconds` of `change`, applied ten times a second, cost: the median of three rounds,
+// each a quiet spell and a changing spell, so a burst of load on the machine moves one round
+// and not the figure.
 ChangeCost changeCost(Snapshot &snapshot, Store &store, int seconds, const std::function<void(Agent &, int)> &change)
 {
     constexpr int kRounds = 3;
