@@ -112,35 +112,39 @@ Snapshot board(int cards)
 
 // What a change cost the process, in ms of processor time.
 struct ChangeCost {
-    double changing = 0; // the changing spell less the quiet one
-    double quiet = 0; // the quiet spell: the reference the change is measured against
-    std::vector<double> rounds;
+    double changing = 0; // the median round
+    std::vector<double> rounds; // each round's changing spell less its quiet one
+    std::vector<double> quiets; // each round's quiet spell: the reference the change is measured against
 };
 
 // What `seconds` of `change`, applied ten times a second, cost: the median of three rounds,
 // each a quiet spell and a changing spell, so a burst of load on the machine moves one round
-// and not the figure.
+// and not the figure. The changed agent is put back as it was after each round: left working,
+// its mascot would play through the next quiet spell and take its cost off that round.
 ChangeCost changeCost(Snapshot &snapshot, Store &store, int seconds, const std::function<void(Agent &, int)> &change)
 {
     constexpr int kRounds = 3;
     // The longest animation a change starts (a cheer of 1.1 s) ends within this.
     constexpr int kSettleMs = 2000;
+    // Looked up at each change: the agents are a shared list, which a change detaches from the
+    // copy the store keeps.
+    const qsizetype changed = snapshot.agents.size() / 2;
+    const Agent original = snapshot.agents[changed];
     int turn = 0;
     QTimer changing;
     changing.setInterval(1000 / kChangesPerSecond);
     QObject::connect(&changing, &QTimer::timeout, [&] {
-        change(snapshot.agents[snapshot.agents.size() / 2], ++turn);
+        change(snapshot.agents[changed], ++turn);
         store.apply(snapshot);
     });
     PaintCounter counter;
-    std::vector<double> quiets;
     ChangeCost cost;
     int changes = 0;
     for (int round = 0; round < kRounds; ++round) {
         bench::runFor(kSettleMs);
         const double quietStart = processCpuMs();
         bench::runFor(seconds * 1000);
-        quiets.push_back(processCpuMs() - quietStart);
+        cost.quiets.push_back(processCpuMs() - quietStart);
 
         changing.start();
         bench::runFor(500);
@@ -148,14 +152,15 @@ ChangeCost changeCost(Snapshot &snapshot, Store &store, int seconds, const std::
         const int before = turn;
         const double start = processCpuMs();
         bench::runFor(seconds * 1000);
-        cost.rounds.push_back(std::max(0.0, processCpuMs() - start - quiets.back()));
+        cost.rounds.push_back(std::max(0.0, processCpuMs() - start - cost.quiets.back()));
         qApp->removeEventFilter(&counter);
         changing.stop();
         changes += turn - before;
+        snapshot.agents[changed] = original;
+        store.apply(snapshot);
     }
     counter.print(std::max(1, changes));
     cost.changing = bench::percentile(cost.rounds, 0.5);
-    cost.quiet = bench::percentile(quiets, 0.5);
     return cost;
 }
 
@@ -177,7 +182,10 @@ bool measureChanges(Store &store, BoardCanvas &canvas, int seconds)
                         cost.changing / (seconds * kChangesPerSecond));
             for (const double round : cost.rounds)
                 std::printf(" %.1f", percentOf(round));
-            std::printf(" %%; quiet %.1f %%; load %.2f\n", percentOf(cost.quiet), load());
+            std::printf(" %%; quiet");
+            for (const double quiet : cost.quiets)
+                std::printf(" %.1f", percentOf(quiet));
+            std::printf(" %%; load %.2f\n", load());
             met = met && percent <= kChangeBarPercent;
         };
         report("one renamed", changeCost(snapshot, store, seconds, [](Agent &agent, int turn) {
