@@ -67,6 +67,12 @@ int main(int argc, char **argv)
 #endif
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, Qt still connects to the display that DISPLAY names, for OpenGL that no test
+    // draws with. That connection is the only socket such a program writes to, and a write to a
+    // connection the shared server has dropped kills the program with SIGPIPE: without it, an
+    // offscreen test needs no display at all.
+    if (offscreen)
+        qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
