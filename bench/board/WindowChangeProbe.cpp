@@ -180,12 +180,15 @@ bool measureChanges(Store &store, BoardCanvas &canvas, int seconds)
             std::printf("%d agents (%s), %s 10×/s: %.1f %% of a core (bar ≤ %.0f %%), %.1f ms a change; rounds", cards,
                         canvas.farShown() ? "far summaries" : "live terminals", what, percent, kChangeBarPercent,
                         cost.changing / (seconds * kChangesPerSecond));
-            for (const double round : cost.rounds)
-                std::printf(" %.1f", percentOf(round));
-            std::printf(" %%; quiet");
-            for (const double quiet : cost.quiets)
-                std::printf(" %.1f", percentOf(quiet));
-            std::printf(" %%; load %.2f\n", load());
+            const auto percents = [&](const std::vector<double> &spells) {
+                for (const double spell : spells)
+                    std::printf(" %.1f", percentOf(spell));
+                std::printf(" %%");
+            };
+            percents(cost.rounds);
+            std::printf("; quiet");
+            percents(cost.quiets);
+            std::printf("; load %.2f\n", load());
             met = met && percent <= kChangeBarPercent;
         };
         report("one renamed", changeCost(snapshot, store, seconds, [](Agent &agent, int turn) {
