@@ -68,9 +68,8 @@ int main(int argc, char **argv)
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Offscreen, Qt still connects to the display that DISPLAY names, for OpenGL that no test
-    // draws with. That connection is the only socket such a program writes to, and a write to a
-    // connection the shared server has dropped kills the program with SIGPIPE: without it, an
-    // offscreen test needs no display at all.
+    // draws with. That connection was the only socket of a quick test that died of SIGPIPE in a
+    // full run: without it, an offscreen test needs no display at all.
     if (offscreen)
         qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
     if (geteuid() == 0)
