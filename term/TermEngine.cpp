@@ -226,9 +226,12 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
 {
-    // Text and controls never read libvterm's pen: the screen prints and erases in its own.
-    if (bytes.find('\x1b') != std::string_view::npos)
-        syncPen();
+    // The screen prints and erases in its own pen, yet libvterm is told it before anything
+    // reaches it, text included: telling it is a control sequence, whose end brings back onto
+    // the row a cursor that a C1 control printed at the first column left off it. Told only
+    // before a later escape, the pen would bring back a cursor that it left off the row when
+    // given where the program gave it.
+    syncPen();
     syncCursor();
     vterm_input_write(m_vt, bytes.data(), bytes.size());
 }

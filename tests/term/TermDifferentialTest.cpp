@@ -526,6 +526,27 @@ TEST(TermDifferential, AScreenTooNarrowForTheFastPathGivesLibvtermWholeRuns)
     EXPECT_TRUE(sameScreens(twins.fast, twins.slow));
 }
 
+// A pen set before a C1 control that libvterm prints at the first column, which leaves its
+// cursor off the row, then an escape that is not a control sequence: the text after it is
+// printed off the row as well, however the pen and the move before the control reached it.
+TEST(TermDifferential, APenSetBeforeAControlPrintedOffTheRowLeavesTheCursorThere)
+{
+    struct Case {
+        int rows;
+        int cols;
+        const char *input;
+    };
+    const Case cases[] = {
+        {1, 1, "\x1b[4m\x1b[a\xc2\x82\x1b" "Bm"},
+        {2, 6, "ab\x1b[4m\x1b[1G\xc2\x82\x1b=m"},
+    };
+    for (const Case &c : cases) {
+        Twins twins(c.rows, c.cols);
+        twins.feed(c.input);
+        EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << QByteArray(c.input).toPercentEncoding().toStdString();
+    }
+}
+
 // Parameters libvterm reads its own way: a count of 2^31 - 1 is its mark for one left out, a
 // colour with no form after it reads whatever parameter the sequence before it left behind
 // (after a tab, where the cursor was), and a sequence led by more than one of "<=>?" is none it
