@@ -537,7 +537,7 @@ TEST(TermDifferential, APenSetBeforeAControlPrintedOffTheRowLeavesTheCursorThere
         const char *input;
     };
     const Case cases[] = {
-        {1, 1, "\x1b[4m\x1b[a\xc2\x82\x1b" "Bm"},
+        {1, 1, "\x1b[4m\x1b[a\xc2\x82\x1b=m"},
         {2, 6, "ab\x1b[4m\x1b[1G\xc2\x82\x1b=m"},
     };
     for (const Case &c : cases) {
