@@ -754,6 +754,9 @@ void TermEngine::escape(std::string_view sequence)
         }
         return;
     }
+    // libvterm acts on no escape with more than one intermediate byte.
+    if (sequence.size() != 3)
+        return;
     const char intermediate = sequence[1];
     const char final = sequence.back();
     if (intermediate == '(') {

@@ -419,6 +419,8 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"\x1b(0\x1b(B", 0,
          "01234567\xe2\x80\xa6"
          "e\xcc\x81x"},
+        // An escape with two intermediates designates nothing: G0 keeps its line drawing.
+        {"\x1b(0", 0, "\x1b()Bq"},
         // A wide character on the last two columns, an escape, then a mark, which joins it: the
         // line goes on in the next one.
         {"", 0,
