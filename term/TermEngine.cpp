@@ -309,7 +309,11 @@ inline std::optional<bool> TermEngine::pendingWrap(TermPos cursor) const
 {
     if (m_movedCursor)
         return m_pendingWrap;
-    if (cursor.col < m_screen.cols() - 2)
+    // libvterm waits to wrap on a character it printed that reaches the margin: one on the
+    // last column, a wide one on the column before, or one with marks it counts as wide too,
+    // further left.
+    const bool onWideGlyph = m_lastGlyphAt == cursor && cursor.col + m_lastGlyphWidth >= m_screen.cols();
+    if (cursor.col < m_screen.cols() - 2 && !onWideGlyph)
         return false;
     return std::nullopt;
 }

@@ -419,6 +419,9 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"\x1b(0\x1b(B", 0,
          "01234567\xe2\x80\xa6"
          "e\xcc\x81x"},
+        // A letter with a mark that libvterm counts as wide, three columns in all, reaching the
+        // margin: it waits to wrap there, left of where a wide character would.
+        {"", 0, "0123456l\xe3\x82\x9al"},
         // An escape with two intermediates designates nothing: G0 keeps its line drawing.
         {"\x1b(0", 0, "\x1b()Bq"},
         // A wide character on the last two columns, an escape, then a mark, which joins it: the
