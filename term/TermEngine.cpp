@@ -737,7 +737,8 @@ void TermEngine::escape(std::string_view sequence)
     // takes a cell of its own on the next line. Designating it again changes nothing else.
     if (sequence == "\x1b(B" && m_asciiCharset && !m_g0Designated)
         return;
-    const bool repeatable = m_repeatable;
+    // Text written straight into the screen is printed again first, and stays the one to repeat.
+    const bool repeatable = m_repeatable || m_lastTextAt;
     write(sequence);
     if (sequence.size() == 1) {
         m_shifted = sequence[0] == 0x0E; // SO shifts out, SI back in

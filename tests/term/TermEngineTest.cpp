@@ -486,6 +486,11 @@ TEST(TermEngine, ARepeatAfterTheAlignmentPatternRepeatsOnlyAPrintedCharacter)
 
     filled.feed("x\x1b[2b");
     EXPECT_EQ(filled.row(0), "xxxEE");
+
+    // A character printed before the pattern stays the one to repeat.
+    Terminal printed(3, 5);
+    printed.feed("[\x1b#8\x1b[b");
+    EXPECT_EQ(printed.row(0), "E[EEE");
 }
 
 TEST(TermEngine, SurvivesRandomOutputAndResizes)
