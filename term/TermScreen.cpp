@@ -293,7 +293,7 @@ void TermScreen::putGlyphSlow(TermRow &row, TermPos pos, const uint32_t *chars, 
     const int cells = std::clamp(width, 1, 2);
     placeGlyph(row, pos.col, chars, cells);
     damageRow(pos.row);
-    noteWrap(pos, cells);
+    noteWrap(pos, std::max(width, cells));
     // A C1 control read from UTF-8 comes with a width of -1: libvterm prints it and moves its
     // cursor back a column, which it tells of only where the whole write ends elsewhere than it
     // began. A line that reached the margin waits to wrap no more once the cursor leaves it.
@@ -362,10 +362,13 @@ void TermScreen::noteWrap(TermPos pos, int width)
             m_active->setWrapped(index);
     }
     // Within one column of the margin: a wide character that does not fit wraps from there.
-    if (reaches)
+    // The cursor waits after the character, or on it when it takes the last column.
+    if (reaches) {
         m_atMargin = number;
-    else
+        m_marginWaitCol = std::min(cols() - 2, pos.col + width >= cols() ? pos.col : pos.col + width);
+    } else {
         m_atMargin.reset();
+    }
 }
 
 void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)

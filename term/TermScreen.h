@@ -325,12 +325,12 @@ private:
     void textWritten(TermRow &row, int rowIndex, int from, int to, int lastWidth);
     // Tells a line that wrapped at the margin from one that was broken by the program.
     void noteWrap(TermPos pos, int width);
-    // At the margin the cursor waits until the next character wraps: on the last column, or on
-    // the one before after a wide character. The cursor anywhere else means the next line is not
-    // a continuation.
+    // At the margin the cursor waits until the next character wraps: on the last column, on the
+    // one before after a wide character, or further left on a character with marks libvterm
+    // counts as wide too. The cursor anywhere else means the next line is not a continuation.
     void leaveMarginUnlessAt(TermPos cursor)
     {
-        if (m_atMargin && (*m_atMargin != lineNumber(cursor.row) || cursor.col < cols() - 2))
+        if (m_atMargin && (*m_atMargin != lineNumber(cursor.row) || cursor.col < m_marginWaitCol))
             m_atMargin.reset();
     }
     int64_t lineNumber(int row) const { return firstLine() + m_active->scrollbackLines() + row; }
@@ -356,6 +356,8 @@ private:
     // The line whose text just reached the right margin: the next character goes to the start
     // of the following line unless the cursor is moved first.
     std::optional<int64_t> m_atMargin;
+    // The leftmost column where the cursor may wait on that line.
+    int m_marginWaitCol = 0;
     std::vector<std::string> m_links;
     std::unordered_map<std::string, uint16_t> m_linkIndex;
     // One flag a visible row: bytes, not bits, so that marking one is a plain store.

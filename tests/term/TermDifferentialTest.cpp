@@ -419,9 +419,6 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
         {"\x1b(0\x1b(B", 0,
          "01234567\xe2\x80\xa6"
          "e\xcc\x81x"},
-        // A letter with a mark that libvterm counts as wide, three columns in all, reaching the
-        // margin: it waits to wrap there, left of where a wide character would.
-        {"", 0, "0123456l\xe3\x82\x9al"},
         // An escape with two intermediates designates nothing: G0 keeps its line drawing.
         {"\x1b(0", 0, "\x1b()Bq"},
         // A wide character on the last two columns, an escape, then a mark, which joins it: the
@@ -474,6 +471,24 @@ TEST(TermDifferential, LineBreaksAndMovesTakeLibvtermsWay)
             + QByteArray(c.after).toPercentEncoding().toStdString();
         EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << where;
         EXPECT_EQ(twins.fastAnswers, twins.slowAnswers) << where;
+    }
+}
+
+// A letter with a mark that libvterm counts as wide, three columns in all, reaching the margin:
+// it waits to wrap there, left of where a wide character would, also where it wrapped to get
+// there on a screen as narrow as itself. The line it ends goes on in the next one.
+TEST(TermDifferential, ALetterWithAMarkCountedWideWaitsToWrapOnTheMargin)
+{
+    const std::pair<int, const char *> cases[] = {
+        {10, "0123456l\xe3\x82\x9al"},
+        {3, "ll\xe3\x82\x9al"},
+    };
+    for (const auto &[cols, input] : cases) {
+        Twins twins(2, cols);
+        twins.feed(input);
+        EXPECT_TRUE(sameScreens(twins.fast, twins.slow)) << input;
+        const TermBuffer &lines = twins.fast.screen().buffer();
+        EXPECT_TRUE(lines.wrapped(lines.lineCount() - 2)) << input;
     }
 }
 
