@@ -949,6 +949,9 @@ void TermEngine::endPendingWrap()
 void TermEngine::reset()
 {
     m_scanner.reset();
+    // libvterm keeps the last character it printed through a reset, to join a mark to: it is
+    // told of text written straight into the screen first, as before a reset in the output.
+    syncCursor();
     forgetModes();
     vterm_state_reset(m_state, 1);
     saveResetCursor();

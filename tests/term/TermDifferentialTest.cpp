@@ -492,6 +492,18 @@ TEST(TermDifferential, ALetterWithAMarkCountedWideWaitsToWrapOnTheMargin)
     }
 }
 
+// A reset between a character and a mark: libvterm is left as a full reset in the output would,
+// whichever way the character reached it.
+TEST(TermDifferential, AResetLeavesLibvtermAsOneInTheOutputDoes)
+{
+    Twins twins(2, 10);
+    twins.feed("#");
+    twins.fast.reset();
+    twins.slow.reset();
+    twins.feed("\xe3\x82\x9a");
+    EXPECT_TRUE(sameScreens(twins.fast, twins.slow));
+}
+
 // Text that is not UTF-8 after text written straight into the screen: libvterm reads the rest as
 // it would have read all of it, left inside a character in the same one of its readers.
 TEST(TermDifferential, TextThatIsNotUtf8TakesLibvtermsWay)
