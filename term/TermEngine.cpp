@@ -226,11 +226,10 @@ void TermEngine::feed(const char *data, qsizetype size)
 //   forever: it is dropped.
 void TermEngine::write(std::string_view bytes)
 {
-    // The screen prints and erases in its own pen, yet libvterm is told it before anything
-    // reaches it, text included: telling it is a control sequence, whose end brings back onto
-    // the row a cursor that a C1 control printed at the first column left off it. Told only
-    // before a later escape, the pen would bring back a cursor that it left off the row when
-    // given where the program gave it.
+    // The screen prints and erases in its own pen, yet libvterm is told it before every write,
+    // text included. Telling it is a control sequence, which brings back onto the row a cursor
+    // that a C1 control printed at the first column left off it: told any later than the text
+    // after the pen, it would move the cursor where the program's own sequence had not.
     syncPen();
     syncCursor();
     vterm_input_write(m_vt, bytes.data(), bytes.size());
