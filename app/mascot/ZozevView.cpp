@@ -20,13 +20,15 @@ double now()
     return zozevSeconds(QDateTime::currentDateTimeUtc());
 }
 
-// The pointer's position, asked once per tick of the clock for all mascots:
-// on X11 every ask is a round trip to the display server.
+// The pointer's position, asked for all mascots at most 15 times a second: on X11 every ask
+// is a round trip to the display server, and the eyes ease towards the pointer over a tenth
+// of a second, so asking at every frame of a smooth clock shows no better.
 QPoint pointerNow()
 {
     static int asked = -1;
     static QPoint position;
-    const int tick = ZozevClock::shared().ticks();
+    // The clock counts thirtieths of a second.
+    const int tick = ZozevClock::shared().ticks() / 2;
     if (tick != asked) {
         asked = tick;
         position = QCursor::pos();
