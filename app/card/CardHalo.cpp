@@ -190,8 +190,7 @@ void drawGlow(QPainter &painter, const QRectF &shape, double blur, double inner,
 // any larger card's glow exactly; every card of a colour and light shares it.
 QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, int outside, int inside, qreal ratio)
 {
-    const QString key = QString::asprintf("corvane-card-glow:%x:%.17g:%.17g:%.17g:%.17g", full.rgba(), blur, inner,
-                                          zoom, ratio);
+    const QString key = PictureCache::key("corvane-card-glow", {double(full.rgba()), blur, inner, zoom, ratio});
     return PictureCache::square(key, 2 * (outside + inside) + 1, ratio, [&](QPainter &painter) {
         painter.scale(zoom, zoom);
         const double shape = (2 * inside + 1) / zoom;

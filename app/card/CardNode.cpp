@@ -41,8 +41,8 @@ QEasingCurve expandingCurve()
 // row of the card at every step of a zoom.
 QPixmap cardCornerPicture(const QColor &ground, const QColor &line, double zoom, int inside, qreal ratio)
 {
-    const QString key = QString::asprintf("corvane-card-corners:%x:%x:%.17g:%.17g", ground.rgba(), line.rgba(), zoom,
-                                          ratio);
+    const QString key = PictureCache::key("corvane-card-corners",
+                                          {double(ground.rgba()), double(line.rgba()), zoom, ratio});
     const int side = 2 * inside + 1;
     return PictureCache::square(key, side, ratio, [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);

@@ -25,7 +25,7 @@ constexpr double kRingRadius = 24;
 // a colour and width shares it, so a ring that fades or thins is copied, not stroked.
 QPixmap ringPicture(const QColor &color, double width, double zoom, int reach, int margin, qreal ratio)
 {
-    const QString key = QString::asprintf("corvane-card-ring:%x:%.17g:%.17g:%.17g", color.rgba(), width, zoom, ratio);
+    const QString key = PictureCache::key("corvane-card-ring", {double(color.rgba()), width, zoom, ratio});
     const int side = 2 * margin + 1;
     return PictureCache::square(key, side, ratio, [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <bit>
 #include <utility>
 
 namespace corvane {
@@ -20,6 +21,14 @@ QCache<QString, QPixmap> &pictures()
 }
 
 } // namespace
+
+QString PictureCache::key(const char *kind, std::initializer_list<double> numbers)
+{
+    QByteArray key(kind);
+    for (const double number : numbers)
+        key.append(':').append(QByteArray::number(std::bit_cast<quint64>(number), 16));
+    return QString::fromLatin1(key);
+}
 
 std::optional<QPixmap> PictureCache::find(const QString &key)
 {
