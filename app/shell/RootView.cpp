@@ -15,6 +15,7 @@
 #include "store/CanvasHost.h"
 #include "store/Store.h"
 #include "ui/BoardBackground.h"
+#include "ui/FrameAfterTurn.h"
 #include "ui/GlassSurface.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
@@ -258,6 +259,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     setObjectName(QStringLiteral("main"));
     setMinimumSize(860, 560);
     resize(1360, 860);
+    new FrameAfterTurn(this);
 
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->setChildrenCollapsible(true);
