@@ -137,6 +137,7 @@ void ZozevClock::tick()
         m_smooth.set(m_ticks);
     m_steady.set(m_ticks / 2);
     m_slow.set(m_ticks / 6);
+    emit ticked();
 }
 
 Ticking::Ticking(QWidget *view) : QObject(view), m_view(view)

@@ -52,6 +52,10 @@ public:
     // One timer fire; public so tests step the clock without waiting.
     void tick();
 
+signals:
+    // After each tick, once the counters are set.
+    void ticked();
+
 private:
     ZozevClock();
     void reschedule();
