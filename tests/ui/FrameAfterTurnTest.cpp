@@ -54,24 +54,34 @@ void afterHops(QObject *context, int hops, const std::function<void()> &then)
         context, [=] { afterHops(context, hops - 1, then); }, Qt::QueuedConnection);
 }
 
+// A window of two parts, on screen and painted once.
+class FrameAfterTurnTest : public ::testing::Test {
+protected:
+    Window window;
+    Part *row = new Part(&window);
+    Part *card = new Part(&window);
+
+    void SetUp() override
+    {
+        window.resize(200, 100);
+        row->setGeometry(0, 0, 100, 100);
+        card->setGeometry(100, 0, 100, 100);
+        new FrameAfterTurn(&window);
+        window.show();
+        ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle()->isExposed() && row->paints > 0; }));
+        // Past the grace of the pointer's entering the window.
+        test::runPast(std::chrono::milliseconds(2 * FrameAfterTurn::kInputMs));
+    }
+};
+
 // A change that repaints one part at once and another after the hops of a tracked reader and
 // a card's picture is painted in one frame, not one for each part.
-TEST(FrameAfterTurn, AChangeReachingTheWindowThroughHopsIsPaintedInOneFrame)
+TEST_F(FrameAfterTurnTest, AChangeReachingTheWindowThroughHopsIsPaintedInOneFrame)
 {
-    Window window;
-    window.resize(200, 100);
-    auto *row = new Part(&window);
-    row->setGeometry(0, 0, 100, 100);
-    auto *card = new Part(&window);
-    card->setGeometry(100, 0, 100, 100);
-    new FrameAfterTurn(&window);
-    window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle()->isExposed() && row->paints > 0; }));
-    test::runPast(std::chrono::milliseconds(50));
     window.frames = row->paints = card->paints = 0;
 
     row->update();
-    afterHops(&window, FrameAfterTurn::kRounds, [card] { card->update(); });
+    afterHops(&window, FrameAfterTurn::kRounds, [this] { card->update(); });
     ASSERT_TRUE(test::waitUntil([&] { return card->paints > 0; }));
     test::runQueued();
     EXPECT_EQ(row->paints, 1);
@@ -86,27 +96,18 @@ void deliverPosted()
         QCoreApplication::sendPostedEvents();
 }
 
-// A window of two parts on screen while the clock runs at its smooth pace, painting a frame at
-// each tick.
-class FrameAfterTurnOnTheClock : public ::testing::Test {
+// The same window while the clock runs at its smooth pace, painting a frame at each tick.
+class FrameAfterTurnOnTheClock : public FrameAfterTurnTest {
 protected:
     ZozevClock &clock = ZozevClock::shared();
-    Window window;
-    Part *row = new Part(&window);
-    Part *card = new Part(&window);
 
     void SetUp() override
     {
         clock.want(m_id, ZozevPace::smooth);
-        window.resize(200, 100);
-        row->setGeometry(0, 0, 100, 100);
-        card->setGeometry(100, 0, 100, 100);
-        new FrameAfterTurn(&window);
-        window.show();
-        // Past the grace of the pointer's entering the window, and with the clock running once
-        // it has seen the window.
-        ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle()->isExposed() && row->paints > 0; }));
-        test::runPast(std::chrono::milliseconds(2 * FrameAfterTurn::kInputMs));
+        FrameAfterTurnTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The clock runs once it has seen the window.
         ASSERT_TRUE(test::waitUntil([&] { return clock.running() == ZozevPace::smooth; }));
         tickAndPaint();
     }
