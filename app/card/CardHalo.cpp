@@ -104,10 +104,13 @@ void CardHalo::flash()
 
 void CardHalo::repaintShown()
 {
+    // The light reaches kReach only at the flare's widest: a plain shadow repainted as far
+    // brought in the board, the neighbours' light and their corners for nothing.
+    QRegion shown(lit().united(m_litPainted) & rect());
+    m_litPainted = QRect();
     // A card hides what lies under it but for its rounded corners: a change of the glow repaints
     // neither its own card's inside nor a neighbour's (its terminal and controls), only what shows.
     // A card seen through (fading, or cut by a mask) hides nothing.
-    QRegion shown(rect());
     if (const QWidget *board = parentWidget(); board && m_card) {
         const int corner = int(std::ceil(Radius::card * m_zoom)) + 1;
         const QRect area = geometry();
@@ -200,18 +203,48 @@ QPixmap glowPicture(const QColor &full, double blur, double inner, double zoom, 
 
 } // namespace
 
-void CardHalo::paintGlow(QPainter &painter, const QRect &shape, const Glow &glow, const QRegion &region) const
+std::array<CardHalo::Layer, 3> CardHalo::layers() const
 {
+    Glow peak = m_to;
+    peak.opacity = 0.8;
+    peak.radius = 56;
+    std::array<Layer, 3> drawn{
+        {{m_from, (1 - m_progress) * (1 - m_flare)}, {m_to, m_progress * (1 - m_flare)}, {peak, m_flare}}};
+    for (Layer &layer : drawn)
+        if (!m_card || layer.glow.opacity <= 0 || layer.glow.radius <= 0)
+            layer.weight = 0;
+    return drawn;
+}
+
+QRect CardHalo::litBy(const Glow &glow) const
+{
+    const int inset = int(std::ceil(kReach * m_zoom));
+    const QRect shape(QPoint(inset, inset + qRound(glow.offset * m_zoom)), m_card->size());
+    const int outside = int(std::ceil(glow.radius * m_zoom));
+    return shape.adjusted(-outside, -outside, outside, outside);
+}
+
+QRect CardHalo::lit() const
+{
+    QRect area;
+    for (const Layer &layer : layers())
+        if (layer.weight > 0)
+            area |= litBy(layer.glow);
+    return area;
+}
+
+void CardHalo::paintGlow(QPainter &painter, const Glow &glow, const QRegion &region) const
+{
+    const QRect lit = litBy(glow);
+    // A neighbour's repaint may not reach this glow at all.
+    if (!region.boundingRect().intersects(lit))
+        return;
     QColor full = glow.color;
     full.setAlphaF(std::clamp(full.alphaF() * glow.opacity, 0.0, 1.0));
     // How far the solid part reaches under the card: past the corner and the glow's offset, so
     // no unlit seam shows between the card and its glow.
     const double inner = Radius::card + std::abs(glow.offset) + 2;
     const int outside = int(std::ceil(glow.radius * m_zoom));
-    const QRect lit = shape.adjusted(-outside, -outside, outside, outside);
-    // A neighbour's repaint may not reach this glow at all.
-    if (!region.boundingRect().intersects(lit))
-        return;
     const int inside = int(std::ceil(std::max<double>(Radius::card, inner) * m_zoom));
     const QPixmap picture = glowPicture(full, glow.radius, inner, m_zoom, outside, inside, devicePixelRatioF());
     Painting::ninePatchBorder(painter, lit, picture, outside + inside, region);
@@ -219,21 +252,13 @@ void CardHalo::paintGlow(QPainter &painter, const QRect &shape, const Glow &glow
 
 void CardHalo::paintEvent(QPaintEvent *event)
 {
-    if (!m_card)
-        return;
+    m_litPainted |= lit();
     QPainter painter(this);
-    const int inset = int(std::ceil(kReach * m_zoom));
-    Glow peak = m_to;
-    peak.opacity = 0.8;
-    peak.radius = 56;
-    const std::pair<const Glow *, double> layers[] = {
-        {&m_from, (1 - m_progress) * (1 - m_flare)}, {&m_to, m_progress * (1 - m_flare)}, {&peak, m_flare}};
-    for (const auto &[glow, weight] : layers) {
-        if (weight <= 0 || glow->opacity <= 0 || glow->radius <= 0)
+    for (const Layer &layer : layers()) {
+        if (layer.weight <= 0)
             continue;
-        painter.setOpacity(weight);
-        paintGlow(painter, QRect(QPoint(inset, inset + qRound(glow->offset * m_zoom)), m_card->size()), *glow,
-                  event->region());
+        painter.setOpacity(layer.weight);
+        paintGlow(painter, layer.glow, event->region());
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <array>
+
 class QPainter;
 
 namespace corvane {
@@ -51,10 +53,22 @@ private:
         bool operator==(const Glow &) const = default;
     };
 
-    // Repaints the part of the glow that no card covers.
+    // A glow drawn at `weight` over the others.
+    struct Layer {
+        Glow glow;
+        double weight = 0;
+    };
+
+    // Repaints the part of the glow that no card covers, where its light fell and falls now.
     void repaintShown();
-    // `glow` around `shape` (widget pixels), copied from its kept picture into `region`.
-    void paintGlow(QPainter &painter, const QRect &shape, const Glow &glow, const QRegion &region) const;
+    // The glows a paint draws now: the one left, the one set and the flare's.
+    std::array<Layer, 3> layers() const;
+    // Where `glow`'s light falls, in widget pixels.
+    QRect litBy(const Glow &glow) const;
+    // Where the light of the glows drawn now falls.
+    QRect lit() const;
+    // `glow`, copied from its kept picture into `region`.
+    void paintGlow(QPainter &painter, const Glow &glow, const QRegion &region) const;
 
     QPointer<QWidget> m_card;
     double m_zoom = 1;
@@ -69,6 +83,9 @@ private:
     QVariantAnimation m_change;
     QVariantAnimation m_flash;
     double m_flare = 0;
+    // Where the paints since the last repaint asked for drew light: a dimmer or narrower glow
+    // repaints that as well, to clear it.
+    QRect m_litPainted;
     ClockFrames m_frames;
 };
 

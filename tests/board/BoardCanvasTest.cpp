@@ -23,6 +23,7 @@
 #include "support/FakeRunner.h"
 #include "ui/Arrival.h"
 #include "ui/CountingDevice.h"
+#include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/ZozevClock.h"
 
@@ -37,6 +38,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -609,6 +612,56 @@ private:
     QWidget *m_board;
     QList<std::pair<QString, QRect>> m_paints;
 };
+
+// A change of a card's light repaints what the light reached before and reaches now, not as far
+// as the widest light could reach: the plain shadow, 22 points wide, leaves alone the neighbour's
+// light and corners 60 points away.
+TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoFartherThanTheLightReaches)
+{
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0, 480, 320),
+                    agentJson("s2", "p1", "shell", "running", 540, 0, 480, 320)});
+    CardWidget *card = board->widget("s1");
+    board->setCamera(card->frame().topLeft() - QPointF(100, 100), 1);
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen() && !board->widget("s2")->isFrozen(); }));
+    const CardLight shadow = CardLight::of(Status::running, false, false);
+    card->halo()->light(Theme::haloFresh.resolve(false), shadow, false);
+    runPast(200ms);
+
+    PaintedArea watch(board.get());
+    card->halo()->light(Theme::haloNeedsYou.resolve(false), shadow, false);
+    ASSERT_TRUE(waitUntil([&] { return watch.area.intersects(card->halo()->geometry()); }));
+    runPast(100ms);
+    const int reach = int(std::ceil(shadow.radius));
+    const QRect lit = card->geometry().translated(0, qRound(shadow.offset)).adjusted(-reach, -reach, reach, reach);
+    const QStringList beyond = watch.outside(lit).filter(QRegularExpression(QStringLiteral("^corvane::Card")));
+    EXPECT_TRUE(beyond.isEmpty()) << beyond.join(u',').toStdString();
+}
+
+// A light that dims and narrows clears what the wider one lit: beside the card, the window shows
+// what painting the board afresh gives.
+TEST_F(BoardCanvasTest, ANarrowerLightLeavesNothingOfTheWiderOneOnScreen)
+{
+    push(QJsonArray{agentJson("s1", "p1", "shell", "running", 0, 0, 480, 320)});
+    CardWidget *card = board->widget("s1");
+    board->setCamera(card->frame().topLeft() - QPointF(100, 100), 1);
+    ASSERT_TRUE(waitUntil([&] { return !card->isFrozen(); }));
+    card->halo()->light(Theme::haloFresh.resolve(false), CardLight::of(Status::running, true, false), false);
+    runPast(200ms);
+    card->halo()->light(Theme::haloFresh.resolve(false), CardLight::of(Status::running, false, false), true);
+
+    const QRect beside(card->x() - 50, card->y() + 40, 50, card->height() - 80);
+    QWidget *window = board->window();
+    const auto shown = [&] {
+        return window->screen()
+            ->grabWindow(window->winId(), board->mapTo(window, beside.topLeft()).x(),
+                         board->mapTo(window, beside.topLeft()).y(), beside.width(), beside.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto afresh = [&] { return board->grab(beside).toImage().convertToFormat(QImage::Format_RGB32); };
+    runPast(std::chrono::milliseconds(4 * Motion::leaveMs));
+    EXPECT_TRUE(waitUntil([&] { return shown() == afresh(); }));
+}
 
 // A snapshot that changes one agent (its name, its status and step) repaints that card and
 // nothing else of the board: neither the other cards nor the board under them, whether the
