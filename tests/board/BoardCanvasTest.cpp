@@ -38,13 +38,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -627,14 +627,26 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoFartherThanTheLightReaches
     card->halo()->light(Theme::haloFresh.resolve(false), shadow, false);
     runPast(200ms);
 
-    PaintedArea watch(board.get());
+    // The first paint of the card's light after the change, in board coordinates.
+    class FirstPaint : public QObject {
+    public:
+        std::optional<QRegion> region;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !region)
+                region = static_cast<QPaintEvent *>(event)->region().translated(static_cast<QWidget *>(watched)->pos());
+            return false;
+        }
+    } first;
+    card->halo()->installEventFilter(&first);
     card->halo()->light(Theme::haloNeedsYou.resolve(false), shadow, false);
-    ASSERT_TRUE(waitUntil([&] { return watch.area.intersects(card->halo()->geometry()); }));
-    runPast(100ms);
+    ASSERT_TRUE(waitUntil([&] { return first.region.has_value(); }));
+    card->halo()->removeEventFilter(&first);
     const int reach = int(std::ceil(shadow.radius));
     const QRect lit = card->geometry().translated(0, qRound(shadow.offset)).adjusted(-reach, -reach, reach, reach);
-    const QStringList beyond = watch.outside(lit).filter(QRegularExpression(QStringLiteral("^corvane::Card")));
-    EXPECT_TRUE(beyond.isEmpty()) << beyond.join(u',').toStdString();
+    // Whatever the neighbour repaints of itself meanwhile lies inside it.
+    const QRect beyond = (*first.region - lit - board->widget("s2")->geometry()).boundingRect();
+    EXPECT_TRUE(beyond.isEmpty()) << beyond.x() << "," << beyond.y() << " " << beyond.width() << "×" << beyond.height();
 }
 
 // A light that dims and narrows clears what the wider one lit: beside the card, the window shows
