@@ -252,11 +252,11 @@ void CardHalo::paintGlow(QPainter &painter, const Glow &glow, const QRegion &reg
 
 void CardHalo::paintEvent(QPaintEvent *event)
 {
-    m_litPainted |= lit();
     QPainter painter(this);
     for (const Layer &layer : layers()) {
         if (layer.weight <= 0)
             continue;
+        m_litPainted |= litBy(layer.glow);
         painter.setOpacity(layer.weight);
         paintGlow(painter, layer.glow, event->region());
     }
