@@ -100,11 +100,8 @@ void CardNode::update(const Agent &agent, const std::optional<Account> &account,
                       bool selected, bool fresh)
 {
     m_model.setAgent(agent);
-    if (fresh != m_model.fresh()) {
-        m_model.setFresh(fresh);
-        if (fresh && m_updatedOnce)
-            m_flashPending = true;
-    }
+    if (m_model.setFresh(fresh) && fresh && m_updatedOnce)
+        m_flashPending = true;
     m_updatedOnce = true;
     m_model.setProject(project);
 

@@ -55,7 +55,8 @@ public:
     void setRenaming(bool renaming) { m_renaming.set(renaming); }
     void setFar(bool far) { m_far.set(far); }
     void setTiny(bool tiny) { m_tiny.set(tiny); }
-    void setFresh(bool fresh) { m_fresh.set(fresh); }
+    // Whether the mark changed: its writer learns that without reading, and so following, it.
+    bool setFresh(bool fresh) { return m_fresh.set(fresh); }
     void setNarrow(bool narrow) { m_narrow.set(narrow); }
 
     // The frame the card holds against snapshots while the pointer drags or resizes it and

@@ -8,6 +8,7 @@
 #include "card/CardNode.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
+#include "link/Observation.h"
 #include "link/Snapshot.h"
 #include "ui/PillSwitch.h"
 
@@ -122,6 +123,22 @@ TEST(CardNode, ASnapshotNamesTheParentFromTheRunnersState)
     context.state = snapshotOf({child});
     node.update(child, std::nullopt, std::nullopt, false, false);
     EXPECT_EQ(node.model().parentName(), std::nullopt);
+}
+
+// The board writes every snapshot into its cards while it records what it reads. A card's own
+// state that the snapshot sets must not be among those reads: the board would sync a second
+// time, for nothing, whenever its own write changed a card's mark.
+TEST(CardNode, WritingASnapshotIntoACardDoesNotMakeTheWriterFollowIt)
+{
+    FakeContext context;
+    const Agent shown = cardAgent(Agent::Kind::cli, {720, 456});
+    CardNode node(shown, context);
+    bool told = false;
+    const TrackingHandle writing = track([&] { node.update(shown, std::nullopt, std::nullopt, false, false); },
+                                         [&] { told = true; });
+    node.update(shown, std::nullopt, std::nullopt, true, true);
+    EXPECT_TRUE(node.model().fresh());
+    EXPECT_FALSE(told);
 }
 
 } // namespace
