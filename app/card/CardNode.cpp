@@ -100,6 +100,7 @@ void CardNode::update(const Agent &agent, const std::optional<Account> &account,
                       bool selected, bool fresh)
 {
     m_model.setAgent(agent);
+    m_model.setSelected(selected);
     if (m_model.setFresh(fresh) && fresh && m_updatedOnce)
         m_flashPending = true;
     m_updatedOnce = true;
@@ -112,6 +113,8 @@ void CardNode::update(const Agent &agent, const std::optional<Account> &account,
     m_model.setParentName(std::move(parentName));
     m_model.setAccount(account);
 
+    // The frame goes last: the card's widget follows it at once and reads the rest of the card,
+    // which must be this snapshot's by then.
     if (!m_model.grab().holds()) {
         const QRectF target = documentFrame(agent);
         if (m_home) {
@@ -121,7 +124,6 @@ void CardNode::update(const Agent &agent, const std::optional<Account> &account,
             setFrame(target);
         }
     }
-    m_model.setSelected(selected);
 }
 
 // ---- Frame ----

@@ -125,18 +125,28 @@ TEST(CardNode, ASnapshotNamesTheParentFromTheRunnersState)
     EXPECT_EQ(node.model().parentName(), std::nullopt);
 }
 
-// The board writes every snapshot into its cards while it records what it reads. A card's own
-// state that the snapshot sets must not be among those reads: the board would sync a second
-// time, for nothing, whenever its own write changed a card's mark.
+// The board writes every snapshot into its cards while it records what it reads, and a card's
+// widget follows the card's frame as the card tells of it, in the middle of that write. Neither
+// the card's own state that the snapshot sets nor what the widget reads may wake the board: it
+// would sync a second time, for nothing. So the card tells of its frame once it holds all the
+// rest of the snapshot, and the widget reads the present selection, not the one before.
 TEST(CardNode, WritingASnapshotIntoACardDoesNotMakeTheWriterFollowIt)
 {
     FakeContext context;
-    const Agent shown = cardAgent(Agent::Kind::cli, {720, 456});
+    Agent shown = cardAgent(Agent::Kind::cli, {720, 456});
     CardNode node(shown, context);
+    std::optional<bool> selectedSeen;
+    QObject::connect(&node, &CardNode::frameChanged, [&] { selectedSeen = node.model().selected(); });
     bool told = false;
-    const TrackingHandle writing = track([&] { node.update(shown, std::nullopt, std::nullopt, false, false); },
-                                         [&] { told = true; });
-    node.update(shown, std::nullopt, std::nullopt, true, true);
+    const TrackingHandle writing = track(
+        [&] {
+            node.update(shown, std::nullopt, std::nullopt, false, false);
+            shown.x += 100;
+            node.update(shown, std::nullopt, std::nullopt, true, true);
+        },
+        [&] { told = true; });
+    EXPECT_EQ(node.frame().x(), 30100);
+    EXPECT_EQ(selectedSeen, true);
     EXPECT_TRUE(node.model().fresh());
     EXPECT_FALSE(told);
 }
