@@ -11,10 +11,11 @@
 
 namespace corvane {
 
-BoardOverlays::BoardOverlays(Store &store, OverlayParts parts, QWidget *window, QWidget *area)
-    : QObject(window), m_store(store), m_parts(std::move(parts)), m_window(window), m_area(area)
+BoardOverlays::BoardOverlays(Store &store, OverlayParts parts, QWidget *window, QWidget *area, QWidget *board)
+    : QObject(window), m_store(store), m_parts(std::move(parts)), m_window(window), m_area(area), m_board(board)
 {
     m_area->installEventFilter(this);
+    m_board->installEventFilter(this);
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
 }
@@ -49,13 +50,14 @@ void BoardOverlays::showPalette()
 
 void BoardOverlays::refresh()
 {
-    if (m_store.overview.get() && !m_overview) {
-        m_overview = new OverviewView(m_store, m_parts, m_window);
+    // The overview shows over the board page alone, once connected.
+    const bool overview = m_store.overview.get() && m_store.page.get() == Page::board
+        && m_store.phase.get() == Phase::ready();
+    if (overview && !m_overview) {
+        m_overview = new OverviewView(m_store, m_parts, m_board);
         place(m_overview);
         m_overview->show();
-        if (m_palette)
-            m_palette->raise();
-    } else if (!m_store.overview.get() && m_overview) {
+    } else if (!overview && m_overview) {
         delete m_overview;
     }
 
@@ -71,7 +73,7 @@ void BoardOverlays::refresh()
     } else {
         delete m_peek;
         if (peeked) {
-            m_peek = new PeekPanel(m_store, m_parts, *peeked, m_window);
+            m_peek = new PeekPanel(m_store, m_parts, *peeked, m_board);
             place(m_peek);
             m_peek->show();
             m_peek->setFocus();
@@ -81,12 +83,17 @@ void BoardOverlays::refresh()
 
 void BoardOverlays::place(QWidget *overlay) const
 {
-    overlay->setGeometry(QRect(m_area->mapTo(m_window, QPoint(0, 0)), m_area->size()));
+    if (overlay->parentWidget() == m_board) {
+        overlay->setGeometry(m_board->rect());
+        overlay->raise();
+    } else {
+        overlay->setGeometry(QRect(m_area->mapTo(m_window, QPoint(0, 0)), m_area->size()));
+    }
 }
 
 bool BoardOverlays::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if ((watched == m_area || watched == m_board) && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         for (QWidget *overlay :
              {static_cast<QWidget *>(m_palette), static_cast<QWidget *>(m_overview), static_cast<QWidget *>(m_peek)})
             if (overlay)

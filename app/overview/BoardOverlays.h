@@ -15,14 +15,15 @@ class OverviewView;
 class PeekPanel;
 class Store;
 
-// The main window's overlays over its content: the overview while the Store asks for it,
-// the peek while the Store's peek names an agent of the board page, and the command palette
-// on request. Each is a child of the window laid over `area`, made when it opens and gone
-// when it closes.
+// The main window's overlays over its content: the overview while the Store asks for it on
+// the board page, the peek while the Store's peek names an agent of the board page, and the
+// command palette on request. The overview and the peek are layers of the board and fill
+// `board`, whose page and frame they share; the palette is a child of the window laid over
+// `area`. Each is made when it opens and gone when it closes.
 class BoardOverlays : public QObject {
     Q_OBJECT
 public:
-    BoardOverlays(Store &store, OverlayParts parts, QWidget *window, QWidget *area);
+    BoardOverlays(Store &store, OverlayParts parts, QWidget *window, QWidget *area, QWidget *board);
 
     void showPalette();
 
@@ -35,12 +36,14 @@ protected:
 
 private:
     void refresh();
+    // Lays the palette over the area, or a board layer over the whole board.
     void place(QWidget *overlay) const;
 
     Store &m_store;
     OverlayParts m_parts;
     QWidget *m_window;
     QWidget *m_area;
+    QWidget *m_board;
     QPointer<CommandPalette> m_palette;
     QPointer<OverviewView> m_overview;
     QPointer<PeekPanel> m_peek;

@@ -290,7 +290,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     connect(m_toolbar, &MainToolbar::paletteWanted, this, &RootView::paletteWanted);
     fillMenuBar(menuBar(), store, app);
 
-    // The overview, the peek and the command palette lie over the whole content.
+    // The overview and the peek are layers of the board, under the detail column's frame; the
+    // command palette lies over the whole content.
     OverlayParts parts{.inboxCard = [](Store &s, const Agent &agent, QWidget *parent) -> QWidget * {
                            return new InboxCard(s, agent, true, parent);
                        },
@@ -299,7 +300,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
                            CardCommands *card = s.canvas() ? s.canvas()->card(id) : nullptr;
                            return card ? card->menu(parent) : nullptr;
                        }};
-    auto *overlays = new BoardOverlays(store, std::move(parts), this, m_split);
+    auto *overlays = new BoardOverlays(store, std::move(parts), this, m_split, m_board);
     connect(this, &RootView::paletteWanted, overlays, &BoardOverlays::showPalette);
 
     // Folders dropped anywhere on the detail column become projects.
@@ -360,6 +361,13 @@ QWidget *RootView::buildBoard()
     };
     m_focusPill = pillBox(new FocusPill(m_store), Qt::AlignLeft);
     m_zoomPill = pillBox(new ZoomPill(m_store), Qt::AlignRight);
+    // Centred over the pill row; made here with the others, so that the layers made later over
+    // the board (the overview, the peek) stay above it.
+    m_waitingBox = new QWidget(m_board);
+    auto *waiting = new QVBoxLayout(m_waitingBox);
+    waiting->setContentsMargins(pillInset(Qt::AlignHCenter));
+    layers->addWidget(m_waitingBox, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    m_waitingBox->hide();
     return m_board;
 }
 
@@ -418,15 +426,12 @@ void RootView::placeWaitingPill(const Agent *agent)
         return;
     delete m_waitingPill;
     m_waitingFor.reset();
+    m_waitingBox->setVisible(agent != nullptr);
     if (!agent)
         return;
     m_waitingFor = *agent;
-    // Centred over the pill row, 16 pt above the board's bottom edge.
-    m_waitingPill = new QWidget(m_board);
-    auto *box = new QVBoxLayout(m_waitingPill);
-    box->setContentsMargins(pillInset(Qt::AlignHCenter));
-    box->addWidget(new WaitingPill(m_store, *agent, m_waitingPill));
-    static_cast<QGridLayout *>(m_board->layout())->addWidget(m_waitingPill, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    m_waitingPill = new WaitingPill(m_store, *agent, m_waitingBox);
+    m_waitingBox->layout()->addWidget(m_waitingPill);
     m_waitingPill->show();
 }
 

@@ -96,6 +96,7 @@ private:
     QWidget *m_banner = nullptr;
     QWidget *m_focusPill = nullptr;
     QWidget *m_zoomPill = nullptr;
+    QWidget *m_waitingBox = nullptr;
     QPointer<QWidget> m_waitingPill;
     std::optional<Agent> m_waitingFor;
     QHash<Page, QWidget *> m_pages;

@@ -74,7 +74,7 @@ protected:
                                           return new QLabel(agent.shownName(), parent);
                                       },
                                       .cause = [](const Agent &) { return QStringLiteral("Se cortó la conexión."); }},
-                                     &window, &window);
+                                     &window, &window, &window);
         window.show();
     }
     static void settle()

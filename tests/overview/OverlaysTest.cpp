@@ -101,7 +101,7 @@ protected:
                            named("sh", Status::running, "api", "terminal", Agent::Kind::shell)};
         store->apply(snapshot);
         store->setEndpoint(runner.endpoint());
-        overlays = new BoardOverlays(*store, parts(), &window, &window);
+        overlays = new BoardOverlays(*store, parts(), &window, &window, &window);
         window.show();
     }
 

@@ -399,6 +399,42 @@ TEST_F(ShellWindowTest, ThePeekAnswersAWaitingAgentAndThePaletteAndPopoverOpenOn
     popover->close();
 }
 
+// The overview and the peek are layers of the board: inside the detail column, under its
+// rounded frame, with the sidebar still beside them, and gone with the board page.
+TEST_F(ShellWindowTest, TheOverviewAndThePeekLieOverTheBoardBesideTheSidebar)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    const QRect detail(window->detail()->mapTo(window, QPoint()), window->detail()->size());
+    QWidget *sidebar = window->findChild<QSplitter *>()->widget(0);
+    const QPoint inSidebar = sidebar->mapTo(window, sidebar->rect().center());
+    const auto insideTheDetail = [&](QWidget *layer) {
+        const QRect shown(layer->mapTo(window, QPoint()), layer->size());
+        EXPECT_TRUE(detail.contains(shown))
+            << "at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        QWidget *under = window->childAt(inSidebar);
+        EXPECT_TRUE(under && sidebar->isAncestorOf(under)) << "the sidebar shows beside it";
+    };
+
+    store->setOverview(true);
+    OverviewView *overview = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (overview = window->findChild<OverviewView *>()) && overview->isVisible(); }));
+    insideTheDetail(overview);
+    saveScreen(window, QStringLiteral("overview-beside-sidebar"));
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<OverviewView *>(); })) << "only over the board";
+    store->setPage(Page::board);
+    ASSERT_TRUE(waitUntil([&] { return (overview = window->findChild<OverviewView *>()) && overview->isVisible(); }));
+    store->setOverview(false);
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<OverviewView *>(); }));
+
+    store->setPeekID(QStringLiteral("a1"));
+    PeekPanel *peek = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (peek = window->findChild<PeekPanel *>()) && peek->isVisible(); }));
+    insideTheDetail(peek);
+}
+
 // Five saved conversations of two projects, one of them held open by the waiting agent.
 QJsonObject fiveConversations(double now)
 {
