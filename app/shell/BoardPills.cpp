@@ -1,5 +1,6 @@
 #include "shell/BoardPills.h"
 
+#include "mascot/AgentFaceMark.h"
 #include "store/Store.h"
 #include "ui/GlassSurface.h"
 #include "ui/HandCursor.h"
@@ -7,7 +8,6 @@
 #include "ui/Keys.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
-#include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
@@ -317,9 +317,8 @@ void WaitingPill::fill(QHBoxLayout *row)
     auto *go = new BoardPillButton(tr("%1 te espera").arg(who), {});
     go->setToolTip(Labels::plainTip(
         withShortcut(tr("Ir a %1").arg(m_agent.shownName()), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E))));
-    // The agent's mascot face stands first once the card faces exist; its kind mark meanwhile.
     go->setLabel(labelRow(Space::md, Space::md,
-                          {new KindMark(m_agent.kind, 20), name, new ToneLabel(tr("te espera"), TextSize::body),
+                          {new AgentFaceMark(m_agent, 20), name, new ToneLabel(tr("te espera"), TextSize::body),
                            new Symbol(QStringLiteral("return"), 11)}));
     const QString id = m_agent.id;
     connect(go, &QAbstractButton::clicked, this, [this, id] { m_store.focus(id); });

@@ -1,5 +1,7 @@
 #include "shell/BoardPills.h"
 
+#include "mascot/AgentFaceMark.h"
+
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
 #include "support/FakeRunner.h"
@@ -156,6 +158,10 @@ TEST_F(BoardPillsTest, WaitingPillOpensTheAgentOrOnlyClosesTheNotice)
     store->setWaitingNotice(waiting.id);
     WaitingPill pill(*store, waiting);
     shot(&pill, false, QStringLiteral("waiting-pill"));
+    // The open button leads with the agent's own mascot, 20 pt, on no tile.
+    const auto *face = pill.findChild<AgentFaceMark *>();
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->size(), QSize(20, 20));
     button(pill, QStringLiteral("Cerrar aviso"))->click();
     EXPECT_FALSE(store->waitingNotice.peek());
     EXPECT_FALSE(store->selectedAgentID());
