@@ -2,6 +2,8 @@
 
 #include "store/Store.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace corvane {
@@ -45,6 +47,27 @@ InboxLists InboxLists::from(const QList<Agent> &pending, const QList<Agent> &age
         }
     }
     return lists;
+}
+
+QString InboxLists::hint() const
+{
+    if (!waiting.isEmpty())
+        return QCoreApplication::translate("InboxLists",
+                                           "Contesta desde aquí o abre su tarjeta. ↑ y ↓ eligen, Ctrl+↩ "
+                                           "permite y ↩ abre su tarjeta.");
+    // Nobody waits: the sections below, if any, are named, so the line never reads as if the
+    // page were empty above a list.
+    if (!failed.isEmpty() && !done.isEmpty())
+        return QCoreApplication::translate("InboxLists",
+                                           "Nadie te espera. Abajo, los agentes que tuvieron un error "
+                                           "y los resultados para revisar.");
+    if (!failed.isEmpty())
+        return QCoreApplication::translate("InboxLists", "Nadie te espera. Abajo, los agentes que tuvieron un error.");
+    if (!done.isEmpty())
+        return QCoreApplication::translate("InboxLists", "Nadie te espera. Abajo, los resultados para revisar.");
+    return QCoreApplication::translate("InboxLists",
+                                       "Nadie te espera. Cuando un agente pida permiso, te pregunte "
+                                       "algo o termine sin que lo veas, aparece aquí.");
 }
 
 InboxLists InboxLists::of(const Store &store)

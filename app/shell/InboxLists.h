@@ -23,6 +23,8 @@ struct InboxLists {
     static InboxLists of(const Store &store);
 
     bool empty() const { return waiting.isEmpty() && failed.isEmpty() && done.isEmpty(); }
+    // The line under the page's title: how to answer those who wait, else what the page lists.
+    QString hint() const;
     bool operator==(const InboxLists &) const = default;
 };
 

@@ -76,12 +76,7 @@ void InboxPage::addHeader(QVBoxLayout *into)
     auto *header = new QVBoxLayout;
     header->setSpacing(Space::xs);
     header->addWidget(new ToneLabel(tr("Te esperan"), TextSize::display, QFont::DemiBold));
-    auto *hint = new ToneLabel(m_lists.waiting.isEmpty()
-                                   ? tr("Nadie te espera. Cuando un agente pida permiso, te pregunte algo o termine "
-                                        "sin que lo veas, aparece aquí.")
-                                   : tr("Contesta desde aquí o abre su tarjeta. ↑ y ↓ eligen, Ctrl+↩ permite y ↩ "
-                                        "abre su tarjeta."),
-                               TextSize::body, QFont::Normal, BUI::text2);
+    auto *hint = new ToneLabel(m_lists.hint(), TextSize::body, QFont::Normal, BUI::text2);
     hint->setWordWrap(true);
     header->addWidget(hint);
     into->addLayout(header);

@@ -66,6 +66,28 @@ TEST_F(InboxListsTest, SortsAgentsIntoWaitingFailedAndDone)
     EXPECT_TRUE(InboxLists::of(*store).empty());
 }
 
+// The line under the title says what the page lists: with nobody waiting, it names what the
+// sections below hold rather than promising that something will appear.
+TEST(InboxHintTest, SaysWhatTheListHolds)
+{
+    const Agent waits = agent(QStringLiteral("w"), Status::needsYou);
+    const Agent failed = agent(QStringLiteral("e"), Status::error);
+    const Agent done = agent(QStringLiteral("r"), Status::ready);
+    const std::vector<std::pair<InboxLists, QString>> cases = {
+        {{},
+         QStringLiteral("Nadie te espera. Cuando un agente pida permiso, te pregunte algo o termine sin que lo "
+                        "veas, aparece aquí.")},
+        {{{waits}, {failed}, {done}},
+         QStringLiteral("Contesta desde aquí o abre su tarjeta. ↑ y ↓ eligen, Ctrl+↩ permite y ↩ abre su tarjeta.")},
+        {{{}, {failed}, {}}, QStringLiteral("Nadie te espera. Abajo, los agentes que tuvieron un error.")},
+        {{{}, {}, {done}}, QStringLiteral("Nadie te espera. Abajo, los resultados para revisar.")},
+        {{{}, {failed}, {done}},
+         QStringLiteral("Nadie te espera. Abajo, los agentes que tuvieron un error y los resultados para revisar.")},
+    };
+    for (const auto &[lists, hint] : cases)
+        EXPECT_EQ(lists.hint(), hint);
+}
+
 QList<Agent> waitingOf(std::initializer_list<const char *> names)
 {
     QList<Agent> out;

@@ -6,6 +6,7 @@
 #include "support/FakeRunner.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -231,6 +232,17 @@ TEST_F(InboxViewsTest, PicturesOfTheFullAndTheEmptyPage)
     shot(page.get(), true, QStringLiteral("inbox"));
     EXPECT_FALSE(light.isNull());
     EXPECT_EQ(page->cards().size(), 4);
+
+    // Nobody waits, but a failed turn and a result are listed: the line under the title says so.
+    store->apply(snapshotOf({failed, reviewed}));
+    settle(2);
+    QStringList lines;
+    for (const QLabel *label : page->findChildren<QLabel *>())
+        lines << label->text();
+    EXPECT_TRUE(
+        lines.contains(u"Nadie te espera. Abajo, los agentes que tuvieron un error y los resultados para revisar."))
+        << lines.join(u" | ").toStdString();
+    shot(page.get(), false, QStringLiteral("inbox-nobody-waits"));
 
     store->apply(snapshotOf({}));
     settle(0);
