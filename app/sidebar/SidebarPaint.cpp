@@ -3,7 +3,6 @@
 #include "ui/AccentState.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
-#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -16,8 +15,6 @@ namespace {
 
 constexpr qreal chipGap = 4;
 constexpr qreal chipPad = 2;
-// A status dot and the space after it.
-constexpr qreal dotStep = 9;
 // The space between the chip and what stands before it.
 constexpr qreal chipSpace = 8;
 
@@ -54,11 +51,6 @@ QColor tertiary(const QWidget *widget)
 QColor accentInk(const QWidget *widget)
 {
     return tones(AccentState::shared().accent()).ink.resolve(widget);
-}
-
-QColor statusColor(Status status, const QWidget *widget)
-{
-    return StatusLook::of(status).color(isDark(widget));
 }
 
 void rowBackground(QPainter &painter, const QRectF &rect, qreal selected, qreal hover, qreal ring)
@@ -150,18 +142,14 @@ QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal ce
     return box;
 }
 
-qreal dotsWidth(int count)
-{
-    return count > 0 ? count * dotStep + 2 : 0;
-}
-
 HeaderMarks fitHeader(qreal room, qreal nameWidth, int dots, int chipParts,
-                      const std::function<qreal(int parts)> &chipWidth)
+                      const std::function<qreal(int dots)> &dotsWidth, const std::function<qreal(int parts)> &chipWidth)
 {
     const qreal wanted = std::min(nameWidth, nameFloor);
     HeaderMarks marks{dots, chipParts};
     const auto taken = [&] {
-        return dotsWidth(marks.dots) + (marks.chipParts > 0 ? chipWidth(marks.chipParts) + chipSpace : 0);
+        const qreal row = dotsWidth(marks.dots);
+        return (row > 0 ? row + dotsSpace : 0) + (marks.chipParts > 0 ? chipWidth(marks.chipParts) + chipSpace : 0);
     };
     while (room - taken() < wanted) {
         if (marks.dots > 1)

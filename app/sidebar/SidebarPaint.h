@@ -1,7 +1,6 @@
 #pragma once
 
 #include "link/Project.h"
-#include "link/Status.h"
 #include "sidebar/RepoText.h"
 
 #include <QColor>
@@ -26,8 +25,6 @@ QColor secondary(const QWidget *widget);
 QColor tertiary(const QWidget *widget);
 // The current accent's ink, for marks and accent text.
 QColor accentInk(const QWidget *widget);
-// The status colour of an agent's dot.
-QColor statusColor(Status status, const QWidget *widget);
 
 // A row's background: the selection fill, a lighter one under the pointer, and the
 // accent ring of the selected row while the list has the keyboard focus. Each is given
@@ -52,10 +49,6 @@ QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal ce
 // The width of the chip's first `parts` parts, with the room around them.
 qreal repoChipWidth(const RepoStatus &repo, int parts = -1);
 
-// The status dots of a folded project: how wide `count` of them are, with the space
-// that follows them.
-qreal dotsWidth(int count);
-
 // What a project's header keeps at its end: how many status dots and how many parts of
 // the git chip.
 struct HeaderMarks {
@@ -64,10 +57,14 @@ struct HeaderMarks {
     bool operator==(const HeaderMarks &) const = default;
 };
 // The name keeps the room it needs, up to `nameFloor`: the status dots give way first,
-// down to the most urgent one, then the chip's last parts, down to its first (the
-// tooltip still says it all). `chipWidth` gives the chip's width for a number of parts.
+// down to the most urgent one (the count past them grows), then the chip's last parts,
+// down to its first (the tooltip still says it all). `dotsWidth` and `chipWidth` give the
+// width of the dots' row for a number of dots and of the chip for a number of parts.
 inline constexpr qreal nameFloor = 96;
+// The room between the status dots and what stands before them.
+inline constexpr qreal dotsSpace = 8;
 HeaderMarks fitHeader(qreal room, qreal nameWidth, int dots, int chipParts,
+                      const std::function<qreal(int dots)> &dotsWidth,
                       const std::function<qreal(int parts)> &chipWidth);
 
 } // namespace SidebarPaint

@@ -7,10 +7,10 @@
 #include "sidebar/SidebarPaint.h"
 #include "sidebar/SidebarText.h"
 #include "sidebar/SidebarTree.h"
-#include "sidebar/Urgency.h"
 #include "store/Store.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
+#include "ui/StatusDots.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -28,6 +28,8 @@ namespace {
 constexpr qreal labelPad = 8; // inside a row, left and right
 constexpr qreal gap = 8; // between a row's items
 constexpr qreal foldSpace = 14;
+// The most status dots a folded project shows.
+constexpr int dotsLimit = 5;
 
 const QString &pageIcon(Page page)
 {
@@ -211,23 +213,21 @@ void TreeRowPainter::paintProject(QPainter &painter, const QWidget *w, const Tre
     const QList<Agent> agents = m_agents.value(project->id);
     const bool pinned = m_tree.arrangement().pinned().contains(project->id);
     const qreal pinWidth = pinned ? 16 : 0;
-    // The marks at the end give way before the name becomes unreadable.
+    // A folded project sums up its agents in status dots. The marks at the end give way before
+    // the name becomes unreadable.
+    const bool dotted = !row.open && !agents.isEmpty();
     const QFont nameFont = Painting::font(13, QFont::DemiBold);
     const SidebarPaint::HeaderMarks marks = SidebarPaint::fitHeader(
         right - 4 - pinWidth - x, QFontMetricsF(nameFont).horizontalAdvance(project->name),
-        !row.open ? int(std::min<qsizetype>(agents.size(), 5)) : 0,
+        dotted ? int(std::min<qsizetype>(StatusDots::shown(agents, m_unseen).size(), dotsLimit)) : 0,
         project->repo ? int(RepoText::chip(*project->repo).size()) : 0,
+        [&](int dots) { return dotted ? StatusDots(agents, dots, m_unseen).width() : 0; },
         [&](int parts) { return SidebarPaint::repoChipWidth(*project->repo, parts); });
-    if (marks.dots > 0) {
-        // The folded project's status dots, most urgent first.
-        const QList<Agent> shown = byUrgency(agents).mid(0, marks.dots);
-        for (qsizetype i = shown.size() - 1; i >= 0; --i) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(SidebarPaint::statusColor(shown[i].status, w));
-            painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
-            right -= 9;
-        }
-        right -= 2;
+    if (dotted) {
+        const StatusDots dots(agents, marks.dots, m_unseen);
+        dots.paint(painter, right, cy, w);
+        if (const qreal width = dots.width(); width > 0)
+            right -= width + SidebarPaint::dotsSpace;
     }
     if (project->repo) {
         const QRectF chip = SidebarPaint::repoChip(painter, *project->repo, right, cy, w, marks.chipParts);

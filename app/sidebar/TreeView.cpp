@@ -14,6 +14,7 @@
 #include "sidebar/TreeAccessible.h"
 #include "store/Store.h"
 #include "ui/Motion.h"
+#include "ui/StatusDots.h"
 
 #include "platform/Defaults.h"
 #include "ui/Labels.h"
@@ -196,14 +197,14 @@ void TreeView::rebuild()
                         !m_tree.foldable().isEmpty(),
                         m_tree.anyOpen(),
                         m_tree.sorts()};
+    const QSet<QString> &unseen = m_store.unseen();
     QHash<QString, ProjectShown> shown;
     for (const Project &project : snapshot.projects) {
         ProjectShown &entry = shown[project.id];
         entry.first = project;
         for (const Agent &agent : m_agents.value(project.id))
-            entry.second.append({agent.status, agent.folder});
+            entry.second.append({agent.status, agent.folder, unseen.contains(agent.id)});
     }
-    const QSet<QString> &unseen = m_store.unseen();
     // Snapshots come at every change of any agent: while the rows stand as they are, an agent's
     // row repaints by itself when its agent changes, and the others when their part does.
     if (rows == m_rows) {
@@ -435,7 +436,7 @@ void TreeView::repaintChangedRows(const QHash<QString, ProjectShown> &projects, 
                                   const QSet<QString> &unseen)
 {
     QSet<QString> projectChanged; // the project itself: its name, look, folders, repository
-    QSet<QString> agentsChanged; // the status or folder of one of its agents
+    QSet<QString> agentsChanged; // the status, folder or unseen result of one of its agents
     for (auto it = projects.begin(); it != projects.end(); ++it) {
         const ProjectShown before = m_projectsShown.value(it.key());
         if (before.first != it->first)
@@ -824,8 +825,13 @@ QString TreeView::rowName(int index) const
         const Project *project = snapshot.findProject(row.projectID);
         if (!project)
             return {};
-        return m_tree.arrangement().pinned().contains(project->id) ? project->name + QStringLiteral(", fijado")
-                                                                   : project->name;
+        QStringList parts{project->name};
+        if (m_tree.arrangement().pinned().contains(project->id))
+            parts << QStringLiteral("fijado");
+        // Folded, its status dots speak for the agents it hides.
+        if (const QList<Agent> agents = m_agents.value(project->id); !row.open && !agents.isEmpty())
+            parts << StatusDots(agents, 0, m_unseen).label();
+        return parts.join(QStringLiteral(", "));
     }
     case TreeRow::Kind::folder: return Folder::title(row.folder);
     case TreeRow::Kind::agent: {

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <tuple>
 
 namespace corvane {
 
@@ -160,8 +161,8 @@ private:
     std::optional<Shape> m_shape; // as the rows were last built from
     // By project, as of the last rebuild: the rows read their statuses and folders, not their names.
     QHash<QString, QList<Agent>> m_agents;
-    // Of a project: the project, and the status and folder of each of its agents.
-    using ProjectShown = std::pair<Project, QList<std::pair<Status, std::optional<QString>>>>;
+    // Of a project: the project, and the status, folder and unseen result of each of its agents.
+    using ProjectShown = std::pair<Project, QList<std::tuple<Status, std::optional<QString>, bool>>>;
     void repaintChangedRows(const QHash<QString, ProjectShown> &projects, const Totals &totals,
                             const QSet<QString> &unseen);
     // What the rows other than an agent's show of the whole snapshot, as they were last given

@@ -18,6 +18,7 @@
 #include "support/FakeRunner.h"
 #include "ui/CountingDevice.h"
 #include "ui/Painting.h"
+#include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
@@ -549,6 +550,46 @@ TEST_F(SidebarTreeViewTest, AFoldedProjectsChipAndDotsLeaveItsNameReadable)
         EXPECT_GE(chip.left(), row.left() + 56 + name + 4) << width;
         save(*sidebar, QStringLiteral("folded-%1").arg(width));
     }
+}
+
+// A folded project sums up its agents in status dots: its shell left out, a result not seen yet
+// as the bright fresh dot after "1 nuevo", a ready agent as a hollow ring. Seeing the result
+// repaints the row.
+TEST_F(SidebarTreeViewTest, AFoldedProjectSumsUpItsAgentsInStatusDots)
+{
+    Agent shell = agent(QStringLiteral("sh"), Status::running, QStringLiteral("b"));
+    shell.kind = Agent::Kind::shell;
+    Snapshot snapshot = tree();
+    snapshot.agents << shell << agent(QStringLiteral("done"), Status::ready, QStringLiteral("b"));
+    store->apply(snapshot);
+    store->markUnseen(QStringLiteral("done"));
+    defaults.setString(SidebarArrangement::foldedKey, QStringLiteral("b"));
+    build();
+    const int b = rowOf(NavRow::project(QStringLiteral("b")));
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(view().rowName(b), QStringLiteral("b, 2 agentes, 1 resultado nuevo"));
+
+    // Pixels of the row's end, where the dots stand, close to a colour.
+    const auto countNear = [&](const QColor &color) {
+        const QImage image = painted();
+        const QRect row = view().rowRect(b);
+        int count = 0;
+        for (int x = row.center().x(); x < row.right(); ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                const QColor pixel = image.pixelColor(x, y);
+                count += std::abs(pixel.red() - color.red()) < 12 && std::abs(pixel.green() - color.green()) < 12
+                    && std::abs(pixel.blue() - color.blue()) < 12;
+            }
+        return count;
+    };
+    save(*sidebar, QStringLiteral("folded-dots"));
+    EXPECT_GT(countNear(Theme::freshDot.light), 10) << "the fresh result's dot";
+    EXPECT_GT(countNear(Theme::fresh.light), 10) << "\"1 nuevo\"";
+    EXPECT_EQ(countNear(StatusLook::of(Status::running).color(false)), 0) << "no dot for the shell";
+
+    store->markSeen(QStringLiteral("done"));
+    ASSERT_TRUE(waitUntil([&] { return countNear(Theme::freshDot.light) == 0; }));
+    EXPECT_EQ(view().rowName(b), QStringLiteral("b, 2 agentes"));
 }
 
 TEST_F(SidebarTreeViewTest, TheSelectionFadesOnTheClockAndAStillTreeRunsNoTimer)

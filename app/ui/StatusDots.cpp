@@ -1,13 +1,14 @@
-#include "shell/StatusDots.h"
+#include "ui/StatusDots.h"
 
 #include "link/Plural.h"
-#include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr qreal dotSize = 7;
 constexpr qreal spacing = Space::xs;
+// After the count of new results, besides the spacing.
+constexpr qreal freshTrailing = 1;
 
 QFont countFont()
 {
@@ -30,17 +33,11 @@ bool waitsOrFailed(const Agent &agent)
 
 } // namespace
 
-StatusDots::StatusDots(Store &store, QList<Agent> agents, int limit, QWidget *parent)
-    : QWidget(parent), m_store(store), m_agents(std::move(agents)), m_limit(std::max(limit, 0))
+StatusDots::StatusDots(const QList<Agent> &agents, int limit, const QSet<QString> &unseen)
+    : m_shown(shown(agents, unseen)), m_fresh(freshCount(m_shown, unseen)), m_limit(std::max(limit, 0))
 {
-    m_tracker.setUpdate([this] { refresh(); });
-    m_tracker.track();
-}
-
-void StatusDots::setAgents(QList<Agent> agents)
-{
-    m_agents = std::move(agents);
-    m_tracker.track();
+    for (qsizetype i = 0; i < std::min<qsizetype>(m_shown.size(), m_limit); ++i)
+        m_looks.append(look(m_shown[i], unseen));
 }
 
 int StatusDots::rank(const Agent &agent, const QSet<QString> &unseen)
@@ -124,63 +121,54 @@ QString StatusDots::overflowText(qsizetype shown, int limit)
     return shown > limit ? QStringLiteral("+%1").arg(shown - limit) : QString();
 }
 
-void StatusDots::refresh()
+QString StatusDots::label() const
 {
-    // Reads the observed unseen set and accent, so either change repaints and re-measures.
-    const QSet<QString> &unseen = m_store.unseen();
-    AccentState::shared().accent();
-    const QList<Agent> agents = shown(m_agents, unseen);
-    setAccessibleName(label(agents, freshCount(agents, unseen)));
-    updateGeometry();
-    update();
+    return label(m_shown, m_fresh);
 }
 
-QSize StatusDots::sizeHint() const
+qreal StatusDots::width() const
 {
-    const QSet<QString> &unseen = m_store.unseen();
-    const QList<Agent> agents = shown(m_agents, unseen);
     const QFontMetricsF metrics(countFont());
     qreal width = 0;
     const auto add = [&](qreal item) { width += (width > 0 ? spacing : 0) + item; };
-    if (const QString fresh = freshText(freshCount(agents, unseen)); !fresh.isEmpty())
-        add(metrics.horizontalAdvance(fresh) + 1);
-    for (qsizetype i = 0; i < std::min<qsizetype>(agents.size(), m_limit); ++i)
+    if (const QString fresh = freshText(m_fresh); !fresh.isEmpty())
+        add(metrics.horizontalAdvance(fresh) + freshTrailing);
+    for (qsizetype i = 0; i < m_looks.size(); ++i)
         add(dotSize);
-    if (const QString more = overflowText(agents.size(), m_limit); !more.isEmpty())
+    if (const QString more = overflowText(m_shown.size(), m_limit); !more.isEmpty())
         add(metrics.horizontalAdvance(more));
-    return {int(std::ceil(width)), int(std::ceil(std::max(metrics.height(), dotSize)))};
+    return width;
 }
 
-void StatusDots::paintEvent(QPaintEvent *)
+void StatusDots::paint(QPainter &painter, qreal right, qreal centreY, const QWidget *widget) const
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QSet<QString> &unseen = m_store.unseen();
-    const QList<Agent> agents = shown(m_agents, unseen);
-    const QColor text = palette().color(QPalette::WindowText);
-    const qreal middle = height() / 2.0;
-    qreal x = 0;
-    painter.setFont(countFont());
-    const QFontMetricsF metrics(painter.font());
+    const QColor text = widget->palette().color(QPalette::WindowText);
+    const QFont font = countFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    qreal x = right - width();
 
     const auto drawText = [&](const QString &value, const QColor &color, qreal trailing) {
-        const qreal width = metrics.horizontalAdvance(value);
+        const qreal advance = metrics.horizontalAdvance(value);
         painter.setPen(color);
-        painter.drawText(QRectF(x, 0, width + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, value);
-        x += width + trailing + spacing;
+        painter.drawText(QRectF(x, centreY - metrics.height() / 2, advance + 1, metrics.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, value);
+        x += advance + trailing + spacing;
     };
-    if (const QString fresh = freshText(freshCount(agents, unseen)); !fresh.isEmpty())
-        drawText(fresh, Theme::fresh.resolve(this), 1);
+    if (const QString fresh = freshText(m_fresh); !fresh.isEmpty())
+        drawText(fresh, Theme::fresh.resolve(widget), freshTrailing);
 
     const Accent accent = AccentState::shared().accent();
-    for (qsizetype i = 0; i < std::min<qsizetype>(agents.size(), m_limit); ++i) {
-        const QRectF dot(x, middle - dotSize / 2, dotSize, dotSize);
+    for (const Look dotLook : m_looks) {
+        const QRectF dot(x, centreY - dotSize / 2, dotSize, dotSize);
         QColor fill;
-        switch (look(agents[i], unseen)) {
-        case Look::accent: fill = tones(accent).ink.resolve(this); break;
-        case Look::danger: fill = Theme::danger.resolve(this); break;
-        case Look::lucero: fill = Theme::lucero.resolve(this); break;
-        case Look::fresh: fill = Theme::freshDot.resolve(this); break;
+        switch (dotLook) {
+        case Look::accent: fill = tones(accent).ink.resolve(widget); break;
+        case Look::danger: fill = Theme::danger.resolve(widget); break;
+        case Look::lucero: fill = Theme::lucero.resolve(widget); break;
+        case Look::fresh: fill = Theme::freshDot.resolve(widget); break;
         case Look::faint:
             fill = text;
             fill.setAlphaF(0.16);
@@ -199,11 +187,10 @@ void StatusDots::paintEvent(QPaintEvent *)
         }
         x += dotSize + spacing;
     }
-    if (const QString more = overflowText(agents.size(), m_limit); !more.isEmpty()) {
-        QColor tertiary = text;
-        tertiary.setAlphaF(0.3);
-        drawText(more, tertiary, 0);
+    if (const QString more = overflowText(m_shown.size(), m_limit); !more.isEmpty()) {
+        drawText(more, BUI::text3.resolve(widget), 0);
     }
+    painter.restore();
 }
 
 } // namespace corvane

@@ -1,12 +1,17 @@
-#include "shell/StatusDots.h"
+#include "ui/StatusDots.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
-#include "support/FakeRunner.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace corvane::test {
 namespace {
@@ -77,30 +82,41 @@ TEST(StatusDotsRulesTest, SpokenSummaryAndCounts)
     EXPECT_EQ(StatusDots::overflowText(6, 5), QStringLiteral("+1"));
 }
 
-using StatusDotsViewTest = StoreTest;
+// Paints one row of dots against its right edge, as a folded project's header does.
+class DotsRow : public QWidget {
+public:
+    explicit DotsRow(StatusDots dots) : m_dots(std::move(dots)) { resize(int(std::ceil(m_dots.width())), 16); }
 
-TEST_F(StatusDotsViewTest, FollowsTheUnseenSetAndPaintsEachDot)
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_dots.paint(painter, width(), height() / 2.0, this);
+    }
+
+private:
+    StatusDots m_dots;
+};
+
+TEST(StatusDotsViewTest, PaintsTheNewCountThenEachDotInRankOrder)
 {
     const QList<Agent> agents = {agent("wait", Status::needsYou), agent("err", Status::error),
                                  agent("done", Status::ready),    agent("busy", Status::working),
                                  agent("idle", Status::ready),    agent("gone", Status::stopped),
                                  agent("more", Status::stopped)};
-    store->apply(snapshotOf(agents));
-    StatusDots dots(*store, agents, 5);
-    EXPECT_EQ(dots.accessibleName(), QStringLiteral("7 agentes, 1 te espera, 1 trabajando"));
-    const int narrow = dots.sizeHint().width();
+    const StatusDots seen(agents, 5, {});
+    EXPECT_EQ(seen.label(), QStringLiteral("7 agentes, 1 te espera, 1 trabajando"));
+    const StatusDots fresh(agents, 5, {QStringLiteral("done")});
+    EXPECT_EQ(fresh.label(), QStringLiteral("7 agentes, 1 te espera, 1 resultado nuevo, 1 trabajando"));
+    EXPECT_GT(fresh.width(), seen.width()); // "1 nuevo" joins the row
+    EXPECT_EQ(StatusDots({}, 5, {}).width(), 0);
 
-    store->markUnseen(QStringLiteral("done"));
-    ASSERT_TRUE(waitUntil([&] { return dots.accessibleName().contains(QStringLiteral("resultado")); }));
-    EXPECT_EQ(dots.accessibleName(), QStringLiteral("7 agentes, 1 te espera, 1 resultado nuevo, 1 trabajando"));
-    EXPECT_GT(dots.sizeHint().width(), narrow); // "1 nuevo" joins the row
-
-    dots.resize(dots.sizeHint());
+    DotsRow row(fresh);
     for (const bool dark : {false, true}) {
-        const QImage image = shot(&dots, dark, QStringLiteral("status-dots"));
-        const qreal middle = dots.height() / 2.0;
-        const qreal first =
-            QFontMetricsF(Painting::font(11, QFont::DemiBold)).horizontalAdvance(QStringLiteral("1 nuevo")) + 1 + 4;
+        const QImage image = shot(&row, dark, QStringLiteral("status-dots"));
+        const qreal middle = row.height() / 2.0;
+        const qreal first = row.width() - fresh.width()
+            + QFontMetricsF(Painting::font(11, QFont::DemiBold)).horizontalAdvance(QStringLiteral("1 nuevo")) + 1 + 4;
         // wait, err, done: lucero, danger, fresh
         EXPECT_TRUE(near(at(image, first + 3.5, middle), Theme::lucero.resolve(dark), 24));
         EXPECT_TRUE(near(at(image, first + 11 + 3.5, middle), Theme::danger.resolve(dark), 24));
