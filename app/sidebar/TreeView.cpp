@@ -87,12 +87,13 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
 
 void TreeView::setHover(int index)
 {
-    // The fill fades in under the pointer as the one it left fades out.
-    if (m_hover >= 0 && m_hover < m_rows.size())
-        m_fades.set(RowFades::Look::hover, TreeRows::key(m_rows[m_hover]), false);
-    m_hover = index;
-    if (index >= 0)
-        m_fades.set(RowFades::Look::hover, TreeRows::key(m_rows[index]), true);
+    // The fill fades in under the pointer as the one it left fades out. The row is held by its
+    // key: rows that move under the pointer must not leave the one it was on filled.
+    if (!m_hover.isEmpty())
+        m_fades.set(RowFades::Look::hover, m_hover, false);
+    m_hover = index >= 0 && index < m_rows.size() ? TreeRows::key(m_rows[index]) : QString();
+    if (!m_hover.isEmpty())
+        m_fades.set(RowFades::Look::hover, m_hover, true);
     animate();
 }
 
@@ -476,7 +477,7 @@ void TreeView::paintRow(QPainter &painter, int index, const QRectF &rect)
     const QString key = TreeRows::key(row);
     const TreeRowPainter::Look look{m_fades.value(RowFades::Look::selected, key),
                                     m_fades.value(RowFades::Look::hover, key), m_fades.value(RowFades::Look::ring, key),
-                                    contentScale(index), index == m_hover};
+                                    contentScale(index), key == m_hover};
     // Each row follows what it read on its own, so one agent's change repaints its row. Its entry
     // is written once it has painted: a change met while painting may drop the old one.
     const auto paintOn = [&](QPainter &on, const QRectF &place) {
@@ -623,7 +624,7 @@ void TreeView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     const int hover = rowAt(at);
-    if (hover != m_hover)
+    if (hover != indexOf(m_hover))
         setHover(hover);
     const auto hit = hitAt(at);
     viewport()->setCursor(hit ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -189,7 +189,7 @@ private:
     void dropPicturesOutOfSight();
     QSet<QString> m_logosAsked;
     QHash<int, QList<Hit>> m_hits; // per row index, from the last paint
-    int m_hover = -1;
+    QString m_hover; // the key of the row under the pointer; empty for none
     RowFades m_fades;
     QTimer m_frames;
     std::optional<QString> m_selectedKey; // none before the first paint

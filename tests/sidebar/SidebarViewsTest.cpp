@@ -592,6 +592,39 @@ TEST_F(SidebarTreeViewTest, AFoldedProjectSumsUpItsAgentsInStatusDots)
     EXPECT_EQ(view().rowName(b), QStringLiteral("b, 2 agentes"));
 }
 
+// The row under the pointer lets its fill go when the pointer leaves, also after the rows
+// moved under it.
+TEST_F(SidebarTreeViewTest, TheRowUnderThePointerLetsGoOnceThePointerLeaves)
+{
+    qint64 now = 1000;
+    Snapshot snapshot = tree();
+    store->apply(snapshot);
+    build();
+    view().setClock([&] { return now; });
+    view().viewport()->repaint();
+    const auto fillOf = [&](const QString &project) {
+        const QRect row = view().rowRect(rowOf(NavRow::project(project)));
+        return painted().pixelColor(row.left() + 6, row.center().y());
+    };
+    const QColor rest = fillOf(QStringLiteral("b"));
+    QTest::mouseMove(view().viewport(), view().rowRect(rowOf(NavRow::project(QStringLiteral("b")))).center());
+    now += 200;
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+    ASSERT_NE(fillOf(QStringLiteral("b")), rest);
+
+    // An agent joins above: project "b" moves one row down while the pointer is on it.
+    snapshot.agents.prepend(agent(QStringLiteral("new"), Status::working, QStringLiteral("a")));
+    store->apply(snapshot);
+    runQueued();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view(), &leave);
+    now += 200;
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+    view().viewport()->repaint();
+    EXPECT_EQ(fillOf(QStringLiteral("b")), rest);
+    EXPECT_EQ(fillOf(QStringLiteral("a")), rest);
+}
+
 TEST_F(SidebarTreeViewTest, TheSelectionFadesOnTheClockAndAStillTreeRunsNoTimer)
 {
     qint64 now = 1000;
