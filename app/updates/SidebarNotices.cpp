@@ -94,6 +94,9 @@ void SidebarNotices::scheduleRebuild()
 void SidebarNotices::place(QVBoxLayout *layout, QWidget *notice, const QString &key)
 {
     layout->addWidget(notice);
+    // Shown now, in the turn that hid the notice it replaces: a layout shows a new widget only
+    // at the next turn, and the column measured in between would shrink under its notices.
+    notice->show();
     m_building.insert(key);
     if (!m_shown.contains(key))
         arrive(notice);

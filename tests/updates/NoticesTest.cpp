@@ -7,6 +7,7 @@
 #include "updates/Diagnostics.h"
 #include "updates/LaunchNote.h"
 #include "updates/LimitNotice.h"
+#include "updates/NoticeParts.h"
 #include "updates/SidebarNotices.h"
 #include "updates/UpdateEngine.h"
 #include "updates/UpdateSetup.h"
@@ -17,6 +18,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,48 @@ TEST_F(SidebarNoticesTest, NewNoticesArriveAndTheNotesLinkToTheNews)
         if (button->text() == u"Todas las novedades")
             button->click();
     EXPECT_EQ(desktop->opened, QList<QUrl>{news});
+}
+
+// The column under a sidebar's tree: a snapshot that changes what the tree lists, and no
+// notice, leaves every notice where it stood, whole and apart, with nothing of the column
+// shrinking away under them.
+TEST_F(SidebarNoticesTest, ASnapshotOfOtherThingsLeavesTheNoticesWhereTheyStand)
+{
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
+    platform::Defaults::shared().setString(u"seenVersion"_qs, {});
+    LaunchNote launch(u"0.1.0"_qs);
+    launch.note({u"Lo nuevo"_qs});
+    QWidget sidebar;
+    auto *column = new QVBoxLayout(&sidebar);
+    column->addStretch(1);
+    auto *notices = new SidebarNotices(*store, updates, launch);
+    column->addWidget(notices);
+    sidebar.resize(280, 500);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    const auto rows = [&] { return notices->findChildren<NoticeRow *>(); };
+    ASSERT_TRUE(test::waitUntil([&] { return rows().size() == 2 && notices->arriving().isEmpty(); }));
+    const QRect standing = notices->geometry();
+
+    Snapshot snapshot;
+    for (int i = 0; i < 3; ++i) {
+        snapshot.agents.append(test::agent(u"a%1"_qs.arg(i), Status::working));
+        store->apply(snapshot);
+        // Each turn of the event loop, as the window would paint it.
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(notices->geometry(), standing) << "turn " << turn;
+            QList<QRect> shown;
+            for (const NoticeRow *row : rows())
+                if (row->isVisible())
+                    shown.append(row->geometry());
+            ASSERT_EQ(shown.size(), 2) << "turn " << turn;
+            EXPECT_FALSE(shown[0].intersects(shown[1])) << "turn " << turn;
+            EXPECT_TRUE(notices->rect().contains(shown[0]) && notices->rect().contains(shown[1])) << "turn " << turn;
+            QThread::msleep(10);
+        }
+    }
 }
 
 // One notice per state: checking from a copy that cannot update itself says so once, in the
