@@ -524,7 +524,9 @@ void OverviewView::resizeEvent(QResizeEvent *)
 {
     m_header->setGeometry(padding, 14, width() - 2 * padding, m_header->height());
     const int top = 14 + m_header->height() + 10;
-    m_scroll->setGeometry(0, top, width(), height() - top);
+    // The board's frame rounds the overview's corners: the grid stops short of the bottom ones,
+    // so they never cut its scroll bar.
+    m_scroll->setGeometry(0, top, width(), height() - top - Radius::card);
     layOut();
 }
 
