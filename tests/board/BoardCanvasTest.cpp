@@ -1061,7 +1061,7 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
 TEST_F(BoardCanvasTest, ThePeeksReplyFieldKeepsItsSpacesAndReturnOnlySends)
 {
     push(threeAgents());
-    BoardOverlays overlays(*store, {}, board.get(), board.get());
+    BoardOverlays overlays(*store, {}, board.get(), board.get(), board.get());
     store->setSelectedAgentID("a3");
     board->zoom(0.3);
     settle();
@@ -1096,7 +1096,7 @@ TEST_F(BoardCanvasTest, ThePaletteOverABusyBoard)
                                 kinds[i % 3] == QStringLiteral("shell") ? "running" : statuses[i % 3], (i % 4) * 760,
                                 (i / 4) * 500));
     push(agents);
-    BoardOverlays overlays(*store, {}, board.get(), board.get());
+    BoardOverlays overlays(*store, {}, board.get(), board.get(), board.get());
     overlays.showPalette();
     if (Arrival *entrance = overlays.palette()->entrance())
         entrance->motion()->setCurrentTime(entrance->motion()->duration());
