@@ -53,6 +53,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -936,6 +937,26 @@ TEST_F(ShellWindowTest, NewWindowsOpenOverTheWindowInFrontAndInsideTheScreen)
         EXPECT_TRUE(area.contains(window->frameGeometry())) << id.toStdString();
         EXPECT_TRUE(window->frameGeometry().intersects(main->frameGeometry())) << id.toStdString() << " over the main";
         window->close();
+    }
+}
+
+// A desktop may give the settings window no close button: Escape and Ctrl+W close it, wherever
+// its keyboard is, and it opens again afresh.
+TEST_F(ShellWindowTest, TheSettingsWindowClosesOnEscapeAndCtrlW)
+{
+    const auto app = startApp();
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        QPointer<QWidget> settings = app->openWindow(QStringLiteral("settings"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+        // The keyboard on one of its controls, as after choosing a section.
+        auto *control = settings->findChild<QAbstractButton *>();
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!settings || !settings->isVisible());
+        EXPECT_TRUE(app->mainWindow()->isVisible()) << "only the settings window closes";
     }
 }
 
