@@ -988,6 +988,34 @@ TEST_F(BoardCanvasTest, NoOtherCardShowsAboveAFocusedCard)
     EXPECT_TRUE(board->widget("above")->mask().isEmpty()) << "whole again once the focus ends";
 }
 
+// The focus moving straight to the card that was cut above the focused one shows it whole over
+// its expanded frame, not as much of it as showed before, with the board through the rest.
+TEST_F(BoardCanvasTest, TheFocusMovedToACardCutAboveTheFocusedOneShowsItWhole)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("above", "p1", "shell", "running", 0, -500));
+    push(agents);
+    store->focus("a1");
+    settle();
+    ASSERT_FALSE(board->widget("above")->mask().isEmpty()) << "cut while another card has the focus";
+    store->focus("above");
+    settle();
+    CardWidget *focused = board->widget("above");
+    ASSERT_EQ(board->expandedID(), std::optional<QString>("above"));
+    EXPECT_TRUE(focused->mask().isEmpty());
+    EXPECT_TRUE(focused->halo()->mask().isEmpty());
+    // Below its header and its prompt a terminal card is dark all over: nothing of the light board
+    // shows there.
+    const QRect card = focused->geometry();
+    const QImage picture = board->grab(card.adjusted(24, card.height() / 4, -24, -24)).toImage();
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            light += picture.pixelColor(x, y).lightness() >= 160;
+    EXPECT_EQ(light, 0);
+    screen(QStringLiteral("board-focus-moved-up"));
+}
+
 // An agent deleted while its card had the focus, or while the board showed all cards, leaves a
 // board whose remaining cards, tidied up, are all in view again.
 TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
