@@ -89,40 +89,56 @@ QWidget *column(const ShortcutsSheet::Group &group, QWidget *parent)
     return box;
 }
 
+// A row of the table: its keys as the sheet spells them and, where a terminal's program owns them,
+// the keys that reach the same commands from a terminal, spelled as the menus spell them.
+ShortcutsSheet::Row row(const QString &label, const QString &keys, const QList<QKeySequence> &shortcuts = {})
+{
+    QStringList terminal;
+    bool differs = false;
+    for (const QKeySequence &shortcut : shortcuts) {
+        const QKeySequence reached = inTerminal(shortcut);
+        differs = differs || reached != shortcut;
+        terminal.append(keysText(reached));
+    }
+    return {label, keys, differs ? terminal.join(QStringLiteral("  ")) : QString()};
+}
+
 } // namespace
 
 QList<ShortcutsSheet::Group> ShortcutsSheet::groups()
 {
     // Two spaces part the two shortcuts of one row.
     return {{tr("Tablero"),
-             {{tr("Buscar o dar una orden"), QStringLiteral("Ctrl+K")},
-              {tr("Nuevo agente"), QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+Mayús+A")},
-              {tr("Nueva terminal"), QStringLiteral("Ctrl+Mayús+N")},
-              {tr("Agregar proyecto"), QStringLiteral("Ctrl+O"), QStringLiteral("Ctrl+Mayús+G")},
-              {tr("Ver todo"), QStringLiteral("Ctrl+0")},
-              {tr("Encuadrar el tablero"), QStringLiteral("Ctrl+Alt+0")},
-              {tr("Tamaño real"), QStringLiteral("Ctrl+1")},
-              {tr("Acercar · Alejar"), QStringLiteral("Ctrl++  Ctrl+−")},
-              {tr("Ordenar ahora"), QStringLiteral("Ctrl+Mayús+L")},
-              {tr("Te esperan"), QStringLiteral("Ctrl+Mayús+E")},
-              {tr("Siguiente pendiente"), QStringLiteral("Ctrl+Alt+E")}}},
+             {row(tr("Buscar o dar una orden"), QStringLiteral("Ctrl+K"), {Qt::CTRL | Qt::Key_K}),
+              row(tr("Nuevo agente"), QStringLiteral("Ctrl+N"), {Qt::CTRL | Qt::Key_N}),
+              row(tr("Nueva terminal"), QStringLiteral("Ctrl+Mayús+N"), {Qt::CTRL | Qt::SHIFT | Qt::Key_N}),
+              row(tr("Agregar proyecto"), QStringLiteral("Ctrl+O"), {Qt::CTRL | Qt::Key_O}),
+              row(tr("Ver todo"), QStringLiteral("Ctrl+0"), {Qt::CTRL | Qt::Key_0}),
+              row(tr("Encuadrar el tablero"), QStringLiteral("Ctrl+Alt+0"), {Qt::CTRL | Qt::ALT | Qt::Key_0}),
+              row(tr("Tamaño real"), QStringLiteral("Ctrl+1"), {Qt::CTRL | Qt::Key_1}),
+              row(tr("Acercar · Alejar"), QStringLiteral("Ctrl++  Ctrl+−"),
+                  {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Minus}),
+              row(tr("Ordenar ahora"), QStringLiteral("Ctrl+Mayús+L"), {Qt::CTRL | Qt::SHIFT | Qt::Key_L}),
+              row(tr("Te esperan"), QStringLiteral("Ctrl+Mayús+E"), {Qt::CTRL | Qt::SHIFT | Qt::Key_E}),
+              row(tr("Siguiente pendiente"), QStringLiteral("Ctrl+Alt+E"), {Qt::CTRL | Qt::ALT | Qt::Key_E})}},
             {tr("Agente elegido"),
-             {{tr("Vista rápida"), tr("espacio"), QStringLiteral("Ctrl+Mayús+Espacio")},
-              {tr("Nueva conversación"), QStringLiteral("Ctrl+Alt+N")},
-              {tr("Conversaciones"), QStringLiteral("Ctrl+Y")},
-              {tr("Abrir archivo"), QStringLiteral("Ctrl+P")},
-              {tr("Terminal en su carpeta"), QStringLiteral("Ctrl+J")},
-              {tr("Interrumpir el turno"), QStringLiteral("Ctrl+.")},
-              {tr("Reiniciar"), QStringLiteral("Ctrl+R")},
-              {tr("Llenar la ventana"), tr("doble clic en su barra")},
-              {tr("Agente anterior · siguiente"), QStringLiteral("Ctrl+[  Ctrl+]")},
-              {tr("Volver a todos"), QStringLiteral("esc"), QStringLiteral("Ctrl+Mayús+T")}}}};
+             {row(tr("Vista rápida"), tr("espacio"), {Qt::Key_Space}),
+              row(tr("Nueva conversación"), QStringLiteral("Ctrl+Alt+N"), {Qt::CTRL | Qt::ALT | Qt::Key_N}),
+              row(tr("Conversaciones"), QStringLiteral("Ctrl+Y"), {Qt::CTRL | Qt::Key_Y}),
+              row(tr("Abrir archivo"), QStringLiteral("Ctrl+P"), {Qt::CTRL | Qt::Key_P}),
+              row(tr("Terminal en su carpeta"), QStringLiteral("Ctrl+J"), {Qt::CTRL | Qt::Key_J}),
+              row(tr("Interrumpir el turno"), QStringLiteral("Ctrl+."), {Qt::CTRL | Qt::Key_Period}),
+              row(tr("Reiniciar"), QStringLiteral("Ctrl+R"), {Qt::CTRL | Qt::Key_R}),
+              row(tr("Llenar la ventana"), tr("doble clic en su barra")),
+              row(tr("Agente anterior · siguiente"), QStringLiteral("Ctrl+[  Ctrl+]"),
+                  {Qt::CTRL | Qt::Key_BracketLeft, Qt::CTRL | Qt::Key_BracketRight}),
+              row(tr("Volver a todos"), QStringLiteral("esc"), {Qt::Key_Escape})}}};
 }
 
 QString ShortcutsSheet::terminalNote()
 {
-    return tr("En una terminal, Ctrl con letra o corchete va al programa: añade Mayús para el atajo, o usa el "
-              "atajo con borde.");
+    return tr("En una terminal, Ctrl con letra o corchete, el espacio y esc van al programa: allí usa el atajo con "
+              "borde.");
 }
 
 ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)

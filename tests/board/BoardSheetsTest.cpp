@@ -63,12 +63,20 @@ TEST(ShortcutsSheet, ListsTheBoardAndTheChosenAgentInTwoColumns)
     EXPECT_EQ(groups[1].rows[0].keys, QStringLiteral("espacio"));
     EXPECT_EQ(groups[1].rows[7].keys, QStringLiteral("doble clic en su barra"));
     EXPECT_EQ(groups[1].rows[9].keys, QStringLiteral("esc"));
+    // Where a terminal's program owns a row's keys, the row shows the ones that reach its command
+    // from there; keys no program gets need none.
+    EXPECT_EQ(groups[0].rows[10].terminalKeys, keysText(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E)));
+    EXPECT_EQ(groups[1].rows[1].terminalKeys, keysText(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_N)));
+    EXPECT_EQ(groups[1].rows[8].terminalKeys,
+              keysText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)) + QStringLiteral("  ")
+                  + keysText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight)));
+    for (const int plain : {2, 4, 5, 6, 7, 8, 9})
+        EXPECT_TRUE(groups[0].rows[plain].terminalKeys.isEmpty()) << groups[0].rows[plain].label.toStdString();
 
     ShortcutsSheet sheet;
     const auto *note = sheet.findChild<QLabel *>(QStringLiteral("terminalNote"));
     ASSERT_TRUE(note);
     EXPECT_EQ(note->text(), ShortcutsSheet::terminalNote());
-    EXPECT_TRUE(note->text().contains(QStringLiteral("Mayús")));
     save(sheet, QStringLiteral("shortcuts"));
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
