@@ -11,9 +11,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
+
+constexpr int kWidth = 640;
 
 // A keys text on a soft rounded chip, 22 pt high whatever its length; the keys that reach the
 // command from a terminal are outlined instead.
@@ -70,18 +74,24 @@ QWidget *column(const ShortcutsSheet::Group &group, QWidget *parent)
     stack->addSpacing(Space::sm);
     for (const ShortcutsSheet::Row &row : group.rows) {
         auto *line = new QWidget(box);
-        line->setFixedHeight(32);
         auto *items = new QHBoxLayout(line);
         items->setContentsMargins(0, 0, 0, 0);
         items->addWidget(new ToneLabel(row.label, TextSize::body, QFont::Normal, BUI::text2, line));
         items->addStretch(1);
         items->addSpacing(Space::lg);
-        items->addWidget(new KeysChip(row.keys, false, line));
+        // A terminal's keys stand under the row's own: beside them, the sheet would grow wider than
+        // the window.
+        auto *chips = new QVBoxLayout;
+        chips->setSpacing(Space::xs);
+        chips->addWidget(new KeysChip(row.keys, false, line), 0, Qt::AlignRight);
         if (!row.terminalKeys.isEmpty()) {
             auto *terminal = new KeysChip(row.terminalKeys, true, line);
             terminal->setObjectName(QStringLiteral("terminalKeys"));
-            items->addWidget(terminal);
+            chips->addWidget(terminal, 0, Qt::AlignRight);
         }
+        items->addLayout(chips);
+        // Two chips keep the room above and below that one has in its 32 pt row.
+        line->setFixedHeight(row.terminalKeys.isEmpty() ? 32 : 2 * 22 + Space::xs + 2 * Space::sm);
         stack->addWidget(line);
         stack->addWidget(new RowDivider(box));
     }
@@ -150,8 +160,12 @@ ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
     auto *columns = new QHBoxLayout(content);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(Space::xxxl);
-    for (const Group &group : groups())
-        columns->addWidget(column(group, content), 1, Qt::AlignTop);
+    int widest = 0;
+    for (const Group &group : groups()) {
+        QWidget *shown = column(group, content);
+        widest = std::max(widest, shown->sizeHint().width());
+        columns->addWidget(shown, 1, Qt::AlignTop);
+    }
 
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);
@@ -167,9 +181,12 @@ ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Each column takes an equal share: the sheet is as wide as the widest needs twice over.
+    const int width = std::max(kWidth, 2 * widest + Space::xxxl + 2 * Space::xxl);
+    // The note takes the bottom row's room beside the button rather than wrapping narrow.
+    note->setFixedWidth(SheetScaffold::bottomRoom(width) - buttons->sizeHint().width());
     layout->addWidget(new SheetScaffold({.title = tr("Atajos de teclado"),
-                                         // Room for the terminal's keys beside a row's own.
-                                         .width = 680,
+                                         .width = width,
                                          .scrolls = true,
                                          .content = content,
                                          .note = note,

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -78,6 +79,17 @@ TEST(ShortcutsSheet, ListsTheBoardAndTheChosenAgentInTwoColumns)
     ASSERT_TRUE(note);
     EXPECT_EQ(note->text(), ShortcutsSheet::terminalNote());
     save(sheet, QStringLiteral("shortcuts"));
+    // Every label and keys chip shows whole across the sheet, the terminal's keys included.
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const auto *scroll = sheet.findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    const QRect view(scroll->viewport()->mapTo(&sheet, QPoint()), scroll->viewport()->size());
+    for (const QLabel *label : scroll->widget()->findChildren<QLabel *>()) {
+        const QRect shown(label->mapTo(&sheet, QPoint()), label->size());
+        EXPECT_TRUE(view.left() <= shown.left() && shown.right() <= view.right()) << label->text().toStdString();
+        EXPECT_GE(shown.width(), label->sizeHint().width()) << label->text().toStdString();
+    }
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
 }
