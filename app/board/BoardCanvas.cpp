@@ -562,9 +562,9 @@ void BoardCanvas::keepFocusStripClear()
 {
     const CardWidget *focused = m_expandedID ? m_widgets.value(*m_expandedID) : nullptr;
     const QRect strip = focused ? QRect(0, 0, width(), std::max(0, focused->geometry().top())) : QRect();
+    // The focused card shows whole, though it was cut while another one had the focus.
     for (CardWidget *card : std::as_const(m_widgets))
-        if (card != focused)
-            card->keepOut(strip);
+        card->keepOut(card == focused ? QRect() : strip);
 }
 
 void BoardCanvas::light(const std::optional<QString> &agentID)

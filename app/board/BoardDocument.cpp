@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvane {
 
@@ -175,6 +176,7 @@ void BoardDocument::paintEvent(QPaintEvent *event)
 
 void BoardDocument::mousePressEvent(QMouseEvent *event)
 {
+    m_pressed = true;
     m_panned = false;
     m_lastPointer = event->position();
     m_pressedAt = event->globalPosition();
@@ -193,7 +195,7 @@ void BoardDocument::mousePressEvent(QMouseEvent *event)
 
 void BoardDocument::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton))
         return;
     if (m_heldCard) {
         const QPointF by = event->globalPosition() - m_pressedAt;
@@ -214,6 +216,8 @@ void BoardDocument::mouseMoveEvent(QMouseEvent *event)
 
 void BoardDocument::mouseReleaseEvent(QMouseEvent *)
 {
+    if (!std::exchange(m_pressed, false))
+        return;
     unsetCursor();
     if (const QPointer<CardWidget> card = std::exchange(m_heldCard, nullptr)) {
         if (m_panned)

@@ -61,6 +61,10 @@ private:
     QPointF m_origin;
     double m_zoom = 1;
     bool m_faded = false;
+    // The board took the press of the gesture under way. A card's part that takes the press but
+    // leaves the rest of the click (a resting shell grows away under the pointer) passes its
+    // moves and release up to the board, which neither pans nor deselects for them.
+    bool m_pressed = false;
     bool m_panned = false;
     QPointF m_lastPointer;
     QPointF m_pressedAt;

@@ -11,9 +11,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
+
+constexpr int kWidth = 640;
 
 // A keys text on a soft rounded chip, 22 pt high whatever its length; the keys that reach the
 // command from a terminal are outlined instead.
@@ -70,23 +74,43 @@ QWidget *column(const ShortcutsSheet::Group &group, QWidget *parent)
     stack->addSpacing(Space::sm);
     for (const ShortcutsSheet::Row &row : group.rows) {
         auto *line = new QWidget(box);
-        line->setFixedHeight(32);
         auto *items = new QHBoxLayout(line);
         items->setContentsMargins(0, 0, 0, 0);
         items->addWidget(new ToneLabel(row.label, TextSize::body, QFont::Normal, BUI::text2, line));
         items->addStretch(1);
         items->addSpacing(Space::lg);
-        items->addWidget(new KeysChip(row.keys, false, line));
+        // A terminal's keys stand under the row's own: beside them, the sheet would grow wider than
+        // the window.
+        auto *chips = new QVBoxLayout;
+        chips->setSpacing(Space::xs);
+        chips->addWidget(new KeysChip(row.keys, false, line), 0, Qt::AlignRight);
         if (!row.terminalKeys.isEmpty()) {
             auto *terminal = new KeysChip(row.terminalKeys, true, line);
             terminal->setObjectName(QStringLiteral("terminalKeys"));
-            items->addWidget(terminal);
+            chips->addWidget(terminal, 0, Qt::AlignRight);
         }
+        items->addLayout(chips);
+        // Two chips keep the room above and below that one has in its 32 pt row.
+        line->setFixedHeight(row.terminalKeys.isEmpty() ? 32 : 2 * 22 + Space::xs + 2 * Space::sm);
         stack->addWidget(line);
         stack->addWidget(new RowDivider(box));
     }
     stack->addStretch(1);
     return box;
+}
+
+// A row of the table: its keys as the sheet spells them and, where a terminal's program owns them,
+// the keys that reach the same commands from a terminal, spelled as the menus spell them.
+ShortcutsSheet::Row row(const QString &label, const QString &keys, const QList<QKeySequence> &shortcuts = {})
+{
+    QStringList terminal;
+    bool differs = false;
+    for (const QKeySequence &shortcut : shortcuts) {
+        const QKeySequence reached = inTerminal(shortcut);
+        differs = differs || reached != shortcut;
+        terminal.append(keysText(reached));
+    }
+    return {label, keys, differs ? terminal.join(QStringLiteral("  ")) : QString()};
 }
 
 } // namespace
@@ -95,34 +119,36 @@ QList<ShortcutsSheet::Group> ShortcutsSheet::groups()
 {
     // Two spaces part the two shortcuts of one row.
     return {{tr("Tablero"),
-             {{tr("Buscar o dar una orden"), QStringLiteral("Ctrl+K")},
-              {tr("Nuevo agente"), QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+Mayús+A")},
-              {tr("Nueva terminal"), QStringLiteral("Ctrl+Mayús+N")},
-              {tr("Agregar proyecto"), QStringLiteral("Ctrl+O"), QStringLiteral("Ctrl+Mayús+G")},
-              {tr("Ver todo"), QStringLiteral("Ctrl+0")},
-              {tr("Encuadrar el tablero"), QStringLiteral("Ctrl+Alt+0")},
-              {tr("Tamaño real"), QStringLiteral("Ctrl+1")},
-              {tr("Acercar · Alejar"), QStringLiteral("Ctrl++  Ctrl+−")},
-              {tr("Ordenar ahora"), QStringLiteral("Ctrl+Mayús+L")},
-              {tr("Te esperan"), QStringLiteral("Ctrl+Mayús+E")},
-              {tr("Siguiente pendiente"), QStringLiteral("Ctrl+Alt+E")}}},
+             {row(tr("Buscar o dar una orden"), QStringLiteral("Ctrl+K"), {Qt::CTRL | Qt::Key_K}),
+              row(tr("Nuevo agente"), QStringLiteral("Ctrl+N"), {Qt::CTRL | Qt::Key_N}),
+              row(tr("Nueva terminal"), QStringLiteral("Ctrl+Mayús+N"), {Qt::CTRL | Qt::SHIFT | Qt::Key_N}),
+              row(tr("Agregar proyecto"), QStringLiteral("Ctrl+O"), {Qt::CTRL | Qt::Key_O}),
+              row(tr("Ver todo"), QStringLiteral("Ctrl+0"), {Qt::CTRL | Qt::Key_0}),
+              row(tr("Encuadrar el tablero"), QStringLiteral("Ctrl+Alt+0"), {Qt::CTRL | Qt::ALT | Qt::Key_0}),
+              row(tr("Tamaño real"), QStringLiteral("Ctrl+1"), {Qt::CTRL | Qt::Key_1}),
+              row(tr("Acercar · Alejar"), QStringLiteral("Ctrl++  Ctrl+−"),
+                  {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Minus}),
+              row(tr("Ordenar ahora"), QStringLiteral("Ctrl+Mayús+L"), {Qt::CTRL | Qt::SHIFT | Qt::Key_L}),
+              row(tr("Te esperan"), QStringLiteral("Ctrl+Mayús+E"), {Qt::CTRL | Qt::SHIFT | Qt::Key_E}),
+              row(tr("Siguiente pendiente"), QStringLiteral("Ctrl+Alt+E"), {Qt::CTRL | Qt::ALT | Qt::Key_E})}},
             {tr("Agente elegido"),
-             {{tr("Vista rápida"), tr("espacio"), QStringLiteral("Ctrl+Mayús+Espacio")},
-              {tr("Nueva conversación"), QStringLiteral("Ctrl+Alt+N")},
-              {tr("Conversaciones"), QStringLiteral("Ctrl+Y")},
-              {tr("Abrir archivo"), QStringLiteral("Ctrl+P")},
-              {tr("Terminal en su carpeta"), QStringLiteral("Ctrl+J")},
-              {tr("Interrumpir el turno"), QStringLiteral("Ctrl+.")},
-              {tr("Reiniciar"), QStringLiteral("Ctrl+R")},
-              {tr("Llenar la ventana"), tr("doble clic en su barra")},
-              {tr("Agente anterior · siguiente"), QStringLiteral("Ctrl+[  Ctrl+]")},
-              {tr("Volver a todos"), QStringLiteral("esc"), QStringLiteral("Ctrl+Mayús+T")}}}};
+             {row(tr("Vista rápida"), tr("espacio"), {Qt::Key_Space}),
+              row(tr("Nueva conversación"), QStringLiteral("Ctrl+Alt+N"), {Qt::CTRL | Qt::ALT | Qt::Key_N}),
+              row(tr("Conversaciones"), QStringLiteral("Ctrl+Y"), {Qt::CTRL | Qt::Key_Y}),
+              row(tr("Abrir archivo"), QStringLiteral("Ctrl+P"), {Qt::CTRL | Qt::Key_P}),
+              row(tr("Terminal en su carpeta"), QStringLiteral("Ctrl+J"), {Qt::CTRL | Qt::Key_J}),
+              row(tr("Interrumpir el turno"), QStringLiteral("Ctrl+."), {Qt::CTRL | Qt::Key_Period}),
+              row(tr("Reiniciar"), QStringLiteral("Ctrl+R"), {Qt::CTRL | Qt::Key_R}),
+              row(tr("Llenar la ventana"), tr("doble clic en su barra")),
+              row(tr("Agente anterior · siguiente"), QStringLiteral("Ctrl+[  Ctrl+]"),
+                  {Qt::CTRL | Qt::Key_BracketLeft, Qt::CTRL | Qt::Key_BracketRight}),
+              row(tr("Volver a todos"), QStringLiteral("esc"), {Qt::Key_Escape})}}};
 }
 
 QString ShortcutsSheet::terminalNote()
 {
-    return tr("En una terminal, Ctrl con letra o corchete va al programa: añade Mayús para el atajo, o usa el "
-              "atajo con borde.");
+    return tr("En una terminal, Ctrl con letra o corchete, el espacio y esc van al programa: allí usa el atajo con "
+              "borde.");
 }
 
 ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
@@ -134,8 +160,12 @@ ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
     auto *columns = new QHBoxLayout(content);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(Space::xxxl);
-    for (const Group &group : groups())
-        columns->addWidget(column(group, content), 1, Qt::AlignTop);
+    int widest = 0;
+    for (const Group &group : groups()) {
+        QWidget *shown = column(group, content);
+        widest = std::max(widest, shown->sizeHint().width());
+        columns->addWidget(shown, 1, Qt::AlignTop);
+    }
 
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);
@@ -151,9 +181,12 @@ ShortcutsSheet::ShortcutsSheet(QWidget *parent) : QDialog(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Each column takes an equal share: the sheet is as wide as the widest needs twice over.
+    const int width = std::max(kWidth, 2 * widest + Space::xxxl + 2 * Space::xxl);
+    // The note takes the bottom row's room beside the button rather than wrapping narrow.
+    note->setFixedWidth(SheetScaffold::bottomRoom(width) - buttons->sizeHint().width());
     layout->addWidget(new SheetScaffold({.title = tr("Atajos de teclado"),
-                                         // Room for the terminal's keys beside a row's own.
-                                         .width = 680,
+                                         .width = width,
                                          .scrolls = true,
                                          .content = content,
                                          .note = note,

@@ -14,8 +14,8 @@ public:
     struct Row {
         QString label;
         QString keys;
-        // The keys that reach the command from a terminal, where the note's rule (Mayús added)
-        // does not give them; empty otherwise.
+        // The keys that reach the command from a terminal, where its own keys are the program's;
+        // empty where its own keys reach it there too.
         QString terminalKeys = {};
     };
     struct Group {
@@ -26,7 +26,7 @@ public:
     // The whole table, in the application's language.
     static QList<Group> groups();
     // The line under the table: with a terminal in use, its program has Ctrl with a letter, and
-    // the outlined keys are the terminal's.
+    // the outlined keys are the ones to use there.
     static QString terminalNote();
 
     explicit ShortcutsSheet(QWidget *parent = nullptr);

@@ -10,11 +10,13 @@
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
 #include "ui/CorvaneMark.h"
+#include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/SettingsButton.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -37,6 +39,14 @@ QWidget *viewWindow(Store &store, const ShellViews::View &make, const QString &t
     layout->addWidget(make(store, window));
     window->resize(size);
     return window;
+}
+
+// Escape and Ctrl+W close the window, which a desktop may draw without a close button.
+void closesOnKeys(QWidget *window)
+{
+    closesOnEscape(window, [window] { window->close(); });
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
+    QObject::connect(close, &QShortcut::activated, window, &QWidget::close);
 }
 } // namespace
 
@@ -133,8 +143,10 @@ QWidget *CorvaneApp::createWindow(const QString &id)
         window = viewWindow(m_store, m_views.sessions, pageName(Page::sessions), {1040, 700});
     else if (id == kAbout)
         window = new AboutPanel(m_store);
-    else
+    else {
         window = viewWindow(m_store, m_views.settings, tr("Ajustes"), {860, 620});
+        closesOnKeys(window);
+    }
     window->setObjectName(id);
     // A closed window is built afresh when it is opened again.
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -15,6 +15,7 @@
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
 #include "card/PeekingMascot.h"
+#include "card/RestingShell.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
 #include "overview/PeekPanel.h"
@@ -988,6 +989,34 @@ TEST_F(BoardCanvasTest, NoOtherCardShowsAboveAFocusedCard)
     EXPECT_TRUE(board->widget("above")->mask().isEmpty()) << "whole again once the focus ends";
 }
 
+// The focus moving straight to the card that was cut above the focused one shows it whole over
+// its expanded frame, not as much of it as showed before, with the board through the rest.
+TEST_F(BoardCanvasTest, TheFocusMovedToACardCutAboveTheFocusedOneShowsItWhole)
+{
+    QJsonArray agents = threeAgents();
+    agents.append(agentJson("above", "p1", "shell", "running", 0, -500));
+    push(agents);
+    store->focus("a1");
+    settle();
+    ASSERT_FALSE(board->widget("above")->mask().isEmpty()) << "cut while another card has the focus";
+    store->focus("above");
+    settle();
+    CardWidget *focused = board->widget("above");
+    ASSERT_EQ(board->expandedID(), std::optional<QString>("above"));
+    EXPECT_TRUE(focused->mask().isEmpty());
+    EXPECT_TRUE(focused->halo()->mask().isEmpty());
+    // Below its header and its prompt a terminal card is dark all over: nothing of the light board
+    // shows there.
+    const QRect card = focused->geometry();
+    const QImage picture = board->grab(card.adjusted(24, card.height() / 4, -24, -24)).toImage();
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            light += picture.pixelColor(x, y).lightness() >= 160;
+    EXPECT_EQ(light, 0);
+    screen(QStringLiteral("board-focus-moved-up"));
+}
+
 // An agent deleted while its card had the focus, or while the board showed all cards, leaves a
 // board whose remaining cards, tidied up, are all in view again.
 TEST_F(BoardCanvasTest, AfterAnAgentLeavesTheCameraShowsTheCardsTheTidyUpMoved)
@@ -1163,6 +1192,36 @@ TEST_F(BoardCanvasTest, TheEmptyBoardPansWhenDraggedAndDeselectsWhenClicked)
     QApplication::sendEvent(document, &wheel);
     EXPECT_NEAR(board->magnification(), std::min(zoom * 1.1, 1.5), 1e-9);
     EXPECT_NEAR(board->documentPoint(QPointF(empty)).x(), under.x(), 1e-6);
+}
+
+// A press on a resting shell wakes it: it grows to a normal card under the pointer, is selected,
+// and a moment later its terminal has the keyboard. The click's release neither clears the
+// selection nor reaches the board as a click of its own.
+TEST_F(BoardCanvasTest, APressOnARestingShellWakesItSelectedAndTyping)
+{
+    push(QJsonArray{agentJson("idle", "p1", "shell", "running", 0, 0, 360, 80),
+                    agentJson("chosen", "p1", "shell", "running", 600, 0, 360, 80)});
+    board->setCamera(QPointF(29960, 29960), 1);
+    runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    QApplication::setActiveWindow(board.get());
+    // The card grows as a person sees it, over a few frames.
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("calm"));
+    for (const QString &id : {QStringLiteral("idle"), QStringLiteral("chosen")}) {
+        SCOPED_TRACE(id.toStdString());
+        const bool selectedBefore = id == QStringLiteral("chosen");
+        store->setSelectedAgentID(selectedBefore ? std::optional(id) : std::nullopt);
+        CardWidget *shell = board->widget(id);
+        ASSERT_TRUE(shell && shell->node().resting());
+        const auto *rest = shell->findChild<RestingShell *>();
+        ASSERT_TRUE(rest && rest->isVisible());
+        // Through the window, as a quick click comes: let go before the card has grown.
+        const QPoint at = rest->mapTo(board.get(), rest->rect().center());
+        QTest::mousePress(board->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(board->windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(waitUntil([&] { return board->cardNode(id)->frame().size() == QSizeF(720, 456); }));
+        EXPECT_EQ(store->selectedAgentID(), std::optional(id));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shell->terminal(); }));
+    }
 }
 
 // Presses the left button at `from` (a point of the board's document) on whatever the board

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -63,13 +64,32 @@ TEST(ShortcutsSheet, ListsTheBoardAndTheChosenAgentInTwoColumns)
     EXPECT_EQ(groups[1].rows[0].keys, QStringLiteral("espacio"));
     EXPECT_EQ(groups[1].rows[7].keys, QStringLiteral("doble clic en su barra"));
     EXPECT_EQ(groups[1].rows[9].keys, QStringLiteral("esc"));
+    // Where a terminal's program owns a row's keys, the row shows the ones that reach its command
+    // from there; keys no program gets need none.
+    EXPECT_EQ(groups[0].rows[10].terminalKeys, keysText(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E)));
+    EXPECT_EQ(groups[1].rows[1].terminalKeys, keysText(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_N)));
+    EXPECT_EQ(groups[1].rows[8].terminalKeys,
+              keysText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)) + QStringLiteral("  ")
+                  + keysText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight)));
+    for (const int plain : {2, 4, 5, 6, 7, 8, 9})
+        EXPECT_TRUE(groups[0].rows[plain].terminalKeys.isEmpty()) << groups[0].rows[plain].label.toStdString();
 
     ShortcutsSheet sheet;
     const auto *note = sheet.findChild<QLabel *>(QStringLiteral("terminalNote"));
     ASSERT_TRUE(note);
     EXPECT_EQ(note->text(), ShortcutsSheet::terminalNote());
-    EXPECT_TRUE(note->text().contains(QStringLiteral("Mayús")));
     save(sheet, QStringLiteral("shortcuts"));
+    // Every label and keys chip shows whole across the sheet, the terminal's keys included.
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const auto *scroll = sheet.findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    const QRect view(scroll->viewport()->mapTo(&sheet, QPoint()), scroll->viewport()->size());
+    for (const QLabel *label : scroll->widget()->findChildren<QLabel *>()) {
+        const QRect shown(label->mapTo(&sheet, QPoint()), label->size());
+        EXPECT_TRUE(view.left() <= shown.left() && shown.right() <= view.right()) << label->text().toStdString();
+        EXPECT_GE(shown.width(), label->sizeHint().width()) << label->text().toStdString();
+    }
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
 }

@@ -53,6 +53,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -828,9 +829,9 @@ QKeySequence sheetKeys(QString keys)
 }
 
 // With a card's terminal holding the keyboard, every command of the shortcuts sheet is reached by
-// the keys the sheet gives for a terminal: its outlined keys where it shows them, else its keys
-// with Mayús added to a letter or bracket (the sheet's note), else its keys as they are. Nothing
-// is typed into the terminal, and a plain Ctrl+letter still goes to the program.
+// the keys the sheet shows for a terminal: its outlined keys where it has them, else its own keys
+// as they stand. Nothing is typed into the terminal, and a plain Ctrl+letter still goes to the
+// program.
 TEST_F(ShellWindowTest, EveryCommandOfTheSheetIsReachedFromAFocusedTerminal)
 {
     defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
@@ -897,21 +898,12 @@ TEST_F(ShellWindowTest, EveryCommandOfTheSheetIsReachedFromAFocusedTerminal)
         for (const ShortcutsSheet::Row &row : group.rows) {
             SCOPED_TRACE(row.label.toStdString());
             QList<QKeySequence> keys;
-            if (!row.terminalKeys.isEmpty()) {
-                keys.append(sheetKeys(row.terminalKeys));
-            } else {
-                for (const QString &part : row.keys.split(QStringLiteral("  "))) {
-                    if (!part.startsWith(QStringLiteral("Ctrl+")))
-                        continue;
-                    const QKeySequence listed = sheetKeys(part);
-                    ASSERT_EQ(listed.count(), 1);
-                    const int key = listed[0].key();
-                    const bool programs = (key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_BracketLeft
-                        || key == Qt::Key_BracketRight;
-                    keys.append(
-                        QKeyCombination(listed[0].keyboardModifiers() | (programs ? Qt::ShiftModifier : Qt::NoModifier),
-                                        listed[0].key()));
-                }
+            const QString shown = row.terminalKeys.isEmpty() ? row.keys : row.terminalKeys;
+            for (const QString &part : shown.split(QStringLiteral("  "))) {
+                if (!part.startsWith(QStringLiteral("Ctrl+")))
+                    continue;
+                keys.append(sheetKeys(part));
+                ASSERT_EQ(keys.last().count(), 1) << part.toStdString();
             }
             if (keys.isEmpty()) {
                 pointerOnly.append(row.label);
@@ -972,6 +964,26 @@ TEST_F(ShellWindowTest, NewWindowsOpenOverTheWindowInFrontAndInsideTheScreen)
         EXPECT_TRUE(area.contains(window->frameGeometry())) << id.toStdString();
         EXPECT_TRUE(window->frameGeometry().intersects(main->frameGeometry())) << id.toStdString() << " over the main";
         window->close();
+    }
+}
+
+// A desktop may give the settings window no close button: Escape and Ctrl+W close it, wherever
+// its keyboard is, and it opens again afresh.
+TEST_F(ShellWindowTest, TheSettingsWindowClosesOnEscapeAndCtrlW)
+{
+    const auto app = startApp();
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        QPointer<QWidget> settings = app->openWindow(QStringLiteral("settings"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+        // The keyboard on one of its controls, as after choosing a section.
+        auto *control = settings->findChild<QAbstractButton *>();
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!settings || !settings->isVisible());
+        EXPECT_TRUE(app->mainWindow()->isVisible()) << "only the settings window closes";
     }
 }
 
