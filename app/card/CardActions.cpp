@@ -7,6 +7,7 @@
 #include "card/CorvaneTerminal.h"
 #include "card/NodeModel.h"
 #include "card/QuickKeys.h"
+#include "card/RenameField.h"
 #include "card/ShellDrawer.h"
 #include "card/WidgetSite.h"
 #include "link/Guarded.h"
@@ -19,7 +20,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QStyleHints>
 
@@ -64,7 +64,7 @@ void CardActions::detach(const WidgetSite &widget)
 {
     if (m_widget != &widget)
         return;
-    if (QLineEdit *field = std::exchange(m_nameField, nullptr)) {
+    if (RenameField *field = std::exchange(m_nameField, nullptr)) {
         field->removeEventFilter(this);
         m_card.model().setRenaming(false);
     }
@@ -99,7 +99,7 @@ CardGestures::HeaderFrames CardActions::headerFrames() const
     return {model.nameFrame(), model.titleFrame(), model.parentFrame(), model.parentName(), model.reserved()};
 }
 
-QLineEdit *CardActions::nameField() const
+RenameField *CardActions::nameField() const
 {
     return m_nameField;
 }
@@ -208,16 +208,13 @@ void CardActions::commit()
     const bool wasResize = std::exchange(m_resizing, false);
     const bool shell = agent().kind == Agent::Kind::shell;
     m_card.settle(CardGestures::resting(m_card.frame(), wasResize, shell), true, false);
-    // A layout that arranges the board takes a dropped card back into its order, so it never
-    // stays over another card; after a resize, once the card has its new size.
-    const auto tidyUp = [this] {
-        if (CanvasHost *board = m_store.canvas())
-            board->tidyUp({});
-    };
+    // A dropped card stays where the user put it, in every layout. A resized one has taken
+    // room from its neighbours: once it has its new size, the board makes room again.
     if (wasResize)
-        later(kSettleMs + 20, tidyUp);
-    else
-        tidyUp();
+        later(kSettleMs + 20, [this] {
+            if (CanvasHost *board = m_store.canvas())
+                board->tidyUp({});
+        });
 }
 
 // ---- Renaming in place ----
@@ -227,31 +224,29 @@ void CardActions::beginRename()
     if (m_nameField || !m_widget)
         return;
     m_card.activate();
-    auto *field = new QLineEdit(agent().name, m_widget->surface());
-    field->setObjectName(QStringLiteral("renameField"));
-    QFont font = field->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::DemiBold);
-    field->setFont(font);
-    field->setFrame(false);
-    field->setPlaceholderText(tr("Nombre"));
-    QColor ground = field->palette().color(QPalette::Base);
-    ground.setAlphaF(0.9);
-    field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border-radius: 6px; }").arg(ground.name(QColor::HexArgb)));
-    field->setGeometry(m_widget->toWidget(CardGestures::renameField(headerFrames(), m_card.frame().width())));
+    const QString name = agent().name;
+    auto *field = new RenameField(name, m_widget->surface());
     field->installEventFilter(this);
     m_nameField = field;
+    placeNameField();
     m_card.model().setRenaming(true);
     field->show();
     field->setFocus(Qt::OtherFocusReason);
-    field->selectAll();
+    // All of it selected, with the cursor at its start: a name longer than the field shows
+    // how it begins.
+    field->setSelection(int(name.size()), -int(name.size()));
+}
+
+void CardActions::placeNameField()
+{
+    if (m_nameField && m_widget)
+        m_nameField->place(CardGestures::renameField(headerFrames(), m_card.frame().width()), m_widget->zoom());
 }
 
 void CardActions::endRename(bool keep)
 {
     // Cleared first: hiding the field moves the focus, which ends the rename once more.
-    QLineEdit *field = std::exchange(m_nameField, nullptr);
+    RenameField *field = std::exchange(m_nameField, nullptr);
     if (!field)
         return;
     m_card.model().setRenaming(false);

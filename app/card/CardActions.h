@@ -17,12 +17,12 @@
 #include <optional>
 #include <vector>
 
-class QLineEdit;
 class QWidget;
 
 namespace corvane {
 
 class CardSite;
+class RenameField;
 class ShellDrawer;
 class WidgetSite;
 class Store;
@@ -78,7 +78,9 @@ public:
     // ---- Renaming in place ----
     void beginRename();
     void endRename(bool keep);
-    QLineEdit *nameField() const;
+    RenameField *nameField() const;
+    // Places the open rename field over the name, at the card's present size and zoom.
+    void placeNameField();
 
     // ---- Face, quick keys and header buttons ----
     void type(const QuickKey &key);
@@ -167,7 +169,7 @@ private:
     CardSite &m_card;
     WidgetSite *m_widget = nullptr;
     bool m_resizing = false;
-    QPointer<QLineEdit> m_nameField;
+    QPointer<RenameField> m_nameField;
     QTimer m_pendingSwitcher;
     QTimer m_holdingShield;
     bool m_switcherShown = false;

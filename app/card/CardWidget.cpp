@@ -743,6 +743,9 @@ void CardWidget::setZoomedOut(bool far, bool tiny)
     }
     m_zoomedOut = far;
     m_model.setFar(far);
+    // The header that shows the name is gone: a rename under way ends as if the field lost focus.
+    if (far)
+        m_actions->endRename(true);
     const bool deep = isDeep(m_model.agent().kind);
     m_moreButton->setVisible(!far);
     m_searchButton->setVisible(!far);
@@ -870,7 +873,8 @@ void CardWidget::showBody()
     followTerminalGround();
     if (ShellDrawer *drawer = m_actions->drawer())
         drawer->setVisible(m_actions->shellOpen() && !m_zoomedOut);
-    m_overlay->setVisible(!m_live && m_face == CardFace::terminal && !m_zoomedOut && !rest);
+    // Whatever the face: a stopped conversation can only be restarted from here too.
+    m_overlay->setVisible(!m_live && !m_zoomedOut && !rest);
     if (rest)
         m_rest->showFolder(m_model.agent().cwd);
     m_rest->setVisible(rest && !m_zoomedOut);
@@ -921,6 +925,7 @@ void CardWidget::placeChildren()
         shell->place(toWidget(QRectF(0, bodyRect.bottom(), body.width(), drawer)), m_zoom);
     m_shield->setGeometry(toWidget(QRectF(0, kHeaderHeight, w, std::max(0.0, size.height() - kHeaderHeight))));
     m_grip->setGeometry(toWidget(QRectF(w - 22, size.height() - 22, 22, 22)));
+    m_actions->placeNameField();
     m_strip->setGeometry(m_zoomedOut ? rect()
                                      : toWidget(QRectF(0, 0, std::max(m_controlsLeft - 2, 0.0), kHeaderHeight)));
     m_faceTarget->setGeometry(toWidget(QRectF(8, 6, 36, 34)));

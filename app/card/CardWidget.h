@@ -106,7 +106,7 @@ public:
 
     // ---- Zoom and presentation (the board's camera) ----
     // The painting scale: widget pixels per document point.
-    double zoom() const { return m_zoom; }
+    double zoom() const override { return m_zoom; }
     void setZoom(double zoom);
     // Sets the widget geometry and the zoom of one camera step together, laying out once.
     void place(const QRect &geometry, double zoom);

@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -51,21 +50,7 @@ QStringList wrapped(const QString &text, const QFont &font, double width, int li
     const QString key = QStringLiteral("%1|%2|%3|%4|").arg(font.key()).arg(width).arg(lines).arg(int(elide)) + text;
     if (const QStringList *rows = kept.object(key))
         return *rows;
-    const QFontMetricsF metrics(font);
-    QStringList rows;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    for (int line = 0; line < lines; ++line) {
-        QTextLine row = layout.createLine();
-        if (!row.isValid())
-            break;
-        row.setLineWidth(width);
-        const bool last = line == lines - 1;
-        const QString shown = last ? metrics.elidedText(text.mid(row.textStart()).simplified(), elide, width)
-                                   : text.mid(row.textStart(), row.textLength());
-        rows << shown.trimmed();
-    }
-    layout.endLayout();
+    const QStringList rows = Painting::wrapped(text, font, width, lines, elide);
     kept.insert(key, new QStringList(rows));
     return rows;
 }

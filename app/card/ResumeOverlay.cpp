@@ -8,7 +8,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -30,27 +29,6 @@ QFont titleFont()
 QFont detailFont()
 {
     return Painting::font(TextSize::small);
-}
-
-// `text` wrapped to `width`: at most `count` lines, the last cut with an ellipsis when more
-// would follow.
-QStringList wrapped(QString text, const QFont &font, qreal width, int count)
-{
-    text.replace(u'\n', QChar::LineSeparator);
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == count - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
 }
 
 QColor white(qreal opacity)
@@ -100,7 +78,7 @@ void ResumeOverlay::place()
 {
     const QSizeF area = QSizeF(size()) / m_zoom;
     m_width = std::clamp(area.width() - 2 * kMargin, 0.0, kMaxWidth);
-    m_lines = m_detail.isEmpty() ? QStringList() : wrapped(m_detail, detailFont(), m_width, kDetailLines);
+    m_lines = m_detail.isEmpty() ? QStringList() : Painting::wrapped(m_detail, detailFont(), m_width, kDetailLines);
     const QSizeF button = m_button->sizeHint();
     const qreal detail = m_lines.isEmpty() ? 0 : kSpacing + m_lines.size() * QFontMetricsF(detailFont()).lineSpacing();
     const qreal title = QFontMetricsF(titleFont()).height();

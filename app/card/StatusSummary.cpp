@@ -57,10 +57,8 @@ Message message(const Agent &agent, const QString &homePath)
 {
     if (agent.permissions && !agent.permissions->isEmpty())
         return {Message::Kind::question, agent.permissions->first().summary(), 3};
-    if (agent.status == Status::starting || agent.status == Status::working) {
-        if (const std::optional<QString> line = agent.workLine())
-            return {agent.step ? Message::Kind::step : Message::Kind::thinking, *line, 2};
-    }
+    if (agent.status == Status::starting || agent.status == Status::working)
+        return {agent.step ? Message::Kind::step : Message::Kind::thinking, agent.workPhrase(), 2};
     if (agent.kind == Agent::Kind::shell)
         return {Message::Kind::folder, withTilde(agent.cwd, homePath), 1};
     if (agent.status == Status::error)

@@ -40,6 +40,8 @@ public:
     // Where a rectangle in card points lies in the surface's widget coordinates (the card may be
     // painted zoomed).
     virtual QRect toWidget(const QRectF &cardRect) const = 0;
+    // Widget pixels per card point.
+    virtual double zoom() const = 0;
     virtual QWidget *shield() const = 0;
     virtual CorvaneTerminal *terminal() const = 0;
 };

@@ -122,14 +122,6 @@ QString Agent::workPhrase() const
     return isDeep(kind) ? tr("Pensando…") : tr("Trabajando…");
 }
 
-std::optional<QString> Agent::workLine() const
-{
-    QString phrase = workPhrase();
-    if (phrase == label(status) + u'…')
-        return std::nullopt;
-    return phrase;
-}
-
 QString Agent::stateLabel() const
 {
     if (atLimit.value_or(false) && status == Status::ready)

@@ -88,9 +88,6 @@ struct Agent {
     // What it is doing while it works: its step's phrase, else "Pensando…" for a conversation
     // agent and "Trabajando…" for a terminal program.
     QString workPhrase() const;
-    // The line shown under a busy agent's status: its work phrase, or nothing when that phrase
-    // only says again what the status label says ("Trabajando" over "Trabajando…").
-    std::optional<QString> workLine() const;
     // The status label, or "Espera el límite" while a ready agent waits for its limit.
     QString stateLabel() const;
     // When its usage-limit hold ends, in the current locale and time zone.

@@ -18,7 +18,6 @@
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -42,26 +41,13 @@ qreal drawWrapped(QPainter &painter, const QRectF &area, const QString &text, co
 {
     const QFontMetricsF metrics(font);
     const qreal lineHeight = metrics.height() + lineSpacing;
-    int lines = maxLines > 0 ? maxLines : std::max(1, int(area.height() / lineHeight));
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    qreal y = area.top();
-    int count = 0;
+    const int lines = maxLines > 0 ? maxLines : std::max(1, int(area.height() / lineHeight));
     painter.setFont(font);
-    while (count < lines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(area.width());
-        const bool last = count == lines - 1;
-        QString piece = text.mid(line.textStart(), line.textLength());
-        if (last && line.textStart() + line.textLength() < text.size())
-            piece = metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, area.width());
-        painter.drawText(QPointF(area.left(), y + metrics.ascent()), piece.trimmed());
+    qreal y = area.top();
+    for (const QString &line : Painting::wrapped(text, font, area.width(), lines)) {
+        painter.drawText(QPointF(area.left(), y + metrics.ascent()), line);
         y += lineHeight;
-        ++count;
     }
-    layout.endLayout();
     return y - area.top();
 }
 
@@ -444,9 +430,9 @@ void OverviewTile::paintWhat(QPainter &painter, const QRectF &area, qreal s)
         painter.drawText(QRectF(area.left(), area.top(), area.width(), QFontMetricsF(mono).height()),
                          Qt::AlignLeft | Qt::AlignTop,
                          QFontMetricsF(mono).elidedText(folder, Qt::ElideMiddle, area.width()));
-    } else if (const std::optional<QString> line = m_agent.workLine()) {
+    } else {
         painter.setPen(m_agent.step ? alpha(primary, 0.9) : BUI::text2.resolve(dark));
-        drawWrapped(painter, area, *line, medium, m_agent.step ? 0 : 1);
+        drawWrapped(painter, area, m_agent.workPhrase(), medium, m_agent.step ? 0 : 1);
     }
 }
 

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -66,6 +68,34 @@ QCoro::Task<int> ask(QDialog *dialog)
     if (guard)
         guard->deleteLater();
     co_return result;
+}
+
+// QMessageBox has no accessory slot: `accessory` takes the buttons' row, under the texts and
+// in their column, and the buttons move down a row.
+void putAboveButtons(QMessageBox *box, QWidget *accessory)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    auto *buttons = box->findChild<QDialogButtonBox *>();
+    auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const int buttonsAt = grid && buttons ? grid->indexOf(buttons) : -1;
+    const int textAt = grid && text ? grid->indexOf(text) : -1;
+    if (buttonsAt < 0 || textAt < 0) {
+        box->layout()->addWidget(accessory);
+        return;
+    }
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid->getItemPosition(buttonsAt, &row, &column, &rows, &columns);
+    int textRow = 0;
+    int textColumn = 0;
+    int textRows = 0;
+    int textColumns = 0;
+    grid->getItemPosition(textAt, &textRow, &textColumn, &textRows, &textColumns);
+    grid->removeWidget(buttons);
+    grid->addWidget(accessory, row, textColumn, 1, textColumns);
+    grid->addWidget(buttons, row + 1, column, rows, columns);
 }
 
 } // namespace
@@ -146,9 +176,7 @@ QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString te
     auto *field = new QLineEdit(current);
     field->setPlaceholderText(QCoreApplication::translate("QtDesktop", "Nombre"));
     field->setFixedSize(260, 24);
-    // QMessageBox has no accessory slot: the field goes under its texts.
-    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
-        grid->addWidget(field, grid->rowCount(), 0, 1, grid->columnCount());
+    putAboveButtons(box, field);
     QPushButton *renameButton = box->addButton(QCoreApplication::translate("QtDesktop", "Renombrar"),
                                                QMessageBox::AcceptRole);
     box->addButton(QCoreApplication::translate("QtDesktop", "Cancelar"), QMessageBox::RejectRole);

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -193,6 +194,29 @@ qreal text(QPainter &painter, const QString &text, const QFont &font, const QCol
     painter.drawText(QRectF(x, centreY - metrics.height() / 2, taken + 1, metrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     return taken;
+}
+
+QStringList wrapped(QString text, const QFont &font, qreal width, int count, Qt::TextElideMode mode)
+{
+    // A layout breaks lines only at the line separator; a plain line break it lays out as
+    // nothing at all, gluing the lines together.
+    text.replace(u'\n', QChar::LineSeparator);
+    QStringList lines;
+    if (count < 1)
+        return lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == count - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetricsF(font).elidedText(rest, mode, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 qreal enabledOpacity(const QWidget *widget)

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QRegion>
+#include <QStringList>
 
 #include <functional>
 
@@ -60,6 +61,11 @@ void eachRect(QPainter &painter, const QRegion &region, const std::function<void
 // as markup), left-aligned and centred on `centreY`. Gives the width it took.
 qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
            qreal width, Qt::TextElideMode mode = Qt::ElideRight);
+
+// The lines that `text` takes when wrapped to `width`, at most `count` of them: a line break
+// in the text starts a new line, and the last line holds the rest, its line breaks read as
+// spaces, cut with an ellipsis at `mode` when it does not fit.
+QStringList wrapped(QString text, const QFont &font, qreal width, int count, Qt::TextElideMode mode = Qt::ElideRight);
 
 // Disabled controls are drawn at 45 % opacity.
 qreal enabledOpacity(const QWidget *widget);

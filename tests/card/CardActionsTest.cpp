@@ -10,6 +10,7 @@
 #include "card/CorvaneTerminal.h"
 #include "card/NodeModel.h"
 #include "card/QuickKeys.h"
+#include "card/RenameField.h"
 #include "card/ShellDrawer.h"
 #include "card/TerminalConnection.h"
 #include "card/WidgetSite.h"
@@ -115,6 +116,7 @@ public:
     QWidget *surface() const override { return const_cast<QWidget *>(&surfaceWidget); }
     QWidget *shield() const override { return shieldWidget; }
     QRect toWidget(const QRectF &cardRect) const override { return cardRect.toRect(); }
+    double zoom() const override { return 1; }
     CorvaneTerminal *terminal() const override { return term; }
 };
 
@@ -476,9 +478,9 @@ TEST_F(CardActionsTest, DragAndResizeSettleOnTheGrid)
     EXPECT_EQ(card.frameValue, QRectF(30101, 30050, 500, 330));
     actions.commit();
     EXPECT_EQ(card.calls.last(), QStringLiteral("settle 30096 30048 504 336 animated"));
-    // A layout that arranges the board takes the dropped card back into its order at once.
-    EXPECT_EQ(canvas.calls.count(QStringLiteral("tidyUp")), 1);
-    canvas.calls.clear();
+    // Dropped, it stays there whatever the layout: the board is not laid out again.
+    runPast(std::chrono::milliseconds(CardActions::kSettleMs + 40));
+    EXPECT_FALSE(canvas.calls.contains(QStringLiteral("tidyUp")));
 
     actions.resized({80, 44});
     EXPECT_EQ(card.frameValue.size(), QSizeF(584, 380));

@@ -194,15 +194,16 @@ TEST(StatusSummary, MessageTakesTheFirstCaseThatApplies)
               QStringLiteral("Pensando…"));
     EXPECT_EQ(StatusSummary::message(agent(Agent::Kind::cli, Status::starting), home).text,
               QStringLiteral("Trabajando…"));
-    // Under a "Trabajando" pill, a line that only says it works again is left out.
+    // A working program says so under its pill, also after it said something.
     Agent working = agent(Agent::Kind::cli, Status::working);
-    EXPECT_EQ(StatusSummary::pill(working, false, std::nullopt).look.label, QStringLiteral("Trabajando"));
-    EXPECT_EQ(StatusSummary::message(working, home).kind, Kind::none);
     working.lastMessage = QStringLiteral("Compilando el módulo");
-    EXPECT_EQ(StatusSummary::message(working, home).kind, Kind::said);
+    const StatusSummary::Message busy = StatusSummary::message(working, home);
+    EXPECT_EQ(busy.kind, Kind::thinking);
+    EXPECT_EQ(busy.text, QStringLiteral("Trabajando…"));
     Agent unknownStep = agent(Agent::Kind::claude, Status::working);
     unknownStep.step = Agent::Step{QStringLiteral("think"), std::nullopt};
-    EXPECT_EQ(StatusSummary::message(unknownStep, home).kind, Kind::none);
+    EXPECT_EQ(StatusSummary::message(unknownStep, home).kind, Kind::step);
+    EXPECT_EQ(StatusSummary::message(unknownStep, home).text, QStringLiteral("Trabajando…"));
     const StatusSummary::Message folder = StatusSummary::message(agent(Agent::Kind::shell, Status::running), home);
     EXPECT_EQ(folder.kind, Kind::folder);
     EXPECT_EQ(folder.text, QStringLiteral("~/src/web"));

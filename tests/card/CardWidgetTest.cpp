@@ -5,6 +5,7 @@
 #include "ui/CountingDevice.h"
 
 #include "card/CardActions.h"
+#include "card/CardGeometry.h"
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
@@ -17,6 +18,7 @@
 #include "card/PeekMotion.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
+#include "card/RenameField.h"
 #include "card/RestingShell.h"
 #include "card/ResumeOverlay.h"
 #include "card/ShellDrawer.h"
@@ -36,6 +38,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QWebEnginePage>
@@ -449,6 +452,91 @@ TEST_F(CardWidgetTest, ControlsDrawAtTheCardsZoomWhereverItShowsThem)
             EXPECT_NEAR(found[i].center().y(), want.center().y(), give) << what << " at " << zoom;
         }
     }
+}
+
+// The rename field lies over the name as the header drew it, at any zoom the card shows its
+// header at: its text as large as the name, where the name was, from the name's first letter.
+TEST_F(CardWidgetTest, TheRenameFieldLiesOverTheNameAtEveryZoom)
+{
+    for (const double zoom : {0.64, 1.0, 1.5}) {
+        SCOPED_TRACE(zoom);
+        Board board(true);
+        Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+        shown.name = QStringLiteral("Revisar pagos y facturas del mes");
+        CardWidget *view = placedCard(shown, board, zoom);
+        update(view, shown, true);
+        QApplication::processEvents();
+        // Around the name, a little beyond its ends.
+        const QRect around = CardGeometry::zoomed(view->model().nameFrame().adjusted(-3, -4, 3, 4), zoom);
+        const QRectF name = inkBounds(view->grab(around).toImage());
+
+        view->actions()->beginRename();
+        QLineEdit *field = view->actions()->nameField();
+        ASSERT_NE(field, nullptr);
+        // The text alone: no selection and no cursor.
+        field->deselect();
+        field->setReadOnly(true);
+        QApplication::processEvents();
+        const QRectF typed = inkBounds(view->grab(around).toImage());
+        EXPECT_NEAR(typed.left(), name.left(), 1.5);
+        EXPECT_NEAR(typed.height(), name.height(), 1.5);
+        EXPECT_NEAR(typed.center().y(), name.center().y(), 1.5);
+        EXPECT_NEAR(typed.width(), name.width(), 2 + name.width() * 0.03);
+        view->actions()->endRename(false);
+    }
+}
+
+// A stopped agent offers its restart over whichever face it shows, above the face, so the
+// button takes the click; not while it runs, nor on a far card.
+TEST_F(CardWidgetTest, TheRestartPanelCoversEitherFaceOfAnAgentThatIsNotLive)
+{
+    for (const CardFace face : {CardFace::terminal, CardFace::visual}) {
+        const bool visual = face == CardFace::visual;
+        SCOPED_TRACE(visual ? "visual" : "terminal");
+        Board board(true);
+        Agent shown = cardAgent(visual ? QStringLiteral("v1") : QStringLiteral("t1"), Agent::Kind::claude,
+                                Status::stopped);
+        store->setFace(face, shown.id);
+        CardWidget *view = placedCard(shown, board);
+        update(view, shown, true);
+        QApplication::processEvents();
+        ASSERT_EQ(view->face(), face);
+        auto *overlay = view->findChild<ResumeOverlay *>();
+        EXPECT_TRUE(overlay->isVisible());
+        auto *restart = overlay->findChild<PillButton *>();
+        EXPECT_EQ(view->childAt(restart->mapTo(view, restart->rect().center())), restart);
+
+        shown.status = Status::working;
+        update(view, shown, true);
+        EXPECT_FALSE(overlay->isVisible());
+        shown.status = Status::stopped;
+        update(view, shown, true);
+        EXPECT_TRUE(overlay->isVisible());
+        view->setZoomedOut(true, false);
+        EXPECT_FALSE(overlay->isVisible());
+    }
+}
+
+// A command of several lines reads line by line on a far card: its lines are not glued
+// together, which would draw it as if written on one line.
+TEST_F(CardWidgetTest, AFarCardKeepsTheLinesOfACommandApart)
+{
+    const auto picture = [&](const QString &command) {
+        Board board(true);
+        Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::needsYou);
+        Question asked;
+        asked.id = QStringLiteral("q");
+        asked.toolName = QStringLiteral("Bash");
+        asked.toolInput = Question::Input{};
+        asked.toolInput->command = command;
+        shown.permissions = QList<Question>{asked};
+        CardWidget *view = placedCard(shown, board, 0.5);
+        view->setZoomedOut(true, false);
+        update(view, shown);
+        QApplication::processEvents();
+        return view->grab().toImage();
+    };
+    EXPECT_NE(picture(QStringLiteral("npm test\nl2\nl3")), picture(QStringLiteral("npm testl2l3")));
 }
 
 // Three cards whose body shows an overlay: a stopped agent's restart panel, a resting shell's

@@ -858,9 +858,9 @@ TEST_F(OverlaysTest, appearancePopoverCaptionsShrinkBeforeTheyAreCut)
     popover->close();
 }
 
-// A busy tile says it works once: under its "Trabajando" pill, a line that only says it again
-// is left out, while a step or a conversation agent's thinking is still told.
-TEST_F(OverlaysTest, aWorkingTileSaysItWorksOnce)
+// Under its pill a busy tile tells what its agent does: its step, a conversation agent's
+// thinking, another program's work.
+TEST_F(OverlaysTest, aWorkingTileSaysWhatItDoes)
 {
     struct Case {
         Agent::Kind kind;
@@ -868,7 +868,7 @@ TEST_F(OverlaysTest, aWorkingTileSaysItWorksOnce)
         const char *line;
     };
     const Case cases[] = {
-        {Agent::Kind::cli, std::nullopt, nullptr},
+        {Agent::Kind::cli, std::nullopt, "Trabajando…"},
         {Agent::Kind::claude, std::nullopt, "Pensando…"},
         {Agent::Kind::cli, Agent::Step{QStringLiteral("read"), QStringLiteral("main.cpp")}, "Leyendo main.cpp"},
     };
@@ -882,11 +882,28 @@ TEST_F(OverlaysTest, aWorkingTileSaysItWorksOnce)
         tile.render(&painted);
         SCOPED_TRACE(painted.texts().join(u'|').toStdString());
         EXPECT_EQ(painted.texts().count(QStringLiteral("Trabajando")), 1);
-        EXPECT_FALSE(painted.texts().contains(QStringLiteral("Trabajando…")));
-        if (c.line) {
-            EXPECT_TRUE(painted.texts().contains(QString::fromUtf8(c.line)));
-        }
+        EXPECT_TRUE(painted.texts().contains(QString::fromUtf8(c.line)));
     }
+}
+
+// A command of several lines is drawn line by line, not glued into one.
+TEST_F(OverlaysTest, aTileKeepsTheLinesOfACommandApart)
+{
+    Agent asking = named("cli", Status::needsYou, "web", "herramienta", Agent::Kind::claude);
+    Question asked;
+    asked.id = QStringLiteral("q");
+    asked.toolName = QStringLiteral("Bash");
+    asked.toolInput = Question::Input{};
+    asked.toolInput->command = QStringLiteral("npm test\nl2\nl3");
+    asking.permissions = QList<Question>{asked};
+    OverviewTile tile(*store);
+    tile.resize(340, 220);
+    tile.show(asking, TileState{});
+    PaintedTexts painted(tile.size());
+    tile.render(&painted);
+    SCOPED_TRACE(painted.texts().join(u'|').toStdString());
+    EXPECT_TRUE(painted.texts().contains(QStringLiteral("Bash: npm test")));
+    EXPECT_TRUE(painted.texts().contains(QStringLiteral("l2")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,6 +84,43 @@ TEST(QtDesktop, TheRenamePromptGivesTheTypedNameOrNothing)
     answerWith(QStringLiteral("Cancelar"), QStringLiteral("Otro"));
     EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"))),
               std::nullopt);
+}
+
+// As in an alert with a field of its own: the texts, then the field, which takes the keys at
+// once, then the buttons.
+TEST(QtDesktop, TheRenamePromptsFieldSitsBetweenItsTextsAndItsButtons)
+{
+    QtDesktop desktop;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            box->adjustSize();
+            const auto frame = [box](const QWidget *part) { return QRect(part->mapTo(box, QPoint()), part->size()); };
+            QLineEdit *field = box->findChild<QLineEdit *>();
+            QRect texts;
+            for (const QLabel *label : box->findChildren<QLabel *>()) {
+                if (label->isVisible() && !label->text().isEmpty())
+                    texts |= frame(label);
+            }
+            QRect buttons;
+            for (const QAbstractButton *button : box->buttons())
+                buttons |= frame(button);
+            EXPECT_EQ(field->size(), QSize(260, 24));
+            EXPECT_GE(frame(field).top(), texts.bottom());
+            EXPECT_LE(frame(field).bottom(), buttons.top());
+            EXPECT_EQ(box->focusWidget(), field);
+            checked = true;
+            box->reject();
+        }
+    });
+    EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"),
+                                             QStringLiteral("Si lo dejas como está, Claude le sigue poniendo nombre."),
+                                             QStringLiteral("a1"))),
+              std::nullopt);
+    EXPECT_TRUE(checked);
 }
 
 TEST(QtDesktop, UndoStepsRunOnlyWhenUndone)
