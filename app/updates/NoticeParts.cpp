@@ -108,10 +108,32 @@ QHBoxLayout *footRow(QVBoxLayout *column, const QString &link, std::function<voi
     return row;
 }
 
-void showBeside(QWidget *anchor, QFrame *popup)
+QPoint besideWithin(const QRect &anchor, const QSize &popup, const QRect &screen)
+{
+    // Past the anchor's trailing edge, else before its leading edge, centred on it; then moved
+    // as little as it takes to stay whole on the screen.
+    int x = anchor.right() + 1;
+    if (x + popup.width() > screen.right() + 1)
+        x = anchor.left() - popup.width();
+    const int y = anchor.center().y() - popup.height() / 2;
+    const auto within = [](int at, int size, int from, int to) { return std::max(from, std::min(at, to + 1 - size)); };
+    return {within(x, popup.width(), screen.left(), screen.right()),
+            within(y, popup.height(), screen.top(), screen.bottom())};
+}
+
+void keepBeside(QWidget *anchor, QFrame *popup)
 {
     popup->adjustSize();
-    popup->move(anchor->mapToGlobal(QPoint(anchor->width(), 0)));
+    const QRect row(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QScreen *screen = anchor->screen();
+    popup->move(screen ? besideWithin(row, popup->size(), screen->availableGeometry()) : row.topRight());
+}
+
+void showBeside(QWidget *anchor, QFrame *popup)
+{
+    // Placed once its window exists, so that the window system takes the place as given.
+    popup->winId();
+    keepBeside(anchor, popup);
     popup->show();
 }
 

@@ -31,6 +31,11 @@ void addDivider(QVBoxLayout *column);
 // The foot of a detail: a link on the leading side when `open` is given, then room for the
 // buttons the caller adds on the trailing side.
 QHBoxLayout *footRow(QVBoxLayout *column, const QString &link = {}, std::function<void()> open = {});
+// Where a popup of `size` opens beside `anchor` (global coordinates): past its trailing edge
+// and centred on it, moved as little as it takes to stay whole within `screen`.
+QPoint besideWithin(const QRect &anchor, const QSize &popup, const QRect &screen);
+// Sizes the popup to its content and places it beside `anchor` on the anchor's screen.
+void keepBeside(QWidget *anchor, QFrame *popup);
 void showBeside(QWidget *anchor, QFrame *popup);
 
 } // namespace NoticeParts

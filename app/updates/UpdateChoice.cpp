@@ -60,6 +60,8 @@ UpdateChoice::Found UpdateChoice::newest(const QList<FeedEntry> &entries) const
             continue;
         if (refused.contains(entry.version)) {
             qCInfo(updatesLog) << "passing over" << entry.version << "- it did not run here before";
+            if (!found.refused || isNewer(entry.version, *found.refused))
+                found.refused = entry.version;
             continue;
         }
         if (const QString why = distrust(entry); !why.isEmpty()) {
@@ -70,8 +72,9 @@ UpdateChoice::Found UpdateChoice::newest(const QList<FeedEntry> &entries) const
             best = entry;
         }
     }
-    if (best && found.unverified && !isNewer(*found.unverified, best->version))
-        found.unverified.reset();
+    for (std::optional<QString> *passed : {&found.unverified, &found.refused})
+        if (best && *passed && !isNewer(**passed, best->version))
+            passed->reset();
     return found;
 }
 

@@ -22,6 +22,8 @@ struct UpdateChoice {
         // The newest version that would have counted but cannot be trusted, when it is newer
         // than the offer (or there is none): a newer version exists that cannot be installed.
         std::optional<QString> unverified;
+        // The same for the newest version passed over because it did not run here before.
+        std::optional<QString> refused;
     };
 
     // An entry counts when it is trusted, it is for everybody or for the chosen channel, it is

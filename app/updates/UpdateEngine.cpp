@@ -56,11 +56,32 @@ void UpdateEngine::stopTransfer()
 
 void UpdateEngine::setPhase(UpdatePhase phase, bool untilSeen)
 {
+    // A told message is read before anything the user did not ask for takes its place.
+    if (m_holds && !untilSeen) {
+        m_behind = std::move(phase);
+        return;
+    }
+    m_holds = untilSeen;
     if (phase == m_phase && untilSeen == m_untilSeen)
         return;
     m_phase = std::move(phase);
     m_untilSeen = untilSeen;
     emit phaseChanged();
+}
+
+void UpdateEngine::release()
+{
+    if (!m_holds)
+        return;
+    m_holds = false;
+    UpdatePhase next = std::exchange(m_behind, std::nullopt).value_or(resting());
+    const bool message = next.kind == UpdatePhase::Kind::failed;
+    setPhase(std::move(next));
+    if (message)
+        settleAfter(m_limits.message);
+    // A critical release found meanwhile opens its detail now that its row shows.
+    if (m_phase.kind == UpdatePhase::Kind::ready && m_phase.release->critical)
+        emit detailWanted();
 }
 
 UpdatePhase UpdateEngine::resting() const
@@ -71,22 +92,32 @@ UpdatePhase UpdateEngine::resting() const
 void UpdateEngine::showFor(UpdatePhase phase, std::chrono::milliseconds time)
 {
     setPhase(phase);
-    settleAfter(time);
+    // Held behind a told message, it gets its while once that one has gone.
+    if (m_phase == phase)
+        settleAfter(time);
 }
 
 void UpdateEngine::settleAfter(std::chrono::milliseconds time)
 {
     QTimer::singleShot(time, this, [this, shown = m_phase] {
-        if (m_phase == shown && !m_untilSeen)
-            setPhase(resting());
+        if (m_phase != shown || m_untilSeen)
+            return;
+        if (m_holds)
+            return release();
+        setPhase(resting());
     });
 }
 
 void UpdateEngine::settleQuietly()
 {
     // A message being shown (a build that did not start) stays for its time.
-    if (m_phase.kind != UpdatePhase::Kind::failed)
+    if (latest().kind != UpdatePhase::Kind::failed)
         setPhase(resting());
+}
+
+bool UpdateEngine::readingFeed() const
+{
+    return m_reply && m_reply->request().url() == m_source.feed;
 }
 
 void UpdateEngine::fail(const QString &message)
@@ -133,12 +164,24 @@ void UpdateEngine::setLastChecked(std::optional<QDateTime> when)
 void UpdateEngine::check(bool manual)
 {
     using Kind = UpdatePhase::Kind;
-    if (m_phase.kind == Kind::available) {
+    // What the user asks for takes the place of a told message at once.
+    if (manual)
+        release();
+    if (latest().kind == Kind::available) {
         if (manual)
             emit detailWanted();
         return;
     }
-    if (m_reply || m_probe || m_phase.kind == Kind::restarting)
+    if (m_reply || m_probe) {
+        // Asked while the feed is read in the background, the user makes that reading theirs:
+        // it shows, and so does what it finds.
+        if (manual && !m_manual && readingFeed()) {
+            m_manual = true;
+            setPhase({Kind::checking, {}, {}, {}});
+        }
+        return;
+    }
+    if (m_phase.kind == Kind::restarting)
         return;
     m_manual = manual;
     if (!m_canUpdate)
@@ -215,6 +258,8 @@ void UpdateEngine::readFeed()
     if (!m_offer && found.unverified)
         return fail(tr("Hay una versión más reciente (%1), pero no se pudo verificar; no se instaló nada.")
                         .arg(*found.unverified));
+    if (!m_offer && found.refused)
+        return fail(tr("Corvane %1 no funcionó en este equipo; no se vuelve a ofrecer.").arg(*found.refused));
     if (!m_offer && !m_manual)
         return settleQuietly();
     if (!m_offer)
@@ -266,8 +311,8 @@ void UpdateEngine::receive()
     m_hash.addData(data);
     if (m_file && m_file->write(data) != data.size())
         return m_reply->abort();
-    if (m_phase.kind == UpdatePhase::Kind::downloading) {
-        UpdatePhase phase = m_phase;
+    if (latest().kind == UpdatePhase::Kind::downloading) {
+        UpdatePhase phase = latest();
         phase.fraction = double(m_received) / double(m_offer->length);
         setPhase(std::move(phase));
     }

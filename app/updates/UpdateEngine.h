@@ -56,12 +56,13 @@ public:
 
     // Reads the feed and downloads the newest usable release at once when the user asked, the
     // release is critical or `automatic` is on; otherwise it stops at `available`. Nothing
-    // newer gives `upToDate`; a newer entry that cannot be verified fails with a message
-    // saying so. A check the user did not ask for shows no failure and no
-    // up-to-date state; it only finds. Asked while an offer is known, a check opens its detail
-    // instead; while one is on its way, it does nothing. While a version is ready, a check
-    // looks for a still newer one and installs it in the ready one's place; finding nothing
-    // newer, or a feed it cannot read, it keeps the ready one.
+    // newer gives `upToDate`; a newer entry that cannot be verified, or one that did not work
+    // here before, fails with a message saying so. A check the user did not ask for shows no
+    // failure and no up-to-date state; it only finds. Asked while an offer is known, a check
+    // opens its detail instead; asked while one runs in the background, it makes that one
+    // theirs; while a download is on its way, it does nothing. While a version is ready, a
+    // check looks for a still newer one and installs it in the ready one's place; finding
+    // nothing newer, or a feed it cannot read, it keeps the ready one.
     void check(bool manual = true);
     // Downloads, checks and installs the available release: `ready` once `current` names it.
     void download();
@@ -74,7 +75,8 @@ public:
     // they did not ask for.
     void tell(const QString &message);
     // Shows a message that must not pass unseen: it stays until `seen()`, then for the usual
-    // while, unless something else replaces it first.
+    // while. What the user did not ask for waits behind it meanwhile; what they ask for
+    // replaces it.
     void tellUntilSeen(const QString &message);
     // The update notice is before the user's eyes (shown, its window in front).
     void seen();
@@ -100,7 +102,12 @@ signals:
     void detailWanted();
 
 private:
+    // While a told message holds the notice, the phase set goes behind it instead.
     void setPhase(UpdatePhase phase, bool untilSeen = false);
+    // The phase the notice shows once a told message has gone: the one behind it, if any.
+    const UpdatePhase &latest() const { return m_behind ? *m_behind : m_phase; }
+    // The told message gives way to what waits behind it, or to rest.
+    void release();
     // Where the phase comes back to once nothing is going on.
     UpdatePhase resting() const;
     // Nothing newer than the ready version: it stays, shown when asked for or critical.
@@ -112,6 +119,8 @@ private:
     void fail(const QString &message);
     // The end of what the user did not ask for: back to rest, without hiding a message shown.
     void settleQuietly();
+    // The running transfer is the reading of the feed (not a download).
+    bool readingFeed() const;
     QNetworkRequest request(const QUrl &url) const;
     // Ends the running reading or download without hearing its end.
     void stopTransfer();
@@ -140,6 +149,8 @@ private:
     std::optional<QDateTime> m_lastChecked;
     UpdatePhase m_phase;
     bool m_untilSeen = false; // the phase's message stays until the user saw it
+    bool m_holds = false; // ...and until it has shown for its while after that
+    std::optional<UpdatePhase> m_behind; // what came meanwhile, shown when the message goes
     std::optional<FeedEntry> m_offer;
     // The version installed beside the running one, which `current` names for the next start.
     std::optional<Release> m_ready;

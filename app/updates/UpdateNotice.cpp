@@ -1,6 +1,7 @@
 #include "updates/UpdateNotice.h"
 
 #include "link/Guarded.h"
+#include "ui/BusyIndicator.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
@@ -28,6 +29,7 @@ UpdateNotice::UpdateNotice(UpdateEngine &engine, Host host, QWidget *parent)
     , m_engine(engine)
     , m_host(std::move(host))
     , m_icon(new QLabel)
+    , m_busy(new BusyIndicator(13))
     , m_title(NoticeParts::label({}, 12))
     , m_subtitle(NoticeParts::label({}, 11, QFont::Normal, true))
     , m_cancel(new QToolButton)
@@ -40,6 +42,7 @@ UpdateNotice::UpdateNotice(UpdateEngine &engine, Host host, QWidget *parent)
     m_icon->setFixedWidth(22);
     m_icon->setAlignment(Qt::AlignCenter);
     grid->addWidget(m_icon, 0, 0, 2, 1);
+    grid->addWidget(m_busy, 0, 0, 2, 1, Qt::AlignCenter);
     grid->addWidget(m_title, 0, 1);
     grid->addWidget(m_subtitle, 1, 1);
     grid->addWidget(m_cancel, 0, 2);
@@ -101,9 +104,9 @@ void UpdateNotice::present(const NoticeLook &look)
     m_look = look;
     setVisible(look.shape != Shape::none);
     const bool row = look.shape == Shape::row;
-    const QString symbol = look.busy ? QStringLiteral("arrow.clockwise") : look.symbol;
-    m_icon->setPixmap(symbol.isEmpty() ? QPixmap() : Icons::pixmap(symbol, row ? 14 : 13, tint(look.tint)));
-    m_icon->setVisible(look.shape != Shape::download);
+    m_icon->setPixmap(look.symbol.isEmpty() ? QPixmap() : Icons::pixmap(look.symbol, row ? 14 : 13, tint(look.tint)));
+    m_icon->setVisible(look.shape != Shape::download && !look.busy);
+    m_busy->setVisible(look.busy);
     m_title->setText(look.title);
     m_title->setWordWrap(look.shape == Shape::line); // a failure can say more than fits the sidebar's width
     m_title->setFont(row ? Painting::font(13, QFont::Medium) : Painting::font(12));
@@ -185,8 +188,9 @@ QCoro::Task<> UpdateNotice::countAgents(QLabel *line)
     const int counted = co_await guarded(line, m_host.countLocal());
     line->setText(restartStops(counted));
     line->setVisible(counted > 0);
-    if (QWidget *popup = line->window())
-        popup->adjustSize();
+    // Grown by the line, the detail still stays whole on the screen.
+    if (auto *popup = qobject_cast<QFrame *>(line->window()))
+        NoticeParts::keepBeside(this, popup);
 }
 
 } // namespace corvane

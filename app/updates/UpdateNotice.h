@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class BusyIndicator;
 class UpdateEngine;
 
 // The update engine's entry in the sidebar's notice column: it shows the engine's phase at
@@ -59,6 +60,7 @@ private:
     Host m_host;
     NoticeLook m_look;
     QLabel *m_icon;
+    BusyIndicator *m_busy;
     QLabel *m_title;
     QLabel *m_subtitle;
     QToolButton *m_cancel;

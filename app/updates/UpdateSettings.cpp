@@ -61,7 +61,8 @@ void UpdateSettings::build()
     // A build without a feed, or a copy that cannot replace itself, has nothing to install.
     m_automatic->setEnabled(m_engine.hasFeed() && !m_engine.misplaced());
     connect(m_automatic, &PillToggle::toggled, this, [this](bool on) { m_engine.setAutomatic(on); });
-    group->addItem(new SettingsRow(tr("Instalarlas solas"), tr("Las descarga y las instala al salir de Corvane"), {},
+    group->addItem(new SettingsRow(tr("Instalarlas solas"),
+                                   tr("Las instala al encontrarlas; las usarás la próxima vez que abras Corvane"), {},
                                    m_automatic));
 
     auto *version = new QWidget;

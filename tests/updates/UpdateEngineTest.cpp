@@ -265,6 +265,85 @@ TEST_F(UpdateEngineTest, ARefusedReplacementLeavesTheReadyVersion)
     EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.4.0"_qs)));
 }
 
+// A check the user asks for while the feed is read in the background is theirs: it shows at
+// once, and its end shows as the end of any check they asked for.
+TEST_F(UpdateEngineTest, ACheckAskedForDuringABackgroundOneShowsItsEnd)
+{
+    struct Case {
+        bool newer;
+        Kind ends;
+    };
+    for (const Case &c : {Case{false, Kind::upToDate}, Case{true, Kind::ready}}) {
+        SCOPED_TRACE(c.newer ? "a newer version" : "nothing newer");
+        serveFeed(c.newer ? item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs))
+                          : item(u"0.1.0"_qs, test::releaseArchive(u"0.1.0"_qs)));
+        UpdateEngine &updates = engine();
+        int raised = 0;
+        QObject::connect(&updates, &UpdateEngine::detailWanted, [&] { ++raised; });
+        updates.check(false);
+        updates.check();
+        EXPECT_EQ(updates.phase().kind, Kind::checking);
+        ASSERT_TRUE(settled(updates, {Kind::upToDate, Kind::available, Kind::ready, Kind::failed}));
+        EXPECT_EQ(updates.phase().kind, c.ends) << updates.phase().message.toStdString();
+        EXPECT_EQ(raised > 0, c.newer);
+    }
+}
+
+// A version that did not run here is never offered again; a check the user asked for says so
+// instead of calling the running version the newest, and a newer one is offered as usual.
+TEST_F(UpdateEngineTest, SaysWhyAVersionThatFailedHereIsNotOffered)
+{
+    LaunchRecord record = installation.record();
+    record.refuse(u"0.3.0"_qs);
+    installation.keep(record);
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+    for (const bool manual : {true, false}) {
+        UpdateEngine &updates = engine();
+        updates.check(manual);
+        ASSERT_TRUE(test::waitUntil([&] { return bool(updates.lastChecked()); }));
+        EXPECT_EQ(updates.phase(),
+                  manual ? UpdatePhase::failed(u"Corvane 0.3.0 no funcionó en este equipo; no se vuelve a ofrecer."_qs)
+                         : UpdatePhase::idle());
+    }
+    EXPECT_EQ(server.hits(u"/corvane-0.3.0.tar.gz"_qs), 0);
+
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs))
+              + item(u"0.3.1"_qs, test::releaseArchive(u"0.3.1"_qs)));
+    UpdateEngine &updates = engine();
+    updates.check(false);
+    ASSERT_TRUE(settled(updates, {Kind::available, Kind::failed}));
+    EXPECT_EQ(updates.phase().release->version, u"0.3.1");
+}
+
+// That the launcher went back from a version that did not open is read before what the same
+// launch's check found takes its place; a check the user asks for replaces it at once.
+TEST_F(UpdateEngineTest, AToldMessageIsReadBeforeABackgroundCheckReplacesIt)
+{
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+    const UpdatePhase told = UpdatePhase::failed(u"Corvane 0.9.0 no pudo abrirse; volviste a la 0.2.0."_qs);
+    UpdateLimits limits;
+    limits.message = std::chrono::milliseconds(300);
+    {
+        UpdateEngine &updates = engine();
+        updates.setLimits(limits);
+        updates.tellUntilSeen(told.message);
+        updates.check(false);
+        ASSERT_TRUE(test::waitUntil([&] { return bool(updates.lastChecked()); }));
+        test::runPast(std::chrono::milliseconds(500));
+        EXPECT_EQ(updates.phase(), told); // not yet seen
+        updates.seen();
+        test::runPast(std::chrono::milliseconds(100));
+        EXPECT_EQ(updates.phase(), told); // seen, and shown for its while
+        ASSERT_TRUE(settled(updates, {Kind::available}));
+        EXPECT_EQ(updates.phase().release->version, u"0.3.0");
+    }
+    UpdateEngine &updates = engine();
+    updates.setLimits(limits);
+    updates.tellUntilSeen(told.message);
+    updates.check();
+    EXPECT_EQ(updates.phase().kind, Kind::checking);
+}
+
 // The user's choice and the time of the last check outlive the run.
 TEST(AppUpdatesTest, KeepsTheEnginesSettingsAcrossRuns)
 {

@@ -1,11 +1,14 @@
 #include "updates/UpdateNotice.h"
 #include "UpdateFixture.h"
 #include "WidgetFinds.h"
+#include "ui/ZozevClock.h"
 #include "updates/NoticeLook.h"
+#include "updates/NoticeParts.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -171,6 +174,71 @@ TEST_F(UpdateNoticeTest, CancellingADownloadHidesTheRowAtOnce)
     EXPECT_EQ(updates.phase().kind, Kind::idle);
     EXPECT_TRUE(notice.isHidden());
     EXPECT_FALSE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
+}
+
+// Work whose end is unknown (looking for updates, verifying one, installing it) shows a mark
+// that turns while it lasts.
+TEST_F(UpdateNoticeTest, BusyPhasesShowAMarkThatTurns)
+{
+    server.stall(u"/feed.xml"_qs);
+    UpdateEngine &updates = engine();
+    UpdateNotice notice(updates);
+    notice.resize(260, 32);
+    updates.check();
+    ASSERT_EQ(updates.phase().kind, Kind::checking);
+    notice.show();
+    ZozevClock &clock = ZozevClock::shared();
+    clock.setSeen(true);
+    ASSERT_TRUE(clock.running());
+    clock.tick();
+    const QImage first = notice.grab().toImage();
+    test::keep(notice, u"updates"_qs, u"checking"_qs);
+    test::runPast(std::chrono::milliseconds(250)); // three of its twelve steps a second
+    clock.tick();
+    EXPECT_NE(notice.grab().toImage(), first);
+}
+
+// A detail opens beside its row and stays whole on the screen, however low the row sits.
+TEST(NoticePartsTest, ADetailOpensBesideItsRowWithinTheScreen)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize popup(300, 480);
+    struct Case {
+        const char *name;
+        QRect row;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"room around the row", QRect(10, 400, 240, 42), QPoint(250, 180)},
+        {"a row low on the screen", QRect(10, 940, 240, 42), QPoint(250, 520)},
+        {"a row high on the screen", QRect(10, 5, 240, 42), QPoint(250, 0)},
+        {"no room past its trailing edge", QRect(1400, 400, 200, 42), QPoint(1100, 180)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NoticeParts::besideWithin(c.row, popup, screen), c.at) << c.name;
+}
+
+TEST_F(UpdateNoticeTest, TheDetailOfALowRowStaysOnTheScreen)
+{
+    QByteArray notes;
+    for (int i = 1; i <= 40; ++i)
+        notes += "<corvane:note>Novedad número " + QByteArray::number(i) + "</corvane:note>";
+    serveFeed(
+        item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)).replace("<corvane:note>Novedad</corvane:note>", notes));
+    UpdateEngine &updates = engine();
+    QWidget window;
+    auto *notice = new UpdateNotice(updates, {}, &window);
+    notice->setGeometry(0, 0, 240, 42);
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(screen.left() + 40, screen.bottom() - 60, 240, 42);
+    window.show();
+    updates.check(false);
+    ASSERT_TRUE(settled(updates, {Kind::available}));
+    notice->openDetail();
+    ASSERT_TRUE(notice->detail());
+    EXPECT_TRUE(screen.contains(notice->detail()->frameGeometry()))
+        << notice->detail()->frameGeometry().y() << " + " << notice->detail()->frameGeometry().height();
+    test::keep(*notice->detail(), u"updates"_qs, u"available-detail-long"_qs);
 }
 
 // What the user must learn even of a check they did not ask for (a new build that does not

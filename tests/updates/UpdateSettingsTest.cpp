@@ -56,6 +56,8 @@ TEST_F(UpdateSettingsPaneTest, TheGeneralPaneShowsAndDrivesTheUpdates)
     ASSERT_TRUE(group);
     EXPECT_TRUE(texts(*group).contains(u"Todavía no buscas actualizaciones"));
     EXPECT_TRUE(texts(*group).contains(currentVersion()));
+    // Installed as soon as they are found; the next start runs them.
+    EXPECT_TRUE(texts(*group).contains(u"Las instala al encontrarlas; las usarás la próxima vez que abras Corvane"));
 
     PillToggle *automatic = group->automaticSwitch();
     ASSERT_TRUE(automatic->isEnabled());
