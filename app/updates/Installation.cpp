@@ -1,6 +1,6 @@
 #include "updates/Installation.h"
 
-#include "updates/DiskSync.h"
+#include "platform/DiskSync.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +13,7 @@
 
 namespace corvane {
 
-Installation::Installation(QString root) : m_root(std::move(root)), m_sync(syncToDisk)
+Installation::Installation(QString root) : m_root(std::move(root)), m_sync(platform::syncToDisk)
 {
 }
 
