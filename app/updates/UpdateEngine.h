@@ -128,6 +128,8 @@ private:
     // A transfer went past its limit: it stops, and the refusal is logged.
     void refuseOversize(const QString &what, qint64 limit);
     void removeIncoming();
+    // The download could not be written here: it stops, and the disk is blamed.
+    void failToSave();
     // The offered build is never offered again.
     void refuseBuild();
 

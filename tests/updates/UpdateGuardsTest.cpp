@@ -1,6 +1,8 @@
 #include "UpdateFixture.h"
+#include "support/FullDisk.h"
 
 #include <QDirIterator>
+#include <QRandomGenerator>
 
 namespace corvane {
 
@@ -129,6 +131,43 @@ TEST_F(UpdateGuardsTest, InstallsOnlyABuildThatStartsHere)
         ASSERT_TRUE(test::waitUntil([&] { return bool(updates.lastChecked()); }));
         EXPECT_EQ(server.hits(u"/corvane-0.3.0.tar.gz"_qs) - downloads, 1);
         QFile::remove(root.filePath(u"launch.json"_qs)); // the next case starts afresh
+    }
+}
+
+// A full disk is no fault of the release: while downloading or while unpacking it says so,
+// refuses nothing and leaves nothing behind, and once there is room the same release installs.
+TEST_F(UpdateGuardsTest, AFullDiskSaysSoAndRefusesNothing)
+{
+    // A release far larger than the room left, which is still enough for the install's records.
+    constexpr rlim_t room = 4096;
+    QList<quint32> noise(16 * 1024);
+    QRandomGenerator::global()->fillRange(noise.data(), noise.size());
+    const QByteArray padding = "# "
+        + QByteArray(reinterpret_cast<const char *>(noise.constData()), noise.size() * 4).toBase64() + "\n";
+    serveFeed(item(u"0.3.0"_qs, test::makeArchive({{u"corvane"_qs, test::buildAnswering(u"0.3.0"_qs, padding)}})));
+    for (const Kind fullFrom : {Kind::downloading, Kind::verifying}) {
+        SCOPED_TRACE(fullFrom == Kind::downloading ? "downloading" : "unpacking");
+        UpdateEngine &updates = engine();
+        std::optional<test::FullDisk> full;
+        const QMetaObject::Connection filling = QObject::connect(&updates, &UpdateEngine::phaseChanged, [&] {
+            if (updates.phase().kind == fullFrom)
+                full.emplace(room);
+            else if (updates.phase().kind == Kind::failed || updates.phase().kind == Kind::ready)
+                full.reset();
+        });
+        updates.check();
+        ASSERT_TRUE(settled(updates, {Kind::failed, Kind::ready}));
+        QObject::disconnect(filling);
+        full.reset();
+        EXPECT_EQ(updates.phase().message, u"No se pudo guardar la actualización. Revisa el espacio libre.");
+        EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.2.0"_qs)).canonicalFilePath());
+        EXPECT_TRUE(installation.record().refused.isEmpty());
+        EXPECT_EQ(leftovers(root.path()), QStringList());
+
+        updates.check();
+        ASSERT_TRUE(settled(updates, {Kind::ready, Kind::upToDate}));
+        EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.3.0"_qs)).canonicalFilePath());
+        ASSERT_TRUE(installation.switchTo(u"0.2.0"_qs)); // the next case starts afresh
     }
 }
 
