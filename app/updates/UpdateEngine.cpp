@@ -6,6 +6,7 @@
 #include "updates/UpdatesLog.h"
 #include "updates/Version.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkReply>
 #include <QProcess>
@@ -123,6 +124,12 @@ QNetworkRequest UpdateEngine::request(const QUrl &url) const
         tls.addCaCertificates(m_source.authorities);
     request.setSslConfiguration(tls);
     return request;
+}
+
+void UpdateEngine::removeLeftovers()
+{
+    if (m_canUpdate)
+        m_installation.removeLeftovers(QCoreApplication::applicationFilePath());
 }
 
 void UpdateEngine::setAutomatic(bool automatic)

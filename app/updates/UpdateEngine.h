@@ -92,6 +92,11 @@ public:
 
     void setLimits(UpdateLimits limits) { m_limits = limits; }
 
+    // Removes what updates cut short in an earlier run left in the install (a download, an
+    // unpacked build, a link never renamed into place, a version that nothing starts). Once at
+    // launch, before anything else updates; nothing where the program cannot update itself.
+    void removeLeftovers();
+
 signals:
     void phaseChanged();
     // `automatic` or `lastChecked` changed.

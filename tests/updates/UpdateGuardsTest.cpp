@@ -171,6 +171,45 @@ TEST_F(UpdateGuardsTest, AFullDiskSaysSoAndRefusesNothing)
     }
 }
 
+// What an update cut short left is gone at the next launch: a kill at the switch leaves a link
+// never renamed into place and the version it names, earlier ones a download or an unpacked
+// build. The versions that the links name stay.
+TEST_F(UpdateGuardsTest, RemovesWhatAnUpdateCutShortLeft)
+{
+    const auto unpacked = [&](const QString &folder) {
+        QDir().mkpath(folder);
+        QFile program(folder + u"/corvane"_qs);
+        program.open(QIODevice::WriteOnly);
+        program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    unpacked(installation.versionFolder(u"0.1.0"_qs));
+    ASSERT_TRUE(installation.prove(u"0.1.0"_qs));
+    unpacked(installation.versionFolder(u"0.3.0"_qs));
+    ASSERT_TRUE(QFile::link(u"versions/0.3.0"_qs, root.filePath(u".link-0123abcd"_qs)));
+    unpacked(root.filePath(u"versions/.incoming-4567"_qs));
+    QFile(root.filePath(u".download-AbC123"_qs)).open(QIODevice::WriteOnly);
+    // A link that someone else put among the versions is not followed.
+    QTemporaryDir elsewhere;
+    QFile(elsewhere.filePath(u"keep"_qs)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root.filePath(u"versions/theirs"_qs)));
+
+    engine().removeLeftovers();
+    const auto entries = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    };
+    EXPECT_EQ(entries(root.path()), (QStringList{u"current"_qs, u"proven"_qs, u"versions"_qs}));
+    EXPECT_EQ(entries(root.filePath(u"versions"_qs)), (QStringList{u"0.1.0"_qs, u"0.2.0"_qs, u"theirs"_qs}));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(u"keep"_qs)));
+    EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.2.0"_qs)).canonicalFilePath());
+
+    // Where the program cannot update itself, it leaves the install alone.
+    unpacked(installation.versionFolder(u"0.3.0"_qs));
+    UpdateEngine misplaced(UpdateSource{}, u"0.2.0"_qs, installation, false);
+    misplaced.removeLeftovers();
+    EXPECT_TRUE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
+}
+
 // Everything a switch publishes is on disk before the rename that publishes it, and the switch
 // itself after; a flush that fails stops the switch.
 TEST(InstallationTest, FlushesTheNewVersionBeforePublishingIt)
