@@ -1,10 +1,20 @@
 #include "platform/Defaults.h"
 
+#include "platform/DiskSync.h"
+#include "platform/SettingsSalvage.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace corvane::platform {
 
@@ -26,10 +36,69 @@ bool toBoolean(const QVariant &value, bool *ok)
 // How long a record rewritten often waits for the next rewrite before the file gets it.
 constexpr int soonMs = 1000;
 
+Q_LOGGING_CATEGORY(defaultsLog, "corvane.defaults", QtWarningMsg)
+
+// An unused name beside `path` that says when its copy was set aside:
+// "Corvane.damaged-20250131-142205.ini".
+QString asideName(const QFileInfo &path)
+{
+    const QString stem = path.absolutePath() + u'/' + path.completeBaseName() + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stem + QStringLiteral(".ini");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + u'-' + QString::number(n) + QStringLiteral(".ini");
+    return name;
+}
+
+// Keeps the file at `path` whole under `aside`, on disk before the caller replaces it: a second
+// name for the same file where the file system allows, else a copy.
+bool keepAside(const QString &path, const QString &aside)
+{
+    const bool kept = ::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0
+        || QFile::copy(path, aside);
+    return kept && syncToDisk(aside) && syncToDisk(QFileInfo(aside).absolutePath());
+}
+
+bool replace(const QString &path, const QByteArray &contents)
+{
+    // The new contents are flushed to disk before they are renamed over the old ones.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit()
+        && syncToDisk(QFileInfo(path).absolutePath());
+}
+
+// A file with lines that QSettings could not have written is kept aside and replaced with the
+// lines that still read: read as it is, a line's open quote would carry every entry after it
+// away, and the next write would lose them for good.
+void setAsideIfDamaged(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray contents = file.readAll();
+    file.close();
+    const SettingsSalvage salvage = SettingsSalvage::of(contents);
+    if (salvage.damagedLines == 0)
+        return;
+    const QString aside = asideName(QFileInfo(path));
+    if (!keepAside(path, aside)) {
+        qCWarning(defaultsLog).noquote() << "the settings file" << path << "is damaged and could not be kept aside";
+        return;
+    }
+    if (!replace(path, salvage.readable)) {
+        qCWarning(defaultsLog).noquote() << "the settings file" << path << "is damaged; kept aside as" << aside
+                                         << "but not replaced with what still reads";
+        return;
+    }
+    qCWarning(defaultsLog).noquote() << "the settings file" << path << "had" << salvage.damagedLines
+                                     << "damaged lines; kept aside as" << aside << "and read without them";
+}
+
 } // namespace
 
-Defaults::Defaults(const QString &path) : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+Defaults::Defaults(const QString &path)
 {
+    open(path);
     m_soonTimer.setSingleShot(true);
     m_soonTimer.setInterval(soonMs);
     connect(&m_soonTimer, &QTimer::timeout, this, &Defaults::writeSoonValues);
@@ -52,6 +121,12 @@ QString Defaults::defaultFileName()
 void Defaults::useFile(const QString &path)
 {
     sync();
+    open(path);
+}
+
+void Defaults::open(const QString &path)
+{
+    setAsideIfDamaged(path);
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 

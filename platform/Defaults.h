@@ -18,7 +18,9 @@ namespace corvane::platform {
 // The user's preferences: one INI file under the XDG config directory
 // ("Corvane/Corvane.ini"), keys in lowerCamelCase. Every read names its own
 // fallback, used when the key is missing or holds something of another type,
-// so a hand-edited or older file never breaks a reader. Main thread only.
+// so a hand-edited or older file never breaks a reader. A damaged file is kept
+// aside as it was, under a dated name beside it, before anything is written, and
+// the preferences start from what of it still reads. Main thread only.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +67,8 @@ signals:
 private:
     explicit Defaults(const QString &path);
     ~Defaults() override;
+
+    void open(const QString &path);
 
     QVariant raw(const QString &key) const;
     void write(const QString &key, const QVariant &value);

@@ -31,6 +31,7 @@ AppUpdates::AppUpdates()
 
 void AppUpdates::start()
 {
+    m_engine->removeLeftovers();
     const bool newVersion = m_launch.note();
     if (const std::optional<Launcher::WentBack> back = Launcher(Installation::forUser()).takeWentBack())
         m_engine->tellUntilSeen(

@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace corvane {
@@ -22,7 +23,15 @@ bool safePath(const QString &path)
     return !parts.isEmpty() && !parts.contains(QStringLiteral(".."));
 }
 
-bool copyData(archive *from, archive *to)
+// A write to the disk failed: for want of room, or for what the archive holds.
+Unpacked writeFailed(archive *writer)
+{
+    // EFBIG: a file may grow no further here, which the user's limits decide, not the archive.
+    const int error = archive_errno(writer);
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? Unpacked::noRoom : Unpacked::refused;
+}
+
+Unpacked copyData(archive *from, archive *to)
 {
     const void *block = nullptr;
     size_t size = 0;
@@ -30,21 +39,23 @@ bool copyData(archive *from, archive *to)
     for (;;) {
         const int status = archive_read_data_block(from, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
-            return true;
-        if (status != ARCHIVE_OK || archive_write_data_block(to, block, size, offset) != ARCHIVE_OK)
-            return false;
+            return Unpacked::whole;
+        if (status != ARCHIVE_OK)
+            return Unpacked::refused;
+        if (archive_write_data_block(to, block, size, offset) != ARCHIVE_OK)
+            return writeFailed(to);
     }
 }
 
 } // namespace
 
-bool unpackArchive(const QString &archivePath, const QString &into)
+Unpacked unpackArchive(const QString &archivePath, const QString &into)
 {
     const Reader reader(archive_read_new(), archive_read_free);
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
-        return false;
+        return Unpacked::refused;
 
     // libarchive's own guards stay on as a second line behind the checks below (the written
     // paths are absolute by construction, so its absolute-path guard cannot be one of them).
@@ -57,22 +68,24 @@ bool unpackArchive(const QString &archivePath, const QString &into)
     for (;;) {
         const int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF)
-            return true;
+            return Unpacked::whole;
         if (status != ARCHIVE_OK)
-            return false;
+            return Unpacked::refused;
         const QString path = QString::fromUtf8(archive_entry_pathname(entry));
         const auto type = archive_entry_filetype(entry);
         if (!safePath(path) || (type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry))
-            return false;
+            return Unpacked::refused;
         archive_entry_set_pathname(entry, QFile::encodeName(target.filePath(path)).constData());
         // Nobody else may write what will run: group and others never get write access.
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-            return false;
-        if (type == AE_IFREG && !copyData(reader.get(), writer.get()))
-            return false;
+            return writeFailed(writer.get());
+        if (type == AE_IFREG) {
+            if (const Unpacked copied = copyData(reader.get(), writer.get()); copied != Unpacked::whole)
+                return copied;
+        }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            return false;
+            return writeFailed(writer.get());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "updates/Installation.h"
 
-#include "updates/DiskSync.h"
+#include "platform/DiskSync.h"
+#include "updates/UpdatesLog.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +14,7 @@
 
 namespace corvane {
 
-Installation::Installation(QString root) : m_root(std::move(root)), m_sync(syncToDisk)
+Installation::Installation(QString root) : m_root(std::move(root)), m_sync(platform::syncToDisk)
 {
 }
 
@@ -107,6 +108,30 @@ bool Installation::place(const QString &unpacked, const QString &version) const
         return false;
     QDir(folder).removeRecursively();
     return QDir().rename(unpacked, folder) && m_sync(versions) && switchTo(version);
+}
+
+void Installation::removeLeftovers(const QString &running) const
+{
+    const auto removed = [](const QString &path) {
+        qCInfo(updatesLog).noquote() << "removed" << path << "- nothing uses it";
+    };
+    const QDir root(m_root);
+    for (const QString &name : root.entryList({QStringLiteral(".link-*"), QStringLiteral(".download-*")},
+                                              QDir::AllEntries | QDir::System | QDir::Hidden)) {
+        if (QFile::remove(root.filePath(name)))
+            removed(root.filePath(name));
+    }
+    const QString current = versionAt(currentFolder());
+    if (current.isEmpty())
+        return;
+    const QStringList starting{current, versionAt(provenFolder()), versionAt(running)};
+    // A link to a folder elsewhere is not ours to empty.
+    const QDir versions(m_root + QStringLiteral("/versions"));
+    for (const QString &name :
+         versions.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (!starting.contains(name) && QDir(versions.filePath(name)).removeRecursively())
+            removed(versions.filePath(name));
+    }
 }
 
 bool Installation::canUpdate(const QString &program) const

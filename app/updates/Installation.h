@@ -46,6 +46,11 @@ public:
     // version whole. False when anything fails; `unpacked` is then the caller's to remove.
     bool place(const QString &unpacked, const QString &version) const;
 
+    // Removes what updates cut short left: downloads, unpacked builds, links never renamed into
+    // place, and every version that neither link names nor holds the program at `running`, which
+    // nothing starts again. Only while `current` names a version: a broken install is left as it is.
+    void removeLeftovers(const QString &running) const;
+
     // Whether the program at `program` runs from this install and can replace itself:
     // false for a system package or a build tree, which updates must leave alone.
     bool canUpdate(const QString &program) const;

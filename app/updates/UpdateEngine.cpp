@@ -6,6 +6,7 @@
 #include "updates/UpdatesLog.h"
 #include "updates/Version.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkReply>
 #include <QProcess>
@@ -20,6 +21,13 @@ namespace {
 Release releaseOf(const FeedEntry &entry)
 {
     return {entry.version, entry.notes, entry.critical};
+}
+
+// What a full disk says, whatever step it stopped: it is no fault of the release nor of the
+// connection, and the same release installs once there is room.
+QString noRoomMessage()
+{
+    return UpdateEngine::tr("No se pudo guardar la actualización. Revisa el espacio libre.");
 }
 
 } // namespace
@@ -147,6 +155,12 @@ QNetworkRequest UpdateEngine::request(const QUrl &url) const
         tls.addCaCertificates(m_source.authorities);
     request.setSslConfiguration(tls);
     return request;
+}
+
+void UpdateEngine::removeLeftovers()
+{
+    if (m_canUpdate)
+        m_installation.removeLeftovers(QCoreApplication::applicationFilePath());
 }
 
 void UpdateEngine::setAutomatic(bool automatic)
@@ -287,7 +301,7 @@ void UpdateEngine::fetch()
     QDir().mkpath(m_installation.root());
     m_file = std::make_unique<QTemporaryFile>(m_installation.root() + QStringLiteral("/.download-XXXXXX"));
     if (!m_file->open())
-        return fail(tr("No se pudo guardar la actualización. Revisa el espacio libre."));
+        return fail(noRoomMessage());
     m_hash.reset();
     m_received = 0;
     setPhase(UpdatePhase::of(UpdatePhase::Kind::downloading, releaseOf(*m_offer)));
@@ -310,7 +324,7 @@ void UpdateEngine::receive()
     }
     m_hash.addData(data);
     if (m_file && m_file->write(data) != data.size())
-        return m_reply->abort();
+        return failToSave();
     if (latest().kind == UpdatePhase::Kind::downloading) {
         UpdatePhase phase = latest();
         phase.fraction = double(m_received) / double(m_offer->length);
@@ -327,11 +341,13 @@ void UpdateEngine::finishDownload()
     reply->deleteLater();
     m_reply = nullptr;
     if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !m_file->flush()) {
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
         qCInfo(updatesLog).noquote() << "the archive at" << loggable(m_offer->archive)
                                      << "could not be read:" << reply->error();
         return fail(tr("No pudimos descargar la actualización. Revisa tu conexión."));
     }
+    if (!m_file->flush())
+        return failToSave();
     setPhase(UpdatePhase::of(UpdatePhase::Kind::verifying, releaseOf(*m_offer)));
     const std::optional<UpdateKey> key = UpdateKey::fromPem(m_source.publicKey);
     if (m_hash.result().toHex() != m_offer->sha256 || !key
@@ -341,6 +357,14 @@ void UpdateEngine::finishDownload()
         return fail(tr("La descarga no coincide con la versión firmada; no se instaló nada."));
     }
     unpack(m_file->fileName());
+}
+
+void UpdateEngine::failToSave()
+{
+    qCWarning(updatesLog).noquote() << "could not save the archive of" << m_offer->version << "-"
+                                    << m_file->errorString();
+    stopTransfer();
+    fail(noRoomMessage());
 }
 
 void UpdateEngine::refuseBuild()
@@ -362,9 +386,14 @@ void UpdateEngine::unpack(const QString &archive)
     // Unpacked beside its final place first, so that a failure leaves no half version behind.
     m_incoming = m_installation.root() + QStringLiteral("/versions/.incoming-")
         + QUuid::createUuid().toString(QUuid::Id128);
+    const Unpacked unpacked = QDir().mkpath(m_incoming) ? unpackArchive(archive, m_incoming) : Unpacked::noRoom;
+    if (unpacked == Unpacked::noRoom) {
+        qCWarning(updatesLog).noquote() << "could not unpack the build" << m_offer->version << "- the disk is full";
+        removeIncoming();
+        return fail(noRoomMessage());
+    }
     const QFileInfo program(m_incoming + QStringLiteral("/corvane"));
-    if (!QDir().mkpath(m_incoming) || !unpackArchive(archive, m_incoming) || !program.isFile()
-        || !program.isExecutable()) {
+    if (unpacked != Unpacked::whole || !program.isFile() || !program.isExecutable()) {
         qCWarning(updatesLog).noquote() << "refused the build" << m_offer->version
                                         << "- it does not unpack as a release";
         removeIncoming();

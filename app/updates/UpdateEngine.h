@@ -94,6 +94,11 @@ public:
 
     void setLimits(UpdateLimits limits) { m_limits = limits; }
 
+    // Removes what updates cut short in an earlier run left in the install (a download, an
+    // unpacked build, a link never renamed into place, a version that nothing starts). Once at
+    // launch, before anything else updates; nothing where the program cannot update itself.
+    void removeLeftovers();
+
 signals:
     void phaseChanged();
     // `automatic` or `lastChecked` changed.
@@ -137,6 +142,8 @@ private:
     // A transfer went past its limit: it stops, and the refusal is logged.
     void refuseOversize(const QString &what, qint64 limit);
     void removeIncoming();
+    // The download could not be written here: it stops, and the disk is blamed.
+    void failToSave();
     // The offered build is never offered again.
     void refuseBuild();
 

@@ -1,6 +1,7 @@
 #include "platform/Defaults.h"
 #include "support/Wait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,6 +33,12 @@ protected:
     {
         defaults().sync();
         defaults().useFile(path());
+    }
+
+    // The copies of a damaged file kept beside it.
+    QStringList keptAside() const
+    {
+        return QDir(m_dir.path()).entryList({QStringLiteral("defaults.damaged-*.ini")}, QDir::Files);
     }
 
     QTemporaryDir m_dir;
@@ -137,6 +144,80 @@ TEST_F(DefaultsTest, ARecordWrittenSoonIsReadAtOnceAndReachesTheFileLater)
     defaults().setStringListSoon(key, {QStringLiteral("f")});
     defaults().sync();
     EXPECT_TRUE(onDisk().contains("unseenResults=f"));
+}
+
+// A damaged file is kept aside as it was before anything is written, and every entry whose
+// own line the damage spared still reads, also those after the damage; a write then leaves a
+// sound file, so the next start sets nothing more aside.
+TEST_F(DefaultsTest, ADamagedFileIsKeptAsideAndTheEntriesItSparedStillRead)
+{
+    struct Case {
+        const char *name;
+        QByteArray damage; // written over a line in the middle of the file
+        bool atLineEnd = false; // over its last bytes rather than after its key's first letters
+    };
+    const Case cases[] = {
+        {"a quote, a bracket, 0xff, NUL, a new line and a backslash",
+         QByteArrayLiteral("\"[\xff\0\n\\\"[\xff\0\n\\\"[\xff\0\n\\")},
+        {"a quote that opens and never closes", QByteArrayLiteral("k\"=1")},
+        {"a section that never closes", QByteArrayLiteral("\n[\xff\0\n[Gener")},
+        {"a backslash that joins the next line", QByteArrayLiteral("\\"), true},
+    };
+    const auto key = [](int i) { return QStringLiteral("key%1").arg(i, 3, 10, QLatin1Char('0')); };
+    const auto value = [](int i) { return QStringLiteral("valor \"%1\", ñ \\").arg(i); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &kept : keptAside())
+            QFile::remove(m_dir.filePath(kept));
+        QFile::remove(path());
+        defaults().useFile(path());
+        for (int i = 0; i < 300; ++i)
+            defaults().setString(key(i), value(i));
+        defaults().sync();
+
+        QByteArray damaged = onDisk();
+        const qsizetype line = damaged.indexOf(key(150).toLatin1());
+        const qsizetype at = c.atLineEnd ? damaged.indexOf('\n', line) - c.damage.size() : line + 3;
+        ASSERT_LT(at + c.damage.size(), damaged.indexOf(key(151).toLatin1()));
+        damaged.replace(at, c.damage.size(), c.damage);
+        {
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damaged);
+        }
+        defaults().useFile(path());
+
+        ASSERT_EQ(keptAside().size(), 1);
+        QFile aside(m_dir.filePath(keptAside().first()));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged);
+        for (int i = 0; i < 300; ++i) {
+            if (i != 150) {
+                EXPECT_EQ(defaults().string(key(i)), value(i)) << key(i).toStdString();
+            }
+        }
+
+        defaults().setString(QStringLiteral("accent"), QStringLiteral("teal"));
+        reopen();
+        EXPECT_EQ(keptAside().size(), 1);
+        EXPECT_EQ(defaults().string(QStringLiteral("accent")), QStringLiteral("teal"));
+        EXPECT_EQ(defaults().string(key(299)), value(299));
+    }
+}
+
+// A file a person edited (comments, spaces around "=", Windows line ends) is not damage.
+TEST_F(DefaultsTest, AFileEditedByHandIsNotDamage)
+{
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("; mis ajustes\r\n[General]\r\naccent = teal\r\n\r\nservers=\"[{\\\"id\\\":\\\"a\\\"}]\"\r\n");
+    }
+    defaults().useFile(path());
+    EXPECT_TRUE(keptAside().isEmpty());
+    EXPECT_EQ(defaults().string(QStringLiteral("accent")), QStringLiteral("teal"));
+    EXPECT_EQ(defaults().json(QStringLiteral("servers")),
+              QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("a")}}}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "FullDisk.h"
 #include "RunnerHarness.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane::runner::test;
+using corvane::test::FullDisk;
 
 namespace {
 

@@ -195,34 +195,64 @@ TEST(InstallationTest, TheDesktopEntryStartsTheProgramFromAnyFolder)
     }
 }
 
-using LauncherEndToEndTest = UpdateFixture;
+// The real program installed by hand into a temporary data folder, started as a desktop starts it.
+class LauncherEndToEndTest : public UpdateFixture {
+protected:
+    LauncherEndToEndTest()
+    {
+        environment.insert(u"XDG_DATA_HOME"_qs, data);
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        environment.insert(u"CORVANE_RUNNER"_qs, u"/bin/false"_qs);
+    }
+    ~LauncherEndToEndTest() override
+    {
+        for (QProcess *process : {&app, &installer}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(10'000)) {
+                process->kill();
+                process->waitForFinished(5'000);
+            }
+        }
+    }
+    void run(const QString &program, const QStringList &arguments, QProcess &process)
+    {
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+    }
+    // `corvane --install` from a folder that holds the program alone, as a build folder does.
+    void install()
+    {
+        const QString staging = root.filePath(u"build"_qs);
+        QDir().mkpath(staging);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_PROGRAM), staging + u"/corvane"_qs));
+        run(staging + u"/corvane"_qs, {u"--install"_qs}, installer);
+        ASSERT_TRUE(installer.waitForFinished(30'000));
+        ASSERT_EQ(installer.exitCode(), 0) << installer.readAllStandardOutput().toStdString();
+    }
+    void startFromDesktopEntry()
+    {
+        const QStringList exec = execOf(data + u"/applications/corvane.desktop"_qs);
+        ASSERT_EQ(exec.size(), 1);
+        run(exec.first(), {}, app);
+    }
+
+    const QString data = root.filePath(u"datos de prueba"_qs); // a space on the way
+    const Installation user{data + u"/corvane"_qs};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess installer;
+    QProcess app;
+};
 
 // The real program installed by hand, updated to a build that ends at once, and started from
 // its desktop entry: the new build runs and ends, and in the same launch the previous version
 // is back, says so once and stays.
 TEST_F(LauncherEndToEndTest, ABuildThatCannotStartLeavesThePreviousVersionRunning)
 {
-    const QString data = root.filePath(u"datos de prueba"_qs); // a space on the way
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_DATA_HOME"_qs, data);
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
-    environment.insert(u"CORVANE_RUNNER"_qs, u"/bin/false"_qs);
-    const auto run = [&](const QString &program, const QStringList &arguments, QProcess &process) {
-        process.setProcessEnvironment(environment);
-        process.start(program, arguments);
-    };
-
-    // `corvane --install` from a folder that holds the program alone, as a build folder does.
-    const QString staging = root.filePath(u"build"_qs);
-    QDir().mkpath(staging);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_PROGRAM), staging + u"/corvane"_qs));
-    QProcess install;
-    run(staging + u"/corvane"_qs, {u"--install"_qs}, install);
-    ASSERT_TRUE(install.waitForFinished(30'000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardOutput().toStdString();
+    install();
 
     // The update: a build that answers `--version` and ends with an error otherwise.
-    const Installation user(data + u"/corvane"_qs);
     const QString previous = currentVersion();
     serveFeed(item(u"99.0.0"_qs, test::makeArchive({{u"corvane"_qs, test::buildAnswering(u"99.0.0"_qs, "exit 1\n")}})));
     UpdateEngine updates(UpdateSource{server.url(u"/feed.xml"_qs), key.publicPem(), {}, {server.authority()}}, previous,
@@ -232,10 +262,7 @@ TEST_F(LauncherEndToEndTest, ABuildThatCannotStartLeavesThePreviousVersionRunnin
     ASSERT_EQ(updates.phase().kind, Kind::ready) << updates.phase().message.toStdString();
     ASSERT_EQ(user.versionAt(user.currentFolder()), u"99.0.0");
 
-    const QStringList exec = execOf(data + u"/applications/corvane.desktop"_qs);
-    ASSERT_EQ(exec.size(), 1);
-    QProcess app;
-    run(exec.first(), {}, app);
+    startFromDesktopEntry();
     // Back on the previous version, which told the user (the note is taken).
     EXPECT_TRUE(test::waitUntil([&] {
         return user.versionAt(user.currentFolder()) == previous && user.record().wentBackTo.isEmpty()
@@ -248,11 +275,26 @@ TEST_F(LauncherEndToEndTest, ABuildThatCannotStartLeavesThePreviousVersionRunnin
     })) << errors.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running) << app.exitCode();
     app.terminate();
-    if (!app.waitForFinished(10'000)) {
-        app.kill();
-        app.waitForFinished(5'000);
-    }
+    app.waitForFinished(10'000);
     EXPECT_EQ(user.versionAt(user.provenFolder()), previous);
+}
+
+// A kill as an update switched `current` left the new version unpacked and the link that was to
+// name it: the next launch runs the version that ran before and removes both.
+TEST_F(LauncherEndToEndTest, TheNextLaunchRemovesWhatAKilledUpdateLeft)
+{
+    install();
+    const QString previous = currentVersion();
+    const QString unfinished = user.versionFolder(u"99.0.0"_qs);
+    ASSERT_TRUE(QDir().mkpath(unfinished));
+    ASSERT_TRUE(QFile::copy(user.currentProgram(), unfinished + u"/corvane"_qs));
+    const QString link = user.root() + u"/.link-0123abcd"_qs;
+    ASSERT_TRUE(QFile::link(u"versions/99.0.0"_qs, link));
+
+    startFromDesktopEntry();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(unfinished) && !QFileInfo(link).isSymLink(); }));
+    EXPECT_EQ(app.state(), QProcess::Running) << app.exitCode();
+    EXPECT_EQ(user.versionAt(user.currentFolder()), previous);
 }
 
 } // namespace corvane

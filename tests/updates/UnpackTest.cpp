@@ -30,7 +30,7 @@ TEST(UnpackTest, UnpacksPlainFilesKeepingTheProgramRunnable)
     QTemporaryDir dir;
     const QString into = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(into);
-    ASSERT_TRUE(unpackArchive(written(dir, test::releaseArchive(QStringLiteral("0.3.0"))), into));
+    ASSERT_EQ(unpackArchive(written(dir, test::releaseArchive(QStringLiteral("0.3.0"))), into), Unpacked::whole);
     EXPECT_TRUE(QFileInfo(into + QStringLiteral("/corvane")).isExecutable());
     EXPECT_FALSE(QFileInfo(into + QStringLiteral("/corvane.desktop")).isExecutable());
 }
@@ -48,7 +48,7 @@ TEST(UnpackTest, NothingUnpackedIsSetIdOrWritableByOthers)
     QList<test::ArchiveMember> archive;
     for (const auto &[member, mode] : members)
         archive << member;
-    ASSERT_TRUE(unpackArchive(written(dir, test::makeArchive(archive)), into));
+    ASSERT_EQ(unpackArchive(written(dir, test::makeArchive(archive)), into), Unpacked::whole);
     for (const auto &[member, mode] : members) {
         struct stat unpacked {};
         ASSERT_EQ(::stat(QFile::encodeName(into + u'/' + member.path).constData(), &unpacked), 0);
@@ -74,7 +74,7 @@ TEST(UnpackTest, RefusesMembersThatReachOutside)
         QTemporaryDir dir;
         const QString into = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(into);
-        EXPECT_FALSE(unpackArchive(written(dir, test::makeArchive(members)), into))
+        EXPECT_EQ(unpackArchive(written(dir, test::makeArchive(members)), into), Unpacked::refused)
             << members.last().path.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("escaped"))));
         struct stat target {};
@@ -84,7 +84,7 @@ TEST(UnpackTest, RefusesMembersThatReachOutside)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/escaped-absolute")));
 
     QTemporaryDir dir;
-    EXPECT_FALSE(unpackArchive(written(dir, "not an archive"), dir.path()));
+    EXPECT_EQ(unpackArchive(written(dir, "not an archive"), dir.path()), Unpacked::refused);
 }
 
 } // namespace corvane

@@ -1,6 +1,8 @@
 #include "UpdateFixture.h"
+#include "support/FullDisk.h"
 
 #include <QDirIterator>
+#include <QRandomGenerator>
 
 namespace corvane {
 
@@ -130,6 +132,82 @@ TEST_F(UpdateGuardsTest, InstallsOnlyABuildThatStartsHere)
         EXPECT_EQ(server.hits(u"/corvane-0.3.0.tar.gz"_qs) - downloads, 1);
         QFile::remove(root.filePath(u"launch.json"_qs)); // the next case starts afresh
     }
+}
+
+// A full disk is no fault of the release: while downloading or while unpacking it says so,
+// refuses nothing and leaves nothing behind, and once there is room the same release installs.
+TEST_F(UpdateGuardsTest, AFullDiskSaysSoAndRefusesNothing)
+{
+    // A release far larger than the room left, which is still enough for the install's records.
+    constexpr rlim_t room = 4096;
+    QList<quint32> noise(16 * 1024);
+    QRandomGenerator::global()->fillRange(noise.data(), noise.size());
+    const QByteArray padding = "# "
+        + QByteArray(reinterpret_cast<const char *>(noise.constData()), noise.size() * 4).toBase64() + "\n";
+    serveFeed(item(u"0.3.0"_qs, test::makeArchive({{u"corvane"_qs, test::buildAnswering(u"0.3.0"_qs, padding)}})));
+    for (const Kind fullFrom : {Kind::downloading, Kind::verifying}) {
+        SCOPED_TRACE(fullFrom == Kind::downloading ? "downloading" : "unpacking");
+        UpdateEngine &updates = engine();
+        std::optional<test::FullDisk> full;
+        const QMetaObject::Connection filling = QObject::connect(&updates, &UpdateEngine::phaseChanged, [&] {
+            if (updates.phase().kind == fullFrom)
+                full.emplace(room);
+            else if (updates.phase().kind == Kind::failed || updates.phase().kind == Kind::ready)
+                full.reset();
+        });
+        updates.check();
+        ASSERT_TRUE(settled(updates, {Kind::failed, Kind::ready}));
+        QObject::disconnect(filling);
+        full.reset();
+        EXPECT_EQ(updates.phase().message, u"No se pudo guardar la actualización. Revisa el espacio libre.");
+        EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.2.0"_qs)).canonicalFilePath());
+        EXPECT_TRUE(installation.record().refused.isEmpty());
+        EXPECT_EQ(leftovers(root.path()), QStringList());
+
+        updates.check();
+        ASSERT_TRUE(settled(updates, {Kind::ready, Kind::upToDate}));
+        EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.3.0"_qs)).canonicalFilePath());
+        ASSERT_TRUE(installation.switchTo(u"0.2.0"_qs)); // the next case starts afresh
+    }
+}
+
+// What an update cut short left is gone at the next launch: a kill at the switch leaves a link
+// never renamed into place and the version it names, earlier ones a download or an unpacked
+// build. The versions that the links name stay.
+TEST_F(UpdateGuardsTest, RemovesWhatAnUpdateCutShortLeft)
+{
+    const auto unpacked = [&](const QString &folder) {
+        QDir().mkpath(folder);
+        QFile program(folder + u"/corvane"_qs);
+        program.open(QIODevice::WriteOnly);
+        program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    unpacked(installation.versionFolder(u"0.1.0"_qs));
+    ASSERT_TRUE(installation.prove(u"0.1.0"_qs));
+    unpacked(installation.versionFolder(u"0.3.0"_qs));
+    ASSERT_TRUE(QFile::link(u"versions/0.3.0"_qs, root.filePath(u".link-0123abcd"_qs)));
+    unpacked(root.filePath(u"versions/.incoming-4567"_qs));
+    QFile(root.filePath(u".download-AbC123"_qs)).open(QIODevice::WriteOnly);
+    // A link that someone else put among the versions is not followed.
+    QTemporaryDir elsewhere;
+    QFile(elsewhere.filePath(u"keep"_qs)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root.filePath(u"versions/theirs"_qs)));
+
+    engine().removeLeftovers();
+    const auto entries = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    };
+    EXPECT_EQ(entries(root.path()), (QStringList{u"current"_qs, u"proven"_qs, u"versions"_qs}));
+    EXPECT_EQ(entries(root.filePath(u"versions"_qs)), (QStringList{u"0.1.0"_qs, u"0.2.0"_qs, u"theirs"_qs}));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(u"keep"_qs)));
+    EXPECT_EQ(current(), QFileInfo(installation.versionFolder(u"0.2.0"_qs)).canonicalFilePath());
+
+    // Where the program cannot update itself, it leaves the install alone.
+    unpacked(installation.versionFolder(u"0.3.0"_qs));
+    UpdateEngine misplaced(UpdateSource{}, u"0.2.0"_qs, installation, false);
+    misplaced.removeLeftovers();
+    EXPECT_TRUE(QFileInfo::exists(installation.versionFolder(u"0.3.0"_qs)));
 }
 
 // Everything a switch publishes is on disk before the rename that publishes it, and the switch

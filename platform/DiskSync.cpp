@@ -1,11 +1,11 @@
-#include "updates/DiskSync.h"
+#include "platform/DiskSync.h"
 
 #include <QFile>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace corvane {
+namespace corvane::platform {
 
 bool syncToDisk(const QString &path)
 {
@@ -18,4 +18,4 @@ bool syncToDisk(const QString &path)
     return synced;
 }
 
-} // namespace corvane
+} // namespace corvane::platform

@@ -3,20 +3,20 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace corvane::runner::test {
+namespace corvane::test {
 
-// While it lives, no file of this process can grow by a byte: every write that would add to a
-// file fails (EFBIG), as on a full disk, through the very calls the runner makes. Files can
-// still be created, renamed, emptied and read. Unprivileged, unlike mounting a small disk.
+// While it lives, no file of this process can grow past `room` bytes: every write that would
+// fails (EFBIG), as on a full disk, through the very calls the program makes. Files can still be
+// created, renamed, emptied and read. Unprivileged, unlike mounting a small disk.
 class FullDisk {
 public:
-    FullDisk()
+    explicit FullDisk(rlim_t room = 0)
     {
         // The signal that reports the refused write would otherwise end the process.
         m_signal = std::signal(SIGXFSZ, SIG_IGN);
         ::getrlimit(RLIMIT_FSIZE, &m_limit);
         rlimit full = m_limit;
-        full.rlim_cur = 0;
+        full.rlim_cur = room;
         ::setrlimit(RLIMIT_FSIZE, &full);
     }
     ~FullDisk()
@@ -32,4 +32,4 @@ private:
     void (*m_signal)(int) = nullptr;
 };
 
-} // namespace corvane::runner::test
+} // namespace corvane::test
