@@ -5,6 +5,8 @@
 #include <QJsonParseError>
 #include <QRandomGenerator>
 
+#include <simdjson.h>
+
 #include <cmath>
 
 namespace corvane::runner {
@@ -25,6 +27,16 @@ QJsonObject parseObject(const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
         badRequest(QStringLiteral("El cuerpo de la petición no es JSON válido."));
+    // Qt's reader takes more than JSON allows (control characters in a text, a byte-order
+    // mark) and text that is no Unicode at all (a lone UTF-16 surrogate escape, "\udc00").
+    // Taken in, such a value would go out again in every snapshot, to clients that read it
+    // with this stricter reader: the body must be one that reader takes as well.
+    simdjson::dom::parser strict;
+    if (const simdjson::error_code strictError = strict.parse(body.constData(), size_t(body.size())).error()) {
+        if (strictError == simdjson::STRING_ERROR)
+            badRequest(QStringLiteral("El cuerpo de la petición tiene un texto que no es Unicode válido."));
+        badRequest(QStringLiteral("El cuerpo de la petición no es JSON válido."));
+    }
     if (!document.isObject())
         badRequest(QStringLiteral("El cuerpo de la petición debe ser un objeto JSON."));
     return document.object();
