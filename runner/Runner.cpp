@@ -21,7 +21,6 @@ namespace {
 const QString kAutoSwitch = QStringLiteral("auto_switch");
 const QString kStopAtLimit = QStringLiteral("stop_at_limit");
 const QString kBrowser = QStringLiteral("browser");
-const QString kSettings = QStringLiteral("settings");
 
 QJsonObject defaultSettings()
 {
@@ -69,7 +68,7 @@ Runner::Runner(Options options, QObject *parent)
     if (!loaded)
         return;
     const QJsonObject &saved = *loaded;
-    m_settings = settingsFrom(saved.value(kSettings).toObject());
+    m_settings = settingsFrom(saved.value(key::settings).toObject());
     m_projects->load(saved.value(key::projects).toArray());
     m_agents->load(saved.value(key::agents).toArray());
     m_scheduler->load(saved.value(key::routines).toArray());
@@ -169,8 +168,8 @@ void Runner::saveAgent(const QString &id)
 
 void Runner::saveSettings()
 {
-    journalled(m_store.set(kSettings, m_settings),
-               [this] { m_settings = settingsFrom(m_store.saved().value(kSettings).toObject()); });
+    journalled(m_store.set(key::settings, m_settings),
+               [this] { m_settings = settingsFrom(m_store.saved().value(key::settings).toObject()); });
     changed();
 }
 
@@ -188,7 +187,7 @@ QJsonObject Runner::savedState() const
             {key::agents, m_agents->saved()},
             {key::routines, m_scheduler->routines()},
             {key::accounts, m_accounts->accounts()},
-            {kSettings, m_settings}};
+            {key::settings, m_settings}};
 }
 
 QJsonObject Runner::snapshot() const

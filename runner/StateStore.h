@@ -22,7 +22,8 @@ public:
     explicit StateStore(const QString &folder);
 
     // The saved state; an empty object when there is none. A state file that is not a JSON
-    // object is kept aside under a name of its own, and the journal is applied over an empty
+    // object holding each of the runner's lists (and its settings), of their types, is
+    // damaged: it is kept aside under a name of its own, and the journal is applied over an empty
     // state: its entries are whole records, so it gives back every record changed since. A
     // journal with a line that cannot be read is applied without it, and a copy of it kept.
     // Nothing, with `error` set, when the state file or the journal is there but cannot be

@@ -340,19 +340,28 @@ struct Damage {
 
 class DamagedState : public testing::TestWithParam<Damage> {};
 
-INSTANTIATE_TEST_SUITE_P(Persistence, DamagedState,
-                         testing::Values(Damage{"NotAnObject", [](QByteArray) { return QByteArray("[]"); }},
-                                         Damage{"FlippedByte",
-                                                [](QByteArray bytes) {
-                                                    bytes[0] = char(bytes[0] ^ 0x01);
-                                                    return bytes;
-                                                }},
-                                         Damage{"CutShort",
-                                                [](QByteArray bytes) {
-                                                    bytes.truncate(bytes.size() / 2);
-                                                    return bytes;
-                                                }}),
-                         [](const testing::TestParamInfo<Damage> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Persistence, DamagedState,
+    testing::Values(Damage{"NotAnObject", [](QByteArray) { return QByteArray("[]"); }},
+                    Damage{"FlippedByte",
+                           [](QByteArray bytes) {
+                               bytes[0] = char(bytes[0] ^ 0x01);
+                               return bytes;
+                           }},
+                    Damage{"CutShort",
+                           [](QByteArray bytes) {
+                               bytes.truncate(bytes.size() / 2);
+                               return bytes;
+                           }},
+                    // Still JSON, but the runner's lists are not where it keeps them.
+                    Damage{"ListMisspelt", [](QByteArray bytes) { return bytes.replace("\"agents\"", "\"agentS\""); }},
+                    Damage{"ListOfAnotherType",
+                           [](QByteArray bytes) {
+                               QJsonObject state = QJsonDocument::fromJson(bytes).object();
+                               state.insert(QStringLiteral("projects"), QJsonObject());
+                               return QJsonDocument(state).toJson();
+                           }}),
+    [](const testing::TestParamInfo<Damage> &info) { return info.param.name; });
 
 TEST_P(DamagedState, IsKeptAsideAndTheJournalIsApplied)
 {
