@@ -180,8 +180,11 @@ QByteArray AgentRegistry::snapshotJson() const
 
 void AgentRegistry::announce(const QString &id, bool persist)
 {
-    if (const auto found = m_index.constFind(id); found != m_index.constEnd())
-        m_agents[*found].json.clear();
+    if (const auto found = m_index.constFind(id); found != m_index.constEnd()) {
+        Agent &agent = m_agents[*found];
+        agent.wire = compacted(agent.wire);
+        agent.json.clear();
+    }
     emit changed(id, persist);
 }
 

@@ -153,6 +153,14 @@ QString excerpt(const QString &text)
     return text.first(cut) + u'…';
 }
 
+QJsonObject compacted(const QJsonObject &object)
+{
+    QJsonObject copy;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        copy.insert(it.key(), it.value());
+    return copy;
+}
+
 void setOrRemove(QJsonObject &object, const QString &key, const std::optional<QString> &value)
 {
     if (value)

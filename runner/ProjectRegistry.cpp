@@ -176,6 +176,7 @@ void ProjectRegistry::patch(const QString &id, const QJsonObject &body)
         else
             record.insert(QStringLiteral("browser"), *browser == QLatin1String("on"));
     }
+    record = compacted(record);
     emit changed(true);
 }
 
