@@ -21,6 +21,13 @@ void notFound(const QString &message)
     throw ApiError{404, message};
 }
 
+ApiError changeNotSaved()
+{
+    return {507,
+            QStringLiteral("No pude guardar el cambio en el disco, así que no lo apliqué. Comprueba que quede "
+                           "espacio libre y vuelve a intentarlo.")};
+}
+
 QJsonObject parseObject(const QByteArray &body)
 {
     QJsonParseError error;

@@ -17,6 +17,8 @@ struct ApiError {
 
 [[noreturn]] void badRequest(const QString &message);
 [[noreturn]] void notFound(const QString &message);
+// A change the disk did not take, and so was not made.
+ApiError changeNotSaved();
 
 // Reads a request body that must be one JSON object; anything else is a 400.
 QJsonObject parseObject(const QByteArray &body);

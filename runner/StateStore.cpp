@@ -112,10 +112,42 @@ bool StateStore::keepAside(const QString &path, bool (*keep)(const QString &from
 
 bool StateStore::append(const QJsonObject &entry)
 {
-    if (!m_loaded || !m_journal.append(entry))
+    if (!m_loaded)
+        return false;
+    QJsonObject undo = m_saved.undoing(entry);
+    if (!m_journal.append(entry))
         return false;
     m_saved.apply(entry);
+    m_unsynced.append({m_journal.size(), std::move(undo)});
+    // Synced soon whoever waits, so that the runner's own changes reach the disk as well.
+    m_journal.sync([this](bool synced) { settle(synced); });
     return true;
+}
+
+void StateStore::whenSaved(std::function<void(bool saved)> done)
+{
+    // After the store's own waiter for the same sync, so saved() is settled when `done` runs.
+    m_journal.sync(std::move(done));
+}
+
+void StateStore::settle(bool synced)
+{
+    if (!synced)
+        return undoAfter(m_journal.syncedSize());
+    const qint64 kept = m_journal.syncedSize();
+    m_unsynced.removeIf([kept](const auto &change) { return change.first <= kept; });
+}
+
+void StateStore::rollback(qint64 mark)
+{
+    m_journal.cutTo(mark);
+    undoAfter(mark);
+}
+
+void StateStore::undoAfter(qint64 mark)
+{
+    while (!m_unsynced.isEmpty() && m_unsynced.constLast().first > mark)
+        m_saved.apply(m_unsynced.takeLast().second);
 }
 
 bool StateStore::put(const QString &key, const QJsonObject &record)
@@ -151,6 +183,7 @@ bool StateStore::compact(const QJsonObject &state)
     }
     m_stateBytes = bytes.size();
     m_saved = SavedState(state);
+    m_unsynced.clear();
     // Should this fail, the journal is replayed over the new state: its entries change nothing more.
     return m_journal.clear();
 }
