@@ -1,16 +1,17 @@
 // The runner's reader of request bodies and the client's reader of the runner's documents, fed
-// the same bytes. What the runner takes in goes out again in its snapshots, so the client must
-// read it, the body and the runner's own writing of it alike, as the same values. What the client
-// cannot read, the runner must refuse. The one difference allowed is the client's: it reads a
+// the same bytes. What the runner takes in goes out again in its snapshots, as the runner writes
+// it: the client must read that, and the runner must read it back as the values it took in. What
+// the client cannot read, the runner must refuse. Two differences are allowed: the client reads a
 // lone UTF-16 surrogate escape as U+FFFD, which the runner refuses, so that a runner that once
-// let one through cannot keep the board from being read.
+// let one through cannot keep the board from being read; and the runner refuses a number as
+// large as 2^63, which it could not write back in a form the client reads.
 #include "link/DecodeError.h"
 #include "link/Json.h"
 #include "runner/Json.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,42 +19,46 @@
 
 namespace {
 
-// The client's reading, as Qt's values; a repeated key keeps its last value, as Qt's reader does.
-QJsonValue toQt(corvane::json::Value value)
+std::optional<QJsonObject> runnerReads(const QByteArray &body)
 {
-    switch (value.type()) {
-    case simdjson::dom::element_type::OBJECT: {
-        QJsonObject object;
-        for (const auto member : simdjson::dom::object(value))
-            object.insert(QString::fromUtf8(member.key.data(), qsizetype(member.key.size())), toQt(member.value));
-        return object;
+    try {
+        return corvane::runner::parseObject(body);
+    } catch (const corvane::runner::ApiError &) {
+        return std::nullopt;
     }
-    case simdjson::dom::element_type::ARRAY: {
-        QJsonArray array;
-        for (const corvane::json::Value element : simdjson::dom::array(value))
-            array.append(toQt(element));
-        return array;
-    }
-    case simdjson::dom::element_type::STRING: {
-        const std::string_view text(value);
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    }
-    case simdjson::dom::element_type::INT64: return qint64(std::int64_t(value));
-    case simdjson::dom::element_type::UINT64: return double(std::uint64_t(value));
-    case simdjson::dom::element_type::DOUBLE: return double(value);
-    case simdjson::dom::element_type::BOOL: return bool(value);
-    case simdjson::dom::element_type::NULL_VALUE: return QJsonValue::Null;
-    }
-    std::abort();
 }
 
-std::optional<QJsonValue> clientReads(QByteArrayView json)
+bool holdsHugeNumber(simdjson::dom::element element)
+{
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT:
+        for (const simdjson::dom::key_value_pair member : simdjson::dom::object(element))
+            if (holdsHugeNumber(member.value))
+                return true;
+        return false;
+    case simdjson::dom::element_type::ARRAY:
+        for (const simdjson::dom::element item : simdjson::dom::array(element))
+            if (holdsHugeNumber(item))
+                return true;
+        return false;
+    case simdjson::dom::element_type::UINT64: return true;
+    case simdjson::dom::element_type::DOUBLE: return !(std::fabs(double(element)) < 0x1p63);
+    default: return false;
+    }
+}
+
+// Whether the client reads `json` as an object; with `huge` set, whether that holds a number
+// as large as 2^63.
+bool clientReads(QByteArrayView json, bool *huge = nullptr)
 {
     static simdjson::dom::parser parser;
     try {
-        return toQt(corvane::json::parse(parser, json));
+        const corvane::json::Value document = corvane::json::parse(parser, json);
+        if (huge)
+            *huge = holdsHugeNumber(document);
+        return document.is_object();
     } catch (const corvane::DecodeError &) {
-        return std::nullopt;
+        return false;
     }
 }
 
@@ -62,22 +67,20 @@ std::optional<QJsonValue> clientReads(QByteArrayView json)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    std::optional<QJsonObject> runner;
-    try {
-        runner = corvane::runner::parseObject(body);
-    } catch (const corvane::runner::ApiError &) {
-    }
-    const std::optional<QJsonValue> client = clientReads(body);
-    if (runner) {
-        if (client != QJsonValue(*runner))
-            std::abort();
-        const QByteArray written = QJsonDocument(*runner).toJson(QJsonDocument::Compact);
-        if (clientReads(written) != QJsonValue(*runner))
-            std::abort();
-    } else if (client && client->isObject()) {
+    const std::optional<QJsonObject> taken = runnerReads(body);
+    if (!taken) {
+        bool huge = false;
         QByteArray mended = body;
-        if (corvane::json::mendLoneSurrogates(mended) == 0)
+        if (clientReads(body, &huge) && !huge && corvane::json::mendLoneSurrogates(mended) == 0)
             std::abort();
+        return 0;
     }
+    const QByteArray written = QJsonDocument(*taken).toJson(QJsonDocument::Compact);
+    // Read back and written again, the same: a number may change its kind (300.0 comes back as
+    // 300), never its value.
+    const std::optional<QJsonObject> readBack = runnerReads(written);
+    if (!clientReads(body) || !clientReads(written) || !readBack
+        || QJsonDocument(*readBack).toJson(QJsonDocument::Compact) != written)
+        std::abort();
     return 0;
 }

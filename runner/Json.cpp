@@ -1,8 +1,6 @@
 #include "runner/Json.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QRandomGenerator>
 
 #include <simdjson.h>
@@ -28,25 +26,67 @@ ApiError changeNotSaved()
                            "espacio libre y vuelve a intentarlo.")};
 }
 
+namespace {
+
+// A number as large as 2^63 is refused: Qt writes some whole numbers past 64 bits digit by digit
+// (2^64 as "18446744073709552000"), which the client's reader refuses, so one taken in would make
+// every snapshot unreadable. The runner's numbers (positions, sizes, times) are far smaller.
+double bounded(double number)
+{
+    if (!(std::fabs(number) < 0x1p63))
+        badRequest(QStringLiteral("Un número del cuerpo de la petición es demasiado grande."));
+    return number;
+}
+
+QJsonValue fromElement(simdjson::dom::element element)
+{
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+        QJsonObject object;
+        // A key given twice keeps its last value.
+        for (const simdjson::dom::key_value_pair member : simdjson::dom::object(element))
+            object.insert(QString::fromUtf8(member.key.data(), qsizetype(member.key.size())),
+                          fromElement(member.value));
+        return object;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        QJsonArray array;
+        for (const simdjson::dom::element item : simdjson::dom::array(element))
+            array.append(fromElement(item));
+        return array;
+    }
+    case simdjson::dom::element_type::STRING: {
+        const std::string_view text(element);
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    case simdjson::dom::element_type::INT64: return qint64(std::int64_t(element));
+    case simdjson::dom::element_type::UINT64: return bounded(double(std::uint64_t(element)));
+    case simdjson::dom::element_type::DOUBLE: return bounded(double(element));
+    case simdjson::dom::element_type::BOOL: return bool(element);
+    case simdjson::dom::element_type::NULL_VALUE: break;
+    }
+    return QJsonValue::Null;
+}
+
+} // namespace
+
 QJsonObject parseObject(const QByteArray &body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        badRequest(QStringLiteral("El cuerpo de la petición no es JSON válido."));
-    // Qt's reader takes more than JSON allows (control characters in a text, a byte-order
-    // mark) and text that is no Unicode at all (a lone UTF-16 surrogate escape, "\udc00").
-    // Taken in, such a value would go out again in every snapshot, to clients that read it
-    // with this stricter reader: the body must be one that reader takes as well.
-    simdjson::dom::parser strict;
-    if (const simdjson::error_code strictError = strict.parse(body.constData(), size_t(body.size())).error()) {
-        if (strictError == simdjson::STRING_ERROR)
-            badRequest(QStringLiteral("El cuerpo de la petición tiene un texto que no es Unicode válido."));
+    // Read by the reader the client reads the runner's documents with, so that nothing is taken
+    // in that would go out again, in every snapshot, as a document the client cannot read. Qt's
+    // own reader takes text that is no Unicode (a lone UTF-16 surrogate escape, "\udc00") and
+    // more than JSON allows (control characters in a text, a byte-order mark).
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    if (const simdjson::error_code error = parser.parse(body.constData(), size_t(body.size())).get(document)) {
+        if (error == simdjson::STRING_ERROR || error == simdjson::UTF8_ERROR)
+            badRequest(QStringLiteral("Un texto del cuerpo de la petición no es Unicode válido o tiene un escape "
+                                      "mal formado."));
         badRequest(QStringLiteral("El cuerpo de la petición no es JSON válido."));
     }
-    if (!document.isObject())
+    if (!document.is_object())
         badRequest(QStringLiteral("El cuerpo de la petición debe ser un objeto JSON."));
-    return document.object();
+    return fromElement(document).toObject();
 }
 
 namespace {

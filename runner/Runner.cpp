@@ -42,7 +42,9 @@ constexpr int saveAgainLastMs = 60000;
 
 Runner::Serving::Serving(Runner &runner) : m_runner(runner)
 {
-    m_runner.m_serving.emplace();
+    // Not emplace(): clang finds a nested struct with member initializers not constructible
+    // while the class around it is still being defined.
+    m_runner.m_serving = Request{};
     m_runner.m_serving->mark = m_runner.m_store.mark();
 }
 

@@ -232,6 +232,9 @@ TEST(RunnerApi, BadInputIsRefusedAndChangesNothing)
         {"PATCH", agentPath, R"({"role": "\ud83d"})", 400},
         {"PATCH", agentPath, R"({"x": 10, "\udfff": 1})", 400},
         {"PATCH", agentPath, "{\"name\": \"a\x01b\"}", 400},
+        // A number the runner would write back digit by digit, past what the client reads.
+        {"PATCH", agentPath, R"({"x": 18446744073709551615})", 400},
+        {"PATCH", agentPath, R"({"y": -1.8446744073709552e19})", 400},
         {"PATCH", agentPath, "\xef\xbb\xbf{\"name\": \"nuevo\"}", 400},
         {"POST", QStringLiteral("api/agents"),
          R"({"kind": "shell", "name": "\ude00\ud83d", "project_id": ")" + project.toUtf8() + R"("})", 400},
