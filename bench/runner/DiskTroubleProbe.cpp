@@ -307,9 +307,7 @@ void refusedChangesActOnNothing(const QString &disk)
     const QString command = QStringLiteral("sh -c 'touch %1/pid-$$; exec sleep 1000'").arg(notes.path());
     Runner runner(home);
     if (!runner.start())
-        return void(std::printf("the runner did not start:
-%s
-", qPrintable(runner.log)));
+        return void(std::printf("the runner did not start:\n%s\n", qPrintable(runner.log)));
     QStringList agents;
     for (int i = 0; i < 6; ++i)
         agents << runner.client.addAgent(command);
@@ -321,15 +319,15 @@ void refusedChangesActOnNothing(const QString &disk)
     fill(disk);
     int refused = 0, asked = 0;
     const auto ask = [&](const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
-            ++asked;
-            refused += runner.client.call(method, path, body).contains(QLatin1String("error")) ? 1 : 0;
+        ++asked;
+        refused += runner.client.call(method, path, body).contains(QLatin1String("error")) ? 1 : 0;
     };
     for (int i = 0; i < 40; ++i)
         ask("PATCH", QStringLiteral("api/agents/") + agents[i % agents.size()],
             {{QStringLiteral("name"), QStringLiteral("nombre nuevo %1").arg(i)}});
     for (int i = 0; i < 5; ++i) {
-            ++asked;
-            refused += runner.client.addAgent(command).isEmpty() ? 1 : 0;
+        ++asked;
+        refused += runner.client.addAgent(command).isEmpty() ? 1 : 0;
     }
     for (int i = 0; i < 3; ++i)
         ask("DELETE", QStringLiteral("api/agents/") + agents[i]);
