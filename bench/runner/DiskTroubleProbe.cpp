@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -317,22 +318,20 @@ void refusedChangesActOnNothing(const QString &disk)
         QThread::msleep(50);
     const QList<qint64> before = notedPids(notes.path());
     fill(disk);
-    int refused = 0, asked = 0;
-    const auto ask = [&](const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
-        ++asked;
-        refused += runner.client.call(method, path, body).contains(QLatin1String("error")) ? 1 : 0;
+    // What each kind of change refused and took; a change taken may start or stop a program.
+    int renamesRefused = 0, createsRefused = 0, removalsRefused = 0, restartsRefused = 0;
+    const auto refusedCall = [&](const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
+        return runner.client.call(method, path, body).contains(QLatin1String("error")) ? 1 : 0;
     };
     for (int i = 0; i < 40; ++i)
-        ask("PATCH", QStringLiteral("api/agents/") + agents[i % agents.size()],
-            {{QStringLiteral("name"), QStringLiteral("nombre nuevo %1").arg(i)}});
-    for (int i = 0; i < 5; ++i) {
-        ++asked;
-        refused += runner.client.addAgent(command).isEmpty() ? 1 : 0;
-    }
+        renamesRefused += refusedCall("PATCH", QStringLiteral("api/agents/") + agents[i % agents.size()],
+                                      {{QStringLiteral("name"), QStringLiteral("nombre nuevo %1").arg(i)}});
+    for (int i = 0; i < 5; ++i)
+        createsRefused += runner.client.addAgent(command).isEmpty() ? 1 : 0;
     for (int i = 0; i < 3; ++i)
-        ask("DELETE", QStringLiteral("api/agents/") + agents[i]);
+        removalsRefused += refusedCall("DELETE", QStringLiteral("api/agents/") + agents[i]);
     for (int i = 3; i < 6; ++i)
-        ask("POST", QStringLiteral("api/agents/") + agents[i] + QStringLiteral("/restart"));
+        restartsRefused += refusedCall("POST", QStringLiteral("api/agents/") + agents[i] + QStringLiteral("/restart"));
     // Time for a program killed, or started, to show.
     QThread::msleep(1500);
     const QList<qint64> after = notedPids(notes.path());
@@ -340,11 +339,15 @@ void refusedChangesActOnNothing(const QString &disk)
     for (const qint64 pid : before)
         stopped += isRunning(pid) ? 0 : 1;
     unfill(disk);
-    std::printf("%d changes asked on the full disk with 6 programs running: %d refused; programs started %lld, "
-                "stopped %d\n",
-                asked, refused, qlonglong(after.size() - before.size()), stopped);
-    // A refused change that acted on a program counts as one lost.
-    lostTotal += int(after.size() - before.size()) + stopped;
+    const int started = int(after.size() - before.size());
+    const int startsTaken = (5 - createsRefused) + (3 - restartsRefused);
+    const int stopsTaken = (3 - removalsRefused) + (3 - restartsRefused);
+    std::printf("on the full disk with 6 programs running, refused: renames %d/40, new agents %d/5, removals %d/3, "
+                "restarts %d/3; programs started %d (%d by changes taken), stopped %d (%d by changes taken)\n",
+                renamesRefused, createsRefused, removalsRefused, restartsRefused, started, startsTaken, stopped,
+                stopsTaken);
+    // A program started or stopped beyond what the changes taken did counts as one lost.
+    lostTotal += std::abs(started - startsTaken) + std::abs(stopped - stopsTaken);
     runner.kill();
     for (const qint64 pid : after)
         ::kill(pid_t(pid), SIGKILL);
