@@ -77,10 +77,9 @@ void BM_Patch1000AgentsWork(benchmark::State &state)
         QCoreApplication::processEvents();
         ++i;
     }
-    state.PauseTiming();
+    // Past the timed loop: the answers still waiting for their sync.
     while (answered < i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    state.ResumeTiming();
 }
 BENCHMARK(BM_Patch1000AgentsWork)->Unit(benchmark::kMicrosecond);
 
