@@ -14,7 +14,8 @@ using namespace corvane::runner;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir folder;
-    static const QByteArray state = R"({"agents":[{"id":"a","kind":"shell"},{"id":"b","kind":"cli"}],"settings":{}})";
+    static const QByteArray state = R"({"projects":[],"agents":[{"id":"a","kind":"shell"},{"id":"b","kind":"cli"}],)"
+                                    R"("routines":[],"accounts":[],"settings":{}})";
     // Copies of damaged journals kept by the inputs before.
     QDir home(folder.path());
     for (const QString &name : home.entryList(QDir::Files | QDir::Hidden))

@@ -121,7 +121,9 @@ QString Accounts::login(const QString &id)
                                                                  : QStringList{QStringLiteral("/login")};
     const QString session = m_sessions.open({program, arguments, QDir::homePath(), {}, {100, 30}});
     account.insert(kLoginSession, session);
-    emit changed(true);
+    // A sign-in ends with the runner that runs it: there is nothing to save, and so nothing
+    // that a full disk could refuse once its program has started.
+    emit changed(false);
     return session;
 }
 

@@ -108,22 +108,34 @@ std::optional<AgentRegistry::Agent> AgentRegistry::fromSaved(QJsonObject wire)
 
 void AgentRegistry::restore(const QString &id, const QJsonObject &saved)
 {
+    if (const auto removed = m_removed.find(id); removed != m_removed.end()) {
+        m_index.insert(id, m_agents.size());
+        m_agents.append(std::move(*removed));
+        m_removed.erase(removed);
+    }
     std::optional<Agent> restored = fromSaved(saved);
     if (!restored) {
-        if (contains(id))
-            discard(id);
+        // Made by the change taken back: nothing of it stays.
+        if (contains(id)) {
+            Agent made = take(id);
+            letGo(made, true);
+        }
     } else if (!contains(id)) {
         m_index.insert(id, m_agents.size());
         m_agents.append(std::move(*restored));
     } else {
         Agent &agent = at(id);
-        if (agent.terminal) {
-            restored->wire.insert(key::status, agent.wire.value(key::status));
-            setOrRemove(restored->wire, kDetail,
-                        agent.wire.contains(kDetail) ? std::optional(agent.wire.value(kDetail).toString())
-                                                     : std::nullopt);
-            restored->extra.insert(kLaunched, agent.extra.value(kLaunched));
+        if (agent.terminal && agent.terminal->isRunning()) {
+            // What its program shows, even where the change taken back meant to start another.
+            const auto *activity = agent.terminal->findChild<TermActivity *>(QString(), Qt::FindDirectChildrenOnly);
+            restored->wire.insert(key::status,
+                                  !activity                   ? QStringLiteral("running")
+                                      : activity->isWorking() ? QStringLiteral("working")
+                                                              : QStringLiteral("ready"));
+            restored->wire.remove(kDetail);
         }
+        if (agent.terminal)
+            restored->extra.insert(kLaunched, agent.extra.value(kLaunched));
         agent.wire = restored->wire;
         agent.extra = restored->extra;
     }
@@ -180,8 +192,11 @@ QByteArray AgentRegistry::snapshotJson() const
 
 void AgentRegistry::announce(const QString &id, bool persist)
 {
-    if (const auto found = m_index.constFind(id); found != m_index.constEnd())
-        m_agents[*found].json.clear();
+    if (const auto found = m_index.constFind(id); found != m_index.constEnd()) {
+        Agent &agent = m_agents[*found];
+        agent.wire = compacted(agent.wire);
+        agent.json.clear();
+    }
     emit changed(id, persist);
 }
 
@@ -317,20 +332,37 @@ QString AgentRegistry::create(const QJsonObject &body)
     QJsonObject extra{{kKeepBranch, keepBranch}};
     if (prompt && !prompt->isEmpty() && kind != QLatin1String("shell"))
         extra.insert(key::prompt, *prompt);
+    Agent agent{wire, extra};
+    prepareStart(agent);
     m_index.insert(id, m_agents.size());
-    m_agents.append(Agent{wire, extra});
-    launch(m_agents.last());
+    m_agents.append(std::move(agent));
     announce(id, true);
     return id;
 }
 
-void AgentRegistry::launch(Agent &agent)
+void AgentRegistry::prepareStart(Agent &agent)
+{
+    agent.firstRun = !agent.extra.value(kLaunched).toBool();
+    agent.extra.insert(kLaunched, true);
+    agent.wire.insert(key::status, QStringLiteral("starting"));
+    agent.wire.remove(kDetail);
+}
+
+void AgentRegistry::start(const QString &id)
+{
+    // Gone meanwhile, or its making taken back.
+    if (!contains(id))
+        return;
+    Agent &agent = at(id);
+    retire(agent);
+    announce(id, launch(agent));
+}
+
+bool AgentRegistry::launch(Agent &agent)
 {
     const QString id = agent.wire.value(key::id).toString();
     const QString kind = agent.wire.value(key::kind).toString();
-    const bool first = !agent.extra.value(kLaunched).toBool();
-    agent.extra.insert(kLaunched, true);
-    const QString prompt = first ? agent.extra.value(key::prompt).toString() : QString();
+    const QString prompt = std::exchange(agent.firstRun, false) ? agent.extra.value(key::prompt).toString() : QString();
 
     Terminal::Launch launch;
     launch.workingDirectory = agent.wire.value(kCwd).toString();
@@ -343,7 +375,7 @@ void AgentRegistry::launch(Agent &agent)
         QStringList words = splitCommand(agent.wire.value(kCli).toObject().value(kCommand).toString(), &error);
         if (words.isEmpty()) {
             setStatus(id, QStringLiteral("error"), error);
-            return;
+            return false;
         }
         launch.program = words.takeFirst();
         launch.arguments = words;
@@ -354,7 +386,7 @@ void AgentRegistry::launch(Agent &agent)
         if (launch.program.isEmpty()) {
             setStatus(id, QStringLiteral("error"),
                       QStringLiteral("No encontré %1 en este equipo. Instálalo y pulsa Reiniciar.").arg(kind));
-            return;
+            return false;
         }
         const QString model = agent.wire.value(QStringLiteral("model")).toString();
         const QString session = agent.wire.value(kSession).toString();
@@ -381,14 +413,15 @@ void AgentRegistry::launch(Agent &agent)
     if (!terminal->start(launch, &error)) {
         delete terminal;
         setStatus(id, QStringLiteral("error"), error);
-        return;
+        return false;
     }
     agent.terminal = terminal;
     agent.stopping = false;
     agent.wire.insert(key::status, QStringLiteral("starting"));
     agent.wire.remove(kDetail);
-    if (agent.wire.contains(kCli)) {
-        QJsonObject cli = agent.wire.value(kCli).toObject();
+    QJsonObject cli = agent.wire.value(kCli).toObject();
+    const bool ranFirst = agent.wire.contains(kCli) && !cli.value(QStringLiteral("ran")).toBool();
+    if (ranFirst) {
         cli.insert(QStringLiteral("ran"), true);
         agent.wire.insert(kCli, cli);
     }
@@ -422,6 +455,7 @@ void AgentRegistry::launch(Agent &agent)
         if (!typeAfterStart.isEmpty())
             QTimer::singleShot(promptDelay, terminal, [terminal, typeAfterStart] { terminal->write(typeAfterStart); });
     });
+    return ranFirst;
 }
 
 void AgentRegistry::retire(Agent &agent)
@@ -484,9 +518,7 @@ void AgentRegistry::stop(const QString &id)
 
 void AgentRegistry::restart(const QString &id)
 {
-    Agent &agent = at(id);
-    retire(agent);
-    launch(agent);
+    prepareStart(at(id));
     announce(id, true);
 }
 
@@ -529,16 +561,30 @@ void AgentRegistry::patch(const QString &id, const QJsonObject &body)
     announce(id, true);
 }
 
-QJsonObject AgentRegistry::remove(const QString &id)
+void AgentRegistry::remove(const QString &id)
 {
-    QJsonObject reply = discard(id);
+    m_removed.insert(id, take(id));
     announce(id, true);
-    return reply;
 }
 
-QJsonObject AgentRegistry::discard(const QString &id)
+QJsonObject AgentRegistry::finishRemoval(const QString &id)
 {
-    Agent &agent = at(id);
+    Agent agent = m_removed.take(id);
+    return letGo(agent, false);
+}
+
+AgentRegistry::Agent AgentRegistry::take(const QString &id)
+{
+    at(id);
+    const qsizetype index = m_index.take(id);
+    Agent agent = m_agents.takeAt(index);
+    for (qsizetype i = index; i < m_agents.size(); ++i)
+        m_index[m_agents[i].wire.value(key::id).toString()] = i;
+    return agent;
+}
+
+QJsonObject AgentRegistry::letGo(Agent &agent, bool dropBranch)
+{
     retire(agent);
     QJsonObject reply;
     const QJsonObject worktree = agent.wire.value(kWorktree).toObject();
@@ -553,16 +599,12 @@ QJsonObject AgentRegistry::discard(const QString &id)
                 ? m_projects.path(agent.wire.value(key::projectId).toString())
                 : copy;
             git::run(project, {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"), copy});
-            if (!agent.extra.value(kKeepBranch).toBool(true))
+            if (dropBranch || !agent.extra.value(kKeepBranch).toBool(true))
                 git::run(project,
                          {QStringLiteral("branch"), QStringLiteral("-D"),
                           worktree.value(QStringLiteral("branch")).toString()});
         }
     }
-    const qsizetype index = m_index.take(id);
-    m_agents.removeAt(index);
-    for (qsizetype i = index; i < m_agents.size(); ++i)
-        m_index[m_agents[i].wire.value(key::id).toString()] = i;
     return reply;
 }
 
@@ -575,15 +617,16 @@ void AgentRegistry::setSetting(const QString &id, const QString &key, const QStr
     announce(id, true);
 }
 
-void AgentRegistry::setConversation(const QString &id, const QString &session)
+bool AgentRegistry::setConversation(const QString &id, const QString &session)
 {
     Agent &agent = at(id);
     agent.wire.insert(kSession, session);
     // A conversation agent continues the chosen conversation at once.
-    if (isDeep(agent.wire.value(key::kind).toString()))
-        restart(id);
-    else
-        announce(id, true);
+    const bool startAgain = isDeep(agent.wire.value(key::kind).toString());
+    if (startAgain)
+        prepareStart(agent);
+    announce(id, true);
+    return startAgain;
 }
 
 void AgentRegistry::clearSuggestion(const QString &id)

@@ -22,6 +22,10 @@ class Tools;
 // own, and statuses that follow those programs. Every operation that takes an id
 // or a request body throws an ApiError for an unknown id or bad input, before
 // anything changes.
+//
+// A change that starts or ends a program comes in two steps: the change of the records,
+// which is saved first, and what it does to the programs (start(), finishRemoval()), once it
+// is saved; so a change the disk refuses starts and ends nothing.
 class AgentRegistry : public QObject {
     Q_OBJECT
 public:
@@ -53,21 +57,30 @@ public:
     // Checks account ids given in a body; set by the runner.
     std::function<bool(const QString &)> accountExists;
 
+    // A new agent, with its isolated copy when it asks for one; its program starts with start().
     QString create(const QJsonObject &body);
+    // Starts the agent's program, ending the one it runs: for an agent made or restarted.
+    void start(const QString &id);
     void order(const QString &id, const QString &text);
     void interrupt(const QString &id);
     void stop(const QString &id);
+    // The agent's record as its program starts again; start() starts it.
     void restart(const QString &id);
     void patch(const QString &id, const QJsonObject &body);
-    // The reply: {"kept_worktree": folder} when a copy with changes was kept.
-    QJsonObject remove(const QString &id);
+    // Takes the agent out of the list; its program runs on until finishRemoval().
+    void remove(const QString &id);
+    // Ends the program of an agent removed and lets go of its isolated copy, unless the copy
+    // holds changes. The reply: {"kept_worktree": folder} when a copy with changes was kept.
+    QJsonObject finishRemoval(const QString &id);
     // Puts agent `id` back as `saved` holds it (gone when it is empty), as after a restart,
     // except that a program it runs goes on, and so does the status that program gives it.
-    // For a change that could not be saved: the agent is again what the disk holds.
+    // For a change that could not be saved: the agent is again what the disk holds, one
+    // removed comes back with its program, and one made goes with its copy and its branch.
     void restore(const QString &id, const QJsonObject &saved);
     // Stores one run setting: "model", "effort", "permission_mode" or "account_id".
     void setSetting(const QString &id, const QString &key, const QString &value);
-    void setConversation(const QString &id, const QString &session);
+    // Whether the agent must start() again to continue the conversation chosen.
+    bool setConversation(const QString &id, const QString &session);
     void clearSuggestion(const QString &id);
     // Publishes the agent's isolated copy; the reply may carry "compare_url".
     QJsonObject push(const QString &id);
@@ -84,6 +97,8 @@ private:
         QJsonObject extra; // saved, never shown: keep_branch, prompt
         Terminal *terminal = nullptr;
         bool stopping = false;
+        // The program's next start is its first: it gets the order the agent was made with.
+        bool firstRun = false;
         // `wire` as compact JSON, made when first asked for after it changed.
         mutable QByteArray json{};
     };
@@ -91,12 +106,19 @@ private:
     static QJsonObject saved(const Agent &agent);
     // An agent as loaded from its saved record; nothing for a record that is no agent.
     static std::optional<Agent> fromSaved(QJsonObject record);
-    // Ends the agent's program and lets go of it and of an isolated copy without changes.
-    QJsonObject discard(const QString &id);
+    // Ends the agent's program and lets go of an isolated copy without changes, and of its
+    // branch too when asked or when the agent did not keep its branch.
+    QJsonObject letGo(Agent &agent, bool dropBranch);
+    // Takes the agent out of the list.
+    Agent take(const QString &id);
     Agent &at(const QString &id);
     const Agent &at(const QString &id) const;
     Terminal &running(const QString &id);
-    void launch(Agent &agent);
+    // The record of an agent whose program is about to start, saved before it starts.
+    static void prepareStart(Agent &agent);
+    // Starts the agent's program; whether its saved record changed (its command ran for the
+    // first time). A program that cannot start gives the agent the status "error".
+    bool launch(Agent &agent);
     void retire(Agent &agent);
     void setStatus(const QString &id, const QString &status, const QString &detail = {});
     void setActivity(const QString &id, const Terminal *terminal, bool working);
@@ -110,6 +132,8 @@ private:
     Options m_options;
     QList<Agent> m_agents;
     QHash<QString, qsizetype> m_index;
+    // Removed, their programs running until the removal is saved.
+    QHash<QString, Agent> m_removed;
 };
 
 } // namespace corvane::runner

@@ -14,7 +14,8 @@ class Runner;
 
 // The runner's HTTP interface under "api/": one route per request the client
 // sends. Bad input is answered 400 and unknown ids 404, each with a Spanish
-// "error", and never changes anything.
+// "error", and never changes anything. A change is answered once it is on the disk, and
+// refused (507) when it cannot be put there.
 class Api {
 public:
     struct Request {
@@ -27,10 +28,15 @@ public:
 
     explicit Api(Runner &runner);
 
-    Reply handle(const Request &request);
+    // Calls `answer` with the reply: at once for a request that changes nothing, once its
+    // changes are saved for one that does.
+    void handle(const Request &request, std::function<void(const Reply &)> answer);
 
 private:
-    using Handler = std::function<Reply(const QStringList &ids, const Request &request)>;
+    // Gives the reply once the request's changes are saved, after doing what had to wait for
+    // that (ending a program, removing a file); may throw an ApiError.
+    using Finish = std::function<Reply()>;
+    using Handler = std::function<Finish(const QStringList &ids, const Request &request)>;
     struct Route {
         QByteArray method;
         QStringList pattern; // "*" stands for an id

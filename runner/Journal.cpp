@@ -1,35 +1,21 @@
 #include "runner/Journal.h"
 
+#include <QFuture>
 #include <QJsonDocument>
+#include <QPromise>
 #include <QThreadPool>
 
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace corvane::runner {
 
-namespace {
-
-constexpr int syncDelayMs = 1000;
-
-} // namespace
-
 Journal::Journal(QString path) : m_file(std::move(path))
 {
-    m_sync.setSingleShot(true);
-    m_sync.setInterval(syncDelayMs);
-    QObject::connect(&m_sync, &QTimer::timeout, [this] {
-        if (!m_file.isOpen())
-            return;
-        // A descriptor of its own, so the file may be cleared or closed meanwhile.
-        const int descriptor = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
-        if (descriptor < 0)
-            return;
-        QThreadPool::globalInstance()->start([descriptor] {
-            ::fdatasync(descriptor);
-            ::close(descriptor);
-        });
-    });
+    m_nextSync.setSingleShot(true);
+    m_nextSync.setInterval(0);
+    QObject::connect(&m_nextSync, &QTimer::timeout, &m_context, [this] { startSync(); });
 }
 
 bool Journal::open()
@@ -43,6 +29,7 @@ bool Journal::open()
     }
     m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_size = m_file.size();
+    m_syncedSize = m_size;
     return true;
 }
 
@@ -74,6 +61,7 @@ std::optional<QList<QJsonObject>> Journal::recover(QString *error)
         m_file.resize(start);
     }
     m_size = start;
+    m_syncedSize = start;
     return entries;
 }
 
@@ -90,26 +78,93 @@ bool Journal::append(const QJsonObject &entry)
         return false;
     }
     m_size += line.size();
-    syncSoon();
     return true;
 }
 
 bool Journal::clear()
 {
-    if (!open() || !m_file.resize(0)) {
+    // The sync under way, if any, now ends for nothing.
+    ++m_round;
+    m_nextSync.stop();
+    QList<std::function<void(bool)>> saved = std::exchange(m_syncing, {}) + std::exchange(m_waiting, {});
+    const bool emptied = open() && m_file.resize(0);
+    if (emptied)
+        m_size = 0;
+    else
         qWarning("corvane-runner: cannot empty %s: %s", qPrintable(m_file.fileName()),
+                 qPrintable(m_file.errorString()));
+    m_syncedSize = m_size;
+    // Told from the event loop, never from inside the save that called this.
+    QMetaObject::invokeMethod(
+        &m_context, [saved]() mutable { tell(saved, true); }, Qt::QueuedConnection);
+    return emptied;
+}
+
+bool Journal::cutTo(qint64 size)
+{
+    if (!open() || !m_file.resize(size)) {
+        qWarning("corvane-runner: cannot cut %s back: %s", qPrintable(m_file.fileName()),
                  qPrintable(m_file.errorString()));
         return false;
     }
-    m_size = 0;
-    m_sync.stop();
+    m_size = size;
+    m_syncedSize = std::min(m_syncedSize, size);
     return true;
 }
 
-void Journal::syncSoon()
+void Journal::sync(std::function<void(bool synced)> done)
 {
-    if (!m_sync.isActive())
-        m_sync.start();
+    m_waiting.append(std::move(done));
+    if (!m_inFlight)
+        m_nextSync.start();
+}
+
+void Journal::startSync()
+{
+    if (m_inFlight || m_waiting.isEmpty())
+        return;
+    // A descriptor of its own, so the file may be cut or emptied meanwhile.
+    const int descriptor = open() ? ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (descriptor < 0)
+        return synced(errno, m_round);
+    m_inFlight = true;
+    m_syncing = std::exchange(m_waiting, {});
+    m_syncingSize = m_size;
+    // Held by both sides: a thread-pool task is copied, and a promise cannot be.
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    promise->future().then(&m_context, [this, round = m_round](int error) { synced(error, round); });
+    QThreadPool::globalInstance()->start([promise, descriptor] {
+        promise->addResult(::fdatasync(descriptor) == 0 ? 0 : errno);
+        ::close(descriptor);
+        promise->finish();
+    });
+}
+
+void Journal::synced(int error, quint64 round)
+{
+    m_inFlight = false;
+    if (round != m_round) {
+        // clear() found its entries saved elsewhere and said so.
+    } else if (error == 0) {
+        m_syncedSize = m_syncingSize;
+        tell(m_syncing, true);
+    } else {
+        qWarning("corvane-runner: cannot sync %s: %s", qPrintable(m_file.fileName()),
+                 qPrintable(qt_error_string(error)));
+        // What was not synced may or may not be on the disk, and was not acknowledged: it goes.
+        cutTo(m_syncedSize);
+        tell(m_syncing, false);
+        tell(m_waiting, false);
+    }
+    if (!m_waiting.isEmpty())
+        m_nextSync.start();
+}
+
+void Journal::tell(QList<std::function<void(bool)>> &waiters, bool synced)
+{
+    for (const auto &done : std::exchange(waiters, {}))
+        done(synced);
 }
 
 } // namespace corvane::runner

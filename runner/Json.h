@@ -17,6 +17,8 @@ struct ApiError {
 
 [[noreturn]] void badRequest(const QString &message);
 [[noreturn]] void notFound(const QString &message);
+// A change the disk did not take, and so was not made.
+ApiError changeNotSaved();
 
 // Reads a request body that must be one JSON object; anything else is a 400.
 QJsonObject parseObject(const QByteArray &body);
@@ -37,6 +39,11 @@ std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &
 // The start of some input for an error or a log line: at most 80 characters, with
 // "…" when cut, so refusing a huge value never repeats it whole.
 QString excerpt(const QString &text);
+
+// `object` holding no more than its values. Once an object has been read, Qt keeps the bytes
+// of each text it replaces in it for as long as the object lives: a record changed in place
+// would grow with every rename of a card and with every change of its status, for good.
+QJsonObject compacted(const QJsonObject &object);
 
 // Sets `key` to `value`, or removes it when the value is absent.
 void setOrRemove(QJsonObject &object, const QString &key, const std::optional<QString> &value);

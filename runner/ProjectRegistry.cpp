@@ -1,5 +1,6 @@
 #include "runner/ProjectRegistry.h"
 
+#include "runner/DurableFile.h"
 #include "runner/Git.h"
 #include "runner/Home.h"
 #include "runner/Json.h"
@@ -54,6 +55,18 @@ void ProjectRegistry::load(const QJsonArray &saved)
         m_projects.append(project);
     }
     refresh();
+}
+
+void ProjectRegistry::removeUnusedImages() const
+{
+    QSet<QString> used;
+    for (const Project &project : m_projects)
+        if (project.record.contains(kImage))
+            used.insert(imagePath(project));
+    const QDir images(m_home.folder(QStringLiteral("images")));
+    for (const QFileInfo &file : images.entryInfoList(QDir::Files | QDir::Hidden))
+        if (!used.contains(file.absoluteFilePath()))
+            QFile::remove(file.absoluteFilePath());
 }
 
 QJsonArray ProjectRegistry::saved() const
@@ -127,25 +140,41 @@ QString ProjectRegistry::resolveFolder(const QString &id, const QString &folder)
     return resolved;
 }
 
-QString ProjectRegistry::add(const QString &rawPath)
+QStringList ProjectRegistry::add(const QStringList &paths)
 {
-    QString path = rawPath.trimmed();
-    if (path.startsWith(u'~'))
-        path = QDir::homePath() + path.mid(1);
-    const QString canonical = canonicalDirectory(path);
-    if (path.isEmpty() || !QDir::isAbsolutePath(path) || canonical.isEmpty())
-        badRequest(QStringLiteral("«%1» no es una carpeta.").arg(excerpt(rawPath)));
-    for (const Project &project : std::as_const(m_projects))
-        if (project.record.value(key::path).toString() == canonical)
-            return project.record.value(key::id).toString();
-    Project project;
-    project.record = {{key::id, newId()}, {key::name, QFileInfo(canonical).fileName()}, {key::path, canonical}};
-    scan(project);
-    m_projects.append(project);
-    const QString id = project.record.value(key::id).toString();
+    QStringList canonicalPaths;
+    for (const QString &rawPath : paths) {
+        QString path = rawPath.trimmed();
+        if (path.startsWith(u'~'))
+            path = QDir::homePath() + path.mid(1);
+        const QString canonical = canonicalDirectory(path);
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || canonical.isEmpty())
+            badRequest(QStringLiteral("«%1» no es una carpeta.").arg(excerpt(rawPath)));
+        canonicalPaths << canonical;
+    }
+    QStringList ids;
+    QStringList added;
+    for (const QString &canonical : std::as_const(canonicalPaths)) {
+        const auto known = std::find_if(m_projects.cbegin(), m_projects.cend(), [&](const Project &project) {
+            return project.record.value(key::path).toString() == canonical;
+        });
+        if (known != m_projects.cend()) {
+            ids << known->record.value(key::id).toString();
+            continue;
+        }
+        Project project;
+        project.record = {{key::id, newId()}, {key::name, QFileInfo(canonical).fileName()}, {key::path, canonical}};
+        scan(project);
+        m_projects.append(project);
+        ids << project.record.value(key::id).toString();
+        added << ids.last();
+    }
+    if (added.isEmpty())
+        return ids;
     emit changed(true);
-    refresh(id);
-    return id;
+    for (const QString &id : std::as_const(added))
+        refresh(id);
+    return ids;
 }
 
 void ProjectRegistry::patch(const QString &id, const QJsonObject &body)
@@ -176,16 +205,17 @@ void ProjectRegistry::patch(const QString &id, const QJsonObject &body)
         else
             record.insert(QStringLiteral("browser"), *browser == QLatin1String("on"));
     }
+    record = compacted(record);
     emit changed(true);
 }
 
-void ProjectRegistry::remove(const QString &id)
+QString ProjectRegistry::remove(const QString &id)
 {
     const Project &project = at(id);
-    if (project.record.contains(kImage))
-        QFile::remove(imagePath(project));
+    const QString image = project.record.contains(kImage) ? imagePath(project) : QString();
     m_projects.removeAt(indexOf(id));
     emit changed(true);
+    return image;
 }
 
 QString ProjectRegistry::imagePath(const Project &project) const
@@ -208,7 +238,7 @@ QByteArray ProjectRegistry::logo(const QString &id) const
     return image.readAll();
 }
 
-void ProjectRegistry::setImage(const QString &id, const QByteArray &png)
+QString ProjectRegistry::setImage(const QString &id, const QByteArray &png)
 {
     Project &project = at(id);
     if (!isPng(png))
@@ -216,25 +246,27 @@ void ProjectRegistry::setImage(const QString &id, const QByteArray &png)
     if (png.size() > maxImageBytes)
         badRequest(QStringLiteral("La imagen es demasiado grande (el máximo son 2 MB)."));
     const QString previous = project.record.contains(kImage) ? imagePath(project) : QString();
-    project.record.insert(kImage, newId());
-    QFile file(imagePath(project));
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
-        project.record.remove(kImage);
-        throw ApiError{500, QStringLiteral("No se pudo guardar la imagen.")};
+    // Under a name of its own, so that the old picture stays whole until the change is saved.
+    Project replaced = project;
+    replaced.record.insert(kImage, newId());
+    if (QString error; !writeDurably(imagePath(replaced), png, &error)) {
+        qWarning("corvane-runner: cannot save a picture: %s", qPrintable(error));
+        throw changeNotSaved();
     }
-    if (!previous.isEmpty())
-        QFile::remove(previous);
+    project = replaced;
     emit changed(true);
+    return previous;
 }
 
-void ProjectRegistry::removeImage(const QString &id)
+QString ProjectRegistry::removeImage(const QString &id)
 {
     Project &project = at(id);
     if (!project.record.contains(kImage))
-        return;
-    QFile::remove(imagePath(project));
+        return {};
+    const QString image = imagePath(project);
     project.record.remove(kImage);
     emit changed(true);
+    return image;
 }
 
 void ProjectRegistry::runGit(const QString &id, const QString &action, const std::optional<QString> &folder)

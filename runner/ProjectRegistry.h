@@ -30,12 +30,19 @@ public:
     QString resolveFolder(const QString &id, const QString &folder) const;
 
     // Each of these throws an ApiError for an unknown id or bad input.
-    QString add(const QString &path);
+    //
+    // Adds the folders, as one change; each one's project id, a new one or the one it has.
+    QStringList add(const QStringList &paths);
     void patch(const QString &id, const QJsonObject &body);
-    void remove(const QString &id);
     QByteArray logo(const QString &id) const;
-    void setImage(const QString &id, const QByteArray &png);
-    void removeImage(const QString &id);
+    // These give the picture the project no longer uses, to be removed once the change is saved.
+    QString remove(const QString &id);
+    // The new picture is on the disk before the project takes it.
+    QString setImage(const QString &id, const QByteArray &png);
+    QString removeImage(const QString &id);
+    // Removes the pictures in the home that no project uses, as one written for a change that
+    // was then taken back.
+    void removeUnusedImages() const;
     // Runs "pull", "fetch" or "push" in the project or one of its folders.
     void runGit(const QString &id, const QString &action, const std::optional<QString> &folder);
 

@@ -21,7 +21,6 @@ namespace {
 const QString kAutoSwitch = QStringLiteral("auto_switch");
 const QString kStopAtLimit = QStringLiteral("stop_at_limit");
 const QString kBrowser = QStringLiteral("browser");
-const QString kSettings = QStringLiteral("settings");
 
 QJsonObject defaultSettings()
 {
@@ -43,13 +42,45 @@ constexpr int saveAgainLastMs = 60000;
 
 Runner::Serving::Serving(Runner &runner) : m_runner(runner)
 {
-    m_runner.m_serving = true;
-    m_runner.m_refused = false;
+    // Not emplace(): clang finds a nested struct with member initializers not constructible
+    // while the class around it is still being defined.
+    m_runner.m_serving = Request{};
+    m_runner.m_serving->mark = m_runner.m_store.mark();
 }
 
 Runner::Serving::~Serving()
 {
-    m_runner.m_serving = false;
+    m_runner.m_serving.reset();
+}
+
+void Runner::Serving::whenSaved(std::function<void(bool saved)> then)
+{
+    Request request = std::move(*m_runner.m_serving);
+    m_runner.m_serving.reset();
+    Runner &runner = m_runner;
+    if (request.refused) {
+        runner.m_store.rollback(request.mark);
+        runner.takeBack(request);
+        return then(false);
+    }
+    const auto done = [&runner, request, then](bool saved) {
+        if (!saved) {
+            runner.takeBack(request);
+            return then(false);
+        }
+        try {
+            for (const auto &act : request.acts)
+                act();
+        } catch (const ApiError &error) {
+            // An agent that ended meanwhile: the change stands, what it was to do is not done.
+            qWarning("corvane-runner: %s", qPrintable(error.message));
+        }
+        then(true);
+    };
+    if (request.journalled)
+        runner.m_store.whenSaved(done);
+    else
+        done(true);
 }
 
 Runner::Runner(Options options, QObject *parent)
@@ -69,7 +100,7 @@ Runner::Runner(Options options, QObject *parent)
     if (!loaded)
         return;
     const QJsonObject &saved = *loaded;
-    m_settings = settingsFrom(saved.value(kSettings).toObject());
+    m_settings = settingsFrom(saved.value(key::settings).toObject());
     m_projects->load(saved.value(key::projects).toArray());
     m_agents->load(saved.value(key::agents).toArray());
     m_scheduler->load(saved.value(key::routines).toArray());
@@ -86,14 +117,17 @@ Runner::Runner(Options options, QObject *parent)
     const auto journalWhole = [this](const QString &key, auto list, auto load) {
         return [this, key, list, load](bool persist) {
             if (persist)
-                journalled(m_store.set(key, list()), [&] { load(m_store.saved().value(key).toArray()); });
+                journalled(m_store.set(key, list()), [this, key, load] { load(m_store.saved().value(key).toArray()); });
             changed();
         };
     };
     connect(m_projects.get(), &ProjectRegistry::changed, this,
             journalWhole(
                 key::projects, [this] { return m_projects->saved(); },
-                [this](const QJsonArray &saved) { m_projects->load(saved); }));
+                [this](const QJsonArray &saved) {
+                    m_projects->load(saved);
+                    m_projects->removeUnusedImages();
+                }));
     connect(m_scheduler.get(), &Scheduler::changed, this,
             journalWhole(
                 key::routines, [this] { return m_scheduler->routines(); },
@@ -126,16 +160,43 @@ void Runner::changed()
     m_events->changed();
 }
 
-void Runner::journalled(bool written, const std::function<void()> &undo)
+void Runner::journalled(bool written, std::function<void()> undo)
 {
-    if (written) {
-        compactWhenDue();
-    } else if (m_serving) {
-        undo();
-        m_refused = true;
-    } else if (!m_saveAgain.isActive()) {
-        m_saveAgain.start();
+    if (m_serving) {
+        m_serving->refused = m_serving->refused || !written;
+        m_serving->journalled = true;
+        m_serving->undo.append(std::move(undo));
+    } else if (!written) {
+        return saveAgainLater();
+    } else {
+        m_store.whenSaved([this](bool saved) {
+            if (!saved)
+                saveAgainLater();
+        });
     }
+    compactWhenDue();
+}
+
+void Runner::takeBack(const Request &request)
+{
+    // The latest first: each puts back what the disk holds.
+    for (auto undo = request.undo.crbegin(); undo != request.undo.crend(); ++undo)
+        (*undo)();
+    changed();
+}
+
+void Runner::afterSaving(std::function<void()> act)
+{
+    if (m_serving)
+        m_serving->acts.append(std::move(act));
+    else
+        act();
+}
+
+void Runner::saveAgainLater()
+{
+    if (!m_saveAgain.isActive())
+        m_saveAgain.start();
 }
 
 void Runner::compactWhenDue()
@@ -164,13 +225,13 @@ void Runner::saveAgent(const QString &id)
 {
     const bool written = m_agents->contains(id) ? m_store.put(key::agents, m_agents->saved(id))
                                                 : m_store.drop(key::agents, id);
-    journalled(written, [&] { m_agents->restore(id, m_store.saved().record(key::agents, id)); });
+    journalled(written, [this, id] { m_agents->restore(id, m_store.saved().record(key::agents, id)); });
 }
 
 void Runner::saveSettings()
 {
-    journalled(m_store.set(kSettings, m_settings),
-               [this] { m_settings = settingsFrom(m_store.saved().value(kSettings).toObject()); });
+    journalled(m_store.set(key::settings, m_settings),
+               [this] { m_settings = settingsFrom(m_store.saved().value(key::settings).toObject()); });
     changed();
 }
 
@@ -188,7 +249,7 @@ QJsonObject Runner::savedState() const
             {key::agents, m_agents->saved()},
             {key::routines, m_scheduler->routines()},
             {key::accounts, m_accounts->accounts()},
-            {kSettings, m_settings}};
+            {key::settings, m_settings}};
 }
 
 QJsonObject Runner::snapshot() const
@@ -264,14 +325,14 @@ Terminal *Runner::terminal(const QString &id) const
     return m_sessions->find(id);
 }
 
-void Runner::removeProject(const QString &id)
+QString Runner::removeProject(const QString &id)
 {
     if (!m_projects->contains(id))
         notFound(QStringLiteral("No existe ese proyecto."));
     if (m_agents->usesProject(id) || m_scheduler->usesProject(id))
         throw ApiError{409,
                        QStringLiteral("Este proyecto todavía tiene agentes o tareas. Elimínalos antes de quitarlo.")};
-    m_projects->remove(id);
+    return m_projects->remove(id);
 }
 
 QString Runner::runRoutine(QJsonObject &routine)
@@ -282,9 +343,14 @@ QString Runner::runRoutine(QJsonObject &routine)
     try {
         if (routine.value(QLatin1String("into")).toString() == QLatin1String("same_agent")
             && m_agents->contains(tied)) {
-            if (!m_agents->isLive(tied))
+            const bool startAgain = !m_agents->isLive(tied);
+            if (startAgain)
                 m_agents->restart(tied);
-            m_agents->order(tied, prompt);
+            afterSaving([this, tied, prompt, startAgain] {
+                if (startAgain)
+                    m_agents->start(tied);
+                m_agents->order(tied, prompt);
+            });
             return {};
         }
         QJsonObject body{{key::kind, kind},
@@ -295,9 +361,12 @@ QString Runner::runRoutine(QJsonObject &routine)
             if (routine.contains(QLatin1String(key)))
                 body.insert(QLatin1String(key), routine.value(QLatin1String(key)));
         const QString id = m_agents->create(body);
-        // A shell takes no first order when it is made; it gets it typed in.
-        if (kind == QLatin1String("shell") && m_agents->isLive(id))
-            m_agents->order(id, prompt);
+        afterSaving([this, id, prompt, shell = kind == QLatin1String("shell")] {
+            m_agents->start(id);
+            // A shell takes no first order when it is made; it gets it typed in.
+            if (shell && m_agents->isLive(id))
+                m_agents->order(id, prompt);
+        });
         routine.insert(QStringLiteral("agent_id"), id);
         return {};
     } catch (const ApiError &error) {

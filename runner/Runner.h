@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane::runner {
 
@@ -49,9 +50,12 @@ public:
     // start empty and save that over what is on disk, so it must stop.
     const QString &startError() const { return m_startError; }
 
-    // Held while a client's request is served. A change it makes that cannot be journalled is
-    // undone, so the state stays what the disk holds, and the request must be refused: nothing
-    // the client is told was done may be lost.
+    // Held while a client's request is served. The changes it journals are acknowledged once
+    // they are on the disk, and what the request does to the world beyond the runner's state
+    // (a program started or stopped, a file removed) waits until then. One change that cannot be
+    // journalled or synced takes back every change of the request, so the state stays what
+    // the disk holds, and the request is refused: nothing the client is told was done may be
+    // lost, and nothing refused may have happened.
     class Serving {
     public:
         explicit Serving(Runner &runner);
@@ -59,11 +63,18 @@ public:
         Serving(const Serving &) = delete;
         Serving &operator=(const Serving &) = delete;
 
-        bool refusedAChange() const { return m_runner.m_refused; }
+        // Once the request's changes are on the disk (at once when it made none), does what
+        // waited for them and calls `then(true)`; when they cannot be, takes them back and calls
+        // `then(false)`. Ends the serving.
+        void whenSaved(std::function<void(bool saved)> then);
 
     private:
         Runner &m_runner;
     };
+
+    // Does `act` once the changes journalled so far are saved: at once for the runner's own
+    // changes, after those of the request being served, and never when they are refused.
+    void afterSaving(std::function<void()> act);
 
     const Home &home() const { return m_home; }
     ProjectRegistry &projects() { return *m_projects; }
@@ -85,15 +96,26 @@ public:
     // The terminal of an agent, or of a session beside one; null when there is none.
     Terminal *terminal(const QString &id) const;
 
-    // Removes a project that no agent and no routine uses.
-    void removeProject(const QString &id);
+    // Removes a project that no agent and no routine uses; the picture it no longer uses.
+    QString removeProject(const QString &id);
 
 private:
+    // What the request being served has journalled.
+    struct Request {
+        qint64 mark = 0; // where the journal ended before it
+        bool journalled = false;
+        bool refused = false;
+        QList<std::function<void()>> undo;
+        QList<std::function<void()>> acts;
+    };
+
     void changed();
-    // After a change was journalled (`written`) or not. One a client asked for that did not
-    // reach the disk is undone; one the runner made on its own (a program ended) stands, and
-    // the whole state is written again until the disk takes it.
-    void journalled(bool written, const std::function<void()> &undo);
+    // After a change was journalled (`written`) or not. One a client asked for is taken back,
+    // with the rest of its request, when it does not reach the disk; one the runner made on its
+    // own (a program ended) stands, and the whole state is written again until the disk takes it.
+    void journalled(bool written, std::function<void()> undo);
+    void takeBack(const Request &request);
+    void saveAgainLater();
     // The whole state is written again once the journal is long.
     void compactWhenDue();
     void saveWhole();
@@ -119,8 +141,7 @@ private:
     bool m_compactionQueued = false;
     QTimer m_saveAgain;
     QString m_startError;
-    bool m_serving = false;
-    bool m_refused = false;
+    std::optional<Request> m_serving;
 };
 
 } // namespace corvane::runner

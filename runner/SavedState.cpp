@@ -90,6 +90,17 @@ void SavedState::apply(const QJsonObject &entry)
         records(key).drop(entry.value(kId).toString());
 }
 
+QJsonObject SavedState::undoing(const QJsonObject &entry) const
+{
+    if (const QString key = entry.value(kSet).toString(); !key.isEmpty())
+        return set(key, value(key));
+    const bool put = entry.contains(kPut);
+    const QString key = entry.value(put ? kPut : kDrop).toString();
+    const QString id = (put ? entry.value(kRecord).toObject() : entry).value(kId).toString();
+    const QJsonObject before = record(key, id);
+    return before.isEmpty() ? drop(key, id) : SavedState::put(key, before);
+}
+
 SavedState::Records &SavedState::records(const QString &key)
 {
     auto list = m_lists.find(key);

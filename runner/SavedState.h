@@ -26,6 +26,8 @@ public:
 
     // An entry of no known form changes nothing.
     void apply(const QJsonObject &entry);
+    // The entry that, applied after `entry`, leaves this state as it is now.
+    QJsonObject undoing(const QJsonObject &entry) const;
 
     QJsonValue value(const QString &key) const;
     // Record `id` of the list under `key`; empty when there is none.

@@ -11,6 +11,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QWebSocket>
 
 #include <fcntl.h>
@@ -125,11 +126,12 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
             return true;
         }
         Api::Request call{method, path.mid(1), request.query(), request.body(), header(request, "content-type")};
-        const Reply reply = m_api.handle(call);
-        if (reply.status >= 400)
-            qInfo("corvane-runner: %s /%s -> %d", method.constData(), qPrintable(excerpt(path.join(u'/'))),
-                  reply.status);
-        write(request, socket, reply);
+        m_api.handle(call, [answer = answerLater(request, socket), method, path](const Reply &reply) {
+            if (reply.status >= 400)
+                qInfo("corvane-runner: %s /%s -> %d", method.constData(), qPrintable(excerpt(path.join(u'/'))),
+                      reply.status);
+            answer(reply);
+        });
         return true;
     }
     if (path.isEmpty() && method == "GET") {
@@ -150,18 +152,41 @@ void Server::missingHandler(const QHttpServerRequest &request, QTcpSocket *socke
 
 void Server::write(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply)
 {
-    QHttpServerResponder responder = makeResponder(request, socket);
-    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
-    if (!reply.location.isEmpty()) {
-        responder.write(reply.body,
-                        {{"Content-Type", reply.contentType},
-                         {"Location", reply.location},
-                         {"Set-Cookie", reply.cookie},
-                         {"Cache-Control", "no-store"}},
-                        status);
-        return;
+    answerLater(request, socket)(reply);
+}
+
+std::function<void(const Reply &)> Server::answerLater(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    if (!m_answers.contains(socket))
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_answers.remove(socket); });
+    QList<std::shared_ptr<Answer>> &queue = m_answers[socket];
+    auto answer = std::make_shared<Answer>(Answer{&request, std::nullopt});
+    queue.append(answer);
+    return [server = QPointer<Server>(this), socket = QPointer<QTcpSocket>(socket), answer](const Reply &reply) {
+        answer->reply = reply;
+        if (server && socket)
+            server->writeReady(socket);
+    };
+}
+
+void Server::writeReady(QTcpSocket *socket)
+{
+    QList<std::shared_ptr<Answer>> &queue = m_answers[socket];
+    while (!queue.isEmpty() && queue.constFirst()->reply) {
+        const std::shared_ptr<Answer> answer = queue.takeFirst();
+        const Reply &reply = *answer->reply;
+        QHttpServerResponder responder = makeResponder(*answer->request, socket);
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+        if (!reply.location.isEmpty())
+            responder.write(reply.body,
+                            {{"Content-Type", reply.contentType},
+                             {"Location", reply.location},
+                             {"Set-Cookie", reply.cookie},
+                             {"Cache-Control", "no-store"}},
+                            status);
+        else
+            responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Cache-Control", "no-store"}}, status);
     }
-    responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Cache-Control", "no-store"}}, status);
 }
 
 void Server::acceptWebSockets()

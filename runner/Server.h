@@ -6,6 +6,12 @@
 #include "runner/Token.h"
 
 #include <QAbstractHttpServer>
+#include <QHash>
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace corvane::runner {
 
@@ -34,13 +40,27 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    // A reply in the order of the requests of its connection. A change is answered once it is
+    // on the disk, and a request the same connection sent after it may be answered at once:
+    // its reply waits for the one before.
+    struct Answer {
+        const QHttpServerRequest *request; // Qt keeps one a connection, for the connection's life
+        std::optional<Reply> reply;
+    };
+
     bool hasBearer(const QHttpServerRequest &request) const;
     bool hasPageSession(const QHttpServerRequest &request) const;
     void acceptWebSockets();
     void write(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
+    // The place of the next reply of the connection, filled by calling the function given.
+    std::function<void(const Reply &)> answerLater(const QHttpServerRequest &request, QTcpSocket *socket);
+    // Writes the replies at the head of the connection's queue that are ready.
+    void writeReady(QTcpSocket *socket);
     quint16 serve(GuardedListener *listener);
 
     Runner &m_runner;
+    // Each open connection's replies still to write; dropped with the connection.
+    QHash<QTcpSocket *, QList<std::shared_ptr<Answer>>> m_answers;
     ConnectionLimits m_limits;
     Token m_token;
     Api m_api;

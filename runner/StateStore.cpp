@@ -1,6 +1,7 @@
 #include "runner/StateStore.h"
 
 #include "runner/DurableFile.h"
+#include "runner/WireKeys.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,6 +14,30 @@ namespace {
 
 // The journal is never compacted below this size, however small the state.
 constexpr qint64 minimumCompactionBytes = 256 * 1024;
+
+// What every state file the runner writes holds. One without any of these, or with one of
+// another type, was not written by it whole: read as it stands, the records it lost track of
+// would be dropped at the next save.
+const std::pair<QString, QJsonValue::Type> shape[] = {{key::projects, QJsonValue::Array},
+                                                      {key::agents, QJsonValue::Array},
+                                                      {key::routines, QJsonValue::Array},
+                                                      {key::accounts, QJsonValue::Array},
+                                                      {key::settings, QJsonValue::Object}};
+
+// Why `document` is no state the runner wrote; empty when it is one.
+QString damage(const QJsonDocument &document)
+{
+    if (!document.isObject())
+        return QStringLiteral("it is no JSON object");
+    const QJsonObject state = document.object();
+    for (const auto &[key, type] : shape) {
+        if (!state.contains(key))
+            return QStringLiteral("it has no \"%1\"").arg(key);
+        if (state.value(key).type() != type)
+            return QStringLiteral("its \"%1\" is of another type").arg(key);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -32,11 +57,15 @@ std::optional<QJsonObject> StateStore::load(QString *error)
             return std::nullopt;
         }
         m_stateBytes = bytes.size();
-        const QJsonDocument document = QJsonDocument::fromJson(bytes);
-        if (document.isObject()) {
+        QJsonParseError parsing;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsing);
+        const QString damaged = parsing.error != QJsonParseError::NoError ? parsing.errorString() : damage(document);
+        if (damaged.isEmpty()) {
             state = document.object();
         } else {
             file.close();
+            qWarning("corvane-runner: %s cannot be read as the runner's state: %s", qPrintable(m_path),
+                     qPrintable(damaged));
             if (!keepAside(m_path, &QFile::rename)) {
                 // Written over at the next save, it would be lost.
                 *error = QStringLiteral("%1 está dañado y no puedo apartarlo").arg(m_path);
@@ -83,10 +112,42 @@ bool StateStore::keepAside(const QString &path, bool (*keep)(const QString &from
 
 bool StateStore::append(const QJsonObject &entry)
 {
-    if (!m_loaded || !m_journal.append(entry))
+    if (!m_loaded)
+        return false;
+    QJsonObject undo = m_saved.undoing(entry);
+    if (!m_journal.append(entry))
         return false;
     m_saved.apply(entry);
+    m_unsynced.append({m_journal.size(), std::move(undo)});
+    // Synced soon whoever waits, so that the runner's own changes reach the disk as well.
+    m_journal.sync([this](bool synced) { settle(synced); });
     return true;
+}
+
+void StateStore::whenSaved(std::function<void(bool saved)> done)
+{
+    // After the store's own waiter for the same sync, so saved() is settled when `done` runs.
+    m_journal.sync(std::move(done));
+}
+
+void StateStore::settle(bool synced)
+{
+    if (!synced)
+        return undoAfter(m_journal.syncedSize());
+    const qint64 kept = m_journal.syncedSize();
+    m_unsynced.removeIf([kept](const auto &change) { return change.first <= kept; });
+}
+
+void StateStore::rollback(qint64 mark)
+{
+    m_journal.cutTo(mark);
+    undoAfter(mark);
+}
+
+void StateStore::undoAfter(qint64 mark)
+{
+    while (!m_unsynced.isEmpty() && m_unsynced.constLast().first > mark)
+        m_saved.apply(m_unsynced.takeLast().second);
 }
 
 bool StateStore::put(const QString &key, const QJsonObject &record)
@@ -122,6 +183,7 @@ bool StateStore::compact(const QJsonObject &state)
     }
     m_stateBytes = bytes.size();
     m_saved = SavedState(state);
+    m_unsynced.clear();
     // Should this fail, the journal is replayed over the new state: its entries change nothing more.
     return m_journal.clear();
 }

@@ -6,14 +6,15 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace corvane::runner {
 
 // The runner's state on disk: `state.json`, rewritten whole and durably now and then, and a
-// journal of the changes since, each written before the change is acknowledged. Loading
-// replays the journal over the file. Rewriting the whole state for every change took 9–12 ms
-// with 1,000 agents; a journal entry holds only what changed.
+// journal of the changes since, each synced to the disk before the change is acknowledged.
+// Loading replays the journal over the file. Rewriting the whole state for every change took
+// 9–12 ms with 1,000 agents; a journal entry holds only what changed.
 //
 // Nothing on disk is dropped before what replaces it is durably there: the journal is emptied
 // only once the new state file is, and a damaged state file is kept aside, never overwritten.
@@ -22,7 +23,8 @@ public:
     explicit StateStore(const QString &folder);
 
     // The saved state; an empty object when there is none. A state file that is not a JSON
-    // object is kept aside under a name of its own, and the journal is applied over an empty
+    // object holding each of the runner's lists (and its settings), of their types, is
+    // damaged: it is kept aside under a name of its own, and the journal is applied over an empty
     // state: its entries are whole records, so it gives back every record changed since. A
     // journal with a line that cannot be read is applied without it, and a copy of it kept.
     // Nothing, with `error` set, when the state file or the journal is there but cannot be
@@ -35,7 +37,17 @@ public:
     [[nodiscard]] bool drop(const QString &key, const QString &id);
     [[nodiscard]] bool set(const QString &key, const QJsonValue &value);
 
-    // What the disk holds now, for undoing a change that could not be journalled.
+    // Calls `done` once every change journalled so far is on the disk: with true, or with false
+    // when it could not be put there. Then every change not yet synced has been taken back,
+    // from the journal and from saved(), as if it had never been journalled.
+    void whenSaved(std::function<void(bool saved)> done);
+
+    // Where the journal ends now; rollback() takes back every change journalled after it,
+    // none of which may have been synced yet.
+    qint64 mark() const { return m_journal.size(); }
+    void rollback(qint64 mark);
+
+    // What the journal holds now, for undoing a change that could not be journalled.
     const SavedState &saved() const { return m_saved; }
 
     // Once the journal has grown as large as the state, rewriting the state costs
@@ -49,6 +61,9 @@ public:
 
 private:
     bool append(const QJsonObject &entry);
+    // After a sync: what it saved is no longer undone; when it failed, what it did not save is.
+    void settle(bool synced);
+    void undoAfter(qint64 mark);
     // Keeps the file at `path` beside it under a name of its own, moved or copied by `keep`;
     // false when it could not be kept.
     static bool keepAside(const QString &path, bool (*keep)(const QString &from, const QString &to));
@@ -56,6 +71,8 @@ private:
     QString m_path;
     Journal m_journal;
     SavedState m_saved;
+    // For each change not yet synced, where the journal ends with it and the entry undoing it.
+    QList<std::pair<qint64, QJsonObject>> m_unsynced;
     qint64 m_stateBytes = 0;
     bool m_loaded = false;
 };

@@ -17,5 +17,6 @@ inline const QString projects = QStringLiteral("projects");
 inline const QString agents = QStringLiteral("agents");
 inline const QString routines = QStringLiteral("routines");
 inline const QString accounts = QStringLiteral("accounts");
+inline const QString settings = QStringLiteral("settings");
 
 } // namespace corvane::runner::key

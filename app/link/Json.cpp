@@ -141,10 +141,77 @@ std::size_t FieldIndex::find(std::string_view key) const
     return lookup(fieldName(key, buffer));
 }
 
+namespace {
+
+// The value of the four hex digits at `at`, or -1.
+int hexAt(const QByteArray &json, qsizetype at)
+{
+    if (at + 4 > json.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = at; i < at + 4; ++i) {
+        const char c = json[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                               : -1;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool isHighSurrogate(int unit)
+{
+    return unit >= 0xd800 && unit <= 0xdbff;
+}
+
+bool isLowSurrogate(int unit)
+{
+    return unit >= 0xdc00 && unit <= 0xdfff;
+}
+
+} // namespace
+
+qsizetype mendLoneSurrogates(QByteArray &json)
+{
+    qsizetype mended = 0;
+    bool inText = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        if (json[i] == '"') {
+            inText = !inText;
+            continue;
+        }
+        if (!inText || json[i] != '\\' || i + 1 >= json.size())
+            continue;
+        ++i; // the escaped character, skipped with the backslash
+        if (json[i] != 'u')
+            continue;
+        const int unit = hexAt(json, i + 1);
+        if (isHighSurrogate(unit) && i + 6 < json.size() && json[i + 5] == '\\' && json[i + 6] == 'u'
+            && isLowSurrogate(hexAt(json, i + 7))) {
+            i += 10; // a whole pair
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            json.replace(i + 1, 4, "fffd");
+            ++mended;
+            i += 4;
+        }
+    }
+    return mended;
+}
+
 Value parse(simdjson::dom::parser &parser, QByteArrayView json)
 {
     Value root;
-    if (const auto error = parser.parse(json.data(), std::size_t(json.size())).get(root))
+    auto error = parser.parse(json.data(), std::size_t(json.size())).get(root);
+    if (error == simdjson::STRING_ERROR) {
+        // The elements point into the parser's own copy, not into `mended`.
+        QByteArray mended = json.toByteArray();
+        if (mendLoneSurrogates(mended) > 0)
+            error = parser.parse(mended.constData(), std::size_t(mended.size())).get(root);
+    }
+    if (error)
         throw DecodeError({}, std::string("not a JSON document: ") + simdjson::error_message(error));
     return root;
 }

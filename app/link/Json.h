@@ -102,8 +102,14 @@ private:
     std::array<std::uint8_t, slotCount> m_fields{}; // field + 1; 0 marks a free slot
 };
 
-// Parses a document; a syntax error throws a `DecodeError` with an empty path.
+// Parses a document; a syntax error throws a `DecodeError` with an empty path. A lone UTF-16
+// surrogate escape in a text ("\udc00", no character at all) reads as U+FFFD: one such name
+// must not cost the whole document.
 Value parse(simdjson::dom::parser &parser, QByteArrayView json);
+
+// Writes "fffd" over the four digits of each escape in `json`'s texts that is a lone UTF-16
+// surrogate; how many it mended.
+qsizetype mendLoneSurrogates(QByteArray &json);
 
 template <class T>
 struct Codec; // static void read(Value, const Path &, T &out)

@@ -40,7 +40,10 @@ QJsonObject stateWith1000Agents(const QString &home)
                                   {"runner", QJsonObject{{"keep_branch", true}, {"launched", true}}}});
     }
     return {{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "proyecto"}, {"path", home}}}},
-            {"agents", agents}};
+            {"agents", agents},
+            {"routines", QJsonArray()},
+            {"accounts", QJsonArray()},
+            {"settings", QJsonObject()}};
 }
 
 void saveState(const QString &home, const QJsonObject &state)

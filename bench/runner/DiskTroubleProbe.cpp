@@ -16,10 +16,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -277,6 +279,80 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool isRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    const qsizetype state = fields.lastIndexOf(')') + 2;
+    return state < fields.size() && fields[state] != 'Z' && fields[state] != 'X';
+}
+
+// The pids that the agents' programs noted, one file each, in `folder`.
+QList<qint64> notedPids(const QString &folder)
+{
+    QList<qint64> pids;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("pid-*")}, QDir::Files))
+        pids << name.mid(4).toLongLong();
+    return pids;
+}
+
+// Six agents' programs running, the disk full: renames, new agents, removals and restarts are
+// refused, and none of them may start or end a program. Each program notes its pid as the name
+// of a file in a folder off the small disk, so a program started shows even when killed at once.
+void refusedChangesActOnNothing(const QString &disk)
+{
+    const QString home = freshHome(disk, QStringLiteral("programs"));
+    QTemporaryDir notes;
+    const QString command = QStringLiteral("sh -c 'touch %1/pid-$$; exec sleep 1000'").arg(notes.path());
+    Runner runner(home);
+    if (!runner.start())
+        return void(std::printf("the runner did not start:\n%s\n", qPrintable(runner.log)));
+    QStringList agents;
+    for (int i = 0; i < 6; ++i)
+        agents << runner.client.addAgent(command);
+    QElapsedTimer waited;
+    waited.start();
+    while (notedPids(notes.path()).size() < agents.size() && waited.elapsed() < 20000)
+        QThread::msleep(50);
+    const QList<qint64> before = notedPids(notes.path());
+    fill(disk);
+    // What each kind of change refused and took; a change taken may start or stop a program.
+    int renamesRefused = 0, createsRefused = 0, removalsRefused = 0, restartsRefused = 0;
+    const auto refusedCall = [&](const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
+        return runner.client.call(method, path, body).contains(QLatin1String("error")) ? 1 : 0;
+    };
+    for (int i = 0; i < 40; ++i)
+        renamesRefused += refusedCall("PATCH", QStringLiteral("api/agents/") + agents[i % agents.size()],
+                                      {{QStringLiteral("name"), QStringLiteral("nombre nuevo %1").arg(i)}});
+    for (int i = 0; i < 5; ++i)
+        createsRefused += runner.client.addAgent(command).isEmpty() ? 1 : 0;
+    for (int i = 0; i < 3; ++i)
+        removalsRefused += refusedCall("DELETE", QStringLiteral("api/agents/") + agents[i]);
+    for (int i = 3; i < 6; ++i)
+        restartsRefused += refusedCall("POST", QStringLiteral("api/agents/") + agents[i] + QStringLiteral("/restart"));
+    // Time for a program killed, or started, to show.
+    QThread::msleep(1500);
+    const QList<qint64> after = notedPids(notes.path());
+    int stopped = 0;
+    for (const qint64 pid : before)
+        stopped += isRunning(pid) ? 0 : 1;
+    unfill(disk);
+    const int started = int(after.size() - before.size());
+    const int startsTaken = (5 - createsRefused) + (3 - restartsRefused);
+    const int stopsTaken = (3 - removalsRefused) + (3 - restartsRefused);
+    std::printf("on the full disk with 6 programs running, refused: renames %d/40, new agents %d/5, removals %d/3, "
+                "restarts %d/3; programs started %d (%d by changes taken), stopped %d (%d by changes taken)\n",
+                renamesRefused, createsRefused, removalsRefused, restartsRefused, started, startsTaken, stopped,
+                stopsTaken);
+    // A program started or stopped beyond what the changes taken did counts as one lost.
+    lostTotal += std::abs(started - startsTaken) + std::abs(stopped - stopsTaken);
+    runner.kill();
+    for (const qint64 pid : after)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
 // A flipped byte in state.json, with three agents only in the journal; then a second damage.
 void damagedStateFile(const QString &disk)
 {
@@ -335,6 +411,7 @@ int main(int argc, char **argv)
     smallStateOnAFullDisk(disk.path());
     renamesUntilTheDiskIsFull(disk.path(), renames, true);
     renamesUntilTheDiskIsFull(disk.path(), renames, false);
+    refusedChangesActOnNothing(disk.path());
     damagedStateFile(disk.path());
     std::printf("lost in all: %d\n", lostTotal);
     // So that the temporary folder beneath it can go.

@@ -46,16 +46,42 @@ void BM_Patch1000Agents(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QByteArray body = QStringLiteral(R"({"x": %1, "y": 20})").arg(i).toUtf8();
-        const Reply reply = api.handle(
-            {"PATCH", {"agents", QStringLiteral("agent%1").arg(i % 1000)}, {}, body, "application/json"});
-        if (reply.status != 200)
+        int status = 0;
+        api.handle({"PATCH", {"agents", QStringLiteral("agent%1").arg(i % 1000)}, {}, body, "application/json"},
+                   [&status](const Reply &reply) { status = reply.status; });
+        // The event loop's turns, where the change is synced to the disk and the occasional
+        // rewrite of the whole state runs.
+        while (status == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (status != 200)
             state.SkipWithError("PATCH refused");
-        // The event loop's turn, where the occasional rewrite of the whole state runs.
-        QCoreApplication::processEvents();
         ++i;
     }
 }
-BENCHMARK(BM_Patch1000Agents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Patch1000Agents)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same without waiting for the disk: what a PATCH costs the runner's event loop, which
+// serves every other request and stream meanwhile. Its answers wait for their sync off the loop.
+void BM_Patch1000AgentsWork(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Runner runner(quietOptionsWith1000Agents(dir));
+    Api api(runner);
+    int i = 0;
+    int answered = 0;
+    for (auto _ : state) {
+        const QByteArray body = QStringLiteral(R"({"x": %1, "y": 20})").arg(i).toUtf8();
+        api.handle({"PATCH", {"agents", QStringLiteral("agent%1").arg(i % 1000)}, {}, body, "application/json"},
+                   [&answered](const Reply &) { ++answered; });
+        // Starts the next sync and answers those the last one saved, without waiting.
+        QCoreApplication::processEvents();
+        ++i;
+    }
+    // Past the timed loop: the answers still waiting for their sync.
+    while (answered < i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+BENCHMARK(BM_Patch1000AgentsWork)->Unit(benchmark::kMicrosecond);
 
 // The same over HTTP on the loopback, from a client on a thread of its own, as the
 // application is a process of its own: from sending the request to reading the answer.

@@ -1,9 +1,12 @@
 // corvane-runner through a long working day: starts the runner program on a fresh home with
 // busy command-line agents, watches it as the application does (the event channel and every
 // agent's terminal, all read; the terminals reconnect every few minutes, as cards do), moves
-// a card every 2 s, and samples the runner's resident memory every 10 s.
-//   soak_probe [minutes=60] [agents=20] [minutes-between-reconnections=5]
-// Prints a line a minute, then the memory at each quarter and the slope of the last half.
+// a card every 2 s, renames cards to new names at the rate given, and samples the runner's
+// resident memory every 10 s.
+//   soak_probe [minutes=60] [agents=20] [minutes-between-reconnections=5] [renames-a-second=0]
+// Prints a line a minute, then the memory at each quarter, the slope of the last half and,
+// with renames, the memory the runner kept for each rename over the last half: a shortened
+// soak at a high rate stands for a long one at the rate of a working day.
 
 #include "RunnerProcess.h"
 #include "StreamReader.h"
@@ -54,6 +57,7 @@ int main(int argc, char **argv)
     const int minutes = argc > 1 ? std::atoi(argv[1]) : 60;
     const int agentCount = argc > 2 ? std::atoi(argv[2]) : 20;
     const double reconnectMinutes = argc > 3 ? std::atof(argv[3]) : 5;
+    const double renamesASecond = argc > 4 ? std::atof(argv[4]) : 0;
 
     RunnerProcess runner;
     if (!runner.start())
@@ -87,8 +91,18 @@ int main(int argc, char **argv)
                      {QStringLiteral("y"), QRandomGenerator::global()->bounded(3000)}});
     });
     moveCard.start(2000);
+    qint64 renames = 0;
+    QTimer rename;
+    QObject::connect(&rename, &QTimer::timeout, [&] {
+        const QString agent = agents[int(renames % agents.size())];
+        runner.call("PATCH", QStringLiteral("api/agents/") + agent,
+                    {{QStringLiteral("name"), QStringLiteral("tarjeta renombrada por %1.ª vez").arg(++renames)}});
+    });
+    if (renamesASecond > 0)
+        rename.start(int(1000 / renamesASecond));
 
     std::vector<std::pair<double, double>> samples; // minutes, MiB
+    std::vector<qint64> renamesAt; // renames done by each sample
     QElapsedTimer clock;
     clock.start();
     std::printf("runner at start: %.1f MiB with %d agents\n", runner.residentMiB(), agentCount);
@@ -97,6 +111,7 @@ int main(int argc, char **argv)
     QObject::connect(&sample, &QTimer::timeout, [&] {
         const double minute = double(clock.elapsed()) / 60000.0;
         samples.emplace_back(minute, runner.residentMiB());
+        renamesAt.push_back(renames);
         if (samples.size() % 6 == 0) {
             std::printf("%5.1f  %7.1f  %10.1f  %4.1f\n", minute, samples.back().second,
                         double(received) / (1024.0 * 1024.0), loadAverage());
@@ -121,5 +136,15 @@ int main(int argc, char **argv)
     const std::vector<std::pair<double, double>> firstHalf(samples.begin(), samples.begin() + long(samples.size() / 2));
     std::printf("slope: first half %.3f MiB/min, last half %.3f MiB/min; %.0f MiB of output read\n", slope(firstHalf),
                 slope(lastHalf), double(received) / (1024.0 * 1024.0));
+    if (renames > 0) {
+        const std::size_t half = samples.size() / 2;
+        const double renamesInLastHalf = double(renamesAt.back() - renamesAt[half]);
+        const double minutesInLastHalf = samples.back().first - samples[half].first;
+        std::printf("%lld renames to new names; over the last half, %.0f renames, %.1f bytes kept a rename "
+                    "(from the slope)\n",
+                    qlonglong(renames), renamesInLastHalf,
+                    renamesInLastHalf > 0 ? slope(lastHalf) * minutesInLastHalf * 1024.0 * 1024.0 / renamesInLastHalf
+                                          : 0.0);
+    }
     return 0;
 }

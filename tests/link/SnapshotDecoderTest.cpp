@@ -330,6 +330,37 @@ TEST(SnapshotValues, EqualityIsFieldByFieldAndInOrder)
     EXPECT_NE(withContext(41), withContext(42));
 }
 
+// A lone UTF-16 surrogate escape is no character: a runner that let one into a name must
+// not keep the whole board from being read. It reads as U+FFFD; everything else as it is.
+TEST(SnapshotValues, LoneSurrogateEscapesReadAsReplacementCharacters)
+{
+    const std::pair<const char *, QString> names[] = {
+        {R"(x \udc00 y)", u"x \uFFFD y"_qs},
+        {R"(\ud800)", u"\uFFFD"_qs},
+        {R"(\ud800x)", u"\uFFFDx"_qs},
+        {R"(\ude00\ud83d)", u"\uFFFD\uFFFD"_qs},
+        {R"(\ud800\ud800\udc00)", u"\uFFFD\U00010000"_qs},
+        {R"(\ud83d\ude00)", u"\U0001F600"_qs},
+        {R"(\uD83D\uDE00 \uDBFF)", u"\U0001F600 \uFFFD"_qs},
+        {R"(\\udc00)", u"\\udc00"_qs},
+        {R"(\\\udc00)", u"\\\uFFFD"_qs},
+    };
+    for (const auto &[escaped, read] : names) {
+        QByteArray json = toJson(snapshotWithAgent(changedAgent([](QJsonObject &a) { a["name"] = "NAME"; })));
+        json.replace("NAME", escaped);
+        ASSERT_EQ(failure(json), "decodes") << escaped;
+        EXPECT_EQ(decode(json).agents.at(0).name, read) << escaped;
+    }
+    // In a key, it names no field the client knows.
+    QByteArray json = toJson(snapshotWithAgent(changedAgent([](QJsonObject &a) { a["KEY"] = 1; })));
+    EXPECT_EQ(decode(json.replace("KEY", R"(na\udc00me)")).agents.at(0).name, "Uno");
+    // Other broken escapes still make no document.
+    for (const char *broken : {R"(\x41)", R"(\u12)", R"(\udc0)"}) {
+        json = toJson(snapshotWithAgent(changedAgent([](QJsonObject &a) { a["name"] = "NAME"; })));
+        EXPECT_EQ(failure(json.replace("NAME", broken)), "") << broken;
+    }
+}
+
 TEST(SnapshotValues, ADecoderReadsOneDocumentAfterAnother)
 {
     SnapshotDecoder decoder;

@@ -226,6 +226,23 @@ TEST(RunnerApi, BadInputIsRefusedAndChangesNothing)
         {"PUT", QStringLiteral("api/settings/accounts"), R"({"auto_switch": "on"})", 400},
         {"POST", QStringLiteral("api/import"), R"({"paths": ["/no/such/folder"]})", 400},
         {"GET", QStringLiteral("api/nothing"), {}, 404},
+        // Text that is no Unicode (a lone UTF-16 surrogate escape), in any field of any route,
+        // and what JSON forbids though a lenient reader takes it: the client could not read it back.
+        {"PATCH", agentPath, R"({"name": "x \udc00 y"})", 400},
+        {"PATCH", agentPath, R"({"role": "\ud83d"})", 400},
+        {"PATCH", agentPath, R"({"x": 10, "\udfff": 1})", 400},
+        {"PATCH", agentPath, "{\"name\": \"a\x01b\"}", 400},
+        // A number the runner would write back digit by digit, past what the client reads.
+        {"PATCH", agentPath, R"({"x": 18446744073709551615})", 400},
+        {"PATCH", agentPath, R"({"y": -1.8446744073709552e19})", 400},
+        {"PATCH", agentPath, "\xef\xbb\xbf{\"name\": \"nuevo\"}", 400},
+        {"POST", QStringLiteral("api/agents"),
+         R"({"kind": "shell", "name": "\ude00\ud83d", "project_id": ")" + project.toUtf8() + R"("})", 400},
+        {"POST", agentPath + QStringLiteral("/order"), R"({"text": "ls \ud800"})", 400},
+        {"PATCH", QStringLiteral("api/projects/") + project, R"({"name": "web\udbff"})", 400},
+        {"POST", QStringLiteral("api/accounts"), R"({"label": "\udc00"})", 400},
+        {"PUT", QStringLiteral("api/settings/browser"),
+         R"({"enabled": true, "visible": true, "search": "custom", "custom_search": "\udc00{q}"})", 400},
     };
     for (const Case &c : cases) {
         const auto response = harness.call(c.method, c.path, c.body);

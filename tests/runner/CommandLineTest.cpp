@@ -105,7 +105,10 @@ TEST(CommandLine, SavedUnreadableCommandGivesTheAgentAnError)
                                 {QStringLiteral("x"), 0},
                                 {QStringLiteral("y"), 0},
                                 {QStringLiteral("w"), 720},
-                                {QStringLiteral("h"), 456}}}}};
+                                {QStringLiteral("h"), 456}}}},
+        {QStringLiteral("routines"), QJsonArray()},
+        {QStringLiteral("accounts"), QJsonArray()},
+        {QStringLiteral("settings"), QJsonObject()}};
     QFile file(first.home() + QStringLiteral("/state.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(state).toJson());

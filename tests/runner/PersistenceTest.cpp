@@ -1,18 +1,25 @@
+#include "FailingSync.h"
 #include "RunnerHarness.h"
+#include "runner/AgentRegistry.h"
 #include "support/FullDisk.h"
+#include "support/ScopedEnv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 using namespace corvane::runner::test;
 using corvane::test::FullDisk;
+using corvane::test::ScopedEnv;
 
 namespace {
 
@@ -247,66 +254,244 @@ TEST(Persistence, ASaveOnAFullDiskLeavesTheStateAndItsJournal)
     EXPECT_EQ(harness.agent(agents[0])[QLatin1String("role")], QStringLiteral("solo en el diario"));
 }
 
-// A change asked for while the disk is full is refused with the reason, and nothing of it
-// stays: not in the runner's state, not after a restart.
-struct RefusedChange {
-    const char *name;
-    std::function<RunnerHarness::Response(RunnerHarness &, const QString &project, const QString &agent)> ask;
+// What a refused change could have acted on: the agents' programs (each a login shell that
+// notes its pid as a file name and sleeps) and the projects' pictures.
+struct World {
+    QString project;
+    QString agent;
+    QString spareProject; // no agents, a picture of its own
+    QString routine;
+    QStringList importable;
 };
 
-class ChangeOnAFullDisk : public testing::TestWithParam<RefusedChange> {};
+// A change asked for while the disk fails it is refused with the reason, and nothing of it
+// stays or happens: not in the runner's state, not after a restart, no program started or
+// stopped, no picture written or removed.
+struct RefusedChange {
+    const char *name;
+    std::function<RunnerHarness::Response(RunnerHarness &, const World &)> ask;
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Persistence, ChangeOnAFullDisk,
-    testing::Values(RefusedChange{"RenameAgent",
-                                  [](RunnerHarness &harness, const QString &, const QString &agent) {
-                                      return harness.call(
-                                          "PATCH", QStringLiteral("api/agents/") + agent,
-                                          QJsonObject{{QStringLiteral("name"), QStringLiteral("nuevo")}});
-                                  }},
-                    RefusedChange{"NewAgent",
-                                  [](RunnerHarness &harness, const QString &project, const QString &) {
-                                      return harness.call("POST", QStringLiteral("api/agents"),
-                                                          QJsonObject{{QStringLiteral("kind"), QStringLiteral("shell")},
-                                                                      {QStringLiteral("project_id"), project}});
-                                  }},
-                    RefusedChange{"RemoveAgent",
-                                  [](RunnerHarness &harness, const QString &, const QString &agent) {
-                                      return harness.call("DELETE", QStringLiteral("api/agents/") + agent);
-                                  }},
-                    RefusedChange{"RenameProject",
-                                  [](RunnerHarness &harness, const QString &project, const QString &) {
-                                      return harness.call(
-                                          "PATCH", QStringLiteral("api/projects/") + project,
-                                          QJsonObject{{QStringLiteral("name"), QStringLiteral("otro")}});
-                                  }},
-                    RefusedChange{"AccountSettings",
-                                  [](RunnerHarness &harness, const QString &, const QString &) {
-                                      return harness.call("PUT", QStringLiteral("api/settings/accounts"),
-                                                          QJsonObject{{QStringLiteral("auto_switch"), true}});
-                                  }}),
-    [](const testing::TestParamInfo<RefusedChange> &info) { return info.param.name; });
+namespace {
 
-TEST_P(ChangeOnAFullDisk, IsRefusedAndLeavesNothing)
+// Counts the programs the runner starts for its agents: each gets a terminal of the agents' own.
+class ProgramStarts : public QObject {
+public:
+    explicit ProgramStarts(QObject *agents) { agents->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            ++count;
+        return false;
+    }
+};
+
+bool isRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    const qsizetype state = fields.lastIndexOf(')') + 2;
+    return state < fields.size() && fields[state] != 'Z' && fields[state] != 'X';
+}
+
+QByteArray png(int size)
+{
+    return QByteArrayLiteral("\x89PNG\r\n\x1a\n") + QByteArray(size, 'p');
+}
+
+RunnerHarness::Response putLogo(RunnerHarness &harness, const QString &project, const QByteArray &image)
+{
+    return harness.call("PUT", QStringLiteral("api/projects/") + project + QStringLiteral("/logo"), image,
+                        RunnerHarness::testToken, {{"Content-Type", "image/png"}});
+}
+
+// The pictures the runner keeps: each one's name, size and digest.
+QStringList pictures(const QString &home)
+{
+    QStringList files;
+    const QDir images(home + QStringLiteral("/images"));
+    for (const QString &name : images.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QByteArray bytes = contents(images.filePath(name));
+        files << QStringLiteral("%1 %2 %3")
+                     .arg(name)
+                     .arg(bytes.size())
+                     .arg(QString::fromLatin1(
+                         QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12)));
+    }
+    return files;
+}
+
+} // namespace
+
+// How the disk fails the change: it takes no more bytes, or it takes them but cannot sync them.
+enum class Trouble { fullDisk, failingSync };
+
+class DiskTrouble : public testing::TestWithParam<std::tuple<Trouble, RefusedChange>> {
+protected:
+    void SetUp() override
+    {
+        QFile script(m_programs.filePath(QStringLiteral("shell")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + QFile::encodeName(m_programs.filePath(QStringLiteral("started")))
+                     + "'/$$\nexec sleep 600\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir(m_programs.path()).mkdir(QStringLiteral("started"));
+    }
+
+    // The pids of the programs started so far.
+    QStringList started() const { return QDir(m_programs.filePath(QStringLiteral("started"))).entryList(QDir::Files); }
+
+    QTemporaryDir m_programs;
+    const ScopedEnv m_shell{"SHELL", m_programs.filePath(QStringLiteral("shell"))};
+};
+
+INSTANTIATE_TEST_SUITE_P(Persistence, DiskTrouble,
+                         testing::Combine(
+                             testing::Values(Trouble::fullDisk, Trouble::failingSync),
+                             testing::Values(RefusedChange{"RenameAgent",
+                                                           [](RunnerHarness &harness, const World &world) {
+                                                               return harness.call(
+                                                                   "PATCH", QStringLiteral("api/agents/") + world.agent,
+                                                                   QJsonObject{{QStringLiteral("name"),
+                                                                                QStringLiteral("nuevo")}});
+                                                           }},
+                                             RefusedChange{
+                                                 "NewAgent",
+                                                 [](RunnerHarness &harness, const World &world) {
+                                                     return harness.call(
+                                                         "POST", QStringLiteral("api/agents"),
+                                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("shell")},
+                                                                     {QStringLiteral("project_id"), world.project}});
+                                                 }},
+                                             RefusedChange{"RemoveAgent",
+                                                           [](RunnerHarness &harness, const World &world) {
+                                                               return harness.call("DELETE",
+                                                                                   QStringLiteral("api/agents/")
+                                                                                       + world.agent);
+                                                           }},
+                                             RefusedChange{"RestartAgent",
+                                                           [](RunnerHarness &harness, const World &world) {
+                                                               return harness.call("POST",
+                                                                                   QStringLiteral("api/agents/")
+                                                                                       + world.agent
+                                                                                       + QStringLiteral("/restart"));
+                                                           }},
+                                             RefusedChange{"RunRoutine",
+                                                           [](RunnerHarness &harness, const World &world) {
+                                                               return harness.call("POST",
+                                                                                   QStringLiteral("api/routines/")
+                                                                                       + world.routine
+                                                                                       + QStringLiteral("/run"));
+                                                           }},
+                                             RefusedChange{
+                                                 "RenameProject",
+                                                 [](RunnerHarness &harness, const World &world) {
+                                                     return harness.call(
+                                                         "PATCH", QStringLiteral("api/projects/") + world.project,
+                                                         QJsonObject{{QStringLiteral("name"), QStringLiteral("otro")}});
+                                                 }},
+                                             RefusedChange{"RemoveProject",
+                                                           [](RunnerHarness &harness, const World &world) {
+                                                               return harness.call("DELETE",
+                                                                                   QStringLiteral("api/projects/")
+                                                                                       + world.spareProject);
+                                                           }},
+                                             RefusedChange{"ImportProjects",
+                                                           [](RunnerHarness &harness, const World &world) {
+                                                               return harness.call(
+                                                                   "POST", QStringLiteral("api/import"),
+                                                                   QJsonObject{
+                                                                       {QStringLiteral("paths"),
+                                                                        QJsonArray::fromStringList(world.importable)}});
+                                                           }},
+                                             RefusedChange{"ReplaceLogo",
+                                                           [](RunnerHarness &harness, const World &world) {
+                                                               return putLogo(harness, world.project, png(64 * 1024));
+                                                           }},
+                                             RefusedChange{"RemoveLogo",
+                                                           [](RunnerHarness &harness, const World &world) {
+                                                               return harness.call("DELETE",
+                                                                                   QStringLiteral("api/projects/")
+                                                                                       + world.project
+                                                                                       + QStringLiteral("/logo"));
+                                                           }},
+                                             RefusedChange{"AccountSettings",
+                                                           [](RunnerHarness &harness, const World &) {
+                                                               return harness.call(
+                                                                   "PUT", QStringLiteral("api/settings/accounts"),
+                                                                   QJsonObject{{QStringLiteral("auto_switch"), true}});
+                                                           }})),
+                         [](const auto &info) {
+                             return (std::get<Trouble>(info.param) == Trouble::fullDisk
+                                         ? std::string("OnAFullDisk")
+                                         : std::string("WithAFailingSync"))
+                                 + std::get<RefusedChange>(info.param).name;
+                         });
+
+TEST_P(DiskTrouble, RefusesTheChangeAndLeavesNothing)
 {
     RunnerHarness harness;
-    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
-    const QString agent = harness.addShellAgent(project);
+    World world;
+    world.project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    world.agent = harness.addShellAgent(world.project);
+    world.spareProject = harness.addProject(harness.makeRepository(QStringLiteral("spare")));
+    world.importable = {harness.makeRepository(QStringLiteral("one")), harness.makeRepository(QStringLiteral("two"))};
+    world.routine = harness
+                        .call("POST", QStringLiteral("api/routines"),
+                              QJsonObject{{QStringLiteral("name"), QStringLiteral("Cada hora")},
+                                          {QStringLiteral("project_id"), world.project},
+                                          {QStringLiteral("agent_kind"), QStringLiteral("shell")},
+                                          {QStringLiteral("prompt"), QStringLiteral("true")},
+                                          {QStringLiteral("schedule"),
+                                           QJsonObject{{QStringLiteral("kind"), QStringLiteral("every")}}},
+                                          {QStringLiteral("into"), QStringLiteral("new_agent")},
+                                          {QStringLiteral("enabled"), false}})
+                        .json()
+                        .value(QLatin1String("id"))
+                        .toString();
+    const QByteArray logo = png(100);
+    ASSERT_EQ(putLogo(harness, world.project, logo).status, 200);
+    ASSERT_EQ(putLogo(harness, world.spareProject, png(50)).status, 200);
+    ASSERT_TRUE(waitUntil([&] { return started().size() == 1; }));
+    const qint64 program = started().constFirst().toLongLong();
     const std::string before = lasting(harness.state());
+    const QStringList picturesBefore = pictures(harness.home());
+    const auto unchanged = [&] {
+        EXPECT_EQ(lasting(harness.state()), before);
+        EXPECT_EQ(pictures(harness.home()), picturesBefore);
+        EXPECT_TRUE(harness.call("GET", QStringLiteral("api/projects/") + world.project + QStringLiteral("/logo")).body
+                    == logo)
+            << "the project's picture is the one it had";
+    };
     {
-        FullDisk full;
-        const RunnerHarness::Response answer = GetParam().ask(harness, project, agent);
+        const ProgramStarts starts(&harness.runner().agents());
+        std::optional<FullDisk> full;
+        std::optional<FailingSync> failing;
+        if (std::get<Trouble>(GetParam()) == Trouble::fullDisk)
+            full.emplace();
+        else
+            ASSERT_TRUE(failing.emplace(harness.home() + QStringLiteral("/state.journal")).holds());
+        const RunnerHarness::Response answer = std::get<RefusedChange>(GetParam()).ask(harness, world);
         EXPECT_EQ(answer.status, 507);
         EXPECT_FALSE(answer.error().isEmpty()) << answer.body.constData();
-        EXPECT_EQ(lasting(harness.state()), before);
+        unchanged();
+        EXPECT_EQ(starts.count, 0) << "no program is started";
+        EXPECT_FALSE(waitUntil([&] { return !isRunning(program); }, 300)) << "no program is stopped";
+        EXPECT_EQ(started(), QStringList{QString::number(program)});
     }
     harness.restartAfterKill();
-    EXPECT_EQ(lasting(harness.state()), before);
+    unchanged();
 
     // With room again, the next change is journalled whole and kept.
-    setRole(harness, agent, QStringLiteral("después"));
+    setRole(harness, world.agent, QStringLiteral("después"));
     harness.restartAfterKill();
-    EXPECT_EQ(harness.agent(agent)[QLatin1String("role")], QStringLiteral("después"));
+    EXPECT_EQ(harness.agent(world.agent)[QLatin1String("role")], QStringLiteral("después"));
 }
 
 // A change the runner makes on its own (a program ended) stands while the disk is full, and is
@@ -341,19 +526,28 @@ struct Damage {
 
 class DamagedState : public testing::TestWithParam<Damage> {};
 
-INSTANTIATE_TEST_SUITE_P(Persistence, DamagedState,
-                         testing::Values(Damage{"NotAnObject", [](QByteArray) { return QByteArray("[]"); }},
-                                         Damage{"FlippedByte",
-                                                [](QByteArray bytes) {
-                                                    bytes[0] = char(bytes[0] ^ 0x01);
-                                                    return bytes;
-                                                }},
-                                         Damage{"CutShort",
-                                                [](QByteArray bytes) {
-                                                    bytes.truncate(bytes.size() / 2);
-                                                    return bytes;
-                                                }}),
-                         [](const testing::TestParamInfo<Damage> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Persistence, DamagedState,
+    testing::Values(Damage{"NotAnObject", [](QByteArray) { return QByteArray("[]"); }},
+                    Damage{"FlippedByte",
+                           [](QByteArray bytes) {
+                               bytes[0] = char(bytes[0] ^ 0x01);
+                               return bytes;
+                           }},
+                    Damage{"CutShort",
+                           [](QByteArray bytes) {
+                               bytes.truncate(bytes.size() / 2);
+                               return bytes;
+                           }},
+                    // Still JSON, but the runner's lists are not where it keeps them.
+                    Damage{"ListMisspelt", [](QByteArray bytes) { return bytes.replace("\"agents\"", "\"agentS\""); }},
+                    Damage{"ListOfAnotherType",
+                           [](QByteArray bytes) {
+                               QJsonObject state = QJsonDocument::fromJson(bytes).object();
+                               state.insert(QStringLiteral("projects"), QJsonObject());
+                               return QJsonDocument(state).toJson();
+                           }}),
+    [](const testing::TestParamInfo<Damage> &info) { return info.param.name; });
 
 TEST_P(DamagedState, IsKeptAsideAndTheJournalIsApplied)
 {
