@@ -223,6 +223,7 @@ TEST_F(SheetsTourTest, ANewUserStartsATerminalAndACommandAndSignsIn)
     ASSERT_TRUE(waitUntil([&] { return window->sheet() == sheet; }));
     EXPECT_EQ(sheet->model().prompt(), u"revisa el README"_qs);
     EXPECT_TRUE(waitUntil([&] { return !sheet->signInRow()->isVisible(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return sheet->launchButton()->isEnabled(); })) << "the account signed in is chosen";
     saveScreen(window, u"tour-new-agent-signed-in"_qs);
     sheet->reject();
 
