@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QVariantMap>
 
 namespace corvane::platform {
@@ -44,8 +45,25 @@ DesktopNotifications::DesktopNotifications(QObject *parent) : UserNotifications(
                 this, SLOT(actionInvoked(uint, QString)));
     bus.connect(QLatin1String(service), QLatin1String(path), QLatin1String(interface),
                 QStringLiteral("NotificationReplied"), this, SLOT(replied(uint, QString)));
+    auto *server = new QDBusServiceWatcher(QLatin1String(service), bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(server, &QDBusServiceWatcher::serviceOwnerChanged, this, &DesktopNotifications::ownerChanged);
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &DesktopNotifications::closeAnswerable);
+}
+
+void DesktopNotifications::ownerChanged(const QString &, const QString &before, const QString &)
+{
+    if (before.isEmpty())
+        return; // the first server to come knows none of our notices
+    // The server that showed our notices is gone, and they went with it; its ids will name the next
+    // one's notices. Whether that one takes typed answers is asked anew.
+    m_replies.clear();
+    m_canReply.reset();
+    const QStringList identifiers = m_notices.keys();
+    for (const QString &identifier : identifiers) {
+        m_notices[identifier].id = 0;
+        settle(identifier);
+    }
 }
 
 void DesktopNotifications::askCapabilities()
@@ -157,27 +175,27 @@ void DesktopNotifications::notify(const QString &identifier, const Notification 
 
     // Pairs of key and title; "default" is the click on the notice itself.
     QStringList actions{clicked, QString()};
-    for (const Notification::Action &action : notification.actions)
-        actions << action.key << action.title;
     std::optional<QString> replyKey;
-    if (const auto &reply = notification.reply) {
-        if (*m_canReply) {
-            actions << QStringLiteral("inline-reply") << reply->title;
-            hints.insert(QStringLiteral("x-kde-reply-placeholder-text"), reply->placeholder);
-            replyKey = reply->key;
-        } else {
-            actions << reply->key << reply->title;
+    for (const Notification::Action &action : notification.actions) {
+        if (!action.placeholder) {
+            actions << action.key << action.title;
+        } else if (*m_canReply && !replyKey) {
+            actions << QStringLiteral("inline-reply") << action.title;
+            hints.insert(QStringLiteral("x-kde-reply-placeholder-text"), *action.placeholder);
+            replyKey = action.key;
         }
     }
-    QString body = notification.body.toHtmlEscaped();
-    if (!notification.subtitle.isEmpty())
-        body = notification.subtitle.toHtmlEscaped() + u'\n' + body;
+    QStringList lines;
+    for (const QString &line : {notification.subtitle, notification.body}) {
+        if (!line.isEmpty())
+            lines << line.toHtmlEscaped();
+    }
 
     QDBusMessage call = method("Notify");
-    call << QCoreApplication::applicationName() << replaces << QString() << notification.title << body << actions
-         << hints << -1;
+    call << QCoreApplication::applicationName() << replaces << QString() << notification.title << lines.join(u'\n')
+         << actions << hints << -1;
 
-    const bool answerable = !notification.actions.isEmpty() || notification.reply;
+    const bool answerable = actions.size() > 2;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, identifier, replyKey, answerable, call](QDBusPendingCallWatcher *done) {

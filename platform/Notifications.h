@@ -12,19 +12,14 @@ namespace corvane::platform {
 // One user notification. `identifier` is ours ("agent.<id>", "limit.<id>.95"):
 // posting again under the same identifier replaces the earlier notice.
 struct Notification {
-    // A button: `key` comes back when it is pressed.
+    // A button: `key` comes back when it is pressed. With a placeholder it is a typed answer
+    // instead, offered only where the server takes text (elsewhere it would answer nothing), and
+    // its text comes back with the key. A server takes one typed answer per notice.
     struct Action {
         QString key;
         QString title;
+        std::optional<QString> placeholder{};
         bool operator==(const Action &) const = default;
-    };
-    // A text answer: typed on the notice where the server can take text, else
-    // a plain button that comes back without text.
-    struct Reply {
-        QString key;
-        QString title;
-        QString placeholder;
-        bool operator==(const Reply &) const = default;
     };
 
     QString identifier;
@@ -33,8 +28,8 @@ struct Notification {
     bool sound = true;
     // The servers know no subtitle: it leads the body on a line of its own.
     QString subtitle{};
+    // In the order they show.
     QList<Action> actions{};
-    std::optional<Reply> reply{};
     // Stays until the user deals with it, where the server honours urgency.
     bool urgent = false;
 };
@@ -64,7 +59,8 @@ signals:
 // ids (replaces_id, CloseNotification); bodies are escaped because servers may read them as
 // markup. An answered notice is closed, and the answerable ones are closed on quit. The server's id is known only once
 // Notify answers: a notice posted again or withdrawn before then waits for it, so it replaces or closes that notice
-// instead of leaving it up.
+// instead of leaving it up. A server that ends takes its notices with it, and the next one counts its ids from the
+// start again: the ids of the one before are forgotten as it goes.
 class DesktopNotifications final : public UserNotifications {
     Q_OBJECT
 public:
@@ -81,6 +77,7 @@ public:
     void closeAnswerable();
 
 private slots:
+    void ownerChanged(const QString &service, const QString &before, const QString &now);
     void closed(uint id, uint reason);
     void actionInvoked(uint id, const QString &key);
     void replied(uint id, const QString &text);
@@ -103,7 +100,7 @@ private:
     // Hands on the answer to notice `id`, then closes it: some servers leave it up otherwise.
     void answer(uint id, const QString &key, const std::optional<QString> &text);
     void notify(const QString &identifier, const Notification &notification, uint replaces);
-    // Whether the server takes typed answers ("inline-reply") is asked once, before the first post.
+    // Whether the server takes typed answers ("inline-reply") is asked before its first post.
     void askCapabilities();
     QString identifierOf(uint id) const;
 

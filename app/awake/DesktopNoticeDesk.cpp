@@ -52,15 +52,13 @@ void DesktopNoticeDesk::deliver(const Notice &notice)
 void DesktopNoticeDesk::post(const QString &identifier, NoticeContent content)
 {
     content.info.insert(QStringLiteral("runner"), runner());
-    const NoticeButtons buttons = buttonsOf(content.category, content.info);
     platform::Notification notification;
     notification.identifier = identifier;
     notification.title = content.title;
     notification.subtitle = content.subtitle;
     notification.body = content.body;
     notification.sound = m_store.defaults().boolean(QStringLiteral("notifySound"), true);
-    notification.actions = buttons.actions;
-    notification.reply = buttons.reply;
+    notification.actions = buttonsOf(content.category, content.info);
     notification.urgent = content.urgent;
     m_shown.insert(identifier, content.info);
     m_order.removeOne(identifier);

@@ -21,42 +21,39 @@ std::optional<QString> stringOf(const QVariantMap &info, const QString &key)
 
 } // namespace
 
-NoticeButtons buttonsOf(const QString &category, const QVariantMap &info)
+QList<Action> buttonsOf(const QString &category, const QVariantMap &info)
 {
     const Action goToAgent{QStringLiteral("go-to-agent"), NoticeAnswers::tr("Ir al agente")};
-    const platform::Notification::Reply reply{QStringLiteral("reply"), NoticeAnswers::tr("Responder"),
-                                              NoticeAnswers::tr("Tu siguiente orden…")};
+    const Action reply{QStringLiteral("reply"), NoticeAnswers::tr("Responder"),
+                       NoticeAnswers::tr("Tu siguiente orden…")};
     if (category == u"permission")
-        return {{{QStringLiteral("allow"), NoticeAnswers::tr("Permitir")},
-                 {QStringLiteral("always"), NoticeAnswers::tr("Permitir en esta sesión")},
-                 {QStringLiteral("deny"), NoticeAnswers::tr("No permitir")}},
-                std::nullopt};
+        return {{QStringLiteral("allow"), NoticeAnswers::tr("Permitir")},
+                {QStringLiteral("always"), NoticeAnswers::tr("Permitir en esta sesión")},
+                {QStringLiteral("deny"), NoticeAnswers::tr("No permitir")}};
     if (category == u"done")
-        return {{goToAgent}, reply};
+        return {reply, goToAgent};
     if (category == u"artifact") {
-        NoticeButtons buttons{{goToAgent}, reply};
-        if (info.contains(QStringLiteral("link")))
-            buttons.actions.prepend({QStringLiteral("open-link"), NoticeAnswers::tr("Abrir artifact")});
-        return buttons;
+        if (!info.contains(QStringLiteral("link")))
+            return {reply, goToAgent};
+        return {reply, {QStringLiteral("open-link"), NoticeAnswers::tr("Abrir artifact")}, goToAgent};
     }
     if (category == u"plan")
-        return {{{QStringLiteral("plan-approve"), NoticeAnswers::tr("Aprobar el plan")},
-                 {QStringLiteral("plan-keep"), NoticeAnswers::tr("Seguir planeando")},
-                 goToAgent},
-                std::nullopt};
+        return {{QStringLiteral("plan-approve"), NoticeAnswers::tr("Aprobar el plan")},
+                {QStringLiteral("plan-keep"), NoticeAnswers::tr("Seguir planeando")},
+                goToAgent};
     if (category == u"retry")
-        return {{{QStringLiteral("retry"), NoticeAnswers::tr("Reintentar")}, goToAgent}, std::nullopt};
+        return {{QStringLiteral("retry"), NoticeAnswers::tr("Reintentar")}, goToAgent};
     if (category == u"restart")
-        return {{{QStringLiteral("restart"), NoticeAnswers::tr("Reanudar")}, goToAgent}, std::nullopt};
+        return {{QStringLiteral("restart"), NoticeAnswers::tr("Reanudar")}, goToAgent};
     if (category == u"woke")
-        return {{{QStringLiteral("resume"), NoticeAnswers::tr("Reanudar")}}, std::nullopt};
+        return {{QStringLiteral("resume"), NoticeAnswers::tr("Reanudar")}};
     if (category.startsWith(QStringLiteral("question."))) {
-        NoticeButtons buttons;
+        QList<Action> buttons;
         const QStringList options = info.value(QStringLiteral("options")).toStringList();
         for (qsizetype i = 0; i < options.size(); ++i)
-            buttons.actions.append({QStringLiteral("option.") + QString::number(i), options[i]});
-        buttons.reply = platform::Notification::Reply{QStringLiteral("answer"), NoticeAnswers::tr("Otra respuesta…"),
-                                                      NoticeAnswers::tr("Tu respuesta")};
+            buttons.append({QStringLiteral("option.") + QString::number(i), options[i]});
+        buttons.append(
+            {QStringLiteral("answer"), NoticeAnswers::tr("Otra respuesta…"), NoticeAnswers::tr("Tu respuesta")});
         return buttons;
     }
     return {};
@@ -85,11 +82,6 @@ void NoticeAnswers::respond(const QString &action, const QVariantMap &info, cons
     if (action == u"resume") {
         if (sameRunner)
             m_resume(info.value(QStringLiteral("resume")).toStringList());
-        return;
-    }
-    // Without a typed answer (the server takes no text) the user answers in the application.
-    if ((action == u"reply" || action == u"answer") && !text) {
-        open(info, sameRunner ? agent : std::nullopt);
         return;
     }
     if (action == u"open-link") {

@@ -16,14 +16,10 @@ namespace corvane {
 
 class Store;
 
-// The buttons of a notice's category, in order, with its typed answer when it
-// has one. A question category ("question." and a hash) makes one button per
-// option in `info`; "open-link" comes only with a link to open.
-struct NoticeButtons {
-    QList<platform::Notification::Action> actions;
-    std::optional<platform::Notification::Reply> reply;
-};
-NoticeButtons buttonsOf(const QString &category, const QVariantMap &info);
+// The buttons of a notice's category, its typed answer among them, in order. A
+// question category ("question." and a hash) makes one button per option in
+// `info`; "open-link" comes only with a link to open.
+QList<platform::Notification::Action> buttonsOf(const QString &category, const QVariantMap &info);
 
 // Carries out the user's answer to a notice: one request to the runner that
 // raised it, or the application opened where the answer points.
@@ -34,8 +30,7 @@ public:
     // `resume` restarts this computer's agents cut off by a sleep.
     NoticeAnswers(Store &store, std::function<void(const QStringList &)> resume);
 
-    // `text` is what the user typed; none when the server could not take text,
-    // and then the answer opens the application at the agent instead.
+    // `text` is what the user typed into a typed answer; none for a button.
     void respond(const QString &action, const QVariantMap &info, const std::optional<QString> &text);
 
     // The runner the Store is connected to, as the notices record it.

@@ -29,6 +29,7 @@ namespace {
 
 constexpr int panelWidth = 580;
 constexpr int topMargin = 64;
+constexpr int panelRadius = 20;
 constexpr int fieldHeight = 50;
 constexpr int fieldFont = 15;
 constexpr int shadowBlur = 24;
@@ -48,7 +49,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).marginsRemoved(GlassSurface::shadowRoom);
         // Opaque: the board's titles and chips behind would read through the rows.
-        GlassSurface::paint(painter, Painting::rounded(shape, 20), isDark(this), 1.0);
+        GlassSurface::paint(painter, Painting::rounded(shape, panelRadius), isDark(this), 1.0);
     }
     // A press on the panel stays here rather than reaching the backdrop.
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
@@ -112,6 +113,15 @@ CommandPalette::CommandPalette(Store &store, QWidget *parent) : QWidget(parent),
     m_list = new PaletteList(m_scroll);
     m_scroll->setWidget(m_list);
     clearScroll(m_scroll);
+    // A slim bar over the panel's glass, stopping short of the panel's rounded lower corner: the
+    // style's own square bar runs into the corner and breaks its curve.
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 6px 0 %1px 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(127, 127, 127, 110); border-radius: 2px;"
+                       " min-height: 24px; margin: 0 3px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(panelRadius));
     column->addWidget(m_scroll);
 
     connect(m_list, &PaletteList::hovered, this, [this](int index) { setPicked(index); });
@@ -227,6 +237,7 @@ void CommandPalette::close()
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tracker.setUpdate({});
     m_departure = Arrival::leave(m_panel, entrancePose, Arrival::Pace::arriving);
+    follow(m_departure);
     connect(m_departure->motion(), &QAbstractAnimation::finished, this, &QObject::deleteLater);
     emit closed();
 }
@@ -264,12 +275,25 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+qreal CommandPalette::presence() const
+{
+    if (const Arrival *motion = Arrival::of(m_panel))
+        return motion->progress();
+    return m_closing ? 0.0 : 1.0;
+}
+
 void CommandPalette::paintEvent(QPaintEvent *)
 {
+    // The backdrop and the panel's shadow come and go with the panel: left behind as it fades,
+    // they would stand on the board as a dark shape behind its cards.
+    const qreal shown = presence();
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.12)));
-    const QRect panel = m_panel->geometry().marginsRemoved(GlassSurface::shadowRoom);
-    OverlayPainting::softShadow(painter, panel, 20, shadowBlur, shadowDrop, 0.16);
+    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(0.12 * shown)));
+    QRectF panel = QRectF(m_panel->rect().marginsRemoved(GlassSurface::shadowRoom));
+    if (const Arrival *motion = Arrival::of(m_panel))
+        panel = motion->transform().mapRect(panel);
+    OverlayPainting::softShadow(painter, panel.translated(m_panel->pos()), panelRadius, shadowBlur, shadowDrop,
+                                0.16 * shown);
 }
 
 void CommandPalette::mousePressEvent(QMouseEvent *)
@@ -289,6 +313,13 @@ void CommandPalette::showEvent(QShowEvent *)
         return;
     m_entered = true;
     m_entrance = Arrival::enter(m_panel, entrancePose);
+    follow(m_entrance);
+}
+
+void CommandPalette::follow(Arrival *motion)
+{
+    // The backdrop spans the whole palette: each step of the panel's motion paints it all.
+    connect(motion->motion(), &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 } // namespace corvane

@@ -56,6 +56,10 @@ private:
     void close();
     void place();
     void fitHint();
+    // How far in the palette is, from 0 (out) to 1, as its panel comes and goes.
+    qreal presence() const;
+    // Paints the backdrop and the shadow anew at each step of the panel's way in or out.
+    void follow(Arrival *motion);
     PaletteText text() const;
 
     Store &m_store;

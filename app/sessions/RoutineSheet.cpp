@@ -1,6 +1,7 @@
 #include "sessions/RoutineSheet.h"
 
 #include "mascot/RunChoices.h"
+#include "sessions/DayToggle.h"
 #include "sessions/RoutineRules.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
@@ -26,7 +27,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -224,22 +224,18 @@ QWidget *RoutineSheet::buildForm()
     auto *dayBox = new QWidget;
     auto *dayRow = new QHBoxLayout(dayBox);
     dayRow->setContentsMargins(0, 0, 0, 0);
-    dayRow->setSpacing(Space::xs);
+    dayRow->setSpacing(0); // each toggle keeps room for its focus ring: that room sets them apart
     for (const int day : RoutineRules::weekOrder()) {
-        auto *toggle = new QToolButton;
-        toggle->setText(RoutineRules::dayLetter(day));
-        toggle->setCheckable(true);
+        auto *toggle = new DayToggle(RoutineRules::dayLetter(day),
+                                     RoutineRules::wordsLocale().dayName(day == 0 ? 7 : day));
         toggle->setChecked(m_draft.days.contains(day));
-        toggle->setFixedSize(ControlHeight::small, ControlHeight::small);
-        toggle->setAccessibleName(RoutineRules::wordsLocale().dayName(day == 0 ? 7 : day));
-        connect(toggle, &QToolButton::toggled, this, [this, day](bool on) {
+        connect(toggle, &QAbstractButton::toggled, this, [this, day](bool on) {
             if (on)
                 m_draft.days.insert(day);
             else
                 m_draft.days.remove(day);
             refreshState();
         });
-        m_days << toggle;
         dayRow->addWidget(toggle);
     }
     m_dailyRows << row(when, tr("Días"), dayBox);

@@ -15,7 +15,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
-class QToolButton;
 class QWidget;
 
 namespace corvane {
@@ -58,7 +57,6 @@ private:
     QComboBox *m_every = nullptr;
     QDateTimeEdit *m_once = nullptr;
     QTimeEdit *m_time = nullptr;
-    QList<QToolButton *> m_days;
     QList<QWidget *> m_everyRows, m_onceRows, m_dailyRows, m_kindRows, m_accountRows;
     QComboBox *m_kind = nullptr;
     QComboBox *m_account = nullptr;

@@ -89,6 +89,7 @@ void NewAgentSheetModel::appear(const NewAgentRequest &request, const Snapshot &
     }
     const QList<Account> ready = signedIn(snapshot);
     m_accountID = ready.isEmpty() ? QString() : ready.first().id;
+    m_awaitingSignIn = ready.isEmpty();
     // Skipping permissions is never carried over from an earlier launch.
     m_permissions = m_savedPermissions == RunChoices::bypass ? QString() : m_savedPermissions;
 }
@@ -98,6 +99,12 @@ void NewAgentSheetModel::follow(const Snapshot &snapshot)
     if (std::none_of(snapshot.accounts.begin(), snapshot.accounts.end(),
                      [&](const Account &account) { return account.id == m_accountID; }))
         m_accountID.clear();
+    // An account signed in while the sheet had none (from its own prompt) is taken, as on
+    // appearing: the account picker that comes with it shows it chosen.
+    const QList<Account> ready = signedIn(snapshot);
+    if (m_awaitingSignIn && !ready.isEmpty())
+        m_accountID = ready.first().id;
+    m_awaitingSignIn = m_accountID.isEmpty() && ready.isEmpty();
 }
 
 void NewAgentSheetModel::newestConversationIn(const QString &projectID, bool statusSeen, const Snapshot &snapshot)
@@ -114,6 +121,7 @@ void NewAgentSheetModel::setKind(Agent::Kind kind, const Snapshot &snapshot)
     const QList<Account> ready = signedIn(snapshot);
     if (std::none_of(ready.begin(), ready.end(), [&](const Account &account) { return account.id == m_accountID; }))
         m_accountID = ready.isEmpty() ? QString() : ready.first().id;
+    m_awaitingSignIn = ready.isEmpty();
     // Codex has no planning mode.
     if (kind == Agent::Kind::codex && m_permissions == u"plan")
         m_permissions.clear();

@@ -52,7 +52,8 @@ public:
     // Fills the sheet from its request, the board and the snapshot, once per presentation.
     void appear(const NewAgentRequest &request, const Snapshot &snapshot, const BoardContext &board);
     // Every later snapshot: an account that is gone is no longer chosen, so launching is
-    // blocked and says why instead of failing once the sheet has closed.
+    // blocked and says why instead of failing once the sheet has closed; the first account
+    // signed in while the sheet had none to offer becomes the chosen one.
     void follow(const Snapshot &snapshot);
     // The runner's newest saved conversation is in `projectID`: a project the sheet picked by
     // itself moves there while no agent has changed status yet (`statusSeen` false).
@@ -148,6 +149,8 @@ private:
     QString m_projectID;
     QString m_folder;
     QString m_accountID;
+    // No account was signed in when the account was last chosen: the next one signed in is taken.
+    bool m_awaitingSignIn = false;
     QString m_name;
     QString m_prompt;
     std::optional<QString> m_resuming;

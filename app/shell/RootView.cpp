@@ -465,25 +465,22 @@ void RootView::followSidebar()
 
 void RootView::presentSheet()
 {
+    // Read first in every case: the tracker that runs this follows what it reads.
     const std::optional<SheetRequest> request = m_sheetQueue->next();
-    if (m_sheet || !request)
-        return; // one sheet at a time; the next shows when this one ends
-
-    QDialog *sheet = m_views.sheets.build(m_store, *request, this);
-    if (!sheet) {
-        // Nothing can show this kind yet: drop it rather than hold back the rest.
-        qCInfo(shellLog) << "no sheet for request kind" << request->index() << "- dropped";
-        endSheet(*request);
-        return;
+    if (m_sheet) {
+        // One sheet at a time, but for a sign-in asked for from the sheet shown, which waits under it.
+        if (!m_overSheet && m_sheetRequest)
+            if (const std::optional<SheetRequest> over = m_sheetQueue->over(*m_sheetRequest))
+                m_overSheet = openSheet(*over, m_sheet);
+        return; // the next shows when this one ends
     }
+    if (!request)
+        return;
+    QDialog *sheet = openSheet(*request, this);
+    if (!sheet)
+        return;
     m_sheet = sheet;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    connect(sheet, &QDialog::finished, this, [this, request = *request] {
-        m_sheet = nullptr;
-        endSheet(request);
-    });
-    sheet->open();
+    m_sheetRequest = *request;
     connect(sheet, &QDialog::finished, new SheetScrim(m_detail), &QObject::deleteLater);
     // Centred over the page beside the sidebar: centred over the window, the page's own
     // centred texts would show past its right edge.
@@ -494,6 +491,30 @@ void RootView::presentSheet()
         sheet->move(std::clamp(page.center().x() - frame.width() / 2, window.left(),
                                std::max(window.left(), window.right() + 1 - frame.width())),
                     frame.y());
+}
+
+QDialog *RootView::openSheet(const SheetRequest &request, QWidget *parent)
+{
+    QDialog *sheet = m_views.sheets.build(m_store, request, parent);
+    if (!sheet) {
+        // Nothing can show this kind yet: drop it rather than hold back the rest.
+        qCInfo(shellLog) << "no sheet for request kind" << request.index() << "- dropped";
+        endSheet(request);
+        return nullptr;
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, [this, sheet, request] {
+        if (m_overSheet == sheet) {
+            m_overSheet = nullptr;
+        } else {
+            m_sheet = nullptr;
+            m_sheetRequest.reset();
+        }
+        endSheet(request);
+    });
+    sheet->open();
+    return sheet;
 }
 
 void RootView::endSheet(const SheetRequest &request)

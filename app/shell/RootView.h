@@ -57,8 +57,8 @@ public:
     ~RootView() override;
 
     MainToolbar *toolbar() const { return m_toolbar; }
-    // The sheet or alert shown now, if any.
-    QDialog *sheet() const { return m_sheet; }
+    // The sheet shown now in front, if any.
+    QDialog *sheet() const { return m_overSheet ? m_overSheet : m_sheet; }
     QMessageBox *problemAlert() const { return m_alert; }
     // The widget of a page, once it has been shown.
     QWidget *pageView(Page page) const { return m_pages.value(page); }
@@ -79,6 +79,8 @@ private:
     void refresh();
     void showPage(Page page);
     void presentSheet();
+    // Opens the sheet for `request` over `parent`; none when no sheet shows its kind (it is dropped).
+    QDialog *openSheet(const SheetRequest &request, QWidget *parent);
     void endSheet(const SheetRequest &request);
     void showProblem();
     void followSidebar();
@@ -102,6 +104,9 @@ private:
     QHash<Page, QWidget *> m_pages;
     MainToolbar *m_toolbar = nullptr;
     QPointer<QDialog> m_sheet;
+    std::optional<SheetRequest> m_sheetRequest;
+    // A sheet shown over `m_sheet`, asked for from it.
+    QPointer<QDialog> m_overSheet;
     QPointer<QMessageBox> m_alert;
     UpdateTracker m_layers;
     UpdateTracker m_sheets;

@@ -100,6 +100,22 @@ Arrival *Arrival::leave(QWidget *view, Pose to, Pace pace)
     return arrival;
 }
 
+QTransform Arrival::transform() const
+{
+    QTransform placed;
+    if (!m_moves)
+        return placed;
+    const QRectF box = boundingRect();
+    const QPointF anchor(box.left() + box.width() * m_pose.anchor.x(), box.top() + box.height() * m_pose.anchor.y());
+    const qreal away = 1 - std::clamp(m_progress, 0.0, 1.0);
+    const qreal scale = 1 + (m_pose.scale - 1) * away;
+    placed.translate(m_pose.offset.x() * away, m_pose.offset.y() * away);
+    placed.translate(anchor.x(), anchor.y());
+    placed.scale(scale, scale);
+    placed.translate(-anchor.x(), -anchor.y());
+    return placed;
+}
+
 void Arrival::draw(QPainter *painter)
 {
     if (m_progress >= 1) {
@@ -110,17 +126,7 @@ void Arrival::draw(QPainter *painter)
     const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::PadToEffectiveBoundingRect);
     painter->save();
     painter->setOpacity(painter->opacity() * std::clamp(m_progress, 0.0, 1.0));
-    if (m_moves) {
-        const QRectF box = boundingRect();
-        const QPointF anchor(box.left() + box.width() * m_pose.anchor.x(),
-                             box.top() + box.height() * m_pose.anchor.y());
-        const qreal away = 1 - m_progress;
-        const qreal scale = 1 + (m_pose.scale - 1) * away;
-        painter->translate(m_pose.offset * away);
-        painter->translate(anchor);
-        painter->scale(scale, scale);
-        painter->translate(-anchor);
-    }
+    painter->setTransform(transform(), true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawPixmap(origin, picture);
     painter->restore();

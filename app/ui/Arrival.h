@@ -2,6 +2,7 @@
 
 #include <QGraphicsEffect>
 #include <QPointF>
+#include <QTransform>
 #include <QVariantAnimation>
 
 #include <optional>
@@ -39,10 +40,13 @@ public:
 
     // 0: all the way out; 1: the view as it is.
     qreal progress() const { return m_progress; }
+    // Where the view's own coordinates are drawn now: what lies with the view (its shadow on
+    // its parent) moves with it through this.
+    QTransform transform() const;
     // Whether it grows and slides as well as fading (not with reduced motion).
     bool moves() const { return m_moves; }
     bool leaving() const { return m_leaving; }
-    QAbstractAnimation *motion() { return &m_motion; }
+    QVariantAnimation *motion() { return &m_motion; }
 
 protected:
     void draw(QPainter *painter) override;

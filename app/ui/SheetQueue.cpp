@@ -71,6 +71,14 @@ std::optional<SheetRequest> SheetQueue::next() const
     return first;
 }
 
+std::optional<SheetRequest> SheetQueue::over(const SheetRequest &shown) const
+{
+    if (std::holds_alternative<LoginRequest>(shown))
+        return std::nullopt;
+    const std::optional<LoginRequest> login = std::get<SheetSource<LoginRequest>>(m_sources).pending();
+    return login ? std::optional<SheetRequest>(*login) : std::nullopt;
+}
+
 void SheetQueue::raise(SheetRequest request)
 {
     std::visit(

@@ -33,6 +33,10 @@ public:
     // The request to show first, if any. Reads every source, so a tracker that
     // runs this runs again when any of them changes.
     std::optional<SheetRequest> next() const;
+    // The request to show over the sheet shown for `shown`, if any: a sign-in, started from a
+    // sheet (the new-agent sheet's prompt, the welcome sheet's), shows over the sheet that asked
+    // for it, which keeps what was typed into it and comes back once the sign-in ends.
+    std::optional<SheetRequest> over(const SheetRequest &shown) const;
     // Asks for a sheet: `request` goes to where its kind is held.
     void raise(SheetRequest request);
     // The sheet for `request` ended, or could not be built.

@@ -138,11 +138,14 @@ TEST_F(NoticeDeskTest, AnAnswerThatCannotBeCarriedOutSendsNothing)
     EXPECT_EQ(desktop->opened, QList<QUrl>{QUrl(QStringLiteral("https://claude.ai/public/artifacts/1"))});
 }
 
-TEST_F(NoticeDeskTest, ClicksAndUntypedRepliesOpenTheApplicationWhereTheyPoint)
+TEST_F(NoticeDeskTest, ClicksOpenTheApplicationWhereTheyPoint)
 {
     store->apply(snapshotOf({agent(QStringLiteral("a1"), Status::ready)}));
-    // A server that takes no text sends the reply button back bare: the user answers in the application.
+    // A reply that comes back without text answers nothing, and opens nothing either.
     answers.respond(QStringLiteral("reply"), info({{QStringLiteral("agent"), QStringLiteral("a1")}}), std::nullopt);
+    EXPECT_FALSE(store->wantsMainWindow());
+    answers.respond(QStringLiteral("go-to-agent"), info({{QStringLiteral("agent"), QStringLiteral("a1")}}),
+                    std::nullopt);
     EXPECT_EQ(store->selectedAgentID(), QStringLiteral("a1"));
     EXPECT_TRUE(store->wantsMainWindow());
 

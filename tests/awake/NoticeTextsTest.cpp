@@ -39,13 +39,12 @@ Question::Input askedInput(QList<Question::Asked> asked)
     return input;
 }
 
-QStringList keys(const NoticeButtons &buttons)
+// The buttons' keys in order, a typed answer's marked "text:".
+QStringList keys(const QList<platform::Notification::Action> &buttons)
 {
     QStringList list;
-    for (const auto &action : buttons.actions)
-        list << action.key;
-    if (buttons.reply)
-        list << QStringLiteral("text:") + buttons.reply->key;
+    for (const auto &action : buttons)
+        list << (action.placeholder ? QStringLiteral("text:") : QString()) + action.key;
     return list;
 }
 
@@ -94,6 +93,8 @@ TEST(NoticeTexts, AFinishedTurnLinksOnlyArtifactsOfTheArtifactHost)
     EXPECT_EQ(content.body, QStringLiteral("Respondió con código."));
     EXPECT_EQ(content.subtitle, QStringLiteral("Terminó")) << "no project, no length: the label alone";
     EXPECT_EQ(content.category, QStringLiteral("done"));
+    EXPECT_EQ(keys(buttonsOf(content.category, content.info)),
+              (QStringList{QStringLiteral("text:reply"), QStringLiteral("go-to-agent")}));
 
     done.lastMessage.reset();
     done.artifactUrl = QStringLiteral("https://claude.ai/public/artifacts/x1");
@@ -104,7 +105,7 @@ TEST(NoticeTexts, AFinishedTurnLinksOnlyArtifactsOfTheArtifactHost)
     EXPECT_EQ(content.subtitle,
               QStringLiteral("Terminó · Web · ") + QString::fromStdString(boardkit::NoticeText::duration(90)));
     EXPECT_EQ(keys(buttonsOf(content.category, content.info)),
-              (QStringList{QStringLiteral("open-link"), QStringLiteral("go-to-agent"), QStringLiteral("text:reply")}));
+              (QStringList{QStringLiteral("text:reply"), QStringLiteral("open-link"), QStringLiteral("go-to-agent")}));
 
     // Another host, or a link the button could not open: no link, the ordinary buttons.
     for (const char *url : {"https://example.com/a", "http://claude.ai/public/artifacts/x1", "javascript:alert(1)"}) {

@@ -13,6 +13,7 @@
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
+#include "ui/GlassSurface.h"
 #include "ui/Motion.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
@@ -607,6 +608,40 @@ TEST_F(OverlaysTest, paletteLeavesAsItCame)
         }));
         QTest::keyClick(overlays->palette()->field(), Qt::Key_Escape);
     }
+}
+
+// The backdrop and the panel's shadow come and go with the panel: left at full strength while it
+// fades, they stood on the board as a dark shape behind its cards.
+TEST_F(OverlaysTest, paletteBackdropAndShadowLeaveWithThePanel)
+{
+    auto *card = new QWidget(&window); // a dark card under the panel
+    card->setAutoFillBackground(true);
+    QPalette dark = card->palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    card->setPalette(dark);
+    card->setGeometry(650, 150, 200, 100);
+    card->show();
+    const QImage bare = window.grab().toImage();
+
+    overlays->showPalette();
+    QPointer<CommandPalette> palette = overlays->palette();
+    palette->entrance()->motion()->setCurrentTime(palette->entrance()->motion()->duration());
+    ASSERT_TRUE(waitUntil([&] { return !palette->entrance(); }));
+    // Beside the panel, and on the board under it beside the card, where the panel shows no text.
+    const QRect surface = palette->panel()->geometry().marginsRemoved(GlassSurface::shadowRoom);
+    const QList<QPoint> spots{{40, window.height() - 40}, surface.bottomLeft() + QPoint(4, -4)};
+    const QImage open = window.grab().toImage();
+    EXPECT_LT(open.pixelColor(spots[0]).value(), bare.pixelColor(spots[0]).value() - 20) << "dimmed while open";
+
+    QTest::keyClick(palette->field(), Qt::Key_Escape);
+    ASSERT_TRUE(palette && palette->departure());
+    QAbstractAnimation *departure = palette->departure()->motion();
+    departure->setCurrentTime(departure->duration() - 1); // all but out
+    ASSERT_TRUE(palette->isVisible());
+    const QImage leaving = window.grab().toImage();
+    for (const QPoint &spot : spots)
+        EXPECT_NEAR(leaving.pixelColor(spot).value(), bare.pixelColor(spot).value(), 4)
+            << "at " << spot.x() << "," << spot.y();
 }
 
 TEST_F(OverlaysTest, overviewOpensOnTheSelectedAgentAndSpaceLocatesIt)

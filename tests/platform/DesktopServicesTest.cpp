@@ -176,6 +176,12 @@ TEST(DesktopNotifications, PostsEscapedReplacesByIdentifierAndWithdraws)
     ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 2; }));
     notifications.withdraw(QStringLiteral("limit.a1.95"));
     ASSERT_TRUE(waitUntil([&] { return server.closed.size() == 1; }));
+    // A finished turn without a last message: the subtitle's line alone, no empty line under it.
+    Notification noMessage{QStringLiteral("agent.a2"), QStringLiteral("Ana"), QString()};
+    noMessage.subtitle = QStringLiteral("Terminó · Web");
+    notifications.post(noMessage);
+    ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 3; }));
+    EXPECT_EQ(server.shown[2].body, QStringLiteral("Terminó · Web"));
 
     EXPECT_EQ(server.shown[0].replaces, 0u);
     EXPECT_EQ(server.shown[0].body, QStringLiteral("&lt;b&gt;5 h&lt;/b&gt; &amp; más"));
@@ -231,7 +237,8 @@ TEST(DesktopNotifications, WhatFollowsAPostBeforeTheServerAnswersWaitsForItsId)
 
 // Each answer comes back once, from our own notices only, and the answered notice is closed:
 // some servers leave it on screen otherwise. An answer that posts a new notice in its place
-// keeps that one.
+// keeps that one. A typed answer is offered in its place among the buttons, and only where the
+// server takes text: elsewhere its button would answer nothing.
 TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswersAndCloseTheNotice)
 {
     REQUIRE_SESSION_BUS();
@@ -241,7 +248,7 @@ TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswersAndCloseTheNot
     using Answer = std::tuple<QString, QString, std::optional<QString>>;
     // A server that takes typed answers, and one that does not.
     for (const bool inlineReply : {true, false}) {
-        SCOPED_TRACE(inlineReply ? "inline reply" : "reply as a button");
+        SCOPED_TRACE(inlineReply ? "inline reply" : "no typed answers");
         NotificationServer server;
         if (inlineReply)
             server.capabilities << QStringLiteral("inline-reply");
@@ -254,9 +261,8 @@ TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswersAndCloseTheNot
         bool postAgain = false;
         Notification notice{QStringLiteral("agent.a1"), QStringLiteral("Ana"), QStringLiteral("Terminó")};
         notice.subtitle = QStringLiteral("Web <1>");
-        notice.actions = {{QStringLiteral("go-to-agent"), QStringLiteral("Ir al agente")}};
-        notice.reply = Notification::Reply{QStringLiteral("reply"), QStringLiteral("Responder"),
-                                           QStringLiteral("Tu siguiente orden…")};
+        notice.actions = {{QStringLiteral("reply"), QStringLiteral("Responder"), QStringLiteral("Tu siguiente orden…")},
+                          {QStringLiteral("go-to-agent"), QStringLiteral("Ir al agente")}};
         QObject::connect(&notifications, &UserNotifications::answered,
                          [&](const QString &identifier, const QString &action, const std::optional<QString> &text) {
                              answers.append({identifier, action, text});
@@ -286,40 +292,91 @@ TEST(DesktopNotifications, ButtonsAndTypedRepliesComeBackAsAnswersAndCloseTheNot
         ASSERT_TRUE(waitUntil([&] { return server.closed.contains(pressed); }));
         if (inlineReply) {
             EXPECT_EQ(server.shown.last().actions,
-                      (QStringList{QStringLiteral("default"), QString(), QStringLiteral("go-to-agent"),
-                                   QStringLiteral("Ir al agente"), QStringLiteral("inline-reply"),
-                                   QStringLiteral("Responder")}));
+                      (QStringList{QStringLiteral("default"), QString(), QStringLiteral("inline-reply"),
+                                   QStringLiteral("Responder"), QStringLiteral("go-to-agent"),
+                                   QStringLiteral("Ir al agente")}));
             EXPECT_EQ(server.shown.last().hints.value(QStringLiteral("x-kde-reply-placeholder-text")),
                       QStringLiteral("Tu siguiente orden…"));
         } else {
-            EXPECT_EQ(
-                server.shown.last().actions,
-                (QStringList{QStringLiteral("default"), QString(), QStringLiteral("go-to-agent"),
-                             QStringLiteral("Ir al agente"), QStringLiteral("reply"), QStringLiteral("Responder")}));
+            EXPECT_EQ(server.shown.last().actions,
+                      (QStringList{QStringLiteral("default"), QString(), QStringLiteral("go-to-agent"),
+                                   QStringLiteral("Ir al agente")}));
+            EXPECT_FALSE(server.shown.last().hints.contains(QStringLiteral("x-kde-reply-placeholder-text")));
         }
-        postAgain = true; // the answer to this one posts it anew
-        const uint replied = answered([&](uint id) {
-            if (inlineReply) {
-                emit server.ActionInvoked(id, QStringLiteral("inline-reply")); // the reply itself follows
-                emit server.NotificationReplied(id, QStringLiteral("sigue"));
-            } else {
-                emit server.ActionInvoked(id, QStringLiteral("reply"));
-            }
-        });
-        ASSERT_NE(replied, 0u);
-        ASSERT_TRUE(waitUntil([&] { return server.shown.last().replaces == replied; }));
-        EXPECT_FALSE(server.closed.contains(replied));
-
-        ASSERT_EQ(answers.size(), 3);
+        ASSERT_EQ(answers.size(), 2);
         EXPECT_EQ(answers[0], Answer(QStringLiteral("agent.a1"), QStringLiteral("default"), std::nullopt));
         EXPECT_EQ(answers[1], Answer(QStringLiteral("agent.a1"), QStringLiteral("go-to-agent"), std::nullopt));
-        EXPECT_EQ(answers[2],
-                  inlineReply ? Answer(QStringLiteral("agent.a1"), QStringLiteral("reply"), QStringLiteral("sigue"))
-                              : Answer(QStringLiteral("agent.a1"), QStringLiteral("reply"), std::nullopt));
+
+        if (inlineReply) {
+            postAgain = true; // the answer to this one posts it anew
+            const uint replied = answered([&](uint id) {
+                emit server.ActionInvoked(id, QStringLiteral("inline-reply")); // the reply itself follows
+                emit server.NotificationReplied(id, QStringLiteral("sigue"));
+            });
+            ASSERT_NE(replied, 0u);
+            ASSERT_TRUE(waitUntil([&] { return server.shown.last().replaces == replied; }));
+            EXPECT_FALSE(server.closed.contains(replied));
+            ASSERT_EQ(answers.size(), 3);
+            EXPECT_EQ(answers[2], Answer(QStringLiteral("agent.a1"), QStringLiteral("reply"), QStringLiteral("sigue")));
+        }
 
         bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     }
+}
+
+// A notification server that starts again counts its ids from the start: the ids of the notices
+// it had shown now name others. Once it is gone, its ids answer for nothing and replace nothing.
+TEST(DesktopNotifications, AServerThatStartsAgainNeverAnswersForTheNoticesOfTheOneBefore)
+{
+    REQUIRE_SESSION_BUS();
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "A notification server already runs on this bus.";
+    // Each server on a connection of its own, as a program of its own would be.
+    const auto start = [](NotificationServer &server, const QString &name) {
+        QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), name);
+        server.capabilities << QStringLiteral("inline-reply");
+        return bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
+            && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    };
+    DesktopNotifications notifications;
+    QStringList answered;
+    QObject::connect(&notifications, &UserNotifications::answered,
+                     [&](const QString &identifier, const QString &action, const std::optional<QString> &text) {
+                         answered << identifier + u' ' + action + u' ' + text.value_or(QString());
+                     });
+    Notification ana{QStringLiteral("agent.a"), QStringLiteral("Ana"), QStringLiteral("Terminó")};
+    ana.actions = {{QStringLiteral("reply"), QStringLiteral("Responder"), QStringLiteral("Tu siguiente orden…")}};
+    Notification beto{QStringLiteral("agent.b"), QStringLiteral("Beto"), QStringLiteral("Terminó")};
+    beto.actions = ana.actions;
+
+    {
+        NotificationServer first;
+        ASSERT_TRUE(start(first, QStringLiteral("first")));
+        notifications.post(ana);
+        ASSERT_TRUE(waitUntil([&] { return notifications.serverId(ana.identifier) != 0; }));
+        QDBusConnection::disconnectFromBus(QStringLiteral("first")); // the server ends
+        ASSERT_TRUE(waitUntil([&] { return notifications.serverId(ana.identifier) == 0; }))
+            << "the notices of a server that is gone are forgotten";
+    }
+
+    NotificationServer second;
+    ASSERT_TRUE(start(second, QStringLiteral("second")));
+    notifications.post(beto);
+    ASSERT_TRUE(waitUntil([&] { return notifications.serverId(beto.identifier) != 0; }));
+    const uint betoId = notifications.serverId(beto.identifier);
+    EXPECT_EQ(betoId, 41u) << "the new server counts from the start again";
+    emit second.NotificationReplied(betoId, QStringLiteral("sigue"));
+    ASSERT_TRUE(waitUntil([&] { return !answered.isEmpty(); }));
+    EXPECT_EQ(answered, QStringList{QStringLiteral("agent.b reply sigue")});
+
+    notifications.post(ana);
+    ASSERT_TRUE(waitUntil([&] { return second.shown.size() == 2; }));
+    EXPECT_EQ(second.shown[1].replaces, 0u) << "Ana's notice is a new one, not in place of Beto's";
+
+    QDBusConnection("second").unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
 }
 
 // As the application quits, notices with buttons or a reply are closed: nothing would hear
@@ -331,6 +388,7 @@ TEST(DesktopNotifications, OnQuitTheAnswerableNoticesAreClosed)
     if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
         GTEST_SKIP() << "A notification server already runs on this bus.";
     NotificationServer server;
+    server.capabilities << QStringLiteral("inline-reply");
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
@@ -339,7 +397,7 @@ TEST(DesktopNotifications, OnQuitTheAnswerableNoticesAreClosed)
         Notification withButton{QStringLiteral("awake.woke"), QStringLiteral("Corvane"), QStringLiteral("Despertó")};
         withButton.actions = {{QStringLiteral("resume"), QStringLiteral("Reanudar")}};
         Notification withReply{QStringLiteral("agent.a1"), QStringLiteral("Ana"), QStringLiteral("Terminó")};
-        withReply.reply = Notification::Reply{QStringLiteral("reply"), QStringLiteral("Responder"), QString()};
+        withReply.actions = {{QStringLiteral("reply"), QStringLiteral("Responder"), QString()}};
         const Notification plain{QStringLiteral("finished.1"), QStringLiteral("Ana"), QStringLiteral("Terminó")};
         for (const Notification &notice : {withButton, withReply, plain})
             notifications.post(notice);

@@ -4,6 +4,7 @@
 #include "sessions/Fact.h"
 #include "sessions/ProjectChip.h"
 #include "sessions/RoutineRow.h"
+#include "sessions/RoutineRules.h"
 #include "sessions/RoutineSheet.h"
 #include "sessions/RoutinesPage.h"
 #include "sessions/SessionRow.h"
@@ -31,6 +32,9 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -363,6 +367,47 @@ TEST_F(SessionsViewsTest, TheSwitcherClosesBeforeItActs)
         if (button->accessibleName() == "Nueva conversación")
             button->click();
     EXPECT_EQ(seen, (QStringList{"s1 closed", "new closed"}));
+}
+
+// The contrast of two colours, as the web's accessibility guidelines measure it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double first = luminance(a), second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// Which days a routine runs reads at a glance in either look: a day that is on stands apart from
+// one that is off as a component's states should (3:1 and more).
+TEST_F(SessionsViewsTest, TheEditorsWeekdaysTellOnFromOffInBothLooks)
+{
+    RoutineSheet sheet(*store, RoutineRequest{});
+    QStringList dayNames;
+    for (int day = 1; day <= 7; ++day)
+        dayNames << RoutineRules::wordsLocale().dayName(day);
+    QList<QAbstractButton *> days;
+    for (QAbstractButton *button : sheet.findChildren<QAbstractButton *>())
+        if (dayNames.contains(button->accessibleName()))
+            days << button;
+    ASSERT_EQ(days.size(), 7);
+    for (const bool dark : {false, true}) {
+        sheet.setPalette(dark ? darkPalette() : lightPalette());
+        sheet.show();
+        QApplication::processEvents();
+        // Monday to Friday are on, the weekend off; the fill shows under the day's letter.
+        std::optional<QColor> on, off;
+        for (QAbstractButton *day : days) {
+            const QImage shot = day->grab().toImage();
+            (day->isChecked() ? on : off) = shot.pixelColor(shot.width() / 2, shot.height() - 6);
+        }
+        ASSERT_TRUE(on && off);
+        EXPECT_GE(contrast(*on, *off), 3.0) << (dark ? "dark" : "light") << ": on " << on->name().toStdString()
+                                            << ", off " << off->name().toStdString();
+        picture(sheet, dark ? "routine-editor-dark" : "routine-editor-light");
+    }
 }
 
 // The controls of every group of the editor start on one line, whichever rows show.

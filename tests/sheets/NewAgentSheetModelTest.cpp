@@ -132,6 +132,23 @@ TEST_F(SheetModelTest, AVanishedAccountIsNoLongerChosen)
     EXPECT_EQ(model.accountID(), QStringLiteral("c2"));
 }
 
+// Signing in from the sheet's own prompt: the account the runner then reports signed in is the
+// one chosen, as the picker that appears with it shows, and the sheet can launch.
+TEST_F(SheetModelTest, AnAccountSignedInWhileTheSheetIsOpenIsChosen)
+{
+    snapshot.accounts = {account("c2", Account::Provider::claude, false)};
+    Model model = opened(Agent::Kind::claude);
+    EXPECT_EQ(model.accountID(), QString());
+    EXPECT_TRUE(model.showsSignIn(snapshot));
+
+    Snapshot later = snapshot;
+    later.accounts = {account("c2", Account::Provider::claude, true)};
+    model.follow(later);
+    EXPECT_EQ(model.accountID(), QStringLiteral("c2"));
+    EXPECT_FALSE(model.showsSignIn(later));
+    EXPECT_TRUE(model.ready(later));
+}
+
 TEST_F(SheetModelTest, OnlyAGuessedProjectMovesToTheNewestConversation)
 {
     struct Case {

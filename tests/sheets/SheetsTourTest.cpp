@@ -179,12 +179,26 @@ TEST_F(SheetsTourTest, ANewUserStartsATerminalAndACommandAndSignsIn)
     EXPECT_TRUE(made->worktree.has_value());
     saveScreen(window, u"tour-cli-launched"_qs);
 
-    // Signing an account in through the runner's terminal.
+    // Signing an account in from the new-agent sheet, through the runner's terminal: the sign-in
+    // shows over the sheet, which keeps the order typed into it.
     store->addAccount(u"Trabajo"_qs, Account::Provider::claude);
     ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().accounts.size() == 1; }, 10s));
-    store->signIn(store->snapshot.peek().accounts[0]);
+    newAgent->trigger();
+    sheet = shown<NewAgentSheet>(window);
+    ASSERT_TRUE(sheet);
+    if (sheet->model().kind() != Agent::Kind::claude)
+        QTest::mouseClick(sheet->kindPicker(), Qt::LeftButton, {},
+                          sheet->kindPicker()->segmentRect(0).center().toPoint());
+    ASSERT_EQ(sheet->model().kind(), Agent::Kind::claude);
+    QTest::keyClicks(sheet->orderBox()->field(), u"revisa el README"_qs);
+    ASSERT_TRUE(sheet->signInRow()->isVisible());
+    auto *signInButton = sheet->signInRow()->findChild<PillButton *>();
+    ASSERT_TRUE(signInButton);
+    saveScreen(window, u"tour-new-agent-signed-out"_qs);
+    signInButton->click();
     auto *login = shown<LoginSheet>(window);
     ASSERT_TRUE(login);
+    EXPECT_TRUE(sheet->isVisible()) << "the new-agent sheet waits under the sign-in";
     ASSERT_TRUE(waitUntil([&] { return login->terminal() != nullptr; }));
     // The sign-in program asks for its code.
     const auto *signIn = qobject_cast<platform::TermView *>(login->terminal());
@@ -204,6 +218,14 @@ TEST_F(SheetsTourTest, ANewUserStartsATerminalAndACommandAndSignsIn)
     EXPECT_TRUE(waitUntil([&] { return login->doneButton()->text() == u"Listo"_qs; }, 10s));
     saveScreen(window, u"tour-signed-in"_qs);
     login->doneButton()->click();
+
+    // Back on the new-agent sheet, as it was left; its prompt to sign in is gone.
+    ASSERT_TRUE(waitUntil([&] { return window->sheet() == sheet; }));
+    EXPECT_EQ(sheet->model().prompt(), u"revisa el README"_qs);
+    EXPECT_TRUE(waitUntil([&] { return !sheet->signInRow()->isVisible(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return sheet->launchButton()->isEnabled(); })) << "the account signed in is chosen";
+    saveScreen(window, u"tour-new-agent-signed-in"_qs);
+    sheet->reject();
 
     app.delegate().terminate();
 }

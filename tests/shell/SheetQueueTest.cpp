@@ -62,6 +62,23 @@ TEST_F(SheetQueueTest, RequestsShowInOrderOfPrecedenceAndFinishingWithdrawsEachA
     EXPECT_FALSE(store->profileEditor.peek());
 }
 
+// A sign-in started from a sheet shows over it; nothing else does, and a sign-in not over itself.
+TEST_F(SheetQueueTest, OnlyASignInShowsOverTheSheetShown)
+{
+    const NewAgentRequest newAgent;
+    store->setNewAgent(newAgent);
+    store->setShortcuts(true);
+    EXPECT_FALSE(queue.over(newAgent)) << "the shortcuts wait for the sheet to end";
+
+    const LoginRequest login{QStringLiteral("s1"), QStringLiteral("a1")};
+    store->setLogin(login);
+    const auto over = queue.over(newAgent);
+    ASSERT_TRUE(over && std::holds_alternative<LoginRequest>(*over));
+    EXPECT_EQ(std::get<LoginRequest>(*over).id, login.id);
+    EXPECT_TRUE(queue.over(WelcomeRequest{}));
+    EXPECT_FALSE(queue.over(login));
+}
+
 TEST_F(SheetQueueTest, ARaisedRequestGoesWhereItsKindIsHeldAndWakesWhoeverReadsTheQueue)
 {
     bool woken = false;
