@@ -6,6 +6,7 @@
 #include "runner/DescriptorLimit.h"
 #include "runner/Home.h"
 #include "runner/HomeLock.h"
+#include "runner/OutputLog.h"
 #include "runner/Runner.h"
 #include "runner/Server.h"
 #include "runner/StopSignals.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(Runner::version);
     ::signal(SIGPIPE, SIG_IGN);
     quitOnStopSignals();
+    holdOutputLog();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Corre los agentes de Corvane y los sirve en 127.0.0.1."));

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 namespace corvane {
 
@@ -61,15 +62,21 @@ QCoro::Task<QProcessEnvironment> runnerEnvironment(LoginShell::Timing timing)
     co_return environment;
 }
 
-// The log, emptied so it holds the current runner's output only; the null device when it
-// cannot be written, so the runner still starts.
-QString emptiedLog()
+// The log, emptied so it holds the current runner's output only, but never while a runner still
+// writes it: another application of this user (on another session, on the same home or on
+// another) starts its runner on the same log, and would empty it at each attempt. Each runner
+// holds a shared lock on its log for its life; the log is emptied only under an exclusive one,
+// and otherwise written after what is there. The null device when it cannot be written, so the
+// runner still starts.
+QString logForNextRunner()
 {
     const QString log = Paths::runnerLog();
     QDir().mkpath(QFileInfo(log).path());
     QFile file(log);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return QProcess::nullDevice();
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) == 0)
+        file.resize(0);
     return log;
 }
 
@@ -166,7 +173,7 @@ QCoro::Task<Endpoint> Engine::start()
     process->setProcessEnvironment(environment);
     // Standard input stays QProcess's own pipe: never written, open while the process is held.
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardOutputFile(emptiedLog(), QIODevice::Append);
+    process->setStandardOutputFile(logForNextRunner(), QIODevice::Append);
     process->start();
     const bool running = co_await guarded(this, started(*process));
     // The runner holds the socket now; with it gone, so is the port.

@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -256,6 +257,24 @@ TEST_F(EngineTest, RunnerGetsItsArgumentsTheLoginPathAndAnEmptiedLog)
     ASSERT_TRUE(test::waitUntil([&] { return readFile(log).contains("diagnostics"); }));
     EXPECT_FALSE(readFile(log).contains("earlier runner"));
     EXPECT_TRUE(readFile(log).contains("listening")) << "standard output and error share the log";
+}
+
+// A second application of the same user (on another session) starts its own runner on the same
+// log, which the first one's runner still writes: the log is written after, never emptied.
+TEST_F(EngineTest, LogThatARunnerStillWritesIsWrittenAfterNotEmptied)
+{
+    const QString log = platform::Paths::runnerLog();
+    writeFile(log, "output of a runner that still runs\n");
+    QFile held(log);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_SH), 0) << "as a running runner holds its log";
+    const ScopedEnv runner = useTestRunner();
+    Engine engine(timing);
+
+    runTask(engine.start());
+
+    ASSERT_TRUE(test::waitUntil([&] { return readFile(log).contains("diagnostics"); }));
+    EXPECT_TRUE(readFile(log).startsWith("output of a runner that still runs\n"));
 }
 
 TEST_F(EngineTest, RunnerThatExitsAtOnceFailsWithoutWaitingOutTheProbes)

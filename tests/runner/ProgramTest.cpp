@@ -19,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -356,4 +357,32 @@ TEST_F(RunnerProgram, JobsOfItsAgentsEndWithTheRunnerHoweverItEnds)
         runner.closeWriteChannel();
         ASSERT_TRUE(runner.state() == QProcess::NotRunning || runner.waitForFinished(20000));
     }
+}
+
+// Another application of the same user empties the runner log before it starts its own runner:
+// the log of a runner that runs is held, so that it is written after, never emptied.
+TEST_F(RunnerProgram, HoldsItsLogForItsLife)
+{
+    const QString logPath = home.filePath(QStringLiteral("runner.log"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
+    runner.setProcessEnvironment(environment);
+    runner.setProcessChannelMode(QProcess::MergedChannels);
+    runner.setStandardOutputFile(logPath, QIODevice::Append);
+    runner.start(
+        QStringLiteral(CORVANE_RUNNER_BINARY),
+        {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-stdin")});
+    ASSERT_TRUE(waitUntil([&] {
+        QFile logFile(logPath);
+        return logFile.open(QIODevice::ReadOnly) && logFile.readAll().contains("127.0.0.1:");
+    })) << "it did not start";
+    const auto emptyingAllowed = [&] {
+        QFile other(logPath);
+        return other.open(QIODevice::WriteOnly | QIODevice::Append) && ::flock(other.handle(), LOCK_EX | LOCK_NB) == 0;
+    };
+
+    EXPECT_FALSE(emptyingAllowed());
+    runner.closeWriteChannel();
+    ASSERT_TRUE(runner.waitForFinished(20000));
+    EXPECT_TRUE(emptyingAllowed());
 }
