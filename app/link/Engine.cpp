@@ -125,6 +125,11 @@ Engine::~Engine()
         process->waitForFinished(int(m_timing.stopGrace.count()));
 }
 
+QString Engine::stillStartingText()
+{
+    return text("Corvane todavía está arrancando.");
+}
+
 QString Engine::launchFailureText()
 {
     return text("Corvane no pudo arrancar. Revisa %1.").arg(Paths::shown(Paths::runnerLog()));
@@ -146,6 +151,16 @@ bool Engine::isRunning() const
 }
 
 QCoro::Task<Endpoint> Engine::start()
+{
+    // A runner that is still starting is waited for, not replaced: its replacement would wait for
+    // the same home, and a start slower than one probe's patience would never end.
+    if (!m_starting || !isRunning())
+        co_await launch();
+    const Starting starting = *m_starting;
+    co_return co_await guarded(this, firstAnswer(starting, m_process.get()));
+}
+
+QCoro::Task<> Engine::launch()
 {
     // Every wait is guarded: nothing below touches `this` once the Engine is gone.
     const Timing timing = m_timing;
@@ -181,11 +196,14 @@ QCoro::Task<Endpoint> Engine::start()
     if (!running)
         throw RunnerError(process->errorString());
 
-    const QPointer<QProcess> runner = process.get();
     hold(std::move(process));
+    m_starting = Starting{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
+                          Paths::runnerHome(environment) + QStringLiteral("/token"), environment};
+}
 
-    const QString tokenFile = Paths::runnerHome(environment) + QStringLiteral("/token");
-    const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
+QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> runner)
+{
+    const Timing timing = m_timing;
     // The runner's last refusal, shown when it never answers otherwise.
     std::optional<QString> refused;
     // Until it first answers, the runner is starting (reading its state, looking for its tools),
@@ -195,21 +213,27 @@ QCoro::Task<Endpoint> Engine::start()
     bool answered = false;
     for (int attempt = 0; attempt < timing.probes; ++attempt) {
         if (!runner || runner->state() == QProcess::NotRunning)
-            throw RunnerError(runner ? endedText(*runner, environment) : launchFailureText());
-        const std::optional<QString> token = readToken(tokenFile);
+            throw RunnerError(runner ? endedText(*runner, starting.environment) : launchFailureText());
+        const std::optional<QString> token = readToken(starting.tokenFile);
         // Before its token is there, a probe without one still hears when the runner is up: it
         // is refused.
         if (token || !answered) {
-            const Endpoint endpoint(base, token.value_or(QString()));
+            const Endpoint endpoint(starting.base, token.value_or(QString()));
             try {
                 co_await guarded(this, endpoint.probe(answered ? timing.probeTimeout : timing.startPatience));
-                if (runner)
+                if (runner && runner == m_process.get()) {
+                    m_starting.reset();
                     watchForEnd(runner);
+                }
                 co_return endpoint;
             } catch (const TransportError &error) {
                 // Not listening (it ended, or closed its socket): seen at the next attempt.
-                if (error.code() == QNetworkReply::TimeoutError)
+                if (error.code() == QNetworkReply::TimeoutError) {
+                    // Still starting, it is waited for again at the next start.
+                    if (!answered)
+                        throw RunnerError(stillStartingText());
                     throw;
+                }
             } catch (const RunnerError &error) {
                 answered = true;
                 // A token left by an earlier run, or the runner's own refusal.
@@ -241,6 +265,7 @@ void Engine::watchForEnd(QProcess *runner)
 
 void Engine::release(std::unique_ptr<QProcess> process)
 {
+    m_starting.reset();
     if (process->state() == QProcess::NotRunning)
         return;
     // Closing its standard input lets the runner end by itself; keep the object until then.
@@ -272,6 +297,7 @@ void Engine::stop()
         }
     }
     m_process.reset();
+    m_starting.reset();
 }
 
 } // namespace corvane

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -351,6 +352,31 @@ TEST_F(EngineTest, RunnerSlowToStartIsWaitedFor)
 
         EXPECT_EQ(endpoint.token(), QStringLiteral("token-%1").arg(engine.process()->processId()));
     }
+}
+
+// A runner that is still starting when the first probe's patience runs out is not replaced by
+// the next start, which would start over as slowly and never be reached: the start says it is
+// still starting, and the next one waits for the same runner, until it answers.
+TEST_F(EngineTest, RunnerStillStartingIsWaitedForAgainNotReplaced)
+{
+    const ScopedEnv runner = useTestRunner("--start-delay 3000");
+    timing.startPatience = 300ms;
+    Engine engine(timing);
+    qint64 first = 0;
+    std::optional<Endpoint> endpoint;
+    for (int start = 0; start < 40 && !endpoint; ++start) {
+        try {
+            endpoint = runTask(engine.start(), 30s);
+        } catch (const RunnerError &error) {
+            EXPECT_EQ(error.message().toStdString(), "Corvane todavía está arrancando.");
+        }
+        ASSERT_TRUE(engine.isRunning());
+        if (first == 0)
+            first = engine.process()->processId();
+        EXPECT_EQ(engine.process()->processId(), first) << "a runner that is starting was replaced";
+    }
+    ASSERT_TRUE(endpoint) << "the runner was never reached";
+    EXPECT_EQ(endpoint->token(), QStringLiteral("token-%1").arg(first));
 }
 
 TEST_F(EngineTest, RunnerThatRefusesEveryProbeFailsWithItsOwnText)
