@@ -4,7 +4,7 @@
 // terminate), ends the agent or the runner that way, and counts the jobs still running once
 // the runner's grace has passed. A runner that was killed cannot end anything: its jobs are
 // counted once the next runner of the same home has started.
-//   leftovers_probe
+//   leftovers_probe [way…]   (the ways: DELETE stop restart quit SIGTERM SIGINT SIGKILL; all by default)
 // Exits 1 when any job survives; the survivors are killed before it ends.
 
 #include "RunnerProcess.h"
@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -66,8 +68,11 @@ struct Way {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The agents' login shell.
+    // The agents' login shell, on a home of its own: the user's start-up files may keep a shell
+    // busy for long (a tool's rehash waiting on its lock).
     qputenv("SHELL", "/bin/bash");
+    const QTemporaryDir shellHome;
+    qputenv("HOME", QFile::encodeName(shellHome.path()));
     const auto post = [](RunnerProcess &runner, const QString &agent, const char *action) {
         runner.call("POST", QStringLiteral("api/agents/%1/%2").arg(agent, QLatin1String(action)));
     };
@@ -78,15 +83,18 @@ int main(int argc, char **argv)
          }},
         {"stop", [&](RunnerProcess &runner, const QString &agent) { post(runner, agent, "stop"); }},
         {"restart", [&](RunnerProcess &runner, const QString &agent) { post(runner, agent, "restart"); }},
-        {"clean quit", [](RunnerProcess &runner, const QString &) { runner.closeInput(); }},
+        {"quit", [](RunnerProcess &runner, const QString &) { runner.closeInput(); }},
         {"SIGTERM", [](RunnerProcess &runner, const QString &) { ::kill(pid_t(runner.pid()), SIGTERM); }},
         {"SIGINT", [](RunnerProcess &runner, const QString &) { ::kill(pid_t(runner.pid()), SIGINT); }},
-        {"kill -9", [](RunnerProcess &runner, const QString &) { ::kill(pid_t(runner.pid()), SIGKILL); }, true},
+        {"SIGKILL", [](RunnerProcess &runner, const QString &) { ::kill(pid_t(runner.pid()), SIGKILL); }, true},
     };
 
     int total = 0;
     int wayNumber = 0;
+    const QStringList chosen = app.arguments().mid(1);
     for (const Way &way : ways) {
+        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(way.name)))
+            continue;
         // Durations of this way's own, so a job of another way (or another program) is not counted.
         const int base = 4700 + 10 * wayNumber++;
         const QList<int> durations{base + 1, base + 2, base + 3, base + 4};
@@ -100,12 +108,19 @@ int main(int argc, char **argv)
             QStringLiteral("nohup sleep %1 >/dev/null 2>&1 &").arg(durations[2]),
             QStringLiteral("sh -c 'trap \"\" HUP TERM; sleep %1; :' &").arg(durations[3]),
         };
-        QThread::msleep(500); // the shell reads its start-up files
-        for (const QString &job : jobs)
-            runner.call("POST", QStringLiteral("api/agents/%1/order").arg(agent), {{QStringLiteral("text"), job}});
-        if (!waitUntil([&] { return sleepers(durations).size() == 4; }, 20000)) {
-            std::fprintf(stderr, "%s: the four jobs did not start (%zu)\n", way.name, sleepers(durations).size());
-            return 2;
+        // One after the other, each typed again should the shell (busy with its start-up files on a
+        // busy machine) have lost it.
+        for (int job = 0; job < jobs.size(); ++job) {
+            for (int typed = 0; typed < 3 && sleepers({durations[job]}).empty(); ++typed) {
+                runner.call("POST", QStringLiteral("api/agents/%1/order").arg(agent),
+                            {{QStringLiteral("text"), jobs[job]}});
+                waitUntil([&] { return !sleepers({durations[job]}).empty(); }, 10000);
+            }
+            if (sleepers({durations[job]}).empty()) {
+                std::fprintf(stderr, "%s: the job «%s» did not start; the agent: %s\n", way.name, qPrintable(jobs[job]),
+                             QJsonDocument(runner.call("GET", QStringLiteral("api/state"))).toJson().constData());
+                return 2;
+            }
         }
 
         way.end(runner, agent);
@@ -114,14 +129,14 @@ int main(int argc, char **argv)
         int survivors = int(sleepers(durations).size());
         if (way.killsRunner) {
             runner.waitForEnd(5000);
-            std::printf("%-10s  %d of 4 jobs left when the runner was killed\n", way.name, survivors);
+            std::printf("%-8s  %d of 4 jobs left when the runner was killed\n", way.name, survivors);
             if (!runner.start())
                 return 2;
             waitUntil([&] { return sleepers(durations).empty(); }, 8000);
             survivors = int(sleepers(durations).size());
-            std::printf("%-10s  %d of 4 jobs running once the next runner started\n", way.name, survivors);
+            std::printf("%-8s  %d of 4 jobs running once the next runner started\n", way.name, survivors);
         } else {
-            std::printf("%-10s  %d of 4 jobs running after the grace\n", way.name, survivors);
+            std::printf("%-8s  %d of 4 jobs running after the grace\n", way.name, survivors);
         }
         std::fflush(stdout);
         total += survivors;
