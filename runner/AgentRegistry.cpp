@@ -408,7 +408,7 @@ bool AgentRegistry::launch(Agent &agent)
             launch.arguments << prompt;
     }
 
-    auto *terminal = new Terminal(this);
+    auto *terminal = new Terminal(m_home.path(), this);
     QString error;
     if (!terminal->start(launch, &error)) {
         delete terminal;
@@ -466,12 +466,12 @@ void AgentRegistry::retire(Agent &agent)
     // Its watchers reconnect and find the agent's next terminal.
     qDeleteAll(terminal->findChildren<TermChannel *>(Qt::FindDirectChildrenOnly));
     terminal->disconnect(this);
-    if (terminal->isRunning()) {
+    // Also when its program has ended: what that left running ends with the agent.
+    if (terminal->isRunning())
         connect(terminal, &Terminal::finished, terminal, &QObject::deleteLater);
-        terminal->terminate(m_options.stopGrace);
-    } else {
+    else
         terminal->deleteLater();
-    }
+    terminal->terminate(m_options.stopGrace);
 }
 
 void AgentRegistry::setStatus(const QString &id, const QString &status, const QString &detail)

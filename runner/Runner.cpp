@@ -4,6 +4,7 @@
 #include "runner/AgentRegistry.h"
 #include "runner/EventChannel.h"
 #include "runner/Json.h"
+#include "runner/ProcessTree.h"
 #include "runner/ProjectRegistry.h"
 #include "runner/Sessions.h"
 #include "runner/Terminal.h"
@@ -88,14 +89,18 @@ Runner::Runner(Options options, QObject *parent)
     , m_home(options.home)
     , m_store(m_home.path())
     , m_tools(std::make_unique<Tools>())
-    , m_sessions(std::make_unique<Sessions>())
+    , m_sessions(std::make_unique<Sessions>(m_home.path()))
     , m_projects(std::make_unique<ProjectRegistry>(m_home, options.gitRefreshMs))
     , m_agents(std::make_unique<AgentRegistry>(m_home, *m_projects, *m_tools, *m_sessions,
                                                AgentRegistry::Options{options.stopGrace, options.quietSpell}))
     , m_scheduler(std::make_unique<Scheduler>(options.clock, options.schedulerTickMs))
     , m_accounts(std::make_unique<Accounts>(*m_sessions, *m_tools))
     , m_events(std::make_unique<EventChannel>([this] { return snapshotJson(); }))
+    , m_quitGrace(options.quitGrace)
 {
+    // A runner of this home that was killed could not end its programs: they run on unseen, and
+    // nothing of this runner runs yet.
+    ProcessTree::ofHome(m_home.path()).endAndWait(m_quitGrace);
     const std::optional<QJsonObject> loaded = m_store.load(&m_startError);
     if (!loaded)
         return;
@@ -151,6 +156,9 @@ Runner::~Runner()
 {
     // A clean stop leaves the whole state in one file and the journal empty.
     m_store.compact(savedState());
+    // Every program ends with the runner, and all it started: hang-up first, so a shell hangs
+    // up on its jobs and a program can save its work, then a kill for what is left.
+    ProcessTree::ofHome(m_home.path()).endAndWait(m_quitGrace);
     // Agents end their programs before the rest goes.
     m_agents.reset();
 }

@@ -29,6 +29,10 @@ struct RunnerOptions {
     int schedulerTickMs = 15000;
     int gitRefreshMs = 5000;
     std::chrono::milliseconds stopGrace{3000};
+    // How long the programs get to end when the runner ends, before they are killed: well
+    // within the time the application gives the runner to end. The same for what a runner
+    // that was killed left running, when the next one starts.
+    std::chrono::milliseconds quitGrace{1000};
     std::chrono::milliseconds quietSpell{3000};
     bool detectTools = true;
 };
@@ -142,6 +146,7 @@ private:
     QTimer m_saveAgain;
     QString m_startError;
     std::optional<Request> m_serving;
+    std::chrono::milliseconds m_quitGrace;
 };
 
 } // namespace corvane::runner

@@ -6,7 +6,7 @@ namespace corvane::runner {
 
 QString Sessions::open(const Terminal::Launch &launch)
 {
-    auto *terminal = new Terminal(this);
+    auto *terminal = new Terminal(m_home, this);
     QString error;
     if (!terminal->start(launch, &error)) {
         delete terminal;

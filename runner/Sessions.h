@@ -13,7 +13,8 @@ namespace corvane::runner {
 class Sessions : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // Its programs carry the mark of the runner `home` (ProcessTree).
+    explicit Sessions(QString home, QObject *parent = nullptr) : QObject(parent), m_home(std::move(home)) {}
 
     // Starts the program; the new session's id, or an ApiError.
     QString open(const Terminal::Launch &launch);
@@ -23,6 +24,7 @@ signals:
     void ended(const QString &id, int exitCode);
 
 private:
+    QString m_home;
     QHash<QString, Terminal *> m_terminals;
 };
 

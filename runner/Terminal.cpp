@@ -151,7 +151,7 @@ winsize windowSize(QSize size)
 
 } // namespace
 
-Terminal::Terminal(QObject *parent) : QObject(parent)
+Terminal::Terminal(QString home, QObject *parent) : QObject(parent), m_home(std::move(home))
 {
 }
 
@@ -205,9 +205,14 @@ bool Terminal::start(const Launch &launch, QString *error)
     QList<QByteArray> argv{QFile::encodeName(program)};
     for (const QString &argument : launch.arguments)
         argv << argument.toLocal8Bit();
+    // The program and all it starts carry the mark of its own tree, never one it inherited.
+    const ProcessTree tree = ProcessTree::create(m_home);
+    const QByteArray inherited = QByteArray(ProcessTree::variable) + '=';
     QList<QByteArray> envp;
     for (const QString &entry : launch.environment.isEmpty() ? terminalEnvironment() : launch.environment)
-        envp << entry.toLocal8Bit();
+        if (QByteArray local = entry.toLocal8Bit(); !local.startsWith(inherited))
+            envp << std::move(local);
+    envp << tree.environmentEntry();
     CStrings arguments(argv);
     CStrings environment(envp);
     const QByteArray directory = QFile::encodeName(launch.workingDirectory);
@@ -234,6 +239,8 @@ bool Terminal::start(const Launch &launch, QString *error)
     }
 
     m_pid = pid;
+    m_tree = tree;
+    m_tree->setLeader(pid);
     m_master = master;
     m_size = QSize(ws.ws_col, ws.ws_row);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
@@ -381,8 +388,11 @@ void Terminal::resize(QSize size)
 
 void Terminal::terminate(std::chrono::milliseconds grace)
 {
+    if (m_tree)
+        m_tree->end(grace);
     if (m_pid <= 0)
         return;
+    // The program itself is asked directly as well, whatever /proc shows.
     ::kill(-m_pid, SIGHUP);
     ::kill(-m_pid, SIGTERM);
     ::kill(m_pid, SIGTERM);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runner/ProcessTree.h"
 #include "runner/RecentOutput.h"
 #include "runner/TerminalReader.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -34,7 +36,8 @@ public:
 
     static constexpr qsizetype recentLimit = 512 * 1024;
 
-    explicit Terminal(QObject *parent = nullptr);
+    // The programs it starts, and all they start, carry the mark of the runner `home` (ProcessTree).
+    explicit Terminal(QString home = {}, QObject *parent = nullptr);
     ~Terminal() override;
 
     // Starts the program; false with a Spanish reason when it cannot be started.
@@ -42,7 +45,8 @@ public:
 
     void write(const QByteArray &bytes);
     void resize(QSize size);
-    // Asks the program group to end (SIGHUP, SIGTERM) and kills it after the grace.
+    // Asks the program and everything it started to end (hang-up, terminate) and kills what is
+    // left after the grace; what it left behind is ended also when it is gone already.
     void terminate(std::chrono::milliseconds grace);
 
     bool isRunning() const { return m_pid > 0; }
@@ -75,6 +79,8 @@ private:
     pid_t m_pid = 0;
     QSize m_size;
     RecentOutput m_recent{recentLimit};
+    QString m_home;
+    std::optional<ProcessTree> m_tree; // once started
     QTimer *m_reaper = nullptr;
     QTimer *m_killer = nullptr;
 };

@@ -6,8 +6,10 @@
 #include "runner/DescriptorLimit.h"
 #include "runner/Home.h"
 #include "runner/HomeLock.h"
+#include "runner/OutputLog.h"
 #include "runner/Runner.h"
 #include "runner/Server.h"
+#include "runner/StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,6 +38,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("corvane-runner"));
     QCoreApplication::setApplicationVersion(Runner::version);
     ::signal(SIGPIPE, SIG_IGN);
+    quitOnStopSignals();
+    holdOutputLog();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Corre los agentes de Corvane y los sirve en 127.0.0.1."));

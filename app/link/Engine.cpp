@@ -20,6 +20,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 namespace corvane {
 
@@ -61,15 +62,21 @@ QCoro::Task<QProcessEnvironment> runnerEnvironment(LoginShell::Timing timing)
     co_return environment;
 }
 
-// The log, emptied so it holds the current runner's output only; the null device when it
-// cannot be written, so the runner still starts.
-QString emptiedLog()
+// The log, emptied so it holds the current runner's output only, but never while a runner still
+// writes it: another application of this user (on another session, on the same home or on
+// another) starts its runner on the same log, and would empty it at each attempt. Each runner
+// holds a shared lock on its log for its life; the log is emptied only under an exclusive one,
+// and otherwise written after what is there. The null device when it cannot be written, so the
+// runner still starts.
+QString logForNextRunner()
 {
     const QString log = Paths::runnerLog();
     QDir().mkpath(QFileInfo(log).path());
     QFile file(log);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return QProcess::nullDevice();
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) == 0)
+        file.resize(0);
     return log;
 }
 
@@ -118,6 +125,11 @@ Engine::~Engine()
         process->waitForFinished(int(m_timing.stopGrace.count()));
 }
 
+QString Engine::stillStartingText()
+{
+    return text("Corvane todavía está arrancando.");
+}
+
 QString Engine::launchFailureText()
 {
     return text("Corvane no pudo arrancar. Revisa %1.").arg(Paths::shown(Paths::runnerLog()));
@@ -139,6 +151,16 @@ bool Engine::isRunning() const
 }
 
 QCoro::Task<Endpoint> Engine::start()
+{
+    // A runner that is still starting is waited for, not replaced: its replacement would wait for
+    // the same home, and a start slower than one probe's patience would never end.
+    if (!m_starting || !isRunning())
+        co_await launch();
+    const Starting starting = *m_starting;
+    co_return co_await guarded(this, firstAnswer(starting, m_process.get()));
+}
+
+QCoro::Task<> Engine::launch()
 {
     // Every wait is guarded: nothing below touches `this` once the Engine is gone.
     const Timing timing = m_timing;
@@ -166,7 +188,7 @@ QCoro::Task<Endpoint> Engine::start()
     process->setProcessEnvironment(environment);
     // Standard input stays QProcess's own pipe: never written, open while the process is held.
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardOutputFile(emptiedLog(), QIODevice::Append);
+    process->setStandardOutputFile(logForNextRunner(), QIODevice::Append);
     process->start();
     const bool running = co_await guarded(this, started(*process));
     // The runner holds the socket now; with it gone, so is the port.
@@ -174,11 +196,14 @@ QCoro::Task<Endpoint> Engine::start()
     if (!running)
         throw RunnerError(process->errorString());
 
-    const QPointer<QProcess> runner = process.get();
     hold(std::move(process));
+    m_starting = Starting{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
+                          Paths::runnerHome(environment) + QStringLiteral("/token"), environment};
+}
 
-    const QString tokenFile = Paths::runnerHome(environment) + QStringLiteral("/token");
-    const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
+QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> runner)
+{
+    const Timing timing = m_timing;
     // The runner's last refusal, shown when it never answers otherwise.
     std::optional<QString> refused;
     // Until it first answers, the runner is starting (reading its state, looking for its tools),
@@ -188,21 +213,27 @@ QCoro::Task<Endpoint> Engine::start()
     bool answered = false;
     for (int attempt = 0; attempt < timing.probes; ++attempt) {
         if (!runner || runner->state() == QProcess::NotRunning)
-            throw RunnerError(runner ? endedText(*runner, environment) : launchFailureText());
-        const std::optional<QString> token = readToken(tokenFile);
+            throw RunnerError(runner ? endedText(*runner, starting.environment) : launchFailureText());
+        const std::optional<QString> token = readToken(starting.tokenFile);
         // Before its token is there, a probe without one still hears when the runner is up: it
         // is refused.
         if (token || !answered) {
-            const Endpoint endpoint(base, token.value_or(QString()));
+            const Endpoint endpoint(starting.base, token.value_or(QString()));
             try {
                 co_await guarded(this, endpoint.probe(answered ? timing.probeTimeout : timing.startPatience));
-                if (runner)
+                if (runner && runner == m_process.get()) {
+                    m_starting.reset();
                     watchForEnd(runner);
+                }
                 co_return endpoint;
             } catch (const TransportError &error) {
                 // Not listening (it ended, or closed its socket): seen at the next attempt.
-                if (error.code() == QNetworkReply::TimeoutError)
+                if (error.code() == QNetworkReply::TimeoutError) {
+                    // Still starting, it is waited for again at the next start.
+                    if (!answered)
+                        throw RunnerError(stillStartingText());
                     throw;
+                }
             } catch (const RunnerError &error) {
                 answered = true;
                 // A token left by an earlier run, or the runner's own refusal.
@@ -234,6 +265,7 @@ void Engine::watchForEnd(QProcess *runner)
 
 void Engine::release(std::unique_ptr<QProcess> process)
 {
+    m_starting.reset();
     if (process->state() == QProcess::NotRunning)
         return;
     // Closing its standard input lets the runner end by itself; keep the object until then.
@@ -265,6 +297,7 @@ void Engine::stop()
         }
     }
     m_process.reset();
+    m_starting.reset();
 }
 
 } // namespace corvane

@@ -4,12 +4,15 @@
 #include "link/LoginShell.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
+#include <QUrl>
 
 #include <QCoroTask>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -45,13 +48,16 @@ public:
     ~Engine() override;
 
     // Launches a new runner on a new socket and returns its endpoint once "GET api/state" answers;
-    // a runner of an earlier start is released first, and given Timing::stopGrace to end.
+    // a runner of an earlier start is released first, and given Timing::stopGrace to end. A
+    // runner that a start launched and that has not answered yet, but runs, is not replaced: the
+    // next start waits for it again.
     // Throws RunnerError: the missing runner, no free port, the system's launch error,
     // "Corvane no pudo arrancar. …" when the runner exits or never answers, "Otra copia de
     // Corvane ya usa …" when another runner holds its home, the runner's last refusal when it
-    // refused every probe, or "Corvane no respondió a tiempo." when it leaves a probe unanswered:
-    // at once once it has answered, after Timing::startPatience before. After a launch, a
-    // failure leaves the process running in process().
+    // refused every probe, "Corvane todavía está arrancando." when it leaves the first probe
+    // unanswered for Timing::startPatience, or "Corvane no respondió a tiempo." when it leaves a
+    // probe unanswered once it has answered. After a launch, a failure leaves the process
+    // running in process().
     QCoro::Task<Endpoint> start();
 
     // The runner of the last successful launch; null before the first one and after stop().
@@ -64,6 +70,8 @@ public:
 
     // The text of a runner that exited or never answered; it names the log.
     static QString launchFailureText();
+    // The text of a runner that runs but has not answered yet.
+    static QString stillStartingText();
 
 signals:
     // The runner of the last successful launch ended without stop(): it crashed, was killed or
@@ -71,6 +79,17 @@ signals:
     void runnerEnded();
 
 private:
+    // Where the runner of the last launch answers, until it first has.
+    struct Starting {
+        QUrl base;
+        QString tokenFile;
+        QProcessEnvironment environment;
+    };
+
+    // Launches a new runner, held as the current process and Starting.
+    QCoro::Task<> launch();
+    // The endpoint of `runner` once it answers at `starting`.
+    QCoro::Task<Endpoint> firstAnswer(Starting starting, QPointer<QProcess> runner);
     void watchForEnd(QProcess *runner);
     void hold(std::unique_ptr<QProcess> process);
     void release(std::unique_ptr<QProcess> process);
@@ -79,6 +98,7 @@ private:
 
     Timing m_timing;
     std::unique_ptr<QProcess> m_process;
+    std::optional<Starting> m_starting;
     std::vector<std::unique_ptr<QProcess>> m_released;
 };
 

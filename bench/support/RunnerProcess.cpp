@@ -20,6 +20,8 @@ namespace corvane::runner::bench {
 
 bool RunnerProcess::start()
 {
+    // A start after an earlier run reads the new run's log.
+    QObject::disconnect(&m_process, &QProcess::readyRead, nullptr, nullptr);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANE_HOME"), m_home.path());
     m_process.setProcessEnvironment(environment);
@@ -34,8 +36,9 @@ bool RunnerProcess::start()
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
     // CORVANE_RUNNER names another build to measure, as for the application.
-    m_process.start(qEnvironmentVariable("CORVANE_RUNNER", QStringLiteral(CORVANE_RUNNER_BINARY)),
-                    {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.start(
+        qEnvironmentVariable("CORVANE_RUNNER", QStringLiteral(CORVANE_RUNNER_BINARY)),
+        {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-stdin")});
     static const QRegularExpression listening(QStringLiteral(R"(127\.0\.0\.1:(\d+))"));
     quint16 port = 0;
     QString log;

@@ -34,12 +34,19 @@ private:
 };
 
 // The corvane-runner program (this build's, or $CORVANE_RUNNER) on a fresh home, served on a
-// free port, for the timed tools that watch it from outside as a client would.
+// free port, for the timed tools that watch it from outside as a client would. Like the
+// application's, it ends when its standard input closes.
 class RunnerProcess {
 public:
     // Starts it and waits until it serves; false (with a line on standard error) when it does not.
+    // Once it has ended, starts it again on the same home.
     bool start();
     ~RunnerProcess();
+
+    // Closes its standard input, as the application does when it ends.
+    void closeInput() { m_process.closeWriteChannel(); }
+    // Waits up to `ms` for it to end; whether it did.
+    bool waitForEnd(int ms) { return m_process.waitForFinished(ms); }
 
     quint16 port() const { return m_client.port(); }
     const QByteArray &token() const { return m_client.token(); }

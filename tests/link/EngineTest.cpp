@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -258,6 +260,24 @@ TEST_F(EngineTest, RunnerGetsItsArgumentsTheLoginPathAndAnEmptiedLog)
     EXPECT_TRUE(readFile(log).contains("listening")) << "standard output and error share the log";
 }
 
+// A second application of the same user (on another session) starts its own runner on the same
+// log, which the first one's runner still writes: the log is written after, never emptied.
+TEST_F(EngineTest, LogThatARunnerStillWritesIsWrittenAfterNotEmptied)
+{
+    const QString log = platform::Paths::runnerLog();
+    writeFile(log, "output of a runner that still runs\n");
+    QFile held(log);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_SH), 0) << "as a running runner holds its log";
+    const ScopedEnv runner = useTestRunner();
+    Engine engine(timing);
+
+    runTask(engine.start());
+
+    ASSERT_TRUE(test::waitUntil([&] { return readFile(log).contains("diagnostics"); }));
+    EXPECT_TRUE(readFile(log).startsWith("output of a runner that still runs\n"));
+}
+
 TEST_F(EngineTest, RunnerThatExitsAtOnceFailsWithoutWaitingOutTheProbes)
 {
     const ScopedEnv runner("CORVANE_RUNNER", scripts.write("runner", "echo 'unknown flag' >&2; exit 2"));
@@ -332,6 +352,31 @@ TEST_F(EngineTest, RunnerSlowToStartIsWaitedFor)
 
         EXPECT_EQ(endpoint.token(), QStringLiteral("token-%1").arg(engine.process()->processId()));
     }
+}
+
+// A runner that is still starting when the first probe's patience runs out is not replaced by
+// the next start, which would start over as slowly and never be reached: the start says it is
+// still starting, and the next one waits for the same runner, until it answers.
+TEST_F(EngineTest, RunnerStillStartingIsWaitedForAgainNotReplaced)
+{
+    const ScopedEnv runner = useTestRunner("--start-delay 3000");
+    timing.startPatience = 300ms;
+    Engine engine(timing);
+    qint64 first = 0;
+    std::optional<Endpoint> endpoint;
+    for (int start = 0; start < 40 && !endpoint; ++start) {
+        try {
+            endpoint = runTask(engine.start(), 30s);
+        } catch (const RunnerError &error) {
+            EXPECT_EQ(error.message().toStdString(), "Corvane todavía está arrancando.");
+        }
+        ASSERT_TRUE(engine.isRunning());
+        if (first == 0)
+            first = engine.process()->processId();
+        EXPECT_EQ(engine.process()->processId(), first) << "a runner that is starting was replaced";
+    }
+    ASSERT_TRUE(endpoint) << "the runner was never reached";
+    EXPECT_EQ(endpoint->token(), QStringLiteral("token-%1").arg(first));
 }
 
 TEST_F(EngineTest, RunnerThatRefusesEveryProbeFailsWithItsOwnText)

@@ -205,3 +205,30 @@ TEST(RunnerAgents, AnIsolatedCopyGetsTheBranchTheSheetNamed)
                          QStringLiteral("refs/heads/") + QString::fromUtf8(branch)}));
     }
 }
+
+// Ending an agent ends everything its program started, however the job tried to outlive it:
+// hang-up first, then a kill after the grace. Another agent's jobs go on.
+TEST(RunnerAgents, EndingAnAgentEndsEverythingItStarted)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString bystander = harness.addShellAgent(project);
+    StubbornJobs bystanderJobs;
+    for (const QString &job : bystanderJobs.commands())
+        order(harness, bystander, job);
+    ASSERT_TRUE(waitUntil([&] { return bystanderJobs.running() == 4; }, 20000));
+
+    for (const char *action : {"", "stop", "restart"}) {
+        SCOPED_TRACE(*action ? action : "DELETE");
+        const QString id = harness.addShellAgent(project);
+        StubbornJobs jobs;
+        for (const QString &job : jobs.commands())
+            order(harness, id, job);
+        ASSERT_TRUE(waitUntil([&] { return jobs.running() == 4; }, 20000));
+
+        ASSERT_EQ(harness.call(*action ? "POST" : "DELETE", agentPath(id, QLatin1String(action))).status, 200);
+
+        EXPECT_TRUE(waitUntil([&] { return jobs.running() == 0; }, 20000)) << jobs.running() << " still run";
+    }
+    EXPECT_EQ(bystanderJobs.running(), 4);
+}

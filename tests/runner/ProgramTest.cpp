@@ -19,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -76,15 +77,16 @@ protected:
         return QJsonDocument::fromJson(reply->readAll()).object();
     }
 
-    // A command-line agent running `command` in a project on the home folder; its id.
-    QString addAgent(const QString &command)
+    // A command-line agent running `command` (or an agent of another `kind`) in a project on the
+    // home folder; its id.
+    QString addAgent(const QString &command, const QString &kind = QStringLiteral("cli"))
     {
         if (project.isEmpty())
             project = call("POST", QStringLiteral("api/projects"), {{QStringLiteral("path"), home.path()}})
                           .value(QLatin1String("id"))
                           .toString();
         return call("POST", QStringLiteral("api/agents"),
-                    {{QStringLiteral("kind"), QStringLiteral("cli")},
+                    {{QStringLiteral("kind"), kind},
                      {QStringLiteral("cli"), QStringLiteral("custom")},
                      {QStringLiteral("command"), command},
                      {QStringLiteral("project_id"), project}})
@@ -319,4 +321,68 @@ TEST_F(RunnerProgram, ASecondRunnerOnTheSameHomeRefusesAndTouchesNothing)
     ASSERT_TRUE(runner.waitForFinished(20000));
     RunnerHarness after(home.path());
     EXPECT_EQ(after.agent(agent)[QLatin1String("x")].toDouble(), 7) << "the first runner's changes stay";
+}
+
+// However the runner ends, what its agents started ends with it: at a clean end (its input
+// closes, or a signal asks it to stop) hang-up first, then a kill after a short grace; killed
+// outright, it can end nothing, and the next runner of its home ends what it left.
+TEST_F(RunnerProgram, JobsOfItsAgentsEndWithTheRunnerHoweverItEnds)
+{
+    struct Case {
+        const char *name;
+        int signal; // 0: its input closes
+    };
+    for (const Case &c : {Case{"input closes", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT},
+                          Case{"SIGHUP", SIGHUP}, Case{"SIGKILL", SIGKILL}}) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        ASSERT_NO_FATAL_FAILURE(serve({QStringLiteral("--exit-with-stdin")}));
+        const QString agent = addAgent(QString(), QStringLiteral("shell"));
+        StubbornJobs jobs;
+        for (const QString &job : jobs.commands())
+            call("POST", QStringLiteral("api/agents/%1/order").arg(agent), {{QStringLiteral("text"), job}});
+        ASSERT_TRUE(waitUntil([&] { return jobs.running() == 4; }, 20000));
+
+        if (c.signal == 0)
+            runner.closeWriteChannel();
+        else
+            ::kill(pid_t(runner.processId()), c.signal);
+        ASSERT_TRUE(runner.waitForFinished(20000));
+        if (c.signal == SIGKILL) {
+            log.clear();
+            ASSERT_NO_FATAL_FAILURE(serve({QStringLiteral("--exit-with-stdin")}));
+        }
+
+        EXPECT_TRUE(waitUntil([&] { return jobs.running() == 0; }, 20000)) << jobs.running() << " still run";
+        runner.closeWriteChannel();
+        ASSERT_TRUE(runner.state() == QProcess::NotRunning || runner.waitForFinished(20000));
+    }
+}
+
+// Another application of the same user empties the runner log before it starts its own runner:
+// the log of a runner that runs is held, so that it is written after, never emptied.
+TEST_F(RunnerProgram, HoldsItsLogForItsLife)
+{
+    const QString logPath = home.filePath(QStringLiteral("runner.log"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_HOME"), home.path());
+    runner.setProcessEnvironment(environment);
+    runner.setProcessChannelMode(QProcess::MergedChannels);
+    runner.setStandardOutputFile(logPath, QIODevice::Append);
+    runner.start(
+        QStringLiteral(CORVANE_RUNNER_BINARY),
+        {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-stdin")});
+    ASSERT_TRUE(waitUntil([&] {
+        QFile logFile(logPath);
+        return logFile.open(QIODevice::ReadOnly) && logFile.readAll().contains("127.0.0.1:");
+    })) << "it did not start";
+    const auto emptyingAllowed = [&] {
+        QFile other(logPath);
+        return other.open(QIODevice::WriteOnly | QIODevice::Append) && ::flock(other.handle(), LOCK_EX | LOCK_NB) == 0;
+    };
+
+    EXPECT_FALSE(emptyingAllowed());
+    runner.closeWriteChannel();
+    ASSERT_TRUE(runner.waitForFinished(20000));
+    EXPECT_TRUE(emptyingAllowed());
 }

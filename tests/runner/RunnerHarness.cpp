@@ -10,9 +10,12 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace corvane::runner::test {
 
@@ -181,6 +184,45 @@ QJsonObject RunnerHarness::agent(const QString &id)
         if (agent[QLatin1String("id")].toString() == id)
             return agent.toObject();
     return {};
+}
+
+StubbornJobs::StubbornJobs()
+{
+    // Durations no other test and no other run of this one picks.
+    const int first = 100000 + int(QRandomGenerator::global()->bounded(800000)) * 4;
+    m_seconds = {first, first + 1, first + 2, first + 3};
+}
+
+StubbornJobs::~StubbornJobs()
+{
+    for (const pid_t pid : running(m_seconds))
+        ::kill(pid, SIGKILL);
+}
+
+QStringList StubbornJobs::commands() const
+{
+    return {QStringLiteral("sleep %1 &").arg(m_seconds[0]), QStringLiteral("setsid sleep %1 &").arg(m_seconds[1]),
+            QStringLiteral("nohup sleep %1 >/dev/null 2>&1 &").arg(m_seconds[2]),
+            QStringLiteral("sh -c 'trap \"\" HUP TERM; sleep %1; :' &").arg(m_seconds[3])};
+}
+
+int StubbornJobs::running() const
+{
+    return int(running(m_seconds).size());
+}
+
+QList<pid_t> StubbornJobs::running(const QList<int> &seconds)
+{
+    QList<pid_t> found;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> words = commandLine.readAll().split('\0');
+        if (words.size() >= 2 && words[0].endsWith("sleep") && seconds.contains(words[1].toInt()))
+            found << pid_t(pid.toInt());
+    }
+    return found;
 }
 
 Watcher::Watcher(const QString &url, const QByteArray &token)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 namespace corvane::runner::test {
 
@@ -81,6 +82,26 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     return corvane::test::waitUntil(done, std::chrono::milliseconds(timeoutMs));
 }
+
+// Jobs that a shell is told to start, one of each kind that tries to outlive it: a plain
+// background job, one in a session of its own, one under nohup and one that ignores hang-up and
+// terminate. Each sleeps a number of seconds of its own, by which it is found among all the
+// machine's processes; whatever of them still runs is killed with the set.
+class StubbornJobs {
+public:
+    StubbornJobs();
+    ~StubbornJobs();
+
+    // The command lines, for a shell.
+    QStringList commands() const;
+    // How many of them run now.
+    int running() const;
+
+private:
+    static QList<pid_t> running(const QList<int> &seconds);
+
+    QList<int> m_seconds;
+};
 
 // A WebSocket client that records what it receives.
 class Watcher {

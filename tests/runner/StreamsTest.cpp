@@ -391,6 +391,42 @@ TEST(EventStream, SnapshotOnConnectAndCoalescedAfterChanges)
     EXPECT_LT(messages, 20);
 }
 
+// A watcher that stops reading (a frozen application, a client that went away without closing)
+// is owed only the latest state: what waits for it stays within about one snapshot however long
+// it holds out, and the latest state reaches it once it reads again.
+TEST(EventStream, HeldWatcherIsOwedOnlyTheLatestSnapshot)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    const QString agent = harness.addShellAgent(project);
+    // A large state, so that a few messages fill what the system buffers.
+    const auto patch = [&](const QJsonObject &body) {
+        ASSERT_EQ(harness.call("PATCH", QStringLiteral("api/agents/") + agent, body).status, 200);
+    };
+    patch({{QStringLiteral("instructions"), QString(400 * 1024, u'x')}});
+    const qsizetype snapshot = QJsonDocument(harness.state()).toJson(QJsonDocument::Compact).size();
+    // Text frames are counted as "size" frames by this watcher.
+    ThreadWatcher events(harness.url(QStringLiteral("ws/events")));
+    ASSERT_TRUE(waitUntil([&] { return events.sizeFrames() >= 1; }));
+    events.hold();
+
+    // Some 40 messages, many times what the system buffers.
+    for (int i = 1; i <= 40; ++i) {
+        patch({{QStringLiteral("name"), QStringLiteral("nombre-%1").arg(i)}});
+        corvane::test::runPast(std::chrono::milliseconds(EventChannel::intervalMs));
+    }
+    const QList<QWebSocket *> sockets = harness.runner().events().findChildren<QWebSocket *>();
+    ASSERT_EQ(sockets.size(), 1);
+    EXPECT_LE(sockets[0]->bytesToWrite(), snapshot + 1024);
+
+    events.release();
+    EXPECT_TRUE(waitUntil([&] {
+        return QJsonDocument::fromJson(events.lastSize().toUtf8())
+                   .object()[QLatin1String("agents")][0][QLatin1String("name")]
+            == QStringLiteral("nombre-40");
+    }));
+}
+
 TEST(TerminalStream, ShellBesideAnAgentHasItsOwnSession)
 {
     RunnerHarness harness;
