@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -31,6 +32,9 @@ TestEnvironment::TestEnvironment()
     place("XDG_DATA_HOME", "home/.local/share");
     place("XDG_STATE_HOME", "home/.local/state");
     place("XDG_CACHE_HOME", "home/.cache");
+    // Qt wants the runtime folder its owner's alone, and names it on every run when it is missing.
+    place("XDG_RUNTIME_DIR", "runtime");
+    QFile::setPermissions(m_root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TestEnvironment::~TestEnvironment()

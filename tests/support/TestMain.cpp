@@ -1,4 +1,5 @@
 #include "platform/Appearance.h"
+#include "support/EachTestAlone.h"
 #include "support/TestEnvironment.h"
 
 #ifdef CORVANE_TEST_DISPLAY
@@ -50,9 +51,8 @@ void finishPendingReplies(QCoreApplication &app)
     qDeleteAll(app.findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Runs the selected tests in this process.
+int runTests(int argc, char **argv)
 {
     // Before the application object, so Qt reads the temporary places.
     corvane::test::TestEnvironment environment;
@@ -74,7 +74,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     // The shared look never asks the desktop's settings portal: the bus is shared by every test
     // of a run, and another test's stand-in portal would change it mid-test. The portal is tested
@@ -84,4 +83,17 @@ int main(int argc, char **argv)
     runQueuedWork();
     finishPendingReplies(app);
     return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Tests rely on a process of their own: shared, one test's leftovers (a frozen clock, a
+    // stand-in service, a setting) would change the next one's outcome.
+    const auto run = [&] { return runTests(argc, argv); };
+    if (!GTEST_FLAG_GET(list_tests) && corvane::test::selectsSeveralTests())
+        return corvane::test::runEachTestAlone(run, std::chrono::seconds(120));
+    return run();
 }
