@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -213,9 +214,9 @@ TEST_F(BoardCanvasTest, ZonesSurroundEachProjectsCardsInTheZonesLayout)
     screen(QStringLiteral("board-zones"));
 }
 
-// In a layout that arranges the board, a card let go over another one goes back to its place in
-// its project's zone, and the zone with its label stays where it was.
-TEST_F(BoardCanvasTest, ACardDroppedInAnArrangedLayoutGoesBackIntoItsOrder)
+// A card stays where it is let go, on the board's grid, in a layout that arranges the board too;
+// the card it was dropped over stays in its place.
+TEST_F(BoardCanvasTest, ACardDroppedInAnArrangedLayoutStaysWhereItIsDropped)
 {
     push(threeAgents());
     store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("zones"));
@@ -223,20 +224,19 @@ TEST_F(BoardCanvasTest, ACardDroppedInAnArrangedLayoutGoesBackIntoItsOrder)
     ASSERT_TRUE(waitUntil([&] { return zones().size() == 2; }));
     settle();
     runPast(std::chrono::milliseconds(CardNode::kGrabHoldMs));
-    const QList<ProjectZone> before = zones();
     CardWidget *dropped = board->widget("a1");
     const CardWidget *other = board->widget("a2");
-    const QRectF place = dropped->node().layoutFrame();
+    const QRectF otherPlace = other->frame();
     const QPointF by = (other->frame().topLeft() - dropped->frame().topLeft()) * board->magnification();
     dropped->actions()->dragged(QSizeF(by.x(), by.y()));
-    ASSERT_TRUE(dropped->frame().intersects(other->frame()));
+    const QRectF letGo = dropped->frame();
+    ASSERT_TRUE(letGo.intersects(other->frame()));
     dropped->actions()->commit();
     settle();
-    EXPECT_EQ(dropped->node().layoutFrame(), place);
-    EXPECT_FALSE(dropped->node().layoutFrame().intersects(other->node().layoutFrame()));
-    ASSERT_EQ(zones().size(), before.size());
-    for (qsizetype i = 0; i < before.size(); ++i)
-        EXPECT_EQ(zones()[i].frame, before[i].frame) << zones()[i].project.name.toStdString();
+    const QPointF moved = dropped->frame().topLeft() - letGo.topLeft();
+    EXPECT_LE(std::abs(moved.x()), 12) << "the grid is 24 points";
+    EXPECT_LE(std::abs(moved.y()), 12) << "the grid is 24 points";
+    EXPECT_EQ(other->frame(), otherPlace);
 }
 
 TEST_F(BoardCanvasTest, ATidyUpWhileACardIsDraggedLeavesItWithThePointer)
@@ -256,8 +256,9 @@ TEST_F(BoardCanvasTest, ATidyUpWhileACardIsDraggedLeavesItWithThePointer)
     EXPECT_EQ(dragged->frame(), held);
     dragged->actions()->commit();
     settle();
-    for (const QString &id : QStringList{"a2", "a3"})
-        EXPECT_FALSE(dragged->node().layoutFrame().intersects(board->cardNode(id)->layoutFrame())) << id.toStdString();
+    const QPointF moved = dragged->frame().topLeft() - held.topLeft();
+    EXPECT_LE(std::abs(moved.x()), 12);
+    EXPECT_LE(std::abs(moved.y()), 12);
 }
 
 TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
