@@ -2,6 +2,8 @@
 // what is kept of it is its own lines and is kept whole when read again.
 #include "platform/SettingsSalvage.h"
 
+#include <QByteArrayList>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
