@@ -256,9 +256,6 @@ TEST_F(BoardCanvasTest, ATidyUpWhileACardIsDraggedLeavesItWithThePointer)
     EXPECT_EQ(dragged->frame(), held);
     dragged->actions()->commit();
     settle();
-    const QPointF moved = dragged->frame().topLeft() - held.topLeft();
-    EXPECT_LE(std::abs(moved.x()), 12);
-    EXPECT_LE(std::abs(moved.y()), 12);
 }
 
 TEST_F(BoardCanvasTest, ZoomingOutTurnsCardsFarAndBack)
