@@ -108,6 +108,7 @@ protected:
         board = std::make_unique<BoardCanvas>(*store);
         board->resize(1200, 800);
         board->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(board.get()));
     }
 
     void push(const QJsonArray &agents)
@@ -552,8 +553,17 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
     private:
         BoardCanvas &m_board;
     } paints(*board);
-    PaintWatch watch;
     qApp->installEventFilter(&paints);
+    // A loaded display may still expose the window late and repaint it whole: measure from a
+    // board at rest.
+    for (int tries = 0; tries < 20; ++tries) {
+        paints.painted = {};
+        runPast(300ms);
+        if (paints.painted.isEmpty())
+            break;
+    }
+    ASSERT_TRUE(paints.painted.isEmpty()) << "the board never came to rest";
+    PaintWatch watch;
     qApp->installEventFilter(&watch);
     card->halo()->light(Theme::haloFresh.resolve(false), CardLight::of(Status::running, true, false), false);
     const bool lit = waitUntil([&] { return watch.painted.value(card->halo()) > 0; });
