@@ -1,7 +1,12 @@
 #include "link/SnapshotDecoder.h"
 
 #include "link/Json.h"
+#include "link/KeptMessage.h"
 #include "link/KindCodec.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -424,15 +429,61 @@ struct Schema<SnapshotDocument> {
 
 } // namespace json
 
-SnapshotDecoder::SnapshotDecoder() : m_parser(std::make_unique<simdjson::dom::parser>())
+namespace {
+
+// Finds the separators of the list of agents in `json` (padded to `capacity`) without reading
+// the agents, or nothing when the document is not an object with one list of agent objects:
+// such a document is read whole.
+std::optional<std::vector<qsizetype>> locateAgents(simdjson::ondemand::parser &parser, const char *json,
+                                                   std::size_t size, std::size_t capacity)
 {
+    static const json::FieldIndex agentsKey(std::array<std::string_view, 1>{"agents"});
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object root;
+    if (parser.iterate(json, size, capacity).get(document) || document.get_object().get(root))
+        return std::nullopt;
+    std::optional<std::vector<qsizetype>> separators;
+    for (auto result : root) {
+        simdjson::ondemand::field member;
+        std::string_view key;
+        if (std::move(result).get(member) || member.unescaped_key().get(key))
+            return std::nullopt;
+        if (agentsKey.find(key) != 0)
+            continue;
+        if (separators)
+            return std::nullopt; // the last of repeated lists counts
+        simdjson::ondemand::value value = member.value();
+        const std::string_view opening = value.raw_json_token();
+        simdjson::ondemand::array list;
+        if (value.get_array().get(list))
+            return std::nullopt;
+        separators.emplace(1, qsizetype(opening.data() - json));
+        for (auto element : list) {
+            simdjson::ondemand::object agent;
+            std::string_view bytes;
+            if (element.get_object().get(agent) || agent.raw_json().get(bytes))
+                return std::nullopt;
+            // An object's raw text runs up to the next token: the comma or bracket after it.
+            separators->push_back(qsizetype(bytes.data() + bytes.size() - json));
+        }
+        if (separators->size() == 1) {
+            // An empty list: only white space stands between its brackets.
+            const char *next = nullptr;
+            if (document.current_location().get(next))
+                return std::nullopt;
+            qsizetype end = qsizetype(next - json);
+            while (end > separators->front() && json[end - 1] != ']')
+                --end;
+            separators->push_back(end - 1);
+        }
+        if (json[separators->back()] != ']')
+            return std::nullopt;
+    }
+    return separators;
 }
 
-SnapshotDecoder::~SnapshotDecoder() = default;
-
-Snapshot SnapshotDecoder::decode(QByteArrayView json)
+Snapshot fromDocument(json::SnapshotDocument document)
 {
-    json::SnapshotDocument document = json::decode<json::SnapshotDocument>(*m_parser, json);
     Snapshot snapshot = std::move(static_cast<Snapshot &>(document));
     if (document.wireRoutines) {
         snapshot.routines = QList<Routine>();
@@ -445,6 +496,156 @@ Snapshot SnapshotDecoder::decode(QByteArrayView json)
         }
     }
     return snapshot;
+}
+
+// How many bytes `a` and `b` share at their start.
+qsizetype sharedHead(QByteArrayView a, QByteArrayView b)
+{
+    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return qsizetype(inA - a.begin());
+}
+
+// How many bytes `a` and `b` share at their end, within their first `limit`.
+qsizetype sharedTail(QByteArrayView a, QByteArrayView b, qsizetype limit)
+{
+    const qsizetype most = std::min({a.size(), b.size(), limit});
+    const auto [inA, inB] = std::mismatch(a.rbegin(), a.rbegin() + most, b.rbegin(), b.rbegin() + most);
+    return qsizetype(inA - a.rbegin());
+}
+
+} // namespace
+
+struct SnapshotDecoder::Kept {
+    Kept()
+    {
+        // An agent read alone sits two levels higher than in its document: it may nest as
+        // deep as it could there, and no deeper.
+        if (agentParser.allocate(simdjson::SIMDJSON_PADDING, simdjson::DEFAULT_MAX_DEPTH - 2))
+            throw std::bad_alloc();
+    }
+
+    // One agent written as `bytes`, standing at `index` of the list.
+    std::shared_ptr<const Agent> readAgent(qsizetype index, QByteArrayView bytes)
+    {
+        json::TextCache texts;
+        const json::Path root(texts);
+        const json::Path list(root, std::string_view("agents"));
+        auto agent = std::make_shared<Agent>();
+        json::Codec<Agent>::read(json::parse(agentParser, bytes), json::Path(list, index), *agent);
+        return agent;
+    }
+
+    simdjson::ondemand::parser spans;
+    simdjson::dom::parser agentParser;
+    KeptMessage last;
+    KeptMessage next;
+    QByteArray rest;
+};
+
+SnapshotDecoder::SnapshotDecoder()
+    : m_parser(std::make_unique<simdjson::dom::parser>()), m_kept(std::make_unique<Kept>())
+{
+}
+
+SnapshotDecoder::~SnapshotDecoder() = default;
+
+Snapshot SnapshotDecoder::decode(QByteArrayView json)
+{
+    try {
+        if (!m_kept->last.separators.empty())
+            if (std::optional<Snapshot> snapshot = decodeOneAgent(json))
+                return std::move(*snapshot);
+        if (std::optional<Snapshot> snapshot = decodeAgents(json))
+            return std::move(*snapshot);
+    } catch (const DecodeError &) {
+        // Read whole, the document names the first field that breaks the rules.
+    }
+    return decodeWhole(json);
+}
+
+Snapshot SnapshotDecoder::decodeWhole(QByteArrayView json)
+{
+    return fromDocument(json::decode<json::SnapshotDocument>(*m_parser, json));
+}
+
+void SnapshotDecoder::keep(QByteArrayView json)
+{
+    KeptMessage &next = m_kept->next;
+    next.size = json.size();
+    next.bytes.resize(json.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    std::copy(json.begin(), json.end(), next.bytes.begin());
+}
+
+std::optional<Snapshot> SnapshotDecoder::decodeOneAgent(QByteArrayView json)
+{
+    // The message is the last one but for the bytes between a shared head and a shared tail;
+    // when those lie within one agent, the rest of the document reads as before as long as
+    // the new bytes are one JSON value, and only that agent is read.
+    Kept &kept = *m_kept;
+    const KeptMessage &last = kept.last;
+    const QByteArrayView before = last.text();
+    const qsizetype head = sharedHead(before, json);
+    if (head == before.size() && head == json.size())
+        return last.snapshot;
+    const qsizetype tail = sharedTail(before, json, std::min(before.size(), json.size()) - head);
+    const qsizetype changedEnd = before.size() - tail;
+    const auto after = std::ranges::lower_bound(last.separators, changedEnd);
+    if (after == last.separators.begin() || after == last.separators.end() || *(after - 1) >= head)
+        return std::nullopt;
+    const auto index = std::size_t(after - last.separators.begin() - 1);
+    if (index >= last.agents.size())
+        return std::nullopt;
+    const qsizetype moved = json.size() - before.size();
+    const qsizetype start = last.separators[index] + 1;
+    std::shared_ptr<const Agent> agent = kept.readAgent(qsizetype(index), json.sliced(start, *after + moved - start));
+
+    keep(json);
+    KeptMessage &next = kept.next;
+    next.separators = last.separators;
+    for (auto it = next.separators.begin() + qsizetype(index) + 1; it != next.separators.end(); ++it)
+        *it += moved;
+    next.agents = last.agents;
+    next.agents[index] = agent;
+    next.snapshot = last.snapshot;
+    next.snapshot.agents[qsizetype(index)] = *agent;
+    std::swap(kept.last, kept.next);
+    return kept.last.snapshot;
+}
+
+std::optional<Snapshot> SnapshotDecoder::decodeAgents(QByteArrayView json)
+{
+    Kept &kept = *m_kept;
+    keep(json);
+    KeptMessage &next = kept.next;
+    std::optional<std::vector<qsizetype>> separators = locateAgents(
+        kept.spans, next.bytes.constData(), std::size_t(next.size), std::size_t(next.bytes.size()));
+    if (!separators)
+        return std::nullopt;
+    next.separators = std::move(*separators);
+
+    // Everything but the agents is read as before, from the document with an empty list.
+    const QByteArrayView text = next.text();
+    kept.rest.clear();
+    kept.rest.append(text.first(next.separators.front()));
+    kept.rest.append("[]");
+    kept.rest.append(text.sliced(next.separators.back() + 1));
+    next.snapshot = decodeWhole(kept.rest);
+
+    const std::size_t count = next.separators.size() - 1;
+    next.agents.clear();
+    next.agents.reserve(count);
+    next.snapshot.agents.reserve(qsizetype(count));
+    KeptAgentFinder finder(kept.last);
+    for (std::size_t index = 0; index < count; ++index) {
+        const QByteArrayView bytes = next.agentBytes(index);
+        std::shared_ptr<const Agent> agent = finder.find(qsizetype(index), bytes);
+        if (!agent)
+            agent = kept.readAgent(qsizetype(index), bytes);
+        next.snapshot.agents.append(*agent);
+        next.agents.push_back(std::move(agent));
+    }
+    std::swap(kept.last, kept.next);
+    return kept.last.snapshot;
 }
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 // Decoding a large runner snapshot: 1,000 agents with pending questions, 50 projects and
-// 10 accounts. Reports bytes per second for the JSON parse alone and for parse plus models.
+// 10 accounts. Reports bytes per second for the JSON parse alone and for parse plus models,
+// and the cost of a stream's next message when one agent of 20, 200 or 1,000 was renamed.
 
 #include "link/SnapshotDecoder.h"
 
@@ -118,24 +119,47 @@ QJsonObject account(int i)
             {"provider", i % 2 ? "codex" : "claude"}};
 }
 
+// The state with `agentCount` agents; `renamed` gives the middle one another name.
+QByteArray document(int agentCount, bool renamed)
+{
+    QJsonArray agents, projects, accounts;
+    for (int i = 0; i < agentCount; ++i) {
+        QJsonObject one = agent(i);
+        if (renamed && i == agentCount / 2)
+            one["name"] = QStringLiteral("Agente renombrado");
+        agents.append(one);
+    }
+    for (int i = 0; i < 50; ++i)
+        projects.append(project(i));
+    for (int i = 0; i < 10; ++i)
+        accounts.append(account(i));
+    return QJsonDocument(QJsonObject{{"projects", projects},
+                                     {"accounts", accounts},
+                                     {"agents", agents},
+                                     {"runner_version", "1.4.0"},
+                                     {"auto_switch", true}})
+        .toJson(QJsonDocument::Compact);
+}
+
 const QByteArray &document()
 {
-    static const QByteArray json = [] {
-        QJsonArray agents, projects, accounts;
-        for (int i = 0; i < 1000; ++i)
-            agents.append(agent(i));
-        for (int i = 0; i < 50; ++i)
-            projects.append(project(i));
-        for (int i = 0; i < 10; ++i)
-            accounts.append(account(i));
-        return QJsonDocument(QJsonObject{{"projects", projects},
-                                         {"accounts", accounts},
-                                         {"agents", agents},
-                                         {"runner_version", "1.4.0"},
-                                         {"auto_switch", true}})
-            .toJson(QJsonDocument::Compact);
-    }();
+    static const QByteArray json = document(1000, false);
     return json;
+}
+
+void oneAgentRenamed(benchmark::State &state)
+{
+    const QByteArray before = document(int(state.range(0)), false);
+    const QByteArray after = document(int(state.range(0)), true);
+    corvane::SnapshotDecoder decoder;
+    benchmark::DoNotOptimize(decoder.decode(before));
+    bool renamed = false;
+    for (auto _ : state) {
+        renamed = !renamed;
+        corvane::Snapshot snapshot = decoder.decode(renamed ? after : before);
+        benchmark::DoNotOptimize(snapshot);
+    }
+    state.SetBytesProcessed(state.iterations() * before.size());
 }
 
 void parseOnly(benchmark::State &state)
@@ -167,5 +191,6 @@ void parseAndModels(benchmark::State &state)
 
 BENCHMARK(parseOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(parseAndModels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(oneAgentRenamed)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
