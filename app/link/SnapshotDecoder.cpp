@@ -5,6 +5,7 @@
 #include "link/KindCodec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -498,19 +499,34 @@ Snapshot fromDocument(json::SnapshotDocument document)
     return snapshot;
 }
 
+// Whole blocks are compared with memcmp, which runs many times faster than a loop over bytes.
+constexpr qsizetype compareBlock = 4096;
+
 // How many bytes `a` and `b` share at their start.
 qsizetype sharedHead(QByteArrayView a, QByteArrayView b)
 {
-    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return qsizetype(inA - a.begin());
+    const qsizetype most = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at + compareBlock <= most && std::memcmp(a.data() + at, b.data() + at, compareBlock) == 0)
+        at += compareBlock;
+    while (at < most && a[at] == b[at])
+        ++at;
+    return at;
 }
 
-// How many bytes `a` and `b` share at their end, within their first `limit`.
+// How many bytes `a` and `b` share at their end, within their last `limit`.
 qsizetype sharedTail(QByteArrayView a, QByteArrayView b, qsizetype limit)
 {
     const qsizetype most = std::min({a.size(), b.size(), limit});
-    const auto [inA, inB] = std::mismatch(a.rbegin(), a.rbegin() + most, b.rbegin(), b.rbegin() + most);
-    return qsizetype(inA - a.rbegin());
+    const char *endA = a.data() + a.size();
+    const char *endB = b.data() + b.size();
+    qsizetype at = 0;
+    while (at + compareBlock <= most
+           && std::memcmp(endA - at - compareBlock, endB - at - compareBlock, compareBlock) == 0)
+        at += compareBlock;
+    while (at < most && endA[-at - 1] == endB[-at - 1])
+        ++at;
+    return at;
 }
 
 } // namespace

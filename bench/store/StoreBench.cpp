@@ -1,7 +1,7 @@
 // Applying a runner snapshot of 1,000 agents: one where every agent changed
 // status (timings, unseen results, notices, selection and badge all do work),
-// one where a single agent changed while every agent has a view following it
-// (exactly one of them may wake), and one equal to the current state (one
+// one where a single agent of 20, 200 or 1,000 changed while every agent has a view
+// following it (exactly one of them may wake), and one equal to the current state (one
 // comparison, nothing else).
 #include "QuietServices.h"
 
@@ -27,7 +27,7 @@ public:
     void clear(const QString &) override {}
 };
 
-Snapshot board(Status even, Status odd)
+Snapshot board(Status even, Status odd, int agentCount = 1000)
 {
     Snapshot snapshot;
     for (int p = 0; p < 50; ++p) {
@@ -37,7 +37,7 @@ Snapshot board(Status even, Status odd)
         project.path = QStringLiteral("/src/") + project.id;
         snapshot.projects.append(project);
     }
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < agentCount; ++i) {
         Agent agent;
         agent.id = QStringLiteral("agent-%1").arg(i, 4, 10, QLatin1Char('0'));
         agent.name = QStringLiteral("Agente %1").arg(i);
@@ -94,10 +94,13 @@ void BM_ApplyChangedSnapshot(benchmark::State &state)
 }
 BENCHMARK(BM_ApplyChangedSnapshot)->Unit(benchmark::kMillisecond);
 
-void BM_ApplyOneChangedAgentOf1000(benchmark::State &state)
+// One agent of 20, 200 or 1,000 changed; the others share their texts with the current state,
+// as a stream's decoder gives them.
+void BM_ApplyOneChangedAgent(benchmark::State &state)
 {
     Bench bench;
-    Snapshot current = board(Status::working, Status::ready);
+    const int agentCount = int(state.range(0));
+    Snapshot current = board(Status::working, Status::ready, agentCount);
     bench.store->apply(freshCopy(current));
 
     int woken = 0;
@@ -108,11 +111,12 @@ void BM_ApplyOneChangedAgentOf1000(benchmark::State &state)
     for (const Agent &agent : current.agents)
         views.push_back(follow(agent.id));
 
-    const QString changed = QStringLiteral("agent-0500");
+    const int changedAt = agentCount / 2;
+    const QString changed = current.agents[changedAt].id;
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        current.agents[500].lastMessage = QStringLiteral("Turno %1 terminado.").arg(++turn);
+        current.agents[changedAt].lastMessage = QStringLiteral("Turno %1 terminado.").arg(++turn);
         Snapshot next = freshCopy(current);
         woken = 0;
         state.ResumeTiming();
@@ -122,11 +126,11 @@ void BM_ApplyOneChangedAgentOf1000(benchmark::State &state)
             state.SkipWithError("a change of one agent must wake exactly one view");
             break;
         }
-        views[500] = follow(changed);
+        views[std::size_t(changedAt)] = follow(changed);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ApplyOneChangedAgentOf1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyOneChangedAgent)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyUnchangedSnapshot(benchmark::State &state)
 {
