@@ -433,8 +433,8 @@ struct Schema<SnapshotDocument> {
 namespace {
 
 // Finds the separators of the list of agents in `json` (padded to `capacity`) without reading
-// the agents, or nothing when the document is not an object with one list of agent objects:
-// such a document is read whole.
+// the agents, or nothing when the document is not an object with one list of agent objects,
+// or the list is empty: such a document is read whole.
 std::optional<std::vector<qsizetype>> locateAgents(simdjson::ondemand::parser &parser, const char *json,
                                                    std::size_t size, std::size_t capacity)
 {
@@ -467,16 +467,8 @@ std::optional<std::vector<qsizetype>> locateAgents(simdjson::ondemand::parser &p
             // An object's raw text runs up to the next token: the comma or bracket after it.
             separators->push_back(qsizetype(bytes.data() + bytes.size() - json));
         }
-        if (separators->size() == 1) {
-            // An empty list: only white space stands between its brackets.
-            const char *next = nullptr;
-            if (document.current_location().get(next))
-                return std::nullopt;
-            qsizetype end = qsizetype(next - json);
-            while (end > separators->front() && json[end - 1] != ']')
-                --end;
-            separators->push_back(end - 1);
-        }
+        if (separators->size() == 1)
+            return std::nullopt; // an empty list has nothing to keep
         if (json[separators->back()] != ']')
             return std::nullopt;
     }
@@ -639,27 +631,43 @@ std::optional<Snapshot> SnapshotDecoder::decodeAgents(QByteArrayView json)
         return std::nullopt;
     next.separators = std::move(*separators);
 
-    // Everything but the agents is read as before, from the document with an empty list.
-    const QByteArrayView text = next.text();
-    kept.rest.clear();
-    kept.rest.append(text.first(next.separators.front()));
-    kept.rest.append("[]");
-    kept.rest.append(text.sliced(next.separators.back() + 1));
-    next.snapshot = decodeWhole(kept.rest);
-
     const std::size_t count = next.separators.size() - 1;
-    next.agents.clear();
-    next.agents.reserve(count);
-    next.snapshot.agents.reserve(qsizetype(count));
+    next.agents.assign(count, nullptr);
     KeptAgentFinder finder(kept.last);
+    std::size_t unknown = 0;
     for (std::size_t index = 0; index < count; ++index) {
-        const QByteArrayView bytes = next.agentBytes(index);
-        std::shared_ptr<const Agent> agent = finder.find(qsizetype(index), bytes);
-        if (!agent)
-            agent = kept.readAgent(qsizetype(index), bytes);
-        next.snapshot.agents.append(*agent);
-        next.agents.push_back(std::move(agent));
+        next.agents[index] = finder.find(qsizetype(index), next.agentBytes(index));
+        unknown += next.agents[index] ? 0 : 1;
     }
+
+    const QByteArrayView text = next.text();
+    if (unknown * 2 > count) {
+        // Most agents are new, as in a stream's first message: one pass over the whole
+        // document reads them faster than one parse each.
+        next.snapshot = decodeWhole(text);
+        if (next.snapshot.agents.size() != qsizetype(count))
+            return std::nullopt;
+        for (std::size_t index = 0; index < count; ++index) {
+            if (!next.agents[index])
+                next.agents[index] = std::make_shared<const Agent>(next.snapshot.agents[qsizetype(index)]);
+        }
+    } else {
+        // Everything but the agents is read as before, from the document with an empty list.
+        kept.rest.clear();
+        kept.rest.append(text.first(next.separators.front()));
+        kept.rest.append("[]");
+        kept.rest.append(text.sliced(next.separators.back() + 1));
+        next.snapshot = decodeWhole(kept.rest);
+        for (std::size_t index = 0; index < count; ++index) {
+            if (!next.agents[index])
+                next.agents[index] = kept.readAgent(qsizetype(index), next.agentBytes(index));
+        }
+    }
+    // The agents kept from the last message replace their fresh copies: equal, and sharing their texts.
+    next.snapshot.agents.clear();
+    next.snapshot.agents.reserve(qsizetype(count));
+    for (const std::shared_ptr<const Agent> &agent : next.agents)
+        next.snapshot.agents.append(*agent);
     std::swap(kept.last, kept.next);
     return kept.last.snapshot;
 }

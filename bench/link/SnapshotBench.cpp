@@ -141,6 +141,22 @@ QByteArray document(int agentCount, bool renamed)
         .toJson(QJsonDocument::Compact);
 }
 
+// Every agent's status changes from one message to the next.
+void everyAgentChanged(benchmark::State &state)
+{
+    const QByteArray before = document(1000, false);
+    QByteArray after = before;
+    after.replace("\"status\":\"", "\"status\":\"x");
+    corvane::SnapshotDecoder decoder;
+    bool changed = false;
+    for (auto _ : state) {
+        changed = !changed;
+        corvane::Snapshot snapshot = decoder.decode(changed ? after : before);
+        benchmark::DoNotOptimize(snapshot);
+    }
+    state.SetBytesProcessed(state.iterations() * before.size());
+}
+
 const QByteArray &document()
 {
     static const QByteArray json = document(1000, false);
@@ -176,6 +192,7 @@ void parseOnly(benchmark::State &state)
     state.counters["document_bytes"] = double(json.size());
 }
 
+// The same message again and again, as a stream's decoder reads it: nothing changed.
 void parseAndModels(benchmark::State &state)
 {
     const QByteArray &json = document();
@@ -187,10 +204,24 @@ void parseAndModels(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * json.size());
 }
 
+// Every agent read afresh, as a reply read once is.
+void parseAndModelsWhole(benchmark::State &state)
+{
+    const QByteArray &json = document();
+    corvane::SnapshotDecoder decoder;
+    for (auto _ : state) {
+        corvane::Snapshot snapshot = decoder.decodeWhole(json);
+        benchmark::DoNotOptimize(snapshot);
+    }
+    state.SetBytesProcessed(state.iterations() * json.size());
+}
+
 } // namespace
 
 BENCHMARK(parseOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(parseAndModels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(parseAndModelsWhole)->Unit(benchmark::kMicrosecond);
+BENCHMARK(everyAgentChanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oneAgentRenamed)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -67,6 +67,7 @@ const Sequence sequences[] = {
      {three, withAgents({agentNamed("a3", "Tres"), agentNamed("a2", "Dos"), agentNamed("a1", "Uno")})}},
     {"another runner with the same ids",
      {three, withAgents({agentNamed("a1", "Otro"), agentNamed("a2", "Dos"), agentNamed("a3", "Tres")})}},
+    {"most agents change", {three, edited(edited(three, "Uno", "Un"), "Tres", "Tre"), three}},
     {"two agents of the same bytes", {three, withAgents({agentNamed("a1", "Uno"), agentNamed("a1", "Uno")})}},
     {"only spacing changes", {three, edited(three, R"(,{"cwd")", " ,\n\t{ \"cwd\"")}},
     {"an agent splits in two", {three, edited(three, R"("Dos")", R"("Dos"},{"id":"a9","name":"Nueve")")}},
