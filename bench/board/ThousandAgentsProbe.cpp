@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -48,14 +47,6 @@ constexpr int kFrames = 60;
 double residentMB()
 {
     return runner::bench::residentMiBOf(0) * 1.048576;
-}
-
-bool allReady(runner::bench::RunnerProcess &runner)
-{
-    const QJsonArray all = runner.call("GET", QStringLiteral("api/state")).value(QLatin1String("agents")).toArray();
-    return std::all_of(all.begin(), all.end(), [](const QJsonValue &agent) {
-        return agent[QLatin1String("status")].toString() == QLatin1String("ready");
-    });
 }
 
 // The one key of the runner the window connects to.
@@ -102,7 +93,7 @@ int main(int argc, char **argv)
     // once every one reads as ready, as when it opens on a runner that has been up.
     QElapsedTimer settling;
     settling.start();
-    while (!allReady(runner)) {
+    while (!runner.client().allReady()) {
         if (settling.elapsed() > 60000) {
             std::fprintf(stderr, "the agents did not settle within a minute\n");
             return 1;
