@@ -23,11 +23,13 @@
 #include "FrameTimes.h"
 #include "LightRequests.h"
 #include "QuietServices.h"
+#include "RunnerKey.h"
 #include "RunnerProcess.h"
 
 #include "board/BoardCanvas.h"
 #include "card/CardNode.h"
 #include "link/Endpoint.h"
+#include "store/Server.h"
 #include "platform/SoftwareDrawing.h"
 #include "shell/CorvaneApp.h"
 #include "shell/RootView.h"
@@ -41,6 +43,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -338,15 +341,20 @@ int main(int argc, char **argv)
     runner::bench::LightRequests requests(runner.port(), runner.token());
 
     QTemporaryDir home;
-    Store store(bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true));
+    StoreServices services = bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true);
+    services.secrets = std::make_shared<bench::RunnerKey>(QString::fromUtf8(runner.token()));
+    Store store(std::move(services));
     for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
         store.defaults().setBoolean(QString::fromLatin1(key), true);
     AppUpdates updates;
     const std::unique_ptr<CorvaneApp> corvane = shippedApp(store, updates);
+    // Notes the running version, as the application's launch does: its notes join the notices.
+    updates.start();
     RootView *window = qobject_cast<RootView *>(corvane->openWindow(QStringLiteral("main")));
     window->setGeometry(0, 0, 1920, 1080);
-    store.setEndpoint(Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(runner.port())),
-                               QString::fromUtf8(runner.token())));
+    const QUuid server = QUuid::createUuid();
+    store.setServers({Server{server, QStringLiteral("Banco"), QStringLiteral("http://127.0.0.1:%1").arg(runner.port())}});
+    store.use(server);
     bench::runFor(500);
     auto *canvas = window->findChild<BoardCanvas *>();
     if (!canvas) {

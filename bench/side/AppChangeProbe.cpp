@@ -155,28 +155,30 @@ std::optional<bool> renames(const QString &root, const VirtualScreen &screen, in
         runFor(3000);
         picture(pictures, QStringLiteral("app-%1.png").arg(agents));
         const QStringList ids = runner.agentIds();
-        const QString renamed = QStringLiteral("api/agents/") + ids.value(ids.size() / 2);
+        const QString renamed = ids.value(ids.size() / 2);
         const Share quiet = measureShare(corvane, screen.pid(), {}, seconds);
         int turn = 0;
-        int answered = 0;
+        const auto name = [&turn] { return QStringLiteral("renombrado %1").arg(turn); };
         QTimer renaming;
         renaming.setInterval(1000 / kRenamesPerSecond);
         QObject::connect(&renaming, &QTimer::timeout, [&] {
-            const QJsonObject reply = runner.call("PATCH", renamed,
-                                                  {{QStringLiteral("name"), QStringLiteral("renombrado %1").arg(++turn)}});
-            answered += reply.isEmpty() ? 0 : 1;
+            ++turn;
+            runner.call("PATCH", QStringLiteral("api/agents/") + renamed, {{QStringLiteral("name"), name()}});
         });
         renaming.start();
         runFor(500);
         const Share changing = measureShare(corvane, screen.pid(), {}, seconds);
         renaming.stop();
+        if (runner.agentName(renamed) != name()) {
+            std::fprintf(stderr, "the runner did not take the renames\n");
+            return std::nullopt;
+        }
         const bool thousand = agents == 1000;
         const double bar = thousand && twenty ? kThousandBar * *twenty : kBarPercent;
         if (agents == 20)
             twenty = changing.app;
-        std::printf("%d `cat` agents (added in %.1f s), one renamed %d×/s (%d of %d renames answered): app %.1f %% "
-                    "(bar ≤ %.1f %%%s)\n  ",
-                    agents, addedIn, kRenamesPerSecond, answered, turn, changing.app, bar,
+        std::printf("%d `cat` agents (added in %.1f s), one renamed %d×/s (%d renames): app %.1f %% (bar ≤ %.1f %%%s)\n  ",
+                    agents, addedIn, kRenamesPerSecond, turn, changing.app, bar,
                     thousand ? ", 1.5× the 20 figure" : "");
         printShares(changing, quiet);
         met = met && changing.app <= bar;

@@ -132,6 +132,14 @@ bool RunnerClient::allReady()
     });
 }
 
+QString RunnerClient::agentName(const QString &id)
+{
+    for (const QJsonValue agent : call("GET", QStringLiteral("api/state")).value(QLatin1String("agents")).toArray())
+        if (agent[QLatin1String("id")].toString() == id)
+            return agent[QLatin1String("name")].toString();
+    return {};
+}
+
 QJsonObject cardFrame(int index)
 {
     // Square k's shell: first down column k, then along row k.

@@ -25,9 +25,11 @@ public:
     // A project on the project folder and a command-line agent running `command` in it, with the
     // fields of `more` (its frame, say); its id.
     QString addAgent(const QString &command, const QJsonObject &more = {});
-    // The ids of the runner's agents, and whether every one of them reads as ready.
+    // The ids of the runner's agents, whether every one of them reads as ready, and the name of
+    // the agent `id` (empty when there is none).
     QStringList agentIds();
     bool allReady();
+    QString agentName(const QString &id);
 
 private:
     QNetworkAccessManager m_network;
