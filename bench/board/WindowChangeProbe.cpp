@@ -29,11 +29,11 @@
 #include "board/BoardCanvas.h"
 #include "card/CardNode.h"
 #include "link/Endpoint.h"
-#include "store/Server.h"
 #include "platform/SoftwareDrawing.h"
 #include "shell/CorvaneApp.h"
 #include "shell/RootView.h"
 #include "shell/ShippedApp.h"
+#include "store/Server.h"
 #include "store/Store.h"
 #include "updates/AppUpdates.h"
 
@@ -234,10 +234,10 @@ std::optional<bool> measureChanges(Board &board, int cards, int seconds)
     };
     const QByteArray renamed = board.agentPath(cards / 2);
     report("one renamed 10×/s", changeCost(board, seconds, kChangesPerSecond, [&](int turn) {
-               board.requests.send("PATCH", renamed,
-                                   QJsonDocument(QJsonObject{{QStringLiteral("name"),
-                                                              QStringLiteral("renombrado %1").arg(turn)}})
-                                       .toJson(QJsonDocument::Compact));
+               board.requests.send(
+                   "PATCH", renamed,
+                   QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("renombrado %1").arg(turn)}})
+                       .toJson(QJsonDocument::Compact));
            }));
     // Each agent in turn is sent a line, which ends a quiet spell: working, then ready 3 s later,
     // so two flips for each line sent.
@@ -353,7 +353,8 @@ int main(int argc, char **argv)
     RootView *window = qobject_cast<RootView *>(corvane->openWindow(QStringLiteral("main")));
     window->setGeometry(0, 0, 1920, 1080);
     const QUuid server = QUuid::createUuid();
-    store.setServers({Server{server, QStringLiteral("Banco"), QStringLiteral("http://127.0.0.1:%1").arg(runner.port())}});
+    store.setServers(
+        {Server{server, QStringLiteral("Banco"), QStringLiteral("http://127.0.0.1:%1").arg(runner.port())}});
     store.use(server);
     bench::runFor(500);
     auto *canvas = window->findChild<BoardCanvas *>();

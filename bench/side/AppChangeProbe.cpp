@@ -177,9 +177,9 @@ std::optional<bool> renames(const QString &root, const VirtualScreen &screen, in
         const double bar = thousand && twenty ? kThousandBar * *twenty : kBarPercent;
         if (agents == 20)
             twenty = changing.app;
-        std::printf("%d `cat` agents (added in %.1f s), one renamed %d×/s (%d renames): app %.1f %% (bar ≤ %.1f %%%s)\n  ",
-                    agents, addedIn, kRenamesPerSecond, turn, changing.app, bar,
-                    thousand ? ", 1.5× the 20 figure" : "");
+        std::printf(
+            "%d `cat` agents (added in %.1f s), one renamed %d×/s (%d renames): app %.1f %% (bar ≤ %.1f %%%s)\n  ",
+            agents, addedIn, kRenamesPerSecond, turn, changing.app, bar, thousand ? ", 1.5× the 20 figure" : "");
         printShares(changing, quiet);
         met = met && changing.app <= bar;
     }
@@ -248,8 +248,8 @@ int main(int argc, char **argv)
                 kScreen.height(), seconds, runner::bench::loadAverage());
 
     bool met = true;
-    for (const auto &[name, run] : {std::pair{QStringLiteral("renames"), &renames},
-                                    std::pair{QStringLiteral("statuses"), &statuses}}) {
+    for (const auto &[name, run] :
+         {std::pair{QStringLiteral("renames"), &renames}, std::pair{QStringLiteral("statuses"), &statuses}}) {
         if (!all && part != name)
             continue;
         const std::optional<bool> caseMet = run(root.filePath(name), screen, seconds, pictures);

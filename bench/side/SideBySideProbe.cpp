@@ -119,8 +119,8 @@ std::optional<CorvaneCost> corvaneSide(const QString &root, const VirtualScreen 
     const double runner = f.spent.value(corvane.runnerPid());
     const double bus = f.spent.value(corvane.busPid());
     cost.appAndRunner = app + runner;
-    std::printf("  app %.1f %%, runner %.1f %% (its own bar %.0f %%), bus %.1f %%, the rest %.1f %%\n",
-                f.percent(app), f.percent(runner), kRunnerBarPercent, f.percent(bus),
+    std::printf("  app %.1f %%, runner %.1f %% (its own bar %.0f %%), bus %.1f %%, the rest %.1f %%\n", f.percent(app),
+                f.percent(runner), kRunnerBarPercent, f.percent(bus),
                 f.percent(std::max(0.0, f.programs() - app - runner - bus)));
     return cost;
 }
