@@ -5,6 +5,7 @@
 #include "shell/CorvaneApp.h"
 #include "shell/DesktopServices.h"
 #include "shell/RootView.h"
+#include "shell/ShippedApp.h"
 #include "store/Store.h"
 #include "updates/AppUpdates.h"
 #include "updates/InstallCommand.h"
@@ -43,12 +44,11 @@ int main(int argc, char **argv)
 
     corvane::Store store(corvane::desktopServices());
     corvane::AppUpdates updates;
-    corvane::CorvaneApp corvane(store, corvane::ShellViews::built(&updates), corvane::selfUpdates(updates, store),
-                                corvane::desktopKeepAwake(store, [&updates] { updates.wokeUp(); }));
-    corvane.start();
-    QObject::connect(&instance, &SingleInstance::activated, &corvane,
-                     [&corvane] { corvane.openWindow(QStringLiteral("main")); });
+    const std::unique_ptr<corvane::CorvaneApp> corvane = corvane::shippedApp(store, updates);
+    corvane->start();
+    QObject::connect(&instance, &SingleInstance::activated, corvane.get(),
+                     [&corvane] { corvane->openWindow(QStringLiteral("main")); });
     // Reaching the window proves that this version starts.
-    corvane::noteWhenShown(corvane.mainWindow());
+    corvane::noteWhenShown(corvane->mainWindow());
     return app.exec();
 }

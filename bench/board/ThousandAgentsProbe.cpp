@@ -13,18 +13,17 @@
 // Exits 1 when a bar is missed: idle within 3 s, under 150 MB, zoom median < 8 ms, p90 < 16 ms.
 #include "FrameTimes.h"
 #include "QuietServices.h"
+#include "RunnerKey.h"
 #include "RunnerProcess.h"
 
 #include "board/BoardCanvas.h"
 #include "card/CardNode.h"
-#include "platform/Keychain.h"
 #include "platform/SoftwareDrawing.h"
 #include "store/Server.h"
 #include "store/Store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -49,26 +48,6 @@ double residentMB()
 {
     return runner::bench::residentMiBOf(0) * 1.048576;
 }
-
-bool allReady(runner::bench::RunnerProcess &runner)
-{
-    const QJsonArray all = runner.call("GET", QStringLiteral("api/state")).value(QLatin1String("agents")).toArray();
-    return std::all_of(all.begin(), all.end(), [](const QJsonValue &agent) {
-        return agent[QLatin1String("status")].toString() == QLatin1String("ready");
-    });
-}
-
-// The one key of the runner the window connects to.
-class RunnerKey final : public platform::SecretStore {
-public:
-    explicit RunnerKey(QString key) : m_key(std::move(key)) {}
-    QCoro::Task<std::optional<QString>> token(QUuid) override { co_return m_key; }
-    QCoro::Task<std::optional<QString>> save(QString, QUuid) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> remove(QUuid) override { co_return std::nullopt; }
-
-private:
-    QString m_key;
-};
 
 } // namespace
 
@@ -102,7 +81,7 @@ int main(int argc, char **argv)
     // once every one reads as ready, as when it opens on a runner that has been up.
     QElapsedTimer settling;
     settling.start();
-    while (!allReady(runner)) {
+    while (!runner.client().allReady()) {
         if (settling.elapsed() > 60000) {
             std::fprintf(stderr, "the agents did not settle within a minute\n");
             return 1;
@@ -113,7 +92,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     StoreServices services = bench::quietServices(home.filePath(QStringLiteral("Corvane.ini")), true);
-    services.secrets = std::make_shared<RunnerKey>(QString::fromUtf8(runner.token()));
+    services.secrets = std::make_shared<bench::RunnerKey>(QString::fromUtf8(runner.token()));
     const double memoryBefore = residentMB();
 
     // Launch: the window shows and connects; each slice's GUI CPU is noted until a long quiet.

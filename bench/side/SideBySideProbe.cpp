@@ -1,7 +1,7 @@
-// Twenty agents each printing twenty lines a second, watched in Corvane on a fitted board where
+// Twenty agents each printing a line at a set interval, watched in Corvane on a fitted board where
 // every card shows its live terminal, against the same twenty loops in twenty xterm windows tiled
 // over the same screen: the processor time each side costs over the same span, with the X
-// server's, their memory and the ratio.
+// server's, their memory and the ratios.
 //
 // One X server of its own (Xvfb, on a free display) serves both halves in turn. Corvane's side is
 // the application as a user starts it, with the runner it starts and a session bus of its own,
@@ -9,27 +9,27 @@
 // (each shell and the `sleep` it runs) count on neither side. Time is read from /proc: each
 // process's own, and its ended children's that it waited for.
 //
+// Two cases, each with its bar on the application and its runner against the xterms: a line
+// every 0.5 s per loop (bar ≤ 1.0×), and a line every 0.05 s, about 18 a second once `sleep` has
+// started (bar ≤ 0.6×). Beside each, everything on Corvane's side with the X server against the
+// xterms with it, which must stay ≤ 1.0× in both.
+//
 // A timed tool, not a Google Benchmark. Run it in a Release build; it needs xterm and Xvfb:
-//   build-bench/bench/side_by_side_probe [seconds=30] [screens folder]
-// Given a folder, pictures of the screen in each half (side-corvane.png, side-xterm.png) land there.
-// CORVANE_APP and CORVANE_RUNNER name other builds to measure: one with debug information, say, to
-// profile the application with `perf record -p` while it is measured.
-// Exits 1 when Corvane's side costs more than the xterms', 2 when it cannot measure.
+//   build-bench/bench/side_by_side_probe [seconds=30] [screens folder] [interval in s]
+// Given an interval, only that case runs (with no bar unless it is one of the two). Given a folder,
+// pictures of the screen in each half (side-corvane-<interval>.png, side-xterm-<interval>.png)
+// land there. CORVANE_APP and CORVANE_RUNNER name other builds to measure: one with debug
+// information, say, to profile the application with `perf record -p` while it is measured.
+// Exits 1 when a bar is missed, 2 when it cannot measure.
 #include "CorvaneProcess.h"
 #include "ProcessTree.h"
 #include "RunnerProcess.h"
+#include "SpanCost.h"
 #include "VirtualScreen.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,76 +47,34 @@ constexpr int kLoops = 20;
 constexpr int kColumns = 5;
 constexpr QSize kScreen(1920, 1080);
 constexpr int kSettleMs = 10000;
-constexpr double kBar = 1.0;
+// Corvane's whole side with the X server against the xterms with it, in every case.
+constexpr double kWholeSideBar = 1.0;
 constexpr double kRunnerBarPercent = 5;
 
-// Each loop prints a line like an agent at work, twenty a second (less the time its `sleep`
-// takes to start).
+// The intervals measured by default, each with its bar on the application and its runner.
+struct Case {
+    const char *interval;
+    double bar;
+};
+constexpr Case kCases[] = {{"0.5", 1.0}, {"0.05", 0.6}};
+
+// Each loop prints a line like an agent at work, then waits the interval its first argument gives.
 constexpr char kLoop[] = R"(n=0
 while :; do
   n=$((n + 1))
   echo "paso $n: compilando el modulo $((n % 37 + 1)) de 37; pruebas en verde hasta ahora"
-  sleep 0.05
+  sleep "$1"
 done
 )";
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The command line of a loop's shell, as the runner and xterm start it (an xterm's own names the
-// script too, after other words).
+// The start of a loop's shell's command line, as the runner and xterm start it (an xterm's own
+// names the script too, after other words).
 QByteArray loopShell(const QString &loop)
 {
     return QByteArrayLiteral("/bin/sh") + '\0' + loop.toUtf8() + '\0';
 }
 
-void picture(const QString &folder, const QString &name)
-{
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name);
-    if (QGuiApplication::primaryScreen()->grabWindow(0).save(path))
-        std::printf("picture of the screen: %s\n", qPrintable(path));
-}
-
-struct Figures {
-    double seconds = 0;
-    // Processor seconds of each of the side's own processes, and of the X server.
-    CpuTimes spent;
-    double xServer = 0;
-    Memory memory;
-    double xResidentMiB = 0;
-    double load = 0;
-    double programs() const { return corvane::bench::total(spent); }
-    double total() const { return programs() + xServer; }
-    double percent(double cpu) const { return 100.0 * cpu / seconds; }
-};
-
-// The processes under `roots`, less the loops, and the X server over `seconds`.
-Figures measure(const QList<qint64> &roots, qint64 xServer, const QByteArray &loops, int seconds)
-{
-    const CpuTimes programs = cpuTimes(processTree(roots, loops));
-    const CpuTimes server = cpuTimes({xServer});
-    QElapsedTimer clock;
-    clock.start();
-    runFor(seconds * 1000);
-    Figures figures;
-    const QList<qint64> after = processTree(roots, loops);
-    figures.spent = cpuSpent(programs, cpuTimes(after));
-    figures.xServer = total(cpuSpent(server, cpuTimes({xServer})));
-    figures.seconds = clock.nsecsElapsed() / 1e9;
-    figures.memory = memoryOf(after);
-    figures.xResidentMiB = runner::bench::residentMiBOf(xServer);
-    figures.load = runner::bench::loadAverage();
-    return figures;
-}
-
-void print(const char *side, const char *programs, const Figures &f)
+void print(const char *side, const char *programs, const SpanCost &f)
 {
     std::printf("%s: %s %.1f %% + X %.1f %% = %.1f %% of a core over %.1f s; resident %.0f MiB (proportional "
                 "%.0f MiB), X %.0f MiB; load %.2f\n",
@@ -124,9 +82,15 @@ void print(const char *side, const char *programs, const Figures &f)
                 f.memory.residentMiB, f.memory.proportionalMiB, f.xResidentMiB, f.load);
 }
 
+// What Corvane's side cost, and its application and runner's share of it.
+struct CorvaneCost {
+    SpanCost whole;
+    double appAndRunner = 0;
+};
+
 // Corvane with its runner, the loops as its agents on a fitted board.
-std::optional<Figures> corvaneSide(const QString &root, const VirtualScreen &screen, const QString &loop, int seconds,
-                                   const QString &pictures)
+std::optional<CorvaneCost> corvaneSide(const QString &root, const VirtualScreen &screen, const QString &loop,
+                                       const QString &interval, int seconds, const QString &pictures)
 {
     CorvaneProcess corvane(root, screen.display(), QRect(QPoint(0, 0), kScreen));
     if (!corvane.start())
@@ -134,7 +98,7 @@ std::optional<Figures> corvaneSide(const QString &root, const VirtualScreen &scr
     // Small cards, five a row: fitted on the screen, each shows its terminal.
     for (int i = 0; i < kLoops; ++i)
         if (corvane.runner()
-                .addAgent(QStringLiteral("/bin/sh ") + loop,
+                .addAgent(QStringLiteral("/bin/sh %1 %2").arg(loop, interval),
                           {{QStringLiteral("name"), QStringLiteral("bucle %1").arg(i + 1)},
                            {QStringLiteral("x"), (i % kColumns) * 504},
                            {QStringLiteral("y"), (i / kColumns) * 344},
@@ -145,21 +109,25 @@ std::optional<Figures> corvaneSide(const QString &root, const VirtualScreen &scr
             return std::nullopt;
         }
     runFor(kSettleMs);
-    picture(pictures, QStringLiteral("side-corvane.png"));
+    picture(pictures, QStringLiteral("side-corvane-%1.png").arg(interval));
     runFor(1000);
-    const Figures figures = measure({corvane.pid(), corvane.busPid()}, screen.pid(), loopShell(loop), seconds);
-    print("Corvane", "app, runner and bus", figures);
-    const double app = figures.spent.value(corvane.pid());
-    const double runner = figures.spent.value(corvane.runnerPid());
-    const double bus = figures.spent.value(corvane.busPid());
-    std::printf("  app %.1f %%, runner %.1f %% (its own bar %.0f %%), bus %.1f %%, the rest %.1f %%\n",
-                figures.percent(app), figures.percent(runner), kRunnerBarPercent, figures.percent(bus),
-                figures.percent(std::max(0.0, figures.programs() - app - runner - bus)));
-    return figures;
+    CorvaneCost cost;
+    SpanCost &f = cost.whole;
+    f = measure({corvane.pid(), corvane.busPid()}, screen.pid(), loopShell(loop), seconds);
+    print("Corvane", "app, runner and bus", f);
+    const double app = f.spent.value(corvane.pid());
+    const double runner = f.spent.value(corvane.runnerPid());
+    const double bus = f.spent.value(corvane.busPid());
+    cost.appAndRunner = app + runner;
+    std::printf("  app %.1f %%, runner %.1f %% (its own bar %.0f %%), bus %.1f %%, the rest %.1f %%\n", f.percent(app),
+                f.percent(runner), kRunnerBarPercent, f.percent(bus),
+                f.percent(std::max(0.0, f.programs() - app - runner - bus)));
+    return cost;
 }
 
 // The loops in xterms tiled over the screen.
-Figures xtermSide(const VirtualScreen &screen, const QString &loop, int seconds, const QString &pictures)
+SpanCost xtermSide(const VirtualScreen &screen, const QString &loop, const QString &interval, int seconds,
+                   const QString &pictures)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), screen.display());
@@ -182,21 +150,44 @@ Figures xtermSide(const VirtualScreen &screen, const QString &loop, int seconds,
                           .arg(cells.height())
                           .arg((i % kColumns) * tile.width())
                           .arg((i / kColumns) * tile.height()),
-                      QStringLiteral("-e"), QStringLiteral("/bin/sh"), loop});
+                      QStringLiteral("-e"), QStringLiteral("/bin/sh"), loop, interval});
         xterm->waitForStarted();
         pids << xterm->processId();
     }
     runFor(kSettleMs);
-    picture(pictures, QStringLiteral("side-xterm.png"));
+    picture(pictures, QStringLiteral("side-xterm-%1.png").arg(interval));
     runFor(1000);
-    const Figures figures = measure(pids, screen.pid(), loopShell(loop), seconds);
-    print("xterm ×20", "xterms", figures);
+    const SpanCost cost = measure(pids, screen.pid(), loopShell(loop), seconds);
+    print("xterm ×20", "xterms", cost);
     for (auto &xterm : xterms)
         xterm->terminate();
     for (auto &xterm : xterms)
         if (!xterm->waitForFinished(5000))
             xterm->kill();
-    return figures;
+    return cost;
+}
+
+// Both sides at `interval`; whether the bars were met, nothing when it could not measure.
+std::optional<bool> compare(const QString &root, const VirtualScreen &screen, const QString &loop,
+                            const QString &interval, std::optional<double> bar, int seconds, const QString &pictures)
+{
+    std::printf("== a line every %s s from each of %d loops; load %.2f\n", qPrintable(interval), kLoops,
+                runner::bench::loadAverage());
+    const std::optional<CorvaneCost> corvane = corvaneSide(root, screen, loop, interval, seconds, pictures);
+    if (!corvane)
+        return std::nullopt;
+    const SpanCost xterms = xtermSide(screen, loop, interval, seconds, pictures);
+    const double xtermRate = xterms.programs() / xterms.seconds;
+    const double programs = (corvane->appAndRunner / corvane->whole.seconds) / xtermRate;
+    const double whole = (corvane->whole.total() / corvane->whole.seconds) / (xterms.total() / xterms.seconds);
+    const bool met = (!bar || programs <= *bar) && whole <= kWholeSideBar;
+    if (bar)
+        std::printf("app + runner / xterms: %.2f× (bar ≤ %.1f×)", programs, *bar);
+    else
+        std::printf("app + runner / xterms: %.2f× (no bar at this interval)", programs);
+    std::printf("; Corvane's side + X / xterms + X: %.2f× (bar ≤ %.1f×): %s; load %.2f\n", whole, kWholeSideBar,
+                met ? "met" : "missed", runner::bench::loadAverage());
+    return met;
 }
 
 } // namespace
@@ -206,13 +197,18 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const QString pictures = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    for (const char *program : {"xterm", "Xvfb", "dbus-daemon"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
-            std::fprintf(stderr,
-                         "side_by_side_probe needs `%s`, which is not installed here (scripts/setup installs it)\n",
-                         program);
-            return 2;
-        }
+    if (!installed("side_by_side_probe", {"xterm", "Xvfb", "dbus-daemon"}))
+        return 2;
+    std::vector<std::pair<QString, std::optional<double>>> cases;
+    if (argc > 3) {
+        const QString interval = QString::fromLocal8Bit(argv[3]);
+        const auto known = std::find_if(std::begin(kCases), std::end(kCases),
+                                        [&](const Case &c) { return interval == QLatin1String(c.interval); });
+        cases.emplace_back(interval, known != std::end(kCases) ? std::optional(known->bar) : std::nullopt);
+    } else {
+        for (const Case &c : kCases)
+            cases.emplace_back(QString::fromLatin1(c.interval), c.bar);
+    }
 
     VirtualScreen screen;
     if (!screen.start(kScreen))
@@ -227,16 +223,17 @@ int main(int argc, char **argv)
     if (!script.open(QIODevice::WriteOnly) || script.write(kLoop) < 0)
         return 2;
     script.close();
-    std::printf("%d loops at 20 lines/s, %d s measured after %d s of settling, on %s (%dx%d); load %.2f\n", kLoops,
-                seconds, kSettleMs / 1000, qPrintable(screen.display()), kScreen.width(), kScreen.height(),
+    std::printf("%d loops, %d s measured after %d s of settling, on %s (%dx%d); load %.2f\n", kLoops, seconds,
+                kSettleMs / 1000, qPrintable(screen.display()), kScreen.width(), kScreen.height(),
                 runner::bench::loadAverage());
 
-    const std::optional<Figures> corvane = corvaneSide(root.filePath(QStringLiteral("corvane")), screen, loop, seconds,
-                                                       pictures);
-    if (!corvane)
-        return 2;
-    const Figures xterms = xtermSide(screen, loop, seconds, pictures);
-    const double ratio = (corvane->total() / corvane->seconds) / (xterms.total() / xterms.seconds);
-    std::printf("Corvane / xterms: %.2f× (bar ≤ %.1f×): %s\n", ratio, kBar, ratio <= kBar ? "met" : "missed");
-    return ratio <= kBar ? 0 : 1;
+    bool met = true;
+    for (const auto &[interval, bar] : cases) {
+        const std::optional<bool> caseMet = compare(root.filePath(QStringLiteral("corvane-") + interval), screen, loop,
+                                                    interval, bar, seconds, pictures);
+        if (!caseMet)
+            return 2;
+        met = met && *caseMet;
+    }
+    return met ? 0 : 1;
 }

@@ -3,12 +3,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,43 @@ QString RunnerClient::addAgent(const QString &command, const QJsonObject &more)
     for (auto it = more.begin(); it != more.end(); ++it)
         body.insert(it.key(), it.value());
     return call("POST", QStringLiteral("api/agents"), body).value(QLatin1String("id")).toString();
+}
+
+QStringList RunnerClient::agentIds()
+{
+    QStringList ids;
+    for (const QJsonValue agent : call("GET", QStringLiteral("api/state")).value(QLatin1String("agents")).toArray())
+        ids << agent[QLatin1String("id")].toString();
+    return ids;
+}
+
+bool RunnerClient::allReady()
+{
+    const QJsonArray all = call("GET", QStringLiteral("api/state")).value(QLatin1String("agents")).toArray();
+    return std::all_of(all.begin(), all.end(), [](const QJsonValue &agent) {
+        return agent[QLatin1String("status")].toString() == QLatin1String("ready");
+    });
+}
+
+QString RunnerClient::agentName(const QString &id)
+{
+    for (const QJsonValue agent : call("GET", QStringLiteral("api/state")).value(QLatin1String("agents")).toArray())
+        if (agent[QLatin1String("id")].toString() == id)
+            return agent[QLatin1String("name")].toString();
+    return {};
+}
+
+QJsonObject cardFrame(int index)
+{
+    // Square k's shell: first down column k, then along row k.
+    const int side = int(std::sqrt(double(index)));
+    const int along = index - side * side;
+    const int column = along <= side ? side : along - side - 1;
+    const int row = along <= side ? along : side;
+    return {{QStringLiteral("x"), column * 504},
+            {QStringLiteral("y"), row * 344},
+            {QStringLiteral("w"), 480},
+            {QStringLiteral("h"), 320}};
 }
 
 double RunnerProcess::residentMiB() const

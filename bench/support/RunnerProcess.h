@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -24,6 +25,11 @@ public:
     // A project on the project folder and a command-line agent running `command` in it, with the
     // fields of `more` (its frame, say); its id.
     QString addAgent(const QString &command, const QJsonObject &more = {});
+    // The ids of the runner's agents, whether every one of them reads as ready, and the name of
+    // the agent `id` (empty when there is none).
+    QStringList agentIds();
+    bool allReady();
+    QString agentName(const QString &id);
 
 private:
     QNetworkAccessManager m_network;
@@ -59,6 +65,7 @@ public:
         return m_client.call(method, path, body);
     }
     QString addAgent(const QString &command, const QJsonObject &more = {}) { return m_client.addAgent(command, more); }
+    RunnerClient &client() { return m_client; }
 
     // Resident memory in MiB, and processor time used so far in seconds, from /proc.
     double residentMiB() const;
@@ -69,6 +76,11 @@ private:
     QProcess m_process;
     RunnerClient m_client;
 };
+
+// The frame of card `index` (from 0) of a board that grows as a square: small cards, so a board
+// of twenty fitted on a screen shows their terminals, where any first n of them fill a square of
+// about √n a side, and one added never moves those before it.
+QJsonObject cardFrame(int index);
 
 // Asks `process` to end, and kills it when it has not within five seconds.
 void endProcess(QProcess &process);
