@@ -66,21 +66,19 @@ std::optional<ZozevPace> ZozevAvatar::wantedPace() const
     return paceFor(mood(), Motion::reduced(), window()->isActiveWindow());
 }
 
+ZozevDrawing ZozevAvatar::frameNow()
+{
+    ZozevDrawing frame = drawing(look(), m_level, mood(), zozevSeconds(ZozevClock::shared().date()), Motion::reduced());
+    frame.onDark = isDark(this);
+    return frame;
+}
+
 void ZozevAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    tracking().paint([&] {
-        const bool reduced = Motion::reduced();
-        const std::optional<ZozevPace> pace = this->pace();
-        ZozevClock &clock = ZozevClock::shared();
-        if (pace)
-            (void)clock.counter(*pace);
-        ZozevDrawing frame = drawing(look(), m_level, mood(), zozevSeconds(clock.date()), reduced);
-        frame.onDark = isDark(this);
-        const QSizeF area = ZozevDrawing::frame(m_level, m_size);
-        painter.translate((width() - area.width()) / 2, (height() - area.height()) / 2);
-        frame.draw(painter, area);
-    });
+    const QSizeF area = ZozevDrawing::frame(m_level, m_size);
+    painter.translate((width() - area.width()) / 2, (height() - area.height()) / 2);
+    frameToPaint().draw(painter, area);
 }
 
 } // namespace corvane

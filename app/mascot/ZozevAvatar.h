@@ -28,6 +28,7 @@ public:
 
 protected:
     std::optional<ZozevPace> wantedPace() const override;
+    ZozevDrawing frameNow() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -343,6 +343,30 @@ ZozevFace ZozevDrawing::face() const
     return {Kind::awake, awakeCells, std::nullopt, false};
 }
 
+ZozevDrawing::Beat ZozevDrawing::beat() const
+{
+    Beat beat;
+    if (face().tone) {
+        // A pulse once a second, between 56 % and 100 %.
+        beat.pulse = 0.78 + 0.22 * std::cos(2 * std::numbers::pi * time);
+    } else if (mood == ZozevMood::working && pose.happy < 0.5) {
+        // A working agent's eyes flick from side to side, as if reading.
+        if (pose.asleep < 0.5)
+            beat.glance = (qint64(std::floor(time / 0.35)) % 2 == 0) ? -3 : 3;
+        // The bar, on the whole figure's screen only, fills from the left one segment every
+        // 0.12 s, then empties from the left.
+        if (level == ZozevLevel::full)
+            beat.bar = int(qint64(std::floor(time / 0.12)) % 16 + 16) % 16;
+    }
+    return beat;
+}
+
+bool ZozevDrawing::looksLike(const ZozevDrawing &other) const
+{
+    return pose == other.pose && mood == other.mood && led == other.led && level == other.level
+        && onDark == other.onDark && beat() == other.beat();
+}
+
 QColor ZozevDrawing::ledColor() const
 {
     return led.value_or(cyan);
@@ -369,7 +393,7 @@ void ZozevDrawing::draw(QPainter &painter, const QSizeF &size) const
         drawScreen(painter, false, scale);
         break;
     }
-    case ZozevLevel::eyes: drawLeds(painter, 0.7, false, scale); break;
+    case ZozevLevel::eyes: drawLeds(painter, 0.7, scale); break;
     }
     painter.restore();
 }
@@ -469,7 +493,7 @@ void ZozevDrawing::drawScreen(QPainter &painter, bool detail, QPointF scale) con
         if (detail)
             into.fillPath(s.scanLines, white(0.05));
     }));
-    drawLeds(painter, 0.85, detail, scale);
+    drawLeds(painter, 0.85, scale);
     blit(painter, sprites.get({Piece::glass, 2}, scale, area, [&](QPainter &into) {
         into.setClipPath(s.screen.path);
         into.fillPath(s.glare, white(0.06));
@@ -477,7 +501,7 @@ void ZozevDrawing::drawScreen(QPainter &painter, bool detail, QPointF scale) con
     }));
 }
 
-void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF scale) const
+void ZozevDrawing::drawLeds(QPainter &painter, double glow, QPointF scale) const
 {
     const ZozevFace shown = face();
     QColor color = shown.tone.value_or(ledColor());
@@ -490,15 +514,10 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF
     painter.save();
     if (shown.dim)
         painter.setOpacity(painter.opacity() * 0.45);
-    double dx = 0;
-    if (shown.tone) {
-        // A pulse once a second, between 56 % and 100 %.
-        painter.setOpacity(painter.opacity() * (0.78 + 0.22 * std::cos(2 * std::numbers::pi * time)));
-    } else if (mood == ZozevMood::working && pose.happy < 0.5 && pose.asleep < 0.5) {
-        // A working agent's eyes flick from side to side, as if reading.
-        dx = (qint64(std::floor(time / 0.35)) % 2 == 0) ? -3 : 3;
-    }
-    painter.translate(dx + 0.35 * pose.eyesX + pose.faceX, eyeY + pose.faceY);
+    const Beat now = beat();
+    if (shown.tone)
+        painter.setOpacity(painter.opacity() * now.pulse);
+    painter.translate(now.glance + 0.35 * pose.eyesX + pose.faceX, eyeY + pose.faceY);
     painter.scale(1, std::max(pose.eyesOpen, 0.12));
     painter.translate(0, -eyeY);
 
@@ -533,10 +552,9 @@ void ZozevDrawing::drawLeds(QPainter &painter, double glow, bool detail, QPointF
     for (const double x : eyeX)
         blit(painter, {eye.image, eye.area.translated(x, eyeY)});
 
-    // The bar fills from the left one segment every 0.12 s, then empties from the left.
-    if (detail && !shown.tone && mood == ZozevMood::working && pose.happy < 0.5) {
+    if (now.bar >= 0) {
         const Sprite segment = lit(Piece::segment, 0, segmentKey, shapes().barSegments[0]);
-        const int n = int(qint64(std::floor(time / 0.12)) % 16 + 16) % 16;
+        const int n = now.bar;
         for (int k = 0; k < 8; ++k)
             if (((n - k) % 16 + 16) % 16 < 8)
                 blit(painter, {segment.image, segment.area.translated(13 * k, 0)});

@@ -51,6 +51,19 @@ struct ZozevDrawing {
 
     ZozevFace face() const;
 
+    // What the time shows in a frame: the asking face's pulse, the side the working eyes glance
+    // to and the working bar's step. Two times that give the same draw the same.
+    struct Beat {
+        double pulse = 1; // the LEDs' opacity
+        int glance = 0; // sideways, in drawing units
+        int bar = -1; // none when no bar shows
+        bool operator==(const Beat &) const = default;
+    };
+    Beat beat() const;
+    // Whether `other` draws the same picture at the same size: a frame like the one on screen
+    // need not be drawn again.
+    bool looksLike(const ZozevDrawing &other) const;
+
     // Maps the level's box onto `size` and draws that level.
     void draw(QPainter &painter, const QSizeF &size) const;
     // Draws the body into a painter already mapped to the drawing space.
@@ -59,7 +72,7 @@ struct ZozevDrawing {
 private:
     // `scale` is the device pixels per drawing unit of the level's mapping.
     void drawScreen(QPainter &painter, bool detail, QPointF scale) const;
-    void drawLeds(QPainter &painter, double glow, bool detail, QPointF scale) const;
+    void drawLeds(QPainter &painter, double glow, QPointF scale) const;
     void drawZs(QPainter &painter) const;
     QColor ledColor() const;
 };

@@ -105,29 +105,30 @@ void ZozevView::mouseReleaseEvent(QMouseEvent *event)
     update();
 }
 
+ZozevDrawing ZozevView::frameNow()
+{
+    // The life's pose at one time is the same however often it is asked for.
+    const double at = zozevSeconds(ZozevClock::shared().date());
+    const ZozevShowing shown = showing();
+    std::optional<QPointF> pointer;
+    if (QApplication::activeWindow())
+        pointer = QPointF(mapFromGlobal(pointerNow())) - QPointF(width() / 2.0, 0.4 * height());
+    const bool still = shown.paused || shown.reducedMotion;
+    ZozevDrawing drawing;
+    drawing.pose = m_life->pose(at, mood(), m_quiet, still, pointer);
+    drawing.mood = mood();
+    drawing.led = look().color;
+    drawing.time = at;
+    drawing.onDark = isDark(this);
+    return drawing;
+}
+
 void ZozevView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    tracking().paint([&] {
-        const double at = zozevSeconds(ZozevClock::shared().date());
-        const ZozevShowing shown = showing();
-        if (const std::optional<ZozevPace> pace = this->pace())
-            (void)ZozevClock::shared().counter(*pace);
-
-        std::optional<QPointF> pointer;
-        if (QApplication::activeWindow())
-            pointer = QPointF(mapFromGlobal(pointerNow())) - QPointF(width() / 2.0, 0.4 * height());
-        const bool still = shown.paused || shown.reducedMotion;
-        ZozevDrawing drawing;
-        drawing.pose = m_life->pose(at, mood(), m_quiet, still, pointer);
-        drawing.mood = mood();
-        drawing.led = look().color;
-        drawing.time = at;
-        drawing.onDark = isDark(this);
-        const QSizeF frame = ZozevDrawing::frame(ZozevLevel::full, m_size);
-        painter.translate((width() - frame.width()) / 2, (height() - frame.height()) / 2);
-        drawing.draw(painter, frame);
-    });
+    const QSizeF frame = ZozevDrawing::frame(ZozevLevel::full, m_size);
+    painter.translate((width() - frame.width()) / 2, (height() - frame.height()) / 2);
+    frameToPaint().draw(painter, frame);
 }
 
 } // namespace corvane

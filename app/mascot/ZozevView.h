@@ -27,6 +27,7 @@ public:
 
 protected:
     std::optional<ZozevPace> wantedPace() const override;
+    ZozevDrawing frameNow() override;
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

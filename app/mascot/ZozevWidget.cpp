@@ -11,7 +11,11 @@ ZozevWidget::ZozevWidget(ZozevMood mood, ZozevLook look, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
-    m_paceChoice.setUpdate([this] { m_ticking->setPace(wantedPace()); });
+    m_paceChoice.setUpdate([this] {
+        m_ticking->setPace(wantedPace());
+        m_frames.track();
+    });
+    m_frames.setUpdate([this] { followFrames(); });
     Motion::watch(this, [this] {
         syncPace();
         update();
@@ -33,6 +37,26 @@ void ZozevWidget::setLook(ZozevLook look)
         return;
     m_look = std::move(look);
     update();
+}
+
+void ZozevWidget::followFrames()
+{
+    // Hidden, it follows no clock until it shows again.
+    const std::optional<ZozevPace> pace = m_ticking->pace();
+    if (!pace || !isVisible())
+        return;
+    (void)ZozevClock::shared().counter(*pace);
+    // Nothing of it shows: Qt paints it once it is uncovered.
+    if (visibleRegion().isEmpty())
+        return;
+    if (!m_onScreen || !m_onScreen->looksLike(frameNow()))
+        update();
+}
+
+const ZozevDrawing &ZozevWidget::frameToPaint()
+{
+    m_onScreen = frameNow();
+    return *m_onScreen;
 }
 
 bool ZozevWidget::event(QEvent *event)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "link/Observation.h"
+#include "mascot/ZozevDrawing.h"
 #include "mascot/ZozevLook.h"
 #include "mascot/ZozevMood.h"
-#include "ui/PaintTracking.h"
 #include "ui/ZozevClock.h"
 
 #include <QWidget>
@@ -16,6 +16,11 @@ namespace corvane {
 // is chosen again whenever the mood, reduced motion, the window's activation or showing change,
 // and whenever observed state that the choice read changes, painted or not: a mascot scrolled
 // out of sight never holds the clock at a faster pace than it now wants.
+//
+// At each tick of its pace the widget works out its frame and repaints only when that frame
+// looks different from the one on screen: a mascot standing still between its beats, or one
+// nobody sees (hidden, covered, scrolled away), costs no paint, and being translucent, no paint
+// of the board and light under it.
 class ZozevWidget : public QWidget {
     Q_OBJECT
 public:
@@ -35,18 +40,24 @@ protected:
     virtual std::optional<ZozevPace> wantedPace() const = 0;
     void syncPace() { m_paceChoice.track(); }
 
-    // Wraps the painting, which then repaints at the counter of the pace it reads.
-    PaintTracking &tracking() { return m_tracking; }
+    // The frame the widget shows now, at the clock's time.
+    virtual ZozevDrawing frameNow() = 0;
+    // The frame a paint draws, noted as the one on screen.
+    const ZozevDrawing &frameToPaint();
 
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Follows the counter of the pace: repaints when the frame it brings looks different.
+    void followFrames();
+
     ZozevMood m_mood;
     ZozevLook m_look;
     Ticking *m_ticking;
     UpdateTracker m_paceChoice;
-    PaintTracking m_tracking{this};
+    UpdateTracker m_frames;
+    std::optional<ZozevDrawing> m_onScreen;
 };
 
 } // namespace corvane

@@ -521,6 +521,51 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
     EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
 }
 
+// Busy agents in the rows of a fitted board, as many agents at work show them: the mascot of the
+// card below stands over the bottom edge of the card above, seen through while its card is
+// selected (or while it rises and sinks). Lines of the upper card's terminal repaint that terminal
+// alone: not its light, nor the cards or the light around it.
+TEST_F(BoardCanvasTest, OutputUnderANeighboursMascotRepaintsTheTerminalAndNothingElse)
+{
+    push(QJsonArray{agentJson("c1", "p1", "cli", "working", 0, 0, 480, 320),
+                    agentJson("c2", "p1", "cli", "working", 0, 344, 480, 320),
+                    agentJson("c3", "p1", "cli", "working", 504, 0, 480, 320)});
+    board->setCamera(board->cardNode("c1")->frame().topLeft() - QPointF(40, 80), 0.68);
+    ASSERT_TRUE(waitUntil([&] {
+        return board->widget("c1") && !board->widget("c1")->isFrozen() && board->widget("c2") && board->widget("c3");
+    }));
+    CardWidget *card = board->widget("c1");
+    PeekingMascot *below = board->widget("c2")->peek();
+    store->setSelectedAgentID(QStringLiteral("c2"));
+    ASSERT_TRUE(waitUntil([&] { return below && below->isVisible() && qFuzzyCompare(below->opacity(), 0.35); }));
+    ASSERT_TRUE(below->geometry().intersects(card->terminal()->geometry().translated(card->pos())));
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("c1") == 1; }));
+
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    runner.sendTerminalOutput("c1", "primera\r\n");
+    ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > 0; }));
+    runQueued();
+    watch.painted.clear();
+    // More lines than the terminal has rows, so it scrolls.
+    for (int line = 0; line < 30; ++line) {
+        runner.sendTerminalOutput("c1", QByteArray::number(line) + " compilando\r\n");
+        ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > line; }));
+    }
+    qApp->removeEventFilter(&watch);
+    // The mascots may move and the headers tell the time on their own clocks: only what lies under
+    // the terminal counts.
+    QStringList under;
+    for (const QObject *part : {static_cast<const QObject *>(card), static_cast<const QObject *>(card->halo()),
+                                static_cast<const QObject *>(board->widget("c2")->halo()),
+                                static_cast<const QObject *>(board->widget("c3")->halo())})
+        if (watch.painted.value(part))
+            under << QStringLiteral("%1×%2")
+                         .arg(QString::fromLatin1(part->metaObject()->className()))
+                         .arg(watch.painted.value(part));
+    EXPECT_TRUE(under.isEmpty()) << under.join(u' ').toStdString();
+}
+
 // The light of a card reaches under the card itself and under its neighbours close by, which hide
 // all of it but their rounded corners: a change of it repaints no card but at its corners.
 TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)

@@ -100,4 +100,40 @@ TEST_P(ZozevPictures, ActsCaughtMidWay)
 INSTANTIATE_TEST_SUITE_P(Looks, ZozevPictures, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "dark" : "light"; });
 
+// Two frames look alike exactly when they paint the same picture: the time shows only through
+// the asking face's pulse, the working eyes' glance and the working bar's step.
+TEST(ZozevFrames, LookAlikeWhenTheyPaintTheSamePicture)
+{
+    struct Row {
+        const char *what;
+        ZozevMood mood;
+        ZozevLevel level;
+        double from, to;
+        double headY; // the second frame's
+        bool alike;
+    };
+    // At 10 s the bar is on its step 83 (0.12 s each) and the eyes on their glance 28 (0.35 s each).
+    const Row table[] = {
+        {"working, within one step of the bar", ZozevMood::working, ZozevLevel::full, 10, 10.05, 0, true},
+        {"working, the bar's next step", ZozevMood::working, ZozevLevel::full, 10, 10.13, 0, false},
+        {"working eyes, no bar to step", ZozevMood::working, ZozevLevel::eyes, 10, 10.13, 0, true},
+        {"working eyes, the other glance", ZozevMood::working, ZozevLevel::eyes, 10, 10.4, 0, false},
+        {"ready, no effect of time", ZozevMood::ready, ZozevLevel::full, 10, 12.7, 0, true},
+        {"asking, the pulse", ZozevMood::needs, ZozevLevel::chip, 10, 10.25, 0, false},
+        {"another pose", ZozevMood::ready, ZozevLevel::full, 10, 10, -3, false},
+    };
+    for (const Row &row : table) {
+        ZozevDrawing first;
+        first.mood = row.mood;
+        first.level = row.level;
+        first.time = row.from;
+        ZozevDrawing second = first;
+        second.time = row.to;
+        second.pose.headY = row.headY;
+        EXPECT_EQ(first.looksLike(second), row.alike) << row.what;
+        const QSizeF size = ZozevDrawing::frame(row.level, 60);
+        EXPECT_EQ(paint(first, size, true) == paint(second, size, true), row.alike) << row.what;
+    }
+}
+
 } // namespace

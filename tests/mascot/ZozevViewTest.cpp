@@ -2,6 +2,7 @@
 
 #include "mascot/ZozevAvatar.h"
 #include "mascot/ZozevDrawing.h"
+#include "mascot/ZozevTime.h"
 #include "mascot/ZozevView.h"
 #include "platform/Appearance.h"
 #include "ui/CorvaneMark.h"
@@ -10,8 +11,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
+
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace corvane;
 using corvane::test::at;
@@ -72,6 +78,69 @@ TEST_F(ZozevViewTest, AShownMascotAsksForFramesUnlessPausedOrMotionIsReduced)
     EXPECT_EQ(mascot->pace(), std::nullopt);
     window.hide();
     EXPECT_FALSE(ZozevClock::shared().running().has_value());
+}
+
+// Counts the paints one widget gets.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The clock's ticks repaint a mascot only when its frame looks different: a ready avatar between
+// the blinks that every avatar shares keeps its face, and a mascot under an opaque widget shows
+// nothing until it is uncovered; a working one still shows its bar and glance stepping.
+TEST_F(ZozevViewTest, TicksRepaintOnlyFramesThatLookDifferentAndShow)
+{
+    QWidget window;
+    window.resize(320, 200);
+    auto *avatar = new ZozevAvatar({}, 28, ZozevLevel::chip, ZozevMood::ready, &window);
+    auto *working = new ZozevAvatar({}, 96, ZozevLevel::full, ZozevMood::working, &window);
+    working->move(40, 0);
+    auto *covered = new ZozevAvatar({}, 96, ZozevLevel::full, ZozevMood::working, &window);
+    covered->move(180, 0);
+    auto *cover = new QWidget(&window);
+    cover->setAutoFillBackground(true);
+    cover->setGeometry(160, 0, 160, 200);
+    Paints ready(avatar), stepping(working), hidden(covered);
+    window.show();
+    // Shown and painted once, and the window's activation, which repaints it, past.
+    ASSERT_TRUE(waitUntil([&] { return ready.count > 0 && stepping.count > 0; }));
+    runPast(std::chrono::milliseconds(200));
+    ZozevClock &clock = ZozevClock::shared();
+    ASSERT_TRUE(clock.running());
+    ASSERT_EQ(hidden.count, 0);
+
+    // Away from the blinks (0.14 s every 4.4 s), ticks close together bring the same face.
+    ASSERT_TRUE(waitUntil([] {
+        const double phase = std::fmod(zozevSeconds(QDateTime::currentDateTimeUtc()), 4.4);
+        return phase > 0.2 && phase < 1.4;
+    }));
+    // The frame that opened the eyes again is on screen.
+    runPast(std::chrono::milliseconds(100));
+    ready.count = stepping.count = 0;
+    for (int tick = 0; tick < 8; ++tick) {
+        clock.tick();
+        runQueued();
+    }
+    // One repaint of the window's own (its activation, late on a loaded machine) may come between.
+    EXPECT_LE(ready.count, 1);
+
+    // Over more than one glance (0.35 s) the working faces step.
+    for (int tick = 0; tick < 8; ++tick) {
+        runPast(std::chrono::milliseconds(60));
+        clock.tick();
+        runQueued();
+    }
+    EXPECT_GT(stepping.count, 0);
+    EXPECT_EQ(hidden.count, 0);
+    cover->hide();
+    EXPECT_TRUE(waitUntil([&] { return hidden.count > 0; }));
 }
 
 TEST_F(ZozevViewTest, WithReducedMotionAClickDoesNotHop)
