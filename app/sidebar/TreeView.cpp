@@ -66,6 +66,9 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
     m_frames.setInterval(frameMs);
     connect(&m_frames, &QTimer::timeout, this, &TreeView::animate);
     viewport()->setAutoFillBackground(false);
+    // The tree paints its own ground, so a row painted again does not repaint the sidebar, the
+    // splitter and the window under it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(20);
     // The arrangement lives in the preferences: any change of it, from here or
     // elsewhere, rebuilds the rows.
@@ -268,10 +271,16 @@ void TreeView::relayout()
     m_height = y - spacing + bottomPad;
     m_hits.clear();
     m_painted.clear();
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
+    m_laidWidth = viewport()->width();
+    setScrollRange();
     placeSections();
     viewport()->update();
+}
+
+void TreeView::setScrollRange()
+{
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
 }
 
 void TreeView::placeSections()
@@ -339,7 +348,14 @@ bool TreeView::eventFilter(QObject *watched, QEvent *event)
 void TreeView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    relayout();
+    if (viewport()->width() != m_laidWidth) {
+        relayout();
+        return;
+    }
+    // Only the height changed, as when the notices under the tree come and go: the rows stand
+    // where they stood, and a repaint copies their pictures instead of drawing them again.
+    setScrollRange();
+    dropPicturesOutOfSight();
 }
 
 QRect TreeView::rowRect(int index) const
@@ -415,6 +431,7 @@ void TreeView::activateRow(int index)
 void TreeView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    painter.fillRect(event->rect(), viewport()->palette().color(QPalette::Window));
     painter.setRenderHint(QPainter::Antialiasing);
     m_tracking.paint([&] {
         followSelection();
