@@ -244,15 +244,19 @@ void TreeView::rebuild()
     m_totals = totals;
     m_projectsShown = std::move(shown);
     m_unseen = unseen;
+    // Rows in other places: their hit areas go, and every row is painted again (from its
+    // picture where it shows the same).
+    m_hits.clear();
+    viewport()->update();
     relayout();
 }
 
 void TreeView::relayout()
 {
-    m_tops.resize(m_rows.size());
+    QList<int> tops(m_rows.size());
     int y = topPad;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_tops[i] = y;
+        tops[i] = y;
         y += m_rows[i].height + spacing;
     }
     // The sections follow the project groups, each as tall as it asks for this width.
@@ -269,11 +273,19 @@ void TreeView::relayout()
     }
     // The stack's spacing goes between its items, not after the last.
     m_height = y - spacing + bottomPad;
-    m_hits.clear();
-    m_painted.clear();
+    // The tree only grew or shrank, or a section under the rows laid itself out anew: the rows
+    // stand where they stood and keep their pictures and hit areas.
+    const bool rowsStand = tops == m_tops && viewport()->width() == m_laidWidth;
+    m_tops = std::move(tops);
     m_laidWidth = viewport()->width();
     setScrollRange();
     placeSections();
+    if (rowsStand) {
+        dropPicturesOutOfSight();
+        return;
+    }
+    m_hits.clear();
+    m_painted.clear();
     viewport()->update();
 }
 
@@ -348,14 +360,7 @@ bool TreeView::eventFilter(QObject *watched, QEvent *event)
 void TreeView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (viewport()->width() != m_laidWidth) {
-        relayout();
-        return;
-    }
-    // Only the height changed, as when the notices under the tree come and go: the rows stand
-    // where they stood, and a repaint copies their pictures instead of drawing them again.
-    setScrollRange();
-    dropPicturesOutOfSight();
+    relayout();
 }
 
 QRect TreeView::rowRect(int index) const

@@ -589,9 +589,9 @@ TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
     }
 }
 
-// Renames come at any pace: one repaints the renamed agent's row of the sidebar's tree, and
-// nothing around it, with the notices showing under the tree: not the toolbar, the notices, the
-// tree's scroll bar, the sidebar, the splitter or the window.
+// Renames come at any pace: one repaints the renamed agent's row of the sidebar, and nothing
+// around it, with the notices showing under the tree: not the toolbar, the notices, the other
+// rows, the tree's scroll bar, the splitter or the window.
 TEST_F(ShellWindowTest, ARenameRepaintsItsRowOfTheSidebarAndNothingAroundIt)
 {
     FakeRunner runner;
@@ -633,7 +633,7 @@ TEST_F(ShellWindowTest, ARenameRepaintsItsRowOfTheSidebarAndNothingAroundIt)
     }));
 
     // What paints of the frame around the board: the window, its splitter, the toolbar, the
-    // sidebar; the tree's rows apart.
+    // sidebar; the tree's viewport apart, with the area it painted.
     auto *splitter = window->findChild<QSplitter *>();
     struct AroundTheBoard : QObject {
         std::function<bool(const QWidget *)> around;
@@ -674,6 +674,7 @@ TEST_F(ShellWindowTest, ARenameRepaintsItsRowOfTheSidebarAndNothingAroundIt)
     for (int turn = 0; turn < 4; ++turn) {
         SCOPED_TRACE(turn);
         ASSERT_TRUE(atRest());
+        const QRect row = tree->rowRect(rowOf(QStringLiteral("c4")));
         const auto paints = watch();
         QJsonObject renamed = agents[4].toObject();
         renamed["name"] = QStringLiteral("Agente 4%1").arg(QString(turn + 1, u'!'));
@@ -682,6 +683,9 @@ TEST_F(ShellWindowTest, ARenameRepaintsItsRowOfTheSidebarAndNothingAroundIt)
         runner.pushSnapshot(state);
         ASSERT_TRUE(waitUntil([&] { return !paints->treeArea.isEmpty(); }));
         runPast(300ms);
+        const QRect beyond = (paints->treeArea - row).boundingRect();
+        EXPECT_TRUE(beyond.isEmpty()) << "the tree painted beyond the renamed row: " << beyond.x() << "," << beyond.y()
+                                      << " " << beyond.width() << "×" << beyond.height();
         EXPECT_TRUE(paints->painted.isEmpty()) << paints->painted.join(u", ").toStdString();
     }
 }
