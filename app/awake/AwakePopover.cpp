@@ -221,9 +221,9 @@ void AwakeBarButton::showState()
     (void)AccentState::shared().accent();
     const QColor tint = awakeTint(state, this);
     // The state is read again at every snapshot; a new icon lays the toolbar out and repaints it.
-    const QString icon = awakeSymbol(state) + u' ' + tint.name(QColor::HexArgb);
-    if (std::exchange(m_icon, icon) != icon)
-        setIcon(Icons::icon(awakeSymbol(state), tint));
+    const QString symbol = awakeSymbol(state);
+    if (const QString icon = symbol + u' ' + tint.name(QColor::HexArgb); std::exchange(m_icon, icon) != icon)
+        setIcon(Icons::icon(symbol, tint));
     setText(chip);
     setToolButtonStyle(m_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     QPalette colours = palette();
