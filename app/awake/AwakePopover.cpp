@@ -19,6 +19,8 @@
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -194,8 +196,8 @@ AwakeBarButton::AwakeBarButton(Awake &awake, QWidget *parent) : QToolButton(pare
 
 void AwakeBarButton::setCompact(bool compact)
 {
-    m_compact = compact;
-    showState();
+    if (std::exchange(m_compact, compact) != compact)
+        showState();
 }
 
 void AwakeBarButton::showPopover()
@@ -218,7 +220,10 @@ void AwakeBarButton::showState()
     // Read under tracking, so a new accent recolours the symbol.
     (void)AccentState::shared().accent();
     const QColor tint = awakeTint(state, this);
-    setIcon(Icons::icon(awakeSymbol(state), tint));
+    // The state is read again at every snapshot; a new icon lays the toolbar out and repaints it.
+    const QString symbol = awakeSymbol(state);
+    if (const QString icon = symbol + u' ' + tint.name(QColor::HexArgb); std::exchange(m_icon, icon) != icon)
+        setIcon(Icons::icon(symbol, tint));
     setText(chip);
     setToolButtonStyle(m_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     QPalette colours = palette();

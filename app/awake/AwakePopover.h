@@ -59,6 +59,7 @@ private:
 
     Awake &m_awake;
     bool m_compact = false;
+    QString m_icon; // the symbol and tint it shows
     QPointer<AwakePopover> m_popover;
     UpdateTracker m_tracker;
 };

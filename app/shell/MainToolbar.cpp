@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -204,10 +206,15 @@ QMenu *MainToolbar::buildLayoutMenu()
 
 void MainToolbar::refresh()
 {
-    const ToolbarItems items = toolbarItems(m_store);
-    const QString sidebarName = sidebarCommandName(m_store);
-    m_sidebar->setText(sidebarName);
-    m_sidebar->setToolTip(withShortcut(sidebarName, sidebarShortcut()));
+    // Read at every snapshot: a bar that would show the same sets nothing, so it neither lays
+    // itself out nor repaints.
+    Shown shown{toolbarItems(m_store), sidebarCommandName(m_store), BoardLayouts::current(m_store.defaults()),
+                m_compact, Awake::of(m_store) != nullptr};
+    if (std::exchange(m_shown, shown) == shown)
+        return;
+    const ToolbarItems &items = shown.items;
+    m_sidebar->setText(shown.sidebarName);
+    m_sidebar->setToolTip(withShortcut(shown.sidebarName, sidebarShortcut()));
     m_search->setVisible(items.search);
     m_searchEnd->setVisible(items.search);
     m_terminal->setVisible(items.boardTools);
@@ -215,15 +222,14 @@ void MainToolbar::refresh()
     m_overview->setVisible(items.boardTools);
     m_overview->setText(label(tr("Ver todo")));
     m_overview->setEnabled(items.overview);
-    refreshLayoutMenu(items);
+    refreshLayoutMenu(items, shown.layout);
     addAwake();
     m_newAgentStart->setVisible(items.newAgent);
     m_newAgent->setVisible(items.newAgent);
 }
 
-void MainToolbar::refreshLayoutMenu(const ToolbarItems &items)
+void MainToolbar::refreshLayoutMenu(const ToolbarItems &items, BoardLayout current)
 {
-    const BoardLayout current = BoardLayouts::current(m_store.defaults());
     for (qsizetype i = 0; i < m_layoutRows.size(); ++i)
         m_layoutRows[i]->setChecked(BoardLayouts::all[size_t(i)] == current);
     m_arrange->setToolTip(current == BoardLayout::free ? tr("Las tarjetas en cuadrícula, sin huecos")

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "link/Observation.h"
+#include "store/BoardLayout.h"
 
 #include <QList>
+#include <QString>
 #include <QToolBar>
+
+#include <optional>
 
 class QMenu;
 class QToolButton;
@@ -57,13 +61,24 @@ private:
     void build();
     QMenu *buildLayoutMenu();
     void refresh();
-    void refreshLayoutMenu(const ToolbarItems &items);
+    void refreshLayoutMenu(const ToolbarItems &items, BoardLayout current);
     void addAwake();
     void tint();
     QString label(const QString &title) const;
 
+    // What the bar shows of the Store, as it last set its items.
+    struct Shown {
+        ToolbarItems items;
+        QString sidebarName;
+        BoardLayout layout;
+        bool compact;
+        bool awake; // keep-awake is set up
+        bool operator==(const Shown &) const = default;
+    };
+
     Store &m_store;
     UpdateTracker m_tracker;
+    std::optional<Shown> m_shown;
     bool m_compact = false;
     QAction *m_sidebar = nullptr;
     QAction *m_search = nullptr; // with the separator after it

@@ -66,6 +66,9 @@ TreeView::TreeView(Store &store, SidebarHooks hooks, QWidget *parent)
     m_frames.setInterval(frameMs);
     connect(&m_frames, &QTimer::timeout, this, &TreeView::animate);
     viewport()->setAutoFillBackground(false);
+    // The tree paints its own ground, so a row painted again does not repaint the sidebar, the
+    // splitter and the window under it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(20);
     // The arrangement lives in the preferences: any change of it, from here or
     // elsewhere, rebuilds the rows.
@@ -241,15 +244,19 @@ void TreeView::rebuild()
     m_totals = totals;
     m_projectsShown = std::move(shown);
     m_unseen = unseen;
+    // Rows in other places: their hit areas go, and every row is painted again (from its
+    // picture where it shows the same).
+    m_hits.clear();
+    viewport()->update();
     relayout();
 }
 
 void TreeView::relayout()
 {
-    m_tops.resize(m_rows.size());
+    QList<int> tops(m_rows.size());
     int y = topPad;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_tops[i] = y;
+        tops[i] = y;
         y += m_rows[i].height + spacing;
     }
     // The sections follow the project groups, each as tall as it asks for this width.
@@ -266,12 +273,26 @@ void TreeView::relayout()
     }
     // The stack's spacing goes between its items, not after the last.
     m_height = y - spacing + bottomPad;
+    // The tree only grew or shrank, or a section under the rows laid itself out anew: the rows
+    // stand where they stood and keep their pictures and hit areas.
+    const bool rowsStand = tops == m_tops && viewport()->width() == m_laidWidth;
+    m_tops = std::move(tops);
+    m_laidWidth = viewport()->width();
+    setScrollRange();
+    placeSections();
+    if (rowsStand) {
+        dropPicturesOutOfSight();
+        return;
+    }
     m_hits.clear();
     m_painted.clear();
+    viewport()->update();
+}
+
+void TreeView::setScrollRange()
+{
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
-    placeSections();
-    viewport()->update();
 }
 
 void TreeView::placeSections()
@@ -415,6 +436,7 @@ void TreeView::activateRow(int index)
 void TreeView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    painter.fillRect(event->rect(), viewport()->palette().color(QPalette::Window));
     painter.setRenderHint(QPainter::Antialiasing);
     m_tracking.paint([&] {
         followSelection();

@@ -112,6 +112,7 @@ private:
     // Repaints frame by frame while a fade runs.
     void animate();
     void relayout();
+    void setScrollRange();
     void placeSections();
     void ensureVisible(int index);
     std::optional<std::pair<int, Spot>> hitAt(QPoint viewportPoint) const;
@@ -132,6 +133,7 @@ private:
     QList<TreeRow> m_rows;
     QList<int> m_tops; // each row's top in content coordinates
     int m_height = 0;
+    int m_laidWidth = -1; // the viewport's width the rows were laid out for
     QHash<QString, int> m_keys; // row index by TreeRows::key
     QList<QWidget *> m_sections;
     QList<int> m_sectionTops; // each section's top in content coordinates

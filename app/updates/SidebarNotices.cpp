@@ -2,7 +2,6 @@
 
 #include "store/Desktop.h"
 #include "store/Store.h"
-#include "ui/ClearLayout.h"
 #include "ui/Motion.h"
 #include "updates/ColumnNotices.h"
 #include "updates/LaunchNote.h"
@@ -11,8 +10,12 @@
 #include "updates/UpdateNotice.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLayoutItem>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -91,17 +94,6 @@ void SidebarNotices::scheduleRebuild()
     });
 }
 
-void SidebarNotices::place(QVBoxLayout *layout, QWidget *notice, const QString &key)
-{
-    layout->addWidget(notice);
-    // Shown now, in the turn that hid the notice it replaces: a layout shows a new widget only
-    // at the next turn, and the column measured in between would shrink under its notices.
-    notice->show();
-    m_building.insert(key);
-    if (!m_shown.contains(key))
-        arrive(notice);
-}
-
 void SidebarNotices::arrive(QWidget *notice)
 {
     // Only once the column stands on screen: the first build appears with the window.
@@ -138,40 +130,73 @@ void SidebarNotices::resizeSmoothly()
     m_resize.start();
 }
 
+QList<SidebarNotices::Wanted> SidebarNotices::wanted()
+{
+    QList<Wanted> wanted;
+    for (const Account &account : m_store.snapshot.get().accounts)
+        if (const std::optional<LimitLook> look = limitLook(account))
+            wanted.append(
+                {u"limit:"_qs + account.id, *look, m_before, [look = *look] { return new LimitNotice(look); }});
+    if (const std::optional<Release> &installed = m_launch.installed())
+        wanted.append({u"installed"_qs, *installed, m_before, [this, release = *installed] {
+                           std::function<void()> openWhatsNew;
+                           if (m_whatsNew.isValid())
+                               openWhatsNew = [this] { m_store.services().desktop->openUrl(m_whatsNew); };
+                           return installedCard(
+                               release, [this] { m_launch.acknowledge(); }, openWhatsNew);
+                       }});
+    if (const std::optional<QString> behind = m_store.serverBehind())
+        wanted.append({u"server:"_qs + *behind, {}, m_after, [this, behind = *behind] {
+                           return serverBehindNotice(behind, [this] {
+                               m_store.quietServerNotice();
+                               scheduleRebuild();
+                           });
+                       }});
+    return wanted;
+}
+
 void SidebarNotices::rebuild()
 {
-    clearLayout(m_before);
-    clearLayout(m_after);
-    m_building.clear();
-    m_tracking = track(
-        [this] {
-            for (const Account &account : m_store.snapshot.get().accounts)
-                if (const std::optional<LimitLook> look = limitLook(account))
-                    place(m_before, new LimitNotice(*look), u"limit:"_qs + account.id);
-            if (const std::optional<Release> &installed = m_launch.installed()) {
-                std::function<void()> openWhatsNew;
-                if (m_whatsNew.isValid())
-                    openWhatsNew = [this] { m_store.services().desktop->openUrl(m_whatsNew); };
-                place(m_before,
-                      installedCard(
-                          *installed, [this] { m_launch.acknowledge(); }, openWhatsNew),
-                      u"installed"_qs);
-            }
-            if (const std::optional<QString> behind = m_store.serverBehind())
-                place(m_after,
-                      serverBehindNotice(*behind,
-                                         [this] {
-                                             m_store.quietServerNotice();
-                                             scheduleRebuild();
-                                         }),
-                      u"server:"_qs + *behind);
-        },
-        [this] { scheduleRebuild(); });
+    QList<Wanted> next;
+    m_tracking = track([&] { next = wanted(); }, [this] { scheduleRebuild(); });
     // One notice per state: a check in a copy that cannot update itself says so in the update
     // notice, and the standing notice saying the same waits until that one goes.
     if (m_updates.misplaced() && m_updateNotice->isHidden())
-        place(m_after, misplacedNotice(), u"misplaced"_qs);
-    m_shown = std::exchange(m_building, {});
+        next.append({u"misplaced"_qs, {}, m_after, [] { return misplacedNotice(); }});
+    const auto same = [](const Wanted &wanted, const Standing &standing) {
+        return wanted.key == standing.key && wanted.says == standing.says && standing.widget;
+    };
+    if (std::ranges::equal(next, m_standing, same))
+        return;
+    // A notice that still says the same stays; the others are made anew.
+    QList<Standing> standing;
+    QSet<QString> before;
+    for (const Standing &notice : std::as_const(m_standing))
+        before.insert(notice.key);
+    for (const Wanted &wanted : std::as_const(next)) {
+        const auto kept = std::ranges::find_if(m_standing, [&](const Standing &old) { return same(wanted, old); });
+        QWidget *widget = kept != m_standing.end() ? std::exchange(kept->widget, nullptr).data() : wanted.make();
+        standing.append({wanted.key, wanted.says, wanted.layout, widget});
+    }
+    for (const Standing &gone : std::as_const(m_standing))
+        if (gone.widget) {
+            gone.widget->hide();
+            gone.widget->deleteLater();
+        }
+    for (QVBoxLayout *layout : {m_before, m_after})
+        while (QLayoutItem *item = layout->takeAt(0))
+            delete item;
+    for (const Standing &notice : std::as_const(standing)) {
+        notice.layout->addWidget(notice.widget);
+        // Shown now, in the turn that hid the notice it replaces: a layout shows a new widget only
+        // at the next turn, and the column measured in between would shrink under its notices.
+        if (notice.widget->isHidden()) {
+            notice.widget->show();
+            if (!before.contains(notice.key))
+                arrive(notice.widget);
+        }
+    }
+    m_standing = std::move(standing);
     resizeSmoothly();
 }
 

@@ -6,6 +6,7 @@
 #include "awake/Awake.h"
 #include "awake/AwakePopover.h"
 #include "support/NoHold.h"
+#include "support/Wait.h"
 
 #include "link/Plural.h"
 #include "platform/Defaults.h"
@@ -578,6 +579,44 @@ TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)
         QCoreApplication::processEvents();
         EXPECT_EQ(bar.findChild<AwakeBarButton *>(), chip) << "the same chip, so an open popover stays open";
         EXPECT_EQ(chip->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    store->setAwake(&awake);
+}
+
+// The toolbar shows the phase, the projects, the page, the sidebar and whether agents are in
+// view, and the keep-awake chip how many work: a snapshot that renames an agent changes none of
+// them, and no item of the bar is set again (an icon set again lays the bar out and repaints it).
+TEST_F(ShellStoreTest, ARenameLeavesTheToolbarAndItsChipAlone)
+{
+    test::NoHold hold;
+    Awake keepAwake(defaults, hold, [this] { return Awake::runnerOf(*store); });
+    store->setAwake(&keepAwake);
+    QList<Agent> agents{agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::ready)};
+    connectedWith(agents);
+    {
+        MainToolbar bar(*store);
+        bar.resize(900, 40);
+        bar.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(bar.findChild<AwakeBarButton *>());
+        struct Layouts : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                count += event->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } layouts;
+        bar.installEventFilter(&layouts);
+        for (int turn = 0; turn < 3; ++turn) {
+            agents[1].name = QStringLiteral("otro nombre %1").arg(turn);
+            connectedWith(agents);
+            runPast(std::chrono::milliseconds(30));
+        }
+        EXPECT_EQ(layouts.count, 0) << "the bar was laid out again";
+        bar.setCompact(true);
+        runPast(std::chrono::milliseconds(30));
+        EXPECT_GT(layouts.count, 0) << "a compact bar lays itself out anew";
     }
     store->setAwake(&awake);
 }

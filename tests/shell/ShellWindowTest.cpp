@@ -30,6 +30,8 @@
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
 #include "shell/RootView.h"
+#include "sidebar/Sidebar.h"
+#include "sidebar/TreeView.h"
 #include "store/MakerSite.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
@@ -38,6 +40,8 @@
 #include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
+#include "updates/AppUpdates.h"
+#include "updates/SidebarNotices.h"
 #include "updates/UpdateSetup.h"
 
 #include <QAbstractButton>
@@ -582,6 +586,107 @@ TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
             const QStringList others = othersPainted(watch);
             EXPECT_TRUE(others.isEmpty()) << "turn " << turn << ": " << others.join(u", ").toStdString();
         }
+    }
+}
+
+// Renames come at any pace: one repaints the renamed agent's row of the sidebar, and nothing
+// around it, with the notices showing under the tree: not the toolbar, the notices, the other
+// rows, the tree's scroll bar, the splitter or the window.
+TEST_F(ShellWindowTest, ARenameRepaintsItsRowOfTheSidebarAndNothingAroundIt)
+{
+    FakeRunner runner;
+    AppUpdates updates; // a copy run from the build: its notice says to install it
+    const auto app = startWaiting(runner, ShellViews::built(&updates));
+    RootView *window = app->mainWindow();
+    window->resize(1600, 1000);
+    QJsonArray agents;
+    for (int i = 0; i < 20; ++i)
+        agents.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)},
+                                  {"name", QStringLiteral("Agente %1").arg(i)},
+                                  {"kind", "cli"},
+                                  {"cli", QJsonObject{{"id", "custom"}, {"command", "cat"}, {"ran", true}}},
+                                  {"project_id", "p1"},
+                                  {"cwd", "/w"},
+                                  {"status", "ready"},
+                                  {"x", (i % 5) * 520},
+                                  {"y", (i / 5) * 360},
+                                  {"w", 480},
+                                  {"h", 320}});
+    QJsonObject state = waitingState(false);
+    state.insert("agents", agents);
+    runner.pushSnapshot(state);
+    auto *sidebar = window->findChild<Sidebar *>();
+    ASSERT_TRUE(sidebar);
+    TreeView *tree = sidebar->tree();
+    const auto rowOf = [&](const QString &id) {
+        for (qsizetype i = 0; i < tree->rows().size(); ++i)
+            if (tree->rows()[i].kind == TreeRow::Kind::agent && tree->rows()[i].agentID == id)
+                return int(i);
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("c19")) >= 0; }));
+    auto *notices = window->findChild<SidebarNotices *>();
+    ASSERT_TRUE(notices);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(notices->findChildren<QLabel *>(),
+                                   [](const QLabel *label) { return label->text() == u"Instala Corvane"; });
+    }));
+
+    // What paints of the frame around the board: the window, its splitter, the toolbar, the
+    // sidebar; the tree's viewport apart, with the area it painted.
+    auto *splitter = window->findChild<QSplitter *>();
+    struct AroundTheBoard : QObject {
+        std::function<bool(const QWidget *)> around;
+        const QWidget *tree = nullptr;
+        QStringList painted;
+        QRegion treeArea;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            const auto *widget = qobject_cast<const QWidget *>(watched);
+            if (event->type() != QEvent::Paint || !widget || !around(widget))
+                return false;
+            if (widget == tree)
+                treeArea += static_cast<QPaintEvent *>(event)->region();
+            else
+                painted.append(QString::fromLatin1(widget->metaObject()->className()));
+            return false;
+        }
+    };
+    const auto watch = [&] {
+        auto paints = std::make_unique<AroundTheBoard>();
+        paints->tree = tree->viewport();
+        paints->around = [&](const QWidget *widget) {
+            return widget == window || widget == splitter || widget == window->toolbar()
+                || window->toolbar()->isAncestorOf(widget) || widget == sidebar || sidebar->isAncestorOf(widget);
+        };
+        qApp->installEventFilter(paints.get());
+        return paints;
+    };
+    const auto atRest = [&] {
+        for (int spell = 0; spell < 20; ++spell) {
+            const auto paints = watch();
+            runPast(300ms);
+            if (paints->painted.isEmpty() && paints->treeArea.isEmpty())
+                return true;
+        }
+        return false;
+    };
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE(turn);
+        ASSERT_TRUE(atRest());
+        const QRect row = tree->rowRect(rowOf(QStringLiteral("c4")));
+        const auto paints = watch();
+        QJsonObject renamed = agents[4].toObject();
+        renamed["name"] = QStringLiteral("Agente 4%1").arg(QString(turn + 1, u'!'));
+        agents[4] = renamed;
+        state.insert("agents", agents);
+        runner.pushSnapshot(state);
+        ASSERT_TRUE(waitUntil([&] { return !paints->treeArea.isEmpty(); }));
+        runPast(300ms);
+        const QRect beyond = (paints->treeArea - row).boundingRect();
+        EXPECT_TRUE(beyond.isEmpty()) << "the tree painted beyond the renamed row: " << beyond.x() << "," << beyond.y()
+                                      << " " << beyond.width() << "×" << beyond.height();
+        EXPECT_TRUE(paints->painted.isEmpty()) << paints->painted.join(u", ").toStdString();
     }
 }
 

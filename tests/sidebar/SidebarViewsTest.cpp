@@ -818,6 +818,37 @@ TEST_F(SidebarTreeViewTest, TheRowsAnAgentPassesAreCopiedAndAChangedRowIsDrawnAg
         EXPECT_NE(dark.at(id), light.at(id)) << id.toStdString() << " kept its light colours";
 }
 
+// The notices under the tree come and go, and the tree grows and shrinks: its rows stay where
+// they are and keep their pictures; a narrower tree draws them again.
+TEST_F(SidebarTreeViewTest, AHeightChangeKeepsTheRowPicturesAndAWidthChangeRedrawsThem)
+{
+    QList<Agent> agents;
+    for (const char *id : {"r1", "r2", "r3"})
+        agents.append(agent(QString::fromLatin1(id), Status::ready, QStringLiteral("a")));
+    store->apply(snapshotOf(agents, {project(QStringLiteral("a"))}));
+    build();
+    auto *notices = new StandInSection(100);
+    sidebar->addNotices(notices);
+    ASSERT_TRUE(waitUntil([&] { return !view().animating(); }));
+    runPast(100ms);
+    const QStringList all{"r1", "r2", "r3"};
+    const auto before = copiedRows(all);
+    for (const QString &id : all)
+        ASSERT_NE(before.at(id), 0) << id.toStdString();
+
+    for (const int height : {160, 60}) {
+        notices->setHeight(height);
+        ASSERT_TRUE(waitUntil([&] { return notices->height() == height; }));
+        runPast(50ms);
+        EXPECT_EQ(copiedRows(all), before) << "at " << height;
+    }
+    sidebar->resize(280, 700);
+    runPast(50ms);
+    const auto narrower = copiedRows(all);
+    for (const QString &id : all)
+        EXPECT_NE(narrower.at(id), before.at(id)) << id.toStdString();
+}
+
 // Snapshots keep coming while a button is held: the press follows its row to where it moved,
 // so letting go over that row still opens it.
 TEST_F(SidebarTreeViewTest, APressHeldWhileTheRowsChangeFollowsItsRow)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,6 +228,64 @@ TEST_F(SidebarNoticesTest, ASnapshotOfOtherThingsLeavesTheNoticesWhereTheyStand)
             QThread::msleep(10);
         }
     }
+}
+
+// The notices read the accounts, the notes of the version just installed, the runner's version and
+// where this copy runs: a snapshot that changes none of them (a renamed agent) leaves every notice
+// the same widget and the column without a new layout, and one account's change remakes its notice
+// alone.
+TEST_F(SidebarNoticesTest, OnlyAChangeOfWhatANoticeShowsRemakesIt)
+{
+    Snapshot snapshot;
+    snapshot.accounts = {account(u"Trabajo"_qs, 96), account(u"Casa"_qs, 82)};
+    snapshot.agents = {test::agent(u"a1"_qs, Status::working)};
+    store->apply(snapshot);
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
+    platform::Defaults::shared().setString(u"seenVersion"_qs, {});
+    LaunchNote launch(u"0.1.0"_qs);
+    launch.note({u"Lo nuevo"_qs});
+    SidebarNotices column(*store, updates, launch);
+    column.resize(280, 400);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    ASSERT_TRUE(test::waitUntil([&] { return column.arriving().isEmpty(); }));
+    // The notices by the first words they show.
+    const auto notices = [&] {
+        std::map<std::string, QPointer<QWidget>> found;
+        for (QWidget *notice : column.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (notice->isVisible() && !texts(*notice).isEmpty())
+                found[texts(*notice).first().left(12).toStdString()] = notice;
+        return found;
+    };
+    const auto before = notices();
+    ASSERT_EQ(before.size(), 4u) << "two accounts, the notes and the copy's place";
+    struct Layouts : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize;
+            return false;
+        }
+    } layouts;
+    column.installEventFilter(&layouts);
+
+    for (int turn = 0; turn < 3; ++turn) {
+        snapshot.agents[0].name = u"otro nombre %1"_qs.arg(turn);
+        store->apply(snapshot);
+        test::runPast(std::chrono::milliseconds(30));
+    }
+    EXPECT_EQ(notices(), before);
+    EXPECT_EQ(layouts.count, 0) << "the column laid itself out again";
+
+    snapshot.accounts[1] = account(u"Casa"_qs, 90);
+    store->apply(snapshot);
+    ASSERT_TRUE(test::waitUntil([&] { return notices().contains("Casa: 90 % d"); }));
+    auto after = notices();
+    after.erase("Casa: 90 % d");
+    auto unchanged = before;
+    unchanged.erase("Casa: 82 % d");
+    EXPECT_EQ(after, unchanged);
 }
 
 // One notice per state: checking from a copy that cannot update itself says so once, in the
