@@ -31,7 +31,7 @@ namespace corvane {
 
 namespace {
 
-constexpr int panelRadius = 16;
+constexpr int peekRadius = 16;
 
 // The rounded card behind the panel's parts.
 class Card : public QWidget {
@@ -44,8 +44,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = isDark(this);
-        painter.fillPath(Painting::rounded(QRectF(rect()), panelRadius), BUI::raised.resolve(dark));
-        Painting::strokeInside(painter, QRectF(rect()), panelRadius, BUI::lineStrong.resolve(dark), 1);
+        painter.fillPath(Painting::rounded(QRectF(rect()), peekRadius), BUI::raised.resolve(dark));
+        Painting::strokeInside(painter, QRectF(rect()), peekRadius, BUI::lineStrong.resolve(dark), 1);
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 };
@@ -397,7 +397,7 @@ void PeekPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.28)));
-    OverlayPainting::softShadow(painter, QRectF(m_card->geometry()), panelRadius, 40, 18, 0.28);
+    OverlayPainting::softShadow(painter, QRectF(m_card->geometry()), peekRadius, 40, 18, 0.28);
 }
 
 void PeekPanel::mousePressEvent(QMouseEvent *)

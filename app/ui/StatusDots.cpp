@@ -17,7 +17,7 @@ namespace corvane {
 namespace {
 
 constexpr qreal dotSize = 7;
-constexpr qreal spacing = Space::xs;
+constexpr qreal dotSpacing = Space::xs;
 // After the count of new results, besides the spacing.
 constexpr qreal freshTrailing = 1;
 
@@ -130,7 +130,7 @@ qreal StatusDots::width() const
 {
     const QFontMetricsF metrics(countFont());
     qreal width = 0;
-    const auto add = [&](qreal item) { width += (width > 0 ? spacing : 0) + item; };
+    const auto add = [&](qreal item) { width += (width > 0 ? dotSpacing : 0) + item; };
     if (const QString fresh = freshText(m_fresh); !fresh.isEmpty())
         add(metrics.horizontalAdvance(fresh) + freshTrailing);
     for (qsizetype i = 0; i < m_looks.size(); ++i)
@@ -155,7 +155,7 @@ void StatusDots::paint(QPainter &painter, qreal right, qreal centreY, const QWid
         painter.setPen(color);
         painter.drawText(QRectF(x, centreY - metrics.height() / 2, advance + 1, metrics.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, value);
-        x += advance + trailing + spacing;
+        x += advance + trailing + dotSpacing;
     };
     if (const QString fresh = freshText(m_fresh); !fresh.isEmpty())
         drawText(fresh, Theme::fresh.resolve(widget), freshTrailing);
@@ -185,7 +185,7 @@ void StatusDots::paint(QPainter &painter, qreal right, qreal centreY, const QWid
             painter.setBrush(fill);
             painter.drawEllipse(dot);
         }
-        x += dotSize + spacing;
+        x += dotSize + dotSpacing;
     }
     if (const QString more = overflowText(m_shown.size(), m_limit); !more.isEmpty()) {
         drawText(more, BUI::text3.resolve(widget), 0);
