@@ -2,8 +2,10 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <concepts>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -97,32 +99,51 @@ public:
         return it == m_entries.end() || !it->second.field().peek() ? nullptr : &*it->second.field().peek();
     }
 
+    // An entry that an assignment changed, with the value it had before (none for a new key).
+    struct Change {
+        Key key;
+        std::optional<Value> before;
+    };
+
     // Replaces every entry by the values of `values`, keyed by `keyOf`; of a
     // repeated key the first value counts. Entries that are gone become none.
+    // Returns the entries that changed, in the order of `values`, then the gone ones.
+    // `previous`, when given, must hold the values of the last assignment: while
+    // the keys stand in the same order, only the values that differ from their
+    // counterpart are looked up, so an assignment that changes a few entries of a
+    // long list costs one comparison for each of the others.
     template <typename Range, typename KeyOf>
-    void assign(const Range &values, KeyOf keyOf)
+    std::vector<Change> assign(const Range &values, KeyOf keyOf, const Range *previous = nullptr)
     {
+        if (previous && !m_repeatedKeys && sameKeys(values, *previous, keyOf))
+            return assignInPlace(values, *previous, keyOf);
+        std::vector<Change> changes;
         ++m_generation;
+        m_repeatedKeys = false;
         for (const Value &value : values) {
-            Entry &entry = m_entries[keyOf(value)];
-            if (entry.seen == m_generation)
+            Key key = keyOf(value);
+            Entry &entry = m_entries[key];
+            if (entry.seen == m_generation) {
+                m_repeatedKeys = true;
                 continue;
+            }
             entry.seen = m_generation;
             // Compare before copying: most entries are unchanged.
             const std::optional<Value> &old = entry.field().peek();
             if (!old || !(*old == value))
-                entry.field().set(value);
+                changes.push_back({std::move(key), replaceEntry(entry, value)});
         }
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             Entry &entry = it->second;
-            if (entry.seen != m_generation)
-                entry.field().set(std::nullopt);
+            if (entry.seen != m_generation && entry.field().peek())
+                changes.push_back({it->first, replaceEntry(entry, std::nullopt)});
             // An entry that nobody has and nobody follows is dropped.
             if (!entry.field().peek() && !entry.field().followed())
                 it = m_entries.erase(it);
             else
                 ++it;
         }
+        return changes;
     }
 
 private:
@@ -136,8 +157,40 @@ private:
 
     Observed<std::optional<Value>> &entry(const Key &key) const { return m_entries[key].field(); }
 
+    // Sets an entry and hands back its old value.
+    static std::optional<Value> replaceEntry(Entry &entry, std::optional<Value> value)
+    {
+        std::optional<Value> before = entry.field().peek();
+        entry.field().set(std::move(value));
+        return before;
+    }
+
+    template <typename Range, typename KeyOf>
+    static bool sameKeys(const Range &values, const Range &previous, KeyOf keyOf)
+    {
+        return std::size(values) == std::size(previous)
+            && std::equal(std::begin(values), std::end(values), std::begin(previous),
+                          [&](const Value &a, const Value &b) { return keyOf(a) == keyOf(b); });
+    }
+
+    // The keys are those of the last assignment, each once and in the same places: each entry
+    // holds its counterpart in `previous`, and only the values that differ from it change.
+    template <typename Range, typename KeyOf>
+    std::vector<Change> assignInPlace(const Range &values, const Range &previous, KeyOf keyOf)
+    {
+        std::vector<Change> changes;
+        auto was = std::begin(previous);
+        for (const Value &value : values) {
+            if (!(value == *was))
+                changes.push_back({keyOf(value), replaceEntry(m_entries[keyOf(value)], value)});
+            ++was;
+        }
+        return changes;
+    }
+
     mutable std::unordered_map<Key, Entry> m_entries;
     quint64 m_generation = 0;
+    bool m_repeatedKeys = false; // whether the last assignment held a key more than once
 };
 
 // Change tracking for hand-drawn views and other owners that redraw from state:

@@ -20,38 +20,43 @@ void BoardState::takeArchived(Snapshot &next)
     m_archived.set(std::move(nowArchived));
 }
 
-std::optional<Status> BoardState::statusOf(const QString &id) const
+void BoardState::timeTurns(const QDateTime &now)
 {
-    const Agent *agent = m_agents.peek(id);
-    return agent ? std::optional(agent->status) : std::nullopt;
-}
-
-void BoardState::timeTurns(const QList<Agent> &next, const QDateTime &now)
-{
-    for (const Agent &agent : next) {
-        const std::optional<Status> old = statusOf(agent.id);
-        if (!old || *old == agent.status)
+    for (const AgentChange &change : std::as_const(m_changedAgents)) {
+        if (!change.before || !change.after || change.before->status == change.after->status)
             continue;
-        m_statusSince.insert(agent.id, now);
-        if (agent.status == Status::ready) {
-            if (const auto started = m_turnStarted.constFind(agent.id); started != m_turnStarted.cend()) {
-                m_turnTook.insert(agent.id, started->msecsTo(now) / 1000.0);
+        const QString &id = change.id;
+        const Status status = change.after->status;
+        m_statusSince.insert(id, now);
+        if (status == Status::ready) {
+            if (const auto started = m_turnStarted.constFind(id); started != m_turnStarted.cend()) {
+                m_turnTook.insert(id, started->msecsTo(now) / 1000.0);
                 m_turnStarted.erase(started);
             }
-        } else if (agent.status == Status::working) {
-            if (*old == Status::needsYou && m_turnStarted.contains(agent.id))
+        } else if (status == Status::working) {
+            if (change.before->status == Status::needsYou && m_turnStarted.contains(id))
                 continue; // the turn goes on across the wait
-            m_turnStarted.insert(agent.id, now);
-            m_turnTook.remove(agent.id);
+            m_turnStarted.insert(id, now);
+            m_turnTook.remove(id);
         }
     }
 }
 
 bool BoardState::replace(Snapshot next)
 {
-    if (!m_snapshot.set(std::move(next)))
+    // The agents as last assigned: unchanged ones in unchanged places are then compared only
+    // with their counterpart.
+    const QList<Agent> previous = m_snapshot.peek().agents;
+    if (!m_snapshot.set(std::move(next))) {
+        m_changedAgents.clear();
         return false;
-    m_agents.assign(m_snapshot.peek().agents, [](const Agent &agent) { return agent.id; });
+    }
+    const auto changes = m_agents.assign(
+        m_snapshot.peek().agents, [](const Agent &agent) { return agent.id; }, &previous);
+    m_changedAgents.clear();
+    m_changedAgents.reserve(qsizetype(changes.size()));
+    for (const auto &change : changes)
+        m_changedAgents.append({change.key, change.before, m_agents.peek(change.key)});
     return true;
 }
 

@@ -27,19 +27,27 @@ public:
     const QHash<QString, QDateTime> &turnStarted() const { return m_turnStarted; }
     const QHash<QString, double> &turnTook() const { return m_turnTook; }
 
+    // A live agent that the last replacement changed, added (no `before`) or removed (no `after`).
+    struct AgentChange {
+        QString id;
+        std::optional<Agent> before;
+        const Agent *after = nullptr; // in the current snapshot
+    };
+
     // Takes the archived agents out of `next` and keeps them apart.
     void takeArchived(Snapshot &next);
-    // The status of a live agent, without following it; of a repeated id, the first one counts.
-    std::optional<Status> statusOf(const QString &id) const;
-    // Times the turns of the agents of `next` whose status differs from the current one, as of `now`.
-    void timeTurns(const QList<Agent> &next, const QDateTime &now);
     // Replaces the state; returns whether it changed.
     bool replace(Snapshot next);
+    // The live agents that the last replacement changed; of a repeated id, the first one counts.
+    const QList<AgentChange> &changedAgents() const { return m_changedAgents; }
+    // Times the turns of the agents whose status the last replacement changed, as of `now`.
+    void timeTurns(const QDateTime &now);
 
 private:
     Observed<Snapshot> m_snapshot;
     Observed<QList<Agent>> m_archived;
     ObservedEach<QString, Agent> m_agents;
+    QList<AgentChange> m_changedAgents;
     QHash<QString, QDateTime> m_statusSince;
     QHash<QString, QDateTime> m_turnStarted;
     QHash<QString, double> m_turnTook;

@@ -307,8 +307,8 @@ private:
         });
     }
 
-    // Before the board takes `agents`: marks finished turns unseen and raises the waiting notice.
-    void noteResults(const QList<Agent> &agents);
+    // After the board took a snapshot: marks finished turns unseen and raises the waiting notice.
+    void noteResults();
     void setUnseen(QSet<QString> ids);
     void showBoardIfAway();
     void keepTerminalForExistingCards(const QList<Agent> &agents);

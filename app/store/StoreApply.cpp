@@ -34,19 +34,20 @@ void Store::apply(Snapshot next)
     m_connection.setPhase(Phase::ready());
     keepTerminalForExistingCards(next.agents);
 
-    if (next == snapshot.peek()) {
+    // The notices compare the agents with the ones they replace.
+    const std::optional<Snapshot> previous = m_notices ? std::optional(snapshot.peek()) : std::nullopt;
+    if (!m_board.replace(std::move(next))) {
         // Nothing derived changes; only a notification answered before this one still waits.
         if (const auto id = m_attention.takeAwaited())
             openFromNotification(*id);
         return;
     }
 
-    m_board.timeTurns(next.agents, QDateTime::currentDateTimeUtc());
-    noteResults(next.agents);
+    m_board.timeTurns(QDateTime::currentDateTimeUtc());
+    noteResults();
     if (m_notices)
-        m_notices->observe(snapshot.peek(), next, *this);
-    warnOfLimits(next.accounts);
-    m_board.replace(std::move(next));
+        m_notices->observe(*previous, snapshot.peek(), *this);
+    warnOfLimits(snapshot.peek().accounts);
 
     m_navigation.keepWhatExists(snapshot.peek());
 
@@ -57,8 +58,9 @@ void Store::apply(Snapshot next)
         m_awake->refresh();
 }
 
-void Store::noteResults(const QList<Agent> &agents)
+void Store::noteResults()
 {
+    const QList<Agent> &agents = snapshot.peek().agents;
     // Results of agents that are gone are dropped.
     QSet<QString> results = m_attention.unseen().peek();
     if (!results.isEmpty()) {
@@ -70,10 +72,11 @@ void Store::noteResults(const QList<Agent> &agents)
     }
 
     const bool active = m_services.desktop->isActive();
-    for (const Agent &agent : agents) {
-        const std::optional<Status> before = m_board.statusOf(agent.id);
-        if (!before || *before == agent.status)
+    for (const BoardState::AgentChange &change : m_board.changedAgents()) {
+        if (!change.before || !change.after || change.before->status == change.after->status)
             continue;
+        const Agent &agent = *change.after;
+        const Status before = change.before->status;
         switch (agent.status) {
         case Status::starting:
         case Status::working: results.remove(agent.id); break;
@@ -85,7 +88,7 @@ void Store::noteResults(const QList<Agent> &agents)
             break;
         }
         case Status::ready: {
-            if (*before != Status::working)
+            if (before != Status::working)
                 break;
             const bool looking = active && page.peek() == Page::board
                 && (selectedAgentID() == agent.id || focusedAgentID.peek() == agent.id);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace corvane;
@@ -183,7 +185,8 @@ struct Item {
 };
 
 // Each reader follows one key; the assignment from {1:10, 2:20, 3:30} to `next`
-// must wake exactly the readers of the keys whose entry differs.
+// must wake exactly the readers of the keys whose entry differs and report those
+// entries with their old values, whether or not it is handed the last values.
 TEST(ObservedEach, WakesOnlyTheReadersOfChangedEntries)
 {
     struct Case {
@@ -194,29 +197,61 @@ TEST(ObservedEach, WakesOnlyTheReadersOfChangedEntries)
     const std::vector<Case> cases = {
         {"nothing changed", {{1, 10}, {2, 20}, {3, 30}}, {}},
         {"one value changed", {{1, 10}, {2, 21}, {3, 30}}, {2}},
+        {"two values changed", {{1, 11}, {2, 20}, {3, 31}}, {1, 3}},
         {"order alone changed", {{3, 30}, {1, 10}, {2, 20}}, {}},
         {"one removed", {{1, 10}, {3, 30}}, {2}},
+        {"one replaced by another in its place", {{1, 10}, {4, 40}, {3, 30}}, {2, 4}},
         {"an awaited key appeared", {{1, 10}, {2, 20}, {3, 30}, {4, 40}}, {4}},
         {"a repeated key keeps its first value", {{1, 10}, {2, 20}, {3, 30}, {1, 11}}, {}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ObservedEach<int, Item> items;
-        items.assign(std::vector<Item>{{1, 10}, {2, 20}, {3, 30}}, [](const Item &item) { return item.key; });
-        std::vector<int> woken;
-        std::vector<TrackingHandle> readers;
-        for (int key = 1; key <= 4; ++key)
-            readers.push_back(track([&, key] { (void)items.get(key); }, [&, key] { woken.push_back(key); }));
+    const std::vector<Item> first = {{1, 10}, {2, 20}, {3, 30}};
+    for (const bool withPrevious : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withPrevious ? ", handed the last values" : ""));
+            ObservedEach<int, Item> items;
+            const auto key = [](const Item &item) { return item.key; };
+            items.assign(first, key);
+            std::vector<int> woken;
+            std::vector<TrackingHandle> readers;
+            for (int k = 1; k <= 4; ++k)
+                readers.push_back(track([&, k] { (void)items.get(k); }, [&, k] { woken.push_back(k); }));
 
-        items.assign(c.next, [](const Item &item) { return item.key; });
-        std::sort(woken.begin(), woken.end());
-        EXPECT_EQ(woken, c.woken);
-        for (const Item &item : c.next) {
-            if (item.key != 1 || item.value == 10) {
-                EXPECT_EQ(items.get(item.key), item);
+            const auto changes = items.assign(c.next, key, withPrevious ? &first : nullptr);
+            std::sort(woken.begin(), woken.end());
+            EXPECT_EQ(woken, c.woken);
+            std::vector<int> changed;
+            for (const auto &change : changes) {
+                changed.push_back(change.key);
+                EXPECT_EQ(change.before,
+                          change.key <= 3 ? std::optional(first[std::size_t(change.key - 1)]) : std::nullopt);
+            }
+            std::sort(changed.begin(), changed.end());
+            EXPECT_EQ(changed, c.woken);
+            for (const Item &item : c.next) {
+                if (item.key != 1 || item.value == 10) {
+                    EXPECT_EQ(items.get(item.key), item);
+                }
             }
         }
     }
+}
+
+// Handed the last values, an assignment whose keys repeat still lets the first value of a key count.
+TEST(ObservedEach, RepeatedKeysKeepTheirFirstValueWhenHandedTheLastValues)
+{
+    ObservedEach<int, Item> items;
+    const auto key = [](const Item &item) { return item.key; };
+    const std::vector<Item> first = {{1, 10}, {1, 11}};
+    items.assign(first, key);
+    int woken = 0;
+    auto reader = track([&] { (void)items.get(1); }, [&] { ++woken; });
+
+    const std::vector<Item> next = {{1, 12}, {1, 10}};
+    const auto changes = items.assign(next, key, &first);
+    EXPECT_EQ(items.get(1), (Item{1, 12}));
+    EXPECT_EQ(woken, 1);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].before, (Item{1, 10}));
 }
 
 TEST(ObservedEach, ForgetsEntriesThatNobodyHasOrFollows)
