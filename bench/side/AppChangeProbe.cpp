@@ -238,10 +238,8 @@ int main(int argc, char **argv)
         return 2;
 
     VirtualScreen screen;
-    if (!screen.start(kScreen))
+    if (!screen.startForThisTool(kScreen))
         return 2;
-    qputenv("DISPLAY", screen.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     QTemporaryDir root;
     std::printf("Corvane on %s (%dx%d), %d s a span; load %.2f\n", qPrintable(screen.display()), kScreen.width(),

@@ -211,10 +211,8 @@ int main(int argc, char **argv)
     }
 
     VirtualScreen screen;
-    if (!screen.start(kScreen))
+    if (!screen.startForThisTool(kScreen))
         return 2;
-    qputenv("DISPLAY", screen.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
 
     QTemporaryDir root;

@@ -40,6 +40,15 @@ bool VirtualScreen::start(QSize size)
     return true;
 }
 
+bool VirtualScreen::startForThisTool(QSize size)
+{
+    if (!start(size))
+        return false;
+    qputenv("DISPLAY", m_display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}
+
 VirtualScreen::~VirtualScreen()
 {
     runner::bench::endProcess(m_process);

@@ -12,6 +12,8 @@ class VirtualScreen {
 public:
     // Starts it; false (with a line on standard error) when it does not come up.
     bool start(QSize size);
+    // Starts it and shows this tool's own windows there: call it before the application is made.
+    bool startForThisTool(QSize size);
     ~VirtualScreen();
 
     // ":N", for DISPLAY.

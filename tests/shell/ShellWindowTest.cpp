@@ -490,6 +490,25 @@ TEST_F(ShellWindowTest, TheConversationsPageFillsTheWindowAndPreviewsTheChosenOn
     Look::shared().apply(Look::Choice::light);
 }
 
+// `count` ready `cat` agents of 480 × 320 in rows of `columns`, each placed `step` after the last.
+QJsonArray catAgents(int count, int columns, QSize step)
+{
+    QJsonArray agents;
+    for (int i = 0; i < count; ++i)
+        agents.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)},
+                                  {"name", QStringLiteral("Agente %1").arg(i)},
+                                  {"kind", "cli"},
+                                  {"cli", QJsonObject{{"id", "custom"}, {"command", "cat"}, {"ran", true}}},
+                                  {"project_id", "p1"},
+                                  {"cwd", "/w"},
+                                  {"status", "ready"},
+                                  {"x", (i % columns) * step.width()},
+                                  {"y", (i / columns) * step.height()},
+                                  {"w", 480},
+                                  {"h", 320}});
+    return agents;
+}
+
 // In the whole window over a board of several small terminal cards, a snapshot that changes one
 // agent's status and step (or its name) repaints that card, and neither another card nor
 // another card's light. The cards stand far enough apart that the changed card's own light and
@@ -499,19 +518,7 @@ TEST_F(ShellWindowTest, OneAgentsChangeRepaintsNoOtherCardInTheWindow)
     FakeRunner runner;
     const auto app = startWaiting(runner);
     app->mainWindow()->resize(1600, 1000);
-    QJsonArray agents;
-    for (int i = 0; i < 6; ++i)
-        agents.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)},
-                                  {"name", QStringLiteral("Agente %1").arg(i)},
-                                  {"kind", "cli"},
-                                  {"cli", QJsonObject{{"id", "custom"}, {"command", "cat"}, {"ran", true}}},
-                                  {"project_id", "p1"},
-                                  {"cwd", "/w"},
-                                  {"status", "ready"},
-                                  {"x", (i % 3) * 680},
-                                  {"y", (i / 3) * 520},
-                                  {"w", 480},
-                                  {"h", 320}});
+    QJsonArray agents = catAgents(6, 3, QSize(680, 520));
     QJsonObject state = waitingState(false);
     state.insert("agents", agents);
     runner.pushSnapshot(state);
@@ -599,19 +606,7 @@ TEST_F(ShellWindowTest, ARenameRepaintsItsRowOfTheSidebarAndNothingAroundIt)
     const auto app = startWaiting(runner, ShellViews::built(&updates));
     RootView *window = app->mainWindow();
     window->resize(1600, 1000);
-    QJsonArray agents;
-    for (int i = 0; i < 20; ++i)
-        agents.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)},
-                                  {"name", QStringLiteral("Agente %1").arg(i)},
-                                  {"kind", "cli"},
-                                  {"cli", QJsonObject{{"id", "custom"}, {"command", "cat"}, {"ran", true}}},
-                                  {"project_id", "p1"},
-                                  {"cwd", "/w"},
-                                  {"status", "ready"},
-                                  {"x", (i % 5) * 520},
-                                  {"y", (i / 5) * 360},
-                                  {"w", 480},
-                                  {"h", 320}});
+    QJsonArray agents = catAgents(20, 5, QSize(520, 360));
     QJsonObject state = waitingState(false);
     state.insert("agents", agents);
     runner.pushSnapshot(state);
