@@ -97,6 +97,18 @@ public:
     }
 };
 
+// Every paint the application delivers, by receiver.
+class PaintWatch : public QObject {
+public:
+    QHash<const QObject *, int> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted[watched];
+        return false;
+    }
+};
+
 class BoardCanvasTest : public StoreTest {
 protected:
     BoardCanvasTest()
@@ -131,6 +143,23 @@ protected:
     {
         QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
         EXPECT_TRUE(board->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+    }
+
+    // Prints a first line on the terminal of `id` (it may change what the card shows around the
+    // terminal), then `lines` more, each painted before the next: `watch` counts these only.
+    void printLines(const QString &id, int lines, PaintWatch &watch)
+    {
+        const QWidget *terminal = board->widget(id)->terminal();
+        qApp->installEventFilter(&watch);
+        runner.sendTerminalOutput(id, "primera\r\n");
+        ASSERT_TRUE(waitUntil([&] { return watch.painted.value(terminal) > 0; }));
+        runQueued();
+        watch.painted.clear();
+        for (int line = 0; line < lines; ++line) {
+            runner.sendTerminalOutput(id, QByteArray::number(line) + " compilando\r\n");
+            ASSERT_TRUE(waitUntil([&] { return watch.painted.value(terminal) > line; }));
+        }
+        qApp->removeEventFilter(&watch);
     }
 
     FakeRunner runner;
@@ -419,18 +448,6 @@ TEST_F(BoardCanvasTest, AtRestABusyCardIsNotTakenAgainButAMoveTakesItFirst)
     EXPECT_LT(card->pictureAgeMs(), 1000) << "the move's first steps take it again";
 }
 
-// Every paint the application delivers, by receiver.
-class PaintWatch : public QObject {
-public:
-    QHash<const QObject *, int> painted;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++painted[watched];
-        return false;
-    }
-};
-
 // The selected card's ring lies over everything else of the board: neighbours reaching over the
 // band around the card never cut it, nor do they once dimmed around the focused card, and its
 // top-left corner shows whole.
@@ -497,16 +514,7 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
 
     // The first output may change what the card shows around its terminal; the lines after it do not.
     PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    runner.sendTerminalOutput("s1", "primera\r\n");
-    ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > 0; }));
-    runQueued();
-    watch.painted.clear();
-    for (int line = 0; line < 8; ++line) {
-        runner.sendTerminalOutput("s1", QByteArray::number(line) + " compilando\r\n");
-        ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > line; }));
-    }
-    qApp->removeEventFilter(&watch);
+    ASSERT_NO_FATAL_FAILURE(printLines(QStringLiteral("s1"), 8, watch));
     // The neighbours' own parts repaint on their own clocks (the time in their headers).
     const auto neighbours = [&](const QObject *part) {
         for (const QObject *up = part; up; up = up->parent())
@@ -541,18 +549,9 @@ TEST_F(BoardCanvasTest, OutputUnderANeighboursMascotRepaintsTheTerminalAndNothin
     ASSERT_TRUE(below->geometry().intersects(card->terminal()->geometry().translated(card->pos())));
     ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("c1") == 1; }));
 
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    runner.sendTerminalOutput("c1", "primera\r\n");
-    ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > 0; }));
-    runQueued();
-    watch.painted.clear();
     // More lines than the terminal has rows, so it scrolls.
-    for (int line = 0; line < 30; ++line) {
-        runner.sendTerminalOutput("c1", QByteArray::number(line) + " compilando\r\n");
-        ASSERT_TRUE(waitUntil([&] { return watch.painted.value(card->terminal()) > line; }));
-    }
-    qApp->removeEventFilter(&watch);
+    PaintWatch watch;
+    ASSERT_NO_FATAL_FAILURE(printLines(QStringLiteral("c1"), 30, watch));
     // The mascots may move and the headers tell the time on their own clocks: only what lies under
     // the terminal counts.
     QStringList under;
