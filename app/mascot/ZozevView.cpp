@@ -3,6 +3,7 @@
 #include "mascot/ZozevDrawing.h"
 #include "mascot/ZozevTime.h"
 #include "ui/Motion.h"
+#include "ui/Painting.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ void ZozevView::setPaused(bool paused)
         return;
     m_paused = paused;
     syncPace();
-    update();
+    redraw();
 }
 
 void ZozevView::setQuiet(bool quiet)
@@ -62,7 +63,7 @@ void ZozevView::setQuiet(bool quiet)
         return;
     m_quiet = quiet;
     syncPace();
-    update();
+    redraw();
 }
 
 void ZozevView::setSize(qreal size)
@@ -71,7 +72,7 @@ void ZozevView::setSize(qreal size)
         return;
     m_size = size;
     updateGeometry();
-    update();
+    redraw();
 }
 
 QSize ZozevView::sizeHint() const
@@ -102,7 +103,7 @@ void ZozevView::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_life->poke(now());
     syncPace();
-    update();
+    redraw();
 }
 
 ZozevDrawing ZozevView::frameNow()
@@ -123,12 +124,60 @@ ZozevDrawing ZozevView::frameNow()
     return drawing;
 }
 
+QImage ZozevView::picture(const ZozevDrawing &frame) const
+{
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QSizeF area = ZozevDrawing::frame(ZozevLevel::full, m_size);
+    painter.translate((width() - area.width()) / 2, (height() - area.height()) / 2);
+    frame.draw(painter, area);
+    return image;
+}
+
+void ZozevView::showFrame(const ZozevDrawing &frame)
+{
+    if (m_picture.isNull()) {
+        update();
+        return;
+    }
+    QImage next = picture(frame);
+    if (next.size() != m_picture.size()) {
+        redraw();
+        return;
+    }
+    const qreal ratio = m_picture.devicePixelRatio();
+    const QRect shown = visibleRegion().boundingRect();
+    const QRect changed = Painting::differing(
+        m_picture, next, QRectF(QPointF(shown.topLeft()) * ratio, QSizeF(shown.size()) * ratio).toAlignedRect());
+    // Out of sight, a pixel that changes is drawn from the picture once it shows.
+    m_picture = std::move(next);
+    m_pictureOnDark = frame.onDark;
+    noteShown(frame);
+    if (!changed.isEmpty())
+        update(QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect());
+}
+
+void ZozevView::redraw()
+{
+    m_picture = QImage();
+    update();
+}
+
 void ZozevView::paintEvent(QPaintEvent *)
 {
+    // A picture of another size or pixel ratio, or drawn for the other ground, is drawn again.
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio
+        || m_pictureOnDark != isDark(this)) {
+        const ZozevDrawing &frame = frameToPaint();
+        m_picture = picture(frame);
+        m_pictureOnDark = frame.onDark;
+    }
     QPainter painter(this);
-    const QSizeF frame = ZozevDrawing::frame(ZozevLevel::full, m_size);
-    painter.translate((width() - frame.width()) / 2, (height() - frame.height()) / 2);
-    frameToPaint().draw(painter, frame);
+    painter.drawImage(QPoint(0, 0), m_picture);
 }
 
 } // namespace corvane

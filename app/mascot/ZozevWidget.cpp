@@ -18,7 +18,7 @@ ZozevWidget::ZozevWidget(ZozevMood mood, ZozevLook look, QWidget *parent)
     m_frames.setUpdate([this] { followFrames(); });
     Motion::watch(this, [this] {
         syncPace();
-        update();
+        redraw();
     });
 }
 
@@ -28,7 +28,7 @@ void ZozevWidget::setMood(ZozevMood mood)
         return;
     m_mood = mood;
     syncPace();
-    update();
+    redraw();
 }
 
 void ZozevWidget::setLook(ZozevLook look)
@@ -36,7 +36,7 @@ void ZozevWidget::setLook(ZozevLook look)
     if (look == m_look)
         return;
     m_look = std::move(look);
-    update();
+    redraw();
 }
 
 void ZozevWidget::followFrames()
@@ -49,8 +49,13 @@ void ZozevWidget::followFrames()
     // Nothing of it shows: Qt paints it once it is uncovered.
     if (visibleRegion().isEmpty())
         return;
-    if (!m_onScreen || !m_onScreen->looksLike(frameNow()))
-        update();
+    if (ZozevDrawing next = frameNow(); !m_onScreen || !m_onScreen->looksLike(next))
+        showFrame(next);
+}
+
+void ZozevWidget::showFrame(const ZozevDrawing &)
+{
+    update();
 }
 
 const ZozevDrawing &ZozevWidget::frameToPaint()

@@ -44,6 +44,13 @@ protected:
     virtual ZozevDrawing frameNow() = 0;
     // The frame a paint draws, noted as the one on screen.
     const ZozevDrawing &frameToPaint();
+    // A tick brought `frame`, which looks different from the one on screen: the whole widget
+    // repaints, drawing it through `frameToPaint()`. A subclass may repaint less.
+    virtual void showFrame(const ZozevDrawing &frame);
+    // `frame` is on screen, or will be once the repaint asked for is done.
+    void noteShown(const ZozevDrawing &frame) { m_onScreen = frame; }
+    // Something a frame shows changed besides the clock (mood, look, motion): all of it repaints.
+    virtual void redraw() { update(); }
 
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

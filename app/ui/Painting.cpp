@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace corvane::Painting {
@@ -165,6 +166,35 @@ void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &pict
                 painter.drawPixmap(piece.area.topLeft(), piece.pixmap, piece.from);
         }
     });
+}
+
+QRect differing(const QImage &before, const QImage &after, const QRect &within)
+{
+    Q_ASSERT(before.size() == after.size() && before.format() == after.format());
+    const QRect area = within & before.rect();
+    if (area.isEmpty())
+        return {};
+    const int bytes = before.depth() / 8;
+    int top = -1, bottom = -1, left = area.right() + 1, right = area.left() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar *a = before.constScanLine(y) + area.left() * bytes;
+        const uchar *b = after.constScanLine(y) + area.left() * bytes;
+        const int length = area.width() * bytes;
+        if (std::memcmp(a, b, size_t(length)) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int first = 0;
+        while (a[first] == b[first])
+            ++first;
+        int last = length - 1;
+        while (a[last] == b[last])
+            --last;
+        left = std::min(left, area.left() + first / bytes);
+        right = std::max(right, area.left() + last / bytes);
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void eachRect(QPainter &painter, const QRegion &region, const std::function<void(const QRect &)> &draw)

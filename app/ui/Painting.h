@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPixmap>
@@ -49,6 +50,10 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
 // the region a paint repaints, it copies rectangle by rectangle of it (see eachRect).
 void ninePatchBorder(QPainter &painter, const QRect &target, const QPixmap &picture, int margin,
                      const QRegion &region = {});
+
+// The smallest rectangle of `within` (pixels) holding every pixel where two pictures of one size
+// and format differ; empty when they agree there. A frame drawn over its last one repaints only that.
+QRect differing(const QImage &before, const QImage &after, const QRect &within);
 
 // Runs `draw` once for each rectangle of `region` (the painter's logical coordinates), given
 // that rectangle and clipped to it alone. Qt copies a picture through a clip of one rectangle in one blit;

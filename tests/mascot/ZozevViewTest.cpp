@@ -6,10 +6,12 @@
 #include "mascot/ZozevView.h"
 #include "platform/Appearance.h"
 #include "ui/CorvaneMark.h"
+#include "ui/Painting.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -92,6 +94,24 @@ public:
     }
 };
 
+// Hands the region of every paint `widget` gets to `seen`.
+class PaintRegions : public QObject {
+public:
+    PaintRegions(QWidget *widget, std::function<void(const QRegion &)> seen) : m_seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+
+private:
+    std::function<void(const QRegion &)> m_seen;
+};
+
 // The clock's ticks repaint a mascot only when its frame looks different: a ready avatar between
 // the blinks that every avatar shares keeps its face, and a mascot under an opaque widget shows
 // nothing until it is uncovered; a working one still shows its bar and glance stepping.
@@ -141,6 +161,53 @@ TEST_F(ZozevViewTest, TicksRepaintOnlyFramesThatLookDifferentAndShow)
     EXPECT_EQ(hidden.count, 0);
     cover->hide();
     EXPECT_TRUE(waitUntil([&] { return hidden.count > 0; }));
+}
+
+// The mascot stands translucent over the board, its light and the cards, which repaint under
+// every pixel it repaints: a tick repaints the pixels where its frame changed, all of them, and
+// no more than the rectangle around them.
+TEST_F(ZozevViewTest, ATickRepaintsThePixelsItsFrameChanges)
+{
+    QWidget window;
+    window.resize(200, 200);
+    auto *mascot = new ZozevView(120, ZozevMood::needs, {}, &window);
+    mascot->setQuiet(false);
+    mascot->resize(mascot->sizeHint());
+    QRegion repainted;
+    bool grabbing = false;
+    PaintRegions regions(mascot, [&](const QRegion &region) {
+        if (!grabbing)
+            repainted += region;
+    });
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return !repainted.isEmpty(); }));
+    runPast(std::chrono::milliseconds(200));
+    const auto picture = [&] {
+        grabbing = true;
+        const QImage image = mascot->grab().toImage();
+        grabbing = false;
+        return image;
+    };
+    ZozevClock &clock = ZozevClock::shared();
+    QImage shown = picture();
+    int partly = 0, changed = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        // The clock ticks on its own as well: what changed since the last look was repainted since.
+        repainted = {};
+        runPast(std::chrono::milliseconds(35));
+        clock.tick();
+        runPast(std::chrono::milliseconds(15));
+        const QImage now = picture();
+        const QRect differs = Painting::differing(shown, now, now.rect());
+        shown = now;
+        if (differs.isEmpty())
+            continue;
+        ++changed;
+        EXPECT_TRUE(repainted.contains(differs)) << "a changed pixel was left unpainted at tick " << tick;
+        partly += repainted.boundingRect() != mascot->rect();
+    }
+    ASSERT_GT(changed, 4) << "the stamping mascot moves";
+    EXPECT_GT(partly, 0) << "every frame repainted the whole mascot";
 }
 
 TEST_F(ZozevViewTest, WithReducedMotionAClickDoesNotHop)
