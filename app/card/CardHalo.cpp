@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace corvane {
@@ -102,8 +103,26 @@ void CardHalo::flash()
     m_flash.start();
 }
 
+CardHalo::Drawn CardHalo::drawnNow() const
+{
+    Drawn drawn{layers(), m_zoom, m_card ? m_card->size() : QSize()};
+    for (Layer &layer : drawn.layers) {
+        // The painter draws at whole 256ths of opacity: an animation's frame closer to the last
+        // than that draws the same pixels.
+        layer.weight = qRound(layer.weight * 256) / 256.0;
+        if (layer.weight <= 0)
+            layer = {};
+    }
+    return drawn;
+}
+
 void CardHalo::repaintShown()
 {
+    // The tail of a flare or a cross-fade moves its light by less than the painter shows.
+    const Drawn drawn = drawnNow();
+    if (drawn == m_drawn)
+        return;
+    m_drawn = drawn;
     // The light reaches kReach only at the flare's widest: a plain shadow repainted as far
     // brought in the board, the neighbours' light and their corners for nothing.
     QRegion shown(lit().united(m_litPainted) & rect());
@@ -236,9 +255,6 @@ QRect CardHalo::lit() const
 void CardHalo::paintGlow(QPainter &painter, const Glow &glow, const QRegion &region) const
 {
     const QRect lit = litBy(glow);
-    // A neighbour's repaint may not reach this glow at all.
-    if (!region.boundingRect().intersects(lit))
-        return;
     QColor full = glow.color;
     full.setAlphaF(std::clamp(full.alphaF() * glow.opacity, 0.0, 1.0));
     // How far the solid part reaches under the card: past the corner and the glow's offset, so
@@ -252,13 +268,21 @@ void CardHalo::paintGlow(QPainter &painter, const Glow &glow, const QRegion &reg
 
 void CardHalo::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
+    // Most paints come from what lies over the glow (a mascot, a neighbour's light or corner):
+    // one that reaches no light sets up no painter.
+    const QRect reached = event->region().boundingRect();
+    std::optional<QPainter> painter;
     for (const Layer &layer : layers()) {
         if (layer.weight <= 0)
             continue;
-        m_litPainted |= litBy(layer.glow);
-        painter.setOpacity(layer.weight);
-        paintGlow(painter, layer.glow, event->region());
+        const QRect lit = litBy(layer.glow);
+        m_litPainted |= lit;
+        if (!lit.intersects(reached))
+            continue;
+        if (!painter)
+            painter.emplace(this);
+        painter->setOpacity(layer.weight);
+        paintGlow(*painter, layer.glow, event->region());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QPainter;
 
@@ -57,10 +58,24 @@ private:
     struct Layer {
         Glow glow;
         double weight = 0;
+
+        bool operator==(const Layer &) const = default;
     };
 
-    // Repaints the part of the glow that no card covers, where its light fell and falls now.
+    // What a paint draws: each glow with the opacity the painter draws it at (whole 256ths), at
+    // a zoom and card size. Two frames alike draw the same pixels.
+    struct Drawn {
+        std::array<Layer, 3> layers;
+        double zoom = 0;
+        QSize card;
+
+        bool operator==(const Drawn &) const = default;
+    };
+
+    // Repaints the part of the glow that no card covers, where its light fell and falls now,
+    // unless it would draw what it drew.
     void repaintShown();
+    Drawn drawnNow() const;
     // The glows a paint draws now: the one left, the one set and the flare's.
     std::array<Layer, 3> layers() const;
     // Where `glow`'s light falls, in widget pixels.
@@ -86,6 +101,8 @@ private:
     // Where the paints since the last repaint asked for drew light: a dimmer or narrower glow
     // repaints that as well, to clear it.
     QRect m_litPainted;
+    // What the last repaint asked for draws.
+    std::optional<Drawn> m_drawn;
     ClockFrames m_frames;
 };
 

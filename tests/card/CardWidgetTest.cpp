@@ -1089,6 +1089,33 @@ private:
     QWidget *m_board;
 };
 
+// The light moves on the frames of the shared clock, but a frame that would draw what the last one
+// drew repaints nothing: the slow tail of a flare and of a change of light (its opacities closer
+// than the painter shows) costs no paint of the glow, nor of the board and cards around it.
+TEST_F(CardWidgetTest, TheLightRepaintsOnlyFramesThatDrawSomethingNew)
+{
+    AnimationClock clock;
+    Board board(true);
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::ready);
+    CardWidget *view = placedCard(shown, board);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    update(view, shown, false);
+    update(view, shown, false, true);
+    view->halo()->flash();
+    PaintWatch watch(&board);
+    ZozevClock &frames = ZozevClock::shared();
+    int ticks = 0;
+    for (int ms = 0; ms < 1000; ms += 33, ++ticks) {
+        clock.step(33);
+        frames.tick();
+        runQueued();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    const int painted = watch.of(view->halo());
+    EXPECT_GT(painted, ticks / 3) << "the flare shows";
+    EXPECT_LT(painted, ticks - 3) << "every frame of the clock repainted the light";
+}
+
 // A busy card's mascot animates on the shared frame clock while the card beside it stays as it
 // is: each of its frames repaints the mascot's own place above the card's top edge (and the
 // board and light under it), never the card, whose top edge hides the mascot's feet anyway.
