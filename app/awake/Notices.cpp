@@ -43,19 +43,16 @@ bool Notices::on(const QString &key, bool fallback) const
     return m_defaults.boolean(key, fallback);
 }
 
-void Notices::observe(const Snapshot &previous, const Snapshot &next, Store &store)
+void Notices::observe(const QList<BoardState::AgentChange> &changed, const Snapshot &next, Store &store)
 {
-    observe(previous, next, store.selectedAgentID(), store.page.get() == Page::board);
+    observe(changed, next, store.selectedAgentID(), store.page.get() == Page::board);
 }
 
-void Notices::observe(const Snapshot &previous, const Snapshot &next, const std::optional<QString> &selectedAgentID,
-                      bool boardShown)
+void Notices::observe(const QList<BoardState::AgentChange> &changed, const Snapshot &next,
+                      const std::optional<QString> &selectedAgentID, bool boardShown)
 {
     stillSameRunner();
     const QDateTime now = m_clock.now();
-    QHash<QString, Status> before;
-    for (const Agent &agent : previous.agents)
-        before.insert(agent.id, before.value(agent.id, agent.status));
 
     struct Change {
         Agent agent;
@@ -63,30 +60,30 @@ void Notices::observe(const Snapshot &previous, const Snapshot &next, const std:
         std::optional<double> took;
     };
     QList<Change> changes;
-    QSet<QString> present;
-    for (const Agent &agent : next.agents) {
-        present.insert(agent.id);
-        const auto old = before.constFind(agent.id);
-        if (old == before.constEnd() || *old == agent.status)
+    // Agents seen for the first time raise nothing; the gone ones come after the changed ones.
+    for (const BoardState::AgentChange &change : changed) {
+        if (!change.before || !change.after || change.before->status == change.after->status)
             continue;
+        const Agent &agent = *change.after;
+        const Status old = change.before->status;
         // A turn interrupted by a question keeps its start.
-        if (agent.status == Status::working && !(*old == Status::needsYou && m_turnStarted.contains(agent.id)))
+        if (agent.status == Status::working && !(old == Status::needsYou && m_turnStarted.contains(agent.id)))
             m_turnStarted.insert(agent.id, now);
-        if (*old == Status::needsYou) {
+        if (old == Status::needsYou) {
             stopConfirming(agent.id);
             if (m_asking.remove(agent.id) && m_desk.available())
                 m_desk.withdraw(agentIdentifier(agent.id));
         }
-        changes.append({agent, *old, std::nullopt});
+        changes.append({agent, old, std::nullopt});
     }
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-        if (present.contains(it.key()))
+    for (const BoardState::AgentChange &change : changed) {
+        if (change.after)
             continue;
-        m_turnStarted.remove(it.key());
-        stopConfirming(it.key());
-        m_asking.remove(it.key());
+        m_turnStarted.remove(change.id);
+        stopConfirming(change.id);
+        m_asking.remove(change.id);
         if (m_desk.available())
-            m_desk.withdraw(agentIdentifier(it.key()));
+            m_desk.withdraw(agentIdentifier(change.id));
     }
     for (Change &change : changes) {
         if (change.agent.status == Status::working || change.agent.status == Status::needsYou)

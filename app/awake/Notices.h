@@ -73,10 +73,11 @@ public:
     Notices(platform::Defaults &defaults, NoticeDesk &desk, NoticeClock &clock, std::function<QList<Agent>()> current);
     ~Notices() override;
 
-    void observe(const Snapshot &previous, const Snapshot &next, Store &store) override;
-    // The same pass with what the user is looking at given as plain values.
-    void observe(const Snapshot &previous, const Snapshot &next, const std::optional<QString> &selectedAgentID,
-                 bool boardShown);
+    void observe(const QList<BoardState::AgentChange> &changed, const Snapshot &next, Store &store) override;
+    // The same pass with what the user is looking at given as plain values. Only the agents that
+    // changed are looked at, so a snapshot costs the same however many agents it holds.
+    void observe(const QList<BoardState::AgentChange> &changed, const Snapshot &next,
+                 const std::optional<QString> &selectedAgentID, bool boardShown);
     // The user looked at the agent: its asking notice goes.
     void clear(const QString &agentID) override;
 

@@ -35,6 +35,15 @@ std::optional<T> copied(const T *found)
     return found ? std::optional<T>(*found) : std::nullopt;
 }
 
+// Whether two records of an agent leave alike what the board draws among the cards (frames,
+// links, colours, project zones, marks of waiting agents) and whether the filters show it.
+bool drawnAlike(const Agent &a, const Agent &b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.status == b.status && a.kind == b.kind
+        && a.projectId == b.projectId && a.folder == b.folder && a.parentId == b.parentId && a.contacts == b.contacts
+        && a.color == b.color;
+}
+
 } // namespace
 
 BoardCanvas::BoardCanvas(Store &store, QWidget *parent)
@@ -71,6 +80,7 @@ BoardCanvas::BoardCanvas(Store &store, QWidget *parent)
             sync();
     });
     m_inputs.setUpdate([this] { sync(); });
+    connect(&store, &Store::replaced, this, &BoardCanvas::noteChanged);
     store.setCanvas(this, this);
     m_inputs.track();
 }
@@ -90,15 +100,15 @@ void BoardCanvas::sync()
     if (!endpoint)
         return;
 
-    const Snapshot &snapshot = m_store.snapshot.get();
+    // Not followed: a new snapshot reaches the board through the Store's list of what it changed.
+    const Snapshot &snapshot = m_store.snapshot.peek();
     const QList<Agent> &agents = snapshot.agents;
-    // Read through a const list: the shown agents share the snapshot's list, which a loop over
-    // a mutable one would copy whole.
-    const QList<Agent> shown = m_store.visibleAgents();
-    QSet<QString> visible;
-    visible.reserve(shown.size());
-    for (const Agent &agent : shown)
-        visible.insert(agent.id);
+    m_changed.clear();
+    m_renamed.clear();
+    m_cameOrWent = false;
+    m_drawingChanged = false;
+    m_projectsShown = snapshot.projects;
+    m_accountsShown = snapshot.accounts;
     const std::optional<QString> selected = m_store.selectedAgentID();
     const QSet<QString> &unseen = m_store.unseen();
     const double fontSize = m_store.defaults().number(QStringLiteral("terminalFontSize"), 13);
@@ -107,10 +117,12 @@ void BoardCanvas::sync()
     // Once cards leave and the rest are tidied up, a camera that showed them all, or that
     // stood on a card that left, shows them all again.
     bool refitAfterRemoval = m_showingAll;
-    if (const auto focused = m_store.focusedAgentID.peek();
-        focused && !(focused == selected && visible.contains(*focused))) {
-        refitAfterRemoval = refitAfterRemoval || !snapshot.findAgent(*focused);
-        dropFocus();
+    if (const auto focused = m_store.focusedAgentID.peek(); focused) {
+        const Agent *agent = snapshot.findAgent(*focused);
+        if (!(focused == selected && agent && m_store.passesFilters(*agent))) {
+            refitAfterRemoval = refitAfterRemoval || !agent;
+            dropFocus();
+        }
     }
 
     bool removed = false;
@@ -126,23 +138,7 @@ void BoardCanvas::sync()
             landing.insert(agent.id);
             created = true;
         }
-        const bool shown = visible.contains(agent.id);
-        if (shown == m_filteredOut.contains(agent.id)) {
-            if (shown)
-                m_filteredOut.remove(agent.id);
-            else
-                m_filteredOut.insert(agent.id);
-            filtered = true;
-        }
-        const std::optional<Account> account = agent.accountId ? copied(snapshot.findAccount(*agent.accountId))
-                                                               : std::nullopt;
-        card->update(agent, account, copied(snapshot.findProject(agent.projectId)), selected == agent.id,
-                     unseen.contains(agent.id));
-        if (CardWidget *view = m_widgets.value(agent.id)) {
-            view->setVisible(visible.contains(agent.id));
-            view->refresh(fontSize);
-            placeCard(view);
-        }
+        filtered = updateCard(card, agent, selected, unseen, fontSize) || filtered;
     }
     // The first cards wait for the camera that fits them before any gets a widget: made for
     // the view before it, widgets would be made only to be dropped.
@@ -190,11 +186,109 @@ void BoardCanvas::sync()
         fit(true);
         skipFocus = true;
     }
-    if (!skipFocus && m_fitted && focusCounts) {
-        m_store.clearPendingFocus();
-        QTimer::singleShot(0, this, [this, id = *pending] { m_store.focus(id); });
-    }
+    if (!skipFocus && m_fitted)
+        takePendingFocus();
 
+    if (selected)
+        if (CardNode *card = m_cards.value(*selected))
+            bringToFront(card);
+}
+
+bool BoardCanvas::updateCard(CardNode *card, const Agent &agent, const std::optional<QString> &selected,
+                             const QSet<QString> &unseen, double fontSize)
+{
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    const bool shown = m_store.passesFilters(agent);
+    const bool filtered = shown == m_filteredOut.contains(agent.id);
+    if (filtered) {
+        if (shown)
+            m_filteredOut.remove(agent.id);
+        else
+            m_filteredOut.insert(agent.id);
+    }
+    const std::optional<Account> account = agent.accountId ? copied(snapshot.findAccount(*agent.accountId))
+                                                           : std::nullopt;
+    // The card's model is the sync's output: a sync that followed it would run again after a
+    // card pass changed one card, and redo them all.
+    unfollowed([&] {
+        card->update(agent, account, copied(snapshot.findProject(agent.projectId)), selected == agent.id,
+                     unseen.contains(agent.id));
+        if (CardWidget *view = m_widgets.value(agent.id)) {
+            view->setVisible(shown);
+            view->refresh(fontSize);
+            placeCard(view);
+        }
+    });
+    return filtered;
+}
+
+void BoardCanvas::takePendingFocus()
+{
+    const std::optional<QString> pending = m_store.pendingFocus();
+    if (!pending || !m_cards.contains(*pending))
+        return;
+    m_store.clearPendingFocus();
+    QTimer::singleShot(0, this, [this, id = *pending] { m_store.focus(id); });
+}
+
+void BoardCanvas::noteChanged(const QList<BoardState::AgentChange> &changed)
+{
+    for (const BoardState::AgentChange &change : changed) {
+        m_changed.insert(change.id);
+        if (!change.before || !change.after) {
+            m_cameOrWent = true;
+            continue;
+        }
+        if (change.before->shownName() != change.after->shownName())
+            m_renamed.insert(change.id);
+        if (!drawnAlike(*change.before, *change.after))
+            m_drawingChanged = true;
+    }
+    // A snapshot without changed agents may still change the projects or accounts.
+    if (!m_changedQueued) {
+        m_changedQueued = true;
+        QTimer::singleShot(0, this, &BoardCanvas::syncChanged);
+    }
+}
+
+void BoardCanvas::syncChanged()
+{
+    m_changedQueued = false;
+    const Snapshot &snapshot = m_store.snapshot.peek();
+    if (m_cameOrWent || !m_fitted || m_store.endpoint.peek() != m_currentEndpoint
+        || snapshot.projects != m_projectsShown || snapshot.accounts != m_accountsShown) {
+        m_inputs.track();
+        return;
+    }
+    QSet<QString> ids = std::exchange(m_changed, {});
+    // A card shows its parent's name.
+    if (!m_renamed.isEmpty())
+        for (const Agent &agent : snapshot.agents)
+            if (agent.parentId && m_renamed.contains(*agent.parentId))
+                ids.insert(agent.id);
+    m_renamed.clear();
+    const std::optional<QString> selected = m_store.selectedAgentID();
+    const QSet<QString> &unseen = m_store.unseen();
+    const double fontSize = m_store.defaults().number(QStringLiteral("terminalFontSize"), 13);
+    bool filtered = false;
+    for (const QString &id : std::as_const(ids)) {
+        const std::optional<Agent> &agent = m_store.agent(id);
+        CardNode *card = m_cards.value(id);
+        if (agent && card)
+            filtered = updateCard(card, *agent, selected, unseen, fontSize) || filtered;
+    }
+    if (std::exchange(m_drawingChanged, false) || filtered) {
+        if (filtered) {
+            m_document->update();
+            if (const auto focused = m_store.focusedAgentID.peek(); focused && m_filteredOut.contains(*focused))
+                dropFocus();
+        }
+        reviseWidgets();
+        m_links = BoardLinks::of(snapshot.agents);
+        m_colors = BoardLinks::colors(snapshot.agents);
+        redraw();
+    }
+    takePendingFocus();
     if (selected)
         if (CardNode *card = m_cards.value(*selected))
             bringToFront(card);
@@ -258,7 +352,9 @@ void BoardCanvas::retire(CardNode *card, CardWidget *view)
 
 CardNode *BoardCanvas::createCard(const Agent &agent)
 {
-    auto *card = new CardNode(agent, m_cardContext, this);
+    CardNode *card = nullptr;
+    // What a new card reads of itself is not what the sync follows.
+    unfollowed([&] { card = new CardNode(agent, m_cardContext, this); });
     auto *actions = new CardActions(m_store, *card, card);
     // A command that needs the widget (the shell drawer, typing, the page's files) makes it.
     actions->needsWidget = [this, id = agent.id] { liveCard(id); };
@@ -362,35 +458,39 @@ void BoardCanvas::reviseWidgets()
 
 CardWidget *BoardCanvas::makeWidget(CardNode *card)
 {
-    auto *view = new CardWidget(*card, m_store, *m_currentEndpoint, *this, m_document);
-    m_widgets.insert(card->id(), view);
-    view->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
-    view->refresh(m_store.defaults().number(QStringLiteral("terminalFontSize"), 13));
-    placeCard(view);
-    // Widgets stack in creation order until raised: one made now goes under the card on top.
-    const auto top = std::find_if(m_cards.cbegin(), m_cards.cend(),
-                                  [](const CardNode *other) { return other->onTop(); });
-    if (top != m_cards.cend() && (*top)->id() != card->id())
-        if (CardWidget *above = m_widgets.value((*top)->id()))
-            view->stackUnder(above);
-    view->show();
-    followMascots();
-    if (m_store.focusedAgentID.peek() && m_store.defaults().boolean(kFocusDims, true))
-        view->dim(m_store.focusedAgentID.peek() != card->id(), false);
-    connect(view, &CardWidget::frameChanged, this, [this, view] {
+    CardWidget *view = nullptr;
+    // What a new widget reads of its card is not what the sync follows.
+    unfollowed([&] {
+        view = new CardWidget(*card, m_store, *m_currentEndpoint, *this, m_document);
+        m_widgets.insert(card->id(), view);
+        view->setZoomedOut(m_farShown, CameraRules::tiny(card->layoutFrame().width(), m_zoom));
+        view->refresh(m_store.defaults().number(QStringLiteral("terminalFontSize"), 13));
         placeCard(view);
-        if (m_expandedID)
-            keepFocusStripClear();
-        cardsMoved();
+        // Widgets stack in creation order until raised: one made now goes under the card on top.
+        const auto top = std::find_if(m_cards.cbegin(), m_cards.cend(),
+                                      [](const CardNode *other) { return other->onTop(); });
+        if (top != m_cards.cend() && (*top)->id() != card->id())
+            if (CardWidget *above = m_widgets.value((*top)->id()))
+                view->stackUnder(above);
+        view->show();
+        followMascots();
+        if (m_store.focusedAgentID.peek() && m_store.defaults().boolean(kFocusDims, true))
+            view->dim(m_store.focusedAgentID.peek() != card->id(), false);
+        connect(view, &CardWidget::frameChanged, this, [this, view] {
+            placeCard(view);
+            if (m_expandedID)
+                keepFocusStripClear();
+            cardsMoved();
+        });
+        connect(view, &CardWidget::pictureStaled, this, [this] {
+            if (!m_pictureRefresh.isActive())
+                m_pictureRefresh.start(kPictureQuietMs);
+        });
+        if (m_arriving.remove(card->id()))
+            view->arrive();
+        // It now draws the card over the board's own drawing of it.
+        m_document->update(pixelFrame(card));
     });
-    connect(view, &CardWidget::pictureStaled, this, [this] {
-        if (!m_pictureRefresh.isActive())
-            m_pictureRefresh.start(kPictureQuietMs);
-    });
-    if (m_arriving.remove(card->id()))
-        view->arrive();
-    // It now draws the card over the board's own drawing of it.
-    m_document->update(pixelFrame(card));
     return view;
 }
 

@@ -8,6 +8,7 @@
 #include "link/Endpoint.h"
 #include "link/Observation.h"
 #include "store/BoardLayout.h"
+#include "store/BoardState.h"
 #include "store/CanvasHost.h"
 
 #include <QHash>
@@ -97,7 +98,8 @@ public:
     void setCamera(QPointF origin, double zoom) override;
 
     // ---- The board as the tests and the window see it ----
-    // Brings the cards in line with the Store; runs by itself whenever what it read changes.
+    // Brings every card in line with the Store; runs by itself whenever what it read changes,
+    // but for the agents of a new snapshot, which the card pass takes.
     void sync();
     BoardCamera &camera() { return m_camera; }
     // Every card, with or without a widget.
@@ -140,6 +142,17 @@ protected:
 
 private:
     // The parts of the sync.
+    // Notes the agents a snapshot changed and has the card pass take them.
+    void noteChanged(const QList<BoardState::AgentChange> &changed);
+    // Brings in line only the cards of the agents changed since the last pass (and the cards
+    // that show a renamed agent's name); a full sync when cards come or go, or when what every
+    // card shows (projects, accounts, the runner) changed.
+    void syncChanged();
+    // Brings one card in line with its agent; returns whether the filter let it in or out.
+    bool updateCard(CardNode *card, const Agent &agent, const std::optional<QString> &selected,
+                    const QSet<QString> &unseen, double fontSize);
+    // Focuses the card a notification or a command asked for, once it exists.
+    void takePendingFocus();
     void changeRunner(const std::optional<Endpoint> &endpoint);
     void removeGone(const QList<Agent> &agents, bool &removed);
     CardNode *createCard(const Agent &agent);
@@ -240,6 +253,17 @@ private:
     int m_pendingWidgets = 0;
     bool m_redrawQueued = false;
     UpdateTracker m_inputs;
+    // What snapshots changed since the last pass: the agents, those whose shown name changed
+    // (their children's cards show it), whether agents came or went, and whether what the board
+    // draws among the cards (frames, links, colours, zones, marks) may have changed.
+    QSet<QString> m_changed;
+    QSet<QString> m_renamed;
+    bool m_cameOrWent = false;
+    bool m_drawingChanged = false;
+    bool m_changedQueued = false;
+    // The projects and accounts of the last full sync: every card may show them.
+    QList<Project> m_projectsShown;
+    QList<Account> m_accountsShown;
 };
 
 } // namespace corvane

@@ -32,6 +32,12 @@ TrackingHandle track(const std::function<void()> &body, std::function<void()> on
     return run;
 }
 
+void unfollowed(const std::function<void()> &body)
+{
+    // The reads land in a recording of their own, which ends unheard as its handle goes.
+    (void)track(body, {});
+}
+
 void ObservedBase::noteRead() const
 {
     if (detail::recordings.empty())

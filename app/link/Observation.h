@@ -27,6 +27,10 @@ using TrackingHandle = std::shared_ptr<detail::TrackingRun>;
 // nested recording) and calls `onChange` once when one of them changes.
 [[nodiscard]] TrackingHandle track(const std::function<void()> &body, std::function<void()> onChange);
 
+// Runs `body` without its reads joining the recording in progress: for a view that reads back
+// what it has just written, which is its output and not what it follows.
+void unfollowed(const std::function<void()> &body);
+
 // What every observed field shares: who read it, and telling them of a change.
 class ObservedBase {
 public:

@@ -26,13 +26,21 @@ QList<Agent> Navigation::visible(const QList<Agent> &agents) const
     const auto project = m_projectFilter.get();
     if (!project)
         return agents;
-    const auto folder = m_folderFilter.get();
     QList<Agent> shown;
     for (const Agent &agent : agents) {
-        if (agent.projectId == *project && (!folder || inFolder(agent.folder, *folder)))
+        if (shows(agent))
             shown.append(agent);
     }
     return shown;
+}
+
+bool Navigation::shows(const Agent &agent) const
+{
+    const auto &project = m_projectFilter.get();
+    if (!project)
+        return true;
+    const auto &folder = m_folderFilter.get();
+    return agent.projectId == *project && (!folder || inFolder(agent.folder, *folder));
 }
 
 SidebarItem Navigation::sidebarSelection() const

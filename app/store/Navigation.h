@@ -64,6 +64,8 @@ public:
     void clearFilters();
     // The agents of `agents` that pass the project and folder filters.
     QList<Agent> visible(const QList<Agent> &agents) const;
+    // Whether one agent passes them.
+    bool shows(const Agent &agent) const;
     // The filters and selection as the sidebar's one selected row.
     SidebarItem sidebarSelection() const;
     // The agent `offset` places from the selected one among `visible`, in the sidebar's order

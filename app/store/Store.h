@@ -223,6 +223,8 @@ public:
 
     // ---- Navigation, selection and focus ----
     QList<Agent> visibleAgents() const;
+    // Whether the project and folder filters let this agent show.
+    bool passesFilters(const Agent &agent) const { return m_navigation.shows(agent); }
     SidebarItem sidebarSelection() const;
     void setSidebarSelection(const std::optional<SidebarItem> &item);
     void pickProject();
@@ -296,6 +298,11 @@ public:
     void refresh(const Account &account);
     void setAutoSwitch(bool on);
     void setStopAtLimit(bool on);
+
+signals:
+    // A snapshot replaced the board's state; `changed` lists the live agents it changed, added
+    // or removed (see BoardState::changedAgents), so a view of many agents may redo only theirs.
+    void replaced(const QList<BoardState::AgentChange> &changed);
 
 private:
     // One request of the runner's API (link/RunnerApi.h) through `attempt`, with these arguments.

@@ -34,8 +34,6 @@ void Store::apply(Snapshot next)
     m_connection.setPhase(Phase::ready());
     keepTerminalForExistingCards(next.agents);
 
-    // The notices compare the agents with the ones they replace.
-    const std::optional<Snapshot> previous = m_notices ? std::optional(snapshot.peek()) : std::nullopt;
     if (!m_board.replace(std::move(next))) {
         // Nothing derived changes; only a notification answered before this one still waits.
         if (const auto id = m_attention.takeAwaited())
@@ -46,7 +44,7 @@ void Store::apply(Snapshot next)
     m_board.timeTurns(QDateTime::currentDateTimeUtc());
     noteResults();
     if (m_notices)
-        m_notices->observe(*previous, snapshot.peek(), *this);
+        m_notices->observe(m_board.changedAgents(), snapshot.peek(), *this);
     warnOfLimits(snapshot.peek().accounts);
 
     m_navigation.keepWhatExists(snapshot.peek());
@@ -56,23 +54,29 @@ void Store::apply(Snapshot next)
         openFromNotification(*id);
     if (m_awake)
         m_awake->refresh();
+    emit replaced(m_board.changedAgents());
 }
 
 void Store::noteResults()
 {
-    const QList<Agent> &agents = snapshot.peek().agents;
-    // Results of agents that are gone are dropped.
+    // Results of agents that are gone are dropped. Those kept from the last session are checked
+    // once agents come, as at a stream's first message; after that only listed agents are marked,
+    // and only the ones that went need looking at.
     QSet<QString> results = m_attention.unseen().peek();
-    if (!results.isEmpty()) {
+    const QList<BoardState::AgentChange> &changes = m_board.changedAgents();
+    const bool came = std::any_of(changes.begin(), changes.end(), [](const auto &change) { return !change.before; });
+    if (came && !results.isEmpty()) {
+        const QList<Agent> &agents = snapshot.peek().agents;
         QSet<QString> ids;
         ids.reserve(agents.size());
         for (const Agent &agent : agents)
             ids.insert(agent.id);
         results.intersect(ids);
     }
-
     const bool active = m_services.desktop->isActive();
-    for (const BoardState::AgentChange &change : m_board.changedAgents()) {
+    for (const BoardState::AgentChange &change : changes) {
+        if (!change.after)
+            results.remove(change.id);
         if (!change.before || !change.after || change.before->status == change.after->status)
             continue;
         const Agent &agent = *change.after;
@@ -101,7 +105,7 @@ void Store::noteResults()
     }
 
     if (const auto notice = waitingNotice.peek()) {
-        const Agent *agent = findById(agents, *notice);
+        const Agent *agent = snapshot.peek().findAgent(*notice);
         if (!agent || agent->status != Status::needsYou)
             m_attention.setWaitingNotice(std::nullopt);
     }

@@ -15,7 +15,9 @@ void Store::use(std::optional<QUuid> server)
 
 void Store::connectRunner()
 {
-    m_board.replace(Snapshot{});
+    // The views that follow the Store's lists of changed agents let every agent go.
+    if (m_board.replace(Snapshot{}))
+        emit replaced(m_board.changedAgents());
     setSelectedAgentID(std::nullopt);
     m_navigation.clearFilters();
     m_connection.open();

@@ -20,9 +20,9 @@ namespace {
 
 class CountingNotices final : public AgentNotices {
 public:
-    void observe(const Snapshot &previous, const Snapshot &next, Store &) override
+    void observe(const QList<BoardState::AgentChange> &changed, const Snapshot &next, Store &) override
     {
-        benchmark::DoNotOptimize(previous.agents.size() + next.agents.size());
+        benchmark::DoNotOptimize(changed.size() + next.agents.size());
     }
     void clear(const QString &) override {}
 };

@@ -1,6 +1,7 @@
 #include "awake/Notices.h"
 #include "link/Snapshot.h"
 #include "platform/Defaults.h"
+#include "store/BoardState.h"
 #include "support/Wait.h"
 
 #include <QTemporaryDir>
@@ -88,7 +89,7 @@ protected:
 
     static platform::Defaults &defaults() { return platform::Defaults::shared(); }
 
-    // The runner's next snapshot: the notices compare it with the one before.
+    // The runner's next snapshot: the notices look at the agents it changed, as the board found them.
     void step(QList<Agent> agents)
     {
         Snapshot next;
@@ -98,8 +99,8 @@ protected:
         project.name = QStringLiteral("Tienda");
         project.path = QStringLiteral("/src/tienda");
         project.isGit = true;
-        notices.observe(m_held, next, selected, boardShown);
-        m_held = next;
+        if (m_board.replace(std::move(next)))
+            notices.observe(m_board.changedAgents(), m_board.snapshot().peek(), selected, boardShown);
     }
 
     QStringList kinds() const
@@ -119,11 +120,11 @@ protected:
     FakeDesk desk;
     std::optional<QString> selected;
     bool boardShown = true;
-    Notices notices{defaults(), desk, clock, [this] { return m_held.agents; }};
+    Notices notices{defaults(), desk, clock, [this] { return m_board.snapshot().peek().agents; }};
 
 private:
     QTemporaryDir m_dir;
-    Snapshot m_held;
+    BoardState m_board;
 };
 
 TEST_F(NoticesTest, AgentsSeenForTheFirstTimeRaiseNothing)
@@ -267,6 +268,59 @@ TEST_F(NoticesTest, WhichFinishedTurnsAreAnnounced)
         step({done});
         clock.advance(3s);
         EXPECT_EQ(kinds(), c.expected);
+    }
+}
+
+// The notices look only at the agents a snapshot changed: agents that reorder, come or go meanwhile,
+// and many that stay as they were, change nothing of what is told.
+TEST_F(NoticesTest, WhatIsToldDependsOnlyOnTheAgentsThatChanged)
+{
+    using Board = QList<std::pair<const char *, Status>>;
+    struct Case {
+        const char *name;
+        QList<Board> snapshots;
+        QStringList expected;
+    };
+    const auto w = Status::working;
+    const auto many = [](Board board) {
+        for (int i = 0; i < 40; ++i)
+            board.append({"ocioso", Status::ready});
+        return board;
+    };
+    const QList<Case> cases{
+        {"reordered as one fails",
+         {{{"a", w}, {"b", w}, {"c", w}}, {{"c", w}, {"b", Status::error}, {"a", w}}},
+         {shown(Notice::Kind::failed, "b")}},
+        {"one comes failed as another fails",
+         {{{"a", w}, {"b", w}}, {{"a", Status::error}, {"n", Status::error}, {"b", w}}},
+         {shown(Notice::Kind::failed, "a")}},
+        {"one goes as another finishes",
+         {{{"a", w}, {"b", w}}, {{"b", w}, {"a", Status::ready}}, {{"a", Status::ready}}},
+         {shown(Notice::Kind::finished, "a")}},
+        {"an unchanged snapshot between",
+         {{{"a", w}}, {{"a", w}}, {{"a", Status::error}}},
+         {shown(Notice::Kind::failed, "a")}},
+        {"one of many finishes",
+         {many({{"x", w}}), many({{"x", Status::ready}})},
+         {shown(Notice::Kind::finished, "x")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.delivered.clear();
+        for (const Board &board : c.snapshots) {
+            QList<Agent> agents;
+            for (const auto &[id, status] : board) {
+                Agent one = agent(id, status);
+                // Distinct records for the many alike agents.
+                if (one.id == QLatin1String("ocioso"))
+                    one.id += QString::number(agents.size());
+                agents.append(one);
+            }
+            step(agents);
+        }
+        clock.advance(5s);
+        EXPECT_EQ(kinds(), c.expected);
+        step({});
     }
 }
 

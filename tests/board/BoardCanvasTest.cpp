@@ -14,6 +14,7 @@
 #include "card/CardRing.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
+#include "card/NodeModel.h"
 #include "card/PeekingMascot.h"
 #include "card/RestingShell.h"
 #include "overview/BoardOverlays.h"
@@ -1536,6 +1537,183 @@ TEST_F(BoardCanvasTest, BigBoardsAreDrawnAtEveryZoom)
     EXPECT_FALSE(this->board->widget("m999"));
     EXPECT_TRUE(drawn("m0"));
     picture(QStringLiteral("thousand-corner-near"));
+}
+
+// Six agents in two projects; c5 works for c0, whose name its card shows.
+QJsonArray familyAgents()
+{
+    QJsonArray agents;
+    for (int i = 0; i < 6; ++i)
+        agents.append(
+            agentJson(QStringLiteral("c%1").arg(i), i < 4 ? "p1" : "p2", "cli", "ready", (i % 3) * 760, (i / 3) * 500));
+    QJsonObject child = agents[5].toObject();
+    child["parent_id"] = "c0";
+    agents[5] = child;
+    return agents;
+}
+
+QJsonObject renamed(QJsonObject agent, const QString &name)
+{
+    agent["name"] = name;
+    return agent;
+}
+
+// Whether every card shows its agent as the Store holds it: the record, its project, its
+// parent's name, whether it is selected and whether the filters show it.
+bool cardsFollow(const Store &store, const BoardCanvas &board)
+{
+    const Snapshot &snapshot = store.snapshot.peek();
+    if (board.cardNodes().size() != snapshot.agents.size())
+        return false;
+    for (const Agent &agent : snapshot.agents) {
+        const CardNode *card = board.cardNode(agent.id);
+        if (!card)
+            return false;
+        const NodeModel &shown = card->model();
+        const Project *project = snapshot.findProject(agent.projectId);
+        const Agent *parent = agent.parentId ? snapshot.findAgent(*agent.parentId) : nullptr;
+        if (!(shown.agent() == agent) || shown.project() != (project ? std::optional(*project) : std::nullopt)
+            || shown.parentName() != (parent ? std::optional(parent->shownName()) : std::nullopt)
+            || shown.selected() != (store.selectedAgentID() == agent.id)
+            || board.shows(agent.id) != store.passesFilters(agent)
+            || card->layoutFrame() != CardNode::documentFrame(agent))
+            return false;
+    }
+    return true;
+}
+
+// Whether the Store holds the agents and projects of `state` (by their ids, names, projects and places).
+bool holds(const Store &store, const QJsonObject &state)
+{
+    const Snapshot &snapshot = store.snapshot.peek();
+    const QJsonArray agents = state["agents"].toArray();
+    const QJsonArray projects = state["projects"].toArray();
+    if (snapshot.agents.size() != agents.size() || snapshot.projects.size() != projects.size())
+        return false;
+    for (qsizetype i = 0; i < agents.size(); ++i) {
+        const QJsonObject sent = agents[i].toObject();
+        const Agent &agent = snapshot.agents[i];
+        if (agent.id != sent["id"].toString() || agent.name != sent["name"].toString()
+            || agent.projectId != sent["project_id"].toString() || agent.x != sent["x"].toDouble())
+            return false;
+    }
+    for (qsizetype i = 0; i < projects.size(); ++i)
+        if (snapshot.projects[i].name != projects[i].toObject()["name"].toString())
+            return false;
+    return true;
+}
+
+// The board redoes only the cards of the agents a snapshot changed: each change must still reach
+// every card that shows it, also when several snapshots come before the board's turn.
+TEST_F(BoardCanvasTest, EveryCardFollowsWhatSnapshotsChangeOfItsAgentItsParentAndItsProject)
+{
+    QJsonArray agents = familyAgents();
+    QJsonArray projects{projectJson("p1", "Tienda"), projectJson("p2", "Api")};
+    const auto state = [&] {
+        return QJsonObject{{"projects", projects}, {"accounts", QJsonArray{}}, {"agents", agents}};
+    };
+    const auto setField = [&](qsizetype i, const char *key, const QJsonValue &value) {
+        QJsonObject agent = agents[i].toObject();
+        agent[key] = value;
+        agents[i] = agent;
+    };
+    push(agents);
+    ASSERT_TRUE(cardsFollow(*store, *board));
+    struct Case {
+        const char *name;
+        std::function<void()> change; // pushes what it changed
+    };
+    const QList<Case> cases{
+        {"one agent renamed",
+         [&] {
+             agents[4] = renamed(agents[4].toObject(), "c4 nuevo");
+             runner.pushSnapshot(state());
+         }},
+        {"a parent renamed",
+         [&] {
+             agents[0] = renamed(agents[0].toObject(), "jefe");
+             runner.pushSnapshot(state());
+         }},
+        {"a project renamed",
+         [&] {
+             projects[0] = projectJson("p1", "Almacén");
+             runner.pushSnapshot(state());
+         }},
+        {"an agent moved and another one waiting",
+         [&] {
+             setField(2, "x", 5000);
+             setField(3, "status", "needs_you");
+             runner.pushSnapshot(state());
+         }},
+        {"three snapshots at once",
+         [&] {
+             for (const int i : {1, 3, 1}) {
+                 agents[i] = renamed(agents[i].toObject(), agents[i].toObject()["name"].toString() + "+");
+                 runner.pushSnapshot(state());
+             }
+         }},
+        {"an agent moved to the other project",
+         [&] {
+             store->setSidebarSelection(SidebarItem::project("p1"));
+             setField(1, "project_id", "p2");
+             runner.pushSnapshot(state());
+         }},
+        {"the parent gone, another agent come",
+         [&] {
+             agents.removeAt(0);
+             agents.append(agentJson("c6", "p1", "cli", "ready", 3000, 0));
+             runner.pushSnapshot(state());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        ASSERT_TRUE(waitUntil([&] { return holds(*store, state()); }));
+        EXPECT_TRUE(waitUntil([&] { return cardsFollow(*store, *board); }));
+    }
+}
+
+// What every card shows besides its agent reaches every card it concerns, also when a snapshot
+// comes in the same turn; after a reconnect the cards show the runner's state exactly.
+TEST_F(BoardCanvasTest, ASelectionAFilterAndAReconnectReachEveryCardTheyConcern)
+{
+    QJsonArray agents = familyAgents();
+    push(agents);
+    store->setSelectedAgentID(QStringLiteral("c2"));
+    agents[4] = renamed(agents[4].toObject(), "c4 nuevo");
+    runner.pushSnapshot(stateOf(agents));
+    ASSERT_TRUE(waitUntil([&] { return holds(*store, stateOf(agents)); }));
+    EXPECT_TRUE(waitUntil([&] { return board->cardNode("c2")->model().selected() && cardsFollow(*store, *board); }));
+
+    store->setSidebarSelection(SidebarItem::project("p2"));
+    EXPECT_TRUE(waitUntil([&] { return !board->shows("c2") && cardsFollow(*store, *board); }));
+    store->setSidebarSelection(SidebarItem::all());
+    EXPECT_TRUE(waitUntil([&] { return board->shows("c2") && cardsFollow(*store, *board); }));
+
+    // While the board is away every agent is renamed and one is gone.
+    agents.removeAt(3);
+    for (qsizetype i = 0; i < agents.size(); ++i)
+        agents[i] = renamed(agents[i].toObject(), QStringLiteral("otra vez %1").arg(i));
+    runner.setState(stateOf(agents));
+    runner.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+    runner.pushSnapshot(stateOf(agents));
+    ASSERT_TRUE(waitUntil([&] { return holds(*store, stateOf(agents)); }));
+    EXPECT_TRUE(waitUntil([&] { return cardsFollow(*store, *board); }));
+
+    // Connecting again lets every card go until the runner's state comes, though nothing else
+    // the board follows changes.
+    store->setSelectedAgentID(std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return cardsFollow(*store, *board); }));
+    int connected = 0;
+    QObject::connect(&runner, &FakeRunner::socketConnected, board.get(), [&] { ++connected; });
+    store->connectRunner();
+    EXPECT_TRUE(waitUntil([&] { return board->cardNodes().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return connected == 1 && runner.eventClientCount() == 1; }));
+    runner.pushSnapshot(stateOf(agents));
+    ASSERT_TRUE(waitUntil([&] { return holds(*store, stateOf(agents)); }));
+    EXPECT_TRUE(waitUntil([&] { return cardsFollow(*store, *board); }));
 }
 
 TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)

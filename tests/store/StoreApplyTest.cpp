@@ -163,6 +163,13 @@ TEST_F(ApplyTest, UnseenResultsArePersistedAndDroppedWithTheirAgent)
     store->apply(snapshotOf({agent(a2, Status::ready)}));
     EXPECT_TRUE(store->unseen().isEmpty());
     EXPECT_EQ(defaults.stringList(QStringLiteral("unseenResults")), QStringList());
+
+    // Its agent goes while another one stays.
+    store->apply(snapshotOf({agent(a1, Status::working), agent(a2, Status::ready)}));
+    store->apply(snapshotOf({agent(a1, Status::ready), agent(a2, Status::ready)}));
+    ASSERT_EQ(store->unseen(), QSet<QString>{a1});
+    store->apply(snapshotOf({agent(a2, Status::ready)}));
+    EXPECT_TRUE(store->unseen().isEmpty());
 }
 
 // Each write of the settings file replaces it and flushes it to disk: results that come in a burst

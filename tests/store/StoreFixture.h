@@ -178,7 +178,7 @@ public:
     int observed = 0;
     QStringList cleared;
 
-    void observe(const Snapshot &, const Snapshot &, Store &) override { ++observed; }
+    void observe(const QList<BoardState::AgentChange> &, const Snapshot &, Store &) override { ++observed; }
     void clear(const QString &id) override { cleared.append(id); }
 };
 
