@@ -563,6 +563,12 @@ Snapshot SnapshotDecoder::decode(QByteArrayView json)
         if (!m_kept->last.separators.empty())
             if (std::optional<Snapshot> snapshot = decodeOneAgent(json))
                 return std::move(*snapshot);
+    } catch (const DecodeError &) {
+        // The changed bytes are no one agent: an agent added beside the one they start in, say.
+        // The agents are told apart below, which also keeps this message for the next one:
+        // left out, every later message would be compared with the older one, and read whole.
+    }
+    try {
         if (std::optional<Snapshot> snapshot = decodeAgents(json))
             return std::move(*snapshot);
     } catch (const DecodeError &) {

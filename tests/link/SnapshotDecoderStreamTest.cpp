@@ -130,4 +130,20 @@ TEST(DecoderStreamSharing, AnAgentWhoseBytesDidNotChangeKeepsItsTexts)
     EXPECT_EQ(third.agents[3].name.constData(), second.agents[1].name.constData());
 }
 
+// An agent added after the last one changes bytes that no one agent of the last message holds.
+// The stream still keeps that message: the one after it reads again only what it changed.
+TEST(DecoderStreamSharing, AfterAnAgentIsAddedTheNextMessageReadsOnlyWhatChanged)
+{
+    SnapshotDecoder stream;
+    stream.decode(three);
+    const QByteArray four = withAgents(
+        {agentNamed("a1", "Uno"), agentNamed("a2", "Dos"), agentNamed("a3", "Tres"), agentNamed("a4", "Cuatro")});
+    const Snapshot added = stream.decode(four);
+    const Snapshot renamed = stream.decode(edited(four, "Cuatro", "Cinco"));
+    ASSERT_EQ(renamed.agents.size(), 4);
+    EXPECT_EQ(renamed.agents[3].name, "Cinco");
+    for (const int kept : {0, 1, 2})
+        EXPECT_EQ(renamed.agents[kept].name.constData(), added.agents[kept].name.constData()) << kept;
+}
+
 } // namespace
