@@ -501,20 +501,34 @@ void TermView::paintEvent(QPaintEvent *event)
     frame.selection = m_selection;
     frame.cursor = m_damage.cursor();
     frame.spans.assign(size_t(rows()), {0, 0});
+    // Every cell a part touches is drawn, clipped to it; only the cells it covers whole count as
+    // drawn. A zoomed frame's rectangles grow by a pixel into the rows beside them: a row written
+    // since that frame, drawn there only in part, is drawn whole by the next.
+    std::vector<std::pair<int, int>> drawn(size_t(rows()), {0, 0});
+    const auto widen = [](std::pair<int, int> &span, int first, int end) {
+        auto &[from, to] = span;
+        if (from >= to)
+            std::tie(from, to) = std::pair{first, end};
+        else
+            std::tie(from, to) = std::pair{std::min(from, first), std::max(to, end)};
+    };
     for (const QRect &part : asked &grid) {
-        const int firstRow = (part.top() - kPadding) / cell.height();
-        const int lastRow = std::min(rows() - 1, (part.bottom() - kPadding) / cell.height());
-        const int firstCol = (part.left() - kPadding) / cell.width();
-        const int endCol = std::min(columns(), (part.right() - kPadding) / cell.width() + 1);
+        const QRect inGrid = part.translated(-kPadding, -kPadding);
+        const int firstRow = inGrid.top() / cell.height();
+        const int lastRow = std::min(rows() - 1, inGrid.bottom() / cell.height());
+        const int firstCol = inGrid.left() / cell.width();
+        const int endCol = std::min(columns(), inGrid.right() / cell.width() + 1);
+        const int firstWholeRow = (inGrid.top() + cell.height() - 1) / cell.height();
+        const int endWholeRow = (inGrid.bottom() + 1) / cell.height();
+        const int firstWholeCol = (inGrid.left() + cell.width() - 1) / cell.width();
+        const int endWholeCol = std::min(columns(), (inGrid.right() + 1) / cell.width());
         for (int row = firstRow; row <= lastRow; ++row) {
-            auto &[from, to] = frame.spans[size_t(row)];
-            if (from >= to)
-                std::tie(from, to) = std::pair{firstCol, endCol};
-            else
-                std::tie(from, to) = std::pair{std::min(from, firstCol), std::max(to, endCol)};
+            widen(frame.spans[size_t(row)], firstCol, endCol);
+            if (row >= firstWholeRow && row < endWholeRow && firstWholeCol < endWholeCol)
+                widen(drawn[size_t(row)], firstWholeCol, endWholeCol);
         }
     }
-    m_damage.painted(damageView(frame.cursor), frame.spans);
+    m_damage.painted(damageView(frame.cursor), drawn);
     painter.translate(kPadding, kPadding);
     m_painter.paint(painter, screenModel(), termPalette(), frame);
     qint64 pixels = 0;

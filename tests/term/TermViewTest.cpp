@@ -688,6 +688,31 @@ TEST(TermView, OutputParsedBeforeAFramesPaintIsNotMovedTwice)
     }
 }
 
+// Zoomed, a frame's rectangles grow by a pixel, so its paint grazes the rows next to those it
+// asked for. A row that output wrote between the frame and that paint is drawn there only in part:
+// the next frame still draws it whole.
+TEST(TermView, ARowAZoomedPaintOnlyGrazedIsDrawnWholeByTheNextFrame)
+{
+    for (const double zoom : {0.63, 1.5}) {
+        SCOPED_TRACE(zoom);
+        auto view = makeView(30, 6);
+        const QSize cell = view->cellSize();
+        view->setZoom(zoom);
+        view->resize(
+            QSizeF(QSizeF(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding)
+                   * zoom)
+                .toSize());
+        showUnfocused(*view);
+        ASSERT_TRUE(shown());
+        FeedAtPaint atPaint(*view);
+        atPaint.output = "ebas en verde hasta ahora\r\n";
+        view->feed("paso 1: compilando\r\n");
+        ASSERT_TRUE(corvane::test::waitUntil([&] { return atPaint.output.isEmpty(); }));
+        QImage onScreen;
+        EXPECT_TRUE(matchesAFullPaint(*view, onScreen));
+    }
+}
+
 namespace {
 
 // A client of the clock with some work to drain, half a millisecond a unit.
