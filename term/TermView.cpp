@@ -501,17 +501,12 @@ void TermView::paintEvent(QPaintEvent *event)
     frame.selection = m_selection;
     frame.cursor = m_damage.cursor();
     frame.spans.assign(size_t(rows()), {0, 0});
-    // Every cell a part touches is drawn, clipped to it; only the cells it covers whole count as
-    // drawn. A zoomed frame's rectangles grow by a pixel into the rows beside them: a row written
-    // since that frame, drawn there only in part, is drawn whole by the next.
+    // Every cell a part touches is drawn, clipped to it; a row counts as drawn whole only where
+    // one part covers all of it, and else as drawn in part. A zoomed frame's rectangles grow by a
+    // pixel into the rows beside them: a row written since that frame, drawn there only in part,
+    // is drawn whole by the next.
+    const std::pair<int, int> wholeRow{0, columns()};
     std::vector<std::pair<int, int>> drawn(size_t(rows()), {0, 0});
-    const auto widen = [](std::pair<int, int> &span, int first, int end) {
-        auto &[from, to] = span;
-        if (from >= to)
-            std::tie(from, to) = std::pair{first, end};
-        else
-            std::tie(from, to) = std::pair{std::min(from, first), std::max(to, end)};
-    };
     for (const QRect &part : asked &grid) {
         const QRect inGrid = part.translated(-kPadding, -kPadding);
         const int firstRow = inGrid.top() / cell.height();
@@ -523,9 +518,17 @@ void TermView::paintEvent(QPaintEvent *event)
         const int firstWholeCol = (inGrid.left() + cell.width() - 1) / cell.width();
         const int endWholeCol = std::min(columns(), (inGrid.right() + 1) / cell.width());
         for (int row = firstRow; row <= lastRow; ++row) {
-            widen(frame.spans[size_t(row)], firstCol, endCol);
-            if (row >= firstWholeRow && row < endWholeRow && firstWholeCol < endWholeCol)
-                widen(drawn[size_t(row)], firstWholeCol, endWholeCol);
+            auto &[from, to] = frame.spans[size_t(row)];
+            if (from >= to)
+                std::tie(from, to) = std::pair{firstCol, endCol};
+            else
+                std::tie(from, to) = std::pair{std::min(from, firstCol), std::max(to, endCol)};
+            auto &span = drawn[size_t(row)];
+            if (row < firstWholeRow || row >= endWholeRow || firstWholeCol >= endWholeCol || span == wholeRow)
+                continue;
+            const std::pair<int, int> covered{firstWholeCol, endWholeCol};
+            if (covered == wholeRow || span.first >= span.second)
+                span = covered;
         }
     }
     m_damage.painted(damageView(frame.cursor), drawn);

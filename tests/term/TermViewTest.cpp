@@ -688,25 +688,39 @@ TEST(TermView, OutputParsedBeforeAFramesPaintIsNotMovedTwice)
     }
 }
 
-// Zoomed, a frame's rectangles grow by a pixel, so its paint grazes the rows next to those it
-// asked for. A row that output wrote between the frame and that paint is drawn there only in part:
-// the next frame still draws it whole.
-TEST(TermView, ARowAZoomedPaintOnlyGrazedIsDrawnWholeByTheNextFrame)
+// A paint draws the cells its rectangles touch, clipped to them. A row that output wrote between
+// a frame and its paint is drawn by that paint only where the frame asked: where that was not all
+// of it, the next frame draws it whole.
+TEST(TermView, ARowAPaintDrewOnlyInPartIsDrawnWholeByTheNextFrame)
 {
-    for (const double zoom : {0.63, 1.5}) {
-        SCOPED_TRACE(zoom);
+    struct Case {
+        const char *name;
+        double zoom;
+        QByteArray before; // parsed at once: the frame asks for its rows and the cursor's cells
+        QByteArray atPaint; // parsed between that frame and its paint
+    };
+    const Case cases[] = {
+        // Zoomed, a frame's rectangles grow by a pixel into the rows beside them.
+        {"grazed, zoomed out", 0.63, "paso 1: compilando\r\n", "ebas en verde hasta ahora\r\n"},
+        {"grazed, zoomed in", 1.5, "paso 1: compilando\r\n", "ebas en verde hasta ahora\r\n"},
+        // The cells the cursor leaves and takes, at both ends of one row, with the row between.
+        {"between the cursor's cells", 1, "\x1b[2;29H", "\x1b[2;10Hmedio"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         auto view = makeView(30, 6);
         const QSize cell = view->cellSize();
-        view->setZoom(zoom);
+        view->setZoom(c.zoom);
         view->resize(
             QSizeF(QSizeF(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding)
-                   * zoom)
+                   * c.zoom)
                 .toSize());
+        view->feed("uno\r\n");
         showUnfocused(*view);
         ASSERT_TRUE(shown());
         FeedAtPaint atPaint(*view);
-        atPaint.output = "ebas en verde hasta ahora\r\n";
-        view->feed("paso 1: compilando\r\n");
+        atPaint.output = c.atPaint;
+        view->feed(c.before);
         ASSERT_TRUE(corvane::test::waitUntil([&] { return atPaint.output.isEmpty(); }));
         QImage onScreen;
         EXPECT_TRUE(matchesAFullPaint(*view, onScreen));
