@@ -135,6 +135,30 @@ bool matchesAFullPaint(TermView &view, QImage &onScreen)
     });
 }
 
+// A view of `cols` by `rows` cells, sized to its grid at `zoom`.
+std::unique_ptr<TermView> fittedView(int cols, int rows, double zoom = 1)
+{
+    auto view = makeView(cols, rows);
+    const QSize cell = view->cellSize();
+    view->setZoom(zoom);
+    const QSizeF grid(cols * cell.width() + 2 * TermView::kPadding, rows * cell.height() + 2 * TermView::kPadding);
+    view->resize((grid * zoom).toSize());
+    return view;
+}
+
+// Feeds `before`, and `atPaint` between the frame that follows and its paint; then whether the
+// window shows what painting the view whole gives.
+bool showsOutputParsedBeforeAPaint(TermView &view, const QByteArray &before, const QByteArray &atPaint)
+{
+    FeedAtPaint feeder(view);
+    feeder.output = atPaint;
+    view.feed(before);
+    if (!corvane::test::waitUntil([&] { return feeder.output.isEmpty(); }))
+        return false;
+    QImage onScreen;
+    return matchesAFullPaint(view, onScreen);
+}
+
 QStringList allLines(const TermScreen &screen)
 {
     QStringList lines;
@@ -604,13 +628,7 @@ TEST(TermView, WhatIsOnScreenMatchesAFullPaintAfterOutputScrolls)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.still.toStdString());
-        auto view = makeView(30, 6);
-        const QSize cell = view->cellSize();
-        view->setZoom(c.zoom);
-        view->resize(
-            QSizeF(QSizeF(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding)
-                   * c.zoom)
-                .toSize());
+        auto view = fittedView(30, 6, c.zoom);
         showUnfocused(*view);
         ASSERT_TRUE(shown());
         FeedAtPaint atPaint(*view);
@@ -673,18 +691,11 @@ TEST(TermView, OutputParsedBeforeAFramesPaintIsNotMovedTwice)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto view = makeView(30, 6);
-        const QSize cell = view->cellSize();
-        view->resize(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding);
+        auto view = fittedView(30, 6);
         view->feed("\x1b[31muna\r\n\x1b[32mdos\r\n\x1b[33mtres\r\n\x1b[34mcuatro\r\n\x1b[35mcinco\r\n");
         showUnfocused(*view);
         ASSERT_TRUE(shown());
-        FeedAtPaint atPaint(*view);
-        atPaint.output = c.atPaint;
-        view->feed(c.before);
-        ASSERT_TRUE(corvane::test::waitUntil([&] { return atPaint.output.isEmpty(); }));
-        QImage onScreen;
-        EXPECT_TRUE(matchesAFullPaint(*view, onScreen));
+        EXPECT_TRUE(showsOutputParsedBeforeAPaint(*view, c.before, c.atPaint));
     }
 }
 
@@ -708,22 +719,11 @@ TEST(TermView, ARowAPaintDrewOnlyInPartIsDrawnWholeByTheNextFrame)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto view = makeView(30, 6);
-        const QSize cell = view->cellSize();
-        view->setZoom(c.zoom);
-        view->resize(
-            QSizeF(QSizeF(30 * cell.width() + 2 * TermView::kPadding, 6 * cell.height() + 2 * TermView::kPadding)
-                   * c.zoom)
-                .toSize());
+        auto view = fittedView(30, 6, c.zoom);
         view->feed("uno\r\n");
         showUnfocused(*view);
         ASSERT_TRUE(shown());
-        FeedAtPaint atPaint(*view);
-        atPaint.output = c.atPaint;
-        view->feed(c.before);
-        ASSERT_TRUE(corvane::test::waitUntil([&] { return atPaint.output.isEmpty(); }));
-        QImage onScreen;
-        EXPECT_TRUE(matchesAFullPaint(*view, onScreen));
+        EXPECT_TRUE(showsOutputParsedBeforeAPaint(*view, c.before, c.atPaint));
     }
 }
 
