@@ -132,18 +132,18 @@ TermFrameDamage::Plan TermFrameDamage::frame(const View &view)
     return plan;
 }
 
-void TermFrameDamage::painted(const View &view, const std::vector<std::pair<int, int>> &spans)
+void TermFrameDamage::painted(const View &view, const std::vector<Drawn> &rows)
 {
     const TermScreen &screen = *view.screen;
-    const int rows = screen.rows();
-    if (m_stale || int(m_rows.size()) != rows || (view.top == m_top && !screen.hasDamage()))
+    const int count = screen.rows();
+    if (m_stale || int(m_rows.size()) != count || (view.top == m_top && !screen.hasDamage()))
         return;
-    for (int row = 0; row < rows; ++row) {
-        const auto [from, to] = spans[size_t(row)];
-        if (from >= to)
+    for (int row = 0; row < count; ++row) {
+        const Drawn drawn = rows[size_t(row)];
+        if (drawn == Drawn::nothing)
             continue;
         m_paintedAhead[size_t(row)] = 1;
-        m_rows[size_t(row)] = from == 0 && to == screen.cols() ? rowFingerprint(screen, view.top, row) : kMixedRow;
+        m_rows[size_t(row)] = drawn == Drawn::whole ? rowFingerprint(screen, view.top, row) : kMixedRow;
     }
 }
 

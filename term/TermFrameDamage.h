@@ -5,8 +5,8 @@
 
 #include <QRegion>
 
+#include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace corvane::platform {
@@ -51,10 +51,12 @@ public:
     void placeCursor(const std::optional<CursorMark> &cursor) { m_cursor = cursor; }
     // A paint starts: what the last frame asked for is on screen once it ends.
     void paintStarts() { m_paintPending = false; }
-    // A paint drew the columns [first, second) of each row. Output parsed since the frame that
-    // asked for it is drawn with it: those rows show lines the frame did not place there, and the
-    // next frame has to know.
-    void painted(const View &view, const std::vector<std::pair<int, int>> &spans);
+    // How much of a row a paint drew.
+    enum class Drawn : uint8_t { nothing, part, whole };
+    // A paint drew these of the view's rows. Output parsed since the frame that asked for it is
+    // drawn with it: those rows show lines the frame did not place there, and the next frame has
+    // to know; a row drawn in part shows no line at all.
+    void painted(const View &view, const std::vector<Drawn> &rows);
 
     // What a row of the view shows, in a number that changes when anything drawn there does.
     static size_t rowFingerprint(const TermScreen &screen, int64_t top, int viewRow);

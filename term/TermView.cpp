@@ -502,33 +502,28 @@ void TermView::paintEvent(QPaintEvent *event)
     frame.cursor = m_damage.cursor();
     frame.spans.assign(size_t(rows()), {0, 0});
     // Every cell a part touches is drawn, clipped to it; a row counts as drawn whole only where
-    // one part covers all of it, and else as drawn in part. A zoomed frame's rectangles grow by a
-    // pixel into the rows beside them: a row written since that frame, drawn there only in part,
-    // is drawn whole by the next.
-    const std::pair<int, int> wholeRow{0, columns()};
-    std::vector<std::pair<int, int>> drawn(size_t(rows()), {0, 0});
+    // one part covers all of it. A zoomed frame's rectangles grow by a pixel into the rows beside
+    // them: a row written since that frame, drawn there only in part, is drawn whole by the next.
+    using Drawn = TermFrameDamage::Drawn;
+    std::vector<Drawn> drawn(size_t(rows()), Drawn::nothing);
     for (const QRect &part : asked &grid) {
         const QRect inGrid = part.translated(-kPadding, -kPadding);
         const int firstRow = inGrid.top() / cell.height();
         const int lastRow = std::min(rows() - 1, inGrid.bottom() / cell.height());
         const int firstCol = inGrid.left() / cell.width();
         const int endCol = std::min(columns(), inGrid.right() / cell.width() + 1);
+        const bool wholeWidth = inGrid.left() == 0 && inGrid.right() + 1 >= columns() * cell.width();
         const int firstWholeRow = (inGrid.top() + cell.height() - 1) / cell.height();
         const int endWholeRow = (inGrid.bottom() + 1) / cell.height();
-        const int firstWholeCol = (inGrid.left() + cell.width() - 1) / cell.width();
-        const int endWholeCol = std::min(columns(), (inGrid.right() + 1) / cell.width());
         for (int row = firstRow; row <= lastRow; ++row) {
             auto &[from, to] = frame.spans[size_t(row)];
             if (from >= to)
                 std::tie(from, to) = std::pair{firstCol, endCol};
             else
                 std::tie(from, to) = std::pair{std::min(from, firstCol), std::max(to, endCol)};
-            auto &span = drawn[size_t(row)];
-            if (row < firstWholeRow || row >= endWholeRow || firstWholeCol >= endWholeCol || span == wholeRow)
-                continue;
-            const std::pair<int, int> covered{firstWholeCol, endWholeCol};
-            if (covered == wholeRow || span.first >= span.second)
-                span = covered;
+            if (drawn[size_t(row)] != Drawn::whole)
+                drawn[size_t(row)] = wholeWidth && row >= firstWholeRow && row < endWholeRow ? Drawn::whole
+                                                                                             : Drawn::part;
         }
     }
     m_damage.painted(damageView(frame.cursor), drawn);

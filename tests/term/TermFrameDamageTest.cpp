@@ -135,7 +135,7 @@ TEST(TermFrameDamage, RowsAPaintDrewAheadOfItsFrameAreNotMovedAgain)
     shown.frame();
     // A line scrolls in before the paint the frame asked for, which draws it already.
     shown.feed("\r\n6");
-    shown.damage.painted(shown.view(), std::vector<std::pair<int, int>>(kRows, {0, kCols}));
+    shown.damage.painted(shown.view(), std::vector(kRows, TermFrameDamage::Drawn::whole));
     const TermFrameDamage::Plan plan = shown.frame();
     EXPECT_TRUE(plan.moved.isEmpty());
     EXPECT_TRUE(plan.region.isEmpty());
@@ -143,8 +143,8 @@ TEST(TermFrameDamage, RowsAPaintDrewAheadOfItsFrameAreNotMovedAgain)
     // Drawn in part, a row matches no line: once its line moved up a row, it is drawn there
     // again whole, with the new line under it.
     shown.feed("\r\n7");
-    std::vector<std::pair<int, int>> spans(kRows, {0, 0});
-    spans[2] = {0, 3};
-    shown.damage.painted(shown.view(), spans);
+    std::vector rows(kRows, TermFrameDamage::Drawn::nothing);
+    rows[2] = TermFrameDamage::Drawn::part;
+    shown.damage.painted(shown.view(), rows);
     EXPECT_EQ(shown.frame().region, QRegion(rowRect(1)) + rowRect(4));
 }
