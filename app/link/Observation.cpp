@@ -1,8 +1,11 @@
 #include "link/Observation.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -89,15 +92,27 @@ void UpdateTracker::setUpdate(std::function<void()> update)
         m_recording.reset();
 }
 
+namespace {
+
+// The trackers that changes have scheduled, rerun together on the next event-loop turn: a change
+// that wakes many readers (the animation clock's tick wakes every mascot) costs one wake-up of
+// the loop, not one per reader.
+std::vector<QPointer<UpdateTracker>> &scheduled()
+{
+    static std::vector<QPointer<UpdateTracker>> trackers;
+    return trackers;
+}
+
+} // namespace
+
 void UpdateTracker::track()
 {
     if (!m_update)
         return;
     QPointer<UpdateTracker> self(this);
     m_recording = corvane::track(m_update, [self] {
-        // The writer's call stack is not ours to run in: hop to the event loop.
         if (self)
-            QMetaObject::invokeMethod(self, &UpdateTracker::changed, Qt::QueuedConnection);
+            self->changed();
     });
 }
 
@@ -106,13 +121,21 @@ void UpdateTracker::changed()
     if (m_pending)
         return;
     m_pending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_pending = false;
-            track();
-        },
-        Qt::QueuedConnection);
+    // The writer's call stack is not ours to run in: the rerun waits for the event loop.
+    if (scheduled().empty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &UpdateTracker::rerunScheduled, Qt::QueuedConnection);
+    scheduled().emplace_back(this);
+}
+
+void UpdateTracker::rerunScheduled()
+{
+    // What the reruns change schedules the next turn's.
+    for (const QPointer<UpdateTracker> &tracker : std::exchange(scheduled(), {})) {
+        if (!tracker)
+            continue;
+        tracker->m_pending = false;
+        tracker->track();
+    }
 }
 
 } // namespace corvane

@@ -199,10 +199,10 @@ private:
 
 // Change tracking for hand-drawn views and other owners that redraw from state:
 // the owner sets `update` (code that reads state and redraws) and calls
-// `track()`. A change of anything `update` read schedules one rerun on a later
+// `track()`. A change of anything `update` read schedules one rerun on the next
 // event-loop turn, however many changes arrive before it; the rerun records the
-// reads afresh. Callbacks hold the tracker weakly: once it is gone, queued work
-// does nothing.
+// reads afresh. Trackers are only used on the application's thread. A tracker
+// gone before its turn is skipped.
 class UpdateTracker : public QObject {
     Q_OBJECT
 public:
@@ -218,6 +218,7 @@ public:
 
 private:
     void changed();
+    static void rerunScheduled();
 
     std::function<void()> m_update;
     TrackingHandle m_recording;

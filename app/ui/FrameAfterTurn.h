@@ -25,8 +25,8 @@ namespace corvane {
 class FrameAfterTurn : public QObject {
     Q_OBJECT
 public:
-    // The rounds of hops a change takes to reach the window: a tracked reader's two, then the
-    // one of a card's picture.
+    // The rounds of hops a change may take to reach the window: a tracked reader's, another's
+    // that the first one's rerun wakes, then the one of a card's picture.
     static constexpr int kRounds = 3;
     // How long after the user's last key, click or pointer move the window paints at once.
     static constexpr int kInputMs = 100;

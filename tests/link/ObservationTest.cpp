@@ -1,6 +1,7 @@
 #include "link/Observation.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,6 @@ TEST_F(UpdateTrackerTest, ABurstOfWritesGivesOneUpdateOnALaterTurn)
 TEST_F(UpdateTrackerTest, AWriteWhileScheduledIsCoveredByThatUpdate)
 {
     a.set(1);
-    QCoreApplication::sendPostedEvents(); // the change arrives and the update is scheduled
     ASSERT_TRUE(tracker->pending());
     readsB = true;
     b.set(1); // not read by the last run
@@ -158,7 +158,6 @@ TEST_F(UpdateTrackerTest, EachUpdateRearmsWithWhatItReadThen)
 TEST_F(UpdateTrackerTest, ClearingTheUpdateStopsAtTheNextTurn)
 {
     a.set(1);
-    QCoreApplication::sendPostedEvents();
     tracker->setUpdate(nullptr);
     drain();
     EXPECT_EQ(runs, 1);
@@ -171,11 +170,49 @@ TEST_F(UpdateTrackerTest, ClearingTheUpdateStopsAtTheNextTurn)
 TEST_F(UpdateTrackerTest, AReleasedTrackerLeavesQueuedWorkHarmless)
 {
     a.set(1);
-    QCoreApplication::sendPostedEvents();
     tracker.reset();
     a.set(2);
     drain();
     EXPECT_EQ(runs, 1);
+}
+
+// Counts the queued calls the event loop delivers: each one posted is a wake-up of the loop.
+class QueuedCalls : public QObject {
+public:
+    QueuedCalls() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+
+// The animation clock's tick wakes every mascot that follows it: their reruns share one hop to
+// the event loop, not two each.
+TEST(UpdateTrackers, ChangedByOneWriteRerunInOneQueuedCall)
+{
+    Observed<int> tick{0};
+    std::vector<std::unique_ptr<UpdateTracker>> trackers;
+    int runs = 0;
+    for (int i = 0; i < 20; ++i) {
+        auto &tracker = trackers.emplace_back(std::make_unique<UpdateTracker>());
+        tracker->setUpdate([&] {
+            ++runs;
+            (void)tick.get();
+        });
+        tracker->track();
+    }
+    runs = 0;
+    QueuedCalls calls;
+    tick.set(1);
+    trackers[3].reset(); // gone before its rerun: the others still run
+    drain();
+    EXPECT_EQ(runs, 19);
+    EXPECT_EQ(calls.count, 1);
 }
 
 struct Item {

@@ -29,7 +29,7 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 
 void runQueued()
 {
-    // Views follow a change through a queued call that queues the re-read: two hops, and room to spare.
+    // Views follow a change through a queued re-read, which may wake others in turn: room to spare.
     for (int hop = 0; hop < 8; ++hop)
         QCoreApplication::processEvents();
 }
