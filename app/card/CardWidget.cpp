@@ -955,11 +955,11 @@ void CardWidget::placeChildren()
         const double switchWidth = m_faceSwitch->sizeHint().width();
         m_faceSwitch->setGeometry(toWidget(QRectF(right - switchWidth, 10, switchWidth, 26)));
     }
-    // The body's parts reach into the rounded corners: they are cut to the card's shape.
+    // The body's parts reach into the rounded corners: they are cut to the card's shape (the
+    // restart veil draws the shape itself).
     const CardShape shape = cardShape(QRectF(rect()), Radius::card * m_zoom);
-    for (QWidget *part :
-         {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_overlay), static_cast<QWidget *>(m_rest),
-          static_cast<QWidget *>(m_visual), static_cast<QWidget *>(m_actions->drawer())}) {
+    for (QWidget *part : {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_rest),
+                          static_cast<QWidget *>(m_visual), static_cast<QWidget *>(m_actions->drawer())}) {
         if (part)
             clipToShape(part, shape);
     }

@@ -92,7 +92,15 @@ void ResumeOverlay::paintEvent(QPaintEvent *)
     QPainter painter(this);
     QColor veil = Theme::terminal.resolve(this);
     veil.setAlphaF(0.72);
-    painter.fillRect(rect(), veil);
+    // The veil reaches the card's bottom corners: it follows the card's smooth edge itself, as a
+    // mask cut inside that edge would leave an arc of the card's ground unveiled.
+    if (const QWidget *card = parentWidget()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Painting::rounded(QRectF(card->rect()).translated(-pos()), Radius::card * m_zoom), veil);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    } else {
+        painter.fillRect(rect(), veil);
+    }
 
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(m_zoom, m_zoom);

@@ -355,6 +355,36 @@ TEST_F(CardWidgetTest, TheBottomCornersAreAlikeWhereTheTerminalReachesOne)
     }
 }
 
+// A stopped conversation card in the light look veils its page to its very edge: the card's
+// light ground shows nowhere in its bottom corners, as no light arc left between veil and edge.
+TEST_F(CardWidgetTest, TheRestartVeilReachesTheCardsRoundedEdge)
+{
+    defaults.setString(QStringLiteral("tileLook"), QStringLiteral("light"));
+    Board board(false);
+    board.resize(1100, 700);
+    Agent stopped = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::error);
+    store->setFace(CardFace::visual, stopped.id);
+    CardWidget *view = card(stopped, &board);
+    update(view, stopped);
+    board.show();
+    for (const double zoom : {0.6, 1.0, 1.37}) {
+        board.place(view, QPointF(29990, 29990), zoom);
+        QApplication::processEvents();
+        const QImage shot = board.grab().toImage();
+        const QRect card = view->geometry();
+        const int veil = qGray(shot.pixel(card.center().x(), card.bottom() - 4));
+        const int ground = qGray(shot.pixel(card.right() + 2, card.top() - 2));
+        const int side = int(std::ceil(Radius::card * zoom)) + 2;
+        int lightest = 0;
+        for (int up = 0; up < side; ++up)
+            for (int in = 0; in < side; ++in)
+                lightest = std::max({lightest, qGray(shot.pixel(card.left() + in, card.bottom() - up)),
+                                     qGray(shot.pixel(card.right() - in, card.bottom() - up))});
+        // Between the veil and the board a smooth edge only blends the two.
+        EXPECT_LE(lightest, std::max(veil, ground) + 6) << "zoom " << zoom;
+    }
+}
+
 // A program that shows its screen in reverse lights the whole body of the card: the padding
 // around the terminal takes the terminal's ground, so no dark frame rings the light screen.
 TEST_F(CardWidgetTest, AScreenShownInReverseLightsTheBodyAroundTheTerminal)
