@@ -46,6 +46,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -328,6 +333,18 @@ TEST_F(CardWidgetTest, ZoomingKeepsTheTerminalsGrid)
     }
 }
 
+// Gives `visit` the grey of each pixel of the square the card's bottom-left corner rounds off,
+// with that of its mirror image in the bottom-right one.
+void eachBottomCornerPair(const QImage &shot, const QRect &card, double zoom,
+                          const std::function<void(int left, int right)> &visit)
+{
+    const int side = int(std::ceil(Radius::card * zoom)) + 2;
+    for (int up = 0; up < side; ++up)
+        for (int in = 0; in < side; ++in)
+            visit(qGray(shot.pixel(card.left() + in, card.bottom() - up)),
+                  qGray(shot.pixel(card.right() - in, card.bottom() - up)));
+}
+
 // The terminal reaches into the card's bottom-right corner, where it is cut to the card's
 // rounded shape: that corner is as smooth as the bottom-left one, which no part reaches.
 TEST_F(CardWidgetTest, TheBottomCornersAreAlikeWhereTheTerminalReachesOne)
@@ -340,16 +357,9 @@ TEST_F(CardWidgetTest, TheBottomCornersAreAlikeWhereTheTerminalReachesOne)
         board.place(view, QPointF(29990, 29990), zoom);
         QApplication::processEvents();
         const QImage shot = board.grab().toImage();
-        const QRect card = view->geometry();
-        const int side = int(std::ceil(Radius::card * zoom)) + 2;
         int worst = 0;
-        for (int up = 0; up < side; ++up) {
-            for (int in = 0; in < side; ++in) {
-                const int left = qGray(shot.pixel(card.left() + in, card.bottom() - up));
-                const int right = qGray(shot.pixel(card.right() - in, card.bottom() - up));
-                worst = std::max(worst, std::abs(left - right));
-            }
-        }
+        eachBottomCornerPair(shot, view->geometry(), zoom,
+                             [&](int left, int right) { worst = std::max(worst, std::abs(left - right)); });
         // The terminal's ground is a shade darker than the card's: a staircase differs by far more.
         EXPECT_LE(worst, 48) << "zoom " << zoom;
     }
@@ -374,12 +384,10 @@ TEST_F(CardWidgetTest, TheRestartVeilReachesTheCardsRoundedEdge)
         const QRect card = view->geometry();
         const int veil = qGray(shot.pixel(card.center().x(), card.bottom() - 4));
         const int ground = qGray(shot.pixel(card.right() + 2, card.top() - 2));
-        const int side = int(std::ceil(Radius::card * zoom)) + 2;
         int lightest = 0;
-        for (int up = 0; up < side; ++up)
-            for (int in = 0; in < side; ++in)
-                lightest = std::max({lightest, qGray(shot.pixel(card.left() + in, card.bottom() - up)),
-                                     qGray(shot.pixel(card.right() - in, card.bottom() - up))});
+        eachBottomCornerPair(shot, card, zoom, [&](int left, int right) {
+            lightest = std::max({lightest, left, right});
+        });
         // Between the veil and the board a smooth edge only blends the two.
         EXPECT_LE(lightest, std::max(veil, ground) + 6) << "zoom " << zoom;
     }
