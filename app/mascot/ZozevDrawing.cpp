@@ -367,6 +367,15 @@ bool ZozevDrawing::looksLike(const ZozevDrawing &other) const
         && onDark == other.onDark && beat() == other.beat();
 }
 
+bool ZozevDrawing::showsLike(const ZozevDrawing &other, double unit) const
+{
+    // Levels close to one another may still pick different faces.
+    const ZozevFace face = this->face(), otherFace = other.face();
+    return mood == other.mood && led == other.led && level == other.level && onDark == other.onDark
+        && beat() == other.beat() && face.kind == otherFace.kind && face.tone == otherFace.tone
+        && face.dim == otherFace.dim && pose.near(other.pose, unit);
+}
+
 QColor ZozevDrawing::ledColor() const
 {
     return led.value_or(cyan);

@@ -63,6 +63,9 @@ struct ZozevDrawing {
     // Whether `other` draws the same picture at the same size: a frame like the one on screen
     // need not be drawn again.
     bool looksLike(const ZozevDrawing &other) const;
+    // Whether `other` draws what this one draws, its parts moved by less than `unit` (> 0)
+    // drawing units: what a view shows of a pose that moved by less than a fraction of a pixel.
+    bool showsLike(const ZozevDrawing &other, double unit) const;
 
     // Maps the level's box onto `size` and draws that level.
     void draw(QPainter &painter, const QSizeF &size) const;

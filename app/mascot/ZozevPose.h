@@ -39,6 +39,10 @@ struct ZozevPose {
     // The offsets, angles and levels moved `fraction` of the way to `to`; the
     // eyes' opening, the gaze, the hop, the stretch and the Z's are `to`'s.
     ZozevPose blended(const ZozevPose &to, double fraction) const;
+    // Whether no part of `other` lies `unit` (> 0) drawing units or more from where it lies
+    // here: a turn counts by how far it carries the turned part's far end, a stretch by the
+    // figure's top, a level by a sixty-fourth. `lit` is never drawn.
+    bool near(const ZozevPose &other, double unit) const;
 
     bool operator==(const ZozevPose &) const = default;
 };

@@ -49,7 +49,11 @@ void ZozevWidget::followFrames()
     // Nothing of it shows: Qt paints it once it is uncovered.
     if (visibleRegion().isEmpty())
         return;
-    if (ZozevDrawing next = frameNow(); !m_onScreen || !m_onScreen->looksLike(next))
+    // A part moved by less than a quarter of a pixel shows no difference worth a picture: a
+    // small mascot's slow sway would otherwise be drawn at every tick for nothing.
+    const ZozevDrawing next = frameNow();
+    const double unit = 0.25 * ZozevDrawing::box(next.level).width() / (width() * devicePixelRatioF());
+    if (!m_onScreen || !m_onScreen->showsLike(next, unit))
         showFrame(next);
 }
 

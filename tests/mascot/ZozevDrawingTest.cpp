@@ -136,4 +136,37 @@ TEST(ZozevFrames, LookAlikeWhenTheyPaintTheSamePicture)
     }
 }
 
+// A view draws a new frame only once some part moved by its unit (a fraction of a pixel) from
+// the frame on screen: turns count by how far they carry a part's far end, stretches by the
+// figure's top, and levels that pick another face always count.
+TEST(ZozevFrames, ShowAlikeUntilAPartMovesByTheUnit)
+{
+    struct Row {
+        const char *what;
+        void (*move)(ZozevPose &);
+        bool alike;
+    };
+    const Row table[] = {
+        {"the head lowered by less than the unit", [](ZozevPose &p) { p.headY = 0.9; }, true},
+        {"the head lowered by the unit", [](ZozevPose &p) { p.headY = 1.1; }, false},
+        {"the head turned half a degree", [](ZozevPose &p) { p.headTurn = 0.5; }, true},
+        {"the head turned 0.6 degrees", [](ZozevPose &p) { p.headTurn = 0.6; }, false},
+        {"the glance, scaled down", [](ZozevPose &p) { p.eyesX = 2.5; }, true},
+        {"stretched by 0.4 %", [](ZozevPose &p) { p.stretchY = 1.004; }, true},
+        {"stretched by 0.5 %", [](ZozevPose &p) { p.stretchY = 1.005; }, false},
+        {"a level moved by less than a 64th", [](ZozevPose &p) { p.happy = 0.48; }, true},
+        {"a level that picks another face", [](ZozevPose &p) { p.happy = 0.505; }, false},
+        {"a Z fading in", [](ZozevPose &p) { p.z1.opacity = 0.02; }, false},
+    };
+    for (const Row &row : table) {
+        ZozevDrawing shown;
+        shown.mood = ZozevMood::ready;
+        shown.pose.happy = 0.49;
+        ZozevDrawing next = shown;
+        row.move(next.pose);
+        EXPECT_EQ(shown.showsLike(next, 1), row.alike) << row.what;
+        EXPECT_EQ(next.showsLike(shown, 1), row.alike) << row.what;
+    }
+}
+
 } // namespace
