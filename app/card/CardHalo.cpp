@@ -1,5 +1,6 @@
 #include "card/CardHalo.h"
 
+#include "card/CardShape.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/PictureCache.h"
@@ -127,19 +128,18 @@ void CardHalo::repaintShown()
     // brought in the board, the neighbours' light and their corners for nothing.
     QRegion shown(lit().united(m_litPainted) & rect());
     m_litPainted = QRect();
-    // A card hides what lies under it but for its rounded corners: a change of the glow repaints
-    // neither its own card's inside nor a neighbour's (its terminal and controls), only what shows.
+    // A card hides what lies under it but for the edge of its rounded corners: a change of the
+    // glow repaints neither its own card's inside nor a neighbour's (its terminal and controls),
+    // only what shows.
     // A card seen through (fading, or cut by a mask) hides nothing.
     if (const QWidget *board = parentWidget(); board && m_card) {
-        const int corner = int(std::ceil(Radius::card * m_zoom)) + 1;
         const QRect area = geometry();
         for (const QObject *child : board->children()) {
             const auto *card = qobject_cast<const QWidget *>(child);
             if (!card || card->metaObject() != m_card->metaObject() || !card->isVisible() || card->graphicsEffect()
                 || !card->mask().isEmpty() || !card->geometry().intersects(area))
                 continue;
-            const QRect inside = card->geometry().translated(-area.topLeft());
-            shown -= QRegion(inside.adjusted(corner, 0, -corner, 0)).united(inside.adjusted(0, corner, 0, -corner));
+            shown -= CardShape::of(card->size(), Radius::card * m_zoom).hides.translated(card->pos() - area.topLeft());
         }
     }
     update(shown);

@@ -6,6 +6,7 @@
 #include "card/CardHalo.h"
 #include "card/CardLook.h"
 #include "card/CardRing.h"
+#include "card/CardShape.h"
 #include "card/CardStill.h"
 #include "card/ClickTarget.h"
 #include "card/ConversationFace.h"
@@ -47,44 +48,6 @@
 #include <cmath>
 
 namespace corvane {
-
-namespace {
-
-// The card's rounded outline, and the region a part that reaches a corner is cut to, in the
-// card's coordinates. A mask has no antialiasing: in the corners the cut runs a pixel and a half
-// inside the card's own edge, which the card draws smooth, so a part covering the edge's blended
-// pixels does not show the corner as a staircase. Along the straight edges a part keeps all it
-// covers.
-struct CardShape {
-    QPainterPath outline;
-    QRegion cut;
-};
-
-CardShape cardShape(const QRectF &card, qreal radius)
-{
-    constexpr qreal kInside = 1.5;
-    const QPainterPath inside = Painting::rounded(card.adjusted(kInside, kInside, -kInside, -kInside),
-                                                  std::max<qreal>(0, radius - kInside));
-    QRegion cut(inside.toFillPolygon().toPolygon());
-    cut |= card.adjusted(radius, 0, -radius, 0).toRect();
-    cut |= card.adjusted(0, radius, 0, -radius).toRect();
-    return {Painting::rounded(card, radius), cut};
-}
-
-// Cuts a part to the card's shape where it reaches a corner; a part clear of the corners keeps
-// no mask.
-void clipToShape(QWidget *part, const CardShape &shape)
-{
-    const QRect area = part->geometry();
-    if (shape.outline.contains(QRectF(area))) {
-        if (!part->mask().isEmpty())
-            part->clearMask();
-        return;
-    }
-    part->setMask(shape.cut.translated(-area.topLeft()));
-}
-
-} // namespace
 
 // The board-coloured veil over the whole card (its terminal too) while another card has the
 // focus. It lets every click through.
@@ -957,7 +920,7 @@ void CardWidget::placeChildren()
     }
     // The body's parts reach into the rounded corners: they are cut to the card's shape (the
     // restart veil draws the shape itself).
-    const CardShape shape = cardShape(QRectF(rect()), Radius::card * m_zoom);
+    const CardShape shape = CardShape::of(rect().size(), Radius::card * m_zoom);
     for (QWidget *part : {static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_rest),
                           static_cast<QWidget *>(m_visual), static_cast<QWidget *>(m_actions->drawer())}) {
         if (part)

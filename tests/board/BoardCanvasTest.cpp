@@ -12,6 +12,7 @@
 #include "card/CardLook.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
+#include "card/CardShape.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeModel.h"
@@ -567,7 +568,8 @@ TEST_F(BoardCanvasTest, OutputUnderANeighboursMascotRepaintsTheTerminalAndNothin
 }
 
 // The light of a card reaches under the card itself and under its neighbours close by, which hide
-// all of it but their rounded corners: a change of it repaints no card but at its corners.
+// all of it but their rounded corners: a change of it repaints no card but at its corners, and
+// none of the parts within a card's shape.
 TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
 {
     push(QJsonArray{agentJson("s0", "p1", "shell", "running", 0, -344, 480, 320),
@@ -588,12 +590,19 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
             auto *widget = qobject_cast<QWidget *>(watched);
             if (event->type() != QEvent::Paint || !widget)
                 return false;
-            for (const CardWidget *card : m_board.widgets())
-                if (widget == card || card->isAncestorOf(widget))
-                    painted += static_cast<QPaintEvent *>(event)->region().translated(
-                        widget->mapTo(&m_board, QPoint()));
+            for (const CardWidget *card : m_board.widgets()) {
+                if (widget != card && !card->isAncestorOf(widget))
+                    continue;
+                painted += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(&m_board, QPoint()));
+                const QRectF place(widget->mapTo(card, QPoint()), widget->size());
+                if (widget != card && CardShape::of(card->size(), Radius::card).outline.contains(place))
+                    parts << QString::fromLatin1(widget->metaObject()->className());
+            }
             return false;
         }
+
+        // The parts within a card's shape that painted.
+        QStringList parts;
 
     private:
         BoardCanvas &m_board;
@@ -603,6 +612,7 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
     // board at rest.
     for (int tries = 0; tries < 20; ++tries) {
         paints.painted = {};
+        paints.parts.clear();
         runPast(300ms);
         if (paints.painted.isEmpty())
             break;
@@ -629,6 +639,9 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
                    .arg(paints.painted.intersected(inside).boundingRect().height())
                    .toStdString();
     }
+    // At a corner the card draws its own rounded edge: a part within its shape (a header button
+    // by a corner) is not repainted.
+    EXPECT_TRUE(paints.parts.isEmpty()) << paints.parts.join(u' ').toStdString();
 }
 
 // Every paint of the board and its widgets, in board coordinates.
