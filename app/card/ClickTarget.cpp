@@ -10,6 +10,8 @@ ClickTarget::ClickTarget(const QString &label, QWidget *parent) : QWidget(parent
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     resize(0, 0);
+    // It draws nothing: a paint of it would cost only Qt's work at every repaint under it.
+    setUpdatesEnabled(false);
 }
 
 void ClickTarget::mousePressEvent(QMouseEvent *event)

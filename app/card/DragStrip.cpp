@@ -11,6 +11,9 @@ namespace corvane {
 
 DragStrip::DragStrip(QWidget *parent) : QWidget(parent)
 {
+    // It draws nothing: a paint of it would cost only Qt's work at every repaint of what lies
+    // under it (the light around its card repaints the card's corners at every frame).
+    setUpdatesEnabled(false);
 }
 
 void DragStrip::pressed(const QMouseEvent &event, int clicks)

@@ -12,7 +12,6 @@
 #include "card/CardLook.h"
 #include "card/CardNode.h"
 #include "card/CardRing.h"
-#include "card/CardShape.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
 #include "card/NodeModel.h"
@@ -569,7 +568,7 @@ TEST_F(BoardCanvasTest, OutputUnderANeighboursMascotRepaintsTheTerminalAndNothin
 
 // The light of a card reaches under the card itself and under its neighbours close by, which hide
 // all of it but their rounded corners: a change of it repaints no card but at its corners, and
-// none of the parts within a card's shape.
+// none of a card's parts.
 TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
 {
     push(QJsonArray{agentJson("s0", "p1", "shell", "running", 0, -344, 480, 320),
@@ -594,14 +593,13 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
                 if (widget != card && !card->isAncestorOf(widget))
                     continue;
                 painted += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(&m_board, QPoint()));
-                const QRectF place(widget->mapTo(card, QPoint()), widget->size());
-                if (widget != card && CardShape::of(card->size(), Radius::card).outline.contains(place))
+                if (widget != card)
                     parts << QString::fromLatin1(widget->metaObject()->className());
             }
             return false;
         }
 
-        // The parts within a card's shape that painted.
+        // The cards' parts that painted.
         QStringList parts;
 
     private:
@@ -639,8 +637,8 @@ TEST_F(BoardCanvasTest, AChangeOfACardsLightRepaintsNoCardButAtItsCorners)
                    .arg(paints.painted.intersected(inside).boundingRect().height())
                    .toStdString();
     }
-    // At a corner the card draws its own rounded edge: a part within its shape (a header button
-    // by a corner) is not repainted.
+    // At a corner the card draws its own rounded edge: the parts there (a header button, the
+    // strip, the grip) are not repainted.
     EXPECT_TRUE(paints.parts.isEmpty()) << paints.parts.join(u' ').toStdString();
 }
 
