@@ -361,12 +361,6 @@ ZozevDrawing::Beat ZozevDrawing::beat() const
     return beat;
 }
 
-bool ZozevDrawing::looksLike(const ZozevDrawing &other) const
-{
-    return pose == other.pose && mood == other.mood && led == other.led && level == other.level
-        && onDark == other.onDark && beat() == other.beat();
-}
-
 bool ZozevDrawing::showsLike(const ZozevDrawing &other, double unit) const
 {
     // Levels close to one another may still pick different faces.

@@ -60,11 +60,9 @@ struct ZozevDrawing {
         bool operator==(const Beat &) const = default;
     };
     Beat beat() const;
-    // Whether `other` draws the same picture at the same size: a frame like the one on screen
-    // need not be drawn again.
-    bool looksLike(const ZozevDrawing &other) const;
     // Whether `other` draws what this one draws, its parts moved by less than `unit` (> 0)
-    // drawing units: what a view shows of a pose that moved by less than a fraction of a pixel.
+    // drawing units: a frame that shows like the one on screen, its parts moved by less than a
+    // fraction of a pixel, need not be drawn again.
     bool showsLike(const ZozevDrawing &other, double unit) const;
 
     // Maps the level's box onto `size` and draws that level.

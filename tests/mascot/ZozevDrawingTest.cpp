@@ -130,7 +130,8 @@ TEST(ZozevFrames, LookAlikeWhenTheyPaintTheSamePicture)
         ZozevDrawing second = first;
         second.time = row.to;
         second.pose.headY = row.headY;
-        EXPECT_EQ(first.looksLike(second), row.alike) << row.what;
+        // At a unit far below a pixel, only what the time shows tells them apart.
+        EXPECT_EQ(first.showsLike(second, 1e-6), row.alike) << row.what;
         const QSizeF size = ZozevDrawing::frame(row.level, 60);
         EXPECT_EQ(paint(first, size, true) == paint(second, size, true), row.alike) << row.what;
     }
