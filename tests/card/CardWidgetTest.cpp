@@ -1142,14 +1142,18 @@ TEST_F(CardWidgetTest, TheLightRepaintsOnlyFramesThatDrawSomethingNew)
     view->halo()->flash();
     PaintWatch watch(&board);
     ZozevClock &frames = ZozevClock::shared();
+    // Counted by the frames that painted the light: the window's late exposes on a loaded
+    // machine add paints to the first frames, which paint anyway.
     int ticks = 0;
+    int painted = 0;
     for (int ms = 0; ms < 1000; ms += 33, ++ticks) {
+        const int before = watch.of(view->halo());
         clock.step(33);
         frames.tick();
         runQueued();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        painted += watch.of(view->halo()) > before;
     }
-    const int painted = watch.of(view->halo());
     EXPECT_GT(painted, ticks / 3) << "the flare shows";
     EXPECT_LT(painted, ticks - 3) << "every frame of the clock repainted the light";
 }
