@@ -28,6 +28,7 @@
 #include "platform/Defaults.h"
 #include "support/AnimationClock.h"
 #include "support/Wait.h"
+#include "term/TermClock.h"
 #include "ui/GhostButton.h"
 #include "ui/Motion.h"
 #include "ui/PillButton.h"
@@ -1177,6 +1178,12 @@ TEST_F(CardWidgetTest, TheMascotsFramesRepaintItsPlaceAboveTheCardAndNothingOfTh
     clock.step(PeekMotion::enterMs(false));
     runQueued();
     ASSERT_DOUBLE_EQ(peek->below(), 0);
+    // A focused terminal's cursor blinks on a clock of its own, which a loaded machine's slow
+    // frames reach within the watch: the terminal is left unfocused and drawn still before it.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ASSERT_TRUE(waitUntil([] { return !platform::TermClock::shared().isRunning(); }));
+    runQueued();
     const QRect card = view->geometry();
     // Where the mascot shows: its place down to the card's top edge.
     const QRect place = QRectF(card.right() + 1 - 150 * 0.7, card.top() - 52 * 0.7, 76 * 0.7, 52 * 0.7).toAlignedRect();

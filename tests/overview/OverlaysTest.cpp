@@ -367,6 +367,8 @@ TEST_F(OverlaysTest, aTileOffersItsActionsAndItsButtonsShrinkWhilePressed)
 // The chips and the search field change on the short curve, stepped here frame by frame.
 TEST_F(OverlaysTest, overviewChipsAndSearchFieldChangeOnTheShortCurve)
 {
+    // Still between the steps, however long a loaded machine takes over the keys.
+    AnimationClock clock;
     store->setOverview(true);
     settle();
     OverviewView *overview = overlays->overview();
