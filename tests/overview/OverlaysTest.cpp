@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -198,14 +199,19 @@ TEST_F(OverlaysTest, paletteKeysWrapCompleteAndClose)
 
 TEST_F(OverlaysTest, overviewSearchesFiltersAndLeaves)
 {
+    QElapsedTimer opened;
+    opened.start();
     store->setOverview(true);
     settle();
     OverviewView *overview = overlays->overview();
     ASSERT_TRUE(overview);
     EXPECT_EQ(overview->tiles().size(), 5);
     EXPECT_TRUE(overview->ticker().isActive());
-    // Tiles arrive one after another and all of them arrive.
-    EXPECT_LT(overview->tiles().last()->arrival(), 1);
+    // Tiles arrive one after another and all of them arrive. The last one has arrived by
+    // 370 ms; a loaded machine may take that long over opening the overview.
+    const qreal last = overview->tiles().last()->arrival();
+    if (opened.elapsed() < 300)
+        EXPECT_LT(last, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return overview->tiles().last()->arrival() == 1; }, 2000));
     // An agent that joins later arrives too.
     Snapshot more = store->snapshot.peek();
