@@ -657,14 +657,16 @@ TEST_F(ShellWindowTest, ARenameRepaintsItsRowOfTheSidebarAndNothingAroundIt)
         qApp->installEventFilter(paints.get());
         return paints;
     };
+    // At rest after two quiet spells in a row: on a loaded machine the window was seen laying
+    // out its sidebar again more than a spell after its last paint.
     const auto atRest = [&] {
-        for (int spell = 0; spell < 20; ++spell) {
+        int quiet = 0;
+        for (int spell = 0; spell < 20 && quiet < 2; ++spell) {
             const auto paints = watch();
             runPast(300ms);
-            if (paints->painted.isEmpty() && paints->treeArea.isEmpty())
-                return true;
+            quiet = paints->painted.isEmpty() && paints->treeArea.isEmpty() ? quiet + 1 : 0;
         }
-        return false;
+        return quiet == 2;
     };
     for (int turn = 0; turn < 4; ++turn) {
         SCOPED_TRACE(turn);
