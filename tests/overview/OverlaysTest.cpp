@@ -210,8 +210,9 @@ TEST_F(OverlaysTest, overviewSearchesFiltersAndLeaves)
     // Tiles arrive one after another and all of them arrive. The last one has arrived by
     // 370 ms; a loaded machine may take that long over opening the overview.
     const qreal last = overview->tiles().last()->arrival();
-    if (opened.elapsed() < 300)
+    if (opened.elapsed() < 300) {
         EXPECT_LT(last, 1);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return overview->tiles().last()->arrival() == 1; }, 2000));
     // An agent that joins later arrives too.
     Snapshot more = store->snapshot.peek();
