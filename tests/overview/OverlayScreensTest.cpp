@@ -120,6 +120,8 @@ TEST_F(OverlayScreens, overview)
             shot(tile, false, QStringLiteral("overview-tile-bar-coming"));
         }
     QTest::keyClicks(overlays->overview(), QStringLiteral("pagos"));
+    // The tiles that stay slide to their places; the picture shows them there.
+    ASSERT_TRUE(waitUntilStill());
     shot(&window, false, QStringLiteral("overview-search"));
 }
 
