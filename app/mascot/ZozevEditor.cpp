@@ -168,6 +168,7 @@ ZozevEditor::ZozevEditor(Store &store, QString agentID, QWidget *parent)
 
     // A sheet cannot be dismissed by clicking beside it: it closes here (or with Escape).
     auto *done = new PillButton(tr("Listo"), PillButton::Kind::primary);
+    done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     outer->addWidget(done, 0, Qt::AlignRight);
 

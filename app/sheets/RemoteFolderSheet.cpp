@@ -114,9 +114,9 @@ RemoteFolderSheet::RemoteFolderSheet(Store &store, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::md);
     auto *cancel = new PillButton(tr("Cancelar"), PillButton::Kind::soft);
-    cancel->setAutoDefault(false);
     m_add = new PillButton(tr("Agregar"), PillButton::Kind::primary);
-    m_add->setAutoDefault(false);
+    // Return in the path field, or anywhere in the sheet, adds once a path is typed.
+    m_add->setDefault(true);
     m_add->setEnabled(false);
     row->addWidget(cancel);
     row->addWidget(m_add);
@@ -130,7 +130,6 @@ RemoteFolderSheet::RemoteFolderSheet(Store &store, QWidget *parent)
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this, &RemoteFolderSheet::add);
-    connect(m_path, &QLineEdit::returnPressed, this, &RemoteFolderSheet::add);
     connect(m_path, &QLineEdit::textChanged, this, [this](const QString &path) {
         m_add->setEnabled(addable(path));
         m_listing->typed(path);

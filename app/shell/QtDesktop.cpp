@@ -158,7 +158,10 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, 
     box->setText(title);
     box->setInformativeText(text);
     QPushButton *confirm = box->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    box->addButton(QCoreApplication::translate("QtDesktop", "Cancelar"), QMessageBox::RejectRole);
+    QPushButton *cancel = box->addButton(QCoreApplication::translate("QtDesktop", "Cancelar"), QMessageBox::RejectRole);
+    // Return takes the action only when it destroys nothing: a second Return must never delete.
+    box->setDefaultButton(destructive ? cancel : confirm);
+    box->setEscapeButton(cancel);
     QPointer<QPushButton> confirmButton(confirm);
     QPointer<QMessageBox> guard(box);
     co_await ask(box);

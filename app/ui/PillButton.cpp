@@ -31,6 +31,10 @@ PillButton::PillButton(const QString &text, Kind kind, bool small, QWidget *pare
     setFont(Painting::font(small ? TextSize::small : TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // In a sheet, Return presses the sheet's default pill and nothing else: a pill that merely has
+    // the focus, or comes first, must not take it (a dialog would otherwise make its first pill,
+    // "Cancelar" or "Eliminar", the default). Space presses the focused pill.
+    setAutoDefault(false);
     HandCursor::install(this);
     connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_pressed = value.toReal();
@@ -112,6 +116,13 @@ bool PillButton::event(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
         updateGeometry();
+    // A pill made the default before it stood in its dialog (built in a row not yet placed) was
+    // never made the dialog's own: marking it again once shown keeps it the default whatever
+    // takes the focus in between.
+    if (event->type() == QEvent::Show && isDefault()) {
+        setDefault(false);
+        setDefault(true);
+    }
     return QPushButton::event(event);
 }
 

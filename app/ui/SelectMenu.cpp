@@ -25,6 +25,8 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
     setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A picker: in a sheet, Return belongs to the sheet's default button; Space opens the menu.
+    setAutoDefault(false);
     HandCursor::install(this);
     auto *menu = new QMenu(this);
     m_group->setExclusive(true);

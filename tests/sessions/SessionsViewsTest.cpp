@@ -186,6 +186,68 @@ TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditKeepsWhatItDoesN
     EXPECT_EQ(put[0].json().value("effort").toString(), "high");
 }
 
+// Return in any control of the editor saves the routine, new or edited: it never throws the
+// routine away nor reaches "Eliminar". Return in the prompt starts a new line; Escape cancels.
+TEST_F(SessionsViewsTest, ReturnInEveryFieldOfTheEditorSavesAndEscapeCancels)
+{
+    RoutineRequest editing;
+    editing.routine = store->snapshot.peek().routines->at(0);
+    const struct {
+        const char *name;
+        RoutineRequest request;
+        QByteArray method;
+        QString path;
+    } cases[] = {{"new", RoutineRequest{}, "POST", "api/routines"}, {"edit", editing, "PUT", "api/routines/r1"}};
+    const auto press = [](QWidget *target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    for (const auto &each : cases) {
+        // The controls a user can tab to, in tab order, but the footer's buttons.
+        const auto controls = [](RoutineSheet &sheet) {
+            QList<QWidget *> found;
+            for (QWidget *w = sheet.promptField()->nextInFocusChain(); w != sheet.promptField();
+                 w = w->nextInFocusChain())
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && !qobject_cast<QPushButton *>(w))
+                    found << w;
+            return found;
+        };
+        const auto opened = [&] {
+            auto sheet = std::make_unique<RoutineSheet>(*store, each.request);
+            sheet->show();
+            QApplication::processEvents();
+            if (!each.request.routine)
+                sheet->promptField()->setPlainText(QStringLiteral("revisa los PRs abiertos"));
+            return sheet;
+        };
+        const qsizetype count = controls(*opened()).size();
+        ASSERT_GE(count, 8) << each.name;
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto sheet = opened();
+            QWidget *control = controls(*sheet).at(i);
+            const std::string where = std::string(each.name) + ", control " + std::to_string(i) + " ("
+                + control->metaObject()->className() + ")";
+            const qsizetype before = sentTo(each.method, each.path).size();
+            control->setFocus();
+            press(control, Qt::Key_Return);
+            EXPECT_EQ(sentTo(each.method, each.path).size(), before + 1) << where;
+            EXPECT_FALSE(sheet->isVisible()) << where;
+            EXPECT_FALSE(store->confirming.peek()) << where;
+            EXPECT_TRUE(desktop->alerts.isEmpty()) << where;
+        }
+
+        const auto sheet = opened();
+        const qsizetype before = sentTo(each.method, each.path).size();
+        press(sheet->promptField(), Qt::Key_Return);
+        EXPECT_TRUE(sheet->isVisible()) << each.name;
+        EXPECT_TRUE(sheet->promptField()->toPlainText().contains(QLatin1Char('\n'))) << each.name;
+        press(controls(*sheet).first(), Qt::Key_Escape);
+        EXPECT_FALSE(sheet->isVisible()) << each.name;
+        EXPECT_EQ(sentTo(each.method, each.path).size(), before) << each.name;
+    }
+    EXPECT_TRUE(sentTo("DELETE", "api/routines/r1").isEmpty());
+}
+
 TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
 {
     const double now = double(QDateTime::currentSecsSinceEpoch());

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -73,6 +75,40 @@ TEST(QtDesktop, AnAlertIsTrueOnlyForTheAction)
     answerWith(QStringLiteral("Cancelar"));
     EXPECT_FALSE(
         QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QString(), QStringLiteral("Eliminar"), true)));
+}
+
+// Return takes the alert's action only when it destroys nothing (a second Return must never
+// delete); Escape always cancels.
+TEST(QtDesktop, ReturnTakesAnAlertsActionOnlyWhenItDestroysNothing)
+{
+    QtDesktop desktop;
+    const struct {
+        bool destructive;
+        Qt::Key key;
+        bool answer;
+    } cases[] = {{false, Qt::Key_Return, true},
+                 {true, Qt::Key_Return, false},
+                 {false, Qt::Key_Escape, false},
+                 {true, Qt::Key_Escape, false}};
+    for (const auto &each : cases) {
+        QTimer::singleShot(0, [key = each.key] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                QWidget *focused = box->focusWidget() ? box->focusWidget() : box;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(focused, &press);
+                // A key the alert did not take leaves it unanswered: close it rather than hang.
+                if (box->isVisible())
+                    box->reject();
+            }
+        });
+        EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar la tarea «Nocturna»?"), QString(),
+                                               QStringLiteral("Eliminar tarea"), each.destructive)),
+                  each.answer)
+            << (each.destructive ? "destructive, " : "") << QKeySequence(each.key).toString().toStdString();
+    }
 }
 
 TEST(QtDesktop, TheRenamePromptGivesTheTypedNameOrNothing)
