@@ -171,6 +171,11 @@ void Scheduler::update(const QString &id, const QJsonObject &body)
     for (const QString &kept : {key::id, kLastRun, kLastError, QStringLiteral("agent_id")})
         if (m_routines[index].contains(kept))
             routine.insert(kept, m_routines[index].value(kept));
+    // So do the folder and effort when the edit leaves them out: the routine editor never shows
+    // nor sends them, and saving from it must not lose them.
+    for (const QString &unsent : {QStringLiteral("folder"), QStringLiteral("effort")})
+        if (!routine.contains(unsent) && m_routines[index].contains(unsent))
+            routine.insert(unsent, m_routines[index].value(unsent));
     plan(routine);
     m_routines[index] = routine;
     emit changed(true);

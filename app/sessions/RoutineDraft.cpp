@@ -100,8 +100,6 @@ void RoutineDraft::take(const Routine &routine)
         accountID = *routine.accountId;
     model = routine.model.value_or(QString());
     permissions = routine.permissionMode.value_or(QStringLiteral("default"));
-    folder = routine.folder;
-    effort = routine.effort;
     load(routine.schedule);
 }
 
@@ -199,10 +197,6 @@ QJsonObject RoutineDraft::body() const
         body.insert(QStringLiteral("account_id"), accountID);
     if (!model.isEmpty())
         body.insert(QStringLiteral("model"), model);
-    if (folder)
-        body.insert(QStringLiteral("folder"), *folder);
-    if (effort)
-        body.insert(QStringLiteral("effort"), *effort);
     return body;
 }
 

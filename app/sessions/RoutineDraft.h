@@ -34,9 +34,6 @@ struct RoutineDraft {
     QDateTime once = QDateTime::currentDateTime().addSecs(3600);
     QString into = QStringLiteral("new_agent");
     bool enabled = true;
-    // Kept from an edited routine: the editor does not show them, and saving must not lose them.
-    std::optional<QString> folder;
-    std::optional<QString> effort;
 
     // Where the board stands, for the defaults of a new routine.
     struct Board {

@@ -112,3 +112,36 @@ TEST(Scheduler, FailedRunKeepsItsErrorAndRunNowWorksWhenPaused)
     EXPECT_FALSE(routine.contains(QLatin1String("next_run"))) << "a paused routine is not planned";
     EXPECT_EQ(harness.call("POST", QStringLiteral("api/routines/nope/run")).status, 404);
 }
+
+// An edit that leaves out the folder and the effort (the routine editor never sends them) keeps
+// the stored ones; an edit that carries them replaces them.
+TEST(Scheduler, AnEditWithoutFolderOrEffortKeepsTheStoredOnes)
+{
+    RunnerHarness harness;
+    const QString project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
+    QJsonObject body{{QStringLiteral("name"), QStringLiteral("Noche")},
+                     {QStringLiteral("project_id"), project},
+                     {QStringLiteral("agent_kind"), QStringLiteral("claude")},
+                     {QStringLiteral("prompt"), QStringLiteral("revisa")},
+                     {QStringLiteral("schedule"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("daily")}}},
+                     {QStringLiteral("into"), QStringLiteral("new_agent")},
+                     {QStringLiteral("enabled"), true}};
+    QJsonObject stored = body;
+    stored.insert(QStringLiteral("folder"), QStringLiteral("web"));
+    stored.insert(QStringLiteral("effort"), QStringLiteral("high"));
+    const QString id =
+        harness.call("POST", QStringLiteral("api/routines"), stored).json()[QLatin1String("id")].toString();
+    const auto routine = [&] { return harness.state()[QLatin1String("routines")][0].toObject(); };
+
+    body.insert(QStringLiteral("name"), QStringLiteral("Madrugada"));
+    ASSERT_EQ(harness.call("PUT", QStringLiteral("api/routines/") + id, body).status, 200);
+    EXPECT_EQ(routine()[QLatin1String("name")].toString(), QStringLiteral("Madrugada"));
+    EXPECT_EQ(routine()[QLatin1String("folder")].toString(), QStringLiteral("web"));
+    EXPECT_EQ(routine()[QLatin1String("effort")].toString(), QStringLiteral("high"));
+
+    body.insert(QStringLiteral("folder"), QStringLiteral("api"));
+    body.insert(QStringLiteral("effort"), QStringLiteral("low"));
+    ASSERT_EQ(harness.call("PUT", QStringLiteral("api/routines/") + id, body).status, 200);
+    EXPECT_EQ(routine()[QLatin1String("folder")].toString(), QStringLiteral("api"));
+    EXPECT_EQ(routine()[QLatin1String("effort")].toString(), QStringLiteral("low"));
+}

@@ -114,12 +114,11 @@ TEST_F(RoutineDraftTest, APresetAgentAnOfferAndARoutineEachFillTheirParts)
     EXPECT_EQ(edited.time, QTime(7, 5));
     EXPECT_EQ(edited.days.size(), 7);
     EXPECT_EQ(edited.permissions, "default");
-    // Saving an edit keeps what the editor does not show.
+    // The editor neither shows nor sends the routine's folder and effort: the runner keeps them.
     const QJsonObject body = edited.body();
-    EXPECT_EQ(body.value("folder").toString(), "sub/dir");
-    EXPECT_EQ(body.value("effort").toString(), "high");
+    EXPECT_FALSE(body.contains("folder"));
+    EXPECT_FALSE(body.contains("effort"));
     EXPECT_EQ(body.value("schedule").toObject().value("days").toArray(), QJsonArray{});
-    EXPECT_FALSE(filled(RoutineRequest{}).body().contains("folder"));
 }
 
 TEST_F(RoutineDraftTest, LoadingATimeTakesExactlyHourAndMinute)

@@ -155,7 +155,7 @@ TEST_F(SessionsViewsTest, RowsKeepTimeOnlyWhileAShownOneSaysWhenItRunsNext)
     EXPECT_FALSE(RoutineRow::keepsTime());
 }
 
-TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditKeepsWhatItDoesNotShow)
+TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditSendsNeitherFolderNorEffort)
 {
     RoutineSheet sheet(*store, RoutineRequest{});
     sheet.show();
@@ -182,8 +182,8 @@ TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditKeepsWhatItDoesN
     edit.saveButton()->click();
     const QList<RecordedRequest> put = sentTo("PUT", "api/routines/r1");
     ASSERT_EQ(put.size(), 1);
-    EXPECT_EQ(put[0].json().value("folder").toString(), "sub");
-    EXPECT_EQ(put[0].json().value("effort").toString(), "high");
+    EXPECT_FALSE(put[0].json().contains("folder"));
+    EXPECT_FALSE(put[0].json().contains("effort"));
 }
 
 // Return in any control of the editor saves the routine, new or edited: it never throws the
