@@ -168,7 +168,7 @@ QCoro::Task<> ServerSettings::testAndSave()
 {
     const std::optional<QUrl> address = ServerAddress::parse(m_address->text());
     if (!address) {
-        setResult(tr("Esa dirección no es válida. Escribe una dirección http o https con su servidor."), true);
+        setResult(tr("Esa dirección no es válida."), true);
         co_return;
     }
     m_result.reset();

@@ -115,7 +115,7 @@ TEST_F(ServerSettingsTest, FailuresSayWhyAndKeepNothing)
     remote.clearRequests();
     fill(QStringLiteral("Taller"), QStringLiteral("ftp://taller"), QStringLiteral("clave-remota"));
     save();
-    EXPECT_TRUE(pane->status()->text().startsWith(QStringLiteral("Esa dirección no es válida")));
+    EXPECT_EQ(pane->status()->text(), QStringLiteral("Esa dirección no es válida."));
     EXPECT_TRUE(remote.requestsTo("GET", QStringLiteral("api/state")).isEmpty());
 
     // A keyring that will not write is a failure, never "Listo".
