@@ -417,6 +417,27 @@ TEST(DesktopNotifications, OnQuitTheAnswerableNoticesAreClosed)
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
+// Whether notices can reach the user is the desktop's answer, not an assumption: a server that
+// answers on the bus, and none once it has gone.
+TEST(DesktopNotifications, TheServerIsThereWhileItAnswers)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "A notification server already runs on this bus.";
+    EXPECT_FALSE(QCoro::waitFor(notificationServerAnswers(bus)));
+
+    NotificationServer server;
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    EXPECT_TRUE(QCoro::waitFor(notificationServerAnswers(bus)));
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    EXPECT_FALSE(QCoro::waitFor(notificationServerAnswers(bus)));
+}
+
 TEST(FileManager, ShowsTheItemSelectedWhereTheDesktopOffersIt)
 {
     REQUIRE_SESSION_BUS();
