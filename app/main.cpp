@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     corvane::platform::installSpanishQtTexts();
     corvane::platform::useSpanishLocale();
 
-    corvane::Store store(corvane::desktopServices());
+    corvane::Store store(corvane::desktopServices(corvane::builtInUpdateSource()));
     corvane::AppUpdates updates;
     const std::unique_ptr<corvane::CorvaneApp> corvane = corvane::shippedApp(store, updates);
     corvane->start();

@@ -5,6 +5,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include <QCoreApplication>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QStringDecoder>
 
 #include <memory>
@@ -12,6 +14,8 @@
 namespace corvane::platform {
 
 namespace {
+
+Q_LOGGING_CATEGORY(keychainLog, "corvane.keychain", QtWarningMsg)
 
 struct JobDeleter {
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
@@ -27,21 +31,44 @@ std::unique_ptr<J, JobDeleter> makeJob(const QUuid &server)
     return job;
 }
 
+// QtKeychain reaches the secret service through libsecret, which keeps one connection, with the
+// session it opened, for the whole program. A secret service started again (a new login, a
+// crash) knows nothing of that session and refuses every secret sent through it, so each
+// operation lets the old connection go and libsecret opens a new one.
+void forgetSecretService()
+{
+    using Disconnect = void (*)();
+    static const auto disconnect = reinterpret_cast<Disconnect>(
+        QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect"));
+    if (disconnect)
+        disconnect();
+}
+
 // Starts the job and waits for it, listening before it starts so that an
 // immediate answer is not missed.
 QCoro::Task<> run(QKeychain::Job &job)
 {
+    forgetSecretService();
     auto finished = qCoro(&job, &QKeychain::Job::finished);
     job.start();
     co_await std::move(finished);
 }
 
+// The failure in the user's words; the library's own text, in English, goes to the log only.
 QString failureText(const QKeychain::Job &job)
 {
-    const QString detail = job.errorString();
-    return detail.isEmpty()
-        ? QCoreApplication::translate("Keychain", "No se pudo usar el llavero del sistema.")
-        : QCoreApplication::translate("Keychain", "No se pudo usar el llavero del sistema: %1").arg(detail);
+    qCWarning(keychainLog) << "the keyring failed:" << job.error() << job.errorString();
+    switch (job.error()) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return QCoreApplication::translate("Keychain", "este escritorio no tiene un llavero");
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return QCoreApplication::translate("Keychain", "el llavero no dio acceso; quizá está bloqueado");
+    case QKeychain::CouldNotDeleteEntry:
+        return QCoreApplication::translate("Keychain", "el llavero no dejó borrar la clave");
+    default: return QCoreApplication::translate("Keychain", "el llavero del sistema no respondió");
+    }
 }
 
 } // namespace

@@ -11,7 +11,8 @@ namespace corvane::platform {
 
 // Keys of remote runners, one secret per server, keyed by the server's id.
 // Every operation reports its failure as a text so a caller never mistakes a
-// lost key for a saved one.
+// lost key for a saved one: the cause in the user's words ("el llavero del
+// sistema no respondió"), for the caller to put after what failed.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;

@@ -1,6 +1,7 @@
 #include "platform/Notifications.h"
 
 #include "platform/AwakeLog.h"
+#include "platform/ServiceCalls.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -35,6 +36,11 @@ QDBusMessage closing(uint id)
 }
 
 } // namespace
+
+QCoro::Task<bool> notificationServerAnswers(QDBusConnection bus)
+{
+    co_return (co_await askService(bus, method("GetCapabilities"), capabilitiesTimeout)).has_value();
+}
 
 DesktopNotifications::DesktopNotifications(QObject *parent) : UserNotifications(parent)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QDBusConnection>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -33,6 +35,10 @@ struct Notification {
     // Stays until the user deals with it, where the server honours urgency.
     bool urgent = false;
 };
+
+// Whether a notification server answers on `bus`: the one that runs, or the one the bus starts
+// for the call. Without one no notice reaches the user.
+QCoro::Task<bool> notificationServerAnswers(QDBusConnection bus);
 
 // Posting and withdrawing user notifications. A notice that cannot be shown
 // is announced through `failed`, so the application can say so instead of

@@ -57,11 +57,14 @@ ServerSettings::ServerSettings(Store &store, QWidget *parent) : QWidget(parent),
     auto *hint = new QHBoxLayout(m_hint);
     hint->setContentsMargins(12, 0, 12, 0);
     hint->setSpacing(6);
+    // The text takes the line and the link follows it, no wider than its words.
     hint->addWidget(
         plainLabel(tr("Instala Corvane en tu servidor y agrégalo aquí. El mismo tablero, con los agentes allá."),
-                   TextSize::body, BUI::text2));
+                   TextSize::body, BUI::text2),
+        1);
     m_installGuide = new QPushButton(tr("Cómo instalarlo"));
     m_installGuide->setFlat(true);
+    m_installGuide->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_installGuide->setFont(Painting::font(TextSize::body, QFont::Medium));
     m_installGuide->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); }"));
     HandCursor::install(m_installGuide);
@@ -168,7 +171,7 @@ QCoro::Task<> ServerSettings::testAndSave()
 {
     const std::optional<QUrl> address = ServerAddress::parse(m_address->text());
     if (!address) {
-        setResult(tr("Esa dirección no es válida. Escribe una dirección http o https con su servidor."), true);
+        setResult(tr("Esa dirección no es válida."), true);
         co_return;
     }
     m_result.reset();

@@ -8,12 +8,11 @@
 #include "platform/Notifications.h"
 #include "shell/QtDesktop.h"
 #include "store/Store.h"
-
-#include <QCoreApplication>
+#include "updates/UpdateSetup.h"
 
 namespace corvane {
 
-StoreServices desktopServices()
+StoreServices desktopServices(const UpdateSource &updates)
 {
     StoreServices services;
     services.defaults = &platform::Defaults::shared();
@@ -23,8 +22,8 @@ StoreServices desktopServices()
     services.folders = std::make_shared<platform::FileDialogChooser>();
     services.desktop = std::make_shared<QtDesktop>();
     services.engine = std::make_shared<Engine>();
-    const QString version = QCoreApplication::applicationVersion();
-    services.currentVersion = version.isEmpty() ? QStringLiteral("desarrollo") : version;
+    services.currentVersion = currentVersion();
+    services.updateFeed = updates.offersUpdates();
     return services;
 }
 

@@ -1,9 +1,12 @@
 #include "shell/LaunchServices.h"
 
 #include "awake/DesktopKeepAwake.h"
+#include "platform/Notifications.h"
 #include "shell/FirstRunOffers.h"
 #include "updates/AppUpdates.h"
 #include "updates/UpdateSettings.h"
+
+#include <QDBusConnection>
 
 namespace corvane {
 
@@ -38,9 +41,14 @@ private:
     Store &m_store;
 };
 
-class GrantedNotifications final : public NotificationAccess {
+// Nothing is asked for here: notices reach the user when a notification server answers.
+class DesktopNotificationAccess final : public NotificationAccess {
 public:
-    QCoro::Task<State> refresh() override { co_return State::granted; }
+    QCoro::Task<State> refresh() override
+    {
+        const bool answers = co_await platform::notificationServerAnswers(QDBusConnection::sessionBus());
+        co_return answers ? State::granted : State::denied;
+    }
 };
 
 class NoKeepAwake final : public AwakeService {
@@ -76,7 +84,7 @@ std::unique_ptr<UpdateDriver> noUpdates()
 
 std::unique_ptr<NotificationAccess> desktopNotificationAccess()
 {
-    return std::make_unique<GrantedNotifications>();
+    return std::make_unique<DesktopNotificationAccess>();
 }
 
 std::unique_ptr<AwakeService> noKeepAwake()

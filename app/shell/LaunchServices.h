@@ -34,7 +34,7 @@ public:
     virtual void start() = 0;
 };
 
-// Desktop notifications here need no permission: the access is always granted.
+// Notices may reach the user while the desktop's notification server answers on the session bus.
 std::unique_ptr<NotificationAccess> desktopNotificationAccess();
 
 // The self-update machinery of this build as the shell drives it (a build without a feed

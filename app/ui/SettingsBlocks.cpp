@@ -105,6 +105,9 @@ SettingsRow::SettingsRow(const QString &title, const QString &about, const QStri
     texts->setSpacing(Space::xxs);
     auto *titleLabel = new ToneLabel(title, TextSize::emphasis, QFont::Medium, std::nullopt, this);
     titleLabel->setObjectName(QStringLiteral("title"));
+    // A long title gives way to the control by wrapping: the row never asks for more than the
+    // window's width, where the control would be cut at the edge.
+    titleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
     if (!about.isEmpty())
         texts->addWidget(wrapping(about, TextSize::small, this));

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -30,14 +31,19 @@ QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, bool s
     return label;
 }
 
+namespace {
+constexpr int popupWidth = 300;
+constexpr int popupInset = 14;
+} // namespace
+
 QFrame *detailPopup(QWidget *anchor)
 {
     auto *popup = new QFrame(anchor, Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::StyledPanel);
-    popup->setFixedWidth(300);
+    popup->setFixedWidth(popupWidth);
     auto *layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setContentsMargins(popupInset, popupInset, popupInset, popupInset);
     layout->setSpacing(12);
     return popup;
 }
@@ -58,6 +64,30 @@ void addTitle(QVBoxLayout *column, const QString &title, const QString &subtitle
     column->addLayout(heading);
 }
 
+namespace {
+
+// The dot before a note: 4 across, its bottom 3 above the note's first baseline.
+class NoteDot : public QWidget {
+public:
+    explicit NoteDot(const QFont &font)
+    {
+        const int baseline = QFontMetrics(font).ascent();
+        setFixedSize(4, baseline - 3);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(BUI::text3.resolve(this));
+        painter.drawEllipse(QRectF(0, height() - 4, 4, 4));
+    }
+};
+
+} // namespace
+
 QWidget *notesList(const QStringList &notes, const QWidget *near)
 {
     auto *list = new QWidget;
@@ -65,11 +95,18 @@ QWidget *notesList(const QStringList &notes, const QWidget *near)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (const QString &note : notes) {
-        QLabel *line = label(QStringLiteral("•  ") + note, 12);
-        line->setWordWrap(true);
-        layout->addWidget(line);
+        // The text wraps beside its dot, never under it.
+        auto *row = new QHBoxLayout;
+        row->setSpacing(7);
+        QLabel *text = label(note, 12);
+        text->setWordWrap(true);
+        text->setTextFormat(Qt::PlainText);
+        row->addWidget(new NoteDot(text->font()), 0, Qt::AlignTop);
+        row->addWidget(text, 1);
+        layout->addLayout(row);
     }
     auto *scroll = new QScrollArea;
+    // The notes take the width the scroll bar leaves them, and wrap within it.
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -77,8 +114,7 @@ QWidget *notesList(const QStringList &notes, const QWidget *near)
     // What the screen leaves beside the popup's other parts, within sensible bounds.
     const QScreen *screen = near->screen();
     const int room = screen ? std::clamp(screen->availableGeometry().height() - 380, 120, 320) : 320;
-    list->setFixedWidth(272);
-    scroll->setFixedHeight(std::min(room, list->sizeHint().height() + 2));
+    scroll->setFixedHeight(std::min(room, list->heightForWidth(popupWidth - 2 * popupInset)));
     return scroll;
 }
 

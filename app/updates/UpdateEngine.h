@@ -27,6 +27,9 @@ struct UpdateSource {
     QByteArray publicKey; // PEM of the Ed25519 key; none turns updates off
     std::optional<QString> channel; // none: only entries meant for everybody
     QList<QSslCertificate> authorities; // trusted besides the system's; tests give their own
+
+    // Whether updates can be offered at all: a feed to read and a key to trust it with.
+    bool offersUpdates() const { return !feed.isEmpty() && !publicKey.isEmpty(); }
 };
 
 // How much updates read, how long a new build may take to say its version and how long a
@@ -90,7 +93,7 @@ public:
     const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
     void setLastChecked(std::optional<QDateTime> when);
     // Whether this build looks for updates at all (it has a feed and a key).
-    bool hasFeed() const { return !m_source.feed.isEmpty() && !m_source.publicKey.isEmpty(); }
+    bool hasFeed() const { return m_source.offersUpdates(); }
 
     void setLimits(UpdateLimits limits) { m_limits = limits; }
 

@@ -97,6 +97,14 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
     return row;
 }
 
+// Return always runs the step's main button (the dialog's default): a button with the focus,
+// such as "Copiar" or "Todos", takes Space, never Return.
+void keepReturnForTheMainButton(QWidget *root)
+{
+    for (QPushButton *button : root->findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+}
+
 // Something under way whose end the runner decides: a small busy bar before the words.
 QWidget *waiting(const QString &text)
 {
@@ -133,31 +141,6 @@ QWidget *stepHeader(QLabel *title, const QString &subtitle)
     row->addLayout(texts, 1);
     return header;
 }
-
-// The folders to import, as tall as their rows: a short list leaves no gap above the footer,
-// and a long one scrolls once the sheet is as tall as it may grow.
-class CandidateScroll : public QScrollArea {
-public:
-    explicit CandidateScroll(int shownWidth) : m_shownWidth(shownWidth)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QWidget *list = widget();
-        if (!list)
-            return {m_shownWidth, 0};
-        return {m_shownWidth,
-                list->hasHeightForWidth() ? list->heightForWidth(m_shownWidth) : list->sizeHint().height()};
-    }
-    QSize minimumSizeHint() const override { return {0, 0}; }
-
-private:
-    int m_shownWidth;
-};
 
 QWidget *candidateRow(const ImportCandidate &candidate)
 {
@@ -196,9 +179,11 @@ WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
     m_steps->addWidget(finishStep());
     // Only the step on screen asks for room.
     m_steps->widget(1)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    setFixedWidth(sheetWidth);
+    // As tall as the screen leaves room for, whatever the step shows.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    m_tallest = screen ? std::clamp(screen->availableGeometry().height() - 120, 460, 640) : 640;
+    setFixedSize(sheetWidth, screen ? std::clamp(screen->availableGeometry().height() - 120, 460, 640) : 640);
+    m_add->setDefault(true);
+    keepReturnForTheMainButton(this);
     refresh();
     load();
 }
@@ -255,10 +240,13 @@ QWidget *WelcomeSheet::startStep()
     m_candidateList = new QVBoxLayout(list);
     m_candidateList->setContentsMargins(0, 0, 0, 0);
     m_candidateList->setSpacing(8);
-    auto *scroll = new CandidateScroll(sheetWidth - 2 * sideMargin);
+    // The list takes the sheet's spare height and scrolls within it.
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
-    m_candidateScroll = scroll;
-    column->addWidget(m_candidateScroll, 1);
+    column->addWidget(scroll, 1);
     QLabel *footer = label(tr("Salen de las conversaciones que Claude Code y Codex guardaron en este equipo. "
                               "Corvane solo lee en qué carpeta fueron."),
                            11, QFont::Normal, true);
@@ -283,7 +271,6 @@ QWidget *WelcomeSheet::startStep()
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     bar->addWidget(m_cancel);
     m_add = new PillButton({}, PillButton::Kind::primary);
-    m_add->setDefault(true);
     connect(m_add, &QPushButton::clicked, this, &WelcomeSheet::add);
     bar->addWidget(m_add);
     column->addLayout(bar);
@@ -380,6 +367,7 @@ void WelcomeSheet::fillReadiness()
                                         WelcomeRules::accountFor(snapshot.accounts, Account::Provider::codex),
                                         codexInstall));
     m_recheck->setVisible(!snapshot.claudeVersion || !snapshot.codexVersion);
+    keepReturnForTheMainButton(m_steps->widget(0));
 }
 
 QCoro::Task<> WelcomeSheet::load()
@@ -438,7 +426,6 @@ void WelcomeSheet::fillCandidates()
     }
     m_candidateList->addStretch();
     updateStartButtons();
-    refit();
 }
 
 void WelcomeSheet::updateStartButtons()
@@ -460,7 +447,6 @@ void WelcomeSheet::add()
     // Without a connection nothing can be sent: say so, rather than seem to wait for it.
     if (!m_store.endpoint.peek()) {
         m_offline->show();
-        refit();
         return;
     }
     m_adding = true;
@@ -474,8 +460,10 @@ void WelcomeSheet::add()
     m_steps->widget(0)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_steps->widget(1)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_steps->setCurrentIndex(1);
-    m_order->setFocus();
+    m_go->setDefault(true);
     updateFinish();
+    if (!m_order->isHidden())
+        m_order->setFocus();
 }
 
 QCoro::Task<> WelcomeSheet::send(QStringList paths)
@@ -526,26 +514,18 @@ void WelcomeSheet::updateFinish()
         }
         m_project->addLayout(row);
     }
+    // The order is asked for once there is a project to give it in; it then takes the focus.
+    const bool asking = project.has_value();
+    const bool appears = asking && m_order->isHidden();
+    m_order->setVisible(asking);
+    if (appears && finishing())
+        m_order->setFocus();
     const bool signedIn = WelcomeRules::claudeSignedIn(snapshot.accounts);
-    m_signIn->setVisible(!signedIn && WelcomeRules::accountFor(snapshot.accounts, Account::Provider::claude));
+    m_signIn->setVisible(asking && !signedIn && WelcomeRules::accountFor(snapshot.accounts, Account::Provider::claude));
     const bool ordered = !m_order->toPlainText().trimmed().isEmpty();
     m_later->setVisible(ordered);
     m_go->setText(ordered ? tr("Lanzar agente") : tr("Cerrar"));
     m_go->setEnabled(!ordered || (project && signedIn));
-    m_go->setDefault(true);
-    refit();
-}
-
-void WelcomeSheet::refit()
-{
-    // Rows added a moment ago show on the next turn; only then do they take room.
-    QTimer::singleShot(0, this, [this] {
-        // The page keeps the list's last height until the list says it changed.
-        m_candidateScroll->updateGeometry();
-        const QWidget *step = m_steps->currentWidget();
-        const int wanted = step->hasHeightForWidth() ? step->heightForWidth(width()) : step->sizeHint().height();
-        setFixedHeight(std::min(wanted, m_tallest));
-    });
 }
 
 } // namespace corvane

@@ -50,14 +50,11 @@ private:
     QCoro::Task<> send(QStringList paths);
     void updateStartButtons();
     void updateFinish();
-    // As tall as the step on screen, up to the tallest the screen leaves room for.
-    void refit();
 
     Store &m_store;
     Launch m_launch;
     std::optional<QList<ImportCandidate>> m_candidates;
     QSet<QString> m_chosen;
-    int m_tallest = 640;
     bool m_adding = false;
     bool m_importFailed = false;
     QStringList m_imported;
@@ -68,7 +65,6 @@ private:
     QVBoxLayout *m_readiness;
     QWidget *m_recheck;
     QVBoxLayout *m_candidateList;
-    QWidget *m_candidateScroll;
     QPushButton *m_all;
     QPushButton *m_cancel;
     QPushButton *m_add;

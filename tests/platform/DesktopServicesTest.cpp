@@ -417,6 +417,27 @@ TEST(DesktopNotifications, OnQuitTheAnswerableNoticesAreClosed)
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
+// Whether notices can reach the user is the desktop's answer, not an assumption: a server that
+// answers on the bus, and none once it has gone.
+TEST(DesktopNotifications, TheServerIsThereWhileItAnswers)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "A notification server already runs on this bus.";
+    EXPECT_FALSE(QCoro::waitFor(notificationServerAnswers(bus)));
+
+    NotificationServer server;
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    EXPECT_TRUE(QCoro::waitFor(notificationServerAnswers(bus)));
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    EXPECT_FALSE(QCoro::waitFor(notificationServerAnswers(bus)));
+}
+
 TEST(FileManager, ShowsTheItemSelectedWhereTheDesktopOffersIt)
 {
     REQUIRE_SESSION_BUS();
@@ -479,6 +500,28 @@ TEST(Keychain, KeepsOneKeyPerServer)
     EXPECT_EQ(QCoro::waitFor(keychain.token(server)), std::nullopt);
 }
 
+// A keyring that ends and starts again (a new login, a crash) knows nothing of the session the
+// one before had opened: the next save opens a session with the one now running.
+TEST(Keychain, ASecretServiceStartedAgainTakesTheNextSave)
+{
+    REQUIRE_SESSION_BUS();
+    if (TestKeyring::secretsRunning())
+        GTEST_SKIP() << "A secret service already runs on this bus; the test leaves it alone.";
+    Keychain keychain;
+    const QUuid server = QUuid::createUuid();
+    {
+        TestKeyring keyring;
+        if (!keyring.start())
+            GTEST_SKIP() << "No secret service to test with (gnome-keyring-daemon is not installed or did not start).";
+        ASSERT_EQ(QCoro::waitFor(keychain.save(QStringLiteral("clave-1"), server)), std::nullopt);
+    }
+    ASSERT_TRUE(waitUntil([] { return !TestKeyring::secretsRunning(); }));
+    TestKeyring again;
+    ASSERT_TRUE(again.start());
+    EXPECT_EQ(QCoro::waitFor(keychain.save(QStringLiteral("clave-2"), server)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(keychain.token(server)), QStringLiteral("clave-2"));
+}
+
 TEST(Keychain, WithoutASecretServiceASaveFailsAloudAndNothingIsKeptInClear)
 {
     REQUIRE_SESSION_BUS();
@@ -490,8 +533,8 @@ TEST(Keychain, WithoutASecretServiceASaveFailsAloudAndNothingIsKeptInClear)
     Keychain keychain;
     const QUuid server = QUuid::createUuid();
     const std::optional<QString> failure = QCoro::waitFor(keychain.save(QStringLiteral("clave-secreta"), server));
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(failure->startsWith(QStringLiteral("No se pudo usar el llavero del sistema")));
+    // Said in the user's words: the library's own text is English.
+    EXPECT_EQ(failure, QStringLiteral("el llavero del sistema no respondió"));
     EXPECT_EQ(QCoro::waitFor(keychain.token(server)), std::nullopt);
 
     // No plain-file fallback: the key is nowhere under the (temporary) home.

@@ -115,7 +115,7 @@ TEST_F(ServerSettingsTest, FailuresSayWhyAndKeepNothing)
     remote.clearRequests();
     fill(QStringLiteral("Taller"), QStringLiteral("ftp://taller"), QStringLiteral("clave-remota"));
     save();
-    EXPECT_TRUE(pane->status()->text().startsWith(QStringLiteral("Esa dirección no es válida")));
+    EXPECT_EQ(pane->status()->text(), QStringLiteral("Esa dirección no es válida."));
     EXPECT_TRUE(remote.requestsTo("GET", QStringLiteral("api/state")).isEmpty());
 
     // A keyring that will not write is a failure, never "Listo".
@@ -135,6 +135,11 @@ TEST_F(ServerSettingsTest, WithoutServersItLinksToHowToInstallOne)
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ(guide->text(), QStringLiteral("Cómo instalarlo"));
     EXPECT_TRUE(guide->isVisible());
+    // At the pane's width in the window the text takes the line and the link follows it, no wider
+    // than its words.
+    pane->resize(586, pane->height());
+    QCoreApplication::processEvents();
+    EXPECT_LE(guide->width(), guide->sizeHint().width());
     guide->click();
     ASSERT_EQ(desktop->opened.size(), 1);
     EXPECT_EQ(desktop->opened[0].scheme(), QStringLiteral("https"));

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/ScopedEnv.h"
 
 #include "board/BoardLayoutCards.h"
 #include "platform/Defaults.h"
@@ -22,10 +23,12 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -118,6 +121,48 @@ TEST_F(SettingsViewTest, EverySectionFitsTheWindowsOwnSize)
             EXPECT_LE(least.height(), 620) << rawValue(section).toStdString();
         }
     }
+}
+
+// A row with a long title and a wide control gives way by wrapping its title: no pane grows
+// wider than the window, so no switch, picker or button is cut at its right edge. The
+// notifications pane shows such a row while the desktop has no notification server and has a
+// settings program (a stand-in here) to mend that.
+TEST_F(SettingsViewTest, NoPaneGrowsWiderThanTheWindow)
+{
+    QTemporaryDir programs;
+    ASSERT_TRUE(programs.isValid());
+    QFile settingsProgram(programs.filePath(QStringLiteral("gnome-control-center")));
+    ASSERT_TRUE(settingsProgram.open(QIODevice::WriteOnly));
+    settingsProgram.write("#!/bin/sh\n");
+    settingsProgram.close();
+    settingsProgram.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const ScopedEnv path("PATH", programs.path() + u':' + qEnvironmentVariable("PATH"));
+
+    auto view = open();
+    for (const SettingsSectionGroup &group : settingsSectionGroups()) {
+        for (const SettingsSection section : group.sections) {
+            SCOPED_TRACE(rawValue(section).toStdString());
+            view->railItem(section)->click();
+            settle();
+            QCoreApplication::processEvents();
+            const QScrollArea *scroll = view->scrollArea();
+            const QWidget *viewport = scroll->viewport();
+            waitUntil([&] { return scroll->widget()->width() <= viewport->width(); });
+            EXPECT_LE(scroll->widget()->width(), viewport->width())
+                << "the pane asks for " << scroll->widget()->minimumSizeHint().width();
+            for (const QWidget *control : scroll->widget()->findChildren<QWidget *>()) {
+                if (!control->isVisibleTo(scroll->widget())
+                    || !(qobject_cast<const QAbstractButton *>(control) || qobject_cast<const PillPicker *>(control)))
+                    continue;
+                const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
+                EXPECT_LE(shown.right(), viewport->width() - 1) << control->metaObject()->className();
+            }
+        }
+    }
+    view->railItem(SettingsSection::notifications)->click();
+    settle();
+    EXPECT_NE(view->pane()->findChild<QWidget *>(QStringLiteral("openSystemSettings")), nullptr)
+        << "the pane shows the row that asks for the desktop's settings";
 }
 
 TEST_F(SettingsViewTest, ControlsWriteTheirKeyAndFollowChangesFromAnyOtherWindow)

@@ -1,6 +1,7 @@
 #include "shell/FirstRunOffers.h"
 
 #include "platform/Defaults.h"
+#include "shell/LaunchServices.h"
 
 #include "../store/StoreFixture.h"
 #include "support/FakeRunner.h"
@@ -66,6 +67,17 @@ TEST_F(FirstRunOffersTest, StartUpChecksThePermissionOnce)
     const int reads = access.reads;
     QCoro::waitFor(offers.startUp(true, access));
     EXPECT_EQ(access.reads, reads); // never checked again
+}
+
+// The tests' session bus runs no notification server, and the desktop's access says so: the
+// sheet is offered on the first run, not skipped as if notices could reach the user.
+TEST_F(FirstRunOffersTest, WithoutANotificationServerTheFirstRunOffersTheSheet)
+{
+    const std::unique_ptr<NotificationAccess> desktop = desktopNotificationAccess();
+    EXPECT_NE(QCoro::waitFor(desktop->refresh()), NotificationAccess::State::granted);
+    QCoro::waitFor(offers.startUp(true, *desktop));
+    EXPECT_TRUE(flag(FirstRunOffers::accessIntroShownKey));
+    EXPECT_TRUE(offers.accessIntro());
 }
 
 TEST_F(FirstRunOffersTest, WelcomeOnlyOnAReadyLocalRunnerWithoutProjects)

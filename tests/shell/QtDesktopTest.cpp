@@ -1,6 +1,9 @@
 // The Store's window services on a real (offscreen) widget application.
 #include "shell/QtDesktop.h"
+#include "shell/DesktopServices.h"
+#include "store/StoreServices.h"
 #include "support/StubCanvas.h"
+#include "updates/UpdateSetup.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -173,4 +176,15 @@ TEST(QtDesktop, UndoStepsRunOnlyWhenUndone)
     EXPECT_EQ(undone, 1);
     stack.redo();
     EXPECT_EQ(undone, 1);
+}
+
+// A remote runner older than this program is told only by a build that can offer the update:
+// one with a feed and the key that vouches for it.
+TEST(DesktopServicesTest, TheServerIsCalledBehindOnlyWhereUpdatesCanBeOffered)
+{
+    const QUrl feed(QStringLiteral("https://corvane.example/feed.xml"));
+    EXPECT_TRUE(desktopServices(UpdateSource{feed, "clave pública", {}, {}}).updateFeed);
+    EXPECT_FALSE(desktopServices(UpdateSource{feed, {}, {}, {}}).updateFeed);
+    EXPECT_FALSE(desktopServices(UpdateSource{}).updateFeed);
+    EXPECT_EQ(desktopServices(UpdateSource{}).currentVersion, currentVersion());
 }

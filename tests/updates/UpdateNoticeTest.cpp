@@ -9,8 +9,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -216,6 +219,38 @@ TEST(NoticePartsTest, ADetailOpensBesideItsRowWithinTheScreen)
     };
     for (const Case &c : cases)
         EXPECT_EQ(NoticeParts::besideWithin(c.row, popup, screen), c.at) << c.name;
+}
+
+// Each note wraps beside its dot and stays whole, also once the list scrolls and its bar takes
+// room beside the notes.
+TEST(NotesListTest, NotesWrapBesideTheirDotsAndClearTheScrollBar)
+{
+    QStringList notes;
+    for (int i = 1; i <= 30; ++i)
+        notes << u"Novedad número %1: una línea larga que no cabe en el ancho del aviso y sigue abajo"_qs.arg(i);
+    QWidget popup;
+    popup.setFixedWidth(300);
+    auto *column = new QVBoxLayout(&popup);
+    column->setContentsMargins(14, 14, 14, 14);
+    auto *scroll = qobject_cast<QScrollArea *>(NoticeParts::notesList(notes, &popup));
+    ASSERT_TRUE(scroll);
+    column->addWidget(scroll);
+    popup.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible()) << "enough notes to scroll";
+    const QWidget *viewport = scroll->viewport();
+    int whole = 0;
+    for (const QLabel *label : scroll->widget()->findChildren<QLabel *>()) {
+        if (!notes.contains(label->text()))
+            continue; // the dot is no part of the note's text
+        ++whole;
+        const QRect shown(label->mapTo(viewport, QPoint(0, 0)), label->size());
+        EXPECT_LE(shown.right(), viewport->width() - 1) << "under the scroll bar";
+        EXPECT_GE(shown.left(), 4 + 7) << "its lines start beside the dot";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut short";
+    }
+    EXPECT_EQ(whole, notes.size());
+    test::keep(popup, u"updates"_qs, u"notes-scrolling"_qs);
 }
 
 TEST_F(UpdateNoticeTest, TheDetailOfALowRowStaysOnTheScreen)

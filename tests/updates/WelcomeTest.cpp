@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -250,30 +251,61 @@ TEST_F(WelcomeSheetTest, TheWindowIsNamedAsItsHeaderAndTheButtonCountsTheFolders
     EXPECT_TRUE(texts(welcome).contains(u"Importar proyectos"));
 }
 
-TEST_F(WelcomeSheetTest, TheSheetIsAsTallAsWhatItShows)
+// As tall as the screen lets it be, whatever the list holds: a long list scrolls inside.
+TEST_F(WelcomeSheetTest, TheSheetIsAsTallAsTheScreenAllows)
 {
     store->apply(Snapshot{});
     WelcomeSheet &welcome = sheet();
     welcome.show();
-    auto *list = welcome.findChild<QScrollArea *>();
-    ASSERT_TRUE(list);
-    // A short list: the footer follows the rows, with no room to spare between them.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int tallest = std::clamp(screen->availableGeometry().height() - 120, 460, 640);
     welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true), candidate(u"/srv/docs"_qs, 200)});
-    const auto rows = [&] { return list->widget()->sizeHint().height(); };
-    EXPECT_TRUE(test::waitUntil([&] { return std::abs(list->height() - rows()) <= 1; }))
-        << list->height() << " for rows " << rows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(welcome.height(), tallest);
     test::keep(welcome, u"first-run"_qs, u"start-short"_qs);
 
-    // A long one makes the sheet as tall as the screen lets it be, and scrolls.
     QList<ImportCandidate> many;
     for (int i = 0; i < 30; ++i)
         many << candidate(u"/srv/p"_qs + QString::number(i), i);
     welcome.showCandidates(many);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const int tallest = std::clamp(screen->availableGeometry().height() - 120, 460, 640);
-    EXPECT_TRUE(test::waitUntil([&] { return welcome.height() == tallest; })) << welcome.height();
+    auto *list = welcome.findChild<QScrollArea *>();
+    ASSERT_TRUE(list);
     EXPECT_TRUE(test::waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
-    EXPECT_LT(list->height(), rows());
+    EXPECT_EQ(welcome.height(), tallest);
+}
+
+// Return runs the step's main button whichever button has the focus ("Copiar" of a missing
+// tool, "Ahora no"); the order field shows once there is a project to give the order in.
+TEST_F(WelcomeSheetTest, ReturnRunsTheStepsMainButton)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3"_qs; // Codex missing: its row offers "Copiar"
+    snapshot.accounts = {account(u"Trabajo"_qs, Account::Provider::claude, true)};
+    store->apply(snapshot);
+    connect();
+    WelcomeSheet &welcome = sheet();
+    welcome.show();
+    welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+    QPointer<QPushButton> copy = button(welcome, u"Copiar"_qs);
+    ASSERT_TRUE(copy);
+    QTest::keyClick(copy, Qt::Key_Return);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(), u"Copiar") << "the focused button was pressed";
+    ASSERT_TRUE(welcome.finishing()) << "Return ran \"Agregar 1 proyecto\"";
+    EXPECT_TRUE(test::waitUntil([&] { return sentPaths() == QStringList{u"/srv/api"_qs}; }));
+
+    auto *field = welcome.findChild<QPlainTextEdit *>();
+    EXPECT_TRUE(texts(welcome).contains(u"Agregando tus proyectos…"));
+    EXPECT_FALSE(field->isVisibleTo(&welcome)) << "no order field before there is a project";
+    snapshot.projects = {project(u"api"_qs, u"/srv/api"_qs)};
+    store->apply(snapshot);
+    EXPECT_TRUE(test::waitUntil([&] { return field->isVisibleTo(&welcome); }));
+    EXPECT_FALSE(texts(welcome).contains(u"Agregando tus proyectos…"));
+    field->setPlainText(u"revisa el README"_qs);
+    QPushButton *later = button(welcome, u"Ahora no"_qs);
+    ASSERT_TRUE(later);
+    QTest::keyClick(later, Qt::Key_Return);
+    EXPECT_EQ(launched, QStringList{u"revisa el README @ api"_qs});
 }
 
 TEST_F(WelcomeSheetTest, OffersToLookAgainWhileAToolIsMissing)
