@@ -35,7 +35,7 @@ void BM_StreamShellOutput(benchmark::State &state)
     Runner runner(quietOptions(dir.path()));
     Server server(runner, Token("bench-token"));
     const quint16 port = server.listenLocal(0);
-    const QString project = runner.projects().add(dir.path());
+    const QString project = runner.projects().add({dir.path()}).constFirst();
     const QString agent = runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
 
     // The watcher lives on a thread of its own, as a real client is a process of its own.

@@ -80,7 +80,7 @@ struct StreamingRunner {
     explicit StreamingRunner(int count) : runner(quietOptions(dir.path())), server(runner, Token("bench-token"))
     {
         const quint16 port = server.listenLocal(0);
-        const QString project = runner.projects().add(dir.path());
+        const QString project = runner.projects().add({dir.path()}).constFirst();
         for (int i = 0; i < count; ++i)
             agents << runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
         for (const QString &agent : std::as_const(agents))
@@ -140,7 +140,7 @@ void BM_BurstMemory(benchmark::State &state)
         Runner runner(quietOptions(dir.path()));
         Server server(runner, Token("bench-token"));
         const quint16 port = server.listenLocal(0);
-        const QString project = runner.projects().add(dir.path());
+        const QString project = runner.projects().add({dir.path()}).constFirst();
         spin(200);
         before = statusMiB();
         anonBefore = statusMiB("RssAnon");
