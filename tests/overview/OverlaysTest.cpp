@@ -683,6 +683,28 @@ TEST_F(OverlaysTest, peekRepliesToAReadyAgent)
     EXPECT_NE(store->focusedAgentID.peek(), QStringLiteral("ana"));
 }
 
+TEST_F(OverlaysTest, aPeekStaysOverTheOverviewAndEscLeavesItFirst)
+{
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    store->setOverview(true);
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    PeekPanel *peek = overlays->peek();
+    ASSERT_TRUE(peek);
+    ASSERT_TRUE(peek->isVisible());
+    const QObjectList layers = window.children();
+    EXPECT_GT(layers.indexOf(peek), layers.indexOf(overlays->overview())) << "the peek is the upper layer";
+
+    QTest::keyClick(peek, Qt::Key_Escape);
+    EXPECT_FALSE(store->peekID());
+    EXPECT_TRUE(store->overview.peek()) << "the first Esc closes only the peek";
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    QTest::keyClick(overlays->overview(), Qt::Key_Escape);
+    EXPECT_FALSE(store->overview.peek());
+}
+
 TEST_F(OverlaysTest, peekOfSpacesOnlyOpensTheAgentInstead)
 {
     store->setPeekID(QStringLiteral("ana"));
