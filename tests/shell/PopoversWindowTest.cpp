@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -286,6 +287,32 @@ TEST_F(PopoversWindowTest, TheAppearancePopoverStaysOpenWhileTheWindowTurnsDarkA
     }
     popover->close();
     defaults.setString(QStringLiteral("appearance"), QStringLiteral("system"));
+}
+
+// Without the board's tools "Apariencia" stands near the window's left end: its popover opens under
+// it, moved right as far as it takes to stay inside the window.
+TEST_F(PopoversWindowTest, TheAppearancePopoverStaysInsideTheWindow)
+{
+    const auto app = startApp();
+    window->move(300, 60);
+    store->setPhase(Phase::failed(QStringLiteral("No responde.")));
+    QToolButton *appearance = toolbarButton(QStringLiteral("Apariencia"));
+    ASSERT_TRUE(appearance);
+    ASSERT_TRUE(waitUntil([&] { return appearance->isVisible() && appearance->mapTo(window, QPoint()).x() < 150; }));
+    appearance->click();
+    AppearancePopover *popover = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (popover = appearance->findChild<AppearancePopover *>()) && popover->isVisible(); }));
+    const QRect button(appearance->mapToGlobal(QPoint()), appearance->size());
+    EXPECT_GE(popover->geometry().left(), window->geometry().left());
+    EXPECT_LE(popover->geometry().right(), window->geometry().right());
+    EXPECT_GE(popover->geometry().top(), button.bottom());
+    EXPECT_LE(popover->geometry().left(), button.left()) << "under its button";
+    runQueued();
+    // The popup is a window of its own: the picture is the screen's.
+    EXPECT_TRUE(
+        window->screen()->grabWindow(0).save(QStringLiteral(CORVANE_SCREENS_DIR "/appearance-inside-window.png")));
+    popover->close();
 }
 
 // "Más ajustes…" of the keep-awake popover, the tray's "Ajustes de energía…" and the sidebar's
