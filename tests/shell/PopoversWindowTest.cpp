@@ -315,8 +315,9 @@ TEST_F(PopoversWindowTest, TheAppearancePopoverStaysInsideTheWindow)
     popover->close();
 }
 
-// "Más ajustes…" of the keep-awake popover, the tray's "Ajustes de energía…" and the sidebar's
-// "Administrar servidores…" each open the settings window at their section.
+// "Más ajustes…" of the keep-awake popover and the tray's "Ajustes de energía…" each open the
+// settings window at their section; the sidebar's "Administrar servidores…" opens it at the
+// section it showed last.
 TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSection)
 {
     const auto app = startApp();
@@ -329,12 +330,13 @@ TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSecti
             return false;
         });
     };
-    const auto closeSettings = [&] {
+    const auto closeSettings = [&](bool backToGeneral = true) {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->objectName() == QStringLiteral("settings"))
                 top->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("general"));
+        if (backToGeneral)
+            defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("general"));
     };
 
     auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
@@ -358,7 +360,7 @@ TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSecti
     ASSERT_TRUE(energy);
     energy->trigger();
     EXPECT_TRUE(settingsAt(SettingsSection::energy)) << "Ajustes de energía…";
-    closeSettings();
+    closeSettings(false);
 
     auto *picker = window->findChild<ConnectionPicker *>();
     ASSERT_TRUE(picker);
@@ -372,7 +374,7 @@ TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSecti
     ASSERT_TRUE(manage);
     manage->trigger();
     servers->close();
-    EXPECT_TRUE(settingsAt(SettingsSection::servers)) << "Administrar servidores…";
+    EXPECT_TRUE(settingsAt(SettingsSection::energy)) << "Administrar servidores…, at the section shown last";
     closeSettings();
 }
 
