@@ -11,6 +11,8 @@
 #include <QDBusServiceWatcher>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace corvane::platform {
 
 namespace {
@@ -88,7 +90,7 @@ void DesktopNotifications::askCapabilities()
             noteFailure(ask, reply.reply());
         // Without an answer the notices go out all the same, their replies as plain buttons.
         m_canReply = !reply.isError() && reply.value().contains(QStringLiteral("inline-reply"));
-        const QStringList waiting = m_notices.keys();
+        const QStringList waiting = std::exchange(m_awaitingCapabilities, {});
         for (const QString &identifier : waiting)
             settle(identifier);
     });
@@ -130,6 +132,8 @@ void DesktopNotifications::settle(const QString &identifier)
     if (!shown->next)
         return;
     if (!m_canReply) {
+        if (!m_awaitingCapabilities.contains(identifier))
+            m_awaitingCapabilities.append(identifier);
         askCapabilities();
         return;
     }

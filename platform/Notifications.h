@@ -115,6 +115,9 @@ private:
     QHash<uint, QString> m_replies;
     std::optional<bool> m_canReply;
     bool m_askingCapabilities = false;
+    // The identifiers whose notices wait for the server's capabilities, in the order they were
+    // posted: notices posted together go out in that order.
+    QStringList m_awaitingCapabilities;
 };
 
 } // namespace corvane::platform

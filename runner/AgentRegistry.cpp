@@ -109,8 +109,7 @@ std::optional<AgentRegistry::Agent> AgentRegistry::fromSaved(QJsonObject wire)
 void AgentRegistry::restore(const QString &id, const QJsonObject &saved)
 {
     if (const auto removed = m_removed.find(id); removed != m_removed.end()) {
-        m_index.insert(id, m_agents.size());
-        m_agents.append(std::move(*removed));
+        put(std::move(removed->agent), removed->place);
         m_removed.erase(removed);
     }
     std::optional<Agent> restored = fromSaved(saved);
@@ -563,13 +562,14 @@ void AgentRegistry::patch(const QString &id, const QJsonObject &body)
 
 void AgentRegistry::remove(const QString &id)
 {
-    m_removed.insert(id, take(id));
+    const qsizetype place = m_index.value(id);
+    m_removed.insert(id, {take(id), place});
     announce(id, true);
 }
 
 QJsonObject AgentRegistry::finishRemoval(const QString &id)
 {
-    Agent agent = m_removed.take(id);
+    Agent agent = m_removed.take(id).agent;
     return letGo(agent, false);
 }
 
@@ -581,6 +581,14 @@ AgentRegistry::Agent AgentRegistry::take(const QString &id)
     for (qsizetype i = index; i < m_agents.size(); ++i)
         m_index[m_agents[i].wire.value(key::id).toString()] = i;
     return agent;
+}
+
+void AgentRegistry::put(Agent agent, qsizetype place)
+{
+    place = std::min(place, m_agents.size());
+    m_agents.insert(place, std::move(agent));
+    for (qsizetype i = place; i < m_agents.size(); ++i)
+        m_index[m_agents[i].wire.value(key::id).toString()] = i;
 }
 
 QJsonObject AgentRegistry::letGo(Agent &agent, bool dropBranch)

@@ -111,6 +111,8 @@ private:
     QJsonObject letGo(Agent &agent, bool dropBranch);
     // Takes the agent out of the list.
     Agent take(const QString &id);
+    // Puts an agent into the list at `place` (at most its end).
+    void put(Agent agent, qsizetype place);
     Agent &at(const QString &id);
     const Agent &at(const QString &id) const;
     Terminal &running(const QString &id);
@@ -132,8 +134,13 @@ private:
     Options m_options;
     QList<Agent> m_agents;
     QHash<QString, qsizetype> m_index;
-    // Removed, their programs running until the removal is saved.
-    QHash<QString, Agent> m_removed;
+    // Removed, their programs running until the removal is saved, with the place each had: a
+    // removal taken back puts the agent where it was.
+    struct Removed {
+        Agent agent;
+        qsizetype place;
+    };
+    QHash<QString, Removed> m_removed;
 };
 
 } // namespace corvane::runner

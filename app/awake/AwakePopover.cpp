@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
 #include "ui/PillToggle.h"
+#include "ui/PopupPlacement.h"
 #include "ui/SettingsButton.h"
 #include "ui/Theme.h"
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
@@ -203,14 +203,7 @@ void AwakeBarButton::setCompact(bool compact)
 void AwakeBarButton::showPopover()
 {
     m_popover = new AwakePopover(m_awake, this);
-    m_popover->adjustSize();
-    QPoint at = mapToGlobal(QPoint(width() / 2 - m_popover->width() / 2, height() + 4));
-    if (const QScreen *screen = this->screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - m_popover->width())));
-    }
-    m_popover->move(at);
-    m_popover->show();
+    showUnder(m_popover, this);
 }
 
 void AwakeBarButton::showState()

@@ -53,7 +53,8 @@ void BoardOverlays::refresh()
     // The overview shows over the board page alone, once connected.
     const bool overview = m_store.overview.get() && m_store.page.get() == Page::board
         && m_store.phase.get() == Phase::ready();
-    if (overview && !m_overview) {
+    const bool overviewArrives = overview && !m_overview;
+    if (overviewArrives) {
         m_overview = new OverviewView(m_store, m_parts, m_board);
         place(m_overview);
         m_overview->show();
@@ -61,15 +62,19 @@ void BoardOverlays::refresh()
         delete m_overview;
     }
 
-    // The peek shows over the board page alone, for an agent the snapshot still has.
+    // The peek shows over the board page alone, for an agent the snapshot still has, and
+    // above the overview: Esc leaves the peek first, then the overview.
     std::optional<Agent> peeked;
-    if (const std::optional<QString> &id = m_store.peekID();
-        id && m_store.page.get() == Page::board && !m_store.overview.get())
+    if (const std::optional<QString> &id = m_store.peekID(); id && m_store.page.get() == Page::board)
         for (const Agent &agent : m_store.snapshot.get().agents)
             if (agent.id == *id)
                 peeked = agent;
     if (peeked && m_peek && m_peek->agent().id == peeked->id) {
         m_peek->setAgent(*peeked);
+        if (overviewArrives) {
+            m_peek->raise();
+            m_peek->setFocus();
+        }
     } else {
         delete m_peek;
         if (peeked) {
@@ -79,6 +84,8 @@ void BoardOverlays::refresh()
             m_peek->setFocus();
         }
     }
+    if (m_overview)
+        m_overview->setCovered(!m_peek.isNull());
 }
 
 void BoardOverlays::place(QWidget *overlay) const

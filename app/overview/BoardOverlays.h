@@ -16,8 +16,8 @@ class PeekPanel;
 class Store;
 
 // The main window's overlays over its content: the overview while the Store asks for it on
-// the board page, the peek while the Store's peek names an agent of the board page, and the
-// command palette on request. The overview and the peek are layers of the board and fill
+// the board page, the peek (above the overview) while the Store's peek names an agent of the
+// board page, and the command palette on request. The overview and the peek are layers of the board and fill
 // `board`, whose page and frame they share; the palette is a child of the window laid over
 // `area`. Each is made when it opens and gone when it closes.
 class BoardOverlays : public QObject {

@@ -403,7 +403,7 @@ bool OverviewView::eventFilter(QObject *watched, QEvent *event)
 {
     // Keys typed anywhere in the window while the overview shows are the overview's first:
     // the board's own Esc would otherwise leave before a search is cleared.
-    if (event->type() == QEvent::KeyPress && isVisible() && watched->isWidgetType()
+    if (event->type() == QEvent::KeyPress && isVisible() && !m_covered && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == window()
         && !qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
         auto *key = static_cast<QKeyEvent *>(event);

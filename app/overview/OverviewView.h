@@ -49,6 +49,9 @@ public:
 
     void open(const QString &id);
     void locate(const QString &id);
+    // While another layer (the peek) lies over the overview, the window's keys are that
+    // layer's, Esc included.
+    void setCovered(bool covered) { m_covered = covered; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,6 +74,7 @@ private:
 
     Store &m_store;
     OverlayParts m_parts;
+    bool m_covered = false;
     OverviewFilter m_filter = OverviewFilter::all;
     QString m_query;
     std::optional<QString> m_marked;

@@ -6,6 +6,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MenuBarContent.h"
 #include "shell/Pages.h"
+#include "shell/QtDesktop.h"
 #include "shell/RootView.h"
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
@@ -135,9 +136,13 @@ RootView *CorvaneApp::mainWindow() const
 QWidget *CorvaneApp::createWindow(const QString &id)
 {
     QWidget *window = nullptr;
-    if (id == kMain)
-        window = new RootView(m_store, *this, m_views);
-    else if (id == kActivity)
+    if (id == kMain) {
+        auto *main = new RootView(m_store, *this, m_views);
+        // The Store's undoable actions go to the main window's history while the window lives.
+        if (auto *desktop = dynamic_cast<QtDesktop *>(m_store.services().desktop.get()))
+            desktop->setUndoStack(main->undoStack());
+        window = main;
+    } else if (id == kActivity)
         window = viewWindow(m_store, m_views.activity, pageName(Page::activity), {1000, 780});
     else if (id == kSessions)
         window = viewWindow(m_store, m_views.sessions, pageName(Page::sessions), {1040, 700});

@@ -11,6 +11,7 @@
 #include "store/MakerSite.h"
 #include "store/Store.h"
 #include "ui/Keys.h"
+#include "ui/Labels.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace corvane {
@@ -67,6 +69,22 @@ void fillFileMenu(QMenu *menu, Store &store)
                     [&store] { store.pickProject(); });
     menu->addAction(CorvaneCommandsTexts::tr("Importar proyectos…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
                     menu, [&store] { store.setWelcome(true); });
+}
+
+void fillEditMenu(QMenu *menu, Store &store, QUndoStack &undo)
+{
+    // Named after the step it takes back, as desktop applications name it.
+    QAction *undoing = menu->addAction(CorvaneCommandsTexts::tr("Deshacer"), QKeySequence(Qt::CTRL | Qt::Key_Z), menu,
+                                       [&store, &undo] {
+                                           if (undo.canUndo())
+                                               undo.undo();
+                                           else
+                                               store.services().desktop->beep();
+                                       });
+    QObject::connect(&undo, &QUndoStack::undoTextChanged, undoing, [undoing](const QString &step) {
+        undoing->setText(step.isEmpty() ? CorvaneCommandsTexts::tr("Deshacer")
+                                        : CorvaneCommandsTexts::tr("Deshacer %1").arg(Labels::menuText(step)));
+    });
 }
 
 void fillViewMenu(QMenu *menu, Store &store)
@@ -204,10 +222,11 @@ void openDocument(const QString &name)
     QDesktopServices::openUrl(QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : makerSite());
 }
 
-void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app)
+void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app, QUndoStack &undo)
 {
     fillApplicationMenu(bar->addMenu(QStringLiteral("Corvane")), store, app);
     fillFileMenu(bar->addMenu(CorvaneCommandsTexts::tr("Archivo")), store);
+    fillEditMenu(bar->addMenu(CorvaneCommandsTexts::tr("Editar")), store, undo);
     fillAgentMenu(bar->addMenu(CorvaneCommandsTexts::tr("Agente")), store);
     fillViewMenu(bar->addMenu(CorvaneCommandsTexts::tr("Ver")), store);
     fillHelpMenu(bar->addMenu(CorvaneCommandsTexts::tr("Ayuda")), store);

@@ -5,16 +5,17 @@
 #include <QString>
 
 class QMenuBar;
+class QUndoStack;
 
 namespace corvane {
 
 class CorvaneApp;
 class Store;
 
-// The menu bar of the main window: the application, file, agent, view and
-// help menus with their shortcuts. No item is ever disabled; a command that
-// cannot act beeps or does nothing.
-void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app);
+// The menu bar of the main window: the application, file, edit, agent, view and
+// help menus with their shortcuts; "Deshacer" takes back the last step of `undo`.
+// No item is ever disabled; a command that cannot act beeps or does nothing.
+void fillMenuBar(QMenuBar *bar, Store &store, CorvaneApp &app, QUndoStack &undo);
 
 // A focused terminal keeps Ctrl+letter (and Ctrl+Alt+letter, Ctrl+[, …) for its
 // program, so every command on such keys also answers to the keys that reach it from a

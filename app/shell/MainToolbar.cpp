@@ -13,6 +13,8 @@
 #include "ui/MenuCheckStyle.h"
 #include "ui/MenuToolButton.h"
 #include "ui/PillButton.h"
+#include "ui/PopupPlacement.h"
+#include "ui/TitleBar.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -70,6 +72,9 @@ MainToolbar::MainToolbar(Store &store, QWidget *parent) : QToolBar(parent), m_st
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The bar is the window's title band: a double-click on a bare spot of it does what the
+    // desktop says a title bar's double-click does.
+    TitleBarZoom::markAsTitleBar(this);
     build();
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
@@ -143,14 +148,9 @@ void MainToolbar::build()
     setSymbol(this, appearance, QStringLiteral("circle.lefthalf.filled"));
     appearance->setText(tr("Apariencia"));
     appearance->setToolTip(tr("Apariencia"));
-    connect(appearance, &QToolButton::clicked, this, [this, appearance] {
-        auto *popover = new AppearancePopover(m_store.defaults(), appearance);
-        popover->adjustSize();
-        const QPoint below = appearance->mapToGlobal(QPoint(appearance->width() / 2, appearance->height()));
-        popover->move(below.x() - popover->width() / 2, below.y() + 4);
-        popover->show();
-    });
-    addWidget(appearance);
+    connect(appearance, &QToolButton::clicked, this,
+            [this, appearance] { showUnder(new AppearancePopover(m_store.defaults(), appearance), appearance); });
+    m_appearance = addWidget(appearance);
 
     m_newAgentStart = addSeparator();
     auto *add = new PillButton(tr("Nuevo agente"), PillButton::Kind::primary, false, this);
@@ -162,14 +162,13 @@ void MainToolbar::build()
 
 QMenu *MainToolbar::buildLayoutMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->setToolTipsVisible(true);
-    // Rows with their symbols: the current layout's check mark goes at the row's end.
-    MenuCheckStyle::install(menu);
+    // Rows with their symbols and what each does under its title: the current layout's check
+    // mark goes at the row's end.
+    auto *menu = new DescribedMenu(this);
     for (BoardLayout layout : BoardLayouts::all) {
         QAction *row = menu->addAction(BoardLayouts::name(layout));
         setSymbol(this, row, BoardLayouts::symbol(layout));
-        row->setToolTip(BoardLayouts::about(layout));
+        DescribedMenu::describe(row, BoardLayouts::about(layout));
         row->setCheckable(true);
         connect(row, &QAction::triggered, this, [this, layout] { BoardLayouts::store(m_store.defaults(), layout); });
         m_layoutRows.append(row);
@@ -192,7 +191,7 @@ QMenu *MainToolbar::buildLayoutMenu()
         const auto preset = boardkit::CardSize::allPresets[i];
         QAction *size = menu->addAction(text(boardkit::CardSize::name(preset)));
         setSymbol(this, size, sizeSymbols[i]);
-        size->setToolTip(text(boardkit::CardSize::about(preset)));
+        DescribedMenu::describe(size, text(boardkit::CardSize::about(preset)));
         connect(size, &QAction::triggered, this, [this, preset] {
             m_store.onBoard([this, preset] {
                 if (CanvasHost *canvas = m_store.canvas())
@@ -232,8 +231,9 @@ void MainToolbar::refreshLayoutMenu(const ToolbarItems &items, BoardLayout curre
 {
     for (qsizetype i = 0; i < m_layoutRows.size(); ++i)
         m_layoutRows[i]->setChecked(BoardLayouts::all[size_t(i)] == current);
-    m_arrange->setToolTip(current == BoardLayout::free ? tr("Las tarjetas en cuadrícula, sin huecos")
-                                                       : tr("Volver a acomodar y ver todo"));
+    DescribedMenu::describe(m_arrange,
+                            current == BoardLayout::free ? tr("Las tarjetas en cuadrícula, sin huecos")
+                                                         : tr("Volver a acomodar y ver todo"));
     m_arrange->setEnabled(items.arrange);
     for (QAction *size : std::as_const(m_sizes))
         size->setEnabled(items.cardSizes);
@@ -243,7 +243,7 @@ void MainToolbar::refreshLayoutMenu(const ToolbarItems &items, BoardLayout curre
 
 void MainToolbar::addAwake()
 {
-    // Keep-awake may be set up after the window; its chip then joins before "Nuevo agente".
+    // Keep-awake may be set up after the window; its chip then joins before "Apariencia".
     auto *awake = Awake::of(m_store);
     if (!awake)
         return;
@@ -252,7 +252,7 @@ void MainToolbar::addAwake()
         m_awakeButton->setObjectName(QStringLiteral("awakeButton"));
         m_awake = new QWidgetAction(this);
         m_awake->setDefaultWidget(m_awakeButton);
-        insertAction(m_newAgentStart, m_awake);
+        insertAction(m_appearance, m_awake);
     }
     m_awakeButton->setCompact(m_compact);
 }

@@ -92,6 +92,7 @@ private:
     QAction *m_overview = nullptr;
     QAction *m_newAgentStart = nullptr; // the separator before "Nuevo agente"
     QAction *m_newAgent = nullptr;
+    QAction *m_appearance = nullptr;
     QWidgetAction *m_awake = nullptr;
     AwakeBarButton *m_awakeButton = nullptr;
 };

@@ -2,7 +2,8 @@
 
 #include "store/Desktop.h"
 
-class QUndoStack;
+#include <QPointer>
+#include <QUndoStack>
 
 namespace corvane {
 
@@ -10,7 +11,7 @@ namespace corvane {
 // system's browser.
 class QtDesktop final : public Desktop {
 public:
-    // The main window's undo stack, once the window exists.
+    // The main window's undo stack, while that window exists.
     void setUndoStack(QUndoStack *stack) { m_undo = stack; }
 
     bool isActive() const override;
@@ -24,7 +25,7 @@ public:
     void registerUndo(const QString &name, std::function<void()> undo) override;
 
 private:
-    QUndoStack *m_undo = nullptr;
+    QPointer<QUndoStack> m_undo;
 };
 
 } // namespace corvane

@@ -38,6 +38,7 @@
 #include <QRegion>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -288,7 +289,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     m_toolbar = new MainToolbar(store, this);
     addToolBar(m_toolbar);
     connect(m_toolbar, &MainToolbar::paletteWanted, this, &RootView::paletteWanted);
-    fillMenuBar(menuBar(), store, app);
+    m_undo = new QUndoStack(this);
+    fillMenuBar(menuBar(), store, app, *m_undo);
 
     // The overview and the peek are layers of the board, under the detail column's frame; the
     // command palette lies over the whole content.

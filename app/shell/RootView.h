@@ -21,6 +21,7 @@ class QDialog;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
+class QUndoStack;
 
 namespace corvane {
 
@@ -57,6 +58,8 @@ public:
     ~RootView() override;
 
     MainToolbar *toolbar() const { return m_toolbar; }
+    // The window's undo history: "Editar › Deshacer" and Ctrl+Z take back its last step.
+    QUndoStack *undoStack() const { return m_undo; }
     // The sheet shown now in front, if any.
     QDialog *sheet() const { return m_overSheet ? m_overSheet : m_sheet; }
     QMessageBox *problemAlert() const { return m_alert; }
@@ -103,6 +106,7 @@ private:
     std::optional<Agent> m_waitingFor;
     QHash<Page, QWidget *> m_pages;
     MainToolbar *m_toolbar = nullptr;
+    QUndoStack *m_undo = nullptr;
     QPointer<QDialog> m_sheet;
     std::optional<SheetRequest> m_sheetRequest;
     // A sheet shown over `m_sheet`, asked for from it.

@@ -109,7 +109,8 @@ QMenu *ConnectionPicker::menu()
     for (const Server &server : m_store.servers.peek())
         list->addAction(Labels::menuText(server.name), this, [this, id = server.id] { m_store.use(id); });
     list->addSeparator();
-    list->addAction(tr("Administrar servidores…"), this, [] { SettingsButton::open(QStringLiteral("servers")); });
+    // No section: the settings show the one they showed last.
+    list->addAction(tr("Administrar servidores…"), this, [] { SettingsButton::open(std::nullopt); });
     return list;
 }
 

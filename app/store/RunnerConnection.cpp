@@ -37,8 +37,9 @@ QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, c
 // A connection attempt that a newer one replaced: it ends without writing anything.
 struct Superseded {};
 
-// Added to a failure that is being tried again.
-const QString retrying = QStringLiteral("\nReintentando…");
+// Added to a failure that is tried again by itself: beside the window's "Reintentar" (try now),
+// it says what happens meanwhile.
+const QString retrying = QStringLiteral("\nSe vuelve a intentar solo en unos segundos.");
 
 } // namespace
 

@@ -1,7 +1,9 @@
 #include "ui/MenuCheckStyle.h"
 
 #include "ui/Icons.h"
+#include "ui/Theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
@@ -13,10 +15,28 @@ namespace {
 
 constexpr int kMark = 12;
 constexpr int kMargin = 10;
+// Above the title, between the title's line and the description's, and under the description.
+constexpr int kTop = 3;
+constexpr int kLineGap = 1;
+constexpr int kFoot = 4;
 
 bool markedWithIcon(const QStyleOptionMenuItem &item)
 {
     return item.checkType != QStyleOptionMenuItem::NotCheckable && !item.icon.isNull();
+}
+
+// A row's title (with its keys after a tab) and its description, empty when it has none.
+std::pair<QString, QString> lines(const QString &text)
+{
+    const qsizetype end = text.indexOf(u'\n');
+    return end < 0 ? std::pair{text, QString()} : std::pair{text.left(end), text.mid(end + 1)};
+}
+
+QFont descriptionFont(const QFont &title)
+{
+    QFont font = title;
+    font.setPointSizeF(title.pointSizeF() * 0.85);
+    return font;
 }
 
 } // namespace
@@ -32,14 +52,52 @@ void MenuCheckStyle::drawControl(ControlElement element, const QStyleOption *opt
                                  const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-    if (element != CE_MenuItem || !item || !markedWithIcon(*item)) {
+    if (element != CE_MenuItem || !item) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    QStyleOptionMenuItem plain(*item);
-    plain.checked = false;
-    QProxyStyle::drawControl(element, &plain, painter, widget);
-    if (!item->checked)
+    const auto [title, description] = lines(item->text);
+    if (!markedWithIcon(*item) && description.isEmpty()) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The row as the style draws it (its ground, its symbol centred on the whole row), with the
+    // title alone, or with no text when a description goes under it.
+    QStyleOptionMenuItem row(*item);
+    row.checked = false;
+    row.text = description.isEmpty() ? title : QString();
+    QProxyStyle::drawControl(element, &row, painter, widget);
+    if (!description.isEmpty()) {
+        // Each line where the style puts a row's text, in the row's upper and lower part.
+        const QFont small = descriptionFont(item->font);
+        const int lower = QFontMetrics(small).height() + kLineGap + kFoot;
+        QStyleOptionMenuItem line(*item);
+        line.state &= ~State_Selected;
+        line.icon = QIcon();
+        line.checkType = QStyleOptionMenuItem::NotCheckable;
+        line.checked = false;
+        const bool selected = item->state & State_Selected;
+        const QColor ink = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            line.palette.setColor(group, QPalette::Text, ink);
+        line.text = title;
+        line.rect.setTop(item->rect.top() + kTop);
+        line.rect.setBottom(item->rect.bottom() - lower);
+        QProxyStyle::drawControl(element, &line, painter, widget);
+
+        QColor quiet = selected ? ink : BUI::text2.resolve(isDark(item->palette));
+        if (selected)
+            quiet.setAlphaF(0.8);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            line.palette.setColor(group, QPalette::Text, quiet);
+        line.text = description;
+        line.font = small;
+        line.rect = item->rect;
+        line.rect.setTop(item->rect.bottom() - lower);
+        line.rect.setBottom(item->rect.bottom() - kFoot);
+        QProxyStyle::drawControl(element, &line, painter, widget);
+    }
+    if (!markedWithIcon(*item) || !item->checked)
         return;
     const bool selected = item->state & State_Selected;
     const QColor ink = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
@@ -51,11 +109,41 @@ void MenuCheckStyle::drawControl(ControlElement element, const QStyleOption *opt
 QSize MenuCheckStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                                        const QWidget *widget) const
 {
-    QSize measured = QProxyStyle::sizeFromContents(type, option, size, widget);
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-    if (type == CT_MenuItem && item && markedWithIcon(*item))
+    if (type != CT_MenuItem || !item)
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto [title, description] = lines(item->text);
+    QStyleOptionMenuItem titled(*item);
+    titled.text = title;
+    QSize measured = QProxyStyle::sizeFromContents(type, &titled, size, widget);
+    if (!description.isEmpty()) {
+        // `size` is the title's; the description takes the same margins around its own width.
+        const QFontMetrics small(descriptionFont(item->font));
+        measured.rwidth() = std::max(measured.width(),
+                                     measured.width() - size.width() + small.horizontalAdvance(description));
+        measured.rheight() += kTop + small.height() + kLineGap + kFoot;
+    }
+    if (markedWithIcon(*item))
         measured.rwidth() += kMark + kMargin;
     return measured;
+}
+
+DescribedMenu::DescribedMenu(QWidget *parent) : QMenu(parent)
+{
+    MenuCheckStyle::install(this);
+}
+
+void DescribedMenu::describe(QAction *row, const QString &description)
+{
+    // A new status tip tells the menu that the row changed, so it measures it again.
+    row->setStatusTip(description);
+}
+
+void DescribedMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (!action->isSeparator() && !action->statusTip().isEmpty())
+        option->text += u'\n' + action->statusTip();
 }
 
 } // namespace corvane

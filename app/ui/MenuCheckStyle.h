@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QMenu>
 #include <QProxyStyle>
 
 namespace corvane {
 
-// The menu style for rows that carry a symbol and may be the current choice: the style's own
-// mark for a checked row with an icon is a faint frame around the icon, which reads as no mark
-// at all, so the current row gets a check mark at its right end instead. Set on one menu
-// (`install`), which owns it.
+// The menu style for rows that carry a symbol and may be the current choice, and for rows that
+// say what they do on a second line. The style's own mark for a checked row with an icon is a
+// faint frame around the icon, which reads as no mark at all, so the current row gets a check
+// mark at its right end instead. A row whose text holds a line break shows the rest, its
+// description, under its title in smaller secondary text, the symbol beside both lines. Set on
+// one menu (`install`), which owns it.
 class MenuCheckStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -20,6 +23,19 @@ public:
 
 private:
     using QProxyStyle::QProxyStyle;
+};
+
+// A menu whose rows may carry a description line under their title (`describe`), with the
+// style above. The description is the action's status tip, the longer text Qt gives an action.
+class DescribedMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit DescribedMenu(QWidget *parent = nullptr);
+
+    static void describe(QAction *row, const QString &description);
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
 };
 
 } // namespace corvane

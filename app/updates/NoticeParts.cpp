@@ -4,6 +4,7 @@
 #include "ui/Painting.h"
 #include "ui/QuietButton.h"
 #include "ui/Theme.h"
+#include "ui/ToneLabel.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -21,13 +22,12 @@ namespace NoticeParts {
 
 QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, bool secondary)
 {
+    // A secondary line takes its grey from the look it is shown in, and again when the look
+    // changes: one fixed when the label was made stays dark on the dark look's ground.
+    if (secondary)
+        return new ToneLabel(text, pointSize, weight, BUI::text3);
     auto *label = new QLabel(text);
     label->setFont(Painting::font(pointSize, weight));
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-        label->setPalette(palette);
-    }
     return label;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Translations.h"
 #include "support/AnimationClock.h"
 #include "support/FakeRunner.h"
+#include "support/PaintedTexts.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
 #include "ui/GlassSurface.h"
@@ -45,46 +46,6 @@ Agent named(const QString &id, Status status, const QString &projectID, const QS
     value.kind = kind;
     return value;
 }
-
-// A paint device that keeps the texts painted on it, in order.
-class PaintedTexts : public QPaintDevice {
-public:
-    explicit PaintedTexts(QSize size) : m_size(size) {}
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-    const QStringList &texts() const { return m_engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth: return m_size.width();
-        case PdmHeight: return m_size.height();
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        case PdmDepth: return 32;
-        default: return 0;
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine {
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override {}
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        // The base class's two polygon calls call each other.
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
-        Type type() const override { return User; }
-        QStringList texts;
-    };
-    QSize m_size;
-    mutable Engine m_engine;
-};
 
 // A window with the overlays over its whole content, on a board of five agents in two
 // projects, connected to an in-process runner that records what it is sent.
@@ -681,6 +642,28 @@ TEST_F(OverlaysTest, peekRepliesToAReadyAgent)
     EXPECT_EQ(sent.first().json().value("text").toString(), QStringLiteral("sigue con eso"));
     EXPECT_FALSE(store->peekID());
     EXPECT_NE(store->focusedAgentID.peek(), QStringLiteral("ana"));
+}
+
+TEST_F(OverlaysTest, aPeekStaysOverTheOverviewAndEscLeavesItFirst)
+{
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    store->setOverview(true);
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    PeekPanel *peek = overlays->peek();
+    ASSERT_TRUE(peek);
+    ASSERT_TRUE(peek->isVisible());
+    const QObjectList layers = window.children();
+    EXPECT_GT(layers.indexOf(peek), layers.indexOf(overlays->overview())) << "the peek is the upper layer";
+
+    QTest::keyClick(peek, Qt::Key_Escape);
+    EXPECT_FALSE(store->peekID());
+    EXPECT_TRUE(store->overview.peek()) << "the first Esc closes only the peek";
+    settle();
+    ASSERT_TRUE(overlays->overview());
+    QTest::keyClick(overlays->overview(), Qt::Key_Escape);
+    EXPECT_FALSE(store->overview.peek());
 }
 
 TEST_F(OverlaysTest, peekOfSpacesOnlyOpensTheAgentInstead)

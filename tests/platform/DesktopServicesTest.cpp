@@ -194,6 +194,36 @@ TEST(DesktopNotifications, PostsEscapedReplacesByIdentifierAndWithdraws)
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
+// Notices posted together (the usage-limit warnings of one snapshot) wait for the server's
+// capabilities, then go out in the order they were posted.
+TEST(DesktopNotifications, NoticesPostedTogetherGoOutInTheirOrder)
+{
+    REQUIRE_SESSION_BUS();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "A notification server already runs on this bus.";
+    NotificationServer server;
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    DesktopNotifications notifications;
+    const QStringList accounts{QStringLiteral("Trabajo"), QStringLiteral("Personal"), QStringLiteral("Equipo"),
+                               QStringLiteral("Pruebas")};
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        notifications.post({QStringLiteral("limit.a%1.95").arg(i), accounts[i],
+                            QStringLiteral("Sus agentes van a "
+                                           "dejar de responder.")});
+    ASSERT_TRUE(waitUntil([&] { return server.shown.size() == accounts.size(); }));
+    QStringList order;
+    for (const NotificationServer::Shown &shown : std::as_const(server.shown))
+        order << shown.summary;
+    EXPECT_EQ(order, accounts);
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
 TEST(DesktopNotifications, WhatFollowsAPostBeforeTheServerAnswersWaitsForItsId)
 {
     REQUIRE_SESSION_BUS();

@@ -440,6 +440,8 @@ TEST_P(DiskTrouble, RefusesTheChangeAndLeavesNothing)
     World world;
     world.project = harness.addProject(harness.makeRepository(QStringLiteral("repo")));
     world.agent = harness.addShellAgent(world.project);
+    // One after it: a refused change keeps the agents' order too.
+    harness.addShellAgent(world.project);
     world.spareProject = harness.addProject(harness.makeRepository(QStringLiteral("spare")));
     world.importable = {harness.makeRepository(QStringLiteral("one")), harness.makeRepository(QStringLiteral("two"))};
     world.routine = harness
@@ -458,8 +460,8 @@ TEST_P(DiskTrouble, RefusesTheChangeAndLeavesNothing)
     const QByteArray logo = png(100);
     ASSERT_EQ(putLogo(harness, world.project, logo).status, 200);
     ASSERT_EQ(putLogo(harness, world.spareProject, png(50)).status, 200);
-    ASSERT_TRUE(waitUntil([&] { return started().size() == 1; }));
-    const qint64 program = started().constFirst().toLongLong();
+    ASSERT_TRUE(waitUntil([&] { return started().size() == 2; }));
+    const QStringList programs = started();
     const std::string before = lasting(harness.state());
     const QStringList picturesBefore = pictures(harness.home());
     const auto unchanged = [&] {
@@ -482,8 +484,14 @@ TEST_P(DiskTrouble, RefusesTheChangeAndLeavesNothing)
         EXPECT_FALSE(answer.error().isEmpty()) << answer.body.constData();
         unchanged();
         EXPECT_EQ(starts.count, 0) << "no program is started";
-        EXPECT_FALSE(waitUntil([&] { return !isRunning(program); }, 300)) << "no program is stopped";
-        EXPECT_EQ(started(), QStringList{QString::number(program)});
+        EXPECT_FALSE(waitUntil(
+            [&] {
+                return std::any_of(programs.begin(), programs.end(),
+                                   [](const QString &pid) { return !isRunning(pid.toLongLong()); });
+            },
+            300))
+            << "no program is stopped";
+        EXPECT_EQ(started(), programs);
     }
     harness.restartAfterKill();
     unchanged();

@@ -83,7 +83,8 @@ TEST_F(ActivityViewTest, ConnectingAndAFailedConnectionNeedNoWebView)
     // A failed phase shows its problem even while an endpoint is still known.
     FakeRunner runner;
     store->setEndpoint(runner.endpoint());
-    store->setPhase(Phase::failed(QStringLiteral("Corvane no respondió a tiempo.\nReintentando…")));
+    store->setPhase(
+        Phase::failed(QStringLiteral("Corvane no respondió a tiempo.\nSe vuelve a intentar solo en unos segundos.")));
     ASSERT_TRUE(waitUntil([&] { return view.shows() == ActivityView::Shows::failed; }));
     EXPECT_FALSE(view.webView());
     view.resize(640, 520);

@@ -135,11 +135,11 @@ TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
     const QUuid office = addServer(runner.base().toString(), runner.token(), QStringLiteral("Oficina"));
     store->setServerID(office);
     // A failure that is being tried again says so on a line of its own.
-    store->setPhase(Phase::failed(QStringLiteral("No responde.\nReintentando…")));
+    store->setPhase(Phase::failed(QStringLiteral("No responde.\nSe vuelve a intentar solo en unos segundos.")));
     EmptyState view(*store);
     EXPECT_EQ(view.shows(), EmptyState::Shows::failed);
     ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No se pudo conectar con Oficina")));
-    ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No responde.\nReintentando…")));
+    ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No responde.\nSe vuelve a intentar solo en unos segundos.")));
     shot(&view, false, QStringLiteral("empty-failed"));
     findText<QAbstractButton>(view, QStringLiteral("Reintentar"))->click();
     EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::connecting);

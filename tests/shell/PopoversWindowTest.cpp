@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -288,8 +289,35 @@ TEST_F(PopoversWindowTest, TheAppearancePopoverStaysOpenWhileTheWindowTurnsDarkA
     defaults.setString(QStringLiteral("appearance"), QStringLiteral("system"));
 }
 
-// "Más ajustes…" of the keep-awake popover, the tray's "Ajustes de energía…" and the sidebar's
-// "Administrar servidores…" each open the settings window at their section.
+// Without the board's tools "Apariencia" stands near the window's left end: its popover opens under
+// it, moved right as far as it takes to stay inside the window.
+TEST_F(PopoversWindowTest, TheAppearancePopoverStaysInsideTheWindow)
+{
+    const auto app = startApp();
+    window->move(300, 60);
+    store->setPhase(Phase::failed(QStringLiteral("No responde.")));
+    QToolButton *appearance = toolbarButton(QStringLiteral("Apariencia"));
+    ASSERT_TRUE(appearance);
+    ASSERT_TRUE(waitUntil([&] { return appearance->isVisible() && appearance->mapTo(window, QPoint()).x() < 150; }));
+    appearance->click();
+    AppearancePopover *popover = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (popover = appearance->findChild<AppearancePopover *>()) && popover->isVisible(); }));
+    const QRect button(appearance->mapToGlobal(QPoint()), appearance->size());
+    EXPECT_GE(popover->geometry().left(), window->geometry().left());
+    EXPECT_LE(popover->geometry().right(), window->geometry().right());
+    EXPECT_GE(popover->geometry().top(), button.bottom());
+    EXPECT_LE(popover->geometry().left(), button.left()) << "under its button";
+    runQueued();
+    // The popup is a window of its own: the picture is the screen's.
+    EXPECT_TRUE(
+        window->screen()->grabWindow(0).save(QStringLiteral(CORVANE_SCREENS_DIR "/appearance-inside-window.png")));
+    popover->close();
+}
+
+// "Más ajustes…" of the keep-awake popover and the tray's "Ajustes de energía…" each open the
+// settings window at their section; the sidebar's "Administrar servidores…" opens it at the
+// section it showed last.
 TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSection)
 {
     const auto app = startApp();
@@ -302,12 +330,13 @@ TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSecti
             return false;
         });
     };
-    const auto closeSettings = [&] {
+    const auto closeSettings = [&](bool backToGeneral = true) {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->objectName() == QStringLiteral("settings"))
                 top->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("general"));
+        if (backToGeneral)
+            defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("general"));
     };
 
     auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
@@ -331,7 +360,7 @@ TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSecti
     ASSERT_TRUE(energy);
     energy->trigger();
     EXPECT_TRUE(settingsAt(SettingsSection::energy)) << "Ajustes de energía…";
-    closeSettings();
+    closeSettings(false);
 
     auto *picker = window->findChild<ConnectionPicker *>();
     ASSERT_TRUE(picker);
@@ -345,7 +374,7 @@ TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSecti
     ASSERT_TRUE(manage);
     manage->trigger();
     servers->close();
-    EXPECT_TRUE(settingsAt(SettingsSection::servers)) << "Administrar servidores…";
+    EXPECT_TRUE(settingsAt(SettingsSection::energy)) << "Administrar servidores…, at the section shown last";
     closeSettings();
 }
 

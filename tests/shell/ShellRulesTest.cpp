@@ -6,6 +6,7 @@
 #include "awake/Awake.h"
 #include "awake/AwakePopover.h"
 #include "support/NoHold.h"
+#include "support/PaintedTexts.h"
 #include "support/Wait.h"
 
 #include "link/Plural.h"
@@ -24,6 +25,7 @@
 #include "shell/WindowTitle.h"
 #include "store/BoardLayout.h"
 #include "ui/Look.h"
+#include "ui/TitleBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -520,6 +522,57 @@ TEST_F(ShellStoreTest, TheToolbarsLayoutMenuChecksTheStoredLayout)
     }
 }
 
+// Each row of the layout menu, "Ordenar ahora" and each card size says what it does on a line
+// under its title; the line of "Ordenar ahora" follows the stored layout.
+TEST_F(ShellStoreTest, TheToolbarsLayoutMenuDescribesEachRowUnderItsTitle)
+{
+    connectedWith({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::ready)});
+    MainToolbar bar(*store);
+    QMenu *menu = nullptr;
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->text().contains(QStringLiteral("Organizar")))
+            menu = button->menu();
+    ASSERT_TRUE(menu);
+    const auto painted = [&] {
+        menu->adjustSize();
+        PaintedTexts texts(menu->size());
+        menu->render(&texts);
+        return texts.texts().join(u'|');
+    };
+    const QString shown = painted();
+    const QStringList rows{
+        QStringLiteral("Libre|Cada tarjeta se queda donde la dejes"),
+        QStringLiteral("Zonas|Un área por proyecto, con hasta dos tarjetas por fila"),
+        QStringLiteral("Columnas|Una columna por proyecto, una tarjeta bajo otra"),
+        QStringLiteral("Por estado|Columnas: te esperan, trabajando, listos y detenidos"),
+        QStringLiteral("Pestañas por proyecto|Un proyecto a la vez, con pestañas arriba"),
+        QStringLiteral("Ordenar ahora|Las tarjetas en cuadrícula, sin huecos"),
+        QStringLiteral("Compacta|Para muchas a la vista: la conversación y su caja de texto"),
+        QStringLiteral("Normal|La de siempre: lee y escribe cómodo"),
+        QStringLiteral("Amplia|Con espacio para un archivo al lado"),
+    };
+    for (const QString &row : rows)
+        EXPECT_TRUE(shown.contains(row)) << row.toStdString() << " in " << shown.toStdString();
+    const QRect described = menu->actionGeometry(menu->actions().first());
+    EXPECT_GE(described.height(), 2 * menu->fontMetrics().height()) << "two lines high";
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    menu->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/layout-menu.png"));
+
+    BoardLayouts::store(defaults, BoardLayout::zones);
+    EXPECT_TRUE(painted().contains(QStringLiteral("Ordenar ahora|Volver a acomodar y ver todo")));
+}
+
+// A double-click on a bare spot of the toolbar does what the desktop's title-bar setting says;
+// on one of its buttons it is the button's.
+TEST_F(ShellStoreTest, TheToolbarIsTheWindowsTitleBand)
+{
+    connectedWith({agent(QStringLiteral("a1"), Status::working)});
+    MainToolbar bar(*store);
+    EXPECT_TRUE(TitleBarZoom::inBar(&bar));
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        EXPECT_FALSE(TitleBarZoom::inBar(button)) << button->text().toStdString();
+}
+
 // The layout button's arrow stands on its text line, after the text, not in its bottom corner.
 TEST_F(ShellStoreTest, TheLayoutButtonsArrowIsCentredOnItsTextLine)
 {
@@ -574,6 +627,14 @@ TEST_F(ShellStoreTest, TheToolbarCarriesKeepAwakesChipThroughItsRebuilds)
         auto *chip = bar.findChild<AwakeBarButton *>();
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(chip->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        // It comes before "Apariencia".
+        QStringList order;
+        for (QAction *action : bar.actions())
+            if (QWidget *item = bar.widgetForAction(action); item == chip)
+                order << QStringLiteral("awake");
+            else if (auto *button = qobject_cast<QToolButton *>(item); button && button->text() == "Apariencia")
+                order << QStringLiteral("appearance");
+        EXPECT_EQ(order, (QStringList{QStringLiteral("awake"), QStringLiteral("appearance")}));
         bar.setCompact(true);
         connectedWith({agent(QStringLiteral("a1"), Status::working)});
         QCoreApplication::processEvents();

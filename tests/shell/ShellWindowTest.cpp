@@ -29,6 +29,7 @@
 #include "shell/InboxPage.h"
 #include "shell/MainToolbar.h"
 #include "shell/MenuBarContent.h"
+#include "shell/QtDesktop.h"
 #include "shell/RootView.h"
 #include "sidebar/Sidebar.h"
 #include "sidebar/TreeView.h"
@@ -890,6 +891,64 @@ TEST_F(ShellWindowTest, ViewCommandsShowTheBoardAndActOnItsCanvas)
     ASSERT_TRUE(waitUntil([&] { return window->sheet() != nullptr; }));
     window->sheet()->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->newAgent.peek(); }));
+}
+
+// "Archivar los revisados" goes into the main window's history: "Editar" names the step, and
+// Ctrl+Z (Ctrl+Mayús+Z from a terminal) brings the agents back; with nothing to take back the
+// command stays and only beeps.
+TEST_F(ShellWindowTest, ArchivingTheReviewedIsUndoneFromTheEditMenu)
+{
+    ownDesktop = std::make_shared<QtDesktop>();
+    restart();
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    QJsonObject state = waitingState(false);
+    QJsonArray agents = state.value("agents").toArray();
+    for (const char *id : {"r1", "r2"})
+        agents.append(QJsonObject{{"id", id},
+                                  {"name", id},
+                                  {"kind", "claude"},
+                                  {"project_id", "p1"},
+                                  {"cwd", "/w"},
+                                  {"status", "ready"},
+                                  {"last_message", "Listo."},
+                                  {"x", 200},
+                                  {"y", 0},
+                                  {"w", 100},
+                                  {"h", 100}});
+    state.insert("agents", agents);
+    runner.pushSnapshot(state);
+    ASSERT_TRUE(waitUntil([&] { return store->reviewed(QStringLiteral("p1")).size() == 2; }));
+    EXPECT_TRUE(menuAction(window->menuBar(), QStringLiteral("Editar"), QStringLiteral("Deshacer")));
+
+    const auto archived = [&](bool flag) {
+        return waitUntil([&] {
+            int count = 0;
+            for (const char *id : {"r1", "r2"})
+                for (const RecordedRequest &request : runner.requestsTo("PATCH", QStringLiteral("api/agents/") + id))
+                    count += request.json() == QJsonObject{{"archived", flag}};
+            return count == 2;
+        });
+    };
+    store->archiveReviewed(QStringLiteral("p1"));
+    ASSERT_TRUE(archived(true));
+    QAction *undo = menuAction(window->menuBar(), QStringLiteral("Editar"),
+                               QStringLiteral("Deshacer Archivar los revisados"));
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(
+        undo->shortcuts(),
+        (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(archived(false));
+    EXPECT_EQ(undo->text(), QStringLiteral("Deshacer"));
+    EXPECT_TRUE(undo->isEnabled());
+    runner.clearRequests();
+    undo->trigger();
+    EXPECT_TRUE(runner.waitForAnswers());
+    EXPECT_TRUE(runner.requestsTo("PATCH", QStringLiteral("api/agents/r1")).isEmpty()) << "nothing more to take back";
 }
 
 // Notes the menu commands that shortcuts reach, without running them.

@@ -96,7 +96,7 @@ TEST_F(ConnectionTest, ARemoteServerThatCannotBeUsedFailsWithItsReason)
         {"no key", runner.base().toString(), std::nullopt,
          QStringLiteral("Falta la clave de este servidor. Agrégala en Ajustes.")},
         {"a key the runner refuses", runner.base().toString(), QStringLiteral("wrong"),
-         QStringLiteral("Corvane respondió 401.\nReintentando…")},
+         QStringLiteral("Corvane respondió 401.\nSe vuelve a intentar solo en unos segundos.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +221,8 @@ TEST_F(ConnectionTest, ARunnerThatFailsIsTriedAgainUntilItAnswers)
         c.fail();
         store->use(addServer(runner.base().toString(), token));
         ASSERT_TRUE(waitUntil([&] { return failed(); }));
-        EXPECT_EQ(store->phase.peek().message(), c.failure + QStringLiteral("\nReintentando…"));
+        EXPECT_EQ(store->phase.peek().message(),
+                  c.failure + QStringLiteral("\nSe vuelve a intentar solo en unos segundos."));
         const int tried = probes(runner);
         ASSERT_TRUE(waitUntil([&] { return probes(runner) >= tried + 2; })) << "tried again without a click";
         EXPECT_TRUE(failed()) << "the failure stays shown while it is tried again";
@@ -253,7 +254,8 @@ TEST_F(ConnectionTest, ARunnerThatDoesNotAnswerFailsWithinTheProbeTime)
     runner.reply("GET", "api/state", FakeReply::hang());
     store->use(addServer(runner.base().toString(), runner.token()));
     ASSERT_TRUE(waitUntil([&] { return failed(); }, 10s));
-    EXPECT_EQ(store->phase.peek().message(), QStringLiteral("Corvane no respondió a tiempo.\nReintentando…"));
+    EXPECT_EQ(store->phase.peek().message(),
+              QStringLiteral("Corvane no respondió a tiempo.\nSe vuelve a intentar solo en unos segundos."));
 }
 
 TEST_F(ConnectionTest, ARefusedChannelKeepsTryingAtAFixedPace)

@@ -25,7 +25,7 @@ Store &StoreTest::restart()
     services.notifications = notifications;
     services.badge = badge;
     services.folders = folders;
-    services.desktop = desktop;
+    services.desktop = ownDesktop ? ownDesktop : std::shared_ptr<Desktop>(desktop);
     services.engine = std::make_shared<Engine>();
     services.updateFeed = updateFeed;
     services.currentVersion = version;

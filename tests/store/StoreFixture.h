@@ -216,6 +216,8 @@ protected:
     std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
     std::shared_ptr<FakeFolders> folders = std::make_shared<FakeFolders>();
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+    // When set, the next restart() gives the Store this desktop (the application's own) instead of `desktop`.
+    std::shared_ptr<Desktop> ownDesktop;
     FakeNotices notices;
     FakeAwake awake;
     FakeCanvas canvas;

@@ -7,6 +7,7 @@
 #include "ui/Keys.h"
 #include "ui/Overflow.h"
 #include "ui/PillButton.h"
+#include "ui/PopupPlacement.h"
 #include "ui/SettingsButton.h"
 #include "ui/SheetScaffold.h"
 #include "ui/Theme.h"
@@ -294,6 +295,26 @@ TEST(SettingsButtonSection, IsStoredOnlyWhenGiven)
     EXPECT_EQ(platform::Defaults::shared().string(QStringLiteral("settingsSection")), QStringLiteral("energy"));
     EXPECT_EQ(opened, 2);
     SettingsButton::setOpener(nullptr);
+}
+
+// A popup opens centred under its button, 4 px below, and moves sideways only as far as it takes
+// to stay within the room (its window on the screen).
+TEST(PopupPlacement, CentredUnderTheAnchorWithinTheRoom)
+{
+    const QRect room(100, 50, 800, 600);
+    const QSize popup(300, 200);
+    const struct {
+        const char *name;
+        QRect anchor;
+        QPoint at;
+    } cases[] = {
+        {"room enough", {480, 60, 40, 30}, {350, 94}},
+        {"near the left edge", {110, 60, 30, 30}, {100, 94}},
+        {"near the right edge", {860, 60, 30, 30}, {600, 94}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(underWithin(c.anchor, popup, room), c.at) << c.name;
+    EXPECT_EQ(underWithin({110, 60, 30, 30}, QSize(900, 200), room).x(), 100) << "wider than the room";
 }
 
 TEST(TitleBarActions, MapTheDesktopSetting)

@@ -3,6 +3,8 @@
 #include "link/Format.h"
 #include "platform/Defaults.h"
 #include "support/Wait.h"
+#include "ui/Look.h"
+#include "ui/Theme.h"
 #include "updates/ColumnNotices.h"
 #include "updates/Diagnostics.h"
 #include "updates/LaunchNote.h"
@@ -304,6 +306,26 @@ TEST_F(SidebarNoticesTest, ACheckWhereNothingCanInstallSaysSoOnce)
     EXPECT_TRUE(test::waitUntil([&] { return !texts(column).contains(u"Instala Corvane"); }))
         << texts(column).join(u" | ").toStdString();
     EXPECT_TRUE(texts(column).join(u' ').contains(u"no puede actualizarse desde esta ubicación"));
+}
+
+// A notice's grey second line follows the look: made in the light look, it turns light grey on
+// the dark look's ground.
+TEST(ColumnNoticesTest, ASecondLineFollowsTheLook)
+{
+    Look::shared().apply(Look::Choice::light);
+    std::unique_ptr<NoticeRow> notice(misplacedNotice());
+    notice->show();
+    Look::shared().apply(Look::Choice::dark);
+    QCoreApplication::processEvents();
+    QLabel *line = nullptr;
+    for (QLabel *label : notice->findChildren<QLabel *>())
+        if (label->text() == u"Desde aquí no puede actualizarse")
+            line = label;
+    ASSERT_TRUE(line);
+    const QColor ink = line->palette().color(QPalette::WindowText);
+    EXPECT_EQ(ink, BUI::text3.resolve(true));
+    EXPECT_GT(ink.lightness() - line->palette().color(QPalette::Window).lightness(), 80) << "it stands out";
+    Look::shared().apply(Look::Choice::system);
 }
 
 TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)

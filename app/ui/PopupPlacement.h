@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace corvane {
+
+// Where a popup of `size` opens under `anchor` (both in screen coordinates): centred under it,
+// 4 px below, then moved sideways as little as it takes to stay within `room`; a popup wider
+// than the room starts at its left edge.
+QPoint underWithin(const QRect &anchor, QSize size, const QRect &room);
+
+// Shows `popup` under `anchor`, within the anchor's window and the screen's available area.
+void showUnder(QWidget *popup, const QWidget *anchor);
+
+} // namespace corvane
