@@ -90,8 +90,11 @@ bool hasNextRun(const Routine &routine)
 
 QString nextRun(const Routine &routine, const QDateTime &now, const QLocale &locale)
 {
-    if (!hasNextRun(routine))
+    if (!routine.enabled)
         return tr("En pausa");
+    // Active, yet nothing planned (a one-off that already ran): not paused, as its menu says.
+    if (!hasNextRun(routine))
+        return tr("Sin próxima corrida");
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(*routine.nextRun * 1000), now.timeZone());
     const qint64 seconds = now.secsTo(when);
     const qint64 days = now.date().daysTo(when.date());

@@ -21,7 +21,7 @@ QString autoName(const QString &prompt);
 // The routine is on and knows when it runs next: only then does `nextRun` change with time.
 bool hasNextRun(const Routine &routine);
 // When the routine runs next, relative to `now` in words of `locale` ("mañana", "dentro de
-// 5 minutos"); "En pausa" when it is paused or has no next run.
+// 5 minutos"); "En pausa" when it is paused, "Sin próxima corrida" when it is on but has no next run.
 QString nextRun(const Routine &routine, const QDateTime &now, const QLocale &locale = wordsLocale());
 
 // The sidebar's routines: folded, the first three enabled ones in display order.

@@ -7,6 +7,7 @@
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
 #include "ui/Icons.h"
+#include "ui/LineLimitLabel.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/SettingsBlocks.h"
@@ -318,9 +319,11 @@ QWidget *RoutineSheet::buildFooter()
         });
         row->addWidget(run);
     }
-    row->addStretch(1);
-    m_blocker = new ToneLabel({}, TextSize::small, QFont::Normal, Theme::amber);
-    m_blocker->setWordWrap(true);
+    // The reason takes all the room between the buttons (it must read in two lines beside all
+    // four); only while there is none does the room go to a stretch.
+    row->addSpacing(Space::lg - Space::md);
+    row->addStretch(0);
+    m_blocker = new LineLimitLabel(2, TextSize::small, QFont::Normal, Theme::amber);
     m_blocker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_blocker, 1);
     auto *cancel = new PillButton(tr("Cancelar"), PillButton::Kind::soft);
@@ -380,7 +383,7 @@ void RoutineSheet::refreshState()
                             ? tr("Cada corrida empieza limpia, con su propia tarjeta en el tablero.")
                             : tr("Sigue la conversación de la vez anterior, en la misma tarjeta."));
     const std::optional<QString> blocker = m_draft.blocker();
-    m_blocker->setText(blocker.value_or(QString()));
+    m_blocker->setFullText(blocker.value_or(QString()));
     m_blocker->setVisible(blocker.has_value());
     m_save->setEnabled(!blocker);
     m_save->setToolTip(blocker.value_or(QString()));

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace corvane {
 
+class LineLimitLabel;
 class Store;
 
 // The sheet that schedules a new routine or edits one: what it does, when, and how it runs.
@@ -65,7 +66,7 @@ private:
     QComboBox *m_into = nullptr;
     QLabel *m_intoNote = nullptr;
     QCheckBox *m_enabled = nullptr;
-    QLabel *m_blocker = nullptr;
+    LineLimitLabel *m_blocker = nullptr;
     QPushButton *m_save = nullptr;
     UpdateTracker m_tracker;
 };

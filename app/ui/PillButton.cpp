@@ -117,9 +117,12 @@ bool PillButton::event(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
         updateGeometry();
     // A pill made the default before it stood in its dialog (built in a row not yet placed) was
-    // never made the dialog's own: marking it again once shown keeps it the default whatever
-    // takes the focus in between.
-    if (event->type() == QEvent::Show && isDefault()) {
+    // never made the dialog's own, and a dialog makes only one of its buttons default: a sheet of
+    // steps loses the default of the steps not shown. Each time it shows, a pill that was made
+    // default becomes its dialog's default again, so Return presses the default of what shows.
+    if (isDefault() && (event->type() == QEvent::Polish || event->type() == QEvent::Show))
+        m_default = true;
+    if (event->type() == QEvent::Show && m_default) {
         setDefault(false);
         setDefault(true);
     }

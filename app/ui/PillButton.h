@@ -49,6 +49,8 @@ private:
     void animatePress(bool down);
 
     bool m_keyboardFocus = false;
+    // Made its sheet's default: it takes Return whenever it shows.
+    bool m_default = false;
     qreal m_pressed = 0;
     qreal m_zoom = 1;
     QVariantAnimation m_press;

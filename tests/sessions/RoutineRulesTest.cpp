@@ -48,12 +48,30 @@ TEST(RoutineRules, NextRunSpeaksOfTheNextTimeInWords)
     EXPECT_EQ(at(QDateTime(QDate(2026, 3, 11), QTime(9, 0), zone)), "Mañana");
     EXPECT_EQ(at(QDateTime(QDate(2026, 3, 12), QTime(9, 0), zone)), "Pasado mañana");
     EXPECT_EQ(at(now.addSecs(-5 * 60)), "Hace 5 minutos");
+}
 
-    routine.enabled = false;
-    EXPECT_EQ(nextRun(routine, now, spanish), "En pausa");
-    routine.enabled = true;
-    routine.nextRun.reset();
-    EXPECT_EQ(nextRun(routine, now, spanish), "En pausa");
+// A row reads "En pausa" exactly when its menu offers "Activar": when the routine is paused. An
+// active routine that has no next run (a one-off that already ran) is not paused, and its menu
+// rightly offers "Pausar".
+TEST(RoutineRules, OnlyAPausedRoutineReadsPaused)
+{
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    const QDateTime now(QDate(2026, 3, 10), QTime(10, 0), QTimeZone("Europe/Madrid"));
+    const struct {
+        bool enabled;
+        std::optional<double> next;
+        const char *reads;
+    } cases[] = {{false, std::nullopt, "En pausa"},
+                 {false, double(now.addSecs(3600).toSecsSinceEpoch()), "En pausa"},
+                 {true, std::nullopt, "Sin próxima corrida"},
+                 {true, double(now.addSecs(3600).toSecsSinceEpoch()), "Dentro de 1 hora"}};
+    for (const auto &each : cases) {
+        Routine routine;
+        routine.enabled = each.enabled;
+        routine.nextRun = each.next;
+        EXPECT_EQ(nextRun(routine, now, spanish).toStdString(), each.reads)
+            << (each.enabled ? "active" : "paused") << (each.next ? ", next run" : ", no next run");
+    }
 }
 
 Routine routine(QString id, bool enabled)

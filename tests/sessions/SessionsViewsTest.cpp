@@ -11,6 +11,7 @@
 #include "sessions/SessionsPage.h"
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
+#include "ui/LineLimitLabel.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/ProviderLogo.h"
@@ -246,6 +247,42 @@ TEST_F(SessionsViewsTest, ReturnInEveryFieldOfTheEditorSavesAndEscapeCancels)
         EXPECT_EQ(sentTo(each.method, each.path).size(), before) << each.name;
     }
     EXPECT_TRUE(sentTo("DELETE", "api/routines/r1").isEmpty());
+}
+
+// Beside "Eliminar" and "Correr ahora", why the routine cannot be saved yet reads in two lines at
+// most, whole when it can be: a reason too long for two lines ends with an ellipsis.
+TEST_F(SessionsViewsTest, TheEditorsReasonTakesTwoLinesAtMostBesideEveryButton)
+{
+    Routine blank = store->snapshot.peek().routines->at(0);
+    blank.prompt.clear();
+    Routine homeless = store->snapshot.peek().routines->at(0);
+    homeless.projectId.clear();
+    const struct {
+        Routine routine;
+        QString reason;
+        bool whole;
+    } cases[] = {{blank, "Escribe qué hace.", true}, {homeless, "Agrega un proyecto primero.", false}};
+    for (const auto &each : cases) {
+        RoutineRequest editing;
+        editing.routine = each.routine;
+        RoutineSheet sheet(*store, editing);
+        sheet.show();
+        QApplication::processEvents();
+        const QList<LineLimitLabel *> labels = sheet.findChildren<LineLimitLabel *>();
+        ASSERT_EQ(labels.size(), 1);
+        const LineLimitLabel *reason = labels[0];
+        EXPECT_EQ(reason->fullText(), each.reason);
+        EXPECT_TRUE(reason->isVisible());
+        const QStringList lines = reason->text().split(u'\n');
+        EXPECT_LE(lines.size(), 2) << reason->text().toStdString();
+        for (const QString &line : lines)
+            EXPECT_LE(reason->fontMetrics().horizontalAdvance(line), reason->width()) << line.toStdString();
+        EXPECT_GE(reason->height(), reason->sizeHint().height());
+        if (each.whole) {
+            EXPECT_EQ(lines.join(u' '), each.reason);
+        }
+        picture(sheet, each.whole ? "routine-editor-reason" : "routine-editor-long-reason");
+    }
 }
 
 TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)

@@ -1,6 +1,7 @@
 // Return and Escape on every sheet of the main window, built by the window's own factories:
-// Return presses the sheet's default action, never "Cancelar" nor a destructive one, whatever
-// control has the focus; Escape closes the sheet.
+// Return presses the sheet's default action, never "Cancelar" nor a destructive one, whichever
+// button had the focus; Escape closes the sheet. (Return in each field of the routine editor is
+// tried in its own test.)
 
 #include "../store/StoreFixture.h"
 
@@ -68,6 +69,7 @@ TEST_F(SheetKeysTest, ReturnPressesTheDefaultActionAndEscapeCloses)
         {"new agent", NewAgentRequest{}, QStringLiteral("Lanzar agente")},
         {"confirm", asking, QStringLiteral("Publicar")},
         {"destructive confirm", deleting, QString()},
+        {"sign-in", LoginRequest{QStringLiteral("s1"), QStringLiteral("nadie")}, QStringLiteral("Cerrar")},
         {"remote folder", RemoteFolderRequest{}, QStringLiteral("Agregar")},
         {"access intro", AccessIntroRequest{}, QStringLiteral("Continuar")},
         {"new routine", RoutineRequest{}, QStringLiteral("Programar")},
@@ -91,9 +93,9 @@ TEST_F(SheetKeysTest, ReturnPressesTheDefaultActionAndEscapeCloses)
         QPushButton *pressed = returnButton(*sheet);
         EXPECT_EQ((pressed ? pressed->text() : QString()).toStdString(), each.returnTitle.toStdString()) << each.sheet;
 
-        QWidget *focused = sheet->focusWidget() ? sheet->focusWidget() : sheet.get();
+        // What a control leaves of Escape (a terminal keeps it for its program) reaches the sheet.
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(focused, &escape);
+        QCoreApplication::sendEvent(sheet.get(), &escape);
         EXPECT_FALSE(sheet->isVisible()) << each.sheet << ": Escape";
     }
 }

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -255,6 +256,56 @@ TEST(EscapeCloses, RunsTheActionWhileTheViewIsShown)
     emit shortcut->activated();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(&resizeCornerCursor(), &resizeCornerCursor());
+}
+
+// Return in a sheet presses its default pill: not the first pill nor the focused one, not a plain
+// button a dialog would otherwise fall back on, and, in a sheet of steps, the default pill of the
+// step shown. Rows of pills are built before they are placed in the sheet, as sheets build them.
+TEST(SheetReturn, PressesTheDefaultPillOfWhatIsShown)
+{
+    QDialog sheet;
+    QStringList pressed;
+    const auto pill = [&pressed](const QString &title, bool isDefault) {
+        auto *button = new PillButton(title, PillButton::Kind::soft);
+        button->setDefault(isDefault);
+        QObject::connect(button, &QPushButton::clicked, [&pressed, title] { pressed << title; });
+        return button;
+    };
+    const auto step = [&](const QString &plain, const QString &action) {
+        auto *page = new QWidget;
+        auto *row = new QHBoxLayout(page);
+        row->addWidget(new QLineEdit);
+        row->addWidget(new QPushButton(plain)); // a dialog makes such a button default by itself
+        row->addWidget(pill(QStringLiteral("Cancelar"), false));
+        row->addWidget(pill(action, true));
+        return page;
+    };
+    auto *steps = new QStackedWidget;
+    steps->addWidget(step(QStringLiteral("Todos"), QStringLiteral("Agregar")));
+    steps->addWidget(step(QStringLiteral("Ninguno"), QStringLiteral("Lanzar")));
+    (new QVBoxLayout(&sheet))->addWidget(steps);
+    sheet.show();
+    drain();
+
+    const auto returnIn = [&](QWidget *control) {
+        control->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &press);
+    };
+    QWidget *first = steps->widget(0);
+    returnIn(first->findChild<QLineEdit *>());
+    for (PillButton *button : first->findChildren<PillButton *>())
+        returnIn(button);
+    EXPECT_EQ(pressed.join(u", ").toStdString(), "Agregar, Agregar, Agregar");
+
+    pressed.clear();
+    steps->setCurrentIndex(1);
+    drain();
+    returnIn(steps->widget(1)->findChild<QLineEdit *>());
+    steps->setCurrentIndex(0);
+    drain();
+    returnIn(first->findChild<QLineEdit *>());
+    EXPECT_EQ(pressed.join(u", ").toStdString(), "Lanzar, Agregar");
 }
 
 TEST(FrameTickerRate, FollowsTheScreenWithAFloorOf30)
