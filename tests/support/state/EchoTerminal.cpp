@@ -1,0 +1,68 @@
+#include "support/state/EchoTerminal.h"
+
+#include "support/FakeRunner.h"
+#include "support/state/RunnerState.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace corvane::test {
+
+namespace {
+
+const QByteArray prompt = QByteArrayLiteral("$ ");
+
+} // namespace
+
+EchoTerminal::EchoTerminal(FakeRunner &runner, const RunnerState &state, QObject *parent)
+    : QObject(parent), m_runner(runner), m_state(state)
+{
+    connect(&runner, &FakeRunner::terminalConnected, this, &EchoTerminal::attached);
+    connect(&runner, &FakeRunner::terminalInputReceived, this, &EchoTerminal::typed);
+    connect(&runner, &FakeRunner::terminalTextReceived, this, &EchoTerminal::resized);
+}
+
+QByteArray &EchoTerminal::shown(const QString &id)
+{
+    auto it = m_shown.find(id);
+    if (it == m_shown.end()) {
+        QString text = m_state.extra(QStringLiteral("terminals"))[id].toString(
+            QStringLiteral("Terminal de prueba «%1»: lo que escribas vuelve.\n").arg(id));
+        if (!text.endsWith(u'\n'))
+            text += u'\n';
+        it = m_shown.insert(id, text.replace(QLatin1String("\n"), QLatin1String("\r\n")).toUtf8() + prompt);
+    }
+    return *it;
+}
+
+void EchoTerminal::attached(const QString &id)
+{
+    const QSize grid = m_grid.value(id, QSize(80, 24));
+    m_runner.sendTerminalText(id, QStringLiteral(R"({"cols":%1,"rows":%2})").arg(grid.width()).arg(grid.height()));
+    m_runner.sendTerminalOutput(id, shown(id));
+}
+
+void EchoTerminal::typed(const QString &id, const QByteArray &bytes)
+{
+    QByteArray echo;
+    for (const char byte : bytes) {
+        if (byte == '\r')
+            echo += "\r\n" + prompt;
+        else if (byte == '\x7f')
+            echo += "\b \b";
+        else
+            echo += byte;
+    }
+    shown(id) += echo;
+    m_runner.sendTerminalOutput(id, echo);
+}
+
+void EchoTerminal::resized(const QString &id, const QString &frame)
+{
+    const QJsonObject size = QJsonDocument::fromJson(frame.toUtf8()).object();
+    if (size.value(QStringLiteral("cols")).isDouble() && size.value(QStringLiteral("rows")).isDouble())
+        m_grid.insert(id,
+                      QSize(size.value(QStringLiteral("cols")).toInt(), size.value(QStringLiteral("rows")).toInt()));
+}
+
+} // namespace corvane::test

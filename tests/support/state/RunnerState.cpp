@@ -1,0 +1,93 @@
+#include "support/state/RunnerState.h"
+
+namespace corvane::test {
+
+namespace {
+
+const QString idKey = QStringLiteral("id");
+
+qsizetype indexOf(const QJsonArray &items, const QString &id)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i][idKey].toString() == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void RunnerState::load(const QJsonObject &document)
+{
+    m_document = document;
+    m_snapshot = document.value(QStringLiteral("snapshot")).toObject();
+    m_logos.clear();
+    publish();
+}
+
+std::optional<QJsonObject> RunnerState::item(const QString &list, const QString &id) const
+{
+    const QJsonArray items = m_snapshot.value(list).toArray();
+    const qsizetype index = indexOf(items, id);
+    return index < 0 ? std::nullopt : std::optional(items[index].toObject());
+}
+
+bool RunnerState::editItem(const QString &list, const QString &id, const Edit &edit)
+{
+    QJsonArray items = m_snapshot.value(list).toArray();
+    const qsizetype index = indexOf(items, id);
+    if (index < 0)
+        return false;
+    QJsonObject item = items[index].toObject();
+    edit(item);
+    items[index] = item;
+    m_snapshot.insert(list, items);
+    publish();
+    return true;
+}
+
+bool RunnerState::removeItem(const QString &list, const QString &id)
+{
+    QJsonArray items = m_snapshot.value(list).toArray();
+    const qsizetype index = indexOf(items, id);
+    if (index < 0)
+        return false;
+    items.removeAt(index);
+    m_snapshot.insert(list, items);
+    publish();
+    return true;
+}
+
+QString RunnerState::addItem(const QString &list, QJsonObject item, const QString &prefix)
+{
+    QJsonArray items = m_snapshot.value(list).toArray();
+    QString id;
+    for (int number = int(items.size()) + 1; id.isEmpty() || indexOf(items, id) >= 0; ++number)
+        id = prefix + QString::number(number);
+    item.insert(idKey, id);
+    items.append(item);
+    m_snapshot.insert(list, items);
+    publish();
+    return id;
+}
+
+void RunnerState::editSnapshot(const Edit &edit)
+{
+    edit(m_snapshot);
+    publish();
+}
+
+void RunnerState::setLogo(const QString &projectID, const QByteArray &png)
+{
+    if (png.isEmpty())
+        m_logos.remove(projectID);
+    else
+        m_logos.insert(projectID, png);
+}
+
+void RunnerState::publish()
+{
+    emit snapshotChanged(m_snapshot);
+}
+
+} // namespace corvane::test
