@@ -439,6 +439,12 @@ void StateRoutes::addOtherRoutes()
         QJsonObject account = request.json();
         account.insert(QStringLiteral("color"), QStringLiteral("#5e8bde"));
         account.insert(QStringLiteral("auth"), QJsonObject{{QStringLiteral("logged_in"), false}});
+        account.insert(QStringLiteral("limits"), QJsonObject());
+        account.insert(QStringLiteral("tokens"),
+                       QJsonObject{{QStringLiteral("h5"), 0},
+                                   {QStringLiteral("d1"), 0},
+                                   {QStringLiteral("d7"), 0},
+                                   {QStringLiteral("d30"), 0}});
         return FakeReply::json(
             QJsonObject{{QStringLiteral("id"), state.addItem(accounts, account, QStringLiteral("c"))}});
     });
