@@ -265,7 +265,9 @@ TEST(StateRunner, SendsTheNewStateWhenTheFileIsSavedAgain)
     QObject::connect(events.socket.get(), &QWebSocket::textMessageReceived,
                      [&received](const QString &text) { received << text; });
     events.open();
-    ASSERT_TRUE(waitUntil([&] { return served.runner.eventClientCount() == 1; }));
+    // The state comes as soon as the channel opens, then every new one.
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_TRUE(received.first().contains(QLatin1String("Pagos")));
 
     // Twice: a file renamed over the watched one must be watched again.
     for (const char *name : {"Cobros", "Reembolsos"}) {
