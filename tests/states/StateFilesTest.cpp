@@ -45,10 +45,15 @@ QByteArray bytes(const QJsonValue &value)
     return value.isArray() ? QJsonDocument(value.toArray()).toJson() : QJsonDocument(value.toObject()).toJson();
 }
 
+// As the window reads it: compact, as the runner sends it, and a second time through the same
+// decoder, as the event channel's messages after the first.
 Snapshot snapshotOf(const QJsonObject &file)
 {
+    const QByteArray compact =
+        QJsonDocument(file.value(QStringLiteral("snapshot")).toObject()).toJson(QJsonDocument::Compact);
     SnapshotDecoder decoder;
-    return decoder.decode(bytes(file.value(QStringLiteral("snapshot"))));
+    decoder.decode(compact);
+    return decoder.decode(compact);
 }
 
 } // namespace

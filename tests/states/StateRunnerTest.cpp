@@ -337,6 +337,11 @@ TEST(StateRunner, OpensAnAgentsPageWithTheTokenOnly)
     EXPECT_TRUE(body.contains("<title>Pagos</title>"));
     EXPECT_TRUE(body.contains("desde a1")); // what its terminal shows
     EXPECT_TRUE(body.contains("messageHandlers.corvane.postMessage"));
+
+    // Later, what was typed since, without the terminal's control characters.
+    served.served->state().writeTerminal("a1", "npm test\r\n\x1b[32mok\x1b[0m");
+    const QByteArray later = get(page).second;
+    EXPECT_TRUE(later.contains("$ npm test\nok<")) << later.toStdString();
 }
 
 TEST(StateRunner, LogsEveryRequestWithItsBody)

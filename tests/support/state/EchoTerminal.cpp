@@ -8,13 +8,7 @@
 
 namespace corvane::test {
 
-namespace {
-
-const QByteArray prompt = QByteArrayLiteral("$ ");
-
-} // namespace
-
-EchoTerminal::EchoTerminal(FakeRunner &runner, const RunnerState &state, QObject *parent)
+EchoTerminal::EchoTerminal(FakeRunner &runner, RunnerState &state, QObject *parent)
     : QObject(parent), m_runner(runner), m_state(state)
 {
     connect(&runner, &FakeRunner::terminalConnected, this, &EchoTerminal::attached);
@@ -22,24 +16,11 @@ EchoTerminal::EchoTerminal(FakeRunner &runner, const RunnerState &state, QObject
     connect(&runner, &FakeRunner::terminalTextReceived, this, &EchoTerminal::resized);
 }
 
-QByteArray &EchoTerminal::shown(const QString &id)
-{
-    auto it = m_shown.find(id);
-    if (it == m_shown.end()) {
-        QString text = m_state.extra(QStringLiteral("terminals"))[id].toString(
-            QStringLiteral("Terminal de prueba «%1»: lo que escribas vuelve.\n").arg(id));
-        if (!text.endsWith(u'\n'))
-            text += u'\n';
-        it = m_shown.insert(id, text.replace(QLatin1String("\n"), QLatin1String("\r\n")).toUtf8() + prompt);
-    }
-    return *it;
-}
-
 void EchoTerminal::attached(const QString &id)
 {
     const QSize grid = m_grid.value(id, QSize(80, 24));
     m_runner.sendTerminalText(id, QStringLiteral(R"({"cols":%1,"rows":%2})").arg(grid.width()).arg(grid.height()));
-    m_runner.sendTerminalOutput(id, shown(id));
+    m_runner.sendTerminalOutput(id, m_state.terminal(id));
 }
 
 void EchoTerminal::typed(const QString &id, const QByteArray &bytes)
@@ -47,13 +28,13 @@ void EchoTerminal::typed(const QString &id, const QByteArray &bytes)
     QByteArray echo;
     for (const char byte : bytes) {
         if (byte == '\r')
-            echo += "\r\n" + prompt;
+            echo += "\r\n" + RunnerState::prompt;
         else if (byte == '\x7f')
             echo += "\b \b";
         else
             echo += byte;
     }
-    shown(id) += echo;
+    m_state.writeTerminal(id, echo);
     m_runner.sendTerminalOutput(id, echo);
 }
 

@@ -22,6 +22,7 @@ void RunnerState::load(const QJsonObject &document)
     m_document = document;
     m_snapshot = document.value(QStringLiteral("snapshot")).toObject();
     m_logos.clear();
+    m_written.clear();
     publish();
 }
 
@@ -83,6 +84,21 @@ void RunnerState::setLogo(const QString &projectID, const QByteArray &png)
         m_logos.remove(projectID);
     else
         m_logos.insert(projectID, png);
+}
+
+QByteArray RunnerState::terminal(const QString &id) const
+{
+    QString text = m_document.value(QStringLiteral("terminals"))[id].toString(
+        QStringLiteral("Terminal de prueba «%1»: lo que escribas vuelve.").arg(id));
+    if (!text.endsWith(u'\n'))
+        text += u'\n';
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return text.toUtf8() + prompt + m_written.value(id);
+}
+
+void RunnerState::writeTerminal(const QString &id, const QByteArray &bytes)
+{
+    m_written[id] += bytes;
 }
 
 void RunnerState::publish()

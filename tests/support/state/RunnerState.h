@@ -23,7 +23,8 @@ namespace corvane::test {
 //   "faults"          routes that fail: {"method", "path", "status", "error"}, or {"method",
 //                     "path", "drop": true} to close the connection unanswered; without
 //                     "method", every method of the path
-// Each list of the snapshot holds objects with an "id"; the edits below find them by it.
+// Each list of the snapshot holds objects with an "id"; the edits below find them by it. A new
+// version of the file starts everything afresh, terminals included.
 class RunnerState : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +47,12 @@ public:
     // Edits a list beside the snapshot ("import", "sessions").
     void setExtra(const QString &key, const QJsonValue &value) { m_document.insert(key, value); }
 
+    // What terminal session `id` shows so far: the state file's text for it (else a line that
+    // names it), a prompt, then everything written to it since.
+    QByteArray terminal(const QString &id) const;
+    static inline const QByteArray prompt = QByteArrayLiteral("$ ");
+    void writeTerminal(const QString &id, const QByteArray &bytes);
+
     // A project's picture, as uploaded since the state file was read.
     QByteArray logo(const QString &projectID) const { return m_logos.value(projectID); }
     void setLogo(const QString &projectID, const QByteArray &png);
@@ -59,6 +66,7 @@ private:
     QJsonObject m_document;
     QJsonObject m_snapshot;
     QHash<QString, QByteArray> m_logos;
+    QHash<QString, QByteArray> m_written; // to each terminal since the file was read
 };
 
 } // namespace corvane::test

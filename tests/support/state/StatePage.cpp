@@ -3,6 +3,7 @@
 #include "support/state/RunnerState.h"
 
 #include "runner/AgentPage.h"
+#include "runner/Pages.h"
 #include "runner/StatusLabel.h"
 
 #include <QJsonArray>
@@ -40,7 +41,7 @@ FakeReply answer(const RunnerState &state, const QUrlQuery &query)
     if (!agent)
         return FakeReply::raw(QStringLiteral("No existe ese agente.").toUtf8(), 404, html);
     const QString session = agent->value(QStringLiteral("session_id")).toString(id);
-    const QString output = state.extra(QStringLiteral("terminals"))[session].toString();
+    const QString output = runner::Pages::plainText(state.terminal(session));
     const bool dark = query.queryItemValue(QStringLiteral("look")) == u"dark";
     return FakeReply::raw(runner::AgentPage::html(*agent, state.snapshot(), output, dark).toUtf8(), 200, html);
 }
