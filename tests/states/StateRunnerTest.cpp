@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -349,6 +350,8 @@ TEST(StateRunner, LogsEveryRequestWithItsBody)
     Served served;
     runTask(api::rename(served.runner.endpoint(), "a1", "Cobros"));
     runTask(api::uploadLogo(served.runner.endpoint(), "p1", QByteArray("\x89PNG\0\1", 6)));
+    failureOf(api::deleteAgent(served.runner.endpoint(), "a2"));
+    failureOf(api::restart(served.runner.endpoint(), "a2"));
 
     QFile log(served.log);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -258,7 +258,9 @@ bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         answer = m_fallback(received);
     if (!answer && received.method == "GET" && received.path == QLatin1String("api/state"))
         answer = FakeReply::json(m_state);
-    write(request, socket, answer.value_or(FakeReply::empty(404)));
+    const FakeReply reply = answer.value_or(FakeReply::empty(404));
+    write(request, socket, reply);
+    emit requestAnswered(received, reply);
     return true;
 }
 

@@ -121,6 +121,8 @@ public:
 
 signals:
     void requestReceived(const corvane::test::RecordedRequest &request);
+    // After an authorised request that is no WebSocket handshake got `reply`.
+    void requestAnswered(const corvane::test::RecordedRequest &request, const corvane::test::FakeReply &reply);
     void socketConnected(const QString &path);
     void terminalConnected(const QString &id); // after socketConnected, with the id decoded
     // A frame a client sent on "ws/term/<id>": its bytes (input), or a text (a size).

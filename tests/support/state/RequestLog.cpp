@@ -15,6 +15,8 @@ RequestLog::RequestLog(FakeRunner &runner, const QString &path, QObject *parent)
         qWarning("state runner: cannot write the request log %s: %s", qPrintable(path),
                  qPrintable(m_file.errorString()));
     connect(&runner, &FakeRunner::requestReceived, this, &RequestLog::logRequest);
+    connect(&runner, &FakeRunner::requestAnswered, this,
+            [this](const RecordedRequest &, const FakeReply &reply) { logFailure(reply); });
     connect(&runner, &FakeRunner::terminalInputReceived, this, [this](const QString &id, const QByteArray &bytes) {
         write(QStringLiteral("TERM %1 input %2")
                   .arg(id,
@@ -46,6 +48,16 @@ void RequestLog::logRequest(const RecordedRequest &request)
     if (!request.body.isEmpty())
         line += u' ' + bodyText(request.body, request.header("Content-Type"));
     write(line);
+}
+
+void RequestLog::logFailure(const FakeReply &reply)
+{
+    if (reply.drops)
+        write(QStringLiteral("  ← connection dropped, unanswered"));
+    else if (reply.hangs)
+        write(QStringLiteral("  ← no answer"));
+    else if (reply.status < 200 || reply.status > 299)
+        write(QStringLiteral("  ← %1 %2").arg(reply.status).arg(bodyText(reply.body, reply.contentType)));
 }
 
 void RequestLog::write(const QString &line)

@@ -7,11 +7,13 @@
 namespace corvane::test {
 
 class FakeRunner;
+struct FakeReply;
 struct RecordedRequest;
 
 // One line per request the runner receives (time, method, path with its query, body; WebSocket
-// handshakes marked so) and per frame a terminal client sends, appended to a file and flushed
-// at once: what a control sent, to read while pressing it.
+// handshakes marked so), one more for an answer that is a failure (its status and body, or the
+// dropped connection), and one per frame a terminal client sends, appended to a file and
+// flushed at once: what a control sent and what came back, to read while pressing it.
 class RequestLog : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
 
 private:
     void logRequest(const RecordedRequest &request);
+    void logFailure(const FakeReply &reply);
     void write(const QString &line);
 
     QFile m_file;
