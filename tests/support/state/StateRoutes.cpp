@@ -83,14 +83,12 @@ QJsonObject newAgent(const QJsonObject &body, const std::optional<QJsonObject> &
         agent.insert(QStringLiteral("cli"),
                      QJsonObject{{QStringLiteral("id"), body.value(QStringLiteral("cli"))},
                                  {QStringLiteral("command"), body.value(QStringLiteral("command"))}});
-    for (const char *side : {"x", "y"}) {
+    // Where a new card goes when the sheet did not say.
+    for (const auto &[side, fallback] :
+         {std::pair{"x", 0}, std::pair{"y", 0}, std::pair{"w", 520}, std::pair{"h", 360}}) {
         if (!agent.contains(QLatin1String(side)))
-            agent.insert(QLatin1String(side), 0);
+            agent.insert(QLatin1String(side), fallback);
     }
-    if (!agent.contains(QStringLiteral("w")))
-        agent.insert(QStringLiteral("w"), 520);
-    if (!agent.contains(QStringLiteral("h")))
-        agent.insert(QStringLiteral("h"), 360);
     const bool ordered = !body.value(QStringLiteral("prompt")).toString().isEmpty();
     agent.insert(QStringLiteral("status"), ordered ? QStringLiteral("working") : restingStatus(agent));
     return agent;
