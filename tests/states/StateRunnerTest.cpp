@@ -291,8 +291,8 @@ TEST(StateRunner, EchoesEveryTerminalAndKeepsItsGrid)
         QStringList texts;
         QByteArray shown;
     };
-    auto attach = [&served](Client &client) {
-        client.socket = served.runner.endpoint().socket(QStringLiteral("ws/term/a1"));
+    auto attach = [&served](Client &client, const QString &session = QStringLiteral("a1")) {
+        client.socket = served.runner.endpoint().socket(QStringLiteral("ws/term/") + session);
         QObject::connect(client.socket.socket.get(), &QWebSocket::textMessageReceived,
                          [&client](const QString &text) { client.texts << text; });
         QObject::connect(client.socket.socket.get(), &QWebSocket::binaryMessageReceived,
@@ -310,12 +310,23 @@ TEST(StateRunner, EchoesEveryTerminalAndKeepsItsGrid)
     first.socket.socket->sendBinaryMessage("lsx\x7f\r");
     ASSERT_TRUE(waitUntil([&] { return first.shown.endsWith("ls\r\n$ ") || first.shown.endsWith("\b \b\r\n$ "); }));
     EXPECT_TRUE(first.shown.endsWith("lsx\b \b\r\n$ "));
+    EXPECT_FALSE(served.decoded().accounts.first().signedIn()); // no sign-in runs in this one
 
     // The next client is told the grid the last one set and sees what the terminal showed.
     Client second;
     attach(second);
     ASSERT_TRUE(waitUntil([&] { return second.shown == first.shown; }));
     EXPECT_EQ(second.texts, QStringList{R"({"cols":100,"rows":30})"});
+
+    // A sign-in's terminal: Return there ends the sign-in.
+    const std::optional<QString> session = runTask(api::signIn(served.runner.endpoint(), "c1"));
+    ASSERT_TRUE(session);
+    Client signIn;
+    attach(signIn, *session);
+    ASSERT_TRUE(waitUntil([&] { return signIn.shown.endsWith("$ "); }));
+    signIn.socket.socket->sendBinaryMessage("\r");
+    ASSERT_TRUE(waitUntil([&] { return served.decoded().accounts.first().signedIn(); }));
+    EXPECT_FALSE(served.decoded().accounts.first().loginSession);
 }
 
 TEST(StateRunner, OpensAnAgentsPageWithTheTokenOnly)

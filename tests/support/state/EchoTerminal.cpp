@@ -36,6 +36,8 @@ void EchoTerminal::typed(const QString &id, const QByteArray &bytes)
     }
     m_state.writeTerminal(id, echo);
     m_runner.sendTerminalOutput(id, echo);
+    if (bytes.contains('\r'))
+        m_state.finishSignIn(id);
 }
 
 void EchoTerminal::resized(const QString &id, const QString &frame)

@@ -13,8 +13,8 @@ class RunnerState;
 // A terminal for every session ("ws/term/<id>"): an agent's, its shell drawer's, an account's
 // sign-in. Like the runner's, it tells a client that attaches its grid ({"cols","rows"}) and
 // replays what the terminal showed so far (RunnerState::terminal). Input comes back as it was
-// typed (Return starts a new prompt, Backspace rubs out); a client's size frame sets the grid
-// the next client is told.
+// typed (Return starts a new prompt, Backspace rubs out); Return in an account's sign-in session
+// signs the account in. A client's size frame sets the grid the next client is told.
 class EchoTerminal : public QObject {
     Q_OBJECT
 public:

@@ -78,6 +78,24 @@ void RunnerState::editSnapshot(const Edit &edit)
     publish();
 }
 
+void RunnerState::finishSignIn(const QString &session)
+{
+    const QString sessionKey = QStringLiteral("login_session");
+    for (const QJsonValue &account : m_snapshot.value(QStringLiteral("accounts")).toArray()) {
+        if (account[sessionKey].toString() != session)
+            continue;
+        editItem(QStringLiteral("accounts"), account[idKey].toString(), [&sessionKey](QJsonObject &signingIn) {
+            signingIn.remove(sessionKey);
+            QJsonObject auth = signingIn.value(QStringLiteral("auth")).toObject();
+            auth.insert(QStringLiteral("logged_in"), true);
+            if (!auth.contains(QStringLiteral("email")))
+                auth.insert(QStringLiteral("email"), QStringLiteral("ana@example.com"));
+            signingIn.insert(QStringLiteral("auth"), auth);
+        });
+        return;
+    }
+}
+
 void RunnerState::setLogo(const QString &projectID, const QByteArray &png)
 {
     if (png.isEmpty())

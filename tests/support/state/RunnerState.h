@@ -53,6 +53,9 @@ public:
     static inline const QByteArray prompt = QByteArrayLiteral("$ ");
     void writeTerminal(const QString &id, const QByteArray &bytes);
 
+    // The account that signs in on terminal session `session`, if one does, is signed in.
+    void finishSignIn(const QString &session);
+
     // A project's picture, as uploaded since the state file was read.
     QByteArray logo(const QString &projectID) const { return m_logos.value(projectID); }
     void setLogo(const QString &projectID, const QByteArray &png);
