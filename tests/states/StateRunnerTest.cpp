@@ -324,6 +324,7 @@ TEST(StateRunner, EchoesEveryTerminalAndKeepsItsGrid)
     Client signIn;
     attach(signIn, *session);
     ASSERT_TRUE(waitUntil([&] { return signIn.shown.endsWith("$ "); }));
+    EXPECT_TRUE(signIn.shown.contains("«Trabajo»: pulsa Intro para entrar.")) << signIn.shown.toStdString();
     signIn.socket.socket->sendBinaryMessage("\r");
     ASSERT_TRUE(waitUntil([&] { return served.decoded().accounts.first().signedIn(); }));
     EXPECT_FALSE(served.decoded().accounts.first().loginSession);

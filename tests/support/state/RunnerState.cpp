@@ -78,22 +78,28 @@ void RunnerState::editSnapshot(const Edit &edit)
     publish();
 }
 
+std::optional<QJsonObject> RunnerState::signingInOn(const QString &session) const
+{
+    for (const QJsonValue &account : m_snapshot.value(QStringLiteral("accounts")).toArray()) {
+        if (account[QStringLiteral("login_session")].toString() == session)
+            return account.toObject();
+    }
+    return std::nullopt;
+}
+
 void RunnerState::finishSignIn(const QString &session)
 {
-    const QString sessionKey = QStringLiteral("login_session");
-    for (const QJsonValue &account : m_snapshot.value(QStringLiteral("accounts")).toArray()) {
-        if (account[sessionKey].toString() != session)
-            continue;
-        editItem(QStringLiteral("accounts"), account[idKey].toString(), [&sessionKey](QJsonObject &signingIn) {
-            signingIn.remove(sessionKey);
-            QJsonObject auth = signingIn.value(QStringLiteral("auth")).toObject();
-            auth.insert(QStringLiteral("logged_in"), true);
-            if (!auth.contains(QStringLiteral("email")))
-                auth.insert(QStringLiteral("email"), QStringLiteral("ana@example.com"));
-            signingIn.insert(QStringLiteral("auth"), auth);
-        });
+    const std::optional<QJsonObject> account = signingInOn(session);
+    if (!account)
         return;
-    }
+    editItem(QStringLiteral("accounts"), account->value(idKey).toString(), [](QJsonObject &signingIn) {
+        signingIn.remove(QStringLiteral("login_session"));
+        QJsonObject auth = signingIn.value(QStringLiteral("auth")).toObject();
+        auth.insert(QStringLiteral("logged_in"), true);
+        if (!auth.contains(QStringLiteral("email")))
+            auth.insert(QStringLiteral("email"), QStringLiteral("ana@example.com"));
+        signingIn.insert(QStringLiteral("auth"), auth);
+    });
 }
 
 void RunnerState::setLogo(const QString &projectID, const QByteArray &png)
@@ -106,8 +112,13 @@ void RunnerState::setLogo(const QString &projectID, const QByteArray &png)
 
 QByteArray RunnerState::terminal(const QString &id) const
 {
-    QString text = m_document.value(QStringLiteral("terminals"))[id].toString(
-        QStringLiteral("Terminal de prueba «%1»: lo que escribas vuelve.").arg(id));
+    QString text = m_document.value(QStringLiteral("terminals"))[id].toString();
+    if (text.isEmpty()) {
+        const std::optional<QJsonObject> signingIn = signingInOn(id);
+        text = signingIn ? QStringLiteral("Inicio de sesión de prueba de «%1»: pulsa Intro para entrar.")
+                               .arg(signingIn->value(QStringLiteral("label")).toString())
+                         : QStringLiteral("Terminal de prueba «%1»: lo que escribas vuelve.").arg(id);
+    }
     if (!text.endsWith(u'\n'))
         text += u'\n';
     text.replace(QLatin1String("\n"), QLatin1String("\r\n"));

@@ -48,7 +48,7 @@ public:
     void setExtra(const QString &key, const QJsonValue &value) { m_document.insert(key, value); }
 
     // What terminal session `id` shows so far: the state file's text for it (else a line that
-    // names it), a prompt, then everything written to it since.
+    // names it, or the account that signs in on it), a prompt, then everything written to it since.
     QByteArray terminal(const QString &id) const;
     static inline const QByteArray prompt = QByteArrayLiteral("$ ");
     void writeTerminal(const QString &id, const QByteArray &bytes);
@@ -65,6 +65,8 @@ signals:
 
 private:
     void publish();
+    // The account that signs in on terminal session `session`.
+    std::optional<QJsonObject> signingInOn(const QString &session) const;
 
     QJsonObject m_document;
     QJsonObject m_snapshot;
