@@ -12,7 +12,7 @@
 // what it was given. With it, it is the state runner a developer starts the window against
 // (scripts/try):
 //   --state FILE        serve FILE's state and apply the requests to it (StateRunner)
-//   --request-log FILE  append every request it receives to FILE
+//   --request-log FILE  append every request it receives, and each failed answer, to FILE
 // Before it ends because its input closed, it writes "$CORVANE_HOME/exited-<port>".
 
 #include "support/FakeRunner.h"
@@ -89,7 +89,9 @@ int main(int argc, char **argv)
     if (parser.isSet(stateFile)) {
         state = std::make_unique<corvane::test::StateRunner>(runner, parser.value(stateFile), parser.value(requestLog));
         QTextStream(stdout) << "state runner serving " << QFileInfo(parser.value(stateFile)).absoluteFilePath()
-                            << "; requests logged to " << parser.value(requestLog) << Qt::endl;
+                            << (parser.isSet(requestLog) ? "; requests logged to " + parser.value(requestLog)
+                                                         : QString())
+                            << Qt::endl;
     }
     if (parser.isSet(refuse))
         runner.reply("GET", QStringLiteral("api/state"), corvane::test::FakeReply::error(500, parser.value(refuse)));
