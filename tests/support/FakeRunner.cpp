@@ -1,6 +1,7 @@
 #include "support/FakeRunner.h"
 
 #include "runner/HttpMethod.h"
+#include "runner/Pages.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -9,6 +10,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QUuid>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -69,7 +73,7 @@ QJsonObject RecordedRequest::json() const
 FakeReply FakeReply::json(const QJsonValue &value, int status)
 {
     const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    return {status, document.toJson(QJsonDocument::Compact)};
+    return raw(document.toJson(QJsonDocument::Compact), status, QByteArrayLiteral("application/json"));
 }
 
 FakeReply FakeReply::error(int status, const QString &text)
@@ -79,21 +83,36 @@ FakeReply FakeReply::error(int status, const QString &text)
 
 FakeReply FakeReply::raw(const QByteArray &body, int status, const QByteArray &contentType)
 {
-    return {status, body, contentType};
+    FakeReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
 }
 
 FakeReply FakeReply::empty(int status)
 {
-    return {status, {}, {}};
+    return raw({}, status, {});
 }
 
 FakeReply FakeReply::hang()
 {
-    return {200, {}, {}, true};
+    FakeReply reply = empty(200);
+    reply.hangs = true;
+    return reply;
+}
+
+FakeReply FakeReply::drop()
+{
+    FakeReply reply = empty(200);
+    reply.drops = true;
+    return reply;
 }
 
 FakeRunner::FakeRunner(QString token, quint16 port, QObject *parent)
-    : QAbstractHttpServer(parent), m_token(std::move(token))
+    : QAbstractHttpServer(parent)
+    , m_token(std::move(token))
+    , m_pageSession(QUuid::createUuid().toByteArray(QUuid::Id128))
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &FakeRunner::acceptSockets);
     m_port = listen(QHostAddress::LocalHost, port);
@@ -102,7 +121,9 @@ FakeRunner::FakeRunner(QString token, quint16 port, QObject *parent)
 }
 
 FakeRunner::FakeRunner(QString token, InheritedSocket socket, QObject *parent)
-    : QAbstractHttpServer(parent), m_token(std::move(token))
+    : QAbstractHttpServer(parent)
+    , m_token(std::move(token))
+    , m_pageSession(QUuid::createUuid().toByteArray(QUuid::Id128))
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &FakeRunner::acceptSockets);
     auto *listener = new QTcpServer(this);
@@ -190,7 +211,25 @@ void FakeRunner::dropSockets()
 
 bool FakeRunner::isAuthorised(const RecordedRequest &request) const
 {
-    return request.header("Authorization") == QByteArrayLiteral("Bearer ") + m_token.toUtf8();
+    if (request.header("Authorization") == QByteArrayLiteral("Bearer ") + m_token.toUtf8())
+        return true;
+    const QByteArray session = runner::Pages::cookieName + '=' + m_pageSession;
+    const QList<QByteArray> cookies = request.header("Cookie").split(';');
+    return std::any_of(cookies.begin(), cookies.end(),
+                       [&session](const QByteArray &cookie) { return cookie.trimmed() == session; });
+}
+
+FakeReply FakeRunner::login(const RecordedRequest &request) const
+{
+    const QUrlQuery query(request.query);
+    if (query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded) != m_token)
+        return FakeReply::raw(QByteArrayLiteral("La clave no es válida."), 401);
+    FakeReply reply = FakeReply::raw({}, 302);
+    reply.headers = {
+        {"Location",
+         runner::Pages::safeNext(query.queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded)).toUtf8()},
+        {"Set-Cookie", runner::Pages::cookieName + '=' + m_pageSession + "; Path=/; HttpOnly; SameSite=Strict"}};
+    return reply;
 }
 
 bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -198,6 +237,10 @@ bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     RecordedRequest received = record(request);
     m_requests.append(received);
     emit requestReceived(received);
+    if (received.method == "GET" && received.path == QLatin1String("login")) {
+        write(request, socket, login(received));
+        return true;
+    }
     if (!isAuthorised(received))
         return false; // missingHandler answers 401 and refuses any upgrade
 
@@ -207,22 +250,44 @@ bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
             || (received.path.startsWith(terminalPrefix) && received.path.size() > terminalPrefix.size());
     }
 
-    const auto scripted = m_replies.constFind(replyKey(received.method, received.path));
-    if (scripted != m_replies.cend() && scripted->hangs)
-        return true;
-    QHttpServerResponder responder = makeResponder(request, socket);
-    if (scripted != m_replies.cend()) {
-        const auto status = static_cast<Status>(scripted->status);
-        if (scripted->body.isEmpty() && scripted->contentType.isEmpty())
-            responder.write(status);
-        else
-            responder.write(scripted->body, scripted->contentType, status);
-    } else if (received.method == "GET" && received.path == QLatin1String("api/state")) {
-        responder.write(QJsonDocument(m_state));
-    } else {
-        responder.write(Status::NotFound);
-    }
+    std::optional<FakeReply> answer;
+    if (const auto scripted = m_replies.constFind(replyKey(received.method, received.path));
+        scripted != m_replies.cend())
+        answer = *scripted;
+    else if (m_fallback)
+        answer = m_fallback(received);
+    if (!answer && received.method == "GET" && received.path == QLatin1String("api/state"))
+        answer = FakeReply::json(m_state);
+    const FakeReply reply = answer.value_or(FakeReply::empty(404));
+    write(request, socket, reply);
+    emit requestAnswered(received, reply);
     return true;
+}
+
+void FakeRunner::write(const QHttpServerRequest &request, QTcpSocket *socket, const FakeReply &reply)
+{
+    if (reply.hangs)
+        return;
+    if (reply.drops) {
+        // Queued: the server still works with the socket until this handler returns.
+        QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+        return;
+    }
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const auto status = static_cast<Status>(reply.status);
+    if (!reply.headers.isEmpty()) {
+        responder.writeStatusLine(status);
+        for (const auto &[name, value] : reply.headers)
+            responder.writeHeader(name, value);
+        if (!reply.contentType.isEmpty())
+            responder.writeHeader("Content-Type", reply.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        responder.writeBody(reply.body);
+    } else if (reply.body.isEmpty() && reply.contentType.isEmpty()) {
+        responder.write(status);
+    } else {
+        responder.write(reply.body, reply.contentType, status);
+    }
 }
 
 void FakeRunner::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -236,18 +301,24 @@ void FakeRunner::acceptSockets()
         QWebSocket *socket = nextPendingWebSocketConnection().release();
         socket->setParent(this);
         const QString path = pathAsSent(socket->requestUrl());
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
         if (path == eventsPath) {
             m_eventClients.append(socket);
-        } else {
-            const QString id = QUrl::fromPercentEncoding(path.mid(terminalPrefix.size()).toUtf8());
-            m_terminalClients[id].append(socket);
-            connect(socket, &QWebSocket::binaryMessageReceived, this,
-                    [this, id](const QByteArray &bytes) { m_terminalInput[id].append(bytes); });
-            connect(socket, &QWebSocket::textMessageReceived, this,
-                    [this, id](const QString &text) { m_terminalTexts[id].append(text); });
+            emit socketConnected(path);
+            continue;
         }
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
+        const QString id = QUrl::fromPercentEncoding(path.mid(terminalPrefix.size()).toUtf8());
+        m_terminalClients[id].append(socket);
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, id](const QByteArray &bytes) {
+            m_terminalInput[id].append(bytes);
+            emit terminalInputReceived(id, bytes);
+        });
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, id](const QString &text) {
+            m_terminalTexts[id].append(text);
+            emit terminalTextReceived(id, text);
+        });
         emit socketConnected(path);
+        emit terminalConnected(id);
     }
 }
 

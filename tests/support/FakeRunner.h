@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QWebSocket;
 
@@ -38,6 +39,8 @@ struct FakeReply {
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json");
     bool hangs = false;
+    bool drops = false;
+    QList<QPair<QByteArray, QByteArray>> headers; // beyond the content's type and length
 
     // An object or an array.
     static FakeReply json(const QJsonValue &value, int status = 200);
@@ -48,6 +51,8 @@ struct FakeReply {
     static FakeReply empty(int status = 204);
     // No answer at all: the connection stays open and silent, as with a hung runner.
     static FakeReply hang();
+    // No answer and the connection closed, as with a runner that died while answering.
+    static FakeReply drop();
 };
 
 // An in-process runner on 127.0.0.1 that tests script: replies per method and path, the state
@@ -55,8 +60,12 @@ struct FakeReply {
 // and handshake is recorded. Requests without "Authorization: Bearer <token>" get 401 and
 // their WebSocket upgrade is refused.
 //
-// Unscripted: "GET api/state" answers the current state (see setState/pushSnapshot); any other
-// request answers 404 with no body.
+// Unscripted: the fallback answers when one is set and has an answer (see setFallback); else
+// "GET api/state" answers the current state (see setState/pushSnapshot) and any other request
+// 404 with no body.
+//
+// Its pages open as the runner's do: "login?token=<token>&next=<path>" sets a session cookie and
+// goes on to `next`; a request with that cookie counts as authorised like one with the token.
 class FakeRunner : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -79,6 +88,9 @@ public:
     // Scripts the answer to `method` `path` (path as sent, without the leading "/"); it stays
     // until scripted again.
     void reply(const QByteArray &method, const QString &path, FakeReply reply);
+    // Answers the authorised requests that nothing scripted; none leaves them to the defaults.
+    using Fallback = std::function<std::optional<FakeReply>(const RecordedRequest &)>;
+    void setFallback(Fallback fallback) { m_fallback = std::move(fallback); }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
@@ -109,7 +121,13 @@ public:
 
 signals:
     void requestReceived(const corvane::test::RecordedRequest &request);
+    // After an authorised request that is no WebSocket handshake got `reply`.
+    void requestAnswered(const corvane::test::RecordedRequest &request, const corvane::test::FakeReply &reply);
     void socketConnected(const QString &path);
+    void terminalConnected(const QString &id); // after socketConnected, with the id decoded
+    // A frame a client sent on "ws/term/<id>": its bytes (input), or a text (a size).
+    void terminalInputReceived(const QString &id, const QByteArray &bytes);
+    void terminalTextReceived(const QString &id, const QString &text);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -117,13 +135,17 @@ protected:
 
 private:
     bool isAuthorised(const RecordedRequest &request) const;
+    FakeReply login(const RecordedRequest &request) const;
+    void write(const QHttpServerRequest &request, QTcpSocket *socket, const FakeReply &reply);
     void acceptSockets();
     void forget(QWebSocket *socket);
     QList<QWebSocket *> allSockets() const;
 
     QString m_token;
     quint16 m_port = 0;
+    QByteArray m_pageSession;
     QHash<QString, FakeReply> m_replies; // keyed by "METHOD path"
+    Fallback m_fallback;
     QList<RecordedRequest> m_requests;
     QJsonObject m_state;
     QList<QWebSocket *> m_eventClients;

@@ -8,10 +8,15 @@
 //   --refuse TEXT      answer "GET api/state" with 500 and {"error": TEXT}
 //   --hang             never answer "GET api/state"
 //   --start-delay MS   take MS milliseconds to start, as a runner with much to read on a busy machine
-// "GET api/state" answers {"argv": [...], "path": "<its PATH>"}, so tests see what it was given.
+// Without --state, "GET api/state" answers {"argv": [...], "path": "<its PATH>"}, so tests see
+// what it was given. With it, it is the state runner a developer starts the window against
+// (scripts/try):
+//   --state FILE        serve FILE's state and apply the requests to it (StateRunner)
+//   --request-log FILE  append every request it receives, and each failed answer, to FILE
 // Before it ends because its input closed, it writes "$CORVANE_HOME/exited-<port>".
 
 #include "support/FakeRunner.h"
+#include "support/state/StateRunner.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,7 +61,10 @@ int main(int argc, char **argv)
     const QCommandLineOption hang(QStringLiteral("hang"));
     const QCommandLineOption startDelay(QStringLiteral("start-delay"), QString(), QStringLiteral("ms"),
                                         QStringLiteral("0"));
-    parser.addOptions({port, listenFd, exitWithStdin, tokenDelay, noToken, refuse, hang, startDelay});
+    const QCommandLineOption stateFile(QStringLiteral("state"), QString(), QStringLiteral("file"));
+    const QCommandLineOption requestLog(QStringLiteral("request-log"), QString(), QStringLiteral("file"));
+    parser.addOptions(
+        {port, listenFd, exitWithStdin, tokenDelay, noToken, refuse, hang, startDelay, stateFile, requestLog});
     parser.addPositionalArgument(QStringLiteral("serve"), QString());
     parser.process(app);
     if (parser.positionalArguments() != QStringList{QStringLiteral("serve")}
@@ -77,6 +85,14 @@ int main(int argc, char **argv)
     FakeRunner &runner = *served;
     runner.setState({{QStringLiteral("argv"), QJsonArray::fromStringList(app.arguments().mid(1))},
                      {QStringLiteral("path"), qEnvironmentVariable("PATH")}});
+    std::unique_ptr<corvane::test::StateRunner> state;
+    if (parser.isSet(stateFile)) {
+        state = std::make_unique<corvane::test::StateRunner>(runner, parser.value(stateFile), parser.value(requestLog));
+        QTextStream(stdout) << "state runner serving " << QFileInfo(parser.value(stateFile)).absoluteFilePath()
+                            << (parser.isSet(requestLog) ? "; requests logged to " + parser.value(requestLog)
+                                                         : QString())
+                            << Qt::endl;
+    }
     if (parser.isSet(refuse))
         runner.reply("GET", QStringLiteral("api/state"), corvane::test::FakeReply::error(500, parser.value(refuse)));
     if (parser.isSet(hang))

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+namespace corvane::test {
+
+class FakeRunner;
+class RunnerState;
+
+// A terminal for every session ("ws/term/<id>"): an agent's, its shell drawer's, an account's
+// sign-in. Like the runner's, it tells a client that attaches its grid ({"cols","rows"}) and
+// replays what the terminal showed so far (RunnerState::terminal). Input comes back as it was
+// typed (Return starts a new prompt, Backspace rubs out); Return in an account's sign-in session
+// signs the account in. A client's size frame sets the grid the next client is told.
+class EchoTerminal : public QObject {
+    Q_OBJECT
+public:
+    EchoTerminal(FakeRunner &runner, RunnerState &state, QObject *parent = nullptr);
+
+private:
+    void attached(const QString &id);
+    void typed(const QString &id, const QByteArray &bytes);
+    void resized(const QString &id, const QString &frame);
+
+    FakeRunner &m_runner;
+    RunnerState &m_state;
+    QHash<QString, QSize> m_grid;
+};
+
+} // namespace corvane::test

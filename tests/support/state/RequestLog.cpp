@@ -1,0 +1,71 @@
+#include "support/state/RequestLog.h"
+
+#include "support/FakeRunner.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringDecoder>
+#include <QTime>
+
+namespace corvane::test {
+
+RequestLog::RequestLog(FakeRunner &runner, const QString &path, QObject *parent) : QObject(parent), m_file(path)
+{
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        qWarning("state runner: cannot write the request log %s: %s", qPrintable(path),
+                 qPrintable(m_file.errorString()));
+    connect(&runner, &FakeRunner::requestReceived, this, &RequestLog::logRequest);
+    connect(&runner, &FakeRunner::requestAnswered, this,
+            [this](const RecordedRequest &, const FakeReply &reply) { logFailure(reply); });
+    connect(&runner, &FakeRunner::terminalInputReceived, this, [this](const QString &id, const QByteArray &bytes) {
+        write(QStringLiteral("TERM %1 input %2")
+                  .arg(id,
+                       QString::fromUtf8(
+                           QJsonDocument(QJsonArray{QString::fromUtf8(bytes)}).toJson(QJsonDocument::Compact))));
+    });
+    connect(&runner, &FakeRunner::terminalTextReceived, this,
+            [this](const QString &id, const QString &text) { write(QStringLiteral("TERM %1 %2").arg(id, text)); });
+}
+
+QString RequestLog::bodyText(const QByteArray &body, const QByteArray &contentType)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(body);
+    if (utf8.hasError() || body.contains('\0'))
+        return QStringLiteral("<%1 bytes%2>")
+            .arg(body.size())
+            .arg(contentType.isEmpty() ? QString() : QStringLiteral(", ") + QString::fromLatin1(contentType));
+    return text.replace(QLatin1String("\n"), QLatin1String("\\n"));
+}
+
+void RequestLog::logRequest(const RecordedRequest &request)
+{
+    QString line = QString::fromLatin1(request.method) + QStringLiteral(" /") + request.path;
+    if (!request.query.isEmpty())
+        line += u'?' + request.query;
+    if (request.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        line += QStringLiteral(" (WebSocket)");
+    if (!request.body.isEmpty())
+        line += u' ' + bodyText(request.body, request.header("Content-Type"));
+    write(line);
+}
+
+void RequestLog::logFailure(const FakeReply &reply)
+{
+    if (reply.drops)
+        write(QStringLiteral("  ← connection dropped, unanswered"));
+    else if (reply.hangs)
+        write(QStringLiteral("  ← no answer"));
+    else if (reply.status < 200 || reply.status > 299)
+        write(QStringLiteral("  ← %1 %2").arg(reply.status).arg(bodyText(reply.body, reply.contentType)));
+}
+
+void RequestLog::write(const QString &line)
+{
+    if (!m_file.isOpen())
+        return;
+    m_file.write((QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + line + u'\n').toUtf8());
+    m_file.flush();
+}
+
+} // namespace corvane::test

@@ -1,0 +1,29 @@
+#include "support/state/StateRunner.h"
+
+#include "support/FakeRunner.h"
+
+namespace corvane::test {
+
+StateRunner::StateRunner(FakeRunner &runner, const QString &stateFile, const QString &requestLog, QObject *parent)
+    : QObject(parent), m_runner(runner), m_routes(m_state), m_file(stateFile), m_terminal(runner, m_state)
+{
+    if (!requestLog.isEmpty())
+        m_log = std::make_unique<RequestLog>(runner, requestLog);
+    connect(&m_state, &RunnerState::snapshotChanged, &runner, &FakeRunner::pushSnapshot);
+    // As the runner does, a client of the event channel gets the state as soon as it attaches
+    // (the others get it again, equal, and let it pass).
+    connect(&runner, &FakeRunner::socketConnected, this, [this](const QString &path) {
+        if (path == QLatin1String("ws/events"))
+            m_runner.pushSnapshot(m_state.snapshot());
+    });
+    connect(&m_file, &StateFile::changed, &m_state, &RunnerState::load);
+    m_state.load(m_file.document());
+    runner.setFallback([this](const RecordedRequest &request) { return m_routes.answer(request); });
+}
+
+StateRunner::~StateRunner()
+{
+    m_runner.setFallback({});
+}
+
+} // namespace corvane::test
