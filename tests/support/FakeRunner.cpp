@@ -318,7 +318,7 @@ void FakeRunner::acceptSockets()
             emit terminalTextReceived(id, text);
         });
         emit socketConnected(path);
-        emit terminalConnected(id);
+        emit terminalConnected(id, socket);
     }
 }
 

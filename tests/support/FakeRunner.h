@@ -124,7 +124,8 @@ signals:
     // After an authorised request that is no WebSocket handshake got `reply`.
     void requestAnswered(const corvane::test::RecordedRequest &request, const corvane::test::FakeReply &reply);
     void socketConnected(const QString &path);
-    void terminalConnected(const QString &id); // after socketConnected, with the id decoded
+    // After socketConnected, with the id decoded and the new client alone, for what only it is owed (a replay).
+    void terminalConnected(const QString &id, QWebSocket *client);
     // A frame a client sent on "ws/term/<id>": its bytes (input), or a text (a size).
     void terminalInputReceived(const QString &id, const QByteArray &bytes);
     void terminalTextReceived(const QString &id, const QString &text);

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebSocket>
 
 namespace corvane::test {
 
@@ -16,11 +17,12 @@ EchoTerminal::EchoTerminal(FakeRunner &runner, RunnerState &state, QObject *pare
     connect(&runner, &FakeRunner::terminalTextReceived, this, &EchoTerminal::resized);
 }
 
-void EchoTerminal::attached(const QString &id)
+// The grid and the replay go to the client that just came: the others have seen it all already.
+void EchoTerminal::attached(const QString &id, QWebSocket *client)
 {
     const QSize grid = m_grid.value(id, QSize(80, 24));
-    m_runner.sendTerminalText(id, QStringLiteral(R"({"cols":%1,"rows":%2})").arg(grid.width()).arg(grid.height()));
-    m_runner.sendTerminalOutput(id, m_state.terminal(id));
+    client->sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(grid.width()).arg(grid.height()));
+    client->sendBinaryMessage(m_state.terminal(id));
 }
 
 void EchoTerminal::typed(const QString &id, const QByteArray &bytes)

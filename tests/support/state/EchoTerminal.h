@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+class QWebSocket;
+
 namespace corvane::test {
 
 class FakeRunner;
@@ -21,7 +23,7 @@ public:
     EchoTerminal(FakeRunner &runner, RunnerState &state, QObject *parent = nullptr);
 
 private:
-    void attached(const QString &id);
+    void attached(const QString &id, QWebSocket *client);
     void typed(const QString &id, const QByteArray &bytes);
     void resized(const QString &id, const QString &frame);
 
