@@ -591,6 +591,14 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     ASSERT_TRUE(waitUntil([&] { return failing->loaded(); }));
     EXPECT_EQ(failing->message(), "No pude leer sus conversaciones.");
     failing->close();
+
+    // A list that does not decode is told in Spanish, never in the decoder's words.
+    runner.reply("GET", path, FakeReply::json(QJsonObject{{"sessions", QJsonArray{}}}));
+    auto *unreadable = new ConversationSwitcher(*store, request);
+    unreadable->show();
+    ASSERT_TRUE(waitUntil([&] { return unreadable->loaded(); }));
+    EXPECT_EQ(unreadable->message(), "No se pudieron leer los datos porque no tienen el formato correcto.");
+    unreadable->close();
 }
 
 // A title too long for its row ends with an ellipsis before the time, which sits on its own
