@@ -260,6 +260,13 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     switch (key->key()) {
+bool CommandPalette::focusNextPrevChild(bool)
+{
+    // While the palette is open its field keeps the keys: Tab with nothing to complete has
+    // nowhere else to go, or typing, Escape and Return would reach the board behind.
+    return true;
+}
+
     case Qt::Key_Down: return move(+1);
     case Qt::Key_Up: return move(-1);
     case Qt::Key_Tab: {

@@ -51,6 +51,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    bool focusNextPrevChild(bool next) override;
 private:
     void refresh();
     void close();

@@ -197,6 +197,30 @@ TEST_F(OverlaysTest, paletteKeysWrapCompleteAndClose)
     EXPECT_FALSE(overlays->palette());
 }
 
+// Tab and Shift+Tab with nothing to complete leave the keys with the palette: typing never
+// reaches the board behind it, and Escape still closes it.
+TEST_F(OverlaysTest, paletteKeepsTheKeysWhileItIsOpen)
+{
+    auto *behind = new QLineEdit(&window);
+    behind->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    overlays->showPalette();
+    CommandPalette *palette = overlays->palette();
+    ASSERT_TRUE(waitUntil([&] { return palette->field()->hasFocus(); }));
+    QTest::keyClicks(palette->field(), QStringLiteral("hola"));
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        EXPECT_TRUE(palette->field()->hasFocus()) << "with modifiers " << int(modifiers);
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" y"));
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("hola y"));
+    EXPECT_TRUE(behind->text().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(overlays->palette());
+}
+
 TEST_F(OverlaysTest, overviewSearchesFiltersAndLeaves)
 {
     QElapsedTimer opened;
