@@ -4,6 +4,7 @@
 #include "link/RunnerError.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/FittedHint.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Keys.h"
@@ -153,6 +154,8 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
                                 .well = BUI::group,
                                 .glass = BUI::text3,
                                 .sidePadding = Space::mdPlus});
+    // The hint names the project whole, smaller where it must.
+    new FittedHint(m_search, TextSize::body);
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         m_lit = 0;

@@ -601,6 +601,32 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     unreadable->close();
 }
 
+// The search hint names the agent's project whole: it fits the field, in a smaller size where
+// it must, and what is typed keeps the field's own size.
+TEST_F(SessionsViewsTest, TheSwitchersHintNamesTheProjectWhole)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.projects[0].name = QStringLiteral("tienda-web");
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    runner.reply("GET", QStringLiteral("api/agents/a1/sessions"), FakeReply::json(QJsonArray{}));
+    SwitcherRequest request;
+    request.agentID = QStringLiteral("a1");
+    auto *switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+    QLineEdit *field = switcher->searchField();
+    EXPECT_EQ(field->placeholderText(), "Buscar en las conversaciones de tienda-web");
+    const QMargins margins = field->textMargins();
+    // A line edit cuts a hint longer than its line (2 points of margin on each side) with "…".
+    const int room = field->width() - margins.left() - margins.right() - 4;
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(field->placeholderText()), room);
+    picture(*switcher, "conversation-switcher-hint");
+    field->setText(QStringLiteral("pagos"));
+    EXPECT_EQ(field->font().pixelSize(), Painting::font(TextSize::body).pixelSize());
+    switcher->close();
+}
+
 // A title too long for its row ends with an ellipsis before the time, which sits on its own
 // rounded chip, on a plain row and on the highlighted one alike.
 TEST_F(SessionsViewsTest, SwitcherRowsEndLongTitlesWithAnEllipsisBeforeTheirTimeChip)
