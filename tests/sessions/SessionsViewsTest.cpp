@@ -224,6 +224,44 @@ TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
     EXPECT_EQ(desktop->activations, 1); // the main window comes forward
 }
 
+// Each appearance starts afresh: on the board's project, with no search, every kind, nothing
+// picked, and the list read again.
+TEST_F(SessionsViewsTest, EachAppearanceOfThePageStartsAfresh)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.projects << project(QStringLiteral("p2"));
+    store->apply(snapshot);
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    runner.reply("GET", "api/sessions",
+                 FakeReply::json(QJsonObject{{"sessions",
+                                              QJsonArray{wireSession("s1", "Uno", now - 60, "claude"),
+                                                         wireSession("s2", "Dos", now - 90, "codex", "p2"),
+                                                         wireSession("s3", "Tres", now - 99, "claude", "p2")}}}));
+    store->setProjectFilter(QStringLiteral("p1"));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.list().sessions.peek().has_value(); }));
+    EXPECT_EQ(page.query().project, QStringLiteral("p1"));
+    page.setProject(std::nullopt);
+    page.setFilter(SessionFilter::claude);
+    page.searchField()->setText("t");
+    page.pick("s3");
+    ASSERT_EQ(page.chosen()->id, "s3");
+
+    page.hide();
+    store->setProjectFilter(QStringLiteral("p2"));
+    page.show();
+    EXPECT_FALSE(page.list().sessions.peek()) << "it starts empty";
+    EXPECT_EQ(page.query().project, QStringLiteral("p2"));
+    EXPECT_EQ(page.query().filter, SessionFilter::all);
+    EXPECT_TRUE(page.searchField()->text().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return page.list().sessions.peek().has_value(); }));
+    EXPECT_EQ(sentTo("GET", "api/sessions").size(), 2);
+    ASSERT_TRUE(page.chosen());
+    EXPECT_EQ(page.chosen()->id, "s2") << "nothing picked: the first shown";
+}
+
 TEST(SessionRowTest, TheDetailsLineNamesTheProjectTheOriginAndTheMessages)
 {
     PastSession session;
