@@ -262,6 +262,38 @@ TEST_F(NewAgentSheetTest, SavedConversationsOfferAResumeAndMoveAGuessedProject)
     EXPECT_EQ(created().value(u"session"_qs), u"s9"_qs);
 }
 
+// Everything in the sheet stays inside its 560 points, within the margins of 20.
+void expectInside(QWidget *sheet, QWidget *part)
+{
+    const QRect area(part->mapTo(sheet, QPoint()), part->size());
+    EXPECT_GE(area.left(), 20) << part->metaObject()->className();
+    EXPECT_LE(area.right() + 1, 540) << part->metaObject()->className();
+}
+
+// A long account label, the model and the effort do not fit one line of the order's box: the
+// model and effort go down a line, each chip at its own width inside the box.
+TEST_F(NewAgentSheetTest, LongChipsKeepTheirWidthInsideTheSheetsWidth)
+{
+    store->apply(board({account("c1", std::nullopt, true, "Cuenta personal de trabajo larga")}));
+    auto sheet = open(Agent::Kind::claude);
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_EQ(sheet->width(), 560);
+    OrderBox *box = sheet->orderBox();
+    expectInside(sheet.get(), box);
+    int shown = 0;
+    for (ChipPicker *chip : box->findChildren<ChipPicker *>()) {
+        if (!chip->isVisible())
+            continue;
+        ++shown;
+        EXPECT_EQ(chip->size(), chip->sizeHint()) << chip->shown().toStdString();
+        expectInside(sheet.get(), chip);
+        EXPECT_TRUE(box->rect().contains(QRect(chip->mapTo(box, QPoint()), chip->size())))
+            << chip->shown().toStdString();
+    }
+    EXPECT_EQ(shown, 3);
+    shot(sheet.get(), false, u"new-agent-long-account"_qs);
+}
+
 // The options box comes down 6 pt while it fades in and only fades as it goes; the starters
 // come and go 4 pt above their place. Each plays on the shared curves, stepped here; with
 // reduced motion only the fades play.
