@@ -5,11 +5,12 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace corvane {
 
-class ToneLabel;
+class CutLabel;
 
 // Ready-made ways to begin under the first order, or the conversation being resumed with a
 // way back to a fresh start. It shows itself only while it has something to offer.
@@ -25,6 +26,8 @@ public:
     // The labels of the rows shown now; none while the banner shows.
     QStringList rowLabels() const;
     QWidget *banner() const { return m_banner; }
+    // The "Empezar de cero" button of the banner.
+    QAbstractButton *startAfresh() const { return m_fresh; }
     // Chooses the row with this label, as a click does.
     void choose(const QString &label);
 
@@ -38,7 +41,8 @@ private:
     std::optional<PastSession> m_resuming;
     QList<Starter> m_shown;
     QWidget *m_banner;
-    ToneLabel *m_bannerText;
+    CutLabel *m_bannerText;
+    QAbstractButton *m_fresh = nullptr;
     QWidget *m_list;
     QVBoxLayout *m_rows;
 };

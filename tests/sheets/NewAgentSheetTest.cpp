@@ -294,6 +294,31 @@ TEST_F(NewAgentSheetTest, LongChipsKeepTheirWidthInsideTheSheetsWidth)
     shot(sheet.get(), false, u"new-agent-long-account"_qs);
 }
 
+// The banner of a conversation with a long title keeps to one line: the title gives way and
+// "Empezar de cero" shows whole.
+TEST_F(NewAgentSheetTest, ALongResumedTitleGivesWayToStartingAfresh)
+{
+    runner.reply(
+        "GET", u"api/sessions"_qs,
+        FakeReply::json(QJsonObject{
+            {u"sessions"_qs,
+             QJsonArray{conversation("w9", 9, "web", "Refactor del módulo de pagos con pruebas nuevas ok")}}}));
+    auto sheet = open(Agent::Kind::claude);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->starters()->rowLabels().isEmpty(); }));
+    sheet->starters()->choose(sheet->starters()->rowLabels().first());
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_EQ(sheet->width(), 560);
+    QWidget *banner = sheet->starters()->banner();
+    expectInside(sheet.get(), banner);
+    EXPECT_EQ(banner->height(), 34);
+    QAbstractButton *fresh = sheet->starters()->startAfresh();
+    EXPECT_GE(fresh->width(), fresh->sizeHint().width());
+    EXPECT_LE(fresh->geometry().right() + 1, banner->width() - 10);
+    shot(sheet.get(), false, u"new-agent-resuming-long"_qs);
+    fresh->click();
+    EXPECT_TRUE(sheet->starters()->banner()->isHidden());
+}
+
 // The options box comes down 6 pt while it fades in and only fades as it goes; the starters
 // come and go 4 pt above their place. Each plays on the shared curves, stepped here; with
 // reduced motion only the fades play.
