@@ -78,13 +78,13 @@ QSize ChipRowLayout::sizeHint() const
 
 QSize ChipRowLayout::minimumSize() const
 {
-    int width = 0;
+    // As narrow as its widest chip and as low as one line: how many lines it takes is its
+    // height for the width it is given.
+    QSize size;
     for (const Chip &chip : m_items)
         if (!chip.item->isEmpty())
-            width = std::max(width, chip.item->sizeHint().width());
-    const QMargins margins = contentsMargins();
-    const int outer = width + margins.left() + margins.right();
-    return QSize(outer, heightForWidth(outer));
+            size = size.expandedTo(chip.item->sizeHint());
+    return size.grownBy(contentsMargins());
 }
 
 void ChipRowLayout::setGeometry(const QRect &rect)
@@ -124,30 +124,32 @@ int ChipRowLayout::arrange(const QRect &rect, bool place) const
         lineHeight = std::max(lineHeight, size.height());
     }
 
-    // The trailing chips, each line of them against the right edge.
+    // The trailing chips, each line of them against the right edge. They stay together: beside
+    // the leading chips when they all fit there, else from the next line on.
+    const int right = inner.right() + 1;
+    int together = -space;
+    for (QLayoutItem *item : std::as_const(trailing))
+        together += item->sizeHint().width() + space;
+    if (x > inner.left() && x - space + m_gap + together > right)
+        newLine();
     qsizetype next = 0;
     while (next < trailing.size()) {
-        const int room = inner.right() + 1 - (x > inner.left() ? x - space + m_gap : inner.left());
+        const int room = right - (x > inner.left() ? x - space + m_gap : inner.left());
         int width = 0;
         qsizetype end = next;
-        while (end < trailing.size()) {
+        for (; end < trailing.size(); ++end) {
             const int more = trailing[end]->sizeHint().width() + (end > next ? space : 0);
             if (end > next && width + more > room)
                 break;
             width += more;
-            ++end;
         }
-        if (width > room && x > inner.left()) {
-            newLine();
-            continue;
-        }
-        int right = inner.right() + 1;
+        int edge = right;
         for (qsizetype i = end; i-- > next;) {
             const QSize size = trailing[i]->sizeHint();
-            right -= size.width();
+            edge -= size.width();
             if (place)
-                trailing[i]->setGeometry(QRect(QPoint(right, top), size));
-            right -= space;
+                trailing[i]->setGeometry(QRect(QPoint(edge, top), size));
+            edge -= space;
             lineHeight = std::max(lineHeight, size.height());
         }
         next = end;

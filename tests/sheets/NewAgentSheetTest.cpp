@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace corvane;
@@ -281,16 +282,21 @@ TEST_F(NewAgentSheetTest, LongChipsKeepTheirWidthInsideTheSheetsWidth)
     OrderBox *box = sheet->orderBox();
     expectInside(sheet.get(), box);
     int shown = 0;
+    int lowest = 0;
     for (ChipPicker *chip : box->findChildren<ChipPicker *>()) {
         if (!chip->isVisible())
             continue;
         ++shown;
+        lowest = std::max(lowest, chip->mapTo(box, QPoint(0, chip->height())).y());
         EXPECT_EQ(chip->size(), chip->sizeHint()) << chip->shown().toStdString();
         expectInside(sheet.get(), chip);
         EXPECT_TRUE(box->rect().contains(QRect(chip->mapTo(box, QPoint()), chip->size())))
             << chip->shown().toStdString();
     }
     EXPECT_EQ(shown, 3);
+    EXPECT_EQ(lowest + 6, box->height()) << "the box ends 6 below its last line of chips";
+    for (const QScrollArea *body : sheet->findChildren<FittedScroll *>())
+        EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << "the sections fit without scrolling";
     shot(sheet.get(), false, u"new-agent-long-account"_qs);
 }
 
