@@ -127,7 +127,6 @@ StartersSection::StartersSection(SheetFields fields, QWidget *parent)
     banner->addWidget(clock);
     banner->addWidget(m_bannerText, 1);
     auto *fresh = new QPushButton(tr("Empezar de cero"));
-    m_fresh = fresh;
     fresh->setFlat(true);
     fresh->setAutoDefault(false);
     fresh->setFont(Painting::font(TextSize::small, QFont::Medium));

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-class QAbstractButton;
 class QVBoxLayout;
 
 namespace corvane {
@@ -26,8 +25,6 @@ public:
     // The labels of the rows shown now; none while the banner shows.
     QStringList rowLabels() const;
     QWidget *banner() const { return m_banner; }
-    // The "Empezar de cero" button of the banner.
-    QAbstractButton *startAfresh() const { return m_fresh; }
     // Chooses the row with this label, as a click does.
     void choose(const QString &label);
 
@@ -42,7 +39,6 @@ private:
     QList<Starter> m_shown;
     QWidget *m_banner;
     CutLabel *m_bannerText;
-    QAbstractButton *m_fresh = nullptr;
     QWidget *m_list;
     QVBoxLayout *m_rows;
 };

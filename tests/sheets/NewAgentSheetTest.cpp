@@ -317,7 +317,11 @@ TEST_F(NewAgentSheetTest, ALongResumedTitleGivesWayToStartingAfresh)
     QWidget *banner = sheet->starters()->banner();
     expectInside(sheet.get(), banner);
     EXPECT_EQ(banner->height(), 34);
-    QAbstractButton *fresh = sheet->starters()->startAfresh();
+    QAbstractButton *fresh = nullptr;
+    for (QAbstractButton *button : banner->findChildren<QAbstractButton *>())
+        if (button->text() == u"Empezar de cero"_qs)
+            fresh = button;
+    ASSERT_TRUE(fresh);
     EXPECT_GE(fresh->width(), fresh->sizeHint().width());
     EXPECT_LE(fresh->geometry().right() + 1, banner->width() - 10);
     shot(sheet.get(), false, u"new-agent-resuming-long"_qs);
