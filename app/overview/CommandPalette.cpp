@@ -109,6 +109,8 @@ CommandPalette::CommandPalette(Store &store, QWidget *parent) : QWidget(parent),
     m_divider = new Divider(m_panel);
     column->addWidget(m_divider);
     m_scroll = new QScrollArea(m_panel);
+    // A click on a row leaves the keys with the field, as Tab does.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_list = new PaletteList(m_scroll);

@@ -6,6 +6,7 @@
 #include "overview/OverviewTile.h"
 #include "overview/OverviewView.h"
 #include "overview/PaletteCommands.h"
+#include "overview/PaletteList.h"
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
@@ -216,6 +217,13 @@ TEST_F(OverlaysTest, paletteKeepsTheKeysWhileItIsOpen)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" y"));
     EXPECT_EQ(palette->field()->text(), QStringLiteral("hola y"));
     EXPECT_TRUE(behind->text().isEmpty());
+    // A click on a mention completes it and leaves the keys with the field too.
+    QTest::keyClicks(palette->field(), QStringLiteral(" @br"));
+    auto *list = palette->findChild<PaletteList *>();
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(0).center());
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("hola y @bruno "));
+    EXPECT_TRUE(palette->field()->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(overlays->palette());
