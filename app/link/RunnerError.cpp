@@ -1,5 +1,10 @@
 #include "link/RunnerError.h"
 
+#include "link/DecodeError.h"
+#include "link/LinkLog.h"
+
+#include <QCoreApplication>
+
 namespace corvane {
 
 RunnerError::RunnerError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8())
@@ -15,7 +20,12 @@ QString userMessage(const std::exception &error)
 {
     if (const auto *runner = dynamic_cast<const RunnerError *>(&error))
         return runner->message();
-    return QString::fromUtf8(error.what());
+    // The field and the rule it broke help whoever reads the log; the user reads Spanish.
+    qCWarning(linkLog) << "a failure told the user in plain words:" << error.what();
+    if (dynamic_cast<const DecodeError *>(&error))
+        return QCoreApplication::translate("RunnerError",
+                                           "No se pudieron leer los datos porque no tienen el formato correcto.");
+    return QCoreApplication::translate("RunnerError", "Algo salió mal. Vuelve a intentarlo.");
 }
 
 } // namespace corvane

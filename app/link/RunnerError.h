@@ -39,8 +39,9 @@ public:
     using RunnerError::RunnerError;
 };
 
-// What the user is shown for any thrown error: a runner error's message, otherwise the
-// error's own description (decoding errors describe themselves in UTF-8).
+// What the user is shown for any thrown error: a runner error's message, otherwise a Spanish
+// sentence for its kind (a reply that does not decode, or any other failure), while the
+// error's own description goes to the link's log.
 QString userMessage(const std::exception &error);
 
 } // namespace corvane

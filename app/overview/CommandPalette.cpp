@@ -6,13 +6,13 @@
 #include "overview/PaletteList.h"
 #include "store/Store.h"
 #include "ui/Arrival.h"
+#include "ui/FittedHint.h"
 #include "ui/GlassSurface.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,12 +102,15 @@ CommandPalette::CommandPalette(Store &store, QWidget *parent) : QWidget(parent),
     clear.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(clear);
     m_field->installEventFilter(this);
+    m_hint = new FittedHint(m_field, fieldFont);
     rowLayout->addWidget(m_field, 1);
     column->addWidget(row);
 
     m_divider = new Divider(m_panel);
     column->addWidget(m_divider);
     m_scroll = new QScrollArea(m_panel);
+    // A click on a row leaves the keys with the field, as Tab does.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_list = new PaletteList(m_scroll);
@@ -131,7 +134,6 @@ CommandPalette::CommandPalette(Store &store, QWidget *parent) : QWidget(parent),
     });
     connect(m_field, &QLineEdit::returnPressed, this, &CommandPalette::run);
     connect(m_field, &QLineEdit::textChanged, this, [this] {
-        fitHint();
         m_picked = 0;
         m_tracker.track();
         m_scroll->verticalScrollBar()->setValue(0);
@@ -156,24 +158,11 @@ void CommandPalette::refresh()
         m_store, [field, this](const QString &name) { field->setText(text().completed(name)); });
     m_entries = paletteEntries(read, PaletteCommands::sources(m_store, read, setText), actions);
     m_field->setPlaceholderText(palettePlaceholder(read));
-    fitHint();
+    m_hint->fit();
     m_list->setEntries(&m_entries, m_picked);
     m_divider->setVisible(!m_entries.isEmpty());
     m_scroll->setVisible(!m_entries.isEmpty());
     place();
-}
-
-void CommandPalette::fitHint()
-{
-    // A long hint shrinks until it fits while it shows; typed text keeps the field's size.
-    QFont font = Painting::font(fieldFont);
-    if (m_field->text().isEmpty()) {
-        const int room = m_field->width() - 4; // the line edit's own side margins
-        for (int size = fieldFont; size > 9 && QFontMetrics(font).horizontalAdvance(m_field->placeholderText()) > room;)
-            font.setPixelSize(--size);
-    }
-    if (m_field->font() != font)
-        m_field->setFont(font);
 }
 
 void CommandPalette::place()
@@ -246,8 +235,6 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field)
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::Resize)
-        fitHint();
     if (event->type() == QEvent::ShortcutOverride) {
         // Escape belongs to the palette while its field types, not to the window's shortcuts.
         auto *key = static_cast<QKeyEvent *>(event);
@@ -273,6 +260,13 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Escape: close(); return true;
     default: return false;
     }
+}
+
+bool CommandPalette::focusNextPrevChild(bool)
+{
+    // While the palette is open its field keeps the keys: Tab with nothing to complete has
+    // nowhere else to go, or typing, Escape and Return would reach the board behind.
+    return true;
 }
 
 qreal CommandPalette::presence() const

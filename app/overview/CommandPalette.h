@@ -12,6 +12,7 @@ class QScrollArea;
 
 namespace corvane {
 
+class FittedHint;
 class PaletteList;
 class Store;
 
@@ -50,12 +51,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void refresh();
     void close();
     void place();
-    void fitHint();
     // How far in the palette is, from 0 (out) to 1, as its panel comes and goes.
     qreal presence() const;
     // Paints the backdrop and the shadow anew at each step of the panel's way in or out.
@@ -65,6 +66,7 @@ private:
     Store &m_store;
     QWidget *m_panel;
     QLineEdit *m_field;
+    FittedHint *m_hint;
     QWidget *m_divider;
     QScrollArea *m_scroll;
     PaletteList *m_list;

@@ -517,8 +517,6 @@ QList<MarkdownBlock> markdownBlocks(QStringView text)
         if (!lineBreak(text[i]))
             continue;
         reader.line(text.sliced(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
         start = i + 1;
     }
     reader.line(text.sliced(start));

@@ -28,8 +28,8 @@ struct MarkdownBlock {
     bool operator==(const MarkdownBlock &) const = default;
 };
 
-// Cuts a message into blocks. A CR LF pair is one line break; every other line-break
-// character ends a line by itself.
+// Cuts a message into blocks. Every line-break character ends a line by itself, so a CR LF
+// pair leaves an empty line between its two lines.
 QList<MarkdownBlock> markdownBlocks(QStringView text);
 
 // One stretch of a block's text with a single style.

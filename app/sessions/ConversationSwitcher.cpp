@@ -4,6 +4,8 @@
 #include "link/RunnerError.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/CutLabel.h"
+#include "ui/FittedHint.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Keys.h"
@@ -27,26 +29,6 @@
 namespace corvane {
 
 namespace {
-
-// A title on one line that ends with an ellipsis where it does not fit, never cut mid-letter.
-class TitleLabel final : public ToneLabel {
-public:
-    TitleLabel(const QString &title, QFont::Weight weight) : ToneLabel(title, TextSize::body, weight), m_title(title)
-    {
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        ToneLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_title, Qt::ElideRight, contentsRect().width()));
-    }
-
-private:
-    QString m_title;
-};
 
 // How long ago, on a small rounded chip: 18 high, 6 of room on either side.
 class TimeChip final : public ToneLabel {
@@ -101,7 +83,7 @@ QPushButton *switcherRow(const QString &symbol, const QString &title, const QStr
     icon->setFixedWidth(18);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon);
-    row->addWidget(new TitleLabel(title, strong ? QFont::DemiBold : QFont::Medium), 1);
+    row->addWidget(new CutLabel(title, TextSize::body, strong ? QFont::DemiBold : QFont::Medium), 1);
     if (!hint.isEmpty())
         row->addWidget(new ToneLabel(hint, TextSize::small, QFont::Normal, BUI::text2));
     if (!ago.isEmpty())
@@ -153,6 +135,8 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
                                 .well = BUI::group,
                                 .glass = BUI::text3,
                                 .sidePadding = Space::mdPlus});
+    // The hint names the project whole, smaller where it must.
+    new FittedHint(m_search, TextSize::body);
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         m_lit = 0;

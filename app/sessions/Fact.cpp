@@ -1,40 +1,14 @@
 #include "sessions/Fact.h"
 
+#include "ui/CutLabel.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-
-// A value that keeps to one line, cut with an ellipsis at the width the tile gives it.
-class CutLabel : public ToneLabel {
-public:
-    CutLabel(const QString &text, qreal size, QFont::Weight weight) : ToneLabel(text, size, weight), m_full(text)
-    {
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-    const QString &full() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        ToneLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, event->size().width()));
-    }
-
-private:
-    QString m_full;
-};
-
-} // namespace
 
 Fact::Fact(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)
 {
@@ -55,7 +29,7 @@ QString Fact::label() const
 
 QString Fact::value() const
 {
-    return static_cast<CutLabel *>(m_value)->full();
+    return m_value->fullText();
 }
 
 void Fact::paintEvent(QPaintEvent *)

@@ -6,6 +6,8 @@ class QLabel;
 
 namespace corvane {
 
+class CutLabel;
+
 // One labelled value of the conversation's preview, in a framed tile that takes the width
 // it is given: the label small and dim over the value on one line, cut at its end.
 class Fact : public QWidget {
@@ -21,7 +23,7 @@ protected:
 
 private:
     QLabel *m_label;
-    QLabel *m_value;
+    CutLabel *m_value;
 };
 
 } // namespace corvane

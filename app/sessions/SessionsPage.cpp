@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -175,15 +176,28 @@ void SessionsPage::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), BUI::window.resolve(this));
 }
 
+// The page keeps nothing between its appearances: each starts on the board's project with no
+// search, every kind and nothing picked, and reads the list anew. A window that the desktop
+// minimises and brings back (a spontaneous hide and show) has not left the page.
 void SessionsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_projectTaken) {
-        m_projectTaken = true;
-        if (!m_query.project)
-            setProject(m_store.projectFilter.peek());
-    }
+    if (event->spontaneous())
+        return;
+    setProject(m_store.projectFilter.peek());
     reload();
+}
+
+void SessionsPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_list.forget();
+    m_picked.reset();
+    m_query.filter = SessionFilter::all;
+    m_filter->setSelection(int(SessionFilter::all));
+    m_search->clear();
 }
 
 void SessionsPage::reload()

@@ -28,6 +28,7 @@ public:
 
     PastSessionList &list() { return m_list; }
     QLineEdit *searchField() const { return m_search; }
+    const SessionQuery &query() const { return m_query; }
     void setFilter(SessionFilter filter);
     void setProject(std::optional<QString> project);
     void pick(const QString &id);
@@ -45,6 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -59,7 +61,6 @@ private:
     SessionQuery m_query;
     std::optional<QString> m_picked;
     std::optional<Endpoint> m_readFrom;
-    bool m_projectTaken = false;
 
     QLineEdit *m_search = nullptr;
     PillPicker *m_filter = nullptr;

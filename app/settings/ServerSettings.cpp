@@ -183,11 +183,8 @@ QCoro::Task<> ServerSettings::testAndSave()
         const Endpoint runner(*address, key);
         QCoro::Task<QJsonObject> probe = runner.call(QByteArrayLiteral("GET"), QStringLiteral("api/state"));
         co_await guarded(this, std::move(probe));
-    } catch (const RunnerError &error) {
-        setResult(tr("No se pudo conectar: %1").arg(error.message()), true);
-        co_return;
     } catch (const std::exception &error) {
-        setResult(tr("No se pudo conectar: %1").arg(QString::fromUtf8(error.what())), true);
+        setResult(tr("No se pudo conectar: %1").arg(userMessage(error)), true);
         co_return;
     }
 

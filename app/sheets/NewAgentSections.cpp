@@ -1,5 +1,6 @@
 #include "sheets/NewAgentSections.h"
 
+#include "sheets/ChipRow.h"
 #include "sheets/NewAgentChoices.h"
 #include "sheets/NewAgentLaunch.h"
 #include "sheets/NewAgentSheetModel.h"
@@ -175,15 +176,14 @@ OrderBox::OrderBox(SheetFields fields, QWidget *parent)
     fieldRoom->addWidget(m_field);
     column->addLayout(fieldRoom);
     column->addWidget(m_hairline);
-    auto *chips = new QHBoxLayout(m_chips);
+    // 4 apart, with a space of at least 8 between the tool or account and the model and effort.
+    auto *chips = new ChipRowLayout(m_chips, Space::xs + Space::md + Space::xs);
     chips->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
     chips->setSpacing(Space::xs);
-    chips->addWidget(m_cli);
-    chips->addWidget(m_account);
-    chips->addStretch(1);
-    chips->addSpacing(Space::md);
-    chips->addWidget(m_modelChip);
-    chips->addWidget(m_effort);
+    chips->addLeading(m_cli);
+    chips->addLeading(m_account);
+    chips->addTrailing(m_modelChip);
+    chips->addTrailing(m_effort);
     column->addWidget(m_chips);
 
     NewAgentSheetModel &model = m_fields.model;

@@ -5,6 +5,7 @@
 #include "ui/AccentState.h"
 #include "ui/Arrival.h"
 #include "ui/ClearLayout.h"
+#include "ui/CutLabel.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/HoverFill.h"
@@ -103,7 +104,8 @@ StartersSection::StartersSection(SheetFields fields, QWidget *parent)
     : QWidget(parent)
     , m_fields(std::move(fields))
     , m_banner(new Banner)
-    , m_bannerText(new ToneLabel(QString(), TextSize::body, QFont::Medium))
+    // The title keeps to one line and gives way to "Empezar de cero".
+    , m_bannerText(new CutLabel(QString(), TextSize::body, QFont::Medium))
     , m_list(new QWidget)
     , m_rows(new QVBoxLayout(m_list))
 {
@@ -162,7 +164,7 @@ void StartersSection::refresh()
     m_banner->setVisible(m_resuming.has_value());
     m_list->setVisible(!m_resuming);
     if (m_resuming)
-        m_bannerText->setText(Starters::resuming(*m_resuming));
+        m_bannerText->setFullText(Starters::resuming(*m_resuming));
     if (offered == m_shown)
         return;
     m_shown = offered;

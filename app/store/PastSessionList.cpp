@@ -38,6 +38,13 @@ QCoro::Task<> PastSessionList::load(Endpoint runner)
     m_problem.set(std::move(problem));
 }
 
+void PastSessionList::forget()
+{
+    ++m_reads;
+    m_sessions.set(std::nullopt);
+    m_problem.set(std::nullopt);
+}
+
 namespace {
 
 bool passes(const PastSession &session, SessionFilter filter)

@@ -37,6 +37,8 @@ public:
     // Reads the list from `runner`; never throws. A list already shown stays until the answer
     // replaces it.
     QCoro::Task<> load(Endpoint runner);
+    // Back to not read, as a new page starts; answers to reads under way are dropped.
+    void forget();
 
 private:
     Observed<std::optional<QList<PastSession>>> m_sessions;

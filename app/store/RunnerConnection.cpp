@@ -164,7 +164,7 @@ void RunnerConnection::openStream(const Endpoint &endpoint)
     connect(m_events.get(), &EventStream::received, this, [this](const Snapshot &snapshot) {
         // The rest of the state is good and shown; the user hears once that some of it is not.
         if (snapshot.unreadableRoutines > 0)
-            tellUnreadable(QStringLiteral("routines"));
+            tellUnreadable(tr("Corvane recibió tareas programadas que no puede leer."));
         emit received(snapshot);
     });
     connect(m_events.get(), &EventStream::unreadable, this, &RunnerConnection::unreadable);
@@ -172,16 +172,16 @@ void RunnerConnection::openStream(const Endpoint &endpoint)
     m_events->start();
 }
 
-void RunnerConnection::unreadable(const DecodeError &error)
+void RunnerConnection::unreadable(const DecodeError &)
 {
     // The channel opens again, and the runner most likely sends the same state: the user
-    // hears of it once, the link's log at every message.
-    tellUnreadable(error.path().empty() ? tr("el documento") : QString::fromStdString(error.path()));
+    // hears of it once and in plain words, the link's log at every message, naming the field.
+    tellUnreadable(tr("Corvane recibió un estado que no puede leer."));
 }
 
-void RunnerConnection::tellUnreadable(const QString &field)
+void RunnerConnection::tellUnreadable(const QString &text)
 {
-    tellOnce(QStringLiteral("undecodable state"), tr("Corvane recibió un estado que no puede leer: %1.").arg(field));
+    tellOnce(QStringLiteral("undecodable state"), text);
 }
 
 void RunnerConnection::tellOnce(const QString &key, const QString &text)

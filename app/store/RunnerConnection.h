@@ -76,7 +76,7 @@ private:
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
     void unreadable(const DecodeError &error);
-    void tellUnreadable(const QString &field);
+    void tellUnreadable(const QString &text);
     void localRunnerEnded();
     // Tells `text` the first time `key` comes up on the current connection: for a fault
     // that would otherwise come back with every message.

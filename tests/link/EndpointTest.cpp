@@ -1,4 +1,5 @@
 #include "link/Endpoint.h"
+#include "link/DecodeError.h"
 #include "link/RunnerError.h"
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
@@ -188,8 +189,14 @@ TEST(Endpoint, FetchDecodesSuccessAndIgnoresErrorTexts)
     EXPECT_EQ(runTask(runner.endpoint().fetch("api/import", countItems)), 3);
     EXPECT_FALSE(runner.requests().first().hasHeader("Content-Type"));
 
+    // The decoder's own failure comes through as it was thrown.
     runner.reply("GET", "api/import", FakeReply::json(object("{}")));
-    EXPECT_EQ(failureOf(runner.endpoint().fetch("api/import", countItems)), "not a list");
+    try {
+        runTask(runner.endpoint().fetch("api/import", countItems));
+        ADD_FAILURE() << "an object is not a list";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "not a list");
+    }
 
     runner.reply("GET", "api/import", FakeReply::error(404, QStringLiteral("No hay nada.")));
     EXPECT_EQ(failureOf(runner.endpoint().fetch("api/import", countItems)), QStringLiteral("Corvane respondió 404."));
@@ -353,9 +360,31 @@ TEST(Endpoint, TerminalSocketCarriesFramesBothWaysUntilDropped)
     EXPECT_TRUE(waitUntil([&] { return runner.terminalClientCount(id) == 0; }));
 }
 
+namespace {
+
+QStringList logged;
+
+void keepLinkLog(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (QLatin1String(context.category) == QLatin1String("corvane.link"))
+        logged << text;
+}
+
+} // namespace
+
+// The user reads Spanish; what the decoder says of the field goes to the log.
 TEST(RunnerError, UserMessageOfAnyError)
 {
     EXPECT_EQ(userMessage(RunnerError(QStringLiteral("Corvane respondió 500."))),
               QStringLiteral("Corvane respondió 500."));
-    EXPECT_EQ(userMessage(std::runtime_error("agents[3].kind: falta")), QStringLiteral("agents[3].kind: falta"));
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepLinkLog);
+    const QString decoding = userMessage(DecodeError("sessions[0].title", "missing"));
+    const QString other = userMessage(std::runtime_error("bad things"));
+    qInstallMessageHandler(before);
+    EXPECT_EQ(decoding, QStringLiteral("No se pudieron leer los datos porque no tienen el formato correcto."));
+    EXPECT_EQ(other, QStringLiteral("Algo salió mal. Vuelve a intentarlo."));
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("sessions[0].title: missing"))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].contains(QStringLiteral("bad things"))) << logged[1].toStdString();
 }

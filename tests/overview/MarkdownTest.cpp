@@ -60,8 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"paragraphs join and split",
                   "uno\ndos\ntres\n\ncuatro",
                   {block(paragraph, "uno dos tres"), block(paragraph, "cuatro")}},
-        BlockCase{
-            "CR LF is one break", "uno\r\ndos\r\n\r\ntres", {block(paragraph, "uno dos"), block(paragraph, "tres")}},
+        // Each newline character ends a line by itself: CR LF leaves an empty line between.
+        BlockCase{"CR LF ends a paragraph",
+                  "uno\r\ndos\r\n\r\ntres",
+                  {block(paragraph, "uno"), block(paragraph, "dos"), block(paragraph, "tres")}},
+        BlockCase{"CR LF in code keeps its empty lines", "```\r\na\r\n```", {block(code, "\na\n")}},
         BlockCase{"lone CR and line separators break too", "uno\rdos\u2028tres", {block(paragraph, "uno dos tres")}},
         BlockCase{"table", "| a | b |\n|:--|--:|\n| 1 | 2 | 3 |", {table({{"a", "b"}, {"1", "2", "3"}})}},
         BlockCase{"separator rows leave nothing", "|||\n| |", {}},

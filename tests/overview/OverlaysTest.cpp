@@ -6,6 +6,7 @@
 #include "overview/OverviewTile.h"
 #include "overview/OverviewView.h"
 #include "overview/PaletteCommands.h"
+#include "overview/PaletteList.h"
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
@@ -154,6 +155,37 @@ TEST_F(OverlaysTest, paletteKeysWrapCompleteAndClose)
     EXPECT_TRUE(overlays->palette());
 
     QTest::keyClick(palette->field(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(overlays->palette());
+}
+
+// Tab and Shift+Tab with nothing to complete leave the keys with the palette: typing never
+// reaches the board behind it, and Escape still closes it.
+TEST_F(OverlaysTest, paletteKeepsTheKeysWhileItIsOpen)
+{
+    auto *behind = new QLineEdit(&window);
+    behind->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    overlays->showPalette();
+    CommandPalette *palette = overlays->palette();
+    ASSERT_TRUE(waitUntil([&] { return palette->field()->hasFocus(); }));
+    QTest::keyClicks(palette->field(), QStringLiteral("hola"));
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        EXPECT_TRUE(palette->field()->hasFocus()) << "with modifiers " << int(modifiers);
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" y"));
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("hola y"));
+    EXPECT_TRUE(behind->text().isEmpty());
+    // A click on a mention completes it and leaves the keys with the field too.
+    QTest::keyClicks(palette->field(), QStringLiteral(" @br"));
+    auto *list = palette->findChild<PaletteList *>();
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(0).center());
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("hola y @bruno "));
+    EXPECT_TRUE(palette->field()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(overlays->palette());
 }

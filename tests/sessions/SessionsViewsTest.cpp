@@ -323,6 +323,44 @@ TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
     EXPECT_EQ(desktop->activations, 1); // the main window comes forward
 }
 
+// Each appearance starts afresh: on the board's project, with no search, every kind, nothing
+// picked, and the list read again.
+TEST_F(SessionsViewsTest, EachAppearanceOfThePageStartsAfresh)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.projects << project(QStringLiteral("p2"));
+    store->apply(snapshot);
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    runner.reply("GET", "api/sessions",
+                 FakeReply::json(QJsonObject{{"sessions",
+                                              QJsonArray{wireSession("s1", "Uno", now - 60, "claude"),
+                                                         wireSession("s2", "Dos", now - 90, "codex", "p2"),
+                                                         wireSession("s3", "Tres", now - 99, "claude", "p2")}}}));
+    store->setProjectFilter(QStringLiteral("p1"));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.list().sessions.peek().has_value(); }));
+    EXPECT_EQ(page.query().project, QStringLiteral("p1"));
+    page.setProject(std::nullopt);
+    page.setFilter(SessionFilter::claude);
+    page.searchField()->setText("t");
+    page.pick("s3");
+    ASSERT_EQ(page.chosen()->id, "s3");
+
+    page.hide();
+    store->setProjectFilter(QStringLiteral("p2"));
+    page.show();
+    EXPECT_FALSE(page.list().sessions.peek()) << "it starts empty";
+    EXPECT_EQ(page.query().project, QStringLiteral("p2"));
+    EXPECT_EQ(page.query().filter, SessionFilter::all);
+    EXPECT_TRUE(page.searchField()->text().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return page.list().sessions.peek().has_value(); }));
+    EXPECT_EQ(sentTo("GET", "api/sessions").size(), 2);
+    ASSERT_TRUE(page.chosen());
+    EXPECT_EQ(page.chosen()->id, "s2") << "nothing picked: the first shown";
+}
+
 TEST(SessionRowTest, TheDetailsLineNamesTheProjectTheOriginAndTheMessages)
 {
     PastSession session;
@@ -690,6 +728,40 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     ASSERT_TRUE(waitUntil([&] { return failing->loaded(); }));
     EXPECT_EQ(failing->message(), "No pude leer sus conversaciones.");
     failing->close();
+
+    // A list that does not decode is told in Spanish, never in the decoder's words.
+    runner.reply("GET", path, FakeReply::json(QJsonObject{{"sessions", QJsonArray{}}}));
+    auto *unreadable = new ConversationSwitcher(*store, request);
+    unreadable->show();
+    ASSERT_TRUE(waitUntil([&] { return unreadable->loaded(); }));
+    EXPECT_EQ(unreadable->message(), "No se pudieron leer los datos porque no tienen el formato correcto.");
+    unreadable->close();
+}
+
+// The search hint names the agent's project whole: it fits the field, in a smaller size where
+// it must, and what is typed keeps the field's own size.
+TEST_F(SessionsViewsTest, TheSwitchersHintNamesTheProjectWhole)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.projects[0].name = QStringLiteral("tienda-web");
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    runner.reply("GET", QStringLiteral("api/agents/a1/sessions"), FakeReply::json(QJsonArray{}));
+    SwitcherRequest request;
+    request.agentID = QStringLiteral("a1");
+    auto *switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+    QLineEdit *field = switcher->searchField();
+    EXPECT_EQ(field->placeholderText(), "Buscar en las conversaciones de tienda-web");
+    const QMargins margins = field->textMargins();
+    // A line edit cuts a hint longer than its line (2 points of margin on each side) with "…".
+    const int room = field->width() - margins.left() - margins.right() - 4;
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(field->placeholderText()), room);
+    picture(*switcher, "conversation-switcher-hint");
+    field->setText(QStringLiteral("pagos"));
+    EXPECT_EQ(field->font().pixelSize(), Painting::font(TextSize::body).pixelSize());
+    switcher->close();
 }
 
 // A title too long for its row ends with an ellipsis before the time, which sits on its own

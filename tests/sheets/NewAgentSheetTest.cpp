@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace corvane;
@@ -260,6 +261,72 @@ TEST_F(NewAgentSheetTest, SavedConversationsOfferAResumeAndMoveAGuessedProject)
     shot(sheet.get(), false, u"new-agent-resuming"_qs);
     sheet->launchButton()->click();
     EXPECT_EQ(created().value(u"session"_qs), u"s9"_qs);
+}
+
+// Everything in the sheet stays inside its 560 points, within the margins of 20.
+void expectInside(QWidget *sheet, QWidget *part)
+{
+    const QRect area(part->mapTo(sheet, QPoint()), part->size());
+    EXPECT_GE(area.left(), 20) << part->metaObject()->className();
+    EXPECT_LE(area.right() + 1, 540) << part->metaObject()->className();
+}
+
+// A long account label, the model and the effort do not fit one line of the order's box: the
+// model and effort go down a line, each chip at its own width inside the box.
+TEST_F(NewAgentSheetTest, LongChipsKeepTheirWidthInsideTheSheetsWidth)
+{
+    store->apply(board({account("c1", std::nullopt, true, "Cuenta personal de trabajo larga")}));
+    auto sheet = open(Agent::Kind::claude);
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_EQ(sheet->width(), 560);
+    OrderBox *box = sheet->orderBox();
+    expectInside(sheet.get(), box);
+    int shown = 0;
+    int lowest = 0;
+    for (ChipPicker *chip : box->findChildren<ChipPicker *>()) {
+        if (!chip->isVisible())
+            continue;
+        ++shown;
+        lowest = std::max(lowest, chip->mapTo(box, QPoint(0, chip->height())).y());
+        EXPECT_EQ(chip->size(), chip->sizeHint()) << chip->shown().toStdString();
+        expectInside(sheet.get(), chip);
+        EXPECT_TRUE(box->rect().contains(QRect(chip->mapTo(box, QPoint()), chip->size())))
+            << chip->shown().toStdString();
+    }
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(lowest + 6, box->height()) << "the box ends 6 below its last line of chips";
+    for (const QScrollArea *body : sheet->findChildren<FittedScroll *>())
+        EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << "the sections fit without scrolling";
+    shot(sheet.get(), false, u"new-agent-long-account"_qs);
+}
+
+// The banner of a conversation with a long title keeps to one line: the title gives way and
+// "Empezar de cero" shows whole.
+TEST_F(NewAgentSheetTest, ALongResumedTitleGivesWayToStartingAfresh)
+{
+    runner.reply(
+        "GET", u"api/sessions"_qs,
+        FakeReply::json(QJsonObject{
+            {u"sessions"_qs,
+             QJsonArray{conversation("w9", 9, "web", "Refactor del módulo de pagos con pruebas nuevas ok")}}}));
+    auto sheet = open(Agent::Kind::claude);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->starters()->rowLabels().isEmpty(); }));
+    sheet->starters()->choose(sheet->starters()->rowLabels().first());
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_EQ(sheet->width(), 560);
+    QWidget *banner = sheet->starters()->banner();
+    expectInside(sheet.get(), banner);
+    EXPECT_EQ(banner->height(), 34);
+    QAbstractButton *fresh = nullptr;
+    for (QAbstractButton *button : banner->findChildren<QAbstractButton *>())
+        if (button->text() == u"Empezar de cero"_qs)
+            fresh = button;
+    ASSERT_TRUE(fresh);
+    EXPECT_GE(fresh->width(), fresh->sizeHint().width());
+    EXPECT_LE(fresh->geometry().right() + 1, banner->width() - 10);
+    shot(sheet.get(), false, u"new-agent-resuming-long"_qs);
+    fresh->click();
+    EXPECT_TRUE(sheet->starters()->banner()->isHidden());
 }
 
 // The options box comes down 6 pt while it fades in and only fades as it goes; the starters

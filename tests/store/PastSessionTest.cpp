@@ -172,7 +172,8 @@ TEST(PastSessionList, ReadsTheListAndTellsWhyItCouldNot)
     runner.reply("GET", path, FakeReply::raw(QByteArrayLiteral("{\"sessions\": 3}"), 200));
     runTask(list.load(runner.endpoint()));
     EXPECT_FALSE(list.sessions.peek());
-    EXPECT_TRUE(list.problem.peek() && list.problem.peek()->contains(u"sessions"));
+    EXPECT_EQ(list.problem.peek(),
+              QStringLiteral("No se pudieron leer los datos porque no tienen el formato correcto."));
 
     // Nobody listening: the transport's own words.
     const Endpoint gone(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t"));

@@ -145,7 +145,7 @@ TEST_F(ConnectionTest, AStateThatDoesNotDecodeReconnectsAndIsToldOncePerConnecti
     runner.pushEventText(QString::fromUtf8(QJsonDocument(broken).toJson()));
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
     EXPECT_EQ(store->snapshot.peek().agents.size(), 1);
-    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: agents[1].kind."));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer."));
 
     // The same fault on the reopened channel is not told again; a new connection tells it anew.
     store->setProblem(std::nullopt);
@@ -158,7 +158,7 @@ TEST_F(ConnectionTest, AStateThatDoesNotDecodeReconnectsAndIsToldOncePerConnecti
     ASSERT_TRUE(waitUntil([&] { return handshakes(runner) == 4 && runner.eventClientCount() == 1; }));
     runner.pushEventText(QStringLiteral("no es JSON"));
     ASSERT_TRUE(waitUntil([&] { return store->problem.peek().has_value(); }));
-    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: el documento."));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer."));
     EXPECT_EQ(store->serverID.peek(), id);
 }
 
@@ -186,7 +186,7 @@ TEST_F(ConnectionTest, ARoutineThatDoesNotDecodeIsLeftOutAndToldOnce)
     ASSERT_EQ(routines->size(), 2);
     EXPECT_EQ(routines->at(1).id, "r3");
     EXPECT_EQ(store->phase.peek(), Phase::ready());
-    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió un estado que no puede leer: routines."));
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Corvane recibió tareas programadas que no puede leer."));
 
     // The same state again keeps the channel and says nothing more.
     store->setProblem(std::nullopt);

@@ -1,0 +1,34 @@
+#include "ui/CutLabel.h"
+
+#include <QResizeEvent>
+
+namespace corvane {
+
+CutLabel::CutLabel(const QString &text, qreal pointSize, QFont::Weight weight, std::optional<AdaptiveColor> tone,
+                   QWidget *parent)
+    : ToneLabel(text, pointSize, weight, std::move(tone), parent), m_full(text)
+{
+    setMinimumWidth(0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void CutLabel::setFullText(const QString &text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    cut();
+}
+
+void CutLabel::resizeEvent(QResizeEvent *event)
+{
+    ToneLabel::resizeEvent(event);
+    cut();
+}
+
+void CutLabel::cut()
+{
+    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width()));
+}
+
+} // namespace corvane
