@@ -6,6 +6,7 @@
 #include "ui/AccentOrbs.h"
 #include "ui/AccentState.h"
 #include "ui/OptionCards.h"
+#include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillField.h"
 #include "ui/PillPicker.h"
@@ -17,12 +18,15 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +388,49 @@ TEST(PillButtonPress, ShrinksAndDarkensSoftPillsUnlessMotionIsReduced)
         EXPECT_EQ(near(corner, BUI::window.resolve(false), 6), !reduced) << "top edge at 97 % leaves a gap";
     }
     platform::Appearance::shared().apply(false, false);
+}
+
+} // namespace
+
+namespace {
+
+// A line break in a one-line text (a multi-line command shown as a preview) reads as a space:
+// measured as one, so the text is drawn whole when it fits and cut with an ellipsis when not.
+TEST(PaintingText, ReadsLineBreaksAsSpacesWhenItMeasuresAndCuts)
+{
+    const QFont font = Painting::font(12);
+    const QFontMetricsF metrics(font);
+    const QString command = QStringLiteral("Bash: rm -rf build\nls -la");
+    const QString spaced = QStringLiteral("Bash: rm -rf build ls -la");
+    const qreal whole = metrics.horizontalAdvance(spaced);
+
+    QImage image(int(whole) + 40, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const qreal taken = Painting::text(painter, command, font, Qt::black, 0, 15, std::ceil(whole));
+    painter.end();
+    EXPECT_NEAR(taken, whole, 1);
+    // The last letter is drawn whole: there is ink over the right half of its place.
+    const qreal lastStart = metrics.horizontalAdvance(spaced.chopped(1));
+    bool inked = false;
+    for (int x = int((lastStart + whole) / 2); x < int(whole); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            inked = inked || qAlpha(image.pixel(x, y)) > 100;
+    EXPECT_TRUE(inked) << "the \"a\" of \"-la\" is cut";
+
+    const struct {
+        QString text;
+        qreal width;
+        QString shown;
+    } cases[] = {
+        {command, std::ceil(whole), spaced},
+        {QStringLiteral("uno\r\ndos\u2028tres"), 1000, QStringLiteral("uno dos tres")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Painting::oneLine(c.text, font, c.width), c.shown);
+    const QString cut = Painting::oneLine(command, font, whole - 4);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_FALSE(cut.contains(u'\n'));
 }
 
 } // namespace
