@@ -14,9 +14,11 @@ BoardView::BoardView(Store &store, QWidget *parent) : QWidget(parent), m_store(s
     m_canvas = new BoardCanvas(store, this);
     m_tabs = new ProjectTabs(store, this);
     m_notice = new HiddenNotice(store, this);
+    // Run under tracking: what the refresh reads depends on the layout (the tabs layout never
+    // reads the filters), so a refresh outside it would leave the view following the wrong fields.
     connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
         if (key == QLatin1String("boardLayout"))
-            refresh();
+            m_tracker.track();
     });
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
