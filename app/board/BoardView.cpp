@@ -44,11 +44,11 @@ void BoardView::resizeEvent(QResizeEvent *event)
 
 void BoardView::place()
 {
-    // The strip stands 14 points below the board's top edge; the notice 14 points too, centred.
-    m_tabs->setGeometry(0, 14, width(), m_tabs->height());
+    // The notice stands as far below the board's top edge as the strip does, centred.
+    m_tabs->setGeometry(0, ProjectTabs::kStripTop, width(), m_tabs->height());
     m_tabs->raise();
     const QSize notice = m_notice->sizeHint();
-    m_notice->setGeometry((width() - notice.width()) / 2, 14, notice.width(), m_notice->height());
+    m_notice->setGeometry((width() - notice.width()) / 2, ProjectTabs::kStripTop, notice.width(), m_notice->height());
     m_notice->raise();
 }
 

@@ -11,6 +11,7 @@
 #include "board/HiddenNotice.h"
 #include "board/ProjectTabs.h"
 #include "card/CardActions.h"
+#include "card/CardGeometry.h"
 #include "card/CardHalo.h"
 #include "card/CardLook.h"
 #include "card/CardNode.h"
@@ -1801,6 +1802,28 @@ TEST_F(BoardViewTest, ShowingAllAfterTheTabsLayoutDropsTheNoticeAndFitsEveryCard
     board().fit(false);
     EXPECT_NEAR(board().magnification(), zoom, 1e-6);
     EXPECT_LT(QLineF(board().cameraOrigin(), origin).length(), 1);
+}
+
+// In the tabs layout the strip lies over the board's top: a focused card, its ring and the mascot
+// peeking over it stand below the strip, and a fit keeps every card clear of it.
+TEST_F(BoardViewTest, TheTabStripLeavesTheFocusedCardAndItsMascotClear)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("tabs"));
+    runner.pushSnapshot(stateOf(threeAgents()));
+    ASSERT_TRUE(waitUntil([&] { return board().cardNodes().size() == 3 && view->tabs()->isVisible(); }));
+    settleCamera();
+    const int stripBottom = view->tabs()->geometry().bottom() + 1;
+    for (CardNode *card : board().cardNodes())
+        EXPECT_GE(board().onScreen(card->frame()).top(), stripBottom) << card->id().toStdString();
+
+    store->focus(QStringLiteral("a1"));
+    ASSERT_TRUE(waitUntil([&] { return board().expandedID() == std::optional<QString>("a1"); }));
+    settleCamera();
+    const QRectF focused = board().onScreen(board().cardNode(QStringLiteral("a1"))->frame());
+    EXPECT_GE(focused.top(), stripBottom + CardGeometry::kPeekAbove - 1);
+    EXPECT_LE(focused.bottom(), board().height());
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    view->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/tabs-focused-card.png"));
 }
 
 // A glow's frame, a hover or a light repaints a little of the board while the camera rests: the
