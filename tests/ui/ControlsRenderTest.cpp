@@ -16,6 +16,7 @@
 #include "ui/SettingsBlocks.h"
 #include "ui/StatusChip.h"
 #include "ui/Theme.h"
+#include "ui/ToneNote.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -86,6 +87,47 @@ TEST_P(ControlsTest, PillButtonsTakeTheirKindsColoursAndSizes)
             break;
         }
     }
+}
+
+// A pill with a symbol and a title shows both: the symbol first, as tall as the title's text,
+// in the title's colour; the pill widens by the symbol and the room after it.
+TEST_P(ControlsTest, PillButtonsDrawTheirSymbolBesideTheTitle)
+{
+    for (const bool small : {false, true}) {
+        PillButton plain(QStringLiteral("Nuevo agente"), PillButton::Kind::primary, small);
+        PillButton button(QStringLiteral("Nuevo agente"), PillButton::Kind::primary, small);
+        button.setSymbol(QStringLiteral("plus"));
+        const int size = button.font().pixelSize();
+        EXPECT_EQ(button.sizeHint().width(), plain.sizeHint().width() + size + Space::sm) << small;
+        EXPECT_EQ(button.sizeHint().height(), plain.sizeHint().height());
+        const QImage image = shot(&button, dark(),
+                                  small ? QStringLiteral("pill-symbol-small") : QStringLiteral("pill-symbol"));
+        // The plus's bar crosses the middle of the symbol's square, in the title's white.
+        const qreal padding = small ? 11 : 14;
+        EXPECT_TRUE(near(at(image, padding + size / 2.0, button.height() / 2.0), Qt::white, 60)) << small;
+        // In the room between the symbol and the title: the pill's own fill.
+        EXPECT_FALSE(near(at(image, padding + size + Space::sm / 2.0, button.height() / 2.0), Qt::white, 60)) << small;
+    }
+}
+
+// A note's symbol stands before its first line in the note's tone, light and dark.
+TEST_P(ControlsTest, ANoteShowsItsSymbolBeforeItsTextInItsTone)
+{
+    ToneNote note(QStringLiteral("exclamationmark.triangle.fill"),
+                  QStringLiteral("Necesita Node.js en el equipo del servidor y una línea más larga que el ancho"),
+                  TextSize::body, Theme::amber);
+    note.setFixedWidth(240);
+    const QImage image = shot(&note, dark(), QStringLiteral("tone-note"));
+    auto *text = note.findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(text);
+    const QColor amber = Theme::amber.resolve(dark());
+    // Some of the symbol's square, 13 points wide at the first line, is in the tone.
+    bool toned = false;
+    for (qreal x = 1; x < 13; x += 0.5)
+        for (qreal y = 1; y < 16; y += 0.5)
+            toned = toned || near(at(image, x, y), amber, 30);
+    EXPECT_TRUE(toned);
+    EXPECT_GT(note.height(), 30) << "the text wraps";
 }
 
 TEST_P(ControlsTest, DisabledPillsFadeAndPrimaryFollowsTheAccent)
