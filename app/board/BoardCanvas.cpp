@@ -163,9 +163,13 @@ void BoardCanvas::sync()
                     fit(true);
             });
     } else {
+        const double overlap = topOverlap();
         m_layoutShown = layout;
         if (layout != BoardLayout::free)
             QTimer::singleShot(0, this, [this] { arrange(); });
+        else if (m_expandedID && topOverlap() != overlap)
+            // The tab strip went: the card in focus takes the room it left.
+            expand(*m_expandedID, std::nullopt);
     }
 
     redraw();

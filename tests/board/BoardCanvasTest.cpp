@@ -1824,6 +1824,12 @@ TEST_F(BoardViewTest, TheTabStripLeavesTheFocusedCardAndItsMascotClear)
     EXPECT_LE(focused.bottom(), board().height());
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     view->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/tabs-focused-card.png"));
+
+    // Without the strip the card in focus takes the room it left.
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("free"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return board().onScreen(board().cardNode(QStringLiteral("a1"))->frame()).top() < focused.top() - 40; }));
+    EXPECT_EQ(board().expandedID(), std::optional<QString>("a1"));
 }
 
 // A glow's frame, a hover or a light repaints a little of the board while the camera rests: the
