@@ -163,9 +163,13 @@ void BoardCanvas::sync()
                     fit(true);
             });
     } else {
+        const double overlap = topOverlap();
         m_layoutShown = layout;
         if (layout != BoardLayout::free)
             QTimer::singleShot(0, this, [this] { arrange(); });
+        else if (m_expandedID && topOverlap() != overlap)
+            // The tab strip went: the card in focus takes the room it left.
+            expand(*m_expandedID, std::nullopt);
     }
 
     redraw();
@@ -626,7 +630,7 @@ void BoardCanvas::expand(const QString &agentID, const std::optional<QRectF> &st
     bringToFront(card);
     keepFocusStripClear();
 
-    const QRectF area = CameraRules::focusArea(size(), CameraRules::titleBarOverlap);
+    const QRectF area = CameraRules::focusArea(size(), topOverlap());
     const CameraRules::Focus focus = CameraRules::focusing(card->layoutFrame(), area);
     if (start && window() && !Motion::reduced()) {
         m_camera.stop();

@@ -197,6 +197,9 @@ private:
     void keepFocusStripClear();
     // The camera that shows every shown card; none without one.
     std::optional<Camera> showingEveryCard() const;
+    // How much of the board's top the window lays something over: the title bar's share, and in
+    // the tabs layout the project tab strip, which no card in focus or fitted should stand under.
+    double topOverlap() const;
     void bringToFront(CardNode *card);
     void reframeSoon();
 

@@ -3,6 +3,7 @@
 
 #include "board/BoardDocument.h"
 #include "board/EdgeMarkers.h"
+#include "board/ProjectTabs.h"
 #include "card/CardHalo.h"
 #include "card/CardNode.h"
 #include "card/CardWidget.h"
@@ -215,7 +216,12 @@ std::optional<CanvasHost::Camera> BoardCanvas::showingEveryCard() const
     QRectF bounds;
     for (const QRectF &frame : frames)
         bounds = bounds.isNull() ? frame : bounds.united(frame);
-    return CameraRules::fitting(bounds, size(), CameraRules::titleBarOverlap);
+    return CameraRules::fitting(bounds, size(), topOverlap());
+}
+
+double BoardCanvas::topOverlap() const
+{
+    return CameraRules::titleBarOverlap + (m_layoutShown == BoardLayout::tabs ? ProjectTabs::kCovers : 0);
 }
 
 std::optional<CanvasHost::Camera> BoardCanvas::returnCamera() const
@@ -248,8 +254,8 @@ void BoardCanvas::fly(const QString &agentID, std::optional<double> zoom, bool f
         return;
     }
     m_showingAll = false;
-    m_camera.go(CameraRules::flying(card->frame(), size(), CameraRules::titleBarOverlap,
-                                    BoardLayouts::drawsZones(m_layoutShown), zoom));
+    m_camera.go(
+        CameraRules::flying(card->frame(), size(), topOverlap(), BoardLayouts::drawsZones(m_layoutShown), zoom));
 }
 
 void BoardCanvas::zoom(double magnification)
@@ -284,7 +290,7 @@ bool BoardCanvas::isOnScreen(const QString &agentID) const
     const CardNode *card = m_cards.value(agentID);
     if (!card || !shows(agentID) || !window())
         return false;
-    const QRectF visible(0, CameraRules::titleBarOverlap, width(), height() - CameraRules::titleBarOverlap);
+    const QRectF visible(0, topOverlap(), width(), height() - topOverlap());
     return EdgeMark::visibleShare(onScreen(card->frame()), visible) >= 0.3;
 }
 
@@ -301,7 +307,7 @@ void BoardCanvas::refreshMarkers()
                 m_store.setWaitingNotice(std::nullopt);
         });
     }
-    const QRectF area = EdgeMark::area(size(), CameraRules::titleBarOverlap);
+    const QRectF area = EdgeMark::area(size(), topOverlap());
     if (area.isEmpty()) {
         m_markers->show({});
         return;

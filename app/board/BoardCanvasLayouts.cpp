@@ -102,8 +102,7 @@ void BoardCanvas::arrangeByProject(QSet<QString> keep, const QSet<QString> &land
     if (const auto selected = m_store.selectedAgentID())
         keep.insert(*selected);
     const QList<boardkit::BoardCard> list = cards(keep);
-    const boardkit::Size view{std::max(width() - 80.0, 400.0),
-                              std::max(height() - 144.0 - CameraRules::titleBarOverlap, 300.0)};
+    const boardkit::Size view{std::max(width() - 80.0, 400.0), std::max(height() - 144.0 - topOverlap(), 300.0)};
     apply(boardkit::BoardArranger::zones({list.begin(), list.end()}, projectOrder(), view), landing, refit);
 }
 

@@ -14,9 +14,11 @@ BoardView::BoardView(Store &store, QWidget *parent) : QWidget(parent), m_store(s
     m_canvas = new BoardCanvas(store, this);
     m_tabs = new ProjectTabs(store, this);
     m_notice = new HiddenNotice(store, this);
+    // Run under tracking: what the refresh reads depends on the layout (the tabs layout never
+    // reads the filters), so a refresh outside it would leave the view following the wrong fields.
     connect(&store.defaults(), &platform::Defaults::changed, this, [this](const QString &key) {
         if (key == QLatin1String("boardLayout"))
-            refresh();
+            m_tracker.track();
     });
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
@@ -42,11 +44,11 @@ void BoardView::resizeEvent(QResizeEvent *event)
 
 void BoardView::place()
 {
-    // The strip stands 14 points below the board's top edge; the notice 14 points too, centred.
-    m_tabs->setGeometry(0, 14, width(), m_tabs->height());
+    // The notice stands as far below the board's top edge as the strip does, centred.
+    m_tabs->setGeometry(0, ProjectTabs::kStripTop, width(), m_tabs->height());
     m_tabs->raise();
     const QSize notice = m_notice->sizeHint();
-    m_notice->setGeometry((width() - notice.width()) / 2, 14, notice.width(), m_notice->height());
+    m_notice->setGeometry((width() - notice.width()) / 2, ProjectTabs::kStripTop, notice.width(), m_notice->height());
     m_notice->raise();
 }
 

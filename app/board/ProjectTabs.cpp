@@ -154,7 +154,7 @@ ProjectTabs::ProjectTabs(Store &store, QWidget *parent) : QScrollArea(parent), m
     setWidgetResizable(true);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
-    setFixedHeight(int(kHeight) + 8);
+    setFixedHeight(kStripHeight);
     m_scroll.setTargetObject(horizontalScrollBar());
     m_scroll.setPropertyName("value");
     m_tracker.setUpdate([this] { refresh(); });

@@ -50,6 +50,12 @@ private:
 class ProjectTabs : public QScrollArea {
     Q_OBJECT
 public:
+    // The strip stands this far below the board's top edge and is this high (a tab with 4 points
+    // above and below it): together, how much of the board's top it lies over.
+    static constexpr int kStripTop = 14;
+    static constexpr int kStripHeight = 42;
+    static constexpr int kCovers = kStripTop + kStripHeight;
+
     explicit ProjectTabs(Store &store, QWidget *parent = nullptr);
 
     QList<ProjectTab *> tabs() const { return m_tabs; }

@@ -63,8 +63,7 @@ double drawerHeight(double bodyHeight)
 
 QRectF settledFrame(const QRectF &frame)
 {
-    return {onGrid(frame.x()), onGrid(frame.y()), std::max(kMinimum.width(), onGrid(frame.width())),
-            std::max(kMinimum.height(), onGrid(frame.height()))};
+    return {onGrid(frame.x()), onGrid(frame.y()), onGrid(frame.width()), onGrid(frame.height())};
 }
 
 } // namespace corvane::CardGeometry

@@ -59,8 +59,7 @@ QRect zoomed(const QRectF &points, double zoom);
 double drawerHeight(double bodyHeight);
 
 // Where a dragged or resized card settles: origin and size rounded to the 24-point grid
-// (halves away from zero), and the size then kept at least at the minimum, so that rounding
-// never leaves a card smaller than a resize may make it.
+// (halves away from zero).
 QRectF settledFrame(const QRectF &frame);
 
 } // namespace CardGeometry

@@ -34,7 +34,12 @@ QRectF resized(const QRectF &grabbed, QSizeF translation, double magnification)
 QRectF resting(const QRectF &frame, bool resized, bool shell)
 {
     QRectF settled = CardGeometry::settledFrame(frame);
-    if (resized && !shell) {
+    if (!resized)
+        return settled;
+    if (shell) {
+        // Rounding must not leave a resized card smaller than the resize allowed.
+        settled.setSize(atLeastMinimum(settled.size()));
+    } else {
         const boardkit::Size preset = boardkit::CardSize::nearest({frame.width(), frame.height()});
         settled.setSize(QSizeF(preset.width, preset.height));
     }

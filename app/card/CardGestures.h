@@ -30,8 +30,9 @@ QRectF dragged(const QRectF &grabbed, QSizeF translation, double magnification);
 // The size a resize drag gives, never below the card minimum.
 QRectF resized(const QRectF &grabbed, QSizeF translation, double magnification);
 
-// Where a card comes to rest after a drag or resize: the settled frame on the grid, except that
-// a resized agent card (not a shell) takes the nearest size preset.
+// Where a card comes to rest after a drag or resize: the settled frame on the grid. A moved card
+// keeps its size there (a resting shell's strip stays one); a resized agent card (not a shell)
+// takes the nearest size preset, and a resized shell stays at least at the card minimum.
 QRectF resting(const QRectF &frame, bool resized, bool shell);
 
 // The size a card grows to when its page shows a file; none when it is wide enough already.

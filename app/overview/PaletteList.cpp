@@ -3,7 +3,7 @@
 #include "ui/AccentState.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
-#include "ui/StatusLook.h"
+#include "ui/StatusLight.h"
 #include "ui/Theme.h"
 
 #include <QFontMetrics>
@@ -28,9 +28,15 @@ int groupHeight(bool first)
     return (first ? 2 : 8) + QFontMetrics(groupFont()).height() + 2;
 }
 
+// The square at a row's start that holds its status light or its symbol.
+QRect markOf(const QRect &row)
+{
+    return {row.left() + 10, row.top(), 20, row.height()};
+}
+
 } // namespace
 
-PaletteList::PaletteList(QWidget *parent) : QWidget(parent)
+PaletteList::PaletteList(QWidget *parent) : QWidget(parent), m_lights(new PaintedLights(this))
 {
     setMouseTracking(true);
 }
@@ -62,6 +68,11 @@ void PaletteList::layOut()
     }
     m_height = list.isEmpty() ? 0 : y + margin;
     setFixedHeight(m_height);
+    QList<std::pair<QPointF, Status>> lights;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].status)
+            lights.append({QRectF(markOf(rowRect(int(i)))).center(), *list[i].status});
+    m_lights->setLights(std::move(lights));
 }
 
 QSize PaletteList::sizeHint() const
@@ -133,11 +144,9 @@ void PaletteList::paintEvent(QPaintEvent *event)
             painter.fillPath(Painting::rounded(row, 10), fill);
         }
         int x = row.left() + 10;
-        const QRect mark(x, row.top(), 20, row.height());
+        const QRect mark = markOf(row);
         if (entry.status) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(StatusLook::of(*entry.status).color(dark));
-            painter.drawEllipse(QRectF(mark.center().x() - 3.5, mark.center().y() - 3.5, 8, 8));
+            m_lights->paint(painter, QRectF(mark).center(), *entry.status);
         } else if (entry.symbol) {
             const QColor tint = entry.id == u"send" ? tones(AccentState::shared().accent()).ink.resolve(dark)
                                                     : secondary;

@@ -6,9 +6,11 @@
 
 namespace corvane {
 
+class PaintedLights;
+
 // The palette's rows with a title at each change of group, painted in one widget: 34-pt
-// rows 1 apart in a 6-pt margin, the highlighted one on a soft rounded fill. Hovering a
-// row highlights it; a click runs it.
+// rows 1 apart in a 6-pt margin, the highlighted one on a soft rounded fill, an agent's row
+// starting with its status light. Hovering a row highlights it; a click runs it.
 class PaletteList : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ private:
     // Per entry: its group title's top (or -1) and its row's top.
     QList<std::pair<int, int>> m_tops;
     int m_height = 0;
+    PaintedLights *m_lights;
 };
 
 } // namespace corvane

@@ -334,7 +334,7 @@ void PeekPanel::fillFooter()
         delete row->takeAt(0);
     const auto add = [&](const QString &text, const QString &symbol, std::function<void()> action) {
         auto *button = new PillButton(text, PillButton::Kind::outline, false, m_footer);
-        button->setIcon(Icons::icon(symbol, palette().color(QPalette::ButtonText)));
+        button->setSymbol(symbol);
         connect(button, &QPushButton::clicked, this, std::move(action));
         m_extra.append(button);
         row->addWidget(button);

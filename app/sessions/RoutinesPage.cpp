@@ -3,7 +3,6 @@
 #include "mascot/ZozevView.h"
 #include "sessions/RoutineRow.h"
 #include "store/Store.h"
-#include "ui/Icons.h"
 #include "ui/Look.h"
 #include "ui/PageColumn.h"
 #include "ui/Painting.h"
@@ -81,8 +80,9 @@ void RoutinesPage::rebuild()
     hint->setWordWrap(true);
     titles->addWidget(hint);
     header->addLayout(titles, 1);
-    m_schedule = new PillButton(tr("Programar una tarea"), PillButton::Kind::primary);
-    m_schedule->setIcon(Icons::icon(QStringLiteral("calendar.badge.plus"), Qt::white));
+    auto *schedule = new PillButton(tr("Programar una tarea"), PillButton::Kind::primary);
+    schedule->setSymbol(QStringLiteral("calendar.badge.plus"));
+    m_schedule = schedule;
     m_schedule->setEnabled(schedulable);
     connect(m_schedule, &QPushButton::clicked, this, [this] { m_store.setRoutineDraft(RoutineRequest{}); });
     header->addWidget(m_schedule, 0, Qt::AlignTop);

@@ -8,6 +8,7 @@
 #include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
+#include "ui/ToneNote.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -60,9 +61,11 @@ BrowserSettings::BrowserSettings(Store &store, QWidget *parent) : QWidget(parent
                                     QStringLiteral("macwindow"), m_visible));
     column->addWidget(agents);
 
-    m_unavailable = note(tr("Necesita Node.js en el equipo del servidor. Instálalo (por ejemplo, el paquete nodejs) "
-                            "y vuelve a abrir Corvane."),
-                         TextSize::body, Theme::amber);
+    m_unavailable = new ToneNote(QStringLiteral("exclamationmark.triangle.fill"),
+                                 tr("Necesita Node.js en el equipo del servidor. Instálalo (por ejemplo, el paquete "
+                                    "nodejs) y vuelve a abrir Corvane."),
+                                 TextSize::body, Theme::amber);
+    m_unavailable->setContentsMargins(12, 0, 12, 0);
     column->addWidget(m_unavailable);
 
     m_search = new SelectMenu({{QStringLiteral("duckduckgo"), QStringLiteral("DuckDuckGo")},

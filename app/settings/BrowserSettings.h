@@ -18,6 +18,7 @@ class PillToggle;
 class SelectMenu;
 class Store;
 class ToneLabel;
+class ToneNote;
 
 // The agent browser pane: whether agents get a browser, whether it shows a
 // window, and the search engine. The settings live in the runner; each change
@@ -57,7 +58,7 @@ private:
     bool m_sending = false;
     PillToggle *m_enabled;
     PillToggle *m_visible;
-    ToneLabel *m_unavailable;
+    ToneNote *m_unavailable;
     SelectMenu *m_search;
     QWidget *m_templateBlock;
     QLineEdit *m_template;

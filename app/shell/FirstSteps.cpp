@@ -151,12 +151,13 @@ QList<FirstSteps::ProjectButton> FirstSteps::projectButtons(bool isLocal, std::o
     const ProjectButton::Action import = ProjectButton::Action::import;
     if (isLocal && known && *known > 0) {
         const QString text = Plural::of(*known, tr("Importar 1 proyecto"), tr("Importar %1 proyectos"));
-        return {{import, text, PillButton::Kind::primary, tr("Carpetas en las que ya trabajaron Claude Code o Codex")},
-                {choose, tr("Elegir carpeta…"), PillButton::Kind::outline, {}}};
+        return {{import, text, PillButton::Kind::primary, tr("Carpetas en las que ya trabajaron Claude Code o Codex"),
+                 QStringLiteral("square.and.arrow.down")},
+                {choose, tr("Elegir carpeta…"), PillButton::Kind::outline, {}, {}}};
     }
-    QList<ProjectButton> buttons{{choose, tr("Elegir carpeta…"), PillButton::Kind::primary, {}}};
+    QList<ProjectButton> buttons{{choose, tr("Elegir carpeta…"), PillButton::Kind::primary, {}, {}}};
     if (isLocal && !known)
-        buttons.append({import, tr("Importar de Claude Code y Codex…"), PillButton::Kind::outline, {}});
+        buttons.append({import, tr("Importar de Claude Code y Codex…"), PillButton::Kind::outline, {}, {}});
     return buttons;
 }
 
@@ -255,6 +256,7 @@ QWidget *FirstSteps::projectStep()
     row->setSpacing(Space::md);
     for (const ProjectButton &choice : projectButtons(m_store.isLocal(), m_known)) {
         auto *button = new PillButton(choice.text, choice.kind);
+        button->setSymbol(choice.symbol);
         button->setToolTip(choice.tooltip);
         if (choice.action == ProjectButton::Action::import) {
             connect(button, &QPushButton::clicked, this, [this] { m_store.setWelcome(true); });

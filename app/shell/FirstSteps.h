@@ -32,6 +32,7 @@ public:
         QString text;
         PillButton::Kind kind;
         QString tooltip;
+        QString symbol; // beside the title; empty: none
         bool operator==(const ProjectButton &) const = default;
     };
 

@@ -5,6 +5,7 @@
 #include "store/Store.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
+#include "ui/ProjectBadge.h"
 #include "ui/QuietButton.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
@@ -141,11 +142,18 @@ QWidget *InboxCard::header()
     auto *names = new QVBoxLayout;
     names->setSpacing(Space::nudge);
     names->addWidget(plain(m_agent.shownName(), TextSize::emphasis, QFont::DemiBold, std::nullopt));
-    QStringList where;
-    if (m_model.project)
-        where << m_model.project->name;
-    where << QStringLiteral("·") << m_model.state;
-    names->addWidget(plain(where.join(u' '), TextSize::small, QFont::Normal, BUI::text2));
+    // The project's badge, then its name, "·" and why the agent is listed.
+    auto *where = new QHBoxLayout;
+    where->setSpacing(Space::xs + Space::nudge);
+    QStringList line;
+    if (m_model.project) {
+        where->addWidget(new ProjectBadge(m_store, *m_model.project, TextSize::small));
+        line << m_model.project->name;
+    }
+    line << QStringLiteral("·") << m_model.state;
+    where->addWidget(plain(line.join(u' '), TextSize::small, QFont::Normal, BUI::text2));
+    where->addStretch(1);
+    names->addLayout(where);
     layout->addLayout(names);
     layout->addStretch(1);
     layout->addSpacing(Space::md);

@@ -154,6 +154,7 @@ void MainToolbar::build()
 
     m_newAgentStart = addSeparator();
     auto *add = new PillButton(tr("Nuevo agente"), PillButton::Kind::primary, false, this);
+    add->setSymbol(QStringLiteral("plus"));
     add->setToolTip(withShortcut(tr("Nuevo agente"), QKeySequence(Qt::CTRL | Qt::Key_N)));
     connect(add, &QPushButton::clicked, this, [this] { m_store.setNewAgent(NewAgentRequest{}); });
     m_newAgent = addWidget(add);

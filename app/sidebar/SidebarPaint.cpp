@@ -16,7 +16,6 @@ namespace {
 constexpr qreal chipGap = 4;
 constexpr qreal chipPad = 2;
 // The space between the chip and what stands before it.
-constexpr qreal chipSpace = 8;
 
 QFont chipFont()
 {
@@ -142,16 +141,15 @@ QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal ce
     return box;
 }
 
-HeaderMarks fitHeader(qreal room, qreal nameWidth, int dots, int chipParts,
-                      const std::function<qreal(int dots)> &dotsWidth, const std::function<qreal(int parts)> &chipWidth)
+HeaderMarks fitHeader(qreal room, int dots, int chipParts, const std::function<qreal(int dots)> &dotsWidth,
+                      const std::function<qreal(int parts)> &chipWidth)
 {
-    const qreal wanted = std::min(nameWidth, nameFloor);
     HeaderMarks marks{dots, chipParts};
     const auto taken = [&] {
         const qreal row = dotsWidth(marks.dots);
         return (row > 0 ? row + dotsSpace : 0) + (marks.chipParts > 0 ? chipWidth(marks.chipParts) + chipSpace : 0);
     };
-    while (room - taken() < wanted) {
+    while (taken() > room) {
         if (marks.dots > 1)
             --marks.dots;
         else if (marks.chipParts > 1)

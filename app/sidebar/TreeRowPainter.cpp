@@ -213,12 +213,12 @@ void TreeRowPainter::paintProject(QPainter &painter, const QWidget *w, const Tre
     const QList<Agent> agents = m_agents.value(project->id);
     const bool pinned = m_tree.arrangement().pinned().contains(project->id);
     const qreal pinWidth = pinned ? 16 : 0;
-    // A folded project sums up its agents in status dots. The marks at the end give way before
-    // the name becomes unreadable.
+    // A folded project sums up its agents in status dots. The dots and the git chip keep their
+    // width; the name takes what they leave.
     const bool dotted = !row.open && !agents.isEmpty();
     const QFont nameFont = Painting::font(13, QFont::DemiBold);
     const SidebarPaint::HeaderMarks marks = SidebarPaint::fitHeader(
-        right - 4 - pinWidth - x, QFontMetricsF(nameFont).horizontalAdvance(project->name),
+        right - 4 - pinWidth - x,
         dotted ? int(std::min<qsizetype>(StatusDots::shown(agents, m_unseen).size(), dotsLimit)) : 0,
         project->repo ? int(RepoText::chip(*project->repo).size()) : 0,
         [&](int dots) { return dotted ? StatusDots(agents, dots, m_unseen).width() : 0; },

@@ -46,11 +46,12 @@ void Store::setSidebarSelection(const std::optional<SidebarItem> &item)
     case SidebarItem::Kind::all:
         m_navigation.clearFilters();
         setSelectedAgentID(std::nullopt);
+        // The cards the filter hid show at the board's next sync: the fit waits for them.
         if (CanvasHost *board = canvas()) {
             if (tabsLayout(defaults()))
                 board->arrange();
             else
-                board->fit(true);
+                board->fitWhenShown();
         }
         break;
     }

@@ -211,13 +211,23 @@ void eachRect(QPainter &painter, const QRegion &region, const std::function<void
     }
 }
 
+QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode mode)
+{
+    // A line break has no width to the metrics but is drawn as a space on a single line: measured
+    // as it is, the line would be drawn wider than it was cut and lose its end.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
+        text.replace(lineBreak, u' ');
+    return QFontMetricsF(font).elidedText(text, mode, width);
+}
+
 qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
            qreal width, Qt::TextElideMode mode)
 {
     if (width <= 0)
         return 0;
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, mode, width);
+    const QString shown = oneLine(text, font, width, mode);
     const qreal taken = std::min(width, metrics.horizontalAdvance(shown));
     painter.setFont(font);
     painter.setPen(color);

@@ -62,8 +62,11 @@ QRect differing(const QImage &before, const QImage &after, const QRect &within);
 // repaint costs many times its copying.
 void eachRect(QPainter &painter, const QRegion &region, const std::function<void(const QRect &)> &draw);
 
-// Text on one line cut to `width` with an ellipsis at `mode`, drawn as it is (never read
-// as markup), left-aligned and centred on `centreY`. Gives the width it took.
+// `text` on one line, its line breaks read as spaces, cut to `width` with an ellipsis at `mode`.
+QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
+
+// Text on one line (`oneLine`), drawn as it is (never read as markup), left-aligned and
+// centred on `centreY`. Gives the width it took.
 qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
            qreal width, Qt::TextElideMode mode = Qt::ElideRight);
 

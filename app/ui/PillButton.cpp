@@ -23,6 +23,12 @@ qreal capRoom(const QString &key)
     return key.isEmpty() ? 0 : Space::md + Keycap::advance(key);
 }
 
+// The room of a symbol before the title: as wide as the title's text is tall, then 6 pt.
+int symbolRoom(const QString &symbol, const QFont &font)
+{
+    return symbol.isEmpty() ? 0 : font.pixelSize() + Space::sm;
+}
+
 } // namespace
 
 PillButton::PillButton(const QString &text, Kind kind, bool small, QWidget *parent)
@@ -82,7 +88,8 @@ QSize PillButton::sizeHint() const
         return {side, side};
     }
     const int padding = m_small ? Space::lg - Space::nudge : Space::lgPlus;
-    const int width = fontMetrics().horizontalAdvance(text()) + 2 * padding + qCeil(capRoom(m_keycap));
+    const int width = symbolRoom(m_symbol, font()) + fontMetrics().horizontalAdvance(text()) + 2 * padding
+        + qCeil(capRoom(m_keycap));
     return {width, m_small ? ControlHeight::small : ControlHeight::regular};
 }
 
@@ -174,22 +181,25 @@ void PillButton::paintEvent(QPaintEvent *)
         if (m_keyboardFocus && hasFocus())
             Painting::focusRing(painter, bounds, bounds.height() / 2);
 
-        if (!m_symbol.isEmpty() && text().isEmpty()) {
+        // The symbol, the title and the key cap, centred together.
+        const qreal title = fontMetrics().horizontalAdvance(text());
+        const qreal symbolWidth = text().isEmpty() ? font().pixelSize() : symbolRoom(m_symbol, font());
+        qreal left = bounds.center().x() - (symbolWidth + title + capRoom(m_keycap)) / 2;
+        if (!m_symbol.isEmpty()) {
             const QPixmap symbol = Icons::pixmap(m_symbol, font().pixelSize(), textColor, devicePixelRatioF() * m_zoom);
             const QSizeF size = symbol.deviceIndependentSize();
-            painter.drawPixmap(QPointF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2),
-                               symbol);
-            return;
+            painter.drawPixmap(
+                QPointF(left + (font().pixelSize() - size.width()) / 2, bounds.center().y() - size.height() / 2),
+                symbol);
+            left += symbolWidth;
         }
+        if (text().isEmpty())
+            return;
         painter.setPen(textColor);
         painter.setFont(font());
-        if (m_keycap.isEmpty()) {
-            painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
-            return;
-        }
-        const qreal title = fontMetrics().horizontalAdvance(text());
-        const qreal left = bounds.center().x() - (title + capRoom(m_keycap)) / 2;
         painter.drawText(QRectF(left, 0, title + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (m_keycap.isEmpty())
+            return;
         const QSizeF cap = Keycap::size(m_keycap);
         Keycap::paint(painter, QRectF(QPointF(left + title + Space::md, (bounds.height() - cap.height()) / 2), cap),
                       m_keycap, m_kind == Kind::primary || m_kind == Kind::danger, this);

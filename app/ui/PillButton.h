@@ -24,7 +24,8 @@ public:
     // A key cap after the title that names the button's key ("esc", "↵"); empty: none.
     void setKeycap(const QString &key);
     const QString &keycap() const { return m_keycap; }
-    // A symbol in place of a title: the pill then is as wide as it is high. Empty: none.
+    // A symbol before the title, as tall as the title's text and in its colour; without a title
+    // the symbol alone, and the pill is as wide as it is high. Empty: none.
     void setSymbol(const QString &symbol);
     bool small() const { return m_small; }
     // How far the press feedback has gone: 0 at rest, 1 fully pressed.

@@ -5,9 +5,12 @@
 #include "ui/ZozevClock.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
 
 namespace corvane {
 
@@ -27,6 +30,10 @@ public:
     // The halo's progress in its 1.3 s cycle at `date`, eased out: 0 at the
     // start of each cycle, rising towards 1.
     static double pulse(const QDateTime &date);
+    static QColor colorOf(Status status, bool dark);
+    // Draws a light centred on `centre`: the 8-point dot and, while it pulses, its halo at
+    // `pulse`, which grows to 2.4 times the dot and fades out.
+    static void paint(QPainter &painter, QPointF centre, const QColor &color, std::optional<double> pulse);
     QColor color() const;
     std::optional<ZozevPace> pace() const { return m_ticking->pace(); }
 
@@ -44,6 +51,35 @@ private:
     Status m_status;
     Ticking *m_ticking;
     PaintTracking m_tracking{this};
+};
+
+// The status lights of a widget that paints many rows itself (the palette's list). They share
+// one registration with the frame clock, at the fastest pace any of them wants and only while
+// one pulses; at each step of a light's pace only its square is painted again.
+class PaintedLights : public QObject {
+    Q_OBJECT
+public:
+    explicit PaintedLights(QWidget *host);
+
+    // The lights the host shows now: each one's centre in the host and its status.
+    void setLights(QList<std::pair<QPointF, Status>> lights);
+    // Draws the light of `status` at `centre`, at the clock's present phase when it pulses.
+    void paint(QPainter &painter, QPointF centre, Status status) const;
+    std::optional<ZozevPace> pace() const { return m_ticking->pace(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::optional<ZozevPace> paceOf(Status status) const;
+    void syncPace();
+    void step();
+
+    QWidget *m_host;
+    Ticking *m_ticking;
+    QList<std::pair<QPointF, Status>> m_lights;
+    int m_steady = -1;
+    int m_smooth = -1;
 };
 
 } // namespace corvane

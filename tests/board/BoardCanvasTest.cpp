@@ -6,8 +6,12 @@
 #include "Render.h"
 #include "board/BoardCanvas.h"
 #include "board/BoardDocument.h"
+#include "board/BoardView.h"
 #include "board/EdgeMarkers.h"
+#include "board/HiddenNotice.h"
+#include "board/ProjectTabs.h"
 #include "card/CardActions.h"
+#include "card/CardGeometry.h"
 #include "card/CardHalo.h"
 #include "card/CardLook.h"
 #include "card/CardNode.h"
@@ -1738,6 +1742,94 @@ TEST_F(BoardCanvasTest, AnotherRunnerReplacesEveryCardAtOnce)
     ASSERT_TRUE(waitUntil([&] { return board->widgets().size() == 1; }));
     EXPECT_TRUE(board->fitted());
     EXPECT_TRUE(board->isOnScreen("z1")) << "the new runner's cards are fitted at once";
+}
+
+// The board as the main window holds it: the canvas with the project tabs or the notice of a
+// narrowed board over it.
+class BoardViewTest : public StoreTest {
+protected:
+    BoardViewTest()
+    {
+        defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+        store->use(addServer(runner.base().toString(), runner.token()));
+        EXPECT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+        view = std::make_unique<BoardView>(*store);
+        view->resize(1200, 800);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    BoardCanvas &board() const { return *view->canvas(); }
+    bool allOnScreen() const
+    {
+        for (CardNode *card : board().cardNodes())
+            if (!QRectF(board().rect()).contains(board().onScreen(card->frame())))
+                return false;
+        return true;
+    }
+
+    // Lets the queued steps after a filter change (the sync, a deferred fit) run and the camera arrive.
+    void settleCamera() const
+    {
+        QTest::qWait(400);
+        EXPECT_TRUE(runner.waitForAnswers());
+    }
+
+    FakeRunner runner;
+    std::unique_ptr<BoardView> view;
+};
+
+// A project chosen on a tab stays chosen when the layout changes; "Mostrar todos" then shows
+// every card, the notice goes, and the camera takes in the whole board.
+TEST_F(BoardViewTest, ShowingAllAfterTheTabsLayoutDropsTheNoticeAndFitsEveryCard)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("tabs"));
+    runner.pushSnapshot(stateOf(threeAgents()));
+    ASSERT_TRUE(waitUntil([&] { return board().cardNodes().size() == 3 && view->tabs()->isVisible(); }));
+    view->tabs()->tabs()[2]->click();
+    ASSERT_TRUE(waitUntil([&] { return store->projectFilter.peek() == std::optional<QString>("p2"); }));
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("status"));
+    ASSERT_TRUE(waitUntil([&] { return view->notice()->isVisible() && !view->tabs()->isVisible(); }));
+    settleCamera();
+
+    view->notice()->showAllButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return !view->notice()->isVisible(); })) << view->notice()->text().toStdString();
+    // The camera that shows every card, not the one project's that were shown when it was asked.
+    ASSERT_TRUE(waitUntil([&] { return board().showingAll() && allOnScreen(); }));
+    settleCamera();
+    const QPointF origin = board().cameraOrigin();
+    const double zoom = board().magnification();
+    board().fit(false);
+    EXPECT_NEAR(board().magnification(), zoom, 1e-6);
+    EXPECT_LT(QLineF(board().cameraOrigin(), origin).length(), 1);
+}
+
+// In the tabs layout the strip lies over the board's top: a focused card, its ring and the mascot
+// peeking over it stand below the strip, and a fit keeps every card clear of it.
+TEST_F(BoardViewTest, TheTabStripLeavesTheFocusedCardAndItsMascotClear)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("tabs"));
+    runner.pushSnapshot(stateOf(threeAgents()));
+    ASSERT_TRUE(waitUntil([&] { return board().cardNodes().size() == 3 && view->tabs()->isVisible(); }));
+    settleCamera();
+    const int stripBottom = view->tabs()->geometry().bottom() + 1;
+    for (CardNode *card : board().cardNodes())
+        EXPECT_GE(board().onScreen(card->frame()).top(), stripBottom) << card->id().toStdString();
+
+    store->focus(QStringLiteral("a1"));
+    ASSERT_TRUE(waitUntil([&] { return board().expandedID() == std::optional<QString>("a1"); }));
+    settleCamera();
+    const QRectF focused = board().onScreen(board().cardNode(QStringLiteral("a1"))->frame());
+    EXPECT_GE(focused.top(), stripBottom + CardGeometry::kPeekAbove - 1);
+    EXPECT_LE(focused.bottom(), board().height());
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    view->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/tabs-focused-card.png"));
+
+    // Without the strip the card in focus takes the room it left.
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("free"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return board().onScreen(board().cardNode(QStringLiteral("a1"))->frame()).top() < focused.top() - 40; }));
+    EXPECT_EQ(board().expandedID(), std::optional<QString>("a1"));
 }
 
 // A glow's frame, a hover or a light repaints a little of the board while the camera rests: the

@@ -107,9 +107,11 @@ TEST(CardGesturesTest, RestingFrames)
         // A resized agent takes the nearest preset; a shell keeps its grid size.
         {{0, 0, 800, 500}, true, false, {0, 0, 720, 456}},
         {{0, 0, 800, 500}, true, true, {0, 0, 792, 504}},
-        // The minimum holds after rounding: 320 × 200 would round to 312 × 192.
+        // After a resize the minimum holds past rounding: 320 × 200 would round to 312 × 192.
         {{0, 0, 320, 200}, true, true, {0, 0, 320, 200}},
-        {{0, 0, 320, 200}, false, false, {0, 0, 320, 200}},
+        // A move only rounds: a resting shell's strip stays a strip, however small.
+        {{0, 0, 320, 200}, false, false, {0, 0, 312, 192}},
+        {{130, 250, 360, 80}, false, true, {120, 240, 360, 72}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.frame.width());

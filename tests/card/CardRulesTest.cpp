@@ -140,7 +140,7 @@ TEST(CardGeometry, DrawerTakesPartOfTheBodyAndLeavesRoomAbove)
         EXPECT_EQ(CardGeometry::drawerHeight(body), drawer) << body;
 }
 
-TEST(CardGeometry, SettledFrameIsOnTheGridAndNeverBelowTheMinimum)
+TEST(CardGeometry, SettledFrameIsOnTheGrid)
 {
     struct Case {
         QRectF dragged, settled;
@@ -148,9 +148,9 @@ TEST(CardGeometry, SettledFrameIsOnTheGridAndNeverBelowTheMinimum)
     const Case cases[] = {
         {{11, 13, 730, 450}, {0, 24, 720, 456}},
         {{-13, 37, 500, 300}, {-24, 48, 504, 312}},
-        // The minimum is applied after rounding: 320 × 200 rounds to 312 × 192, below it.
-        {{0, 0, 320, 200}, {0, 0, 320, 200}},
-        {{0, 0, 330, 203}, {0, 0, 336, 200}},
+        {{0, 0, 330, 203}, {0, 0, 336, 192}},
+        // A resting shell's strip keeps its height on the grid.
+        {{0, 0, 360, 80}, {0, 0, 360, 72}},
         // Halves go away from zero.
         {{12, -12, 348, 348}, {24, -24, 360, 360}},
     };

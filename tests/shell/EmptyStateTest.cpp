@@ -59,24 +59,32 @@ TEST(FirstStepsRulesTest, ProjectButtonsFollowTheRunnerAndTheCount)
     struct Case {
         bool local;
         std::optional<int> known;
-        QList<std::tuple<A, QString, K>> buttons;
+        QList<std::tuple<A, QString, K, QString>> buttons;
     };
+    // Only the import of a known count shows its symbol beside its title.
+    const QString download = QStringLiteral("square.and.arrow.down");
     const std::vector<Case> cases = {
-        {true, 3, {{A::import, "Importar 3 proyectos", K::primary}, {A::chooseFolder, "Elegir carpeta…", K::outline}}},
-        {true, 1, {{A::import, "Importar 1 proyecto", K::primary}, {A::chooseFolder, "Elegir carpeta…", K::outline}}},
-        {true, 0, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
+        {true,
+         3,
+         {{A::import, "Importar 3 proyectos", K::primary, download},
+          {A::chooseFolder, "Elegir carpeta…", K::outline, {}}}},
+        {true,
+         1,
+         {{A::import, "Importar 1 proyecto", K::primary, download},
+          {A::chooseFolder, "Elegir carpeta…", K::outline, {}}}},
+        {true, 0, {{A::chooseFolder, "Elegir carpeta…", K::primary, {}}}},
         {true,
          std::nullopt,
-         {{A::chooseFolder, "Elegir carpeta…", K::primary},
-          {A::import, "Importar de Claude Code y Codex…", K::outline}}},
-        {false, std::nullopt, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
-        {false, 4, {{A::chooseFolder, "Elegir carpeta…", K::primary}}},
+         {{A::chooseFolder, "Elegir carpeta…", K::primary, {}},
+          {A::import, "Importar de Claude Code y Codex…", K::outline, {}}}},
+        {false, std::nullopt, {{A::chooseFolder, "Elegir carpeta…", K::primary, {}}}},
+        {false, 4, {{A::chooseFolder, "Elegir carpeta…", K::primary, {}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.local << " " << c.known.value_or(-1));
-        QList<std::tuple<A, QString, K>> got;
+        QList<std::tuple<A, QString, K, QString>> got;
         for (const auto &button : FirstSteps::projectButtons(c.local, c.known))
-            got.append({button.action, button.text, button.kind});
+            got.append({button.action, button.text, button.kind, button.symbol});
         EXPECT_EQ(got, c.buttons);
     }
 }

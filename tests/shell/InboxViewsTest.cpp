@@ -4,6 +4,7 @@
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
 #include "support/FakeRunner.h"
+#include "ui/ProjectBadge.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -148,6 +149,42 @@ TEST_F(InboxViewsTest, ALongCommandWrapsInsteadOfRunningOutOfSight)
     }));
     EXPECT_GE(code->height(), int(code->document()->size().height()));
     shot(page.get(), false, QStringLiteral("inbox-long-command"));
+}
+
+// Under the agent's name: the project's badge at 12 pt, its name, "·" and why the agent is
+// listed, on one line; without a known project only "·" and the reason.
+TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
+{
+    Project alfa = project(QStringLiteral("p1"));
+    alfa.name = QStringLiteral("alfa");
+    store->apply(snapshotOf({askingToRun(QStringLiteral("a"), QStringLiteral("ls")),
+                             agent(QStringLiteral("b"), Status::needsYou, QStringLiteral("gone"))},
+                            {alfa}));
+    showPage();
+    settle(2);
+    const auto subtitle = [](InboxCard *card) {
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("Pide permiso")))
+                return label;
+        return static_cast<QLabel *>(nullptr);
+    };
+    InboxCard *inAlfa = page->cards()[0]->agent().id == u"a" ? page->cards()[0] : page->cards()[1];
+    InboxCard *nowhere = inAlfa == page->cards()[0] ? page->cards()[1] : page->cards()[0];
+    QLabel *line = subtitle(inAlfa);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QStringLiteral("alfa · Pide permiso"));
+    auto *badge = inAlfa->findChild<ProjectBadge *>();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->project().id, QStringLiteral("p1"));
+    EXPECT_EQ(badge->size(), QSize(12, 12));
+    const QRect badgeAt(badge->mapTo(inAlfa, QPoint()), badge->size());
+    const QRect lineAt(line->mapTo(inAlfa, QPoint()), line->size());
+    EXPECT_EQ(badgeAt.right() + 1 + 5, lineAt.left());
+    EXPECT_NEAR(badgeAt.center().y(), lineAt.center().y(), 1);
+    ASSERT_TRUE(subtitle(nowhere));
+    EXPECT_EQ(subtitle(nowhere)->text(), QStringLiteral("· Pide permiso"));
+    EXPECT_FALSE(nowhere->findChild<ProjectBadge *>());
+    shot(inAlfa, false, QStringLiteral("inbox-card-subtitle"));
 }
 
 QAbstractButton *buttonNamed(QWidget &root, const QString &text)

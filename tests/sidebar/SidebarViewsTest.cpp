@@ -14,10 +14,12 @@
 #include "sidebar/RepoText.h"
 #include "sidebar/Sidebar.h"
 #include "sidebar/SidebarArrangement.h"
+#include "sidebar/SidebarPaint.h"
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "ui/CountingDevice.h"
 #include "ui/Painting.h"
+#include "ui/StatusDots.h"
 #include "ui/StatusLook.h"
 #include "ui/Theme.h"
 
@@ -523,32 +525,67 @@ TEST_F(SidebarTreeViewTest, SectionsScrollWithTheRowsAfterTheLastProject)
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() == rowsRange; }));
 }
 
-TEST_F(SidebarTreeViewTest, AFoldedProjectsChipAndDotsLeaveItsNameReadable)
+// The git chip is never cut and a folded project shows up to five dots: the name gives way
+// first, and the marks only when not even an empty name would leave them room.
+TEST(SidebarHeaderMarks, TheNameGivesWayBeforeTheChipAndTheDots)
+{
+    // Five dots 10 wide each, a chip of three parts 30 wide each.
+    const auto dots = [](int count) { return 10.0 * count; };
+    const auto chip = [](int parts) { return 30.0 * parts; };
+    const qreal whole = dots(5) + SidebarPaint::dotsSpace + chip(3) + SidebarPaint::chipSpace;
+    const std::pair<qreal, SidebarPaint::HeaderMarks> cases[] = {
+        {whole + 200, {5, 3}},
+        // No room left for the name: the marks stay whole.
+        {whole, {5, 3}},
+        // Less than the marks take: the dots give way first, then the chip's last parts.
+        {whole - 1, {4, 3}},
+        {whole - 40, {1, 3}},
+        {whole - 41, {1, 2}},
+        {0, {1, 1}},
+    };
+    for (const auto &[room, marks] : cases)
+        EXPECT_EQ(SidebarPaint::fitHeader(room, 5, 3, dots, chip), marks) << room;
+}
+
+TEST_F(SidebarTreeViewTest, AProjectsChipAndDotsStayWholeWhileItsNameGivesWay)
 {
     Snapshot snapshot = tree();
-    snapshot.projects[0].name = QStringLiteral("tienda");
+    snapshot.projects[0].name = QStringLiteral("alfa");
     PullRequest pull;
     pull.number = 42;
     pull.state = QStringLiteral("open");
     snapshot.projects[0].repo->pullRequest = pull;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 2; ++i)
         snapshot.agents << agent(QStringLiteral("more%1").arg(i), Status::working, QStringLiteral("a"));
     store->apply(snapshot);
-    defaults.setString(SidebarArrangement::foldedKey, QStringLiteral("a"));
-    build();
-    const int a = rowOf(NavRow::project(QStringLiteral("a")));
-    const qreal name = QFontMetricsF(Painting::font(13, QFont::DemiBold)).horizontalAdvance(QStringLiteral("tienda"));
-    // The widths of the column the window allows, and its usual one.
-    for (const int width : {230, 262, 340}) {
-        sidebar->resize(width, 700);
-        runQueued();
-        view().viewport()->repaint();
-        const QRect row = view().rowRect(a);
-        const QRect chip = view().chipRect(a);
-        ASSERT_FALSE(chip.isNull()) << width;
-        // Badge and fold space before the name; the name, then 4 points before the chip.
-        EXPECT_GE(chip.left(), row.left() + 56 + name + 4) << width;
-        save(*sidebar, QStringLiteral("folded-%1").arg(width));
+    const RepoStatus repo = *snapshot.projects[0].repo;
+    QList<Agent> agents;
+    for (const Agent &agent : snapshot.agents)
+        if (agent.projectId == u"a")
+            agents << agent;
+    ASSERT_EQ(StatusDots::shown(agents, {}).size(), 4);
+    const qreal dots = StatusDots(agents, 5, {}).width() + SidebarPaint::dotsSpace;
+    // Open, then folded; the usual width of the column, and the widest.
+    for (const bool folded : {false, true}) {
+        defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a") : QString());
+        build();
+        const int a = rowOf(NavRow::project(QStringLiteral("a")));
+        for (const int width : {262, 340}) {
+            sidebar->resize(width, 700);
+            runQueued();
+            view().viewport()->repaint();
+            const QRect row = view().rowRect(a);
+            const QRectF chip = view().chipRect(a);
+            ASSERT_FALSE(chip.isNull()) << width;
+            // "#42 1 cambio ↑3 ↓2" whole, clear of the badge, with the four dots after it where
+            // the row has room for them once the name is gone.
+            EXPECT_NEAR(chip.width(), SidebarPaint::repoChipWidth(repo), 1.5) << folded << width;
+            EXPECT_GE(chip.left(), row.left() + 56) << folded << width;
+            if (!folded || width == 340) {
+                EXPECT_NEAR(chip.right() + 1, row.right() + 1 - 8 - (folded ? dots : 0), 1.5) << folded << width;
+            }
+            save(*sidebar, QStringLiteral("project-header-%1-%2").arg(folded ? "folded" : "open").arg(width));
+        }
     }
 }
 

@@ -40,9 +40,10 @@ TEST_F(NavigationTest, FiltersShowAProjectAndAFolderWithItsSubfolders)
     EXPECT_EQ(store->sidebarSelection(), SidebarItem::folder("p1", "web"));
     EXPECT_EQ(canvas.calls.last(), QStringLiteral("fitWhenShown"));
 
+    // All cards again: fitted once the board shows the ones the filter hid.
     store->setSidebarSelection(std::nullopt);
     EXPECT_EQ(store->sidebarSelection(), SidebarItem::all());
-    EXPECT_EQ(canvas.calls.last(), QStringLiteral("fit"));
+    EXPECT_EQ(canvas.calls.last(), QStringLiteral("fitWhenShown"));
 }
 
 TEST_F(NavigationTest, FocusingAnAgentOfAnotherProjectWidensTheFilterByLayout)

@@ -6,6 +6,7 @@
 #include "ui/AccentOrbs.h"
 #include "ui/AccentState.h"
 #include "ui/OptionCards.h"
+#include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillField.h"
 #include "ui/PillPicker.h"
@@ -15,14 +16,18 @@
 #include "ui/SettingsBlocks.h"
 #include "ui/StatusChip.h"
 #include "ui/Theme.h"
+#include "ui/ToneNote.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +87,47 @@ TEST_P(ControlsTest, PillButtonsTakeTheirKindsColoursAndSizes)
             break;
         }
     }
+}
+
+// A pill with a symbol and a title shows both: the symbol first, as tall as the title's text,
+// in the title's colour; the pill widens by the symbol and the room after it.
+TEST_P(ControlsTest, PillButtonsDrawTheirSymbolBesideTheTitle)
+{
+    for (const bool small : {false, true}) {
+        PillButton plain(QStringLiteral("Nuevo agente"), PillButton::Kind::primary, small);
+        PillButton button(QStringLiteral("Nuevo agente"), PillButton::Kind::primary, small);
+        button.setSymbol(QStringLiteral("plus"));
+        const int size = button.font().pixelSize();
+        EXPECT_EQ(button.sizeHint().width(), plain.sizeHint().width() + size + Space::sm) << small;
+        EXPECT_EQ(button.sizeHint().height(), plain.sizeHint().height());
+        const QImage image = shot(&button, dark(),
+                                  small ? QStringLiteral("pill-symbol-small") : QStringLiteral("pill-symbol"));
+        // The plus's bar crosses the middle of the symbol's square, in the title's white.
+        const qreal padding = small ? 11 : 14;
+        EXPECT_TRUE(near(at(image, padding + size / 2.0, button.height() / 2.0), Qt::white, 60)) << small;
+        // In the room between the symbol and the title: the pill's own fill.
+        EXPECT_FALSE(near(at(image, padding + size + Space::sm / 2.0, button.height() / 2.0), Qt::white, 60)) << small;
+    }
+}
+
+// A note's symbol stands before its first line in the note's tone, light and dark.
+TEST_P(ControlsTest, ANoteShowsItsSymbolBeforeItsTextInItsTone)
+{
+    ToneNote note(QStringLiteral("exclamationmark.triangle.fill"),
+                  QStringLiteral("Necesita Node.js en el equipo del servidor y una línea más larga que el ancho"),
+                  TextSize::body, Theme::amber);
+    note.setFixedWidth(240);
+    const QImage image = shot(&note, dark(), QStringLiteral("tone-note"));
+    auto *text = note.findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(text);
+    const QColor amber = Theme::amber.resolve(dark());
+    // Some of the symbol's square, 13 points wide at the first line, is in the tone.
+    bool toned = false;
+    for (qreal x = 1; x < 13; x += 0.5)
+        for (qreal y = 1; y < 16; y += 0.5)
+            toned = toned || near(at(image, x, y), amber, 30);
+    EXPECT_TRUE(toned);
+    EXPECT_GT(note.height(), 30) << "the text wraps";
 }
 
 TEST_P(ControlsTest, DisabledPillsFadeAndPrimaryFollowsTheAccent)
@@ -384,6 +430,49 @@ TEST(PillButtonPress, ShrinksAndDarkensSoftPillsUnlessMotionIsReduced)
         EXPECT_EQ(near(corner, BUI::window.resolve(false), 6), !reduced) << "top edge at 97 % leaves a gap";
     }
     platform::Appearance::shared().apply(false, false);
+}
+
+} // namespace
+
+namespace {
+
+// A line break in a one-line text (a multi-line command shown as a preview) reads as a space:
+// measured as one, so the text is drawn whole when it fits and cut with an ellipsis when not.
+TEST(PaintingText, ReadsLineBreaksAsSpacesWhenItMeasuresAndCuts)
+{
+    const QFont font = Painting::font(12);
+    const QFontMetricsF metrics(font);
+    const QString command = QStringLiteral("Bash: rm -rf build\nls -la");
+    const QString spaced = QStringLiteral("Bash: rm -rf build ls -la");
+    const qreal whole = metrics.horizontalAdvance(spaced);
+
+    QImage image(int(whole) + 40, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const qreal taken = Painting::text(painter, command, font, Qt::black, 0, 15, std::ceil(whole));
+    painter.end();
+    EXPECT_NEAR(taken, whole, 1);
+    // The last letter is drawn whole: there is ink over the right half of its place.
+    const qreal lastStart = metrics.horizontalAdvance(spaced.chopped(1));
+    bool inked = false;
+    for (int x = int((lastStart + whole) / 2); x < int(whole); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            inked = inked || qAlpha(image.pixel(x, y)) > 100;
+    EXPECT_TRUE(inked) << "the \"a\" of \"-la\" is cut";
+
+    const struct {
+        QString text;
+        qreal width;
+        QString shown;
+    } cases[] = {
+        {command, std::ceil(whole), spaced},
+        {QStringLiteral("uno\r\ndos\u2028tres"), 1000, QStringLiteral("uno dos tres")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Painting::oneLine(c.text, font, c.width), c.shown);
+    const QString cut = Painting::oneLine(command, font, whole - 4);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_FALSE(cut.contains(u'\n'));
 }
 
 } // namespace
