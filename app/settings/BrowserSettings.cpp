@@ -2,6 +2,7 @@
 
 #include "link/Guarded.h"
 #include "store/Store.h"
+#include "ui/Icons.h"
 #include "ui/PillField.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
@@ -10,6 +11,8 @@
 #include "ui/ToneLabel.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -36,6 +39,41 @@ ToneLabel *note(const QString &text, qreal size, const AdaptiveColor &tone)
     return label;
 }
 
+// An amber note with its warning sign level with the first line; the sign follows the light and dark look.
+class WarningNote : public QWidget {
+public:
+    explicit WarningNote(const QString &text)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 12, 0);
+        row->setSpacing(Space::sm);
+        m_sign = new QLabel;
+        m_sign->setContentsMargins(0, 2, 0, 0);
+        row->addWidget(m_sign, 0, Qt::AlignTop);
+        auto *label = new ToneLabel(text, TextSize::body, QFont::Normal, Theme::amber);
+        label->setWordWrap(true);
+        row->addWidget(label, 1);
+        paintSign();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            paintSign();
+    }
+
+private:
+    void paintSign()
+    {
+        m_sign->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), TextSize::body,
+                                        Theme::amber.resolve(this), devicePixelRatioF()));
+    }
+
+    QLabel *m_sign;
+};
+
 } // namespace
 
 BrowserSettings::BrowserSettings(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -60,9 +98,8 @@ BrowserSettings::BrowserSettings(Store &store, QWidget *parent) : QWidget(parent
                                     QStringLiteral("macwindow"), m_visible));
     column->addWidget(agents);
 
-    m_unavailable = note(tr("Necesita Node.js en el equipo del servidor. Instálalo (por ejemplo, el paquete nodejs) "
-                            "y vuelve a abrir Corvane."),
-                         TextSize::body, Theme::amber);
+    m_unavailable = new WarningNote(
+        tr("Necesita Node.js en este equipo. Instálalo (por ejemplo, el paquete nodejs) y vuelve a abrir Corvane."));
     column->addWidget(m_unavailable);
 
     m_search = new SelectMenu({{QStringLiteral("duckduckgo"), QStringLiteral("DuckDuckGo")},

@@ -57,7 +57,7 @@ private:
     bool m_sending = false;
     PillToggle *m_enabled;
     PillToggle *m_visible;
-    ToneLabel *m_unavailable;
+    QWidget *m_unavailable;
     SelectMenu *m_search;
     QWidget *m_templateBlock;
     QLineEdit *m_template;
