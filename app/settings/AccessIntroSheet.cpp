@@ -34,9 +34,13 @@ AccessIntroSheet::AccessIntroSheet(const PermissionFacts &facts, QWidget *parent
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    if (QPushButton *open = PermissionPane::systemSettingsButton())
+    // Return runs "Continuar" whichever button has the focus: the others take Space, never Return.
+    if (QPushButton *open = PermissionPane::systemSettingsButton()) {
+        open->setAutoDefault(false);
         row->addWidget(open);
+    }
     auto *later = new PillButton(tr("Más tarde"), PillButton::Kind::soft);
+    later->setAutoDefault(false);
     connect(later, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(later);
     auto *go = new PillButton(tr("Continuar"), PillButton::Kind::primary);

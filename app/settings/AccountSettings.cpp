@@ -6,6 +6,7 @@
 #include "ui/PillToggle.h"
 #include "ui/SettingsBlocks.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -33,11 +34,10 @@ void AccountSettings::showSnapshot()
     const bool canSwitch = switchableCount(snapshot.accounts) >= 2;
 
     // The switches are rebuilt from each snapshot and take the runner's values.
-    // The old group goes later: a switch of its own may be what is calling.
-    if (m_limits) {
-        m_limits->hide();
-        m_limits->deleteLater();
-    }
+    SettingsGroup *old = m_limits;
+    const QWidget *focused = old ? QApplication::focusWidget() : nullptr;
+    const bool switchFocused = focused && focused == m_switch;
+    const bool waitFocused = focused && focused == m_wait;
     m_limits = new SettingsGroup(
         tr("Al llegar al límite"),
         canSwitch ? tr("Cuando una cuenta de Claude pasa del 95 %, el agente termina su turno y sigue en la cuenta con "
@@ -58,6 +58,17 @@ void AccountSettings::showSnapshot()
                                          "misma tarea. Detenerlo cancela la espera"),
                                       {}, m_wait));
     m_column->insertWidget(0, m_limits);
+    // The new switch takes the focus before the old one hides: a hidden focus would pass to the
+    // account cards, and the scroll area would follow it away from the switch just pressed.
+    if (switchFocused)
+        m_switch->setFocus();
+    if (waitFocused)
+        m_wait->setFocus();
+    // The old group goes later: a switch of its own may be what is calling.
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 
     showAccounts(snapshot.accounts);
 }

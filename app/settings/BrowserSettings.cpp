@@ -62,8 +62,8 @@ BrowserSettings::BrowserSettings(Store &store, QWidget *parent) : QWidget(parent
     column->addWidget(agents);
 
     m_unavailable = new ToneNote(QStringLiteral("exclamationmark.triangle.fill"),
-                                 tr("Necesita Node.js en el equipo del servidor. Instálalo (por ejemplo, el paquete "
-                                    "nodejs) y vuelve a abrir Corvane."),
+                                 tr("Necesita Node.js en este equipo. Instálalo (por ejemplo, el paquete nodejs) y "
+                                    "vuelve a abrir Corvane."),
                                  TextSize::body, Theme::amber);
     m_unavailable->setContentsMargins(12, 0, 12, 0);
     column->addWidget(m_unavailable);

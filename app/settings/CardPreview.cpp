@@ -36,7 +36,7 @@ const Step kSteps[] = {
 
 QString sendHint(const QString &sendKey)
 {
-    return sendKey == u"command" ? CardPreview::tr("Ctrl Enter para enviar") : CardPreview::tr("Enter para enviar");
+    return sendKey == u"command" ? CardPreview::tr("Ctrl+Enter para enviar") : CardPreview::tr("Enter para enviar");
 }
 
 double mix(double from, double to, double progress)

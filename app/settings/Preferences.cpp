@@ -113,7 +113,7 @@ const ChoicePreference &visualTextSize()
 const ChoicePreference &sendKey()
 {
     static const ChoicePreference choice = textChoice("sendKey", "enter",
-                                                      {option("enter", "Enter"), option("command", "Ctrl Enter")});
+                                                      {option("enter", "Enter"), option("command", "Ctrl+Enter")});
     return choice;
 }
 

@@ -79,8 +79,8 @@ const std::vector<SettingsSectionGroup> &settingsSectionGroups()
     static const std::vector<SettingsSectionGroup> groups{
         {QStringLiteral("Corvane"), {S::general, S::look, S::board, S::cards, S::notifications}},
         {QCoreApplication::translate("SettingsSection", "Conexiones"), {S::accounts, S::browser, S::servers}},
-        // The desktop's own services: what the system allows and keep-awake.
-        {QCoreApplication::translate("SettingsSection", "Sistema"), {S::permissions, S::energy}},
+        // This computer's own services: what the desktop allows and keep-awake.
+        {QCoreApplication::translate("SettingsSection", "Equipo"), {S::permissions, S::energy}},
     };
     return groups;
 }

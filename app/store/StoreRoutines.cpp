@@ -12,6 +12,15 @@ namespace corvane {
 
 namespace {
 
+// An account switch takes its new place at once, connected or not: the flag goes into the
+// current snapshot before the request, and the runner's next snapshot has the last word.
+void showAccountFlag(BoardState &board, std::optional<bool> Snapshot::*flag, bool on)
+{
+    Snapshot next = board.snapshot().peek();
+    next.*flag = on;
+    board.replace(std::move(next));
+}
+
 // The body the runner takes for a routine, with every absent value left out.
 QJsonObject routineBody(const Routine &routine, bool enabled)
 {
@@ -130,11 +139,13 @@ void Store::refresh(const Account &account)
 
 void Store::setAutoSwitch(bool on)
 {
+    showAccountFlag(m_board, &Snapshot::autoSwitch, on);
     send(api::setAutoSwitch, on);
 }
 
 void Store::setStopAtLimit(bool on)
 {
+    showAccountFlag(m_board, &Snapshot::stopAtLimit, on);
     send(api::setStopAtLimit, on);
 }
 

@@ -98,7 +98,7 @@ TEST(CardPreviewTest, TheDetailChoosesTheStepLinesAndTheSendKeyTheHint)
     const QString enter = QStringLiteral("Enter para enviar");
     EXPECT_EQ(CardPreview::shownTexts(QStringLiteral("steps"), QStringLiteral("enter")), steps + QStringList({enter}));
     EXPECT_EQ(CardPreview::shownTexts(QStringLiteral("result"), QStringLiteral("command")),
-              QStringList({QStringLiteral("3 pasos"), QStringLiteral("Ctrl Enter para enviar")}));
+              QStringList({QStringLiteral("3 pasos"), QStringLiteral("Ctrl+Enter para enviar")}));
     EXPECT_EQ(CardPreview::shownTexts(QStringLiteral("all"), QStringLiteral("enter")),
               steps + QStringList({thinking, enter}));
     // Values the preview does not know draw as the defaults.

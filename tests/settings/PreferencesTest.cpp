@@ -95,7 +95,7 @@ TEST_F(PreferencesTest, SectionsMatchTheirNamesExactlyAndFallBackToGeneral)
     }
     EXPECT_EQ(rail.join(u' '),
               QStringLiteral("Corvane general look board cards notifications Conexiones accounts browser servers "
-                             "Sistema permissions energy"));
+                             "Equipo permissions energy"));
 }
 
 TEST(PermissionStateTest, PermissionsFollowTheServiceBehindThem)

@@ -11,10 +11,14 @@
 #include "ui/SelectMenu.h"
 #include "ui/ToneLabel.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -123,6 +127,37 @@ TEST_F(RunnerPanesTest, EveryAccountIsACardTwoToARowInTheRunnersOrder)
     waitUntil([&] { return pane.switchToggle()->isChecked(); }, 1s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(pane.findChildren<AccountDetail *>(), cards);
+}
+
+TEST_F(RunnerPanesTest, AFlippedLimitSwitchKeepsTheFocusAndThePaneStaysWhereItWas)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.accounts = {account("a", Account::Provider::claude, true), account("b", Account::Provider::claude, true)};
+    store->apply(snapshot);
+    // Short enough that the account cards below the switches need scrolling.
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto *pane = new AccountSettings(*store);
+    scroll.setWidget(pane);
+    scroll.resize(700, 300);
+    scroll.show();
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+
+    for (PillToggle *(AccountSettings::*toggle)() const :
+         {&AccountSettings::waitToggle, &AccountSettings::switchToggle}) {
+        PillToggle *pressed = (pane->*toggle)();
+        pressed->setFocus();
+        pressed->click();
+        // The runner's next snapshot carries the new flag, and the switches come anew.
+        snapshot = store->snapshot.peek();
+        snapshot.autoSwitch = !snapshot.autoSwitch.value_or(false);
+        snapshot.stopAtLimit = !snapshot.stopAtLimit.value_or(false);
+        store->apply(snapshot);
+        ASSERT_TRUE(waitUntil([&] { return (pane->*toggle)() != pressed; }, 1s));
+        EXPECT_EQ(scroll.verticalScrollBar()->value(), 0) << "the switch just pressed stays under the pointer";
+        EXPECT_EQ(QApplication::focusWidget(), (pane->*toggle)());
+    }
 }
 
 TEST_F(RunnerPanesTest, BrowserBodiesCarryTheWholeConfigurationAndTheTemplateOnlyWhenThereIsOne)

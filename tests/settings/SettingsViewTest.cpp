@@ -22,6 +22,7 @@
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -371,6 +373,25 @@ TEST_F(SettingsViewTest, PicturesOfEverySectionLightAndDark)
                 EXPECT_TRUE(view->grab().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
             }
         }
+    }
+}
+
+// Return runs "Continuar" whichever button has the focus; Escape is "Más tarde".
+TEST_F(SettingsViewTest, ReturnContinuesFromTheFirstRunSheetWhateverHasTheFocus)
+{
+    for (const auto &[key, result] :
+         {std::pair{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}}) {
+        AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
+        sheet.show();
+        QAbstractButton *later = nullptr;
+        for (QAbstractButton *button : sheet.findChildren<QAbstractButton *>()) {
+            if (button->text() == u"Más tarde")
+                later = button;
+        }
+        ASSERT_NE(later, nullptr);
+        later->setFocus();
+        QTest::keyClick(later, key);
+        EXPECT_EQ(sheet.result(), result) << key;
     }
 }
 

@@ -161,6 +161,16 @@ TEST_F(ActionsTest, EachActionIsOneRequest)
     }
 }
 
+// The two account switches take their new place at once; the runner's next snapshot has the last word.
+TEST_F(ActionsTest, TheAccountFlagsAreWrittenIntoTheSnapshotBeforeTheRequest)
+{
+    store->setAutoSwitch(true);
+    store->setStopAtLimit(true);
+    EXPECT_EQ(store->snapshot.peek().autoSwitch, true);
+    EXPECT_EQ(store->snapshot.peek().stopAtLimit, true);
+    EXPECT_EQ(sent(2).size(), 2);
+}
+
 TEST_F(ActionsTest, FailuresBecomeTheProblemText)
 {
     const Agent a = agent(QStringLiteral("a1"), Status::ready);
