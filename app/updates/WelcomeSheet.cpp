@@ -7,6 +7,7 @@
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/RecheckButton.h"
@@ -142,6 +143,29 @@ QWidget *stepHeader(QLabel *title, const QString &subtitle)
     return header;
 }
 
+// One line that gives way in its middle when the row is narrower than the text (the start and
+// the end of a path say the most); the whole text is its tooltip.
+class MiddleElided : public QLabel {
+public:
+    explicit MiddleElided(const QString &text) : QLabel(text), m_whole(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setToolTip(Labels::plainTip(text));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        setText(fontMetrics().elidedText(m_whole, Qt::ElideMiddle, width()));
+        QLabel::resizeEvent(event);
+    }
+
+private:
+    QString m_whole;
+};
+
 QWidget *candidateRow(const ImportCandidate &candidate)
 {
     auto *row = new QWidget;
@@ -160,10 +184,10 @@ QWidget *candidateRow(const ImportCandidate &candidate)
     }
     title->addStretch();
     column->addLayout(title);
-    QLabel *detail = label(
-        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch())), 11,
-        QFont::Normal, true);
-    column->addWidget(detail);
+    auto *detail = new MiddleElided(
+        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch())));
+    detail->setFont(Painting::font(11));
+    column->addWidget(tinted(detail, detail->palette().color(QPalette::PlaceholderText)));
     return row;
 }
 

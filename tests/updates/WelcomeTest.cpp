@@ -2,12 +2,14 @@
 #include "WidgetFinds.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
+#include "ui/Labels.h"
 #include "ui/RecheckButton.h"
 #include "updates/ImportCandidate.h"
 #include "updates/WelcomeRules.h"
 #include "updates/WelcomeSheet.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -225,6 +227,33 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     ASSERT_TRUE(launch && launch->isEnabled());
     launch->click();
     EXPECT_EQ(launched, QStringList{u"revisa el README @ api"_qs});
+}
+
+// A folder deep in the tree keeps its line: the middle of the place gives way, so the count and
+// the time since it was active still show, and nothing runs past the sheet's edge.
+TEST_F(WelcomeSheetTest, ALongPlaceIsShortenedInTheMiddle)
+{
+    store->apply(Snapshot{});
+    WelcomeSheet &welcome = sheet();
+    const QString deep = u"/srv/clientes/una-empresa-con-nombre-largo/repositorios/plataforma-de-pagos/servicios/"
+                         "facturacion-internacional"_qs;
+    welcome.showCandidates({candidate(deep, 1'700'000'000, true)});
+    welcome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+    const QString whole = WelcomeRules::candidateDetail(candidate(deep, 1'700'000'000), QDir::homePath(),
+                                                        double(QDateTime::currentSecsSinceEpoch()));
+    const QString end = whole.mid(whole.indexOf(u" · "_qs));
+    QLabel *detail = nullptr;
+    for (QLabel *label : welcome.findChildren<QLabel *>())
+        if (label->text().endsWith(end))
+            detail = label;
+    ASSERT_TRUE(detail) << texts(welcome).join(u" | ").toStdString();
+    EXPECT_NE(detail->text(), whole);
+    EXPECT_TRUE(detail->text().startsWith(u"/srv/"_qs)) << detail->text().toStdString();
+    EXPECT_TRUE(detail->text().contains(u'…'));
+    const QRect shown(detail->mapTo(&welcome, QPoint(0, 0)), detail->size());
+    EXPECT_LE(shown.right(), welcome.width() - 22);
+    EXPECT_EQ(detail->toolTip(), Labels::plainTip(whole));
 }
 
 TEST_F(WelcomeSheetTest, TheWindowIsNamedAsItsHeaderAndTheButtonCountsTheFolders)
