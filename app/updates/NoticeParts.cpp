@@ -22,6 +22,8 @@ namespace NoticeParts {
 QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, bool secondary)
 {
     auto *label = new QLabel(text);
+    // Runner, feed and account texts reach these labels: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(Painting::font(pointSize, weight));
     if (secondary) {
         QPalette palette = label->palette();
@@ -100,7 +102,6 @@ QWidget *notesList(const QStringList &notes, const QWidget *near)
         row->setSpacing(7);
         QLabel *text = label(note, 12);
         text->setWordWrap(true);
-        text->setTextFormat(Qt::PlainText);
         row->addWidget(new NoteDot(text->font()), 0, Qt::AlignTop);
         row->addWidget(text, 1);
         layout->addLayout(row);

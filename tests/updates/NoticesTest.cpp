@@ -83,6 +83,21 @@ TEST(LimitNoticeTest, SpeaksOnlyForSignedInAccountsNearALimit)
     EXPECT_TRUE(limitLook(account(u"Ana"_qs, 90, true, now + 3 * 3600), now + 4 * 3600) == std::nullopt);
 }
 
+// An account's name is the runner's text: a name that looks like markup shows as it is.
+TEST(LimitNoticeTest, ShowsTheAccountsNameAsItIs)
+{
+    const QString name = u"<b>Equipo</b>"_qs;
+    const LimitNotice notice(*limitLook(account(name, 100), now));
+    bool shown = false;
+    for (const QLabel *label : notice.findChildren<QLabel *>()) {
+        if (!label->text().startsWith(name))
+            continue;
+        shown = true;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(shown) << texts(notice).join(u" | ").toStdString();
+}
+
 TEST(LaunchNoteTest, OffersTheNotesOfANewVersionUntilTheyAreRead)
 {
     platform::Defaults::shared().setString(u"seenVersion"_qs, {});
