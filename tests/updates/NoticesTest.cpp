@@ -98,6 +98,26 @@ TEST(LimitNoticeTest, ShowsTheAccountsNameAsItIs)
     EXPECT_TRUE(shown) << texts(notice).join(u" | ").toStdString();
 }
 
+// However long the account's name, the message keeps to two lines in the sidebar's width.
+TEST(LimitNoticeTest, TheMessageKeepsToTwoLines)
+{
+    const QString name = u"Trabajo del equipo de plataforma con un nombre muy largo de verdad"_qs;
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *notice = new LimitNotice(*limitLook(account(name, 96), now));
+    layout->addWidget(notice);
+    column.setFixedWidth(240);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    QLabel *message = nullptr;
+    for (QLabel *label : notice->findChildren<QLabel *>())
+        if (label->text().startsWith(u"Trabajo"_qs))
+            message = label;
+    ASSERT_TRUE(message) << texts(*notice).join(u" | ").toStdString();
+    EXPECT_LE(message->heightForWidth(message->width()), 2 * message->fontMetrics().lineSpacing());
+    test::keep(column, u"updates"_qs, u"limit-two-lines"_qs);
+}
+
 TEST(LaunchNoteTest, OffersTheNotesOfANewVersionUntilTheyAreRead)
 {
     platform::Defaults::shared().setString(u"seenVersion"_qs, {});
