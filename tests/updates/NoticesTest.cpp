@@ -357,6 +357,12 @@ TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"docker compose pull && docker compose up -d");
     EXPECT_EQ(copy->text(), u"Copiado");
+    // The notice remembers the copy while it stays: its detail opened again still says so.
+    notice->detail()->close();
+    notice->openDetail();
+    EXPECT_TRUE(test::button(*notice->detail(), u"Copiado"_qs));
+    later = test::button(*notice->detail(), u"Ahora no"_qs);
+    ASSERT_TRUE(later);
     later->click();
     EXPECT_EQ(quieted, 1);
 }
