@@ -15,6 +15,7 @@
 #include "updates/NoticeParts.h"
 #include "updates/WelcomeRules.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -32,8 +33,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace corvane {
 
@@ -325,9 +330,18 @@ QWidget *WelcomeSheet::finishStep()
                                .arg(ring.green())
                                .arg(ring.blue()));
     m_order->setFont(Painting::font(TextSize::emphasis));
-    const int line = m_order->fontMetrics().lineSpacing();
-    m_order->setMinimumHeight(3 * line + 28);
-    m_order->setMaximumHeight(8 * line + 28);
+    // Three lines high at first, one more for each line the order takes, up to eight.
+    const auto fit = [this] {
+        // The plain text layout counts its size in lines, wrapped ones included; a line is as
+        // high as the layout makes the first one.
+        const QAbstractTextDocumentLayout *layout = m_order->document()->documentLayout();
+        const QTextBlock first = m_order->document()->firstBlock();
+        const qreal line = layout->blockBoundingRect(first).height() / std::max(1, first.layout()->lineCount());
+        const int lines = std::clamp(int(std::ceil(layout->documentSize().height())), 3, 8);
+        m_order->setFixedHeight(int(std::ceil(lines * line)) + 28);
+    };
+    fit();
+    connect(m_order->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fit);
     connect(m_order, &QPlainTextEdit::textChanged, this, &WelcomeSheet::updateFinish);
     column->addWidget(m_order);
     m_signIn = new QWidget;

@@ -256,6 +256,45 @@ TEST_F(WelcomeSheetTest, ALongPlaceIsShortenedInTheMiddle)
     EXPECT_EQ(detail->toolTip(), Labels::plainTip(whole));
 }
 
+// The first order's field starts three lines high and grows with what is typed, up to eight.
+TEST_F(WelcomeSheetTest, TheOrderFieldGrowsFromThreeToEightLines)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3"_qs;
+    snapshot.accounts = {account(u"Trabajo"_qs, Account::Provider::claude, true)};
+    snapshot.projects = {project(u"web"_qs, u"/srv/web"_qs)};
+    store->apply(snapshot);
+    connect();
+    WelcomeSheet &welcome = sheet();
+    welcome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+    welcome.showCandidates({candidate(u"/srv/web"_qs, 1, true)});
+    button(welcome, u"Agregar 1 proyecto"_qs)->click();
+    auto *order = welcome.findChild<QPlainTextEdit *>();
+    ASSERT_TRUE(test::waitUntil([&] { return order->isVisible(); }));
+    const auto lines = [](int count) {
+        QStringList text;
+        for (int i = 1; i <= count; ++i)
+            text << u"línea %1"_qs.arg(i);
+        return text.join(u'\n');
+    };
+    order->setPlainText(u"revisa el README"_qs);
+    test::runPast(std::chrono::milliseconds(50));
+    const int three = order->height();
+    order->setPlainText(lines(5));
+    ASSERT_TRUE(test::waitUntil([&] { return order->height() > three; })) << three;
+    test::runPast(std::chrono::milliseconds(50));
+    EXPECT_EQ(order->verticalScrollBar()->maximum(), 0) << "five lines show whole";
+    order->setPlainText(lines(8));
+    test::runPast(std::chrono::milliseconds(50));
+    EXPECT_EQ(order->verticalScrollBar()->maximum(), 0) << "eight lines show whole";
+    const int eight = order->height();
+    order->setPlainText(lines(20));
+    test::runPast(std::chrono::milliseconds(50));
+    EXPECT_EQ(order->height(), eight);
+    EXPECT_GT(order->verticalScrollBar()->maximum(), 0) << "past eight lines the field scrolls";
+}
+
 TEST_F(WelcomeSheetTest, TheWindowIsNamedAsItsHeaderAndTheButtonCountsTheFolders)
 {
     store->apply(Snapshot{});
