@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -35,6 +36,25 @@ QDBusMessage closing(uint id)
     QDBusMessage close = method("CloseNotification");
     close << id;
     return close;
+}
+
+// Why a notice could not be shown, in the user's words: the bus's own text, in English, goes to
+// the log only.
+QString failureText(const QDBusError &error)
+{
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+        return QCoreApplication::translate(
+            "Notifications", "No se pudo mostrar el aviso: este escritorio no tiene un servicio de avisos.");
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        return QCoreApplication::translate("Notifications",
+                                           "No se pudo mostrar el aviso: el servicio de avisos no respondió.");
+    default:
+        return QCoreApplication::translate("Notifications",
+                                           "No se pudo mostrar el aviso: el servicio de avisos lo rechazó.");
+    }
 }
 
 } // namespace
@@ -216,7 +236,7 @@ void DesktopNotifications::notify(const QString &identifier, const Notification 
                 const QDBusPendingReply<uint> reply = *done;
                 if (reply.isError()) {
                     noteFailure(call, reply.reply(), true);
-                    emit failed(QStringLiteral("No se pudo mostrar el aviso: %1").arg(reply.error().message()));
+                    emit failed(failureText(reply.error()));
                 } else {
                     shown.id = reply.value();
                     shown.answerable = answerable;

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace corvane {
 
 namespace {
@@ -52,10 +54,12 @@ NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quie
 {
     const QString title = running.isEmpty() ? ColumnNoticesTexts::tr("Tu servidor va atrasado")
                                             : ColumnNoticesTexts::tr("Tu servidor va en %1").arg(running);
+    // The copy is remembered while the notice stays, not only while one detail is open.
+    auto copied = std::make_shared<bool>(false);
     return new NoticeRow(
         QStringLiteral("server.rack"), Theme::ring(), title,
         ColumnNoticesTexts::tr("Esta app va en %1").arg(currentVersion()),
-        [quiet = std::move(quiet)](QFrame *popup, QVBoxLayout *column) {
+        [quiet = std::move(quiet), copied](QFrame *popup, QVBoxLayout *column) {
             NoticeParts::addTitle(
                 column, ColumnNoticesTexts::tr("Actualiza tu servidor"),
                 ColumnNoticesTexts::tr("Córrelo en la carpeta de Corvane en tu servidor. Tus sesiones se conservan, "
@@ -74,10 +78,12 @@ NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quie
             command->setWordWrap(true);
             command->setTextInteractionFlags(Qt::TextSelectableByMouse);
             row->addWidget(command, 1);
-            auto *copy = new PillButton(ColumnNoticesTexts::tr("Copiar"), PillButton::Kind::soft, true);
+            auto *copy = new PillButton(*copied ? ColumnNoticesTexts::tr("Copiado") : ColumnNoticesTexts::tr("Copiar"),
+                                        PillButton::Kind::soft, true);
             row->addWidget(copy);
-            QObject::connect(copy, &QPushButton::clicked, copy, [copy] {
+            QObject::connect(copy, &QPushButton::clicked, copy, [copy, copied] {
                 QGuiApplication::clipboard()->setText(QString::fromLatin1(serverUpdateCommand));
+                *copied = true;
                 copy->setText(ColumnNoticesTexts::tr("Copiado"));
             });
             column->addWidget(box);

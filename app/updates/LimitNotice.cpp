@@ -2,12 +2,14 @@
 
 #include "link/Format.h"
 #include "ui/Icons.h"
+#include "ui/Painting.h"
 #include "ui/Theme.h"
 #include "updates/NoticeParts.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include <cmath>
 
@@ -35,6 +37,38 @@ std::optional<LimitLook> limitLook(const Account &account, double now)
     return look;
 }
 
+namespace {
+
+// The message in at most two lines of its width: what does not fit ends in an ellipsis.
+class TwoLines : public QLabel {
+public:
+    explicit TwoLines(const QString &text) : QLabel(text)
+    {
+        setTextFormat(Qt::PlainText);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+
+protected:
+    // Drawn here rather than set as the label's text, which would lay the column out again.
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, lines(width()).join(u'\n'));
+    }
+
+private:
+    QStringList lines(int width) const { return Painting::wrapped(text(), font(), width, 2); }
+};
+
+} // namespace
+
 LimitNotice::LimitNotice(const LimitLook &look, QWidget *parent) : QWidget(parent)
 {
     auto *grid = new QGridLayout(this);
@@ -50,8 +84,8 @@ LimitNotice::LimitNotice(const LimitLook &look, QWidget *parent) : QWidget(paren
                                       : QStringLiteral("gauge.with.dots.needle.67percent"),
                                   14, tint));
     grid->addWidget(icon, 0, 0, look.resets.isEmpty() ? 1 : 2, 1);
-    QLabel *message = NoticeParts::label(look.message, 13, QFont::Medium);
-    message->setWordWrap(true);
+    auto *message = new TwoLines(look.message);
+    message->setFont(Painting::font(13, QFont::Medium));
     grid->addWidget(message, 0, 1);
     if (!look.resets.isEmpty())
         grid->addWidget(NoticeParts::label(look.resets, 11, QFont::Normal, true), 1, 1);

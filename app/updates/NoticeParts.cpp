@@ -27,6 +27,8 @@ QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, bool s
     if (secondary)
         return new ToneLabel(text, pointSize, weight, BUI::text3);
     auto *label = new QLabel(text);
+    // Runner, feed and account texts reach these labels: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(Painting::font(pointSize, weight));
     return label;
 }
@@ -100,7 +102,6 @@ QWidget *notesList(const QStringList &notes, const QWidget *near)
         row->setSpacing(7);
         QLabel *text = label(note, 12);
         text->setWordWrap(true);
-        text->setTextFormat(Qt::PlainText);
         row->addWidget(new NoteDot(text->font()), 0, Qt::AlignTop);
         row->addWidget(text, 1);
         layout->addLayout(row);

@@ -19,6 +19,7 @@ namespace corvane {
 // its title and its list of notes.
 namespace NoticeParts {
 
+// A label showing `text` as it is, never as markup.
 QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight = QFont::Normal, bool secondary = false);
 
 // A popup beside `anchor`, 300 wide, with a column 12 apart inset 14; closing deletes it.

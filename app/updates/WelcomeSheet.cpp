@@ -7,6 +7,7 @@
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/RecheckButton.h"
@@ -14,6 +15,7 @@
 #include "updates/NoticeParts.h"
 #include "updates/WelcomeRules.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -31,8 +33,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace corvane {
 
@@ -142,6 +148,29 @@ QWidget *stepHeader(QLabel *title, const QString &subtitle)
     return header;
 }
 
+// One line that gives way in its middle when the row is narrower than the text (the start and
+// the end of a path say the most); the whole text is its tooltip.
+class MiddleElided : public QLabel {
+public:
+    explicit MiddleElided(const QString &text) : QLabel(text), m_whole(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setToolTip(Labels::plainTip(text));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        setText(fontMetrics().elidedText(m_whole, Qt::ElideMiddle, width()));
+        QLabel::resizeEvent(event);
+    }
+
+private:
+    QString m_whole;
+};
+
 QWidget *candidateRow(const ImportCandidate &candidate)
 {
     auto *row = new QWidget;
@@ -160,10 +189,10 @@ QWidget *candidateRow(const ImportCandidate &candidate)
     }
     title->addStretch();
     column->addLayout(title);
-    QLabel *detail = label(
-        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch())), 11,
-        QFont::Normal, true);
-    column->addWidget(detail);
+    auto *detail = new MiddleElided(
+        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch())));
+    detail->setFont(Painting::font(11));
+    column->addWidget(tinted(detail, detail->palette().color(QPalette::PlaceholderText)));
     return row;
 }
 
@@ -301,9 +330,18 @@ QWidget *WelcomeSheet::finishStep()
                                .arg(ring.green())
                                .arg(ring.blue()));
     m_order->setFont(Painting::font(TextSize::emphasis));
-    const int line = m_order->fontMetrics().lineSpacing();
-    m_order->setMinimumHeight(3 * line + 28);
-    m_order->setMaximumHeight(8 * line + 28);
+    // Three lines high at first, one more for each line the order takes, up to eight.
+    const auto fit = [this] {
+        // The plain text layout counts its size in lines, wrapped ones included; a line is as
+        // high as the layout makes the first one.
+        const QAbstractTextDocumentLayout *layout = m_order->document()->documentLayout();
+        const QTextBlock first = m_order->document()->firstBlock();
+        const qreal line = layout->blockBoundingRect(first).height() / std::max(1, first.layout()->lineCount());
+        const int lines = std::clamp(int(std::ceil(layout->documentSize().height())), 3, 8);
+        m_order->setFixedHeight(int(std::ceil(lines * line)) + 28);
+    };
+    fit();
+    connect(m_order->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fit);
     connect(m_order, &QPlainTextEdit::textChanged, this, &WelcomeSheet::updateFinish);
     column->addWidget(m_order);
     m_signIn = new QWidget;

@@ -152,7 +152,10 @@ TEST(DesktopNotifications, ANoticeThatCannotBeShownIsReportedAndNotedWithoutItsT
     const bool reported = waitUntil([&] { return failures.size() == 1; });
     qInstallMessageHandler(before);
     ASSERT_TRUE(reported);
-    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("No se pudo mostrar el aviso")));
+    // In the user's words: the bus's own message, in English, goes to the log only.
+    EXPECT_EQ(failures.first(),
+              QStringLiteral("No se pudo mostrar el aviso: este escritorio no tiene un servicio de "
+                             "avisos."));
     ASSERT_EQ(awakeWarnings.size(), 1);
     EXPECT_TRUE(awakeWarnings.first().contains(QStringLiteral("Notify failed")));
     EXPECT_FALSE(awakeWarnings.first().contains(QStringLiteral("ghp_secreto")));

@@ -85,6 +85,41 @@ TEST(LimitNoticeTest, SpeaksOnlyForSignedInAccountsNearALimit)
     EXPECT_TRUE(limitLook(account(u"Ana"_qs, 90, true, now + 3 * 3600), now + 4 * 3600) == std::nullopt);
 }
 
+// An account's name is the runner's text: a name that looks like markup shows as it is.
+TEST(LimitNoticeTest, ShowsTheAccountsNameAsItIs)
+{
+    const QString name = u"<b>Equipo</b>"_qs;
+    const LimitNotice notice(*limitLook(account(name, 100), now));
+    bool shown = false;
+    for (const QLabel *label : notice.findChildren<QLabel *>()) {
+        if (!label->text().startsWith(name))
+            continue;
+        shown = true;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(shown) << texts(notice).join(u" | ").toStdString();
+}
+
+// However long the account's name, the message keeps to two lines in the sidebar's width.
+TEST(LimitNoticeTest, TheMessageKeepsToTwoLines)
+{
+    const QString name = u"Trabajo del equipo de plataforma con un nombre muy largo de verdad"_qs;
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *notice = new LimitNotice(*limitLook(account(name, 96), now));
+    layout->addWidget(notice);
+    column.setFixedWidth(240);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    QLabel *message = nullptr;
+    for (QLabel *label : notice->findChildren<QLabel *>())
+        if (label->text().startsWith(u"Trabajo"_qs))
+            message = label;
+    ASSERT_TRUE(message) << texts(*notice).join(u" | ").toStdString();
+    EXPECT_LE(message->heightForWidth(message->width()), 2 * message->fontMetrics().lineSpacing());
+    test::keep(column, u"updates"_qs, u"limit-two-lines"_qs);
+}
+
 TEST(LaunchNoteTest, OffersTheNotesOfANewVersionUntilTheyAreRead)
 {
     platform::Defaults::shared().setString(u"seenVersion"_qs, {});
@@ -344,6 +379,12 @@ TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"docker compose pull && docker compose up -d");
     EXPECT_EQ(copy->text(), u"Copiado");
+    // The notice remembers the copy while it stays: its detail opened again still says so.
+    notice->detail()->close();
+    notice->openDetail();
+    EXPECT_TRUE(test::button(*notice->detail(), u"Copiado"_qs));
+    later = test::button(*notice->detail(), u"Ahora no"_qs);
+    ASSERT_TRUE(later);
     later->click();
     EXPECT_EQ(quieted, 1);
 }

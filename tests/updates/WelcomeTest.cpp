@@ -2,12 +2,14 @@
 #include "WidgetFinds.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
+#include "ui/Labels.h"
 #include "ui/RecheckButton.h"
 #include "updates/ImportCandidate.h"
 #include "updates/WelcomeRules.h"
 #include "updates/WelcomeSheet.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -225,6 +227,72 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
     ASSERT_TRUE(launch && launch->isEnabled());
     launch->click();
     EXPECT_EQ(launched, QStringList{u"revisa el README @ api"_qs});
+}
+
+// A folder deep in the tree keeps its line: the middle of the place gives way, so the count and
+// the time since it was active still show, and nothing runs past the sheet's edge.
+TEST_F(WelcomeSheetTest, ALongPlaceIsShortenedInTheMiddle)
+{
+    store->apply(Snapshot{});
+    WelcomeSheet &welcome = sheet();
+    const QString deep = u"/srv/clientes/una-empresa-con-nombre-largo/repositorios/plataforma-de-pagos/servicios/"
+                         "facturacion-internacional"_qs;
+    welcome.showCandidates({candidate(deep, 1'700'000'000, true)});
+    welcome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+    const QString whole = WelcomeRules::candidateDetail(candidate(deep, 1'700'000'000), QDir::homePath(),
+                                                        double(QDateTime::currentSecsSinceEpoch()));
+    const QString end = whole.mid(whole.indexOf(u" · "_qs));
+    QLabel *detail = nullptr;
+    for (QLabel *label : welcome.findChildren<QLabel *>())
+        if (label->text().endsWith(end))
+            detail = label;
+    ASSERT_TRUE(detail) << texts(welcome).join(u" | ").toStdString();
+    EXPECT_NE(detail->text(), whole);
+    EXPECT_TRUE(detail->text().startsWith(u"/srv/"_qs)) << detail->text().toStdString();
+    EXPECT_TRUE(detail->text().contains(u'…'));
+    const QRect shown(detail->mapTo(&welcome, QPoint(0, 0)), detail->size());
+    EXPECT_LE(shown.right(), welcome.width() - 22);
+    EXPECT_EQ(detail->toolTip(), Labels::plainTip(whole));
+}
+
+// The first order's field starts three lines high and grows with what is typed, up to eight.
+TEST_F(WelcomeSheetTest, TheOrderFieldGrowsFromThreeToEightLines)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3"_qs;
+    snapshot.accounts = {account(u"Trabajo"_qs, Account::Provider::claude, true)};
+    snapshot.projects = {project(u"web"_qs, u"/srv/web"_qs)};
+    store->apply(snapshot);
+    connect();
+    WelcomeSheet &welcome = sheet();
+    welcome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+    welcome.showCandidates({candidate(u"/srv/web"_qs, 1, true)});
+    button(welcome, u"Agregar 1 proyecto"_qs)->click();
+    auto *order = welcome.findChild<QPlainTextEdit *>();
+    ASSERT_TRUE(test::waitUntil([&] { return order->isVisible(); }));
+    const auto lines = [](int count) {
+        QStringList text;
+        for (int i = 1; i <= count; ++i)
+            text << u"línea %1"_qs.arg(i);
+        return text.join(u'\n');
+    };
+    order->setPlainText(u"revisa el README"_qs);
+    test::runPast(std::chrono::milliseconds(50));
+    const int three = order->height();
+    order->setPlainText(lines(5));
+    ASSERT_TRUE(test::waitUntil([&] { return order->height() > three; })) << three;
+    test::runPast(std::chrono::milliseconds(50));
+    EXPECT_EQ(order->verticalScrollBar()->maximum(), 0) << "five lines show whole";
+    order->setPlainText(lines(8));
+    test::runPast(std::chrono::milliseconds(50));
+    EXPECT_EQ(order->verticalScrollBar()->maximum(), 0) << "eight lines show whole";
+    const int eight = order->height();
+    order->setPlainText(lines(20));
+    test::runPast(std::chrono::milliseconds(50));
+    EXPECT_EQ(order->height(), eight);
+    EXPECT_GT(order->verticalScrollBar()->maximum(), 0) << "past eight lines the field scrolls";
 }
 
 TEST_F(WelcomeSheetTest, TheWindowIsNamedAsItsHeaderAndTheButtonCountsTheFolders)
