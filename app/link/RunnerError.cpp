@@ -1,5 +1,9 @@
 #include "link/RunnerError.h"
 
+#include "link/LinkLog.h"
+
+#include <QCoreApplication>
+
 namespace corvane {
 
 RunnerError::RunnerError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8())
@@ -9,6 +13,18 @@ RunnerError::RunnerError(QString message) : m_message(std::move(message)), m_wha
 TransportError::TransportError(QNetworkReply::NetworkError code, QString platformText)
     : RunnerError(std::move(platformText)), m_code(code)
 {
+}
+
+TransportError transportFailure(const QNetworkReply &reply)
+{
+    if (reply.error() != QNetworkReply::ContentReSendError)
+        return TransportError(reply.error(), reply.errorString());
+    qCInfo(linkLog) << "the connection closed before the runner answered"
+                    << reply.request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray()
+                    << reply.url().path() << "- not sent again";
+    // The network layer's own text for a closed connection, which its translation covers.
+    return TransportError(QNetworkReply::RemoteHostClosedError,
+                          QCoreApplication::translate("QHttp", "Connection closed"));
 }
 
 QString userMessage(const std::exception &error)
