@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -35,6 +36,23 @@ QDBusMessage closing(uint id)
     QDBusMessage close = method("CloseNotification");
     close << id;
     return close;
+}
+
+// Why a notice could not be shown, in the user's words; the bus's own text goes to the log.
+QString refusal(const QDBusError &error)
+{
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+        return QStringLiteral("No se pudo mostrar el aviso: el escritorio no tiene un servicio de avisos.");
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        return QStringLiteral("No se pudo mostrar el aviso: el servicio de avisos no respondió.");
+    default: return QStringLiteral("No se pudo mostrar el aviso: el servicio de avisos lo rechazó.");
+    }
 }
 
 } // namespace
@@ -216,7 +234,7 @@ void DesktopNotifications::notify(const QString &identifier, const Notification 
                 const QDBusPendingReply<uint> reply = *done;
                 if (reply.isError()) {
                     noteFailure(call, reply.reply(), true);
-                    emit failed(QStringLiteral("No se pudo mostrar el aviso: %1").arg(reply.error().message()));
+                    emit failed(refusal(reply.error()));
                 } else {
                     shown.id = reply.value();
                     shown.answerable = answerable;

@@ -152,8 +152,11 @@ TEST(DesktopNotifications, ANoticeThatCannotBeShownIsReportedAndNotedWithoutItsT
     const bool reported = waitUntil([&] { return failures.size() == 1; });
     qInstallMessageHandler(before);
     ASSERT_TRUE(reported);
-    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("No se pudo mostrar el aviso")));
+    // The bus's own (English) text goes to the log; the user reads the cause in Spanish.
+    EXPECT_EQ(failures.first(),
+              QStringLiteral("No se pudo mostrar el aviso: el escritorio no tiene un servicio de avisos."));
     ASSERT_EQ(awakeWarnings.size(), 1);
+    EXPECT_TRUE(awakeWarnings.first().contains(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")));
     EXPECT_TRUE(awakeWarnings.first().contains(QStringLiteral("Notify failed")));
     EXPECT_FALSE(awakeWarnings.first().contains(QStringLiteral("ghp_secreto")));
 }
