@@ -4,6 +4,7 @@
 #include "link/RunnerError.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,7 +13,9 @@
 
 #include <QCoroNetworkReply>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace corvane {
 
@@ -92,7 +95,7 @@ QCoro::Task<RunnerAnswer> readAnswer(RunnerRequest request, std::optional<QByteA
     const auto error = reply->error();
     const bool transportFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
     if (!status.isValid() || transportFailed)
-        throw TransportError(error, reply->errorString());
+        throw transportFailure(*reply);
     // The path only: the query may carry a page's session and the headers the key.
     if (!isSuccess(status.toInt()))
         qCInfo(linkLog) << "the runner refused" << request.method << reply->url().path() << "with" << status.toInt();
@@ -133,6 +136,47 @@ QCoro::Task<QJsonObject> probeWith(RunnerRequest request)
                          QCoreApplication::translate("Endpoint", "Corvane no respondió a tiempo."));
 }
 
+// Only these methods leave the runner as it was; every other request must reach it once.
+bool changesNothing(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD" || method == "OPTIONS";
+}
+
+// A body that can be read once. The network layer sends a request again when its connection
+// closes before the answer (it takes that for a kept-alive connection gone stale); it cannot
+// rewind this body, so it fails the reply instead of repeating the request.
+// (Not a QBuffer: the network layer reads a QBuffer's bytes directly and rewinds them itself.)
+class OnceOnlyBody : public QIODevice {
+public:
+    explicit OnceOnlyBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    qint64 size() const override { return m_data.size(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_data.size() - pos());
+        std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
+
+// Sends `body` straight from a OnceOnlyBody that the reply owns.
+QNetworkReply *sendOnce(QNetworkRequest http, const QByteArray &method, const QByteArray &body)
+{
+    auto *device = new OnceOnlyBody(body);
+    http.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    http.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    QNetworkReply *reply = Endpoint::network().sendCustomRequest(http, method, device);
+    device->setParent(reply);
+    return reply;
+}
+
 QByteArray bearer(const QString &token)
 {
     return QByteArrayLiteral("Bearer ") + token.toUtf8();
@@ -142,11 +186,15 @@ QByteArray bearer(const QString &token)
 
 QNetworkReply *RunnerRequest::send() const
 {
+    if (!changesNothing(method))
+        return sendOnce(http, method, {});
     return Endpoint::network().sendCustomRequest(http, method);
 }
 
 QNetworkReply *RunnerRequest::send(const QByteArray &body) const
 {
+    if (!changesNothing(method))
+        return sendOnce(http, method, body);
     return Endpoint::network().sendCustomRequest(http, method, body);
 }
 

@@ -38,7 +38,9 @@ struct RunnerRequest {
     QByteArray method;
 
     // Sends it through the shared network manager; the caller owns the reply. Without a body
-    // nothing is uploaded, so no Content-Type is set whatever the method.
+    // nothing is uploaded, so no Content-Type is set whatever the method. A request that changes
+    // something (any method but GET, HEAD and OPTIONS) goes out once: when its connection closes
+    // before the answer, the reply fails (see transportFailure) instead of sending it again.
     QNetworkReply *send() const;
     // With a body, the caller sets its Content-Type on `http` first.
     QNetworkReply *send(const QByteArray &body) const;

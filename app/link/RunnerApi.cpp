@@ -82,7 +82,7 @@ QCoro::Task<QByteArray> readExactly(Endpoint runner, QString path, QString failu
     co_await qCoro(reply.get()).waitForFinished();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isNull())
-        throw TransportError(reply->error(), reply->errorString());
+        throw transportFailure(*reply);
     if (status.toInt() != 200)
         throw RunnerError(std::move(failure));
     co_return reply->readAll();
@@ -269,7 +269,7 @@ QCoro::Task<> uploadLogo(Endpoint runner, QString projectID, QByteArray png)
     co_await qCoro(reply.get()).waitForFinished();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isNull())
-        throw TransportError(reply->error(), reply->errorString());
+        throw transportFailure(*reply);
     if (status.toInt() >= 200 && status.toInt() <= 299)
         co_return;
     const QJsonValue error = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("error"));

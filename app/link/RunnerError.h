@@ -32,6 +32,11 @@ private:
     QNetworkReply::NetworkError m_code;
 };
 
+// The TransportError of a reply that got no HTTP answer. A request that changes something is
+// never sent twice (see RunnerRequest), so a connection that closed before the answer fails it
+// as what it is, a closed connection, in the platform's words.
+TransportError transportFailure(const QNetworkReply &reply);
+
 // A failure that trying again cannot mend until the user changes something: a saved server
 // without a usable address or key, a runner program missing from the installation.
 class LastingError : public RunnerError {

@@ -3,6 +3,7 @@
 #include "card/ConversationFace.h"
 #include "link/PageLanguage.h"
 #include "mascot/ZozevView.h"
+#include "shell/ShellLog.h"
 #include "store/Store.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
@@ -26,6 +27,32 @@ namespace {
 
 // Chromium's code for a load that a newer load or a stop cancelled.
 constexpr int abortedCode = -3;
+
+// The cause of a failed load in the user's words: the web engine describes it with its own
+// English codes ("net::ERR_CONNECTION_REFUSED"), which go to the log.
+QString loadFailure(QWebEngineLoadingInfo::ErrorDomain domain, int code)
+{
+    if (domain == QWebEngineLoadingInfo::DnsErrorDomain)
+        return ActivityView::tr("No se encontró el servidor.");
+    if (domain == QWebEngineLoadingInfo::CertificateErrorDomain)
+        return ActivityView::tr("El certificado del servidor no es válido.");
+    if (domain == QWebEngineLoadingInfo::ConnectionErrorDomain) {
+        switch (code) {
+        case -102: // refused
+        case -109: // address unreachable
+            return ActivityView::tr("No se pudo conectar con Corvane.");
+        case -7: // timed out
+        case -118: // connection timed out
+            return ActivityView::tr("Se agotó el tiempo de espera de la solicitud.");
+        case -100: // closed
+        case -101: // reset
+        case -324: // empty response
+            return ActivityView::tr("Se cortó la conexión con Corvane.");
+        default: break;
+        }
+    }
+    return ActivityView::tr("No se pudo cargar la página.");
+}
 
 } // namespace
 
@@ -95,7 +122,8 @@ ActivityView::Outcome ActivityView::outcome(QWebEngineLoadingInfo::LoadStatus st
     if ((domain == QWebEngineLoadingInfo::HttpErrorDomain || domain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
         && code >= 400)
         return {Outcome::Kind::fail, tr("Corvane respondió %1.").arg(code)};
-    return {Outcome::Kind::fail, errorString};
+    qCInfo(shellLog) << "the activity page did not load:" << domain << code << errorString;
+    return {Outcome::Kind::fail, loadFailure(domain, code)};
 }
 
 QString ActivityView::look() const

@@ -112,10 +112,6 @@ void fillViewMenu(QMenu *menu, Store &store)
     menu->addSeparator();
     fillOrganizeMenu(menu->addMenu(CorvaneCommandsTexts::tr("Organizar")), store);
     fillCardSizeMenu(menu->addMenu(CorvaneCommandsTexts::tr("Tamaño de las tarjetas")), store);
-    if (auto *awake = Awake::of(store)) {
-        QMenu *awakeMenu = menu->addMenu(CorvaneCommandsTexts::tr("Mantener despierto"));
-        new AwakeMenuSection(awakeMenu, *awake, false);
-    }
     menu->addAction(CorvaneCommandsTexts::tr("Ordenar ahora"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), menu,
                     [&store] { onCanvas(store, [](CanvasHost &canvas) { canvas.arrange(); }); });
     menu->addSeparator();
@@ -127,6 +123,11 @@ void fillViewMenu(QMenu *menu, Store &store)
     menu->addAction(CorvaneCommandsTexts::tr("Actividad"), menu, [&store] { store.setPage(Page::activity); });
     menu->addAction(CorvaneCommandsTexts::tr("Conversaciones"), menu, [&store] { store.setPage(Page::sessions); });
     menu->addAction(CorvaneCommandsTexts::tr("Programadas"), menu, [&store] { store.setPage(Page::routines); });
+    if (auto *awake = Awake::of(store)) {
+        menu->addSeparator();
+        QMenu *awakeMenu = menu->addMenu(CorvaneCommandsTexts::tr("Mantener despierto"));
+        new AwakeMenuSection(awakeMenu, *awake, false);
+    }
 }
 
 void fillHelpMenu(QMenu *menu, Store &store)

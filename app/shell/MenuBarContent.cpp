@@ -3,6 +3,7 @@
 #include "NoticeText.h"
 #include "awake/Awake.h"
 #include "awake/AwakeMenuSection.h"
+#include "card/StatusSummary.h"
 #include "mascot/ZozevAvatar.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
@@ -19,15 +20,6 @@ namespace {
 QString cut(const QString &text, int count)
 {
     return QString::fromStdString(boardkit::NoticeText::cut(text.toStdString(), count));
-}
-
-// Why an agent's turn failed, until the card's own summary of causes is built:
-// its last words, else a plain statement.
-QString failureCause(const Agent &agent)
-{
-    if (agent.lastMessage && !agent.lastMessage->trimmed().isEmpty())
-        return cut(agent.lastMessage->trimmed(), 220);
-    return MenuBarContent::tr("El turno se cortó.");
 }
 
 } // namespace
@@ -52,7 +44,7 @@ MenuBarGroups menuBarGroups(const Store &store)
 std::optional<QString> waitingDetail(const Agent &agent)
 {
     if (agent.status == Status::error)
-        return failureCause(agent);
+        return StatusSummary::cause(agent);
     if (agent.permissions && !agent.permissions->isEmpty())
         return agent.permissions->first().summary();
     return std::nullopt;

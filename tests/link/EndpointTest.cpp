@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace corvane;
 using corvane::test::FakeReply;
 using corvane::test::FakeRunner;
@@ -158,6 +160,40 @@ TEST(Endpoint, TransportFailureCarriesThePlatformText)
         EXPECT_FALSE(error.message().isEmpty());
         EXPECT_EQ(userMessage(error), error.message());
     }
+}
+
+// The network layer resends a request whose connection closed before the answer. A request that
+// changes something must reach the runner once: a second "create" or "order" is a second one.
+TEST(Endpoint, AChangeGoesOutOnceWhenTheConnectionDrops)
+{
+    struct Case {
+        QByteArray method;
+        std::optional<Body> body;
+    };
+    const Case cases[] = {
+        {"POST", std::nullopt},
+        {"POST", Body{{"text", QStringLiteral("hola")}}},
+        {"PATCH", Body{{"name", QStringLiteral("b")}}},
+        {"PUT", Body{{"name", QStringLiteral("b")}}},
+        {"DELETE", std::nullopt},
+    };
+    FakeRunner runner;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method.constData());
+        runner.clearRequests();
+        runner.reply(c.method, "api/agents/f2/stop", FakeReply::drop());
+        try {
+            runTask(runner.endpoint().call(c.method, "api/agents/f2/stop", c.body));
+            FAIL() << "a dropped connection must throw";
+        } catch (const TransportError &error) {
+            EXPECT_EQ(error.code(), QNetworkReply::RemoteHostClosedError);
+            EXPECT_FALSE(error.message().isEmpty());
+        }
+        ASSERT_TRUE(runner.waitForAnswers());
+        EXPECT_EQ(runner.requestsTo(c.method, "api/agents/f2/stop").size(), 1);
+    }
+    runner.reply("POST", "api/agents/f2/stop", FakeReply::empty());
+    EXPECT_EQ(failureOf(runner.endpoint().call("POST", "api/agents/f2/stop")), "<ok>") << "the next call goes out";
 }
 
 // A reply is read up to the size of the largest event message, like the runner's state.

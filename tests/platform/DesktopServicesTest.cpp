@@ -157,6 +157,7 @@ TEST(DesktopNotifications, ANoticeThatCannotBeShownIsReportedAndNotedWithoutItsT
               QStringLiteral("No se pudo mostrar el aviso: este escritorio no tiene un servicio de "
                              "avisos."));
     ASSERT_EQ(awakeWarnings.size(), 1);
+    EXPECT_TRUE(awakeWarnings.first().contains(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")));
     EXPECT_TRUE(awakeWarnings.first().contains(QStringLiteral("Notify failed")));
     EXPECT_FALSE(awakeWarnings.first().contains(QStringLiteral("ghp_secreto")));
 }

@@ -49,7 +49,8 @@ TEST(ActivityRulesTest, LoadReportsBecomeProblemsOrClearThem)
         int code;
         ActivityView::Outcome outcome;
     };
-    const QString refused = QStringLiteral("Conexión rechazada");
+    // The web engine's own words for a network failure are English codes: the user reads the cause in Spanish.
+    const QString engineText = QStringLiteral("net::ERR_CONNECTION_REFUSED");
     const std::vector<Case> cases = {
         {"started", I::LoadStartedStatus, I::NoErrorDomain, 0, {}},
         {"finished", I::LoadSucceededStatus, I::HttpStatusCodeDomain, 200, {K::clear, {}}},
@@ -57,10 +58,27 @@ TEST(ActivityRulesTest, LoadReportsBecomeProblemsOrClearThem)
         {"cancelled by a newer load", I::LoadFailedStatus, I::InternalErrorDomain, -3, {}},
         {"stopped", I::LoadStoppedStatus, I::NoErrorDomain, 0, {}},
         {"http status", I::LoadFailedStatus, I::HttpErrorDomain, 401, {K::fail, "Corvane respondió 401."}},
-        {"network", I::LoadFailedStatus, I::ConnectionErrorDomain, -102, {K::fail, refused}},
+        {"refused", I::LoadFailedStatus, I::ConnectionErrorDomain, -102, {K::fail, "No se pudo conectar con Corvane."}},
+        {"timed out",
+         I::LoadFailedStatus,
+         I::ConnectionErrorDomain,
+         -118,
+         {K::fail, "Se agotó el tiempo de espera de la solicitud."}},
+        {"connection cut",
+         I::LoadFailedStatus,
+         I::ConnectionErrorDomain,
+         -101,
+         {K::fail, "Se cortó la conexión con Corvane."}},
+        {"unknown host", I::LoadFailedStatus, I::DnsErrorDomain, -105, {K::fail, "No se encontró el servidor."}},
+        {"certificate",
+         I::LoadFailedStatus,
+         I::CertificateErrorDomain,
+         -202,
+         {K::fail, "El certificado del servidor no es válido."}},
+        {"anything else", I::LoadFailedStatus, I::InternalErrorDomain, -2, {K::fail, "No se pudo cargar la página."}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ActivityView::outcome(c.status, c.domain, c.code, refused), c.outcome) << c.name;
+        EXPECT_EQ(ActivityView::outcome(c.status, c.domain, c.code, engineText), c.outcome) << c.name;
 }
 
 QAbstractButton *retry(QWidget &view)

@@ -481,6 +481,12 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
     EXPECT_EQ(menuItemLabel(asking, waitingDetail(asking)), QStringLiteral("asking · Bash: npm test"));
     EXPECT_EQ(menuItemLabel(failed, waitingDetail(failed)), QStringLiteral("failed · Se agotó la cuota"))
         << "a failure shows its cause, not its question";
+    Agent limited = agent("limited", Status::error);
+    limited.detail = QStringLiteral("API Error: 429 rate_limit_error");
+    limited.lastMessage = QStringLiteral("Voy a probar otra vez");
+    EXPECT_EQ(menuItemLabel(limited, waitingDetail(limited)),
+              QStringLiteral("limited · La cuenta llegó a su límite de uso."))
+        << "a known cause in the runner's detail, in the card's words";
     EXPECT_EQ(menuItemLabel(groups.waiting[1], waitingDetail(groups.waiting[1])), QStringLiteral("quiet"));
     const QString said = menuItemLabel(done, done.said(60));
     EXPECT_TRUE(said.startsWith(QStringLiteral("done · x"))) << said.toStdString();
