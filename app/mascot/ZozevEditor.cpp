@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -292,6 +293,19 @@ void ZozevEditor::refresh()
         m_note->setText(isLive(m_agent->status)
                             ? tr("Se aplican la próxima vez que inicie. Reinícialo para usarlas ya.")
                             : tr("Se las pasa al agente cada vez que inicia."));
+}
+
+void ZozevEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Return in the name or role field has saved them: it must not also press "Listo", whose
+    // closing would send the same change again before the runner could report it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    if (enter && focus && (focus == m_name || focus == m_role)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 ZozevEditor::Changes ZozevEditor::changes(const Agent &agent, const QString &name, const QString &role,

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,8 +19,9 @@ class ZozevView;
 
 // The sheet where the user gives an agent its identity: its colour (sent at
 // the click), its name, its role and its standing instructions (sent when
-// Return is pressed in the name or role field and when the sheet closes, only
-// what differs from what the runner reports), and below them how it runs.
+// Return is pressed in the name or role field, which leaves the sheet open, and
+// when the sheet closes, only what differs from what the runner reports), and
+// below them how it runs.
 // Opened through the sheet queue by Store::editProfile.
 class ZozevEditor : public QDialog {
     Q_OBJECT
@@ -43,6 +45,9 @@ public:
 
     // Sends what changed.
     void save();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     class Header;

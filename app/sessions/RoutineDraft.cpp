@@ -67,7 +67,6 @@ void RoutineDraft::fill(const Board &board, const RoutineRequest &request)
         projectID = *board.recentProjectID;
     else
         projectID = snapshot.projects.isEmpty() ? QString() : snapshot.projects.first().id;
-    accountID = firstSignedIn(accountsFor(snapshot, kind));
 
     const Agent *preset = request.agentID ? snapshot.findAgent(*request.agentID) : nullptr;
     if (preset) {
@@ -86,6 +85,10 @@ void RoutineDraft::fill(const Board &board, const RoutineRequest &request)
     } else if (request.routine) {
         take(*request.routine);
     }
+    // A request that names no account runs under one that can run its kind: a Codex routine never
+    // takes the Claude account a new routine starts with.
+    if (accountID.isEmpty())
+        accountID = firstSignedIn(accountsFor(snapshot, kind));
 }
 
 void RoutineDraft::take(const Routine &routine)

@@ -42,7 +42,8 @@ struct RoutineDraft {
         std::optional<QString> recentProjectID;
     };
 
-    // Fills the draft from the board and from what the request brings.
+    // Fills the draft from the board and from what the request brings; an account the request does
+    // not name is the first signed-in one that can run its kind.
     void fill(const Board &board, const RoutineRequest &request);
     // Copies a routine's fields, as stored or as offered, into the draft.
     void take(const Routine &routine);

@@ -148,7 +148,8 @@ bool QtDesktop::canShowSheet(const CanvasHost *canvas) const
     return !front || front == window;
 }
 
-QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, bool destructive)
+QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, bool destructive,
+                                   std::optional<ConfirmRequest::Other> other)
 {
     if (!hasWindows())
         co_return false;
@@ -158,14 +159,22 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, 
     box->setText(title);
     box->setInformativeText(text);
     QPushButton *confirm = box->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    QPushButton *otherButton = other ? box->addButton(other->label, QMessageBox::ActionRole) : nullptr;
     QPushButton *cancel = box->addButton(QCoreApplication::translate("QtDesktop", "Cancelar"), QMessageBox::RejectRole);
     // Return takes the action only when it destroys nothing: a second Return must never delete.
     box->setDefaultButton(destructive ? cancel : confirm);
     box->setEscapeButton(cancel);
     QPointer<QPushButton> confirmButton(confirm);
+    QPointer<QPushButton> otherChoice(otherButton);
     QPointer<QMessageBox> guard(box);
     co_await ask(box);
-    co_return guard &&confirmButton && guard->clickedButton() == confirmButton.data();
+    if (!guard)
+        co_return false;
+    if (otherChoice && guard->clickedButton() == otherChoice.data()) {
+        other->run();
+        co_return false;
+    }
+    co_return confirmButton && guard->clickedButton() == confirmButton.data();
 }
 
 QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString text, QString current)

@@ -43,7 +43,7 @@ QCoro::Task<bool> Confirmations::ask(bool asSheet, QString title, QString messag
                                      std::optional<ConfirmRequest::Other> other)
 {
     if (!asSheet) {
-        // The alert has no room for symbols or a third choice: the texts alone.
+        // The alert has no room for symbols: the texts alone, and the third choice among its buttons.
         QStringList lines;
         if (!message.isEmpty())
             lines << message;
@@ -51,7 +51,8 @@ QCoro::Task<bool> Confirmations::ask(bool asSheet, QString title, QString messag
             if (!fact.text.isEmpty())
                 lines << fact.text;
         }
-        co_return co_await m_desktop->alert(title, lines.join(QLatin1Char('\n')), action, destructive);
+        co_return co_await m_desktop->alert(title, lines.join(QLatin1Char('\n')), action, destructive,
+                                            std::move(other));
     }
 
     if (const auto &shown = m_request.peek())

@@ -37,7 +37,10 @@ public:
     void openUrl(const QUrl &) override {}
     void showInFileManager(const QString &) override {}
     bool canShowSheet(const CanvasHost *) const override { return false; }
-    QCoro::Task<bool> alert(QString, QString, QString, bool) override { co_return false; }
+    QCoro::Task<bool> alert(QString, QString, QString, bool, std::optional<ConfirmRequest::Other>) override
+    {
+        co_return false;
+    }
     QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }
     void registerUndo(const QString &, std::function<void()>) override {}
 

@@ -7,6 +7,8 @@
 #include "ui/SelectMenu.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -81,7 +83,37 @@ TEST_F(ZozevEditorTest, OpeningAndClosingWithoutEditsSendsNothing)
     EXPECT_TRUE(sent().isEmpty());
 }
 
-TEST_F(ZozevEditorTest, ReturnSendsTheRenameAndClosingSendsItAgainUntilTheSnapshotHasIt)
+// Return in the name or role field sends what changed once and leaves the sheet open: it does not
+// also press "Listo", whose closing would send the same again before the runner could answer.
+TEST_F(ZozevEditorTest, ReturnInTheNameOrRoleSendsOnceAndKeepsTheSheetOpen)
+{
+    const Agent a = shown();
+    const struct {
+        QLineEdit *(ZozevEditor::*field)() const;
+        QString request;
+    } fields[] = {{&ZozevEditor::nameField, u"PATCH api/agents/a1 {\"name\":\"Bea\"}"_qs},
+                  {&ZozevEditor::roleField, u"PATCH api/agents/a1 {\"role\":\"Bea\"}"_qs}};
+    for (const auto &each : fields) {
+        ZozevEditor editor(*store, a.id);
+        editor.show();
+        QApplication::processEvents();
+        QLineEdit *field = (editor.*each.field)();
+        field->setText(QStringLiteral("Bea"));
+        field->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
+        EXPECT_EQ(sent(), QStringList({each.request}));
+        EXPECT_TRUE(editor.isVisible()) << each.request.toStdString();
+        // Closing with the runner's values back sends nothing more.
+        editor.nameField()->setText(a.name);
+        editor.roleField()->setText(a.role.value_or(QString()));
+        runner.clearRequests();
+        editor.reject();
+        EXPECT_TRUE(sent().isEmpty());
+    }
+}
+
+TEST_F(ZozevEditorTest, ClosingAfterReturnSendsTheRenameAgainUntilTheSnapshotHasIt)
 {
     const Agent a = shown();
     ZozevEditor editor(*store, a.id);

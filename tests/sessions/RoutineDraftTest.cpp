@@ -121,6 +121,37 @@ TEST_F(RoutineDraftTest, APresetAgentAnOfferAndARoutineEachFillTheirParts)
     EXPECT_EQ(body.value("schedule").toObject().value("days").toArray(), QJsonArray{});
 }
 
+// An edit that names no account must not give a Codex or shell routine the Claude account a new
+// routine starts with: saving it unchanged would send an account that cannot run it.
+TEST_F(RoutineDraftTest, ARequestThatNamesNoAccountTakesOneThatCanRunItsKind)
+{
+    const auto stored = [](Agent::Kind kind, std::optional<QString> accountId) {
+        Routine routine;
+        routine.id = "r1";
+        routine.projectId = "p1";
+        routine.agentKind = kind;
+        routine.accountId = std::move(accountId);
+        RoutineRequest request;
+        request.routine = routine;
+        return request;
+    };
+    RoutineRequest fromAgent; // a Codex agent without an account
+    fromAgent.agentID = "a1";
+    const struct {
+        const char *what;
+        RoutineRequest request;
+        QString account;
+    } cases[] = {
+        {"codex agent", fromAgent, "x-in"},
+        {"codex routine", stored(Agent::Kind::codex, std::nullopt), "x-in"},
+        {"claude routine", stored(Agent::Kind::claude, std::nullopt), "c-in"},
+        {"shell routine", stored(Agent::Kind::shell, std::nullopt), ""},
+        {"codex routine with its account", stored(Agent::Kind::codex, u"x-out"_qs), "x-out"},
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(filled(each.request).accountID, each.account) << each.what;
+}
+
 TEST_F(RoutineDraftTest, LoadingATimeTakesExactlyHourAndMinute)
 {
     const std::vector<std::pair<QString, QTime>> cases{

@@ -69,15 +69,27 @@ TEST(QtDesktop, AConfirmationGoesInTheBoardsWindowOnlyWhenThatWindowIsFree)
     EXPECT_FALSE(desktop.canShowSheet(&board)) << "the window already has a sheet";
 }
 
-TEST(QtDesktop, AnAlertIsTrueOnlyForTheAction)
+// The other choice (pausing a routine instead of deleting it) is offered too: it runs its own
+// step and, like "Cancelar", is not the action.
+TEST(QtDesktop, AnAlertIsTrueOnlyForTheActionAndOffersTheOtherChoice)
 {
     QtDesktop desktop;
-    answerWith(QStringLiteral("Eliminar"));
-    EXPECT_TRUE(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QStringLiteral("<b>Se borra</b>"),
-                                             QStringLiteral("Eliminar"), true)));
-    answerWith(QStringLiteral("Cancelar"));
-    EXPECT_FALSE(
-        QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QString(), QStringLiteral("Eliminar"), true)));
+    int paused = 0;
+    const auto pause = [&paused] { return ConfirmRequest::Other{QStringLiteral("Pausar"), [&paused] { ++paused; }}; };
+    const struct {
+        const char *press;
+        bool answer;
+        int paused;
+    } cases[] = {{"Eliminar", true, 0}, {"Cancelar", false, 0}, {"Pausar", false, 1}};
+    for (const auto &each : cases) {
+        paused = 0;
+        answerWith(QString::fromUtf8(each.press));
+        EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QStringLiteral("<b>Se borra</b>"),
+                                               QStringLiteral("Eliminar"), true, pause())),
+                  each.answer)
+            << each.press;
+        EXPECT_EQ(paused, each.paused) << each.press;
+    }
 }
 
 // Return takes the alert's action only when it destroys nothing (a second Return must never
@@ -108,7 +120,7 @@ TEST(QtDesktop, ReturnTakesAnAlertsActionOnlyWhenItDestroysNothing)
             }
         });
         EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar la tarea «Nocturna»?"), QString(),
-                                               QStringLiteral("Eliminar tarea"), each.destructive)),
+                                               QStringLiteral("Eliminar tarea"), each.destructive, std::nullopt)),
                   each.answer)
             << (each.destructive ? "destructive, " : "") << QKeySequence(each.key).toString().toStdString();
     }

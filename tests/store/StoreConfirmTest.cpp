@@ -62,7 +62,7 @@ TEST_F(ConfirmTest, AQuestionLeftOpenWhenTheStoreGoesAwayIsNo)
     EXPECT_FALSE(runTask(std::move(asking)));
 }
 
-TEST_F(ConfirmTest, WithoutRoomForASheetAnAlertAsksWithTheTextsAlone)
+TEST_F(ConfirmTest, WithoutRoomForASheetAnAlertAsksWithTheTextsAndTheOtherChoice)
 {
     for (const bool ready : {false, true}) {
         // A connection that is not ready, or a window that cannot take a sheet.
@@ -77,5 +77,6 @@ TEST_F(ConfirmTest, WithoutRoomForASheetAnAlertAsksWithTheTextsAlone)
     EXPECT_EQ(alert.text, QStringLiteral("Se borra.\nuno\ntres"));
     EXPECT_EQ(alert.action, QStringLiteral("Borrar"));
     EXPECT_TRUE(alert.destructive);
+    EXPECT_EQ(alert.other, QStringLiteral("Archivar"));
     EXPECT_FALSE(store->confirming.peek().has_value());
 }

@@ -114,6 +114,7 @@ public:
     struct Alert {
         QString title, text, action;
         bool destructive;
+        std::optional<QString> other;
     };
     QList<Alert> alerts;
     QStringList undoNames;
@@ -125,9 +126,10 @@ public:
     void openUrl(const QUrl &url) override { opened.append(url); }
     void showInFileManager(const QString &path) override { shownInFileManager.append(path); }
     bool canShowSheet(const CanvasHost *) const override { return sheet; }
-    QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive) override
+    QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive,
+                            std::optional<ConfirmRequest::Other> other) override
     {
-        alerts.append({title, text, action, destructive});
+        alerts.append({title, text, action, destructive, other ? std::optional(other->label) : std::nullopt});
         co_return alertAnswer;
     }
     QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return typedName; }
