@@ -104,7 +104,7 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
 {
     const Agent &agent = model.agent();
     const bool fresh = StatusLook::isFresh(agent, model.fresh());
-    const bool reviewed = StatusLook::isReviewed(agent, model.fresh());
+    const bool reviewed = StatusSummary::reviewed(agent, model.fresh());
     const Palette palette{context.dark ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1D, 0x1D, 0x1F),
                           context.dark ? QColor(0xF2, 0xF2, 0xF4, 150) : QColor(0x1D, 0x1D, 0x1F, 150)};
 

@@ -29,11 +29,17 @@ QString withTilde(const QString &path, const QString &home)
 
 } // namespace
 
+bool reviewed(const Agent &agent, bool freshFlag)
+{
+    return StatusLook::isReviewed(agent, freshFlag) && !agent.atLimit.value_or(false);
+}
+
 Pill pill(const Agent &agent, bool freshFlag, std::optional<double> turnTook)
 {
-    Pill pill{
-        StatusLook::of(agent.status, StatusLook::isFresh(agent, freshFlag), StatusLook::isReviewed(agent, freshFlag)),
-        {}};
+    const bool seen = reviewed(agent, freshFlag);
+    Pill pill{StatusLook::of(agent.status, StatusLook::isFresh(agent, freshFlag), seen), {}};
+    if (!seen)
+        pill.look.label = agent.stateLabel();
     if (agent.status == Status::ready && turnTook)
         pill.turn = QStringLiteral("· ") + QString::fromStdString(boardkit::NoticeText::duration(*turnTook));
     return pill;

@@ -19,8 +19,12 @@ struct Pill {
     // "· 2 min" after a finished turn; empty otherwise.
     QString turn;
 };
+// Ready, seen and with something said, as every pill reads it; but an agent held at its usage
+// limit has stopped mid-work, and that is nothing to review.
+bool reviewed(const Agent &agent, bool freshFlag);
 // `freshFlag` is whether the card holds a result not yet seen; `turnTook` is how long the last
-// turn took, in seconds, when known.
+// turn took, in seconds, when known. The label is the agent's state ("Espera el límite" while
+// held at its limit) unless the result was reviewed.
 Pill pill(const Agent &agent, bool freshFlag, std::optional<double> turnTook);
 
 struct Message {

@@ -171,6 +171,23 @@ TEST(StatusSummary, PillTakesItsAgentsLookAndTheLengthOfAFinishedTurn)
     EXPECT_EQ(StatusSummary::pill(agent(Agent::Kind::claude, Status::working), false, 125).turn, QString());
 }
 
+// An agent held at its usage limit has stopped, not finished: its pill says what it waits for,
+// as its header and its row in the sidebar do, and a result seen before is not "Revisado".
+TEST(StatusSummary, PillOfAnAgentHeldAtItsLimitSaysItWaits)
+{
+    Agent held = agent(Agent::Kind::claude, Status::ready);
+    held.atLimit = true;
+    held.lastMessage = QStringLiteral("Voy por la mitad.");
+    for (const bool unseen : {false, true}) {
+        const StatusSummary::Pill pill = StatusSummary::pill(held, unseen, std::nullopt);
+        EXPECT_EQ(pill.look.label, QStringLiteral("Espera el límite")) << unseen;
+        EXPECT_NE(pill.look.mark, StatusLook::Mark::checkmark) << unseen;
+    }
+    EXPECT_FALSE(StatusSummary::reviewed(held, false));
+    held.atLimit = false;
+    EXPECT_TRUE(StatusSummary::reviewed(held, false));
+}
+
 TEST(StatusSummary, MessageTakesTheFirstCaseThatApplies)
 {
     using Kind = StatusSummary::Message::Kind;
