@@ -52,6 +52,11 @@ struct Fact {
 QList<Fact> foot(const Agent &agent, const std::optional<QString> &projectName, bool zones, bool compact,
                  const QString &cliName);
 
+// The widths the foot's texts get when `room` is what the row leaves them: each keeps its own
+// while all fit; else, as a row of one-line texts shares its width, the shortest keep theirs
+// and the longer are cut to an equal share of what is left.
+QList<double> footTextWidths(const QList<double> &natural, double room);
+
 } // namespace StatusSummary
 
 } // namespace corvane
