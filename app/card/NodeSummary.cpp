@@ -104,7 +104,7 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
 {
     const Agent &agent = model.agent();
     const bool fresh = StatusLook::isFresh(agent, model.fresh());
-    const bool reviewed = StatusLook::isReviewed(agent, model.fresh());
+    const bool reviewed = StatusSummary::reviewed(agent, model.fresh());
     const Palette palette{context.dark ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1D, 0x1D, 0x1F),
                           context.dark ? QColor(0xF2, 0xF2, 0xF4, 150) : QColor(0x1D, 0x1D, 0x1F, 150)};
 
@@ -223,19 +223,38 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
         const double footMid = area.bottom() - (actions.isEmpty() ? 19 : 26);
         const std::optional<QString> projectName = model.project() ? std::optional(model.project()->name)
                                                                    : std::nullopt;
-        for (const StatusSummary::Fact &fact :
-             StatusSummary::foot(agent, projectName, context.zones, !actions.isEmpty(), context.cliName)) {
+        const QList<StatusSummary::Fact> facts = StatusSummary::foot(agent, projectName, context.zones,
+                                                                     !actions.isEmpty(), context.cliName);
+        const auto fontOf = [](const StatusSummary::Fact &fact) {
             const bool tinted = fact.tint != StatusSummary::Fact::Tint::none;
-            const QFont font = Painting::font(
+            return Painting::font(
                 21, fact.kind == StatusSummary::Fact::Kind::artifact || tinted ? QFont::DemiBold : QFont::Medium);
+        };
+        const auto leadOf = [](const StatusSummary::Fact &fact) {
+            const bool marked = fact.kind == StatusSummary::Fact::Kind::artifact
+                || fact.kind == StatusSummary::Fact::Kind::project;
+            return marked ? 24.0 + 8 : 0.0;
+        };
+        // The texts give way, each ending in an ellipsis, before a chip runs off the row.
+        QList<double> natural;
+        double room = buttonsLeft - 12 - area.x() - 10 * std::max<qsizetype>(0, facts.size() - 1);
+        for (const StatusSummary::Fact &fact : facts) {
+            natural.append(width(fact.text, fontOf(fact)));
+            room -= 14 + leadOf(fact) + 14;
+        }
+        const QList<double> given = StatusSummary::footTextWidths(natural, room);
+        for (qsizetype i = 0; i < facts.size(); ++i) {
+            const StatusSummary::Fact &fact = facts[i];
+            const QFont font = fontOf(fact);
             const QColor ink = fact.kind == StatusSummary::Fact::Kind::artifact ? palette.primary
                 : fact.tint == StatusSummary::Fact::Tint::danger                ? Theme::danger.resolve(context.dark)
                 : fact.tint == StatusSummary::Fact::Tint::amber                 ? Theme::amber.resolve(context.dark)
                                                                                 : palette.secondary;
-            double lead = 0;
-            if (fact.kind == StatusSummary::Fact::Kind::artifact || fact.kind == StatusSummary::Fact::Kind::project)
-                lead = 24 + 8;
-            const QRectF chip(fx, footMid - 19, 14 + lead + width(fact.text, font) + 14, 38);
+            const double lead = leadOf(fact);
+            const QString text = given[i] < natural[i]
+                ? QFontMetricsF(font).elidedText(fact.text, Qt::ElideRight, given[i])
+                : fact.text;
+            const QRectF chip(fx, footMid - 19, 14 + lead + given[i] + 14, 38);
             if (fact.kind == StatusSummary::Fact::Kind::artifact) {
                 Painting::strokeInside(painter, chip, 19, Painting::withAlpha(palette.primary, 0.14), 2);
                 symbol(painter, QStringLiteral("arrow.up.right.square"), QRectF(chip.x() + 14, footMid - 11, 22, 22),
@@ -250,7 +269,7 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
             }
             painter.setFont(font);
             painter.setPen(ink);
-            painter.drawText(chip.adjusted(14 + lead, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft, fact.text);
+            painter.drawText(chip.adjusted(14 + lead, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
             fx = chip.right() + 10;
         }
         painter.restore();

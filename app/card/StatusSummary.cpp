@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace corvane::StatusSummary {
 
@@ -29,11 +31,17 @@ QString withTilde(const QString &path, const QString &home)
 
 } // namespace
 
+bool reviewed(const Agent &agent, bool freshFlag)
+{
+    return StatusLook::isReviewed(agent, freshFlag) && !agent.atLimit.value_or(false);
+}
+
 Pill pill(const Agent &agent, bool freshFlag, std::optional<double> turnTook)
 {
-    Pill pill{
-        StatusLook::of(agent.status, StatusLook::isFresh(agent, freshFlag), StatusLook::isReviewed(agent, freshFlag)),
-        {}};
+    const bool seen = reviewed(agent, freshFlag);
+    Pill pill{StatusLook::of(agent.status, StatusLook::isFresh(agent, freshFlag), seen), {}};
+    if (!seen)
+        pill.look.label = agent.stateLabel();
     if (agent.status == Status::ready && turnTook)
         pill.turn = QStringLiteral("· ") + QString::fromStdString(boardkit::NoticeText::duration(*turnTook));
     return pill;
@@ -95,6 +103,23 @@ QList<Fact> foot(const Agent &agent, const std::optional<QString> &projectName, 
             facts.append({Fact::Kind::model, cliName});
     }
     return facts;
+}
+
+QList<double> footTextWidths(const QList<double> &natural, double room)
+{
+    if (std::accumulate(natural.begin(), natural.end(), 0.0) <= room)
+        return natural;
+    QList<qsizetype> order(natural.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return natural[a] < natural[b]; });
+    QList<double> given(natural.size(), 0);
+    double left = std::max(0.0, room);
+    qsizetype waiting = order.size();
+    for (const qsizetype i : order) {
+        given[i] = std::min(natural[i], left / double(waiting--));
+        left -= given[i];
+    }
+    return given;
 }
 
 } // namespace corvane::StatusSummary

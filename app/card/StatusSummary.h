@@ -19,8 +19,12 @@ struct Pill {
     // "· 2 min" after a finished turn; empty otherwise.
     QString turn;
 };
+// Ready, seen and with something said, as every pill reads it; but an agent held at its usage
+// limit has stopped mid-work, and that is nothing to review.
+bool reviewed(const Agent &agent, bool freshFlag);
 // `freshFlag` is whether the card holds a result not yet seen; `turnTook` is how long the last
-// turn took, in seconds, when known.
+// turn took, in seconds, when known. The label is the agent's state ("Espera el límite" while
+// held at its limit) unless the result was reviewed.
 Pill pill(const Agent &agent, bool freshFlag, std::optional<double> turnTook);
 
 struct Message {
@@ -47,6 +51,11 @@ struct Fact {
 // layout already groups cards by project; `projectName` and `cliName` as the board knows them.
 QList<Fact> foot(const Agent &agent, const std::optional<QString> &projectName, bool zones, bool compact,
                  const QString &cliName);
+
+// The widths the foot's texts get when `room` is what the row leaves them: each keeps its own
+// while all fit; else, as a row of one-line texts shares its width, the shortest keep theirs
+// and the longer are cut to an equal share of what is left.
+QList<double> footTextWidths(const QList<double> &natural, double room);
 
 } // namespace StatusSummary
 

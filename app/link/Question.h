@@ -45,7 +45,8 @@ struct Question {
     QString toolName;
     std::optional<Input> toolInput;
 
-    // One line for lists and cards: the tool's name and what it works on.
+    // One line for lists and cards: what a question, plan or request for a value asks; for a
+    // permission, the tool's name and what it works on.
     QString summary() const;
     bool operator==(const Question &) const = default;
 };

@@ -10,6 +10,7 @@
 #include "ui/ClearLayout.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
+#include "ui/LineLimitLabel.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
@@ -57,11 +58,9 @@ AccountRow::AccountRow(Account account, QWidget *parent) : HoverButton(parent), 
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
     row->addWidget(new AccountBadge(m_account, 18, this));
-    auto *name = new QLabel(m_account.label, this);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(Painting::font(13));
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line: a long name ends in an ellipsis before the status.
+    auto *name = new LineLimitLabel(1, 13, QFont::Normal, std::nullopt, this);
+    name->setFullText(m_account.label);
     row->addWidget(name, 1);
     const bool codex = m_account.providerOrClaude() == Account::Provider::codex;
     auto *logo = new ProviderLogo(codex, 11, true, this);

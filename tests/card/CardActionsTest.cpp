@@ -16,6 +16,7 @@
 #include "card/WidgetSite.h"
 #include "platform/Defaults.h"
 #include "support/FakeRunner.h"
+#include "ui/Icons.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -396,6 +397,24 @@ TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)
     find(items, "Color")->entries.front().run();
     EXPECT_TRUE(runner.waitForAnswers());
     EXPECT_TRUE(runner.requests().isEmpty());
+}
+
+// Every symbol an entry names is drawn: a missing one leaves its entry without its mark.
+TEST_F(CardActionsTest, EverySymbolOfTheMenuIsInTheIconSet)
+{
+    Agent agent = test::agent(QStringLiteral("a1"), Status::working);
+    agent.worktree = Agent::Worktree{QStringLiteral("/w/copy"), QStringLiteral("feature/x")};
+    give(agent);
+    card.faceValue = CardFace::visual;
+    const std::function<void(const std::vector<AgentMenuItem> &)> check = [&](const auto &items) {
+        for (const AgentMenuItem &item : items) {
+            if (item.symbol) {
+                EXPECT_TRUE(Icons::has(*item.symbol)) << item.title.toStdString() << ": " << item.symbol->toStdString();
+            }
+            check(item.entries);
+        }
+    };
+    check(actions.menuItems());
 }
 
 TEST_F(CardActionsTest, MenuPictures)

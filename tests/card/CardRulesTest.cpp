@@ -171,6 +171,45 @@ TEST(StatusSummary, PillTakesItsAgentsLookAndTheLengthOfAFinishedTurn)
     EXPECT_EQ(StatusSummary::pill(agent(Agent::Kind::claude, Status::working), false, 125).turn, QString());
 }
 
+// An agent held at its usage limit has stopped, not finished: its pill says what it waits for,
+// as its header and its row in the sidebar do, and a result seen before is not "Revisado".
+TEST(StatusSummary, PillOfAnAgentHeldAtItsLimitSaysItWaits)
+{
+    Agent held = agent(Agent::Kind::claude, Status::ready);
+    held.atLimit = true;
+    held.lastMessage = QStringLiteral("Voy por la mitad.");
+    for (const bool unseen : {false, true}) {
+        const StatusSummary::Pill pill = StatusSummary::pill(held, unseen, std::nullopt);
+        EXPECT_EQ(pill.look.label, QStringLiteral("Espera el límite")) << unseen;
+        EXPECT_NE(pill.look.mark, StatusLook::Mark::checkmark) << unseen;
+    }
+    EXPECT_FALSE(StatusSummary::reviewed(held, false));
+    held.atLimit = false;
+    EXPECT_TRUE(StatusSummary::reviewed(held, false));
+}
+
+// The foot's chips share a row that ends before the far buttons: while their texts fit each
+// keeps its own; else the shorter keep theirs and the longer are cut to an equal share, so a
+// long project name gives way instead of running off the card.
+TEST(StatusSummary, FootTextsShareTheRoomTheRowHas)
+{
+    struct Case {
+        QList<double> natural;
+        double room;
+        QList<double> given;
+    };
+    const Case cases[] = {
+        {{60, 300, 80}, 500, {60, 300, 80}},
+        {{60, 300, 80}, 300, {60, 160, 80}},
+        {{60, 300, 200}, 300, {60, 120, 120}},
+        {{60, 300, 80}, 90, {30, 30, 30}},
+        {{60, 300}, -20, {0, 0}},
+        {{}, 100, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StatusSummary::footTextWidths(c.natural, c.room), c.given) << c.room;
+}
+
 TEST(StatusSummary, MessageTakesTheFirstCaseThatApplies)
 {
     using Kind = StatusSummary::Message::Kind;

@@ -107,4 +107,35 @@ TEST(QuestionText, SummaryAndSubject)
     }
 }
 
+// Questions, plans and requests for a value are not permissions: their one line says what the
+// agent asks, never the tool's own name.
+TEST(QuestionText, QuestionsAndPlansSayWhatTheyAsk)
+{
+    struct Row {
+        const char *tool;
+        const char *input;
+        const char *summary;
+    };
+    const Row rows[] = {
+        {"AskUserQuestion",
+         R"({"questions": [{"question": "¿Qué base\nusamos?", "options": ["A", "B"]}, {"question": "¿Y?"}]})",
+         "¿Qué base usamos?"},
+        {"AskUserQuestion", R"({"questions": [{"options": ["A"]}]})", "Te pregunta algo"},
+        {"AskUserQuestion", R"({"questions": "¿Sigo?"})", "Te pregunta algo"},
+        {"AskUserQuestion", R"({})", "Te pregunta algo"},
+        {"ExitPlanMode", R"({"plan": "## Plan\n\n1. Separar el cobro.\n2. Probar."})",
+         "Tiene un plan listo: Plan. Separar el cobro. Probar."},
+        {"ExitPlanMode", R"({"plan": "```\ncode\n```"})", "Tiene un plan listo"},
+        {"ExitPlanMode", R"({"plan": 3})", "Tiene un plan listo"},
+        {"mcp__tracker__elicitation", R"({"description": "Tu token", "text": "t"})", "Tu token"},
+        {"mcp__tracker__elicitation", R"({})", "Necesita un dato"},
+    };
+    for (const Row &row : rows) {
+        Question question = questionWithInput(row.input);
+        question.toolName = QString::fromUtf8(row.tool);
+        EXPECT_EQ(question.summary(), QString::fromUtf8(row.summary)) << row.tool << " " << row.input;
+    }
+    EXPECT_EQ((Question{"q1", "AskUserQuestion", std::nullopt}).summary(), QStringLiteral("Te pregunta algo"));
+}
+
 } // namespace

@@ -238,6 +238,33 @@ TEST_F(SidebarViewsTest, OnlyAPictureThatDecodesIsUploaded)
     EXPECT_EQ(sent.size(), QSize(256, 128));
 }
 
+// A name longer than the row ends in an ellipsis before the row's status; it is never cut
+// off mid-letter at the edge.
+TEST_F(SidebarViewsTest, ALongAccountNameEndsInAnEllipsis)
+{
+    Account long_;
+    long_.id = QStringLiteral("l");
+    long_.label = QStringLiteral("Cuenta del equipo de pagos y facturación internacional");
+    Snapshot snapshot = snapshotOf({}, {});
+    snapshot.accounts = {long_};
+    store->apply(snapshot);
+
+    AccountsPanel panel(*store);
+    panel.resize(260, 80);
+    panel.show();
+    runQueued();
+    auto *row = panel.findChild<AccountRow *>();
+    ASSERT_TRUE(row);
+    QLabel *name = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>())
+        if (label->text().startsWith(u"Cuenta"))
+            name = label;
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->text().endsWith(u'…')) << name->text().toStdString();
+    EXPECT_LE(QFontMetricsF(name->font()).horizontalAdvance(name->text()), name->contentsRect().width() + 0.5);
+    save(panel, QStringLiteral("account-long-name"));
+}
+
 TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
 {
     Account work;
