@@ -287,7 +287,8 @@ public:
     {
         return QSize(qCeil(textLeft() + QFontMetricsF(font()).horizontalAdvance(m_text)) + 1, 20);
     }
-    QSize minimumSizeHint() const override { return QSize(qCeil(textLeft()) + 24, 20); }
+    // Short labels stay whole beside a long project name, which gives way first.
+    QSize minimumSizeHint() const override { return QSize(std::min(sizeHint().width(), qCeil(textLeft()) + 120), 20); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -318,6 +319,8 @@ PlaceRow::PlaceRow(SheetFields fields, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::md);
+    // A long project name gives way, so the row never widens the sheet.
+    m_project->setGivesWay(true);
     row->addWidget(m_project);
     row->addWidget(m_folder);
     m_branch = new Branch;

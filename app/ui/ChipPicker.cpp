@@ -156,6 +156,24 @@ qreal ChipPicker::markWidth() const
     return symbolSize;
 }
 
+void ChipPicker::setGivesWay(bool givesWay)
+{
+    m_givesWay = givesWay;
+    setSizePolicy(givesWay ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+QSize ChipPicker::minimumSizeHint() const
+{
+    const QSize whole = sizeHint();
+    if (!m_givesWay || shown().isEmpty())
+        return whole;
+    // A few characters and the ellipsis stay, enough to tell the choice apart.
+    const qreal least = 2 * side + markWidth() + gap + chevron + gap
+        + QFontMetricsF(font()).horizontalAdvance(QStringLiteral("abcd…"));
+    return QSize(std::min(whole.width(), qCeil(least)), whole.height());
+}
+
 QSize ChipPicker::sizeHint() const
 {
     const QString text = shown();
@@ -185,9 +203,10 @@ void ChipPicker::paintEvent(QPaintEvent *)
                            Icons::pixmap(m_symbol, symbolSize, BUI::text2.resolve(this), devicePixelRatioF()));
     x += mark + gap;
 
-    const QString text = shown();
+    const QFontMetricsF metrics(font());
+    const QString text = metrics.elidedText(shown(), Qt::ElideRight, width() - x - gap - chevron - side);
     if (!text.isEmpty()) {
-        const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text);
+        const qreal textWidth = metrics.horizontalAdvance(text);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setFont(font());
         painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,

@@ -39,8 +39,12 @@ public:
     static QString shown(const std::vector<ChoiceOption> &options, const QString &selection,
                          std::optional<int> longest);
 
+    // In a row short of room the chip narrows and its label ends in "…", rather than pushing
+    // the row past its container; otherwise it always keeps its whole width.
+    void setGivesWay(bool givesWay);
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 signals:
     // The user chose an option (also the one already chosen).
@@ -57,6 +61,7 @@ private:
     QString m_symbol;
     bool m_quiet;
     std::optional<int> m_longest;
+    bool m_givesWay = false;
     std::optional<Agent::Kind> m_logo;
     std::optional<QString> m_cli;
     std::vector<ChoiceOption> m_options;

@@ -300,6 +300,25 @@ TEST_F(NewAgentSheetTest, LongChipsKeepTheirWidthInsideTheSheetsWidth)
     shot(sheet.get(), false, u"new-agent-long-account"_qs);
 }
 
+// A long project name does not widen the sheet: the project chip gives way, the folder chip and
+// the branch label stay inside the place row, and the order's box keeps its border.
+TEST_F(NewAgentSheetTest, ALongProjectNameKeepsTheSheetsWidth)
+{
+    Snapshot snapshot = board({account("c1", std::nullopt, true, "Trabajo")});
+    snapshot.projects[0].name = u"tienda-en-línea-de-productos-artesanales-del-norte"_qs;
+    store->apply(snapshot);
+    auto sheet = open(Agent::Kind::claude);
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_EQ(sheet->width(), 560);
+    expectInside(sheet.get(), sheet->orderBox());
+    expectInside(sheet.get(), sheet->placeRow());
+    for (ChipPicker *chip : sheet->placeRow()->findChildren<ChipPicker *>())
+        if (chip->isVisible())
+            expectInside(sheet.get(), chip);
+    EXPECT_TRUE(sheet->placeRow()->showsBranch());
+    shot(sheet.get(), false, u"new-agent-long-project"_qs);
+}
+
 // The banner of a conversation with a long title keeps to one line: the title gives way and
 // "Empezar de cero" shows whole.
 TEST_F(NewAgentSheetTest, ALongResumedTitleGivesWayToStartingAfresh)
