@@ -115,6 +115,10 @@ void RepoDetail::rebuild()
         auto *rule = new QFrame(this);
         rule->setFrameShape(QFrame::HLine);
         rule->setFrameShadow(QFrame::Plain);
+        // A hairline in the look's line colour, not the text's black.
+        QPalette hairline = rule->palette();
+        hairline.setColor(QPalette::WindowText, BUI::line.resolve(this));
+        rule->setPalette(hairline);
         m_column->addWidget(rule);
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
