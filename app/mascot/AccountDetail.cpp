@@ -223,7 +223,9 @@ void AccountDetail::rebuild()
                     move->setFont(Painting::font(TextSize::small));
                     move->setCursor(Qt::PointingHandCursor);
                     move->setToolTip(tr("Pasar este agente a otra cuenta"));
-                    move->setStyleSheet(QStringLiteral("border: none; padding: 0; color: %1;")
+                    // Plain text in the accent's ink, without the menu's arrow.
+                    move->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }"
+                                                       "QPushButton::menu-indicator { image: none; width: 0; }")
                                             .arg(tones(AccentState::shared().accent()).ink.resolve(this).name()));
                     auto *menu = new QMenu(move);
                     for (const Account &other : others)

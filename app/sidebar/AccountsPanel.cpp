@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -45,6 +46,13 @@ QString trimmedLabel(const QString &text)
     while (end > start && blank(text[end - 1]))
         --end;
     return text.mid(start, end - start);
+}
+
+// The percentage keeps a column of its own, so the rings of rows with "7 %" and "100 %"
+// stand one above the other.
+qreal percentWidth(double used)
+{
+    return std::max<qreal>(30, QFontMetricsF(Painting::font(12)).horizontalAdvance(AccountText::percent(used)));
 }
 
 } // namespace
@@ -92,7 +100,7 @@ qreal AccountRow::statusWidth() const
         return QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("—"));
     case AccountText::RowStatus::Kind::tightest: break;
     }
-    qreal width = QFontMetricsF(Painting::font(12)).horizontalAdvance(AccountText::percent(status.used)) + 5 + 13;
+    qreal width = percentWidth(status.used) + 5 + 13;
     if (!status.tag.isEmpty())
         width += 5 + QFontMetricsF(Painting::font(10, QFont::Medium)).horizontalAdvance(status.tag);
     return width;
@@ -106,10 +114,10 @@ void AccountRow::paintEvent(QPaintEvent *)
     const AccountText::RowStatus status = AccountText::rowStatus(m_account, secondsNow());
     const qreal cy = height() / 2.0;
     qreal right = width() - 8;
-    const auto writeLeft = [&](const QString &text, const QFont &font, const QColor &color) {
+    const auto writeLeft = [&](const QString &text, const QFont &font, const QColor &color, qreal room = 0) {
         const qreal w = QFontMetricsF(font).horizontalAdvance(text);
         Painting::text(painter, text, font, color, right - w, cy, w + 1);
-        right -= w + 5;
+        right -= std::max(w, room) + 5;
     };
     switch (status.kind) {
     case AccountText::RowStatus::Kind::signedOut:
@@ -119,7 +127,8 @@ void AccountRow::paintEvent(QPaintEvent *)
         writeLeft(QStringLiteral("—"), Painting::font(12), SidebarPaint::tertiary(this));
         break;
     case AccountText::RowStatus::Kind::tightest: {
-        writeLeft(AccountText::percent(status.used), Painting::font(12), SidebarPaint::secondary(this));
+        writeLeft(AccountText::percent(status.used), Painting::font(12), SidebarPaint::secondary(this),
+                  percentWidth(status.used));
         UsageMeters::paintRing(painter, QRectF(right - 13, cy - 6.5, 13, 13), status.used, this);
         right -= 13 + 5;
         if (!status.tag.isEmpty())

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace corvane::AgentLine {
 
 std::optional<QString> preview(const Agent &agent, const Cause &cause)
@@ -29,6 +31,15 @@ State state(const Agent &agent, bool unseen)
     if (agent.kind == Agent::Kind::shell || agent.status == Status::working)
         return {};
     return {State::Kind::label, agent.stateLabel()};
+}
+
+Widths firstLine(qreal room, qreal nameWidth, qreal roleWidth)
+{
+    constexpr qreal gap = 6;
+    if (roleWidth <= 0)
+        return {std::min(nameWidth, room), 0};
+    const qreal role = std::min(roleWidth, std::max(room - gap - nameWidth, (room - gap) / 2));
+    return {std::min(nameWidth, room - gap - role), role};
 }
 
 QString tip(const Agent &agent, const QList<Account> &accounts)

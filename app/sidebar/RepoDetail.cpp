@@ -7,6 +7,7 @@
 #include "store/Desktop.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/CutLabel.h"
 #include "ui/Labels.h"
 #include "ui/PillButton.h"
 #include "ui/QuietButton.h"
@@ -61,8 +62,8 @@ void RepoDetail::rebuild()
 
     auto *header = new QVBoxLayout;
     header->setSpacing(2);
-    header->addWidget(Labels::plain(m_folder ? *m_folder : project.name, 14, QFont::DemiBold,
-                                    palette().color(QPalette::WindowText), this));
+    // Long names and branches are cut, never clipped: the popover keeps its width.
+    header->addWidget(new CutLabel(m_folder ? *m_folder : project.name, 14, QFont::DemiBold, std::nullopt, this));
     header->addWidget(Labels::plain(RepoText::whereabouts(repo), 12, QFont::Normal, secondary, this));
     m_column->addLayout(header);
 
@@ -72,10 +73,9 @@ void RepoDetail::rebuild()
     int line = 0;
     for (const RepoText::Fact &fact : RepoText::facts(repo)) {
         grid->addWidget(Labels::plain(fact.label, 12, QFont::Normal, secondary, this), line, 0);
-        QLabel *value = Labels::plain(fact.value, 12, QFont::Normal,
-                                      fact.alert ? Theme::danger.resolve(this) : palette().color(QPalette::WindowText),
-                                      this);
-        value->setMinimumWidth(0);
+        auto *value = new CutLabel(fact.value, 12, QFont::Normal,
+                                   fact.alert ? std::optional(Theme::danger) : std::nullopt, this);
+        value->setCutAt(Qt::ElideMiddle);
         grid->addWidget(value, line++, 1);
     }
     grid->setColumnStretch(1, 1);
@@ -115,6 +115,10 @@ void RepoDetail::rebuild()
         auto *rule = new QFrame(this);
         rule->setFrameShape(QFrame::HLine);
         rule->setFrameShadow(QFrame::Plain);
+        // A hairline in the look's line colour, not the text's black.
+        QPalette hairline = rule->palette();
+        hairline.setColor(QPalette::WindowText, BUI::line.resolve(this));
+        rule->setPalette(hairline);
         m_column->addWidget(rule);
         auto *row = new QHBoxLayout;
         row->setSpacing(10);

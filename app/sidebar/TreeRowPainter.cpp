@@ -338,19 +338,22 @@ void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeR
                        right - width, firstY, width + 1);
         right -= width + 6;
     }
-    const qreal nameWidth = Painting::text(painter, agent->shownName(), Painting::font(13, QFont::Medium),
-                                           SidebarPaint::primary(w), x, firstY, right - 4 - x);
-    if (agent->role && !agent->role->isEmpty()) {
-        const QFont font = Painting::font(11, QFont::Medium);
+    const QFont nameFont = Painting::font(13, QFont::Medium);
+    const QFont roleFont = Painting::font(11, QFont::Medium);
+    const bool hasRole = agent->role && !agent->role->isEmpty();
+    const AgentLine::Widths widths = AgentLine::firstLine(
+        right - 4 - x, QFontMetricsF(nameFont).horizontalAdvance(agent->shownName()),
+        hasRole ? QFontMetricsF(roleFont).horizontalAdvance(*agent->role) + 10 : 0);
+    const qreal nameWidth = Painting::text(painter, agent->shownName(), nameFont, SidebarPaint::primary(w), x, firstY,
+                                           widths.name);
+    if (widths.role > 16) {
         const qreal roleX = x + nameWidth + 6;
-        const qreal width = std::min(QFontMetricsF(font).horizontalAdvance(*agent->role) + 10, right - 4 - roleX);
-        if (width > 16) {
-            const QRectF capsule(roleX, firstY - 7.5, width, 15);
-            QColor fill = SidebarPaint::primary(w);
-            fill.setAlphaF(0.07);
-            painter.fillPath(Painting::capsule(capsule), fill);
-            Painting::text(painter, *agent->role, font, SidebarPaint::secondary(w), roleX + 5, firstY, width - 10);
-        }
+        const QRectF capsule(roleX, firstY - 7.5, widths.role, 15);
+        QColor fill = SidebarPaint::primary(w);
+        fill.setAlphaF(0.07);
+        painter.fillPath(Painting::capsule(capsule), fill);
+        Painting::text(painter, *agent->role, roleFont, SidebarPaint::secondary(w), roleX + 5, firstY,
+                       widths.role - 10);
     }
     if (preview)
         Painting::text(painter, *preview, Painting::font(12), SidebarPaint::secondary(w), x, firstY + 16,

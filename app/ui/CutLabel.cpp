@@ -20,6 +20,12 @@ void CutLabel::setFullText(const QString &text)
     cut();
 }
 
+void CutLabel::setCutAt(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    cut();
+}
+
 void CutLabel::resizeEvent(QResizeEvent *event)
 {
     ToneLabel::resizeEvent(event);
@@ -28,7 +34,7 @@ void CutLabel::resizeEvent(QResizeEvent *event)
 
 void CutLabel::cut()
 {
-    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width()));
+    setText(fontMetrics().elidedText(m_full, m_mode, contentsRect().width()));
 }
 
 } // namespace corvane

@@ -15,6 +15,8 @@ public:
     // The whole text, cut again to the label's width.
     void setFullText(const QString &text);
     const QString &fullText() const { return m_full; }
+    // Where the text is cut: at its end unless told otherwise.
+    void setCutAt(Qt::TextElideMode mode);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -23,6 +25,7 @@ private:
     void cut();
 
     QString m_full;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };
 
 } // namespace corvane

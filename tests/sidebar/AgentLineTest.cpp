@@ -62,5 +62,26 @@ TEST(AgentLine, StateBesideTheName)
     EXPECT_EQ(AgentLine::tip(onAccount, {}), QStringLiteral("r · ") + label(Status::ready));
 }
 
+TEST(AgentLine, TheNameGivesWayToTheRole)
+{
+    // room, name, role (with its capsule's padding) -> name width, role width
+    const struct {
+        const char *name;
+        qreal room, nameWidth, roleWidth;
+        qreal shownName, shownRole;
+    } cases[] = {
+        {"both fit", 200, 80, 60, 80, 60},
+        {"a long name shortens, the role keeps its width", 200, 300, 60, 134, 60},
+        {"no role: the name takes the room", 200, 300, 0, 200, 0},
+        {"a role wider than half the room takes half", 200, 300, 400, 97, 97},
+        {"a short name leaves a long role the rest", 200, 40, 400, 40, 154},
+    };
+    for (const auto &c : cases) {
+        const AgentLine::Widths widths = AgentLine::firstLine(c.room, c.nameWidth, c.roleWidth);
+        EXPECT_DOUBLE_EQ(widths.name, c.shownName) << c.name;
+        EXPECT_DOUBLE_EQ(widths.role, c.shownRole) << c.name;
+    }
+}
+
 } // namespace
 } // namespace corvane::test

@@ -125,6 +125,29 @@ TEST_F(SidebarViewsTest, ARefusedPushShowsTheRunnersErrorAndLeavesTheStateAsItWa
     EXPECT_TRUE(button(&detail, QStringLiteral("Subir 2 commits"))->isEnabled());
 }
 
+TEST_F(SidebarViewsTest, ALongNameAndBranchAreCutInsideTheGitDetail)
+{
+    Snapshot snapshot = gitSnapshot();
+    const QString branch = QStringLiteral("feature/") + QString(60, u'x') + QStringLiteral("-final");
+    snapshot.projects[0].name = QStringLiteral("tienda-") + QString(60, u'y');
+    snapshot.projects[0].repo->branch = branch;
+    store->apply(snapshot);
+    RepoDetail detail(*store, QStringLiteral("p1"), std::nullopt);
+    detail.show();
+    runQueued();
+    QStringList shown;
+    for (QLabel *label : detail.findChildren<QLabel *>()) {
+        shown << label->text();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+    }
+    // The branch keeps both its ends; the name keeps its start.
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &text) {
+        return text.startsWith(u"feature/") && text.contains(u'…') && text.endsWith(u"-final");
+    })) << shown.join(u" | ").toStdString();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const QString &text) { return text.startsWith(u"tienda-") && text.endsWith(u'…'); }));
+}
+
 TEST_F(SidebarViewsTest, AFolderFetchNamesTheFolderAndAPushFollowsTheNextSnapshot)
 {
     store->apply(gitSnapshot());
