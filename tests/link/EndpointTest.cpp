@@ -1,6 +1,7 @@
 #include "link/Endpoint.h"
 #include "link/DecodeError.h"
 #include "link/RunnerError.h"
+#include "support/FailureOf.h"
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
 
@@ -18,24 +19,13 @@
 #include <optional>
 
 using namespace corvane;
+using corvane::test::failureOf;
 using corvane::test::FakeReply;
 using corvane::test::FakeRunner;
 using corvane::test::runTask;
 using corvane::test::waitUntil;
 
 namespace {
-
-// The user-facing text of what `task` throws, or "<ok>" when it succeeds.
-template <typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception &error) {
-        return userMessage(error);
-    }
-    return QStringLiteral("<ok>");
-}
 
 QJsonObject object(const char *json)
 {

@@ -494,6 +494,15 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
     EXPECT_LE(said.size() - QStringLiteral("done · …").size(), 60) << "at most 60 characters before the ellipsis";
 }
 
+// The menu of the toolbar's "Organizar" button; null when the bar has none.
+QMenu *layoutMenu(const MainToolbar &bar)
+{
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->text().contains(QStringLiteral("Organizar")))
+            return button->menu();
+    return nullptr;
+}
+
 // The toolbar's layout menu shows each layout with its symbol and marks the stored one with a
 // check mark at the row's right end, where the other rows show nothing.
 TEST_F(ShellStoreTest, TheToolbarsLayoutMenuChecksTheStoredLayout)
@@ -501,10 +510,7 @@ TEST_F(ShellStoreTest, TheToolbarsLayoutMenuChecksTheStoredLayout)
     connectedWith({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::ready)});
     BoardLayouts::store(defaults, BoardLayout::columns);
     MainToolbar bar(*store);
-    QMenu *menu = nullptr;
-    for (QToolButton *button : bar.findChildren<QToolButton *>())
-        if (button->text().contains(QStringLiteral("Organizar")))
-            menu = button->menu();
+    QMenu *menu = layoutMenu(bar);
     ASSERT_TRUE(menu);
     menu->adjustSize();
     const QImage picture = menu->grab().toImage();
@@ -534,10 +540,7 @@ TEST_F(ShellStoreTest, TheToolbarsLayoutMenuDescribesEachRowUnderItsTitle)
 {
     connectedWith({agent(QStringLiteral("a1"), Status::working), agent(QStringLiteral("a2"), Status::ready)});
     MainToolbar bar(*store);
-    QMenu *menu = nullptr;
-    for (QToolButton *button : bar.findChildren<QToolButton *>())
-        if (button->text().contains(QStringLiteral("Organizar")))
-            menu = button->menu();
+    QMenu *menu = layoutMenu(bar);
     ASSERT_TRUE(menu);
     const auto painted = [&] {
         menu->adjustSize();

@@ -4,6 +4,7 @@
 #include "link/SnapshotDecoder.h"
 #include "sheets/FolderListing.h"
 #include "sheets/FolderReply.h"
+#include "support/FailureOf.h"
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
 #include "support/Wait.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::failureOf;
 using corvane::test::runTask;
 using corvane::test::waitUntil;
 
@@ -99,17 +101,6 @@ struct Served {
         return {};
     }
 };
-
-template <typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception &error) {
-        return userMessage(error);
-    }
-    return QStringLiteral("<ok>");
-}
 
 QJsonValue field(const QJsonObject &object, const char *key)
 {
