@@ -966,3 +966,34 @@ TEST_F(OverlaysTest, aTileKeepsTheLinesOfACommandApart)
 }
 
 } // namespace
+
+// A narrow window keeps the filter chips usable: the key hints give way first, and a chip
+// that still does not fit is left out rather than drawn under the search field.
+TEST(OverviewHeaderRow, aNarrowRowKeepsTheChipsBeforeTheHints)
+{
+    OverviewContents contents;
+    contents.counts = {48, 8, 0, 20, 8, 16};
+    OverviewHeader header;
+    // A hidden widget hears of its new size only when shown: lay it out again at once.
+    const auto lay = [&](int width) {
+        header.resize(width, 30);
+        header.show(contents, OverviewFilter::all, QString());
+    };
+
+    lay(1400);
+    EXPECT_EQ(header.chips().size(), 5);
+    EXPECT_FALSE(header.keyHints().isNull());
+    EXPECT_LE(header.searchField().right() + 12, header.keyHints().left());
+
+    for (const int width : {620, 300}) {
+        lay(width);
+        ASSERT_FALSE(header.chips().isEmpty()) << width;
+        EXPECT_EQ(header.chips().first().first, OverviewFilter::all) << width;
+        EXPECT_TRUE(header.keyHints().isNull()) << width;
+        EXPECT_LE(header.searchField().right(), width);
+        for (const auto &[filter, box] : header.chips())
+            EXPECT_LE(box.right() + 12, header.searchField().left()) << width << " " << int(filter);
+    }
+    lay(620);
+    EXPECT_GE(header.chips().size(), 3) << "without the hints most chips fit";
+}
