@@ -107,6 +107,30 @@ QLabel *plain(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
+// The agent's name, on at most two lines: a longer one ends in "…" rather than pushing the
+// status line down.
+class NameLabel final : public QLabel {
+public:
+    NameLabel(const QString &name, QWidget *parent) : QLabel(parent), m_name(name)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(Painting::font(16, QFont::DemiBold));
+        setWordWrap(true);
+        setText(name);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        // A pixel to spare, so that the label never wraps a line that just fits once more.
+        setText(Painting::wrapped(m_name, font(), width() - 1, 2).join(u'\n'));
+        QLabel::resizeEvent(event);
+    }
+
+private:
+    QString m_name;
+};
+
 bool present(const std::optional<QString> &message)
 {
     return message && !message->isEmpty();
@@ -245,9 +269,7 @@ QWidget *PeekPanel::header()
     row->addWidget(new AgentFaceMark(m_agent, 34, bar));
     auto *names = new QVBoxLayout;
     names->setSpacing(3);
-    QLabel *name = plain(m_agent.shownName(), Painting::font(16, QFont::DemiBold), bar);
-    name->setWordWrap(true);
-    names->addWidget(name);
+    names->addWidget(new NameLabel(m_agent.shownName(), bar));
     auto *status = new QHBoxLayout;
     status->setSpacing(6);
     const QColor secondary = BUI::text2.resolve(this);

@@ -785,6 +785,30 @@ TEST_F(OverlaysTest, peekIsAsWideAsTheSpaceAllows)
     EXPECT_EQ(overlays->peek()->card()->width(), 680);
 }
 
+// A name too long for two lines ends in "…" on the second rather than pushing the status down.
+TEST_F(OverlaysTest, peekShowsALongNameOnTwoLinesAtMost)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    QString name;
+    for (int i = 0; i < 12; ++i)
+        name += QStringLiteral("Una-palabra-sin-espacios-");
+    snapshot.agents[0].name = name;
+    store->apply(snapshot);
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    window.resize(1000, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(overlays->peek());
+    const QLabel *shown = nullptr;
+    for (const QLabel *label : overlays->peek()->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Una-palabra")))
+            shown = label;
+    ASSERT_TRUE(shown);
+    const int lineHeight = QFontMetrics(shown->font()).lineSpacing();
+    EXPECT_LE(shown->height(), 2 * lineHeight + 2) << shown->text().toStdString();
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+}
+
 class CardStub final : public CardCommands {
 public:
     void newConversation() override {}
