@@ -785,28 +785,43 @@ TEST_F(OverlaysTest, peekIsAsWideAsTheSpaceAllows)
     EXPECT_EQ(overlays->peek()->card()->width(), 680);
 }
 
-// A name too long for two lines ends in "…" on the second rather than pushing the status down.
-TEST_F(OverlaysTest, peekShowsALongNameOnTwoLinesAtMost)
+// A name too long for two lines ends in "…" on the second rather than pushing the status down,
+// and a long project name or model label ends in "…" rather than running off the panel.
+TEST_F(OverlaysTest, peekFitsLongNamesIntoItsHeader)
 {
     Snapshot snapshot = store->snapshot.peek();
     QString name;
     for (int i = 0; i < 12; ++i)
         name += QStringLiteral("Una-palabra-sin-espacios-");
     snapshot.agents[0].name = name;
+    snapshot.agents[0].modelLabel = QStringLiteral("Un modelo con un nombre larguísimo que no cabe en ningún lado");
+    snapshot.projects[0].name = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte-y-del-sur");
     store->apply(snapshot);
     store->setPeekID(QStringLiteral("ana"));
     settle();
-    window.resize(1000, 700);
+    window.resize(700, 700);
     QApplication::processEvents();
     ASSERT_TRUE(overlays->peek());
-    const QLabel *shown = nullptr;
-    for (const QLabel *label : overlays->peek()->findChildren<QLabel *>())
+    QWidget *card = overlays->peek()->card();
+    const QLabel *shownName = nullptr;
+    const QLabel *project = nullptr;
+    const QLabel *status = nullptr;
+    for (const QLabel *label : card->findChildren<QLabel *>()) {
         if (label->text().startsWith(QStringLiteral("Una-palabra")))
-            shown = label;
-    ASSERT_TRUE(shown);
-    const int lineHeight = QFontMetrics(shown->font()).lineSpacing();
-    EXPECT_LE(shown->height(), 2 * lineHeight + 2) << shown->text().toStdString();
-    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+            shownName = label;
+        else if (label->text().startsWith(QStringLiteral("tienda")))
+            project = label;
+        else if (label->text().startsWith(QStringLiteral("Listo")))
+            status = label;
+    }
+    ASSERT_TRUE(shownName && project && status);
+    const int lineHeight = QFontMetrics(shownName->font()).lineSpacing();
+    EXPECT_LE(shownName->height(), 2 * lineHeight + 2) << shownName->text().toStdString();
+    for (const QLabel *label : {shownName, project, status}) {
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LE(label->mapTo(card, QPoint(label->width(), 0)).x(), card->width()) << label->text().toStdString();
+    }
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Listo · Un modelo"))) << status->text().toStdString();
 }
 
 class CardStub final : public CardCommands {
