@@ -1004,6 +1004,24 @@ TEST_F(OverlaysTest, aTileKeepsTheLinesOfACommandApart)
     EXPECT_TRUE(painted.texts().contains(QStringLiteral("l2")));
 }
 
+// A model chip too long for the tile's foot is cut short, not dropped: it still names the model.
+TEST_F(OverlaysTest, aTileCutsAChipTooLongForItsFoot)
+{
+    Agent agent = named("ana", Status::working, "web", "ana");
+    agent.modelLabel = QStringLiteral("Un modelo con un nombre larguísimo que no cabe en el pie");
+    OverviewTile tile(*store);
+    tile.resize(250, 220);
+    tile.show(agent, TileState{});
+    PaintedTexts painted(tile.size());
+    tile.render(&painted);
+    SCOPED_TRACE(painted.texts().join(u'|').toStdString());
+    const QStringList texts = painted.texts();
+    const auto chip = std::find_if(texts.begin(), texts.end(),
+                                   [](const QString &text) { return text.startsWith(QStringLiteral("Un modelo")); });
+    ASSERT_NE(chip, texts.end());
+    EXPECT_TRUE(chip->endsWith(QChar(0x2026)));
+}
+
 } // namespace
 
 // A narrow window keeps the filter chips usable: the key hints give way first, and a chip
