@@ -130,13 +130,18 @@ void OverviewHeader::layOut()
         m_chips.append({filter, QRectF(x, 0, w, rowHeight)});
         x += w + 6;
     }
-    const qreal hintsLeft = width() - hintsWidth();
-    m_hints = QRectF(hintsLeft, 0, hintsWidth(), rowHeight);
     const QString shown = m_query.isEmpty() ? tr("Escribe para buscar") : m_query;
     const qreal content = 11 + 6 + QFontMetricsF(Painting::font(13)).horizontalAdvance(shown)
         + (m_query.isEmpty() ? 0 : 6 + 13);
     const qreal fieldWidth = std::clamp(content + 20, 120.0, 240.0);
-    m_field = QRectF(hintsLeft - 12 - fieldWidth, 0, fieldWidth, rowHeight);
+    // In a narrow window the key hints give way first: the chips are the controls.
+    const bool hintsFit = x - 6 + 12 + fieldWidth + 12 + hintsWidth() <= width();
+    m_hints = hintsFit ? QRectF(width() - hintsWidth(), 0, hintsWidth(), rowHeight) : QRectF();
+    const qreal fieldRight = hintsFit ? m_hints.left() - 12 : width();
+    m_field = QRectF(fieldRight - fieldWidth, 0, fieldWidth, rowHeight);
+    // Chips that still do not fit are left out, so that none takes clicks unseen; "Todos" stays.
+    while (m_chips.size() > 1 && m_chips.last().second.right() > m_field.left() - 12)
+        m_chips.removeLast();
     m_clear = m_query.isEmpty() ? QRectF() : QRectF(m_field.right() - 10 - 13, (rowHeight - 13) / 2, 13, 13);
 }
 
@@ -151,8 +156,6 @@ void OverviewHeader::paintEvent(QPaintEvent *)
 
     for (const auto &[filter, box] : m_chips) {
         const qreal selected = selection(filter);
-        if (box.right() > m_field.left() - 12)
-            break;
         if (selected > 0) {
             painter.fillPath(Painting::capsule(box), faded(BUI::raised.resolve(dark), selected));
             Painting::strokeInside(painter, box, box.height() / 2, faded(BUI::lineStrong.resolve(dark), selected), 1);
@@ -190,6 +193,8 @@ void OverviewHeader::paintEvent(QPaintEvent *)
         painter.drawPixmap(m_clear.topLeft(),
                            Icons::pixmap(QStringLiteral("xmark.circle.fill"), 13, text3, devicePixelRatioF()));
 
+    if (m_hints.isNull())
+        return;
     painter.setOpacity(0.9);
     qreal x = m_hints.left();
     for (const Hint &hint : hints()) {

@@ -19,6 +19,9 @@ public:
     // The chips shown, left to right, with their rectangles.
     const QList<std::pair<OverviewFilter, QRectF>> &chips() const { return m_chips; }
     QRectF clearButton() const { return m_clear; }
+    QRectF searchField() const { return m_field; }
+    // The key hints' place; none when the row is too narrow for them.
+    QRectF keyHints() const { return m_hints; }
 
     // How selected a chip looks, 0 to 1: a new filter's chip lights up as the old one's
     // goes out, on the short curve.

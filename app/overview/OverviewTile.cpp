@@ -462,11 +462,17 @@ void OverviewTile::paintFoot(QPainter &painter, const QRectF &area, qreal s)
     qreal x = area.left();
     // The bar of buttons covers the foot's right end while it shows, and until it has gone.
     const qreal right = m_bar <= 0 ? area.right() : width() - 10 - 3 * button - 20;
+    const QFontMetricsF metrics(font);
     for (const auto &[text, tone] : chips) {
-        const qreal w = QFontMetricsF(font).horizontalAdvance(text) + 16;
-        if (x + w > right)
-            break;
-        x += drawCapsule(painter, x, area.top(), area.height(), 8, text, font, tone, fill) + 6;
+        if (x + metrics.horizontalAdvance(text) + 16 <= right) {
+            x += drawCapsule(painter, x, area.top(), area.height(), 8, text, font, tone, fill) + 6;
+            continue;
+        }
+        // The first chip that does not fit is cut short, when a few letters of it would show.
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x - 16);
+        if (shown.size() > 3)
+            drawCapsule(painter, x, area.top(), area.height(), 8, shown, font, tone, fill);
+        break;
     }
 }
 

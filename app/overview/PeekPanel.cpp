@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace corvane {
 
@@ -106,6 +107,39 @@ QLabel *plain(const QString &text, const QFont &font, QWidget *parent)
     label->setFont(font);
     return label;
 }
+
+// A text on at most `lines` lines of the width it is given: a longer one ends in "…" rather
+// than running past the panel's edge or pushing the lines below it down.
+class FittedLabel final : public QLabel {
+public:
+    FittedLabel(const QString &text, const QFont &font, int lines, QWidget *parent)
+        : QLabel(parent), m_text(text), m_lines(lines)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setWordWrap(true);
+        setText(text);
+    }
+
+    // As wide as the whole text on one line, and content with any less: what is shown follows.
+    QSize sizeHint() const override
+    {
+        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        // A pixel to spare, so that the label never wraps a line that just fits once more.
+        setText(Painting::wrapped(m_text, font(), width() - 1, m_lines).join(u'\n'));
+        QLabel::resizeEvent(event);
+    }
+
+private:
+    QString m_text;
+    int m_lines;
+};
 
 bool present(const std::optional<QString> &message)
 {
@@ -245,16 +279,14 @@ QWidget *PeekPanel::header()
     row->addWidget(new AgentFaceMark(m_agent, 34, bar));
     auto *names = new QVBoxLayout;
     names->setSpacing(3);
-    QLabel *name = plain(m_agent.shownName(), Painting::font(16, QFont::DemiBold), bar);
-    name->setWordWrap(true);
-    names->addWidget(name);
+    names->addWidget(new FittedLabel(m_agent.shownName(), Painting::font(16, QFont::DemiBold), 2, bar));
     auto *status = new QHBoxLayout;
     status->setSpacing(6);
     const QColor secondary = BUI::text2.resolve(this);
     for (const Project &project : m_store.snapshot.get().projects)
         if (project.id == m_agent.projectId) {
             status->addWidget(new ProjectBadge(m_store, project, 13, bar));
-            status->addWidget(plain(project.name, Painting::font(12), bar));
+            status->addWidget(new FittedLabel(project.name, Painting::font(12), 1, bar));
             status->addWidget(plain(QStringLiteral("·"), Painting::font(12), bar));
             break;
         }
@@ -264,7 +296,7 @@ QWidget *PeekPanel::header()
             line += QStringLiteral(" · ") + QString::fromStdString(boardkit::NoticeText::duration(*took));
     if (m_agent.modelLabel)
         line += QStringLiteral(" · ") + *m_agent.modelLabel;
-    status->addWidget(plain(line, Painting::font(12), bar));
+    status->addWidget(new FittedLabel(line, Painting::font(12), 1, bar));
     status->addStretch(1);
     for (int i = 0; i < status->count(); ++i)
         if (QWidget *w = status->itemAt(i)->widget())

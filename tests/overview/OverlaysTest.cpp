@@ -785,6 +785,45 @@ TEST_F(OverlaysTest, peekIsAsWideAsTheSpaceAllows)
     EXPECT_EQ(overlays->peek()->card()->width(), 680);
 }
 
+// A name too long for two lines ends in "…" on the second rather than pushing the status down,
+// and a long project name or model label ends in "…" rather than running off the panel.
+TEST_F(OverlaysTest, peekFitsLongNamesIntoItsHeader)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    QString name;
+    for (int i = 0; i < 12; ++i)
+        name += QStringLiteral("Una-palabra-sin-espacios-");
+    snapshot.agents[0].name = name;
+    snapshot.agents[0].modelLabel = QStringLiteral("Un modelo con un nombre larguísimo que no cabe en ningún lado");
+    snapshot.projects[0].name = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte-y-del-sur");
+    store->apply(snapshot);
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    window.resize(700, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(overlays->peek());
+    QWidget *card = overlays->peek()->card();
+    const QLabel *shownName = nullptr;
+    const QLabel *project = nullptr;
+    const QLabel *status = nullptr;
+    for (const QLabel *label : card->findChildren<QLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("Una-palabra")))
+            shownName = label;
+        else if (label->text().startsWith(QStringLiteral("tienda")))
+            project = label;
+        else if (label->text().startsWith(QStringLiteral("Listo")))
+            status = label;
+    }
+    ASSERT_TRUE(shownName && project && status);
+    const int lineHeight = QFontMetrics(shownName->font()).lineSpacing();
+    EXPECT_LE(shownName->height(), 2 * lineHeight + 2) << shownName->text().toStdString();
+    for (const QLabel *label : {shownName, project, status}) {
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LE(label->mapTo(card, QPoint(label->width(), 0)).x(), card->width()) << label->text().toStdString();
+    }
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Listo · Un modelo"))) << status->text().toStdString();
+}
+
 class CardStub final : public CardCommands {
 public:
     void newConversation() override {}
@@ -965,4 +1004,53 @@ TEST_F(OverlaysTest, aTileKeepsTheLinesOfACommandApart)
     EXPECT_TRUE(painted.texts().contains(QStringLiteral("l2")));
 }
 
+// A model chip too long for the tile's foot is cut short, not dropped: it still names the model.
+TEST_F(OverlaysTest, aTileCutsAChipTooLongForItsFoot)
+{
+    Agent agent = named("ana", Status::working, "web", "ana");
+    agent.modelLabel = QStringLiteral("Un modelo con un nombre larguísimo que no cabe en el pie");
+    OverviewTile tile(*store);
+    tile.resize(250, 220);
+    tile.show(agent, TileState{});
+    PaintedTexts painted(tile.size());
+    tile.render(&painted);
+    SCOPED_TRACE(painted.texts().join(u'|').toStdString());
+    const QStringList texts = painted.texts();
+    const auto chip = std::find_if(texts.begin(), texts.end(),
+                                   [](const QString &text) { return text.startsWith(QStringLiteral("Un modelo")); });
+    ASSERT_NE(chip, texts.end());
+    EXPECT_TRUE(chip->endsWith(QChar(0x2026)));
+}
+
 } // namespace
+
+// A narrow window keeps the filter chips usable: the key hints give way first, and a chip
+// that still does not fit is left out rather than drawn under the search field.
+TEST(OverviewHeaderRow, aNarrowRowKeepsTheChipsBeforeTheHints)
+{
+    OverviewContents contents;
+    contents.counts = {48, 8, 0, 20, 8, 16};
+    OverviewHeader header;
+    // A hidden widget hears of its new size only when shown: lay it out again at once.
+    const auto lay = [&](int width) {
+        header.resize(width, 30);
+        header.show(contents, OverviewFilter::all, QString());
+    };
+
+    lay(1400);
+    EXPECT_EQ(header.chips().size(), 5);
+    EXPECT_FALSE(header.keyHints().isNull());
+    EXPECT_LE(header.searchField().right() + 12, header.keyHints().left());
+
+    for (const int width : {620, 300}) {
+        lay(width);
+        ASSERT_FALSE(header.chips().isEmpty()) << width;
+        EXPECT_EQ(header.chips().first().first, OverviewFilter::all) << width;
+        EXPECT_TRUE(header.keyHints().isNull()) << width;
+        EXPECT_LE(header.searchField().right(), width);
+        for (const auto &[filter, box] : header.chips())
+            EXPECT_LE(box.right() + 12, header.searchField().left()) << width << " " << int(filter);
+    }
+    lay(620);
+    EXPECT_GE(header.chips().size(), 3) << "without the hints most chips fit";
+}
