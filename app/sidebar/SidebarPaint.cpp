@@ -147,7 +147,8 @@ HeaderMarks fitHeader(qreal room, int dots, int chipParts, const std::function<q
     HeaderMarks marks{dots, chipParts};
     const auto taken = [&] {
         const qreal row = dotsWidth(marks.dots);
-        return (row > 0 ? row + dotsSpace : 0) + (marks.chipParts > 0 ? chipWidth(marks.chipParts) + chipSpace : 0);
+        const qreal chip = marks.chipParts > 0 ? chipWidth(marks.chipParts) : 0;
+        return row + chip + (row > 0 && chip > 0 ? dotsSpace : 0);
     };
     while (taken() > room) {
         if (marks.dots > 1)

@@ -56,16 +56,17 @@ struct HeaderMarks {
     int chipParts = 0;
     bool operator==(const HeaderMarks &) const = default;
 };
-// The git chip and the status dots keep their whole width and the name takes what they leave.
-// Only when the marks alone overrun `room` do they give way: the dots first, down to the most
-// urgent one (the count past them grows), then the chip's last parts, down to its first (the
-// tooltip still says it all). `dotsWidth` and `chipWidth` give the width of the dots' row for a
-// number of dots and of the chip for a number of parts.
+// The git chip and the status dots keep their whole width and the name takes what they leave,
+// down to nothing: `room` is the name's and the marks' together, so a name with no room left
+// hands them the space that kept it apart from them too. Only when the marks alone overrun
+// `room` do they give way: the dots first, down to the most urgent one (the count past them
+// grows), then the chip's last parts, down to its first (the tooltip still says it all).
+// `dotsWidth` and `chipWidth` give the width of the dots' row for a number of dots and of the
+// chip for a number of parts.
 HeaderMarks fitHeader(qreal room, int dots, int chipParts, const std::function<qreal(int dots)> &dotsWidth,
                       const std::function<qreal(int parts)> &chipWidth);
-// The room between the status dots and what stands before them, and between the chip and the name.
+// The room between the status dots and what stands before them.
 inline constexpr qreal dotsSpace = 8;
-inline constexpr qreal chipSpace = 8;
 
 } // namespace SidebarPaint
 

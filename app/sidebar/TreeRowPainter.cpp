@@ -218,7 +218,7 @@ void TreeRowPainter::paintProject(QPainter &painter, const QWidget *w, const Tre
     const bool dotted = !row.open && !agents.isEmpty();
     const QFont nameFont = Painting::font(13, QFont::DemiBold);
     const SidebarPaint::HeaderMarks marks = SidebarPaint::fitHeader(
-        right - 4 - pinWidth - x,
+        right - pinWidth - x,
         dotted ? int(std::min<qsizetype>(StatusDots::shown(agents, m_unseen).size(), dotsLimit)) : 0,
         project->repo ? int(RepoText::chip(*project->repo).size()) : 0,
         [&](int dots) { return dotted ? StatusDots(agents, dots, m_unseen).width() : 0; },

@@ -582,10 +582,10 @@ TEST(SidebarHeaderMarks, TheNameGivesWayBeforeTheChipAndTheDots)
     // Five dots 10 wide each, a chip of three parts 30 wide each.
     const auto dots = [](int count) { return 10.0 * count; };
     const auto chip = [](int parts) { return 30.0 * parts; };
-    const qreal whole = dots(5) + SidebarPaint::dotsSpace + chip(3) + SidebarPaint::chipSpace;
+    const qreal whole = dots(5) + SidebarPaint::dotsSpace + chip(3);
     const std::pair<qreal, SidebarPaint::HeaderMarks> cases[] = {
         {whole + 200, {5, 3}},
-        // No room left for the name: the marks stay whole.
+        // No room left for the name, nor for the space before it: the marks stay whole.
         {whole, {5, 3}},
         // Less than the marks take: the dots give way first, then the chip's last parts.
         {whole - 1, {4, 3}},
@@ -627,13 +627,11 @@ TEST_F(SidebarTreeViewTest, AProjectsChipAndDotsStayWholeWhileItsNameGivesWay)
             const QRect row = view().rowRect(a);
             const QRectF chip = view().chipRect(a);
             ASSERT_FALSE(chip.isNull()) << width;
-            // "#42 1 cambio ↑3 ↓2" whole, clear of the badge, with the four dots after it where
-            // the row has room for them once the name is gone.
+            // "#42 1 cambio ↑3 ↓2" whole, clear of the badge, with the four dots after it: at the
+            // usual width the name gives up its last letter and the room around it for them.
             EXPECT_NEAR(chip.width(), SidebarPaint::repoChipWidth(repo), 1.5) << folded << width;
             EXPECT_GE(chip.left(), row.left() + 56) << folded << width;
-            if (!folded || width == 340) {
-                EXPECT_NEAR(chip.right() + 1, row.right() + 1 - 8 - (folded ? dots : 0), 1.5) << folded << width;
-            }
+            EXPECT_NEAR(chip.right() + 1, row.right() + 1 - 8 - (folded ? dots : 0), 1.5) << folded << width;
             save(*sidebar, QStringLiteral("project-header-%1-%2").arg(folded ? "folded" : "open").arg(width));
         }
     }
