@@ -15,7 +15,6 @@ namespace {
 
 constexpr qreal chipGap = 4;
 constexpr qreal chipPad = 2;
-// The space between the chip and what stands before it.
 
 QFont chipFont()
 {
