@@ -33,6 +33,8 @@ QMenu *TreeMenus::sortMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The style sets a menu's first title against its top edge.
+    menu->setContentsMargins(0, 4, 0, 0);
     menu->addSection(SidebarText::sortPicker);
     auto *group = new QActionGroup(menu);
     for (ProjectSort sort : {ProjectSort::manual, ProjectSort::name, ProjectSort::recent}) {

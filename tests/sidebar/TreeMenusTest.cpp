@@ -90,5 +90,15 @@ TEST_F(TreeMenusTest, TheSortPickerChecksTheOrderAndStoresTheChosenOne)
     EXPECT_EQ(tree.arrangement().sort(), ProjectSort::recent);
 }
 
+// The title heads the menu with room above it, not pressed against the menu's edge.
+TEST_F(TreeMenusTest, TheSortPickersTitleStandsClearOfTheMenusEdge)
+{
+    const std::unique_ptr<QMenu> menu(menus.sortMenu(&parent));
+    menu->ensurePolished();
+    const QRect title = menu->actionGeometry(menu->actions().constFirst());
+    ASSERT_TRUE(menu->actions().constFirst()->isSeparator());
+    EXPECT_GE(title.top(), 4);
+}
+
 } // namespace
 } // namespace corvane::test
