@@ -12,6 +12,7 @@
 #include "ui/SettingsButton.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -206,6 +207,15 @@ void AwakeBarButton::showPopover()
     showUnder(m_popover, this);
 }
 
+void AwakeBarButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    // The accent's ink has a tone for each look: a new look takes its own. Setting the tint
+    // sends this again, and the same tint again ends it.
+    if (event->type() == QEvent::PaletteChange)
+        showState();
+}
+
 void AwakeBarButton::showState()
 {
     const AwakeState &state = m_awake.state();
@@ -219,9 +229,11 @@ void AwakeBarButton::showState()
         setIcon(Icons::icon(symbol, tint));
     setText(chip);
     setToolButtonStyle(m_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    QPalette colours = palette();
-    colours.setColor(QPalette::ButtonText, tint);
-    setPalette(colours);
+    if (palette().color(QPalette::ButtonText) != tint) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::ButtonText, tint);
+        setPalette(colours);
+    }
     const QString summary = m_awake.summary();
     setToolTip(summary);
     setAccessibleName(summary);

@@ -54,6 +54,9 @@ public:
 
     void showPopover();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void showState();
 

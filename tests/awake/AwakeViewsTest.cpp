@@ -9,6 +9,9 @@
 #include "platform/Defaults.h"
 #include "support/NoHold.h"
 #include "support/Wait.h"
+#include "ui/Accent.h"
+#include "ui/AccentState.h"
+#include "ui/Theme.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
 
@@ -235,6 +238,24 @@ TEST_F(AwakeViewsTest, TheToolbarChipSaysTheStateAndKeepsItsPopoverOpenThroughCh
     chip->popover()->close();
     settle();
     EXPECT_EQ(chip->popover(), nullptr);
+}
+
+// The accent's ink has a light and a dark tone: the chip takes the one of the window's new look.
+TEST_F(AwakeViewsTest, TheToolbarChipTakesTheInkOfTheWindowsLook)
+{
+    QWidget bar;
+    bar.setPalette(lightPalette());
+    auto *layout = new QHBoxLayout(&bar);
+    auto *chip = new AwakeBarButton(*awake, &bar);
+    layout->addWidget(chip);
+    working(1);
+    bar.show();
+    settle();
+    const AdaptiveColor ink = tones(AccentState::shared().accent()).ink;
+    EXPECT_EQ(chip->palette().color(QPalette::ButtonText), ink.resolve(false));
+    bar.setPalette(darkPalette());
+    settle();
+    EXPECT_EQ(chip->palette().color(QPalette::ButtonText), ink.resolve(true));
 }
 
 TEST_F(AwakeViewsTest, TheTrayMarkCarriesItsDotWhileTheComputerIsHeld)
