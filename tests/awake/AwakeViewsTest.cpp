@@ -11,9 +11,9 @@
 #include "support/Wait.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
-#include "ui/Theme.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QDir>
