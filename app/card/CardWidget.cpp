@@ -982,6 +982,15 @@ void CardWidget::refreshLight()
 void CardWidget::followParent()
 {
     QWidget *board = parentWidget();
+    // The card's own palette keeps a new palette of the board from reaching it: it watches the
+    // board to take its new look.
+    if (m_board != board) {
+        if (m_board)
+            m_board->removeEventFilter(this);
+        m_board = board;
+        if (board)
+            board->installEventFilter(this);
+    }
     if (!board) {
         if (m_halo)
             m_halo->hide();
@@ -1132,6 +1141,13 @@ void CardWidget::showCompanions(bool shown)
         else
             m_peek->hide();
     }
+}
+
+bool CardWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_board && event->type() == QEvent::PaletteChange)
+        refreshLook();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool CardWidget::event(QEvent *event)

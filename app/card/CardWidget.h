@@ -198,6 +198,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The node's frame changed.
@@ -259,6 +260,7 @@ private:
     RestingShell *m_rest = nullptr;
     QList<QuickChip *> m_quickChips;
     QPointer<CardActions> m_actions;
+    QPointer<QWidget> m_board; // the parent it watches for a new look
     QPointer<CardHalo> m_halo;
     QPointer<CardRing> m_ring;
     QPointer<PeekingMascot> m_peek;

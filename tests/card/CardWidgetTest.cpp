@@ -1301,6 +1301,30 @@ TEST_F(CardWidgetTest, AConversationCardHasOneGroundWithOrWithoutItsWidget)
     }
 }
 
+// A conversation card follows the window's look: switched to dark, its switch and buttons take the
+// dark colours of the card they sit on, and back.
+TEST_F(CardWidgetTest, ACardsControlsFollowTheWindowsNewLook)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(lightPalette());
+    QWidget board;
+    board.resize(900, 700);
+    Agent shown = cardAgent(QStringLiteral("v1"), Agent::Kind::claude, Status::ready);
+    store->setFace(CardFace::visual, shown.id);
+    CardWidget *view = card(shown, &board);
+    update(view, shown);
+    board.show();
+    auto *faces = view->findChild<PillSwitch *>();
+    ASSERT_NE(faces, nullptr);
+    for (const bool dark : {true, false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        EXPECT_TRUE(waitUntil([&] { return isDark(faces) == dark; })) << dark;
+        EXPECT_EQ(view->node().paintsDark(&board), dark);
+    }
+    delete view;
+    QApplication::setPalette(before);
+}
+
 // The board keeps a card's drawing while the card has no widget: a change of the card-look
 // setting draws it again, as it does a card with one.
 TEST_F(CardWidgetTest, ACardWithoutItsWidgetTakesANewCardLook)
