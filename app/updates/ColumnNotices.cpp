@@ -3,7 +3,6 @@
 #include "ui/CorvaneMark.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
-#include "ui/Theme.h"
 #include "updates/UpdateSetup.h"
 
 #include <QClipboard>
@@ -57,8 +56,7 @@ NoticeRow *serverBehindNotice(const QString &running, std::function<void()> quie
     // The copy is remembered while the notice stays, not only while one detail is open.
     auto copied = std::make_shared<bool>(false);
     return new NoticeRow(
-        QStringLiteral("server.rack"), Theme::ring(), title,
-        ColumnNoticesTexts::tr("Esta app va en %1").arg(currentVersion()),
+        QStringLiteral("server.rack"), title, ColumnNoticesTexts::tr("Esta app va en %1").arg(currentVersion()),
         [quiet = std::move(quiet), copied](QFrame *popup, QVBoxLayout *column) {
             NoticeParts::addTitle(
                 column, ColumnNoticesTexts::tr("Actualiza tu servidor"),
@@ -100,7 +98,7 @@ NoticeRow *misplacedNotice()
 {
     // The row keeps to the sidebar's width; the detail says the whole of it.
     return new NoticeRow(
-        QStringLiteral("folder"), Theme::ring(), ColumnNoticesTexts::tr("Instala Corvane"),
+        QStringLiteral("folder"), ColumnNoticesTexts::tr("Instala Corvane"),
         ColumnNoticesTexts::tr("Desde aquí no puede actualizarse"), [](QFrame *, QVBoxLayout *column) {
             NoticeParts::addTitle(
                 column, ColumnNoticesTexts::tr("Instala Corvane para actualizarla"),
@@ -114,9 +112,8 @@ NoticeRow *installedCard(const Release &release, std::function<void()> acknowled
 {
     const QString title = ColumnNoticesTexts::tr("Novedades de la %1").arg(release.version);
     const QColor secondary = QGuiApplication::palette().color(QPalette::PlaceholderText);
-    auto *unread = new QLabel;
+    QLabel *unread = NoticeParts::inAccent([](const QColor &accent) { return dot(7, accent); });
     unread->setAccessibleName(ColumnNoticesTexts::tr("Sin leer"));
-    unread->setPixmap(dot(7, Theme::ring()));
     return new NoticeRow(
         new CorvaneMark(15, secondary, secondary), title, unread,
         [title, notes = release.notes, acknowledge = std::move(acknowledge),

@@ -1,5 +1,6 @@
 #include "updates/NoticeParts.h"
 
+#include "ui/AccentState.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/QuietButton.h"
@@ -30,6 +31,15 @@ QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, bool s
     // Runner, feed and account texts reach these labels: never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setFont(Painting::font(pointSize, weight));
+    return label;
+}
+
+QLabel *inAccent(std::function<QPixmap(const QColor &accent)> draw)
+{
+    auto *label = new QLabel;
+    const auto show = [label, draw = std::move(draw)] { label->setPixmap(draw(Theme::ring())); };
+    show();
+    QObject::connect(&AccentState::shared(), &AccentState::accentChanged, label, show);
     return label;
 }
 
@@ -176,15 +186,14 @@ void showBeside(QWidget *anchor, QFrame *popup)
 
 } // namespace NoticeParts
 
-NoticeRow::NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle,
-                     Fill fillDetail, QWidget *parent)
+NoticeRow::NoticeRow(const QString &symbol, const QString &title, const QString &subtitle, Fill fillDetail,
+                     QWidget *parent)
     : QWidget(parent), m_fillDetail(std::move(fillDetail))
 {
     QGridLayout *layout = grid();
-    auto *icon = new QLabel;
+    QLabel *icon = NoticeParts::inAccent([symbol](const QColor &accent) { return Icons::pixmap(symbol, 14, accent); });
     icon->setFixedWidth(22);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::pixmap(symbol, 14, tint));
     layout->addWidget(icon, 0, 0, 2, 1);
     layout->addWidget(NoticeParts::label(title, 13, QFont::Medium), 0, 1);
     layout->addWidget(NoticeParts::label(subtitle, 11, QFont::Normal, true), 1, 1);

@@ -21,6 +21,8 @@ namespace NoticeParts {
 
 // A label showing `text` as it is, never as markup.
 QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight = QFont::Normal, bool secondary = false);
+// A label showing the picture `draw` makes in the accent, made again for every new accent.
+QLabel *inAccent(std::function<QPixmap(const QColor &accent)> draw);
 
 // A popup beside `anchor`, 300 wide, with a column 12 apart inset 14; closing deletes it.
 QFrame *detailPopup(QWidget *anchor);
@@ -47,9 +49,9 @@ class NoticeRow : public QWidget {
 public:
     using Fill = std::function<void(QFrame *popup, QVBoxLayout *column)>;
 
-    // A symbol in `tint` before a title over a subtitle. `fillDetail` fills the column of a new
+    // A symbol in the accent before a title over a subtitle. `fillDetail` fills the column of a new
     // detail popup each time it opens.
-    NoticeRow(const QString &symbol, const QColor &tint, const QString &title, const QString &subtitle, Fill fillDetail,
+    NoticeRow(const QString &symbol, const QString &title, const QString &subtitle, Fill fillDetail,
               QWidget *parent = nullptr);
     // A lower row: `leading` (in a column 20 wide), a one-line title, then `trailing` at the end.
     NoticeRow(QWidget *leading, const QString &title, QWidget *trailing, Fill fillDetail, QWidget *parent = nullptr);
