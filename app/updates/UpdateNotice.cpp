@@ -1,6 +1,7 @@
 #include "updates/UpdateNotice.h"
 
 #include "link/Guarded.h"
+#include "ui/AccentState.h"
 #include "ui/BusyIndicator.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
@@ -61,6 +62,8 @@ UpdateNotice::UpdateNotice(UpdateEngine &engine, Host host, QWidget *parent)
         noteIfSeen();
     });
     connect(&m_engine, &UpdateEngine::detailWanted, this, &UpdateNotice::openDetail);
+    // The symbol of an offer or a ready update is drawn in the accent.
+    connect(&AccentState::shared(), &AccentState::accentChanged, this, [this] { present(m_look); });
     present(noticeLook(m_engine.phase()));
 }
 

@@ -31,6 +31,7 @@
 
 namespace corvane {
 
+using test::drawsIn;
 using test::texts;
 
 namespace {
@@ -372,26 +373,7 @@ TEST(ColumnNoticesTest, TheMarksInTheAccentTakeANewAccent)
     AccentState::shared().setAccent(Accent::blue);
     std::unique_ptr<NoticeRow> installed(installedCard(Release{u"1.2.0"_qs, {}}, [] {}));
     std::unique_ptr<NoticeRow> misplaced(misplacedNotice());
-    // The solid colours of the marks the row draws in pictures.
-    const auto marks = [](const NoticeRow &row) {
-        QList<QColor> colours;
-        for (const QLabel *label : row.findChildren<QLabel *>()) {
-            const QImage image = label->pixmap().toImage();
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (const QColor colour = image.pixelColor(x, y); colour.alpha() == 255)
-                        colours << colour;
-        }
-        return colours;
-    };
-    const auto inAccent = [&](const NoticeRow &row, Accent accent) {
-        const QColor ink = tones(accent).c500;
-        const QList<QColor> colours = marks(row);
-        return std::ranges::any_of(colours, [&](const QColor &colour) {
-            return qAbs(colour.red() - ink.red()) < 8 && qAbs(colour.green() - ink.green()) < 8
-                && qAbs(colour.blue() - ink.blue()) < 8;
-        });
-    };
+    const auto inAccent = [](const NoticeRow &row, Accent accent) { return drawsIn(row, tones(accent).c500); };
     EXPECT_TRUE(inAccent(*installed, Accent::blue));
     EXPECT_TRUE(inAccent(*misplaced, Accent::blue));
     AccentState::shared().setAccent(Accent::pink);

@@ -1,6 +1,8 @@
 #include "updates/UpdateNotice.h"
 #include "UpdateFixture.h"
 #include "WidgetFinds.h"
+#include "ui/Accent.h"
+#include "ui/AccentState.h"
 #include "ui/ZozevClock.h"
 #include "updates/NoticeLook.h"
 #include "updates/NoticeParts.h"
@@ -120,6 +122,21 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
         countsAgents |= label->text() == u"Reiniciar detiene 2 agentes. Después podrás reanudarlos.";
     EXPECT_TRUE(countsAgents);
     test::keep(*notice.detail(), u"updates"_qs, u"ready-detail"_qs);
+}
+
+// An offered update's symbol is in the accent, and in a new accent at once.
+TEST_F(UpdateNoticeTest, TheOffersSymbolTakesANewAccent)
+{
+    AccentState::shared().setAccent(Accent::blue);
+    serveFeed(item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs)));
+    UpdateEngine &updates = engine();
+    UpdateNotice notice(updates, UpdateNotice::Host{});
+    updates.check(false);
+    ASSERT_TRUE(settled(updates, {Kind::available}));
+    EXPECT_TRUE(test::drawsIn(notice, tones(Accent::blue).c500));
+    AccentState::shared().setAccent(Accent::teal);
+    EXPECT_TRUE(test::drawsIn(notice, tones(Accent::teal).c500));
+    AccentState::shared().setAccent(Accent::blue);
 }
 
 // The agents a restart stops: what the board knows at once, then what this computer's runner

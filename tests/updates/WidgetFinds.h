@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -34,6 +35,22 @@ inline QList<QCheckBox *> ticks(const QWidget &widget)
     QList<QCheckBox *> list = widget.findChildren<QCheckBox *>();
     list.removeIf([&widget](const QCheckBox *tick) { return !tick->isVisibleTo(&widget); });
     return list;
+}
+
+// Whether a picture of a label under `widget` holds solid pixels of `colour` (within a few
+// steps of each channel, for smoothed edges).
+inline bool drawsIn(const QWidget &widget, const QColor &colour)
+{
+    for (const QLabel *label : widget.findChildren<QLabel *>()) {
+        const QImage image = label->pixmap().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() == 255
+                    && qAbs(pixel.red() - colour.red()) < 8 && qAbs(pixel.green() - colour.green()) < 8
+                    && qAbs(pixel.blue() - colour.blue()) < 8)
+                    return true;
+    }
+    return false;
 }
 
 // Saves a picture of `widget` as `<screens>/<folder>/<name>.png`, to be looked at after the run.
