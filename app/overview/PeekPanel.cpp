@@ -34,8 +34,8 @@ namespace corvane {
 namespace {
 
 constexpr int peekRadius = 16;
-constexpr int shadowBlur = 40;
-constexpr int shadowDrop = 18;
+constexpr int peekShadowBlur = 40;
+constexpr int peekShadowDrop = 18;
 
 // The rounded card behind the panel's parts.
 class Card : public QWidget {
@@ -432,7 +432,7 @@ void PeekPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.28)));
-    OverlayPainting::softShadow(painter, QRectF(m_card->geometry()), peekRadius, shadowBlur, shadowDrop, 0.28);
+    OverlayPainting::softShadow(painter, QRectF(m_card->geometry()), peekRadius, peekShadowBlur, peekShadowDrop, 0.28);
 }
 
 void PeekPanel::mousePressEvent(QMouseEvent *)
@@ -476,8 +476,8 @@ void PeekPanel::place()
     m_card->setGeometry(left, (height() - cardHeight) / 2, cardWidth, cardHeight);
     m_placedHeight = cardHeight;
     if (m_card->geometry() != before)
-        update(QRegion(OverlayPainting::softShadowArea(before, shadowBlur, shadowDrop))
-               + OverlayPainting::softShadowArea(m_card->geometry(), shadowBlur, shadowDrop));
+        update(QRegion(OverlayPainting::softShadowArea(before, peekShadowBlur, peekShadowDrop))
+               + OverlayPainting::softShadowArea(m_card->geometry(), peekShadowBlur, peekShadowDrop));
 }
 
 bool PeekPanel::eventFilter(QObject *watched, QEvent *event)
