@@ -173,6 +173,9 @@ void ProjectTabs::refresh()
         auto *layout = new QHBoxLayout(m_row);
         layout->setContentsMargins(14, 4, 14, 4);
         layout->setSpacing(6);
+        // The row is always as wide as its tabs want: left to the scroll area, a row laid out
+        // while hidden kept the squeezed tabs of counts that grew meanwhile.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         m_tabs.clear();
         m_tabs.append(new ProjectTab(m_store, std::nullopt, m_row));
         connect(m_tabs.last(), &QAbstractButton::clicked, this,
@@ -187,7 +190,6 @@ void ProjectTabs::refresh()
         m_add = new AddProjectButton(m_row);
         connect(m_add, &QAbstractButton::clicked, this, [this] { m_store.pickProject(); });
         layout->addWidget(m_add);
-        layout->addStretch(1);
         setWidget(m_row);
     }
 

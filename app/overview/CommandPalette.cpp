@@ -55,13 +55,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 };
 
-// Where the shadow of the panel's surface falls: beyond the panel's own rectangle, on the backdrop.
-QRect shadowArea(const QRect &surface)
-{
-    constexpr int spread = shadowBlur / 2 + 1; // with the antialiased edge
-    return surface.adjusted(-spread, shadowDrop - spread, spread, shadowDrop + spread);
-}
-
 class Divider : public QWidget {
 public:
     explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
@@ -174,9 +167,9 @@ void CommandPalette::place()
     const QRect before = m_panel->geometry();
     m_panel->setGeometry((width() - panelWidth) / 2 - room.left(), topMargin - room.top(),
                          panelWidth + room.left() + room.right(), panelHeight + room.top() + room.bottom());
-    // Qt paints again what the panel uncovers, not the shadow it leaves past its rectangle.
     if (m_panel->geometry() != before)
-        update(QRegion(shadowArea(before.marginsRemoved(room))) + shadowArea(m_panel->geometry().marginsRemoved(room)));
+        update(QRegion(OverlayPainting::softShadowArea(before.marginsRemoved(room), shadowBlur, shadowDrop))
+               + OverlayPainting::softShadowArea(m_panel->geometry().marginsRemoved(room), shadowBlur, shadowDrop));
 }
 
 void CommandPalette::setPicked(int index)

@@ -24,6 +24,12 @@ void softShadow(QPainter &painter, const QRectF &shape, qreal radius, qreal blur
     painter.restore();
 }
 
+QRect softShadowArea(const QRect &shape, int blur, int drop)
+{
+    const int spread = blur / 2 + 1;
+    return shape.adjusted(-spread, drop - spread, spread, drop + spread);
+}
+
 qreal fitScale(const QFont &font, const QString &text, qreal width, qreal minimumScale)
 {
     const qreal advance = QFontMetricsF(font).horizontalAdvance(text);

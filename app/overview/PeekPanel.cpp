@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -33,6 +34,8 @@ namespace corvane {
 namespace {
 
 constexpr int peekRadius = 16;
+constexpr int peekShadowBlur = 40;
+constexpr int peekShadowDrop = 18;
 
 // The rounded card behind the panel's parts.
 class Card : public QWidget {
@@ -429,7 +432,7 @@ void PeekPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.28)));
-    OverlayPainting::softShadow(painter, QRectF(m_card->geometry()), peekRadius, 40, 18, 0.28);
+    OverlayPainting::softShadow(painter, QRectF(m_card->geometry()), peekRadius, peekShadowBlur, peekShadowDrop, 0.28);
 }
 
 void PeekPanel::mousePressEvent(QMouseEvent *)
@@ -460,6 +463,7 @@ void PeekPanel::place()
         return;
     const int maxHeight = int(0.8 * height());
     const int left = (width() - cardWidth) / 2;
+    const QRect before = m_card->geometry();
     // Laid out once at full height so the message knows its width, then as tall as it needs.
     m_card->setGeometry(left, 0, cardWidth, maxHeight);
     // Layout items keep a widget's size hint until it says it changed.
@@ -471,6 +475,9 @@ void PeekPanel::place()
     const int cardHeight = std::min(maxHeight, m_card->layout()->sizeHint().height());
     m_card->setGeometry(left, (height() - cardHeight) / 2, cardWidth, cardHeight);
     m_placedHeight = cardHeight;
+    if (m_card->geometry() != before)
+        update(QRegion(OverlayPainting::softShadowArea(before, peekShadowBlur, peekShadowDrop))
+               + OverlayPainting::softShadowArea(m_card->geometry(), peekShadowBlur, peekShadowDrop));
 }
 
 bool PeekPanel::eventFilter(QObject *watched, QEvent *event)

@@ -49,7 +49,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -152,13 +154,27 @@ protected:
 
     // Prints a first line on the terminal of `id` (it may change what the card shows around the
     // terminal), then `lines` more, each painted before the next: `watch` counts these only.
-    void printLines(const QString &id, int lines, PaintWatch &watch)
+    // They are printed once no `counted` part paints any more: a loaded display may still expose
+    // the window late and repaint it whole.
+    void printLines(const QString &id, int lines, PaintWatch &watch,
+                    const std::function<bool(const QObject *)> &counted)
     {
         const QWidget *terminal = board->widget(id)->terminal();
         qApp->installEventFilter(&watch);
         runner.sendTerminalOutput(id, "primera\r\n");
         ASSERT_TRUE(waitUntil([&] { return watch.painted.value(terminal) > 0; }));
         runQueued();
+        const auto quiet = [&] {
+            const QList<const QObject *> painted = watch.painted.keys();
+            return std::none_of(painted.begin(), painted.end(), counted);
+        };
+        for (int tries = 0; tries < 20; ++tries) {
+            watch.painted.clear();
+            runPast(300ms);
+            if (quiet())
+                break;
+        }
+        ASSERT_TRUE(quiet()) << "the board never came to rest";
         watch.painted.clear();
         for (int line = 0; line < lines; ++line) {
             runner.sendTerminalOutput(id, QByteArray::number(line) + " compilando\r\n");
@@ -517,21 +533,23 @@ TEST_F(BoardCanvasTest, OutputRepaintsTheTerminalAndNothingElse)
     }
     ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("s1") == 1; }));
 
-    // The first output may change what the card shows around its terminal; the lines after it do not.
-    PaintWatch watch;
-    ASSERT_NO_FATAL_FAILURE(printLines(QStringLiteral("s1"), 8, watch));
     // The neighbours' own parts repaint on their own clocks (the time in their headers).
-    const auto neighbours = [&](const QObject *part) {
+    const auto others = [&](const QObject *part) {
+        if (part == card->terminal() || part->parent() == card->terminal())
+            return false;
         for (const QObject *up = part; up; up = up->parent())
             if (up == board->widget("s0") || up == board->widget("s2"))
-                return true;
-        return false;
+                return false;
+        return true;
     };
-    QStringList others;
+    // The first output may change what the card shows around its terminal; the lines after it do not.
+    PaintWatch watch;
+    ASSERT_NO_FATAL_FAILURE(printLines(QStringLiteral("s1"), 8, watch, others));
+    QStringList painted;
     for (auto it = watch.painted.begin(); it != watch.painted.end(); ++it)
-        if (it.key() != card->terminal() && it.key()->parent() != card->terminal() && !neighbours(it.key()))
-            others << QStringLiteral("%1×%2").arg(QString::fromLatin1(it.key()->metaObject()->className())).arg(*it);
-    EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
+        if (others(it.key()))
+            painted << QStringLiteral("%1×%2").arg(QString::fromLatin1(it.key()->metaObject()->className())).arg(*it);
+    EXPECT_TRUE(painted.isEmpty()) << painted.join(u' ').toStdString();
 }
 
 // Busy agents in the rows of a fitted board, as many agents at work show them: the mascot of the
@@ -554,15 +572,15 @@ TEST_F(BoardCanvasTest, OutputUnderANeighboursMascotRepaintsTheTerminalAndNothin
     ASSERT_TRUE(below->geometry().intersects(card->terminal()->geometry().translated(card->pos())));
     ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("c1") == 1; }));
 
-    // More lines than the terminal has rows, so it scrolls.
-    PaintWatch watch;
-    ASSERT_NO_FATAL_FAILURE(printLines(QStringLiteral("c1"), 30, watch));
     // The mascots may move and the headers tell the time on their own clocks: only what lies under
     // the terminal counts.
+    const QList<const QObject *> beneath{card, card->halo(), board->widget("c2")->halo(), board->widget("c3")->halo()};
+    // More lines than the terminal has rows, so it scrolls.
+    PaintWatch watch;
+    ASSERT_NO_FATAL_FAILURE(
+        printLines(QStringLiteral("c1"), 30, watch, [&](const QObject *part) { return beneath.contains(part); }));
     QStringList under;
-    for (const QObject *part : {static_cast<const QObject *>(card), static_cast<const QObject *>(card->halo()),
-                                static_cast<const QObject *>(board->widget("c2")->halo()),
-                                static_cast<const QObject *>(board->widget("c3")->halo())})
+    for (const QObject *part : beneath)
         if (watch.painted.value(part))
             under << QStringLiteral("%1×%2")
                          .arg(QString::fromLatin1(part->metaObject()->className()))

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -783,6 +784,42 @@ TEST_F(OverlaysTest, peekIsAsWideAsTheSpaceAllows)
     window.resize(1000, 700);
     QApplication::processEvents();
     EXPECT_EQ(overlays->peek()->card()->width(), 680);
+}
+
+// The panel draws the card's shadow below and beside it: when the card shrinks to a shorter
+// message, the shadow it cast is painted away with it, not left as a grey band under the card.
+TEST_F(OverlaysTest, aPeekThatShrinksPaintsAwayItsOldShadow)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents[0].lastMessage = QStringLiteral("Primera línea.\n\nSegunda.\n\nTercera.\n\nCuarta.\n\nQuinta.");
+    store->apply(snapshot);
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    PeekPanel *peek = overlays->peek();
+    ASSERT_TRUE(peek);
+    ASSERT_TRUE(waitUntilStill());
+    const QRect before = peek->card()->geometry();
+
+    class Painted : public QObject {
+    public:
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    peek->installEventFilter(&painted);
+    snapshot.agents[0].lastMessage = QStringLiteral("Una.");
+    store->apply(snapshot);
+    settle();
+    ASSERT_TRUE(waitUntilStill());
+    ASSERT_LT(peek->card()->height(), before.height());
+    // The shadow reaches 20 points around the card and drops 18 more below it.
+    const QRect shadow = before.adjusted(-20, -2, 20, 38);
+    const QRect unpainted = (QRegion(shadow) - painted.region).boundingRect();
+    EXPECT_TRUE(unpainted.isEmpty()) << "left unpainted from y " << unpainted.top() << " to " << unpainted.bottom();
 }
 
 // A name too long for two lines ends in "…" on the second rather than pushing the status down,
