@@ -410,9 +410,21 @@ void ConversationFace::save(const PageMessage::Save &file)
     if (!path)
         return;
     QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size() || !out.commit()) {
-        m_store.setProblem(tr("No pude guardar %1: %2").arg(QFileInfo(*path).fileName(), out.errorString()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size() || !out.commit())
+        m_store.setProblem(tr("No pude guardar %1: %2").arg(QFileInfo(*path).fileName(), saveFailure(out, *path)));
+}
+
+QString ConversationFace::saveFailure(const QSaveFile &out, const QString &path)
+{
+    // The platform's own error text is English; the user is told the likely cause in Spanish.
+    if (out.error() == QFileDevice::OpenError) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (!folder.isDir())
+            return tr("la carpeta ya no existe.");
+        if (!folder.isWritable())
+            return tr("no tienes permiso para escribir en esa carpeta.");
     }
+    return tr("no se pudo escribir el archivo. Revisa el espacio libre.");
 }
 
 void ConversationFace::openFile(const PageMessage::OpenFile &request)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QSaveFile;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -101,6 +102,8 @@ private:
     void evaluate(const QString &script);
     void newAgent(const PageMessage::NewAgent &request);
     void save(const PageMessage::Save &file);
+    // Why a save to `path` failed, in words the user reads after "No pude guardar …: ".
+    static QString saveFailure(const QSaveFile &out, const QString &path);
     void openFile(const PageMessage::OpenFile &request);
     void dictate(const PageMessage::Dictate &request);
     platform::Dictation &dictation();

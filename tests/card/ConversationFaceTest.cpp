@@ -255,9 +255,8 @@ TEST_F(ConversationFaceTest, SavesThroughTheChosenPathAndReportsFailures)
 
     files->savePath = dir.filePath("no/existe/salida.txt");
     page.received(R"({"type":"save","name":"salida.txt","data":"aG9sYQ=="})");
-    ASSERT_TRUE(store->problem.peek());
-    EXPECT_TRUE(store->problem.peek()->startsWith("No pude guardar salida.txt: "))
-        << store->problem.peek()->toStdString();
+    // The cause is ours, in Spanish: the platform's own error text is English.
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("No pude guardar salida.txt: la carpeta ya no existe."));
 
     // Cancelled: nothing written, nothing said.
     store->setProblem(std::nullopt);
