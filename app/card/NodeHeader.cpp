@@ -198,7 +198,9 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         branchIndex = items.size();
         const QFont font = Painting::font(12);
         const QString shownBranch = *branch;
-        items.append({std::max(64.0, 10 + 4 + textWidth(shownBranch, font)), 64,
+        // At least 64 points; a shorter branch gives the empty part of them up before the name is cut.
+        const double content = 10 + 4 + textWidth(shownBranch, font);
+        items.append({std::max(64.0, content), std::min(64.0, content),
                       [&, font, shownBranch](QPainter &p, const QRectF &r) {
                           symbol(p, QStringLiteral("arrow.triangle.branch"), QPointF(r.x(), r.center().y() - 5), 10,
                                  secondary);

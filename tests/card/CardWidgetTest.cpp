@@ -31,6 +31,7 @@
 #include "term/TermClock.h"
 #include "ui/GhostButton.h"
 #include "ui/Motion.h"
+#include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillSwitch.h"
 #include "ui/ProviderLogo.h"
@@ -911,6 +912,43 @@ TEST(NodeHeaderChip, ACommandLineProgramShowsItsOwnMark)
             EXPECT_GT(tinted, 40);
         else
             EXPECT_EQ(tinted, 0);
+    }
+}
+
+// A short branch keeps 64 points while there is room; it gives the empty part of them to the
+// name before the name is cut, with or without a role chip between them.
+TEST(NodeHeaderRow, AShortBranchGivesItsEmptyRoomBeforeTheNameIsCut)
+{
+    for (const bool role : {false, true}) {
+        SCOPED_TRACE(role ? "with a role" : "without a role");
+        Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {560, 400});
+        shown.name = QStringLiteral("Conversación nueva sobre los reembolsos parciales");
+        if (role)
+            shown.role = QStringLiteral("Revisora");
+        Project project;
+        project.id = QStringLiteral("p1");
+        project.name = QStringLiteral("tienda");
+        project.repo = RepoStatus{};
+        project.repo->branch = QStringLiteral("main");
+        NodeModel model(shown);
+        model.setProject(project);
+        const CardGeometry::HeaderRoom room = CardGeometry::headerRoom(560, true,
+                                                                       PillSwitch::widthFor(CardNode::faceLabels()));
+        model.setReserved(room.reserved);
+        QImage image(560, 46, QImage::Format_ARGB32_Premultiplied);
+        QList<NodeHeader::Tip> tips;
+        {
+            QPainter painter(&image);
+            tips = NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+        }
+        const QFont nameFont = Painting::font(14, QFont::DemiBold);
+        ASSERT_LT(model.nameFrame().width(), QFontMetricsF(nameFont).horizontalAdvance(shown.name));
+        const auto branch = std::find_if(tips.begin(), tips.end(),
+                                         [](const NodeHeader::Tip &tip) { return tip.text == u"Rama actual: main"; });
+        ASSERT_NE(branch, tips.end());
+        const double content = 10 + 4
+            + std::ceil(QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("main")));
+        EXPECT_LE(branch->area.width(), content);
     }
 }
 
