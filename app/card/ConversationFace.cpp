@@ -31,6 +31,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -229,6 +231,14 @@ ConversationFace::ConversationFace(Store &store, Endpoint endpoint, QString agen
                 load();
         });
     });
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        const QStringList waiting = std::exchange(m_waitingActions, {});
+        if (ok)
+            for (const QString &action : waiting)
+                perform(action);
+    });
     m_view->setPage(m_page);
     setFocusProxy(m_view);
 
@@ -314,6 +324,10 @@ void ConversationFace::call(const QString &function, const QVariantMap &argument
 
 void ConversationFace::perform(const QString &action)
 {
+    if (m_loading) {
+        m_waitingActions.append(action);
+        return;
+    }
     // Through a JSON array, so the page gets the plain text correctly quoted.
     const QByteArray json = QJsonDocument(QJsonArray{action}).toJson(QJsonDocument::Compact);
     evaluate(QStringLiteral("window.corvaneAction && window.corvaneAction(%1[0])").arg(QString::fromUtf8(json)));

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -68,7 +69,7 @@ public:
     QMap<QString, QString> prefs() const;
     // Sends the preferences when they differ from what the page last got.
     void pushPrefs();
-    // Asks the page to act: "history", "new" or "files".
+    // Asks the page to act: "history", "new" or "files". A page still on its way gets it once loaded.
     void perform(const QString &action);
     // One message from the page, as its JSON text.
     void received(const QByteArray &json);
@@ -123,6 +124,9 @@ private:
     QMap<QString, QString> m_sentPrefs;
     QString m_look = QStringLiteral("system");
     bool m_closed = false;
+    // The page is on its way (the first load waits for the card's look); actions asked meanwhile wait.
+    bool m_loading = true;
+    QStringList m_waitingActions;
 
     double m_zoom = 1;
     bool m_still = false;

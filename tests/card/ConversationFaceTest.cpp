@@ -363,6 +363,21 @@ TEST_F(ConversationFaceTest, PreferencesAndActionsReachThePage)
     EXPECT_TRUE(waitUntil([&] { return calls().contains(R"(corvaneAction "it's \"quoted\"")"); }));
 }
 
+// The files button of a card that showed its terminal builds the face and asks at once: the
+// page that is still on its way gets the action once it is there.
+TEST_F(ConversationFaceTest, AnActionAskedWhileThePageLoadsReachesItOnceLoaded)
+{
+    QWidget window;
+    window.resize(720, 480);
+    auto *page = new ConversationFace(*store, endpoint(), agentID, &window, files);
+    page->setGeometry(window.rect());
+    window.show();
+    page->perform("files");
+    ASSERT_TRUE(loaded(*page));
+    EXPECT_TRUE(waitUntil([&] { return js(page->view()->page(), "document.getElementById('more').open").toBool(); }));
+    page->close();
+}
+
 TEST_F(ConversationFaceTest, DictatesOnlyForTheCardInUseAndTellsThePage)
 {
     ConversationFace &page = face();
