@@ -438,7 +438,7 @@ QString ConversationFace::saveFailure(const QSaveFile &out, const QString &path)
         if (!folder.isWritable())
             return tr("no tienes permiso para escribir en esa carpeta.");
     }
-    return tr("no se pudo escribir el archivo. Revisa el espacio libre.");
+    return tr("no se pudo escribir el archivo ahí.");
 }
 
 void ConversationFace::openFile(const PageMessage::OpenFile &request)
