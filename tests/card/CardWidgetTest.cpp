@@ -952,6 +952,41 @@ TEST(NodeHeaderRow, AShortBranchGivesItsEmptyRoomBeforeTheNameIsCut)
     }
 }
 
+// However little room a card leaves, its header's items end before the state pill: a fixed chip
+// that no longer fits is cut there, never drawn under the pill.
+TEST(NodeHeaderRow, ItemsEndBeforeTheStatePill)
+{
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {560, 400});
+    shown.name = QStringLiteral("Cuarta");
+    shown.role = QStringLiteral("Revisora de pagos");
+    Project project;
+    project.id = QStringLiteral("p1");
+    project.name = QStringLiteral("tienda");
+    project.repo = RepoStatus{};
+    project.repo->branch = QStringLiteral("main");
+    NodeModel model(shown);
+    model.setProject(project);
+    model.setFresh(true);
+    model.setReserved(CardGeometry::headerRoom(560, true, PillSwitch::widthFor(CardNode::faceLabels())).reserved);
+    QImage image(560, 46, QImage::Format_ARGB32_Premultiplied);
+    QList<NodeHeader::Tip> tips;
+    {
+        QPainter painter(&image);
+        tips = NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+    }
+    const auto pill = std::find_if(tips.begin(), tips.end(), [](const NodeHeader::Tip &tip) {
+        return tip.text == u"Terminó mientras veías otra cosa";
+    });
+    ASSERT_NE(pill, tips.end());
+    for (const NodeHeader::Tip &tip : tips) {
+        if (&tip == &*pill)
+            continue;
+        SCOPED_TRACE(tip.text.toStdString());
+        EXPECT_LT(tip.area.right(), pill->area.left());
+    }
+    EXPECT_LT(model.nameFrame().right(), pill->area.left());
+}
+
 // The header's state pill in each of its looks, light and dark, drawn in its tone: gold for an
 // agent that waits for the user, red after an error, the fresh green for a result not seen. The
 // pictures are for a person to check.
