@@ -31,6 +31,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -229,6 +231,14 @@ ConversationFace::ConversationFace(Store &store, Endpoint endpoint, QString agen
                 load();
         });
     });
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        const QStringList waiting = std::exchange(m_waitingActions, {});
+        if (ok)
+            for (const QString &action : waiting)
+                perform(action);
+    });
     m_view->setPage(m_page);
     setFocusProxy(m_view);
 
@@ -314,6 +324,10 @@ void ConversationFace::call(const QString &function, const QVariantMap &argument
 
 void ConversationFace::perform(const QString &action)
 {
+    if (m_loading) {
+        m_waitingActions.append(action);
+        return;
+    }
     // Through a JSON array, so the page gets the plain text correctly quoted.
     const QByteArray json = QJsonDocument(QJsonArray{action}).toJson(QJsonDocument::Compact);
     evaluate(QStringLiteral("window.corvaneAction && window.corvaneAction(%1[0])").arg(QString::fromUtf8(json)));
@@ -410,9 +424,21 @@ void ConversationFace::save(const PageMessage::Save &file)
     if (!path)
         return;
     QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size() || !out.commit()) {
-        m_store.setProblem(tr("No pude guardar %1: %2").arg(QFileInfo(*path).fileName(), out.errorString()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size() || !out.commit())
+        m_store.setProblem(tr("No pude guardar %1: %2").arg(QFileInfo(*path).fileName(), saveFailure(out, *path)));
+}
+
+QString ConversationFace::saveFailure(const QSaveFile &out, const QString &path)
+{
+    // The platform's own error text is English; the user is told the likely cause in Spanish.
+    if (out.error() == QFileDevice::OpenError) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (!folder.isDir())
+            return tr("la carpeta ya no existe.");
+        if (!folder.isWritable())
+            return tr("no tienes permiso para escribir en esa carpeta.");
     }
+    return tr("no se pudo escribir el archivo ahí.");
 }
 
 void ConversationFace::openFile(const PageMessage::OpenFile &request)

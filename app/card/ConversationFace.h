@@ -6,12 +6,14 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class QSaveFile;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -67,7 +69,7 @@ public:
     QMap<QString, QString> prefs() const;
     // Sends the preferences when they differ from what the page last got.
     void pushPrefs();
-    // Asks the page to act: "history", "new" or "files".
+    // Asks the page to act: "history", "new" or "files". A page still on its way gets it once loaded.
     void perform(const QString &action);
     // One message from the page, as its JSON text.
     void received(const QByteArray &json);
@@ -101,6 +103,8 @@ private:
     void evaluate(const QString &script);
     void newAgent(const PageMessage::NewAgent &request);
     void save(const PageMessage::Save &file);
+    // Why a save to `path` failed, in words the user reads after "No pude guardar …: ".
+    static QString saveFailure(const QSaveFile &out, const QString &path);
     void openFile(const PageMessage::OpenFile &request);
     void dictate(const PageMessage::Dictate &request);
     platform::Dictation &dictation();
@@ -120,6 +124,9 @@ private:
     QMap<QString, QString> m_sentPrefs;
     QString m_look = QStringLiteral("system");
     bool m_closed = false;
+    // The page is on its way (the first load waits for the card's look); actions asked meanwhile wait.
+    bool m_loading = true;
+    QStringList m_waitingActions;
 
     double m_zoom = 1;
     bool m_still = false;

@@ -150,9 +150,9 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         const QFont font = Painting::font(11, QFont::Medium);
         const QString shownParent = tr("Lo creó ") + parentLabel(*model.parentName());
         const double w = 7 + 9 + 4 + textWidth(shownParent, font) + 7;
-        parentShown = true;
         items.append({w, w,
                       [&, font, shownParent](QPainter &p, const QRectF &r) {
+                          parentShown = true;
                           parentArea = QRectF(r.x(), r.center().y() - 9, r.width(), 18);
                           Painting::fillCapsule(p, parentArea, chipFill);
                           symbol(p, QStringLiteral("arrow.turn.down.right"), QPointF(r.x() + 7, r.center().y() - 4.5),
@@ -198,7 +198,9 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         branchIndex = items.size();
         const QFont font = Painting::font(12);
         const QString shownBranch = *branch;
-        items.append({std::max(64.0, 10 + 4 + textWidth(shownBranch, font)), 64,
+        // At least 64 points; a shorter branch gives the empty part of them up before the name is cut.
+        const double content = 10 + 4 + textWidth(shownBranch, font);
+        items.append({std::max(64.0, content), std::min(64.0, content),
                       [&, font, shownBranch](QPainter &p, const QRectF &r) {
                           symbol(p, QStringLiteral("arrow.triangle.branch"), QPointF(r.x(), r.center().y() - 5), 10,
                                  secondary);
@@ -227,6 +229,16 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
     const double reserved = model.reserved();
     double available = width - leading - reserved - 6 - (pillWidth > 0 ? kGap + pillWidth : 0) - kGap;
     available -= kGap * std::max<qsizetype>(0, items.size() - 1);
+    // The chips after the name that do not fit even at their smallest are left out, last first,
+    // rather than drawn under the pill.
+    double smallest = 0;
+    for (const Item &item : items)
+        smallest += item.minimum;
+    while (smallest > available && std::size_t(items.size()) > nameIndex + 1) {
+        smallest -= items.back().minimum;
+        available += kGap;
+        items.removeLast();
+    }
     std::vector<double> widths;
     double total = 0;
     for (const Item &item : items) {
@@ -236,7 +248,7 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
     std::vector<std::size_t> yielding;
     if (projectIndex)
         yielding.push_back(*projectIndex);
-    if (branchIndex)
+    if (branchIndex && *branchIndex < std::size_t(items.size()))
         yielding.push_back(*branchIndex);
     yielding.push_back(nameIndex);
     for (std::size_t index : yielding) {
@@ -247,15 +259,21 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
         total -= std::max(0.0, give);
     }
 
+    // What is still too wide is cut where the row ends.
+    const QRectF row(0, 0, leading + available + kGap * std::max<qsizetype>(0, items.size() - 1), kHeight);
     QList<Tip> tips;
     double x = leading;
+    painter.save();
+    painter.setClipRect(row);
     for (std::size_t i = 0; i < std::size_t(items.size()); ++i) {
         const QRectF slot(x, 0, std::max(0.0, widths[i]), kHeight);
         items[i].draw(painter, slot);
-        if (!items[i].tooltip.isEmpty())
-            tips.append({QRectF(slot.x(), 10, slot.width(), 26), items[i].tooltip});
+        const QRectF tip = QRectF(slot.x(), 10, slot.width(), 26) & row;
+        if (!items[i].tooltip.isEmpty() && !tip.isEmpty())
+            tips.append({tip, items[i].tooltip});
         x += widths[i] + kGap;
     }
+    painter.restore();
 
     if (pillWidth > 0) {
         const QRectF area(width - reserved - pillWidth, kHeight / 2 - 10, pillWidth, 20);

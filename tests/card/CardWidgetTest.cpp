@@ -31,6 +31,7 @@
 #include "term/TermClock.h"
 #include "ui/GhostButton.h"
 #include "ui/Motion.h"
+#include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillSwitch.h"
 #include "ui/ProviderLogo.h"
@@ -39,6 +40,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -912,6 +914,78 @@ TEST(NodeHeaderChip, ACommandLineProgramShowsItsOwnMark)
         else
             EXPECT_EQ(tinted, 0);
     }
+}
+
+// A short branch keeps 64 points while there is room; it gives the empty part of them to the
+// name before the name is cut, with or without a role chip between them.
+TEST(NodeHeaderRow, AShortBranchGivesItsEmptyRoomBeforeTheNameIsCut)
+{
+    for (const bool role : {false, true}) {
+        SCOPED_TRACE(role ? "with a role" : "without a role");
+        Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {560, 400});
+        shown.name = QStringLiteral("Conversación nueva sobre los reembolsos parciales");
+        if (role)
+            shown.role = QStringLiteral("Revisora");
+        Project project;
+        project.id = QStringLiteral("p1");
+        project.name = QStringLiteral("tienda");
+        project.repo = RepoStatus{};
+        project.repo->branch = QStringLiteral("main");
+        NodeModel model(shown);
+        model.setProject(project);
+        const CardGeometry::HeaderRoom room = CardGeometry::headerRoom(560, true,
+                                                                       PillSwitch::widthFor(CardNode::faceLabels()));
+        model.setReserved(room.reserved);
+        QImage image(560, 46, QImage::Format_ARGB32_Premultiplied);
+        QList<NodeHeader::Tip> tips;
+        {
+            QPainter painter(&image);
+            tips = NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+        }
+        const QFont nameFont = Painting::font(14, QFont::DemiBold);
+        ASSERT_LT(model.nameFrame().width(), QFontMetricsF(nameFont).horizontalAdvance(shown.name));
+        const auto branch = std::find_if(tips.begin(), tips.end(),
+                                         [](const NodeHeader::Tip &tip) { return tip.text == u"Rama actual: main"; });
+        ASSERT_NE(branch, tips.end());
+        const double content = 10 + 4
+            + std::ceil(QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("main")));
+        EXPECT_LE(branch->area.width(), content);
+    }
+}
+
+// However little room a card leaves, its header's items end before the state pill: a fixed chip
+// that no longer fits is cut there, never drawn under the pill.
+TEST(NodeHeaderRow, ItemsEndBeforeTheStatePill)
+{
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {560, 400});
+    shown.name = QStringLiteral("Cuarta");
+    shown.role = QStringLiteral("Revisora de pagos");
+    Project project;
+    project.id = QStringLiteral("p1");
+    project.name = QStringLiteral("tienda");
+    project.repo = RepoStatus{};
+    project.repo->branch = QStringLiteral("main");
+    NodeModel model(shown);
+    model.setProject(project);
+    model.setFresh(true);
+    model.setReserved(CardGeometry::headerRoom(560, true, PillSwitch::widthFor(CardNode::faceLabels())).reserved);
+    QImage image(560, 46, QImage::Format_ARGB32_Premultiplied);
+    QList<NodeHeader::Tip> tips;
+    {
+        QPainter painter(&image);
+        tips = NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+    }
+    const auto pill = std::find_if(tips.begin(), tips.end(), [](const NodeHeader::Tip &tip) {
+        return tip.text == u"Terminó mientras veías otra cosa";
+    });
+    ASSERT_NE(pill, tips.end());
+    for (const NodeHeader::Tip &tip : tips) {
+        if (&tip == &*pill)
+            continue;
+        SCOPED_TRACE(tip.text.toStdString());
+        EXPECT_LT(tip.area.right(), pill->area.left());
+    }
+    EXPECT_LT(model.nameFrame().right(), pill->area.left());
 }
 
 // The header's state pill in each of its looks, light and dark, drawn in its tone: gold for an

@@ -255,9 +255,8 @@ TEST_F(ConversationFaceTest, SavesThroughTheChosenPathAndReportsFailures)
 
     files->savePath = dir.filePath("no/existe/salida.txt");
     page.received(R"({"type":"save","name":"salida.txt","data":"aG9sYQ=="})");
-    ASSERT_TRUE(store->problem.peek());
-    EXPECT_TRUE(store->problem.peek()->startsWith("No pude guardar salida.txt: "))
-        << store->problem.peek()->toStdString();
+    // The cause is ours, in Spanish: the platform's own error text is English.
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("No pude guardar salida.txt: la carpeta ya no existe."));
 
     // Cancelled: nothing written, nothing said.
     store->setProblem(std::nullopt);
@@ -362,6 +361,21 @@ TEST_F(ConversationFaceTest, PreferencesAndActionsReachThePage)
     EXPECT_TRUE(waitUntil([&] { return js(page.view()->page(), "document.getElementById('more').open").toBool(); }));
     page.perform("it's \"quoted\"");
     EXPECT_TRUE(waitUntil([&] { return calls().contains(R"(corvaneAction "it's \"quoted\"")"); }));
+}
+
+// The files button of a card that showed its terminal builds the face and asks at once: the
+// page that is still on its way gets the action once it is there.
+TEST_F(ConversationFaceTest, AnActionAskedWhileThePageLoadsReachesItOnceLoaded)
+{
+    QWidget window;
+    window.resize(720, 480);
+    auto *page = new ConversationFace(*store, endpoint(), agentID, &window, files);
+    page->setGeometry(window.rect());
+    window.show();
+    page->perform("files");
+    ASSERT_TRUE(loaded(*page));
+    EXPECT_TRUE(waitUntil([&] { return js(page->view()->page(), "document.getElementById('more').open").toBool(); }));
+    page->close();
 }
 
 TEST_F(ConversationFaceTest, DictatesOnlyForTheCardInUseAndTellsThePage)

@@ -297,7 +297,12 @@ TEST(StateRunner, EchoesEveryTerminalAndKeepsItsGrid)
     EXPECT_EQ(first.texts, QStringList{R"({"cols":80,"rows":24})"});
     EXPECT_EQ(first.shown, "hola\r\ndesde a1\r\n$ ");
 
+    // Like the runner, a new size is answered with the size and the replay, so the client
+    // repaints at its own width what it was first shown at the runner's.
     first.socket.socket->sendTextMessage(R"({"cols":100,"rows":30})");
+    ASSERT_TRUE(waitUntil([&] { return first.texts.size() == 2 && first.shown.size() > 20; }));
+    EXPECT_EQ(first.texts.last(), R"({"cols":100,"rows":30})");
+    EXPECT_EQ(first.shown, "hola\r\ndesde a1\r\n$ hola\r\ndesde a1\r\n$ ");
     first.socket.socket->sendBinaryMessage("lsx\x7f\r");
     ASSERT_TRUE(waitUntil([&] { return first.shown.endsWith("ls\r\n$ ") || first.shown.endsWith("\b \b\r\n$ "); }));
     EXPECT_TRUE(first.shown.endsWith("lsx\b \b\r\n$ "));
@@ -306,7 +311,7 @@ TEST(StateRunner, EchoesEveryTerminalAndKeepsItsGrid)
     // The next client is told the grid the last one set and sees what the terminal showed.
     Client second;
     attach(second);
-    ASSERT_TRUE(waitUntil([&] { return second.shown == first.shown; }));
+    ASSERT_TRUE(waitUntil([&] { return second.shown == "hola\r\ndesde a1\r\n$ lsx\b \b\r\n$ "; }));
     EXPECT_EQ(second.texts, QStringList{R"({"cols":100,"rows":30})"});
 
     // A sign-in's terminal: Return there ends the sign-in.

@@ -313,9 +313,9 @@ void FakeRunner::acceptSockets()
             m_terminalInput[id].append(bytes);
             emit terminalInputReceived(id, bytes);
         });
-        connect(socket, &QWebSocket::textMessageReceived, this, [this, id](const QString &text) {
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, id, socket](const QString &text) {
             m_terminalTexts[id].append(text);
-            emit terminalTextReceived(id, text);
+            emit terminalTextReceived(id, text, socket);
         });
         emit socketConnected(path);
         emit terminalConnected(id, socket);

@@ -126,9 +126,10 @@ signals:
     void socketConnected(const QString &path);
     // After socketConnected, with the id decoded and the new client alone, for what only it is owed (a replay).
     void terminalConnected(const QString &id, QWebSocket *client);
-    // A frame a client sent on "ws/term/<id>": its bytes (input), or a text (a size).
+    // A frame a client sent on "ws/term/<id>": its bytes (input), or a text (a size) with the
+    // client that sent it, which alone is owed the answer.
     void terminalInputReceived(const QString &id, const QByteArray &bytes);
-    void terminalTextReceived(const QString &id, const QString &text);
+    void terminalTextReceived(const QString &id, const QString &text, QWebSocket *client);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

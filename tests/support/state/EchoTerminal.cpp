@@ -20,6 +20,11 @@ EchoTerminal::EchoTerminal(FakeRunner &runner, RunnerState &state, QObject *pare
 // The grid and the replay go to the client that just came: the others have seen it all already.
 void EchoTerminal::attached(const QString &id, QWebSocket *client)
 {
+    replay(id, client);
+}
+
+void EchoTerminal::replay(const QString &id, QWebSocket *client)
+{
     const QSize grid = m_grid.value(id, QSize(80, 24));
     client->sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(grid.width()).arg(grid.height()));
     client->sendBinaryMessage(m_state.terminal(id));
@@ -42,12 +47,13 @@ void EchoTerminal::typed(const QString &id, const QByteArray &bytes)
         m_state.finishSignIn(id);
 }
 
-void EchoTerminal::resized(const QString &id, const QString &frame)
+void EchoTerminal::resized(const QString &id, const QString &frame, QWebSocket *client)
 {
     const QJsonObject size = QJsonDocument::fromJson(frame.toUtf8()).object();
-    if (size.value(QStringLiteral("cols")).isDouble() && size.value(QStringLiteral("rows")).isDouble())
-        m_grid.insert(id,
-                      QSize(size.value(QStringLiteral("cols")).toInt(), size.value(QStringLiteral("rows")).toInt()));
+    if (!size.value(QStringLiteral("cols")).isDouble() || !size.value(QStringLiteral("rows")).isDouble())
+        return;
+    m_grid.insert(id, QSize(size.value(QStringLiteral("cols")).toInt(), size.value(QStringLiteral("rows")).toInt()));
+    replay(id, client);
 }
 
 } // namespace corvane::test

@@ -16,7 +16,8 @@ class RunnerState;
 // sign-in. Like the runner's, it tells a client that attaches its grid ({"cols","rows"}) and
 // replays what the terminal showed so far (RunnerState::terminal). Input comes back as it was
 // typed (Return starts a new prompt, Backspace rubs out); Return in an account's sign-in session
-// signs the account in. A client's size frame sets the grid the next client is told.
+// signs the account in. A client's size frame sets the grid the next client is told and, as the
+// runner does, is answered with the size and the replay, so that client repaints at its width.
 class EchoTerminal : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +26,8 @@ public:
 private:
     void attached(const QString &id, QWebSocket *client);
     void typed(const QString &id, const QByteArray &bytes);
-    void resized(const QString &id, const QString &frame);
+    void resized(const QString &id, const QString &frame, QWebSocket *client);
+    void replay(const QString &id, QWebSocket *client);
 
     FakeRunner &m_runner;
     RunnerState &m_state;
