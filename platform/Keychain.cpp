@@ -64,9 +64,10 @@ QCoro::Task<bool> run(Job<J> &job, std::chrono::milliseconds bound)
     co_return false;
 }
 
+// Most often a locked keyring whose unlock prompt nobody sees.
 QString noAnswer()
 {
-    return QCoreApplication::translate("Keychain", "el llavero del sistema no respondió");
+    return QCoreApplication::translate("Keychain", "el llavero no respondió a tiempo; quizá está bloqueado");
 }
 
 // The failure in the user's words; the library's own text, in English, goes to the log only.
@@ -82,7 +83,7 @@ QString failureText(const QKeychain::Job &job)
         return QCoreApplication::translate("Keychain", "el llavero no dio acceso; quizá está bloqueado");
     case QKeychain::CouldNotDeleteEntry:
         return QCoreApplication::translate("Keychain", "el llavero no dejó borrar la clave");
-    default: return noAnswer();
+    default: return QCoreApplication::translate("Keychain", "el llavero del sistema no respondió");
     }
 }
 

@@ -612,7 +612,7 @@ TEST(Keychain, AKeyringThatNeverAnswersFailsAfterItsBound)
     }(keychain, server, saved, read);
     // Well before the bus's own time-out for a call (25 s).
     ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, std::chrono::seconds(15)));
-    EXPECT_EQ(*saved, QStringLiteral("el llavero del sistema no respondió"));
+    EXPECT_EQ(*saved, QStringLiteral("el llavero no respondió a tiempo; quizá está bloqueado"));
     EXPECT_EQ(*read, std::nullopt);
 
     bus.unregisterService(QStringLiteral("org.freedesktop.secrets"));
