@@ -118,6 +118,22 @@ QCoro::Task<std::unique_ptr<Inhibition>> throughScreenSaver(QString why)
 
 } // namespace
 
+QCoro::Task<> blankScreenNow()
+{
+    QDBusMessage common = QDBusMessage::createMethodCall(screenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                         screenSaver, QStringLiteral("SetActive"));
+    common << true;
+    const std::optional<QVariant> done = co_await askService(QDBusConnection::sessionBus(), common, holdReplyTimeout);
+    if (done && done->toBool())
+        co_return;
+    const QString gnome = QStringLiteral("org.gnome.ScreenSaver");
+    QDBusMessage own = QDBusMessage::createMethodCall(gnome, QStringLiteral("/org/gnome/ScreenSaver"), gnome,
+                                                      QStringLiteral("SetActive"));
+    own << true;
+    // GNOME answers with nothing: whether it did is only for the log.
+    tell(own);
+}
+
 QCoro::Task<std::unique_ptr<Inhibition>> inhibitIdleSleep(QString why)
 {
     if (auto held = co_await throughPortal(suspendFlag, why))

@@ -24,4 +24,9 @@ QCoro::Task<std::unique_ptr<Inhibition>> inhibitIdleSleep(QString why);
 // org.freedesktop.ScreenSaver. Null when refused.
 QCoro::Task<std::unique_ptr<Inhibition>> inhibitScreenBlank(QString why);
 
+// Turns the screen off now, which the desktop follows with its lock as it does when the screen
+// blanks by itself: the screen saver's SetActive, GNOME Shell's own where the common one does not
+// answer. Nothing is reported: a desktop without either leaves the screen on.
+QCoro::Task<> blankScreenNow();
+
 } // namespace corvane::platform

@@ -22,9 +22,12 @@ struct JobDeleter {
 };
 
 template <typename J>
-std::unique_ptr<J, JobDeleter> makeJob(const QUuid &server)
+using Job = std::unique_ptr<J, JobDeleter>;
+
+template <typename J>
+Job<J> makeJob(const QUuid &server)
 {
-    std::unique_ptr<J, JobDeleter> job(new J(QString::fromLatin1(Keychain::service)));
+    Job<J> job(new J(QString::fromLatin1(Keychain::service)));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(SecretStore::account(server));
@@ -44,14 +47,27 @@ void forgetSecretService()
         disconnect();
 }
 
-// Starts the job and waits for it, listening before it starts so that an
-// immediate answer is not missed.
-QCoro::Task<> run(QKeychain::Job &job)
+// Starts the job and waits for it, listening before it starts so that an immediate answer is not
+// missed. Gives false when the keyring did not answer within `bound`; the job then lives on until
+// it ends, since the keyring library still holds it.
+template <typename J>
+QCoro::Task<bool> run(Job<J> &job, std::chrono::milliseconds bound)
 {
     forgetSecretService();
-    auto finished = qCoro(&job, &QKeychain::Job::finished);
-    job.start();
-    co_await std::move(finished);
+    auto finished = qCoro(job.get(), &QKeychain::Job::finished, bound);
+    job->start();
+    const auto answered = co_await std::move(finished);
+    if (answered.has_value())
+        co_return true;
+    qCWarning(keychainLog) << "the keyring did not answer within" << bound.count() << "ms";
+    job.release()->setAutoDelete(true);
+    co_return false;
+}
+
+// Most often a locked keyring whose unlock prompt nobody sees.
+QString noAnswer()
+{
+    return QCoreApplication::translate("Keychain", "el llavero no respondió a tiempo; quizá está bloqueado");
 }
 
 // The failure in the user's words; the library's own text, in English, goes to the log only.
@@ -81,7 +97,8 @@ QString SecretStore::account(const QUuid &server)
 QCoro::Task<std::optional<QString>> Keychain::token(QUuid server)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(server);
-    co_await run(*job);
+    if (!co_await run(job, bound))
+        co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
         co_return std::nullopt;
     const QByteArray bytes = job->binaryData();
@@ -96,7 +113,8 @@ QCoro::Task<std::optional<QString>> Keychain::save(QString key, QUuid server)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(server);
     job->setBinaryData(key.toUtf8());
-    co_await run(*job);
+    if (!co_await run(job, bound))
+        co_return noAnswer();
     if (job->error() != QKeychain::NoError)
         co_return failureText(*job);
     co_return std::nullopt;
@@ -105,7 +123,8 @@ QCoro::Task<std::optional<QString>> Keychain::save(QString key, QUuid server)
 QCoro::Task<std::optional<QString>> Keychain::remove(QUuid server)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(server);
-    co_await run(*job);
+    if (!co_await run(job, bound))
+        co_return noAnswer();
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         co_return failureText(*job);
     co_return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 namespace corvane::platform {
@@ -34,6 +35,10 @@ public:
 class Keychain final : public SecretStore {
 public:
     static constexpr auto service = "org.corvane.servers";
+
+    // How long an operation waits for the keyring: a locked one may wait for ever on an unlock
+    // prompt nobody sees. Shortened by tests.
+    std::chrono::milliseconds bound{std::chrono::seconds(30)};
 
     QCoro::Task<std::optional<QString>> token(QUuid server) override;
     QCoro::Task<std::optional<QString>> save(QString key, QUuid server) override;

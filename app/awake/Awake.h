@@ -90,6 +90,9 @@ public:
     QString summary() const;
     QString chip() const;
 
+    // Turns the screen off now, changing no setting.
+    void sleepDisplay() { emit displaySleepAsked(); }
+
     // Until start() has run, refresh() does nothing.
     void start();
     void refresh() override;
@@ -117,6 +120,8 @@ signals:
     // A hold taken for working or pinned agents has ended: the after-work
     // action's moment.
     void workEnded();
+    // The user asked for the screen to go off now.
+    void displaySleepAsked();
 
 private:
     QList<Agent> thisComputersAgents(const AwakeRunner &runner) const;

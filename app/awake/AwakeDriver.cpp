@@ -32,6 +32,7 @@ AwakeDriver::AwakeDriver(Awake &awake, Store &store, AwakeSystem &system, Post p
     m_timer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AwakeDriver::tick);
     connect(&m_awake, &Awake::workEnded, this, &AwakeDriver::workEnded);
+    connect(&m_awake, &Awake::displaySleepAsked, this, [this] { m_system.blankScreen(); });
 }
 
 void AwakeDriver::start()

@@ -31,6 +31,8 @@ public:
     // Seconds since the user's last input; none when unknown.
     virtual QCoro::Task<std::optional<double>> idleSeconds() = 0;
     virtual void suspend() = 0;
+    // Turns the screen off now; the computer goes on working.
+    virtual void blankScreen() = 0;
 };
 
 // Keeps keep-awake current between snapshots and acts around sleep: a 20 s

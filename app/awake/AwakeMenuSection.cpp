@@ -8,6 +8,11 @@
 
 namespace corvane {
 
+QKeySequence sleepDisplayKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P);
+}
+
 AwakeMenuSection::AwakeMenuSection(QMenu *menu, Awake &awake, bool settingsLink)
     : QObject(menu), m_menu(menu), m_awake(awake), m_settingsLink(settingsLink), m_tracker(new UpdateTracker(this))
 {
@@ -57,6 +62,10 @@ void AwakeMenuSection::rebuild()
     display->setCheckable(true);
     display->setChecked(m_awake.allowDisplaySleep());
     connect(display, &QAction::toggled, &m_awake, [this](bool on) { m_awake.setAllowDisplaySleep(on); });
+
+    QAction *sleepNow = add(new QAction(tr("Apagar la pantalla ahora"), m_menu));
+    sleepNow->setShortcut(sleepDisplayKeys());
+    connect(sleepNow, &QAction::triggered, &m_awake, [this] { m_awake.sleepDisplay(); });
 
     if (m_settingsLink) {
         QAction *settings = add(new QAction(tr("Ajustes de energía…"), m_menu));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,12 +13,13 @@ namespace corvane {
 class Awake;
 class UpdateTracker;
 
+// The keys that turn the screen off now, from the application's menu.
+QKeySequence sleepDisplayKeys();
+
 // The keep-awake section of a menu, shown in the application's menu and in the
 // tray's: the summary line, the six modes with the current one checked, the
-// display-sleep switch and, where `settingsLink` is set, "Ajustes de energía…".
-// Its items live between two separators of their own and follow Awake while
-// the menu lives. Turning the display off now has no portable call on Linux,
-// so that item is not offered.
+// display-sleep switch, "Apagar la pantalla ahora" and, where `settingsLink` is
+// set, "Ajustes de energía…". Its items follow Awake while the menu lives.
 class AwakeMenuSection : public QObject {
     Q_OBJECT
 public:

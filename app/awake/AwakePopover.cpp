@@ -2,6 +2,7 @@
 
 #include "awake/Awake.h"
 #include "awake/AwakeLook.h"
+#include "awake/AwakeMenuSection.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
 #include "ui/HandCursor.h"
@@ -128,6 +129,12 @@ AwakePopover::AwakePopover(Awake &awake, QWidget *parent) : QFrame(parent, Qt::P
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
+    auto *sleepNow = new PillButton(tr("Apagar la pantalla"), PillButton::Kind::primary, true, this);
+    sleepNow->setObjectName(QStringLiteral("sleepDisplay"));
+    sleepNow->setToolTip(
+        tr("Apagar la pantalla ahora (%1)").arg(sleepDisplayKeys().toString(QKeySequence::NativeText)));
+    connect(sleepNow, &QPushButton::clicked, this, [this] { m_awake.sleepDisplay(); });
+    actions->addWidget(sleepNow);
     auto *more = new PillButton(tr("Más ajustes…"), PillButton::Kind::soft, true, this);
     connect(more, &QPushButton::clicked, this, [this] {
         close();

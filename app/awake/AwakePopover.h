@@ -18,8 +18,7 @@ class PillToggle;
 
 // The keep-awake popover: the on/off switch, the state, a grid of modes, the
 // display-sleep switch and the way to the energy settings. It follows Awake
-// while open, whoever changes it. Turning the display off now has no portable
-// call on Linux, so that button is not offered.
+// while open, whoever changes it.
 class AwakePopover : public QFrame {
     Q_OBJECT
 public:

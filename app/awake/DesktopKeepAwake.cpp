@@ -1,5 +1,6 @@
 #include "awake/DesktopKeepAwake.h"
 
+#include "platform/Inhibitions.h"
 #include "platform/PowerSupply.h"
 #include "store/Store.h"
 
@@ -27,6 +28,11 @@ QCoro::Task<std::optional<double>> DesktopAwakeSystem::idleSeconds()
 void DesktopAwakeSystem::suspend()
 {
     m_session.suspend();
+}
+
+void DesktopAwakeSystem::blankScreen()
+{
+    platform::blankScreenNow();
 }
 
 DesktopKeepAwake::DesktopKeepAwake(Store &store, QObject *parent)

@@ -23,6 +23,7 @@ public:
     bool hot() override;
     QCoro::Task<std::optional<double>> idleSeconds() override;
     void suspend() override;
+    void blankScreen() override;
 
     platform::LoginSession &session() { return m_session; }
 

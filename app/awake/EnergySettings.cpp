@@ -2,8 +2,10 @@
 
 #include "awake/Awake.h"
 #include "awake/AwakeLook.h"
+#include "awake/AwakeMenuSection.h"
 #include "ui/AccentState.h"
 #include "ui/Icons.h"
+#include "ui/PillButton.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
 #include "ui/SettingsBlocks.h"
@@ -86,6 +88,13 @@ EnergySettings::EnergySettings(Awake &awake, QWidget *parent) : QWidget(parent),
         tr("Dejar que se apague la pantalla"), tr("El equipo sigue trabajando con la pantalla apagada y bloqueada"),
         QString(),
         toggle(tr("Dejar que se apague la pantalla"), &Awake::allowDisplaySleep, &Awake::setAllowDisplaySleep)));
+    auto *sleepNow = new PillButton(tr("Apagar"), PillButton::Kind::outline);
+    sleepNow->setObjectName(QStringLiteral("sleepDisplay"));
+    connect(sleepNow, &QPushButton::clicked, this, [this] { m_awake.sleepDisplay(); });
+    screen->addItem(new SettingsRow(
+        tr("Apagar la pantalla ahora"),
+        tr("También con %1 o desde el menú de Corvane").arg(sleepDisplayKeys().toString(QKeySequence::NativeText)),
+        QString(), sleepNow));
 
     auto *limits = new SettingsGroup(tr("Límites"));
     limits->addItem(new SettingsRow(tr("Solo enchufado"), tr("Con batería el equipo duerme como siempre"), QString(),

@@ -193,7 +193,7 @@ QCoro::Task<> ServerSettings::testAndSave()
     const std::optional<QString> keyFailure = co_await guarded(this, std::move(saving));
     // Without its key the server could not be reached later: keep nothing and say why.
     if (keyFailure) {
-        setResult(tr("No se pudo guardar la clave en el llavero: %1").arg(*keyFailure), true);
+        setResult(tr("No se pudo guardar la clave en el llavero: %1.").arg(*keyFailure), true);
         co_return;
     }
     QList<Server> servers = m_store.servers.peek();

@@ -2,6 +2,7 @@
 
 #include "platform/FileManager.h"
 #include "store/CanvasHost.h"
+#include "ui/ConfirmSheet.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -148,16 +149,30 @@ bool QtDesktop::canShowSheet(const CanvasHost *canvas) const
     return !front || front == window;
 }
 
-QCoro::Task<bool> QtDesktop::alert(QString title, QString text, QString action, bool destructive,
-                                   std::optional<ConfirmRequest::Other> other)
+QCoro::Task<bool> QtDesktop::alert(QString title, QString message, std::vector<ConfirmRequest::Fact> facts,
+                                   QString action, bool destructive, std::optional<ConfirmRequest::Other> other)
 {
     if (!hasWindows())
         co_return false;
+    if (!facts.empty()) {
+        // A message box has no room for the facts' symbols: the board's own sheet, on the window
+        // in front. The sheet runs the other choice itself.
+        auto answer = std::make_shared<bool>(false);
+        ConfirmRequest request([answer](bool value) { *answer = value; });
+        request.title = std::move(title);
+        request.message = std::move(message);
+        request.facts = std::move(facts);
+        request.action = std::move(action);
+        request.destructive = destructive;
+        request.other = std::move(other);
+        co_await ask(new ConfirmSheet(std::move(request), anchorWindow()));
+        co_return *answer;
+    }
     auto *box = new QMessageBox(anchorWindow());
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    box->setInformativeText(text);
+    box->setInformativeText(message);
     QPushButton *confirm = box->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     QPushButton *otherButton = other ? box->addButton(other->label, QMessageBox::ActionRole) : nullptr;
     QPushButton *cancel = box->addButton(QCoreApplication::translate("QtDesktop", "Cancelar"), QMessageBox::RejectRole);

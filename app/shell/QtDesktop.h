@@ -20,8 +20,8 @@ public:
     void openUrl(const QUrl &url) override;
     void showInFileManager(const QString &path) override;
     bool canShowSheet(const CanvasHost *canvas) const override;
-    QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive,
-                            std::optional<ConfirmRequest::Other> other) override;
+    QCoro::Task<bool> alert(QString title, QString message, std::vector<ConfirmRequest::Fact> facts, QString action,
+                            bool destructive, std::optional<ConfirmRequest::Other> other) override;
     QCoro::Task<std::optional<QString>> askName(QString title, QString text, QString current) override;
     void registerUndo(const QString &name, std::function<void()> undo) override;
 

@@ -42,18 +42,9 @@ QCoro::Task<bool> Confirmations::ask(bool asSheet, QString title, QString messag
                                      std::vector<ConfirmRequest::Fact> facts,
                                      std::optional<ConfirmRequest::Other> other)
 {
-    if (!asSheet) {
-        // The alert has no room for symbols: the texts alone, and the third choice among its buttons.
-        QStringList lines;
-        if (!message.isEmpty())
-            lines << message;
-        for (const ConfirmRequest::Fact &fact : facts) {
-            if (!fact.text.isEmpty())
-                lines << fact.text;
-        }
-        co_return co_await m_desktop->alert(title, lines.join(QLatin1Char('\n')), action, destructive,
-                                            std::move(other));
-    }
+    if (!asSheet)
+        co_return co_await m_desktop->alert(std::move(title), std::move(message), std::move(facts), std::move(action),
+                                            destructive, std::move(other));
 
     if (const auto &shown = m_request.peek())
         shown->answer(false);

@@ -33,10 +33,11 @@ public:
     // Whether a confirmation can be shown inside the board's window: the board
     // is in a visible window that has no sheet of its own and is the main window.
     virtual bool canShowSheet(const CanvasHost *canvas) const = 0;
-    // A plain alert with the action, the other choice when there is one, and "Cancelar"; true only
-    // for the action. The other choice runs its own step and answers false.
-    virtual QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive,
-                                    std::optional<ConfirmRequest::Other> other) = 0;
+    // A confirmation outside the board, in front of the window in front: the message and the
+    // facts, the action, the other choice when there is one, and "Cancelar"; true only for the
+    // action. The other choice runs its own step and answers false.
+    virtual QCoro::Task<bool> alert(QString title, QString message, std::vector<ConfirmRequest::Fact> facts,
+                                    QString action, bool destructive, std::optional<ConfirmRequest::Other> other) = 0;
     // The rename prompt: the typed name, or none when cancelled.
     virtual QCoro::Task<std::optional<QString>> askName(QString title, QString text, QString current) = 0;
     // Registers an undo step with the main window, when it has an undo stack.

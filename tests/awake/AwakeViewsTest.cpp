@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
@@ -127,7 +129,8 @@ TEST_F(AwakeViewsTest, TheMenuSectionListsEveryModeAndTheSettingsOnlyWhereAsked)
               (QStringList{QStringLiteral("antes"), awake->summary(), title(AwakeMode::agents), title(AwakeMode::hour),
                            title(AwakeMode::threeHours), title(AwakeMode::morning), title(AwakeMode::always),
                            title(AwakeMode::off), QStringLiteral("Dejar que se apague la pantalla"),
-                           QStringLiteral("Ajustes de energía…"), QStringLiteral("después")}));
+                           QStringLiteral("Apagar la pantalla ahora"), QStringLiteral("Ajustes de energía…"),
+                           QStringLiteral("después")}));
     int checkedModes = 0;
     for (int i = 2; i <= 7; ++i)
         checkedModes += tray.actions()[i]->isChecked();
@@ -207,6 +210,56 @@ TEST_F(AwakeViewsTest, TheEnergyPaneReadsAndWritesEverySetting)
     EXPECT_FALSE(awake->allowDisplaySleep());
     pane.resize(620, pane.sizeHint().height());
     save(&pane, "energy-settings");
+}
+
+// The menu item, the popover's button and the pane's button each turn the screen off now, and
+// none of them changes a setting.
+TEST_F(AwakeViewsTest, EveryFaceTurnsTheScreenOffNow)
+{
+    int asked = 0;
+    QObject::connect(awake.get(), &Awake::displaySleepAsked, [&] { ++asked; });
+
+    QMenu commands;
+    AwakeMenuSection section(&commands, *awake, false);
+    settle();
+    const QList<QAction *> items = commands.actions();
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [](QAction *action) { return action->text() == u"Apagar la pantalla ahora"; });
+    ASSERT_NE(item, items.end());
+    EXPECT_EQ((*item)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+    (*item)->trigger();
+    EXPECT_EQ(asked, 1);
+
+    // A popup deletes itself once closed.
+    QPointer<AwakePopover> popover = new AwakePopover(*awake);
+    popover->show();
+    settle();
+    QPushButton *now = popover->findChild<QPushButton *>(QStringLiteral("sleepDisplay"));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->text(), QStringLiteral("Apagar la pantalla"));
+    EXPECT_EQ(now->toolTip(), QStringLiteral("Apagar la pantalla ahora (Ctrl+Alt+P)"));
+    now->click();
+    EXPECT_EQ(asked, 2);
+    popover->close();
+
+    EnergySettings pane(*awake);
+    pane.show();
+    settle();
+    QPushButton *off = pane.findChild<QPushButton *>(QStringLiteral("sleepDisplay"));
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->text(), QStringLiteral("Apagar"));
+    off->click();
+    EXPECT_EQ(asked, 3);
+    const QStringList labels = [&] {
+        QStringList all;
+        for (const QLabel *label : pane.findChildren<QLabel *>())
+            all << label->text();
+        return all;
+    }();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Apagar la pantalla ahora")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("También con Ctrl+Alt+P o desde el menú de Corvane")));
+    EXPECT_EQ(awake->mode(), AwakeMode::agents);
+    EXPECT_TRUE(awake->allowDisplaySleep());
 }
 
 TEST_F(AwakeViewsTest, TheToolbarChipSaysTheStateAndKeepsItsPopoverOpenThroughChanges)

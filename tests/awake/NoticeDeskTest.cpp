@@ -23,11 +23,13 @@ class FakeSystem final : public AwakeSystem {
 public:
     std::optional<double> idle;
     int suspends = 0;
+    int blanks = 0;
 
     QCoro::Task<PowerSource> power() override { co_return PowerSource{}; }
     bool hot() override { return false; }
     QCoro::Task<std::optional<double>> idleSeconds() override { co_return idle; }
     void suspend() override { ++suspends; }
+    void blankScreen() override { ++blanks; }
 };
 
 QVariantMap info(std::initializer_list<std::pair<QString, QVariant>> values)
@@ -317,6 +319,14 @@ TEST_F(AwakeDriverTest, AfterASleepThatCutNobodyAsksToCheck)
     driver.didWake();
     runQueued(); // a notice would come after this test's zero delay
     EXPECT_EQ(posted.size(), 1);
+}
+
+TEST_F(AwakeDriverTest, TurningTheScreenOffNowAsksTheDesktop)
+{
+    driver.start();
+    keepAwake.sleepDisplay();
+    EXPECT_EQ(system.blanks, 1);
+    EXPECT_EQ(system.suspends, 0);
 }
 
 TEST_F(AwakeDriverTest, AfterTheWorkItSleepsOnlyWhenTheUserHasBeenAway)

@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
@@ -579,6 +580,43 @@ TEST(Keychain, WithoutASecretServiceASaveFailsAloudAndNothingIsKeptInClear)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_FALSE(file.readAll().contains("clave-secreta")) << file.fileName().toStdString();
     }
+}
+
+// A secret service that takes every call and answers none: a keyring stuck waiting for an unlock
+// prompt that nobody sees.
+class SilentSecrets final : public QDBusVirtualObject {
+public:
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
+    QString introspect(const QString &) const override { return {}; }
+};
+
+TEST(Keychain, AKeyringThatNeverAnswersFailsAfterItsBound)
+{
+    REQUIRE_SESSION_BUS();
+    if (TestKeyring::secretsRunning())
+        GTEST_SKIP() << "A secret service already runs on this bus; the test leaves it alone.";
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    SilentSecrets silent;
+    ASSERT_TRUE(
+        bus.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &silent, QDBusConnection::SubPath));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+    Keychain keychain;
+    keychain.bound = std::chrono::seconds(1);
+    const QUuid server = QUuid::createUuid();
+    std::optional<std::optional<QString>> saved;
+    std::optional<std::optional<QString>> read;
+    [](Keychain &keychain, QUuid server, auto &saved, auto &read) -> QCoro::Task<> {
+        saved = co_await keychain.save(QStringLiteral("clave"), server);
+        read = co_await keychain.token(server);
+    }(keychain, server, saved, read);
+    // Well before the bus's own time-out for a call (25 s).
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(*saved, QStringLiteral("el llavero no respondió a tiempo; quizá está bloqueado"));
+    EXPECT_EQ(*read, std::nullopt);
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.secrets"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/secrets"), QDBusConnection::UnregisterTree);
 }
 
 TEST(Keychain, TheAccountIsTheServerIdInCapitals)

@@ -71,6 +71,25 @@ TEST(Inhibitions, TheScreenSaverHoldIsUndoneByItsCookieAndNoServiceMeansNoHold)
     EXPECT_EQ(QCoro::waitFor(inhibitScreenBlank(QStringLiteral("x"))), nullptr);
 }
 
+// The screen goes off now through the desktop's screen saver, GNOME's own where the common one
+// is missing; neither answering is no failure anyone waits on.
+TEST(Inhibitions, TheScreenIsTurnedOffThroughTheScreenSaverOrGnomesOwn)
+{
+    REQUIRE_PRIVATE_BUS();
+    {
+        Services services({.screenSaver = true, .gnomeScreenSaver = true});
+        QCoro::waitFor(blankScreenNow());
+        EXPECT_EQ(services.record.seen(), QStringList{QStringLiteral("screensaver active 1")});
+    }
+    {
+        Services services({.screenSaver = false, .gnomeScreenSaver = true});
+        QCoro::waitFor(blankScreenNow());
+        EXPECT_TRUE(waitUntil([&] { return !services.record.seen().isEmpty(); }));
+        EXPECT_EQ(services.record.seen(), QStringList{QStringLiteral("gnome screensaver active 1")});
+    }
+    QCoro::waitFor(blankScreenNow());
+}
+
 TEST(PowerSupply, ReadsBatteryStateAndChargeAndTakesNoDeviceAsNoBattery)
 {
     REQUIRE_PRIVATE_BUS();

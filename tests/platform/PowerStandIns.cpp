@@ -124,7 +124,10 @@ void Services::run()
     if (m_setup.idleMonitor)
         serve("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
               new FakeIdleMonitor(*m_setup.idleMonitor));
-    serve("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", new FakeScreenSaver(record));
+    if (m_setup.screenSaver)
+        serve("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", new FakeScreenSaver(record));
+    if (m_setup.gnomeScreenSaver)
+        serve("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", new FakeGnomeScreenSaver(record));
     if (m_setup.upower) {
         auto *upower = new FakeUPower;
         upower->onBattery = m_setup.onBattery;
@@ -137,7 +140,7 @@ void Services::run()
     m_ready.storeRelease(1);
     exec();
     for (const char *name : {"org.freedesktop.login1", "org.freedesktop.portal.Desktop", "org.freedesktop.ScreenSaver",
-                             "org.freedesktop.UPower", "org.gnome.Mutter.IdleMonitor"})
+                             "org.freedesktop.UPower", "org.gnome.Mutter.IdleMonitor", "org.gnome.ScreenSaver"})
         bus.unregisterService(QLatin1String(name));
     QDBusConnection::disconnectFromBus(QStringLiteral("stand-ins"));
 }

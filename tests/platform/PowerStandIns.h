@@ -124,6 +124,25 @@ public slots:
         return 7;
     }
     void UnInhibit(uint cookie) { m_record.add(QStringLiteral("uninhibit %1").arg(cookie)); }
+    bool SetActive(bool on)
+    {
+        m_record.add(QStringLiteral("screensaver active %1").arg(on));
+        return true;
+    }
+
+private:
+    Record &m_record;
+};
+
+// GNOME Shell's own screen saver, which answers SetActive with nothing.
+class FakeGnomeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.ScreenSaver")
+public:
+    explicit FakeGnomeScreenSaver(Record &record) : m_record(record) {}
+
+public slots:
+    void SetActive(bool on) { m_record.add(QStringLiteral("gnome screensaver active %1").arg(on)); }
 
 private:
     Record &m_record;
@@ -154,6 +173,8 @@ public:
         bool portal = false;
         bool logind = true;
         bool upower = false;
+        bool screenSaver = true;
+        bool gnomeScreenSaver = false;
         bool onBattery = false;
         std::optional<double> battery{};
         bool idleHint = false;

@@ -123,7 +123,7 @@ TEST_F(ServerSettingsTest, FailuresSayWhyAndKeepNothing)
     fill(QStringLiteral("Taller"), remote.endpoint().base().toString(), QStringLiteral("clave-remota"));
     save();
     EXPECT_EQ(pane->status()->text(),
-              QStringLiteral("No se pudo guardar la clave en el llavero: el llavero está bloqueado"));
+              QStringLiteral("No se pudo guardar la clave en el llavero: el llavero está bloqueado."));
     EXPECT_TRUE(store->servers.peek().isEmpty());
     EXPECT_TRUE(secrets->keys.isEmpty());
 }

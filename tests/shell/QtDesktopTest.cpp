@@ -3,6 +3,8 @@
 #include "shell/DesktopServices.h"
 #include "store/StoreServices.h"
 #include "support/StubCanvas.h"
+#include "ui/ConfirmSheet.h"
+#include "ui/PillButton.h"
 #include "updates/UpdateSetup.h"
 
 #include <QApplication>
@@ -84,7 +86,7 @@ TEST(QtDesktop, AnAlertIsTrueOnlyForTheActionAndOffersTheOtherChoice)
     for (const auto &each : cases) {
         paused = 0;
         answerWith(QString::fromUtf8(each.press));
-        EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QStringLiteral("<b>Se borra</b>"),
+        EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QStringLiteral("<b>Se borra</b>"), {},
                                                QStringLiteral("Eliminar"), true, pause())),
                   each.answer)
             << each.press;
@@ -119,10 +121,42 @@ TEST(QtDesktop, ReturnTakesAnAlertsActionOnlyWhenItDestroysNothing)
                     box->reject();
             }
         });
-        EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar la tarea «Nocturna»?"), QString(),
+        EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar la tarea «Nocturna»?"), QString(), {},
                                                QStringLiteral("Eliminar tarea"), each.destructive, std::nullopt)),
                   each.answer)
             << (each.destructive ? "destructive, " : "") << QKeySequence(each.key).toString().toStdString();
+    }
+}
+
+// Asked outside the board (from the settings window), a question with facts still shows each
+// fact with its symbol, in a sheet on the window in front, and answers as the alert does.
+TEST(QtDesktop, AnAlertWithFactsShowsThemWithTheirSymbols)
+{
+    QtDesktop desktop;
+    QWidget settings;
+    settings.show();
+    QApplication::setActiveWindow(&settings);
+    const std::vector<ConfirmRequest::Fact> facts{
+        {.symbol = QStringLiteral("laptopcomputer"), .text = QStringLiteral("Es el que estás usando."), .warns = true},
+        {.symbol = QStringLiteral("key"), .text = QStringLiteral("Se borra su clave.")}};
+    for (const bool confirm : {true, false}) {
+        QStringList shown;
+        QTimer::singleShot(0, [&shown, confirm] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *sheet = qobject_cast<ConfirmSheet *>(widget);
+                if (!sheet || !sheet->isVisible())
+                    continue;
+                for (const ConfirmRequest::Fact &fact : sheet->request().facts)
+                    shown << fact.symbol + u' ' + fact.text;
+                (confirm ? sheet->actionButton() : sheet->cancelButton())->click();
+            }
+        });
+        EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Quitar «Taller»?"), QString(), facts,
+                                               QStringLiteral("Quitar servidor"), true, std::nullopt)),
+                  confirm);
+        EXPECT_EQ(shown,
+                  (QStringList{QStringLiteral("laptopcomputer Es el que estás usando."),
+                               QStringLiteral("key Se borra su clave.")}));
     }
 }
 

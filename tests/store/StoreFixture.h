@@ -126,10 +126,19 @@ public:
     void openUrl(const QUrl &url) override { opened.append(url); }
     void showInFileManager(const QString &path) override { shownInFileManager.append(path); }
     bool canShowSheet(const CanvasHost *) const override { return sheet; }
-    QCoro::Task<bool> alert(QString title, QString text, QString action, bool destructive,
-                            std::optional<ConfirmRequest::Other> other) override
+    QCoro::Task<bool> alert(QString title, QString message, std::vector<ConfirmRequest::Fact> facts, QString action,
+                            bool destructive, std::optional<ConfirmRequest::Other> other) override
     {
-        alerts.append({title, text, action, destructive, other ? std::optional(other->label) : std::nullopt});
+        // The message and the facts' texts, a line each.
+        QStringList lines;
+        if (!message.isEmpty())
+            lines << message;
+        for (const ConfirmRequest::Fact &fact : facts) {
+            if (!fact.text.isEmpty())
+                lines << fact.text;
+        }
+        alerts.append(
+            {title, lines.join(u'\n'), action, destructive, other ? std::optional(other->label) : std::nullopt});
         co_return alertAnswer;
     }
     QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return typedName; }
