@@ -7,6 +7,7 @@
 #include "ui/CutLabel.h"
 #include "ui/FittedHint.h"
 #include "ui/HandCursor.h"
+#include "ui/HoverFill.h"
 #include "ui/Icons.h"
 #include "ui/Keys.h"
 #include "ui/Labels.h"
@@ -17,6 +18,7 @@
 #include "ui/ToneLabel.h"
 
 #include <QDateTime>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -58,38 +60,67 @@ private:
     bool m_onFill;
 };
 
-// A command or conversation row: symbol, title, and a trailing hint or the time on its chip.
-QPushButton *switcherRow(const QString &symbol, const QString &title, const QString &hint, bool strong, bool filled,
-                         const QString &ago = {})
-{
-    auto *button = new QPushButton;
-    button->setFlat(true);
-    button->setFixedHeight(32);
-    button->setToolTip(Labels::plainTip(title));
-    button->setAccessibleName(title);
-    HandCursor::install(button);
-    if (filled) {
-        button->setAutoFillBackground(true);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, BUI::group.resolve(button));
-        button->setPalette(palette);
-        button->setFlat(false);
+// A command or conversation row: symbol, title, and a trailing hint or the time on its chip. It
+// draws no button of its own, only a rounded fill: while the pointer is over it and it can be
+// used, and always on the highlighted or current conversation. One that cannot be used is faint.
+class SwitcherRow final : public QPushButton {
+public:
+    struct Symbol {
+        QString name;
+        qreal size;
+        std::optional<AdaptiveColor> color; // none: the text's own
+    };
+
+    SwitcherRow(const Symbol &symbol, const QString &title, int height, bool strong, bool filled)
+        : m_fill(new HoverFill(
+            this, [](const QRectF &box) { return Painting::rounded(box, Radius::control); },
+            filled ? std::optional(BUI::group) : std::nullopt, BUI::group))
+    {
+        setFixedHeight(height);
+        setAccessibleName(title);
+        HandCursor::install(this);
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(Space::md, 0, Space::md, 0);
+        m_row->setSpacing(Space::md);
+        auto *icon = new QLabel;
+        const QColor ink = symbol.color ? symbol.color->resolve(this) : palette().color(QPalette::WindowText);
+        icon->setPixmap(Icons::pixmap(symbol.name, symbol.size, ink, devicePixelRatioF()));
+        icon->setFixedWidth(18);
+        icon->setAlignment(Qt::AlignCenter);
+        m_row->addWidget(icon);
+        m_row->addWidget(new CutLabel(title, TextSize::body, strong ? QFont::DemiBold : QFont::Medium), 1);
     }
-    auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(Space::md, 0, Space::md, 0);
-    row->setSpacing(Space::md);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(symbol, 12, BUI::text2.resolve(button), button->devicePixelRatioF()));
-    icon->setFixedWidth(18);
-    icon->setAlignment(Qt::AlignCenter);
-    row->addWidget(icon);
-    row->addWidget(new CutLabel(title, TextSize::body, strong ? QFont::DemiBold : QFont::Medium), 1);
-    if (!hint.isEmpty())
-        row->addWidget(new ToneLabel(hint, TextSize::small, QFont::Normal, BUI::text2));
-    if (!ago.isEmpty())
-        row->addWidget(new TimeChip(ago, filled));
-    return button;
-}
+
+    // Puts `widget` at the trailing end.
+    void trail(QWidget *widget) { m_row->addWidget(widget); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!isEnabled())
+            return;
+        QPainter painter(this);
+        m_fill->paint(painter);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            if (isEnabled()) {
+                setGraphicsEffect(nullptr);
+            } else {
+                auto *faint = new QGraphicsOpacityEffect;
+                faint->setOpacity(0.45);
+                setGraphicsEffect(faint);
+            }
+        }
+        QPushButton::changeEvent(event);
+    }
+
+private:
+    HoverFill *m_fill;
+    QHBoxLayout *m_row = nullptr;
+};
 
 // A hairline with room above and below.
 QWidget *divider()
@@ -147,8 +178,11 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     column->addSpacing(Space::xs);
 
     const QKeySequence newKeys(Qt::CTRL | Qt::ALT | Qt::Key_N);
-    QPushButton *startNew = switcherRow(QStringLiteral("square.and.pencil"), tr("Nueva conversación"),
-                                        keysText(newKeys), false, false);
+    const auto command = [](const QString &symbol, const QString &title) {
+        return new SwitcherRow({symbol, TextSize::body, BUI::text2}, title, 30, false, false);
+    };
+    SwitcherRow *startNew = command(QStringLiteral("square.and.pencil"), tr("Nueva conversación"));
+    startNew->trail(new ToneLabel(keysText(newKeys), TextSize::small, QFont::Normal, BUI::text3));
     startNew->setEnabled(m_request.canStartNew);
     const auto begin = [this] {
         if (m_request.canStartNew)
@@ -167,8 +201,7 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     m_listBox->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_listBox);
     column->addWidget(divider());
-    QPushButton *all = switcherRow(QStringLiteral("clock.arrow.circlepath"), tr("Todas las conversaciones…"), {}, false,
-                                   false);
+    SwitcherRow *all = command(QStringLiteral("clock.arrow.circlepath"), tr("Todas las conversaciones…"));
     connect(all, &QPushButton::clicked, this,
             [this] { closeThen([&store = m_store] { store.setPage(Page::sessions); }); });
     column->addWidget(all);
@@ -231,9 +264,13 @@ void ConversationSwitcher::rebuildList()
     for (int i = 0; i < list.size(); ++i) {
         const AgentSession &session = list[i];
         const bool current = session.id == m_current;
-        QPushButton *row = switcherRow(current ? QStringLiteral("checkmark") : QStringLiteral("bubble.left"),
-                                       session.title.isEmpty() ? tr("Conversación sin título") : session.title, {},
-                                       current, current || i == m_lit, AgentSessions::ago(session.updatedAt, now));
+        const bool filled = current || i == m_lit;
+        auto *row = new SwitcherRow(
+            current ? SwitcherRow::Symbol{QStringLiteral("checkmark"), 11, std::nullopt}
+                    : SwitcherRow::Symbol{QStringLiteral("bubble.left"), TextSize::small, BUI::text2},
+            session.title.isEmpty() ? tr("Conversación sin título") : session.title, 32, current, filled);
+        row->setToolTip(Labels::plainTip(session.title));
+        row->trail(new TimeChip(AgentSessions::ago(session.updatedAt, now), filled));
         connect(row, &QPushButton::clicked, this, [this, id = session.id] { pickThen(id); });
         column->addWidget(row);
     }
@@ -241,6 +278,9 @@ void ConversationSwitcher::rebuildList()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows);
+    // The panel's ground shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
     // Rows are 32 high with 1 between them; a short list makes a short panel.
     scroll->setFixedHeight(std::min(300, int(list.size()) * 33 - 1));
     layout->addWidget(scroll);
@@ -268,6 +308,17 @@ void ConversationSwitcher::closeThen(std::function<void()> action)
     close();
     if (action)
         action();
+}
+
+void ConversationSwitcher::paintEvent(QPaintEvent *)
+{
+    // A ground of its own, a shade off the grey of its wells, fills and chips so they show.
+    QPainter painter(this);
+    painter.fillRect(rect(), BUI::raised.resolve(this));
+    painter.fillRect(QRect(0, 0, width(), 1), BUI::line.resolve(this));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), BUI::line.resolve(this));
+    painter.fillRect(QRect(0, 0, 1, height()), BUI::line.resolve(this));
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), BUI::line.resolve(this));
 }
 
 bool ConversationSwitcher::eventFilter(QObject *watched, QEvent *event)

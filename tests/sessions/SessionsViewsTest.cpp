@@ -12,6 +12,7 @@
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
 #include "ui/LineLimitLabel.h"
+#include "ui/Look.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/ProviderLogo.h"
@@ -813,6 +814,60 @@ TEST_F(SessionsViewsTest, SwitcherRowsEndLongTitlesWithAnEllipsisBeforeTheirTime
     }
     EXPECT_EQ(times, (QStringList{QStringLiteral("2 min"), QStringLiteral("2 h")}));
     switcher->close();
+}
+
+// The panel's wells show on its own ground: the search field, the time chips and the fill of a
+// row under the pointer; a row that cannot be used takes no fill.
+TEST_F(SessionsViewsTest, TheSwitchersFillsShowOnItsGround)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    runner.reply("GET", QStringLiteral("api/agents/a1/sessions"),
+                 FakeReply::json(QJsonArray{QJsonObject{{"id", "s1"}, {"title", "Uno"}, {"updated_at", now - 125}},
+                                            QJsonObject{{"id", "s2"}, {"title", "Dos"}, {"updated_at", now - 7200}}}));
+    for (const bool dark : {false, true}) {
+        Look::shared().apply(dark ? Look::Choice::dark : Look::Choice::light);
+        for (const bool canStartNew : {true, false}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2").arg(dark ? "dark" : "light", canStartNew ? "on" : "off").toStdString());
+            SwitcherRequest request;
+            request.agentID = QStringLiteral("a1");
+            request.canStartNew = canStartNew;
+            auto *switcher = new ConversationSwitcher(*store, request);
+            switcher->show();
+            ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+            QPushButton *startNew = nullptr, *plain = nullptr;
+            for (QPushButton *row : switcher->findChildren<QPushButton *>()) {
+                if (row->accessibleName() == "Nueva conversación")
+                    startNew = row;
+                if (row->accessibleName() == "Dos")
+                    plain = row;
+            }
+            ASSERT_TRUE(startNew && plain);
+            QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+            QCoreApplication::sendEvent(startNew, &enter);
+            EXPECT_TRUE(waitUntilStill());
+            const QImage shown = switcher->grab().toImage();
+            const qreal ratio = shown.devicePixelRatio();
+            const auto at = [&](const QWidget *child, QPoint point) {
+                const QPoint there = child->mapTo(switcher, point);
+                return shown.pixelColor(int(there.x() * ratio), int(there.y() * ratio));
+            };
+            const QColor ground = at(switcher, QPoint(3, switcher->height() / 2));
+            const auto stands = [&](const QColor &fill) { return std::abs(fill.lightness() - ground.lightness()) > 4; };
+            QLineEdit *field = switcher->searchField();
+            EXPECT_TRUE(stands(at(field, QPoint(field->width() / 2, 2)))) << "the search field's well";
+            auto *chip = plain->findChild<QLabel *>(QStringLiteral("timeChip"));
+            ASSERT_TRUE(chip);
+            EXPECT_TRUE(stands(at(chip, QPoint(2, chip->height() / 2)))) << "a plain row's time chip";
+            EXPECT_FALSE(stands(at(plain, QPoint(4, plain->height() / 2)))) << "a plain row rests clear";
+            EXPECT_EQ(stands(at(startNew, QPoint(4, startNew->height() / 2))), canStartNew) << "the hover fill";
+            switcher->close();
+        }
+    }
+    Look::shared().apply(Look::Choice::light);
 }
 
 } // namespace
