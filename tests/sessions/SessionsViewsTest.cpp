@@ -376,6 +376,42 @@ TEST(SessionRowTest, TheDetailsLineNamesTheProjectTheOriginAndTheMessages)
     EXPECT_EQ(SessionRow::details(session, std::nullopt), "· 0 mensajes");
 }
 
+// A title or details line too long for the row ends with an ellipsis on its one line, short of
+// the time; a short one is shown whole.
+TEST_F(SessionsViewsTest, SessionRowsEndLongLinesWithAnEllipsis)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.projects[0].name = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte-y-del-sur");
+    store->apply(snapshot);
+    PastSession session;
+    session.title = QStringLiteral(
+        "Una conversación con un título larguísimo que no cabe de ninguna manera en una sola línea del listado");
+    session.prompts = 3;
+    session.source = QStringLiteral("jetbrains");
+    session.projectId = QStringLiteral("p1");
+    const QDateTime now = QDateTime::currentDateTime();
+    session.updatedAt = double(now.toSecsSinceEpoch() - 300);
+    SessionRow row(*store, session, &store->snapshot.peek().projects[0], false, now);
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    QLabel *time = nullptr;
+    for (QLabel *label : row.findChildren<QLabel *>())
+        if (label->text() == "hace 5 min")
+            time = label;
+    ASSERT_TRUE(time);
+    int cut = 0;
+    for (QLabel *label : row.findChildren<QLabel *>()) {
+        if (label == time)
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        cut += label->text().endsWith(QChar(0x2026));
+        EXPECT_LE(label->geometry().right(), time->geometry().left());
+    }
+    EXPECT_EQ(cut, 2) << "the title and the details line";
+}
+
 // Rows carry their kind, project badge, open chip and time; chips their badges; the preview
 // its facts as tiles, naming the holding agent by its own name.
 TEST_F(SessionsViewsTest, ConversationRowsChipsAndPreviewShowWhatTheyStandFor)
