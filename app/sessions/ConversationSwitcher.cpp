@@ -270,6 +270,9 @@ void ConversationSwitcher::rebuildList()
                     : SwitcherRow::Symbol{QStringLiteral("bubble.left"), TextSize::small, BUI::text2},
             session.title.isEmpty() ? tr("Conversación sin título") : session.title, 32, current, filled);
         row->setToolTip(Labels::plainTip(session.title));
+        // The current conversation reads as the selected one.
+        row->setCheckable(current);
+        row->setChecked(current);
         row->trail(new TimeChip(AgentSessions::ago(session.updatedAt, now), filled));
         connect(row, &QPushButton::clicked, this, [this, id = session.id] { pickThen(id); });
         column->addWidget(row);

@@ -744,6 +744,12 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     EXPECT_EQ(ids, (QStringList{"s3", "s0", "s1"}));
     EXPECT_TRUE(waitUntilStill());
     picture(*switcher, "conversation-switcher");
+    // The agent's current conversation reads as the selected one.
+    QStringList selected;
+    for (const QPushButton *row : switcher->findChildren<QPushButton *>())
+        if (row->isChecked())
+            selected << row->accessibleName();
+    EXPECT_EQ(selected, QStringList{"Conversación sin título"});
 
     const auto press = [&](int key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
