@@ -335,7 +335,10 @@ void SessionsPage::rebuildList()
         }
         column->addStretch(1);
     }
+    // The list is drawn again on every pick and every snapshot: it stays where it was scrolled.
+    const int scrolled = m_listArea->verticalScrollBar()->value();
     replaceContent(m_listArea, content);
+    m_listArea->verticalScrollBar()->setValue(scrolled);
     rebuildPreview();
 }
 

@@ -32,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -322,6 +324,41 @@ TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
     EXPECT_TRUE(created[0].json().value("worktree").toBool());
     EXPECT_EQ(store->page.peek(), Page::board);
     EXPECT_EQ(desktop->activations, 1); // the main window comes forward
+}
+
+// The list stays where the user scrolled it while it is drawn again: after a click on a row far
+// down, and after a new snapshot from the runner.
+TEST_F(SessionsViewsTest, TheListKeepsItsScrollWhenItIsDrawnAgain)
+{
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    QJsonArray many;
+    for (int i = 0; i < 40; ++i)
+        many << wireSession(QStringLiteral("s%1").arg(i), QStringLiteral("Conversación %1").arg(i), now - i * 3600,
+                            "claude");
+    runner.reply("GET", "api/sessions", FakeReply::json(QJsonObject{{"sessions", many}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 40; }));
+    QApplication::processEvents();
+    const auto scroll = [&] {
+        return qobject_cast<QScrollArea *>(page.rows()[0]->parentWidget()->parentWidget()->parentWidget());
+    };
+    ASSERT_TRUE(scroll());
+    QScrollBar *bar = scroll()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 600);
+    bar->setValue(600);
+
+    page.rows()[30]->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page.chosen()->id, "s30");
+    EXPECT_EQ(scroll()->verticalScrollBar()->value(), 600) << "after a click on a row";
+
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::working);
+    store->apply(snapshot);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll()->verticalScrollBar()->value(), 600) << "after a new snapshot";
 }
 
 // Each appearance starts afresh: on the board's project, with no search, every kind, nothing
