@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -246,6 +247,8 @@ std::optional<QString> ConversationSwitcher::message() const
 void ConversationSwitcher::rebuildList()
 {
     QLayout *layout = m_listBox->layout();
+    auto *before = layout->count() ? qobject_cast<QScrollArea *>(layout->itemAt(0)->widget()) : nullptr;
+    const int scrolled = before ? before->verticalScrollBar()->value() : 0;
     clearLayout(layout);
     if (const std::optional<QString> text = message()) {
         auto *label = new ToneLabel(*text, TextSize::body, QFont::Normal, BUI::text2);
@@ -261,6 +264,7 @@ void ConversationSwitcher::rebuildList()
     column->setSpacing(1);
     const QList<AgentSession> list = shown();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    SwitcherRow *lit = nullptr;
     for (int i = 0; i < list.size(); ++i) {
         const AgentSession &session = list[i];
         const bool current = session.id == m_current;
@@ -276,6 +280,8 @@ void ConversationSwitcher::rebuildList()
         row->trail(new TimeChip(AgentSessions::ago(session.updatedAt, now), filled));
         connect(row, &QPushButton::clicked, this, [this, id = session.id] { pickThen(id); });
         column->addWidget(row);
+        if (i == m_lit)
+            lit = row;
     }
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -288,6 +294,15 @@ void ConversationSwitcher::rebuildList()
     scroll->setFixedHeight(std::min(300, int(list.size()) * 33 - 1));
     layout->addWidget(scroll);
     adjustSize();
+    // Once laid out, the list is where it was scrolled, moved as little as shows the lit row.
+    QMetaObject::invokeMethod(
+        scroll,
+        [scroll, scrolled, lit] {
+            scroll->verticalScrollBar()->setValue(scrolled);
+            if (lit)
+                scroll->ensureWidgetVisible(lit, 0, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 void ConversationSwitcher::pickLit()

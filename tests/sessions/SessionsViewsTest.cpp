@@ -818,6 +818,51 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     unreadable->close();
 }
 
+// The row the arrow keys light stays in sight in a list longer than the panel.
+TEST_F(SessionsViewsTest, TheSwitchersLitRowStaysInSight)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    QJsonArray many;
+    for (int i = 0; i < 20; ++i)
+        many << QJsonObject{{"id", QStringLiteral("s%1").arg(i)},
+                            {"title", QStringLiteral("Conversación %1").arg(i)},
+                            {"updated_at", 1000 - i}};
+    runner.reply("GET", QStringLiteral("api/agents/a1/sessions"), FakeReply::json(many));
+    SwitcherRequest request;
+    request.agentID = QStringLiteral("a1");
+    auto *switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+    const auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(switcher->searchField(), &event);
+        QApplication::processEvents();
+    };
+    const auto litInSight = [&] {
+        for (QPushButton *row : switcher->findChildren<QPushButton *>()) {
+            if (row->accessibleName() != QStringLiteral("Conversación %1").arg(switcher->lit()))
+                continue;
+            const QWidget *viewport = row->parentWidget()->parentWidget();
+            const QRect shown(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            return viewport->rect().contains(shown);
+        }
+        return false;
+    };
+    for (int i = 0; i < 14; ++i)
+        press(Qt::Key_Down);
+    EXPECT_EQ(switcher->lit(), 14);
+    EXPECT_TRUE(litInSight());
+    press(Qt::Key_Up);
+    EXPECT_TRUE(litInSight());
+    for (int i = 0; i < 7; ++i)
+        press(Qt::Key_Down);
+    EXPECT_EQ(switcher->lit(), 0) << "wrapped to the first";
+    EXPECT_TRUE(litInSight());
+    switcher->close();
+}
+
 // The search hint names the agent's project whole: it fits the field, in a smaller size where
 // it must, and what is typed keeps the field's own size.
 TEST_F(SessionsViewsTest, TheSwitchersHintNamesTheProjectWhole)
