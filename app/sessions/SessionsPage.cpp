@@ -393,12 +393,12 @@ void SessionsPage::rebuildPreview()
     if (const std::optional<QString> origin = session->origin()) {
         auto *started = new QHBoxLayout;
         started->setSpacing(Space::sm);
-        started->addWidget(
-            new ToneLabel(tr("Empezada en %1").arg(*origin), TextSize::small, QFont::Normal, BUI::text2));
         auto *symbol = new QLabel;
         symbol->setPixmap(Icons::pixmap(QStringLiteral("arrow.down.left.circle"), TextSize::small,
                                         BUI::text2.resolve(m_previewPane), devicePixelRatioF()));
         started->addWidget(symbol);
+        started->addWidget(
+            new ToneLabel(tr("Empezada en %1").arg(*origin), TextSize::small, QFont::Normal, BUI::text2));
         started->addStretch(1);
         top->addLayout(started);
     }

@@ -497,6 +497,18 @@ TEST_F(SessionsViewsTest, ConversationRowsChipsAndPreviewShowWhatTheyStandFor)
     EXPECT_EQ(facts.size(), 6);
     EXPECT_TRUE(facts.contains("Abierta en: Revisora")) << facts.join(" | ").toStdString();
     EXPECT_TRUE(facts.contains("Proyecto: corvane"));
+    // Where it was started, after the symbol that marks it.
+    EXPECT_TRUE(waitUntilStill());
+    const QLabel *started = nullptr, *symbol = nullptr;
+    for (const QLabel *label : page.preview()->findChildren<QLabel *>()) {
+        if (label->text() == "Empezada en VS Code")
+            started = label;
+        if (!label->pixmap().isNull())
+            symbol = label;
+    }
+    ASSERT_TRUE(started && symbol);
+    EXPECT_TRUE(symbol->isVisible() && started->isVisible());
+    EXPECT_LT(symbol->mapTo(&page, QPoint(symbol->width(), 0)).x(), started->mapTo(&page, QPoint(0, 0)).x());
 
     // A picked conversation that the filter hides: the preview shows the first shown, no row is chosen.
     page.pick("s1");
