@@ -13,17 +13,20 @@
 #include "ui/Labels.h"
 #include "ui/Look.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 #include "ui/SearchField.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -208,6 +211,7 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     column->addWidget(all);
 
     rebuildList();
+    place();
     m_search->setFocus();
     if (const std::optional<Endpoint> endpoint = m_store.endpoint.peek())
         load(*endpoint);
@@ -328,6 +332,21 @@ void ConversationSwitcher::closeThen(std::function<void()> action)
         action();
 }
 
+void ConversationSwitcher::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ConversationSwitcher::place()
+{
+    // Where the card asked, moved as little as keeps all of it on the screen as its list grows.
+    const QScreen *screen = QGuiApplication::screenAt(m_request.anchor);
+    if (!screen)
+        screen = this->screen();
+    move(screen ? atWithin(m_request.anchor, frameGeometry().size(), screen->availableGeometry()) : m_request.anchor);
+}
+
 void ConversationSwitcher::paintEvent(QPaintEvent *)
 {
     // A ground of its own, a shade off the grey of its wells, fills and chips so they show.
@@ -376,7 +395,6 @@ void SwitcherHost::follow()
         if (m_store.switcher.peek())
             m_store.setSwitcher(std::nullopt);
     });
-    m_open->move(request->anchor);
     m_open->show();
 }
 

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -873,6 +875,41 @@ TEST_F(SessionsViewsTest, TheSwitchersLitRowStaysInSight)
     EXPECT_EQ(switcher->lit(), 0) << "wrapped to the first";
     EXPECT_TRUE(litInSight());
     switcher->close();
+}
+
+// A switcher opened low on the screen moves up as far as it takes to show all of itself, the
+// list it reads included; one with room opens where it was asked.
+TEST_F(SessionsViewsTest, TheSwitcherStaysOnTheScreen)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    QJsonArray many;
+    for (int i = 0; i < 12; ++i)
+        many << QJsonObject{{"id", QStringLiteral("s%1").arg(i)},
+                            {"title", QStringLiteral("Conversación %1").arg(i)},
+                            {"updated_at", 1000 - i}};
+    runner.reply("GET", QStringLiteral("api/agents/a1/sessions"), FakeReply::json(many));
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    SwitcherHost host(*store, &window);
+    for (const QPoint anchor : {room.topLeft() + QPoint(40, 20), room.bottomRight() - QPoint(100, 60)}) {
+        SwitcherRequest request;
+        request.agentID = QStringLiteral("a1");
+        request.anchor = anchor;
+        store->setSwitcher(request);
+        ASSERT_TRUE(waitUntil([&] { return host.open() && host.open()->loaded(); }));
+        ConversationSwitcher *switcher = host.open();
+        QApplication::processEvents();
+        const QRect shown = switcher->frameGeometry();
+        EXPECT_TRUE(room.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "×" << shown.height();
+        if (anchor.y() < room.center().y()) {
+            EXPECT_EQ(switcher->pos(), anchor);
+        }
+        store->setSwitcher(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return !host.open(); }));
+    }
 }
 
 // The search hint names the agent's project whole: it fits the field, in a smaller size where
