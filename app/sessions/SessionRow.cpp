@@ -84,6 +84,13 @@ SessionRow::SessionRow(Store &store, const PastSession &session, const Project *
         still(new ToneLabel(spanishAgo(at, now, AgoStyle::numericShort), TextSize::small, QFont::Normal, BUI::text2)));
 }
 
+void SessionRow::setChosen(bool chosen)
+{
+    m_chosen = chosen;
+    setChecked(chosen);
+    update();
+}
+
 void SessionRow::paintEvent(QPaintEvent *)
 {
     if (!m_chosen && !hovering())

@@ -126,11 +126,16 @@ SessionsPage::SessionsPage(Store &store, QWidget *parent) : QWidget(parent), m_s
             if (endpoint && isVisible())
                 m_list.load(*endpoint);
         }
-        (void)m_list.sessions.get();
-        (void)m_list.problem.get();
-        (void)m_store.snapshot.get();
-        rebuildChips();
-        rebuildList();
+        // Rows are rebuilt only when what they show changes: a snapshot that leaves the projects
+        // as they were (most of them: an agent's step, a status) redraws the preview alone, so
+        // a long list costs nothing and the row under the pointer keeps its fill.
+        const Built now{m_list.sessions.get(), m_list.problem.get(), m_store.snapshot.get().projects};
+        if (!m_built || now.projects != m_built->projects)
+            rebuildChips();
+        if (now != m_built)
+            rebuildList();
+        else
+            rebuildPreview();
     });
     m_tracker.track();
 }
@@ -223,7 +228,19 @@ void SessionsPage::setProject(std::optional<QString> project)
 void SessionsPage::pick(const QString &id)
 {
     m_picked = id;
-    rebuildList();
+    markChosen();
+    rebuildPreview();
+}
+
+void SessionsPage::markChosen()
+{
+    const QList<PastSession> list = shown();
+    // The picked row while it is shown; with nothing picked, the first one.
+    const std::optional<QString> chosenID = m_picked ? m_picked
+        : list.isEmpty()                             ? std::nullopt
+                                                     : std::optional(list.first().id);
+    for (SessionRow *row : rows())
+        row->setChosen(row->session().id == chosenID);
 }
 
 QList<PastSession> SessionsPage::shown() const
@@ -282,6 +299,7 @@ void SessionsPage::rebuildList()
     column->setContentsMargins(Space::md, 0, Space::md, Space::lg);
     column->setSpacing(1);
     const std::optional<QList<PastSession>> &sessions = m_list.sessions.peek();
+    m_built = Built{sessions, m_list.problem.peek(), m_store.snapshot.peek().projects};
     const QList<PastSession> list = shown();
     const auto emptyState = [&](ZozevMood mood, const QString &title, qreal titleSize, QFont::Weight weight,
                                 const QString &hint) {

@@ -55,12 +55,23 @@ private:
     void rebuildList();
     void rebuildPreview();
     QList<PastSession> shown() const;
+    // Marks the chosen row among the rows shown.
+    void markChosen();
+
+    // What the rows were built from.
+    struct Built {
+        std::optional<QList<PastSession>> sessions;
+        std::optional<QString> problem;
+        QList<Project> projects;
+        bool operator==(const Built &) const = default;
+    };
 
     Store &m_store;
     PastSessionList m_list;
     SessionQuery m_query;
     std::optional<QString> m_picked;
     std::optional<Endpoint> m_readFrom;
+    std::optional<Built> m_built; // none until first built
 
     QLineEdit *m_search = nullptr;
     PillPicker *m_filter = nullptr;

@@ -363,6 +363,52 @@ TEST_F(SessionsViewsTest, TheListKeepsItsScrollWhenItIsDrawnAgain)
     EXPECT_EQ(scroll()->verticalScrollBar()->value(), 600) << "after a new snapshot";
 }
 
+// A click on a row, or a snapshot that changes no project, leaves the rows as they are: the row
+// under the pointer keeps its fill, and only the mark of the chosen one moves. A renamed project
+// shows in the rows at once.
+TEST_F(SessionsViewsTest, RowsOutliveAPickAndASnapshotThatLeavesTheirProjects)
+{
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    runner.reply("GET", "api/sessions",
+                 FakeReply::json(QJsonObject{{"sessions",
+                                              QJsonArray{wireSession("s1", "Uno", now - 60, "claude"),
+                                                         wireSession("s2", "Dos", now - 120, "claude")}}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 2; }));
+    QApplication::processEvents();
+    SessionRow *hovered = page.rows()[0];
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QCoreApplication::sendEvent(hovered, &enter);
+
+    page.rows()[1]->click();
+    QApplication::processEvents();
+    ASSERT_EQ(page.rows().size(), 2);
+    EXPECT_TRUE(page.rows()[0]->hovering()) << "after a pick";
+    EXPECT_FALSE(page.rows()[0]->chosen());
+    EXPECT_TRUE(page.rows()[1]->chosen());
+    EXPECT_EQ(page.chosen()->id, "s2");
+
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::working);
+    store->apply(snapshot);
+    QApplication::processEvents();
+    ASSERT_EQ(page.rows().size(), 2);
+    EXPECT_TRUE(page.rows()[0]->hovering()) << "after a snapshot";
+    EXPECT_TRUE(page.rows()[1]->chosen());
+
+    snapshot.projects[0].name = QStringLiteral("tienda");
+    store->apply(snapshot);
+    QApplication::processEvents();
+    ASSERT_EQ(page.rows().size(), 2);
+    bool renamed = false;
+    for (const QLabel *label : page.rows()[0]->findChildren<QLabel *>())
+        renamed |= label->text().startsWith(QStringLiteral("tienda"));
+    EXPECT_TRUE(renamed);
+    EXPECT_TRUE(page.rows()[1]->chosen());
+}
+
 // Each appearance starts afresh: on the board's project, with no search, every kind, nothing
 // picked, and the list read again.
 TEST_F(SessionsViewsTest, EachAppearanceOfThePageStartsAfresh)
