@@ -409,6 +409,37 @@ TEST_F(SessionsViewsTest, RowsOutliveAPickAndASnapshotThatLeavesTheirProjects)
     EXPECT_TRUE(page.rows()[1]->chosen());
 }
 
+// A long list builds its rows as they are scrolled to, so that reading it, typing a search and
+// picking stay quick; scrolling on reaches every conversation.
+TEST_F(SessionsViewsTest, ALongListBuildsItsRowsAsTheyAreScrolledTo)
+{
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    QJsonArray many;
+    for (int i = 0; i < 400; ++i)
+        many << wireSession(QStringLiteral("s%1").arg(i), QStringLiteral("Conversación %1").arg(i), now - i * 600,
+                            "claude");
+    runner.reply("GET", "api/sessions", FakeReply::json(QJsonObject{{"sessions", many}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.rows().isEmpty(); }));
+    QApplication::processEvents();
+    EXPECT_LE(page.rows().size(), 150);
+    const auto scroll = [&] {
+        return qobject_cast<QScrollArea *>(page.rows()[0]->parentWidget()->parentWidget()->parentWidget());
+    };
+    for (int i = 0; i < 20 && page.rows().size() < 400; ++i) {
+        QScrollBar *bar = scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(page.rows().size(), 400);
+    EXPECT_EQ(page.rows().last()->session().id, "s399");
+    page.searchField()->setText(QStringLiteral("Conversación"));
+    QApplication::processEvents();
+    EXPECT_LE(page.rows().size(), 150) << "a new search starts short again";
+}
+
 // Each appearance starts afresh: on the board's project, with no search, every kind, nothing
 // picked, and the list read again.
 TEST_F(SessionsViewsTest, EachAppearanceOfThePageStartsAfresh)
