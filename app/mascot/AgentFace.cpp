@@ -1,5 +1,6 @@
 #include "mascot/AgentFace.h"
 
+#include "mascot/ZozevAvatar.h"
 #include "mascot/ZozevLook.h"
 #include "mascot/ZozevMood.h"
 
@@ -13,10 +14,8 @@ namespace {
 
 void paintMascot(QPainter &painter, const QRectF &square, const Agent &agent, ZozevLevel level, bool onDark)
 {
-    ZozevDrawing drawing;
-    drawing.mood = moodFor(agent.status);
-    drawing.led = ZozevLook::of(agent).color;
-    drawing.level = level;
+    // The avatar of the status's mood, held still: its face (smiling, asleep, asking) with open eyes.
+    ZozevDrawing drawing = ZozevAvatar::drawing(ZozevLook::of(agent), level, moodFor(agent.status), 0, true);
     drawing.onDark = onDark;
     const QSizeF size = ZozevDrawing::frame(level, square.width());
     painter.save();

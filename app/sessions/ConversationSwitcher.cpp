@@ -7,22 +7,28 @@
 #include "ui/CutLabel.h"
 #include "ui/FittedHint.h"
 #include "ui/HandCursor.h"
+#include "ui/HoverFill.h"
 #include "ui/Icons.h"
 #include "ui/Keys.h"
 #include "ui/Labels.h"
 #include "ui/Look.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 #include "ui/SearchField.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
 #include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -58,38 +64,67 @@ private:
     bool m_onFill;
 };
 
-// A command or conversation row: symbol, title, and a trailing hint or the time on its chip.
-QPushButton *switcherRow(const QString &symbol, const QString &title, const QString &hint, bool strong, bool filled,
-                         const QString &ago = {})
-{
-    auto *button = new QPushButton;
-    button->setFlat(true);
-    button->setFixedHeight(32);
-    button->setToolTip(Labels::plainTip(title));
-    button->setAccessibleName(title);
-    HandCursor::install(button);
-    if (filled) {
-        button->setAutoFillBackground(true);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, BUI::group.resolve(button));
-        button->setPalette(palette);
-        button->setFlat(false);
+// A command or conversation row: symbol, title, and a trailing hint or the time on its chip. It
+// draws no button of its own, only a rounded fill: while the pointer is over it and it can be
+// used, and always on the highlighted or current conversation. One that cannot be used is faint.
+class SwitcherRow final : public QPushButton {
+public:
+    struct Symbol {
+        QString name;
+        qreal size;
+        std::optional<AdaptiveColor> color; // none: the text's own
+    };
+
+    SwitcherRow(const Symbol &symbol, const QString &title, int height, bool strong, bool filled)
+        : m_fill(new HoverFill(
+            this, [](const QRectF &box) { return Painting::rounded(box, Radius::control); },
+            filled ? std::optional(BUI::group) : std::nullopt, BUI::group))
+    {
+        setFixedHeight(height);
+        setAccessibleName(title);
+        HandCursor::install(this);
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(Space::md, 0, Space::md, 0);
+        m_row->setSpacing(Space::md);
+        auto *icon = new QLabel;
+        const QColor ink = symbol.color ? symbol.color->resolve(this) : palette().color(QPalette::WindowText);
+        icon->setPixmap(Icons::pixmap(symbol.name, symbol.size, ink, devicePixelRatioF()));
+        icon->setFixedWidth(18);
+        icon->setAlignment(Qt::AlignCenter);
+        m_row->addWidget(icon);
+        m_row->addWidget(new CutLabel(title, TextSize::body, strong ? QFont::DemiBold : QFont::Medium), 1);
     }
-    auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(Space::md, 0, Space::md, 0);
-    row->setSpacing(Space::md);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(symbol, 12, BUI::text2.resolve(button), button->devicePixelRatioF()));
-    icon->setFixedWidth(18);
-    icon->setAlignment(Qt::AlignCenter);
-    row->addWidget(icon);
-    row->addWidget(new CutLabel(title, TextSize::body, strong ? QFont::DemiBold : QFont::Medium), 1);
-    if (!hint.isEmpty())
-        row->addWidget(new ToneLabel(hint, TextSize::small, QFont::Normal, BUI::text2));
-    if (!ago.isEmpty())
-        row->addWidget(new TimeChip(ago, filled));
-    return button;
-}
+
+    // Puts `widget` at the trailing end.
+    void trail(QWidget *widget) { m_row->addWidget(widget); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!isEnabled())
+            return;
+        QPainter painter(this);
+        m_fill->paint(painter);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            if (isEnabled()) {
+                setGraphicsEffect(nullptr);
+            } else {
+                auto *faint = new QGraphicsOpacityEffect;
+                faint->setOpacity(0.45);
+                setGraphicsEffect(faint);
+            }
+        }
+        QPushButton::changeEvent(event);
+    }
+
+private:
+    HoverFill *m_fill;
+    QHBoxLayout *m_row = nullptr;
+};
 
 // A hairline with room above and below.
 QWidget *divider()
@@ -147,8 +182,11 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     column->addSpacing(Space::xs);
 
     const QKeySequence newKeys(Qt::CTRL | Qt::ALT | Qt::Key_N);
-    QPushButton *startNew = switcherRow(QStringLiteral("square.and.pencil"), tr("Nueva conversación"),
-                                        keysText(newKeys), false, false);
+    const auto command = [](const QString &symbol, const QString &title) {
+        return new SwitcherRow({symbol, TextSize::body, BUI::text2}, title, 30, false, false);
+    };
+    SwitcherRow *startNew = command(QStringLiteral("square.and.pencil"), tr("Nueva conversación"));
+    startNew->trail(new ToneLabel(keysText(newKeys), TextSize::small, QFont::Normal, BUI::text3));
     startNew->setEnabled(m_request.canStartNew);
     const auto begin = [this] {
         if (m_request.canStartNew)
@@ -167,13 +205,13 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     m_listBox->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_listBox);
     column->addWidget(divider());
-    QPushButton *all = switcherRow(QStringLiteral("clock.arrow.circlepath"), tr("Todas las conversaciones…"), {}, false,
-                                   false);
+    SwitcherRow *all = command(QStringLiteral("clock.arrow.circlepath"), tr("Todas las conversaciones…"));
     connect(all, &QPushButton::clicked, this,
             [this] { closeThen([&store = m_store] { store.setPage(Page::sessions); }); });
     column->addWidget(all);
 
     rebuildList();
+    place();
     m_search->setFocus();
     if (const std::optional<Endpoint> endpoint = m_store.endpoint.peek())
         load(*endpoint);
@@ -213,6 +251,8 @@ std::optional<QString> ConversationSwitcher::message() const
 void ConversationSwitcher::rebuildList()
 {
     QLayout *layout = m_listBox->layout();
+    auto *before = layout->count() ? qobject_cast<QScrollArea *>(layout->itemAt(0)->widget()) : nullptr;
+    const int scrolled = before ? before->verticalScrollBar()->value() : 0;
     clearLayout(layout);
     if (const std::optional<QString> text = message()) {
         auto *label = new ToneLabel(*text, TextSize::body, QFont::Normal, BUI::text2);
@@ -228,23 +268,45 @@ void ConversationSwitcher::rebuildList()
     column->setSpacing(1);
     const QList<AgentSession> list = shown();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    SwitcherRow *lit = nullptr;
     for (int i = 0; i < list.size(); ++i) {
         const AgentSession &session = list[i];
         const bool current = session.id == m_current;
-        QPushButton *row = switcherRow(current ? QStringLiteral("checkmark") : QStringLiteral("bubble.left"),
-                                       session.title.isEmpty() ? tr("Conversación sin título") : session.title, {},
-                                       current, current || i == m_lit, AgentSessions::ago(session.updatedAt, now));
+        const bool filled = current || i == m_lit;
+        auto *row = new SwitcherRow(
+            current ? SwitcherRow::Symbol{QStringLiteral("checkmark"), 11, std::nullopt}
+                    : SwitcherRow::Symbol{QStringLiteral("bubble.left"), TextSize::small, BUI::text2},
+            session.title.isEmpty() ? tr("Conversación sin título") : session.title, 32, current, filled);
+        row->setToolTip(Labels::plainTip(session.title));
+        // The current conversation reads as the selected one.
+        row->setCheckable(current);
+        row->setChecked(current);
+        row->trail(new TimeChip(AgentSessions::ago(session.updatedAt, now), filled));
         connect(row, &QPushButton::clicked, this, [this, id = session.id] { pickThen(id); });
         column->addWidget(row);
+        if (i == m_lit)
+            lit = row;
     }
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows);
+    // The panel's ground shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
     // Rows are 32 high with 1 between them; a short list makes a short panel.
     scroll->setFixedHeight(std::min(300, int(list.size()) * 33 - 1));
     layout->addWidget(scroll);
     adjustSize();
+    // Once laid out, the list is where it was scrolled, moved as little as shows the lit row.
+    QMetaObject::invokeMethod(
+        scroll,
+        [scroll, scrolled, lit] {
+            scroll->verticalScrollBar()->setValue(scrolled);
+            if (lit)
+                scroll->ensureWidgetVisible(lit, 0, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 void ConversationSwitcher::pickLit()
@@ -268,6 +330,32 @@ void ConversationSwitcher::closeThen(std::function<void()> action)
     close();
     if (action)
         action();
+}
+
+void ConversationSwitcher::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ConversationSwitcher::place()
+{
+    // Where the card asked, moved as little as keeps all of it on the screen as its list grows.
+    const QScreen *screen = QGuiApplication::screenAt(m_request.anchor);
+    if (!screen)
+        screen = this->screen();
+    move(screen ? atWithin(m_request.anchor, frameGeometry().size(), screen->availableGeometry()) : m_request.anchor);
+}
+
+void ConversationSwitcher::paintEvent(QPaintEvent *)
+{
+    // A ground of its own, a shade off the grey of its wells, fills and chips so they show.
+    QPainter painter(this);
+    painter.fillRect(rect(), BUI::raised.resolve(this));
+    painter.fillRect(QRect(0, 0, width(), 1), BUI::line.resolve(this));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), BUI::line.resolve(this));
+    painter.fillRect(QRect(0, 0, 1, height()), BUI::line.resolve(this));
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), BUI::line.resolve(this));
 }
 
 bool ConversationSwitcher::eventFilter(QObject *watched, QEvent *event)
@@ -307,7 +395,6 @@ void SwitcherHost::follow()
         if (m_store.switcher.peek())
             m_store.setSwitcher(std::nullopt);
     });
-    m_open->move(request->anchor);
     m_open->show();
 }
 

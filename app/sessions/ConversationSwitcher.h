@@ -34,10 +34,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QCoro::Task<> load(Endpoint runner);
     void rebuildList();
+    // Moves it to the card's anchor, within the screen.
+    void place();
     void pickLit();
     void pickThen(const QString &id);
     // Closes the panel, then runs `action` (a copy: closing may delete the panel later).

@@ -1,6 +1,7 @@
 #include "sessions/SessionRow.h"
 
 #include "link/Plural.h"
+#include "ui/CutLabel.h"
 #include "ui/HandCursor.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
@@ -28,13 +29,10 @@ Widget *still(Widget *widget)
     return widget;
 }
 
-ToneLabel *oneLine(const QString &text, qreal size, QFont::Weight weight, std::optional<AdaptiveColor> tone = {})
+// Cut with "…", not wrapped: a long title keeps to its one line and leaves room for the time.
+CutLabel *oneLine(const QString &text, qreal size, QFont::Weight weight, std::optional<AdaptiveColor> tone = {})
 {
-    auto *label = still(new ToneLabel(text, size, weight, std::move(tone)));
-    // Cut, not wrapped: a long title keeps to its one line and leaves room for the time.
-    label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
+    return still(new CutLabel(text, size, weight, std::move(tone)));
 }
 
 } // namespace
@@ -84,6 +82,13 @@ SessionRow::SessionRow(Store &store, const PastSession &session, const Project *
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(session.updatedAt * 1000), now.timeZone());
     row->addWidget(
         still(new ToneLabel(spanishAgo(at, now, AgoStyle::numericShort), TextSize::small, QFont::Normal, BUI::text2)));
+}
+
+void SessionRow::setChosen(bool chosen)
+{
+    m_chosen = chosen;
+    setChecked(chosen);
+    update();
 }
 
 void SessionRow::paintEvent(QPaintEvent *)

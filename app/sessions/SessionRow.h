@@ -24,6 +24,7 @@ public:
 
     const PastSession &session() const { return m_session; }
     bool chosen() const { return m_chosen; }
+    void setChosen(bool chosen);
 
     // The second line after the badge: the project's name, the origin and the message count,
     // each after a middle dot but the first; it starts with a dot when the project is unknown.

@@ -35,6 +35,8 @@ namespace corvane {
 namespace {
 
 constexpr int kPreviewWidth = 340;
+// Rows built at a time: the list builds more as it is scrolled to its end.
+constexpr int kRowsAtOnce = 100;
 constexpr int kPreviewInset = 18;
 
 // A plain area on one of the page's greys, with a hairline along one edge; both are
@@ -95,7 +97,7 @@ PillButton *wide(PillButton *button)
 
 } // namespace
 
-SessionsPage::SessionsPage(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+SessionsPage::SessionsPage(Store &store, QWidget *parent) : QWidget(parent), m_store(store), m_rowLimit(kRowsAtOnce)
 {
     setAccessibleName(tr("Conversaciones"));
     setMinimumSize(820, 560);
@@ -108,6 +110,16 @@ SessionsPage::SessionsPage(Store &store, QWidget *parent) : QWidget(parent), m_s
     left->setSpacing(0);
     left->addLayout(buildTools());
     m_listArea = clearScroll(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
+    connect(m_listArea->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar *bar = m_listArea->verticalScrollBar();
+        if (!m_moreRows || value < bar->maximum() - bar->pageStep())
+            return;
+        m_moreRows = false;
+        m_rowLimit += kRowsAtOnce;
+        // After the scroll that asked for them, not inside it.
+        QMetaObject::invokeMethod(
+            this, [this] { rebuildList(); }, Qt::QueuedConnection);
+    });
     left->addWidget(m_listArea, 1);
     frame->addLayout(left, 1);
 
@@ -126,11 +138,16 @@ SessionsPage::SessionsPage(Store &store, QWidget *parent) : QWidget(parent), m_s
             if (endpoint && isVisible())
                 m_list.load(*endpoint);
         }
-        (void)m_list.sessions.get();
-        (void)m_list.problem.get();
-        (void)m_store.snapshot.get();
-        rebuildChips();
-        rebuildList();
+        // Rows are rebuilt only when what they show changes: a snapshot that leaves the projects
+        // as they were (most of them: an agent's step, a status) redraws the preview alone, so
+        // a long list costs nothing and the row under the pointer keeps its fill.
+        const Built now{m_list.sessions.get(), m_list.problem.get(), m_store.snapshot.get().projects};
+        if (!m_built || now.projects != m_built->projects)
+            rebuildChips();
+        if (now != m_built)
+            rebuildList();
+        else
+            rebuildPreview();
     });
     m_tracker.track();
 }
@@ -145,7 +162,7 @@ QLayout *SessionsPage::buildTools()
     m_search = new SearchField(tr("Busca en tus conversaciones"), {});
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_query.text = text;
-        rebuildList();
+        restartList();
     });
     first->addWidget(m_search, 1);
     m_filter = new PillPicker({{int(SessionFilter::all), tr("Todas")},
@@ -210,20 +227,39 @@ void SessionsPage::setFilter(SessionFilter filter)
 {
     m_query.filter = filter;
     m_filter->setSelection(int(filter));
-    rebuildList();
+    restartList();
 }
 
 void SessionsPage::setProject(std::optional<QString> project)
 {
     m_query.project = std::move(project);
     rebuildChips();
+    restartList();
+}
+
+void SessionsPage::restartList()
+{
+    m_rowLimit = kRowsAtOnce;
+    m_listArea->verticalScrollBar()->setValue(0);
     rebuildList();
 }
 
 void SessionsPage::pick(const QString &id)
 {
     m_picked = id;
-    rebuildList();
+    markChosen();
+    rebuildPreview();
+}
+
+void SessionsPage::markChosen()
+{
+    const QList<PastSession> list = shown();
+    // The picked row while it is shown; with nothing picked, the first one.
+    const std::optional<QString> chosenID = m_picked ? m_picked
+        : list.isEmpty()                             ? std::nullopt
+                                                     : std::optional(list.first().id);
+    for (SessionRow *row : rows())
+        row->setChosen(row->session().id == chosenID);
 }
 
 QList<PastSession> SessionsPage::shown() const
@@ -282,6 +318,8 @@ void SessionsPage::rebuildList()
     column->setContentsMargins(Space::md, 0, Space::md, Space::lg);
     column->setSpacing(1);
     const std::optional<QList<PastSession>> &sessions = m_list.sessions.peek();
+    m_built = Built{sessions, m_list.problem.peek(), m_store.snapshot.peek().projects};
+    m_moreRows = false;
     const QList<PastSession> list = shown();
     const auto emptyState = [&](ZozevMood mood, const QString &title, qreal titleSize, QFont::Weight weight,
                                 const QString &hint) {
@@ -319,7 +357,13 @@ void SessionsPage::rebuildList()
         const QDateTime now = QDateTime::currentDateTime();
         // The picked row while it is shown; with nothing picked, the first one.
         const QString chosenID = m_picked.value_or(list.first().id);
+        // Rows are built as they are scrolled to: a list of thousands stays quick to draw again.
+        int left = m_rowLimit;
         for (const DayGroup &group : dayGroups(list, now)) {
+            if (left == 0) {
+                m_moreRows = true;
+                break;
+            }
             auto *title = new ToneLabel(group.title.toUpper(), TextSize::micro, QFont::Medium, BUI::text3);
             QFont spaced = title->font();
             spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -327,6 +371,11 @@ void SessionsPage::rebuildList()
             title->setContentsMargins(Space::mdPlus, Space::lgPlus, Space::mdPlus, Space::sm);
             column->addWidget(title);
             for (const PastSession &session : group.sessions) {
+                if (left == 0) {
+                    m_moreRows = true;
+                    break;
+                }
+                --left;
                 auto *row = new SessionRow(m_store, session, snapshot.findProject(session.projectId),
                                            session.id == chosenID, now);
                 connect(row, &QAbstractButton::clicked, this, [this, id = session.id] { pick(id); });
@@ -335,7 +384,10 @@ void SessionsPage::rebuildList()
         }
         column->addStretch(1);
     }
+    // The list is drawn again on every pick and every snapshot: it stays where it was scrolled.
+    const int scrolled = m_listArea->verticalScrollBar()->value();
     replaceContent(m_listArea, content);
+    m_listArea->verticalScrollBar()->setValue(scrolled);
     rebuildPreview();
 }
 
@@ -390,12 +442,12 @@ void SessionsPage::rebuildPreview()
     if (const std::optional<QString> origin = session->origin()) {
         auto *started = new QHBoxLayout;
         started->setSpacing(Space::sm);
-        started->addWidget(
-            new ToneLabel(tr("Empezada en %1").arg(*origin), TextSize::small, QFont::Normal, BUI::text2));
         auto *symbol = new QLabel;
         symbol->setPixmap(Icons::pixmap(QStringLiteral("arrow.down.left.circle"), TextSize::small,
                                         BUI::text2.resolve(m_previewPane), devicePixelRatioF()));
         started->addWidget(symbol);
+        started->addWidget(
+            new ToneLabel(tr("Empezada en %1").arg(*origin), TextSize::small, QFont::Normal, BUI::text2));
         started->addStretch(1);
         top->addLayout(started);
     }

@@ -53,14 +53,29 @@ private:
     QLayout *buildTools();
     void rebuildChips();
     void rebuildList();
+    // The list of another search, filter or project: from its top, its first rows built.
+    void restartList();
     void rebuildPreview();
     QList<PastSession> shown() const;
+    // Marks the chosen row among the rows shown.
+    void markChosen();
+
+    // What the rows were built from.
+    struct Built {
+        std::optional<QList<PastSession>> sessions;
+        std::optional<QString> problem;
+        QList<Project> projects;
+        bool operator==(const Built &) const = default;
+    };
 
     Store &m_store;
     PastSessionList m_list;
     SessionQuery m_query;
     std::optional<QString> m_picked;
     std::optional<Endpoint> m_readFrom;
+    std::optional<Built> m_built; // none until first built
+    int m_rowLimit; // rows built at most; more as the list is scrolled to its end
+    bool m_moreRows = false; // shown conversations wait beyond the limit
 
     QLineEdit *m_search = nullptr;
     PillPicker *m_filter = nullptr;

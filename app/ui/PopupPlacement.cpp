@@ -14,6 +14,12 @@ QPoint underWithin(const QRect &anchor, QSize size, const QRect &room)
     return {x, anchor.bottom() + 1 + 4};
 }
 
+QPoint atWithin(QPoint at, QSize size, const QRect &room)
+{
+    return {std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())),
+            std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height()))};
+}
+
 void showUnder(QWidget *popup, const QWidget *anchor)
 {
     popup->adjustSize();

@@ -13,6 +13,10 @@ namespace corvane {
 // than the room starts at its left edge.
 QPoint underWithin(const QRect &anchor, QSize size, const QRect &room);
 
+// Where a popup of `size` asked to open at `at` (its top-left corner) goes to stay within `room`:
+// moved left and up as little as it takes; one larger than the room starts at its top-left.
+QPoint atWithin(QPoint at, QSize size, const QRect &room);
+
 // Shows `popup` under `anchor`, within the anchor's window and the screen's available area.
 void showUnder(QWidget *popup, const QWidget *anchor);
 

@@ -1,7 +1,10 @@
 #include "Render.h"
 
+#include "mascot/AgentFace.h"
 #include "mascot/ZozevAvatar.h"
 #include "mascot/ZozevDrawing.h"
+#include "mascot/ZozevLook.h"
+#include "mascot/ZozevMood.h"
 #include "mascot/ZozevTime.h"
 #include "mascot/ZozevView.h"
 #include "platform/Appearance.h"
@@ -311,6 +314,34 @@ TEST(ZozevLeds, ColoursAndClosedEyes)
     for (int x = 0; x < shut.width(); ++x)
         lit += luminance(shut.pixelColor(x, 30)) > 60;
     EXPECT_GT(lit, 10);
+}
+
+// An agent's face on cards and rows is the mascot of its status's mood, held still: a ready
+// agent smiles, a stopped one sleeps and a waiting one asks.
+TEST(AgentFaceTest, IsTheStillAvatarOfItsStatusesMood)
+{
+    const auto painted = [](const std::function<void(QPainter &)> &paint) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(painter);
+        return image;
+    };
+    for (const Status status : {Status::working, Status::ready, Status::needsYou, Status::stopped}) {
+        Agent agent;
+        agent.status = status;
+        agent.color = QStringLiteral("#ff0000");
+        for (const ZozevLevel level : {ZozevLevel::eyes, ZozevLevel::chip, ZozevLevel::bust}) {
+            const QImage face = painted(
+                [&](QPainter &p) { AgentFace::paint(p, QRectF(0, 0, 64, 64), agent, level, false); });
+            const QImage avatar = painted([&](QPainter &p) {
+                const QSizeF size = ZozevDrawing::frame(level, 64);
+                p.translate(32 - size.width() / 2, 32 - size.height() / 2);
+                ZozevAvatar::drawing(ZozevLook::of(agent), level, moodFor(status), 0, true).draw(p, size);
+            });
+            EXPECT_TRUE(face == avatar) << label(status).toStdString() << ", level " << int(level);
+        }
+    }
 }
 
 class Contrast : public ::testing::TestWithParam<bool> {

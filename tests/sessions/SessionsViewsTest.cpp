@@ -12,6 +12,7 @@
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
 #include "ui/LineLimitLabel.h"
+#include "ui/Look.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/ProviderLogo.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -31,6 +33,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -323,6 +328,118 @@ TEST_F(SessionsViewsTest, PastConversationsLoadFilterAndResumeIntoANewAgent)
     EXPECT_EQ(desktop->activations, 1); // the main window comes forward
 }
 
+// The list stays where the user scrolled it while it is drawn again: after a click on a row far
+// down, and after a new snapshot from the runner.
+TEST_F(SessionsViewsTest, TheListKeepsItsScrollWhenItIsDrawnAgain)
+{
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    QJsonArray many;
+    for (int i = 0; i < 40; ++i)
+        many << wireSession(QStringLiteral("s%1").arg(i), QStringLiteral("Conversación %1").arg(i), now - i * 3600,
+                            "claude");
+    runner.reply("GET", "api/sessions", FakeReply::json(QJsonObject{{"sessions", many}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 40; }));
+    QApplication::processEvents();
+    const auto scroll = [&] {
+        return qobject_cast<QScrollArea *>(page.rows()[0]->parentWidget()->parentWidget()->parentWidget());
+    };
+    ASSERT_TRUE(scroll());
+    QScrollBar *bar = scroll()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 600);
+    bar->setValue(600);
+
+    page.rows()[30]->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page.chosen()->id, "s30");
+    EXPECT_EQ(scroll()->verticalScrollBar()->value(), 600) << "after a click on a row";
+
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::working);
+    store->apply(snapshot);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll()->verticalScrollBar()->value(), 600) << "after a new snapshot";
+}
+
+// A click on a row, or a snapshot that changes no project, leaves the rows as they are: the row
+// under the pointer keeps its fill, and only the mark of the chosen one moves. A renamed project
+// shows in the rows at once.
+TEST_F(SessionsViewsTest, RowsOutliveAPickAndASnapshotThatLeavesTheirProjects)
+{
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    runner.reply("GET", "api/sessions",
+                 FakeReply::json(QJsonObject{{"sessions",
+                                              QJsonArray{wireSession("s1", "Uno", now - 60, "claude"),
+                                                         wireSession("s2", "Dos", now - 120, "claude")}}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 2; }));
+    QApplication::processEvents();
+    SessionRow *hovered = page.rows()[0];
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QCoreApplication::sendEvent(hovered, &enter);
+
+    page.rows()[1]->click();
+    QApplication::processEvents();
+    ASSERT_EQ(page.rows().size(), 2);
+    EXPECT_TRUE(page.rows()[0]->hovering()) << "after a pick";
+    EXPECT_FALSE(page.rows()[0]->chosen());
+    EXPECT_TRUE(page.rows()[1]->chosen());
+    EXPECT_EQ(page.chosen()->id, "s2");
+
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::working);
+    store->apply(snapshot);
+    QApplication::processEvents();
+    ASSERT_EQ(page.rows().size(), 2);
+    EXPECT_TRUE(page.rows()[0]->hovering()) << "after a snapshot";
+    EXPECT_TRUE(page.rows()[1]->chosen());
+
+    snapshot.projects[0].name = QStringLiteral("tienda");
+    store->apply(snapshot);
+    QApplication::processEvents();
+    ASSERT_EQ(page.rows().size(), 2);
+    bool renamed = false;
+    for (const QLabel *label : page.rows()[0]->findChildren<QLabel *>())
+        renamed |= label->text().startsWith(QStringLiteral("tienda"));
+    EXPECT_TRUE(renamed);
+    EXPECT_TRUE(page.rows()[1]->chosen());
+}
+
+// A long list builds its rows as they are scrolled to, so that reading it, typing a search and
+// picking stay quick; scrolling on reaches every conversation.
+TEST_F(SessionsViewsTest, ALongListBuildsItsRowsAsTheyAreScrolledTo)
+{
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    QJsonArray many;
+    for (int i = 0; i < 400; ++i)
+        many << wireSession(QStringLiteral("s%1").arg(i), QStringLiteral("Conversación %1").arg(i), now - i * 600,
+                            "claude");
+    runner.reply("GET", "api/sessions", FakeReply::json(QJsonObject{{"sessions", many}}));
+    SessionsPage page(*store);
+    page.resize(1040, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.rows().isEmpty(); }));
+    QApplication::processEvents();
+    EXPECT_LE(page.rows().size(), 150);
+    const auto scroll = [&] {
+        return qobject_cast<QScrollArea *>(page.rows()[0]->parentWidget()->parentWidget()->parentWidget());
+    };
+    for (int i = 0; i < 20 && page.rows().size() < 400; ++i) {
+        QScrollBar *bar = scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(page.rows().size(), 400);
+    EXPECT_EQ(page.rows().last()->session().id, "s399");
+    page.searchField()->setText(QStringLiteral("Conversación"));
+    QApplication::processEvents();
+    EXPECT_LE(page.rows().size(), 150) << "a new search starts short again";
+}
+
 // Each appearance starts afresh: on the board's project, with no search, every kind, nothing
 // picked, and the list read again.
 TEST_F(SessionsViewsTest, EachAppearanceOfThePageStartsAfresh)
@@ -375,6 +492,42 @@ TEST(SessionRowTest, TheDetailsLineNamesTheProjectTheOriginAndTheMessages)
     EXPECT_EQ(SessionRow::details(session, std::nullopt), "· 0 mensajes");
 }
 
+// A title or details line too long for the row ends with an ellipsis on its one line, short of
+// the time; a short one is shown whole.
+TEST_F(SessionsViewsTest, SessionRowsEndLongLinesWithAnEllipsis)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.projects[0].name = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte-y-del-sur");
+    store->apply(snapshot);
+    PastSession session;
+    session.title = QStringLiteral(
+        "Una conversación con un título larguísimo que no cabe de ninguna manera en una sola línea del listado");
+    session.prompts = 3;
+    session.source = QStringLiteral("jetbrains");
+    session.projectId = QStringLiteral("p1");
+    const QDateTime now = QDateTime::currentDateTime();
+    session.updatedAt = double(now.toSecsSinceEpoch() - 300);
+    SessionRow row(*store, session, &store->snapshot.peek().projects[0], false, now);
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    QLabel *time = nullptr;
+    for (QLabel *label : row.findChildren<QLabel *>())
+        if (label->text() == "hace 5 min")
+            time = label;
+    ASSERT_TRUE(time);
+    int cut = 0;
+    for (QLabel *label : row.findChildren<QLabel *>()) {
+        if (label == time)
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        cut += label->text().endsWith(QChar(0x2026));
+        EXPECT_LE(label->geometry().right(), time->geometry().left());
+    }
+    EXPECT_EQ(cut, 2) << "the title and the details line";
+}
+
 // Rows carry their kind, project badge, open chip and time; chips their badges; the preview
 // its facts as tiles, naming the holding agent by its own name.
 TEST_F(SessionsViewsTest, ConversationRowsChipsAndPreviewShowWhatTheyStandFor)
@@ -423,6 +576,18 @@ TEST_F(SessionsViewsTest, ConversationRowsChipsAndPreviewShowWhatTheyStandFor)
     EXPECT_EQ(facts.size(), 6);
     EXPECT_TRUE(facts.contains("Abierta en: Revisora")) << facts.join(" | ").toStdString();
     EXPECT_TRUE(facts.contains("Proyecto: corvane"));
+    // Where it was started, after the symbol that marks it.
+    EXPECT_TRUE(waitUntilStill());
+    const QLabel *started = nullptr, *symbol = nullptr;
+    for (const QLabel *label : page.preview()->findChildren<QLabel *>()) {
+        if (label->text() == "Empezada en VS Code")
+            started = label;
+        if (!label->pixmap().isNull())
+            symbol = label;
+    }
+    ASSERT_TRUE(started && symbol);
+    EXPECT_TRUE(symbol->isVisible() && started->isVisible());
+    EXPECT_LT(symbol->mapTo(&page, QPoint(symbol->width(), 0)).x(), started->mapTo(&page, QPoint(0, 0)).x());
 
     // A picked conversation that the filter hides: the preview shows the first shown, no row is chosen.
     page.pick("s1");
@@ -707,6 +872,12 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     EXPECT_EQ(ids, (QStringList{"s3", "s0", "s1"}));
     EXPECT_TRUE(waitUntilStill());
     picture(*switcher, "conversation-switcher");
+    // The agent's current conversation reads as the selected one.
+    QStringList selected;
+    for (const QPushButton *row : switcher->findChildren<QPushButton *>())
+        if (row->isChecked())
+            selected << row->accessibleName();
+    EXPECT_EQ(selected, QStringList{"Conversación sin título"});
 
     const auto press = [&](int key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -736,6 +907,86 @@ TEST_F(SessionsViewsTest, TheSwitcherListsSearchesAndPicksByKeyboard)
     ASSERT_TRUE(waitUntil([&] { return unreadable->loaded(); }));
     EXPECT_EQ(unreadable->message(), "No se pudieron leer los datos porque no tienen el formato correcto.");
     unreadable->close();
+}
+
+// The row the arrow keys light stays in sight in a list longer than the panel.
+TEST_F(SessionsViewsTest, TheSwitchersLitRowStaysInSight)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    QJsonArray many;
+    for (int i = 0; i < 20; ++i)
+        many << QJsonObject{{"id", QStringLiteral("s%1").arg(i)},
+                            {"title", QStringLiteral("Conversación %1").arg(i)},
+                            {"updated_at", 1000 - i}};
+    runner.reply("GET", QStringLiteral("api/agents/a1/sessions"), FakeReply::json(many));
+    SwitcherRequest request;
+    request.agentID = QStringLiteral("a1");
+    auto *switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+    const auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(switcher->searchField(), &event);
+        QApplication::processEvents();
+    };
+    const auto litInSight = [&] {
+        for (QPushButton *row : switcher->findChildren<QPushButton *>()) {
+            if (row->accessibleName() != QStringLiteral("Conversación %1").arg(switcher->lit()))
+                continue;
+            const QWidget *viewport = row->parentWidget()->parentWidget();
+            const QRect shown(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            return viewport->rect().contains(shown);
+        }
+        return false;
+    };
+    for (int i = 0; i < 14; ++i)
+        press(Qt::Key_Down);
+    EXPECT_EQ(switcher->lit(), 14);
+    EXPECT_TRUE(litInSight());
+    press(Qt::Key_Up);
+    EXPECT_TRUE(litInSight());
+    for (int i = 0; i < 7; ++i)
+        press(Qt::Key_Down);
+    EXPECT_EQ(switcher->lit(), 0) << "wrapped to the first";
+    EXPECT_TRUE(litInSight());
+    switcher->close();
+}
+
+// A switcher opened low on the screen moves up as far as it takes to show all of itself, the
+// list it reads included; one with room opens where it was asked.
+TEST_F(SessionsViewsTest, TheSwitcherStaysOnTheScreen)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    QJsonArray many;
+    for (int i = 0; i < 12; ++i)
+        many << QJsonObject{{"id", QStringLiteral("s%1").arg(i)},
+                            {"title", QStringLiteral("Conversación %1").arg(i)},
+                            {"updated_at", 1000 - i}};
+    runner.reply("GET", QStringLiteral("api/agents/a1/sessions"), FakeReply::json(many));
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    SwitcherHost host(*store, &window);
+    for (const QPoint anchor : {room.topLeft() + QPoint(40, 20), room.bottomRight() - QPoint(100, 60)}) {
+        SwitcherRequest request;
+        request.agentID = QStringLiteral("a1");
+        request.anchor = anchor;
+        store->setSwitcher(request);
+        ASSERT_TRUE(waitUntil([&] { return host.open() && host.open()->loaded(); }));
+        ConversationSwitcher *switcher = host.open();
+        QApplication::processEvents();
+        const QRect shown = switcher->frameGeometry();
+        EXPECT_TRUE(room.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "×" << shown.height();
+        if (anchor.y() < room.center().y()) {
+            EXPECT_EQ(switcher->pos(), anchor);
+        }
+        store->setSwitcher(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return !host.open(); }));
+    }
 }
 
 // The search hint names the agent's project whole: it fits the field, in a smaller size where
@@ -813,6 +1064,60 @@ TEST_F(SessionsViewsTest, SwitcherRowsEndLongTitlesWithAnEllipsisBeforeTheirTime
     }
     EXPECT_EQ(times, (QStringList{QStringLiteral("2 min"), QStringLiteral("2 h")}));
     switcher->close();
+}
+
+// The panel's wells show on its own ground: the search field, the time chips and the fill of a
+// row under the pointer; a row that cannot be used takes no fill.
+TEST_F(SessionsViewsTest, TheSwitchersFillsShowOnItsGround)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.agents << agent("a1", Status::ready);
+    store->apply(snapshot);
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    runner.reply("GET", QStringLiteral("api/agents/a1/sessions"),
+                 FakeReply::json(QJsonArray{QJsonObject{{"id", "s1"}, {"title", "Uno"}, {"updated_at", now - 125}},
+                                            QJsonObject{{"id", "s2"}, {"title", "Dos"}, {"updated_at", now - 7200}}}));
+    for (const bool dark : {false, true}) {
+        Look::shared().apply(dark ? Look::Choice::dark : Look::Choice::light);
+        for (const bool canStartNew : {true, false}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2").arg(dark ? "dark" : "light", canStartNew ? "on" : "off").toStdString());
+            SwitcherRequest request;
+            request.agentID = QStringLiteral("a1");
+            request.canStartNew = canStartNew;
+            auto *switcher = new ConversationSwitcher(*store, request);
+            switcher->show();
+            ASSERT_TRUE(waitUntil([&] { return switcher->loaded(); }));
+            QPushButton *startNew = nullptr, *plain = nullptr;
+            for (QPushButton *row : switcher->findChildren<QPushButton *>()) {
+                if (row->accessibleName() == "Nueva conversación")
+                    startNew = row;
+                if (row->accessibleName() == "Dos")
+                    plain = row;
+            }
+            ASSERT_TRUE(startNew && plain);
+            QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+            QCoreApplication::sendEvent(startNew, &enter);
+            EXPECT_TRUE(waitUntilStill());
+            const QImage shown = switcher->grab().toImage();
+            const qreal ratio = shown.devicePixelRatio();
+            const auto at = [&](const QWidget *child, QPoint point) {
+                const QPoint there = child->mapTo(switcher, point);
+                return shown.pixelColor(int(there.x() * ratio), int(there.y() * ratio));
+            };
+            const QColor ground = at(switcher, QPoint(3, switcher->height() / 2));
+            const auto stands = [&](const QColor &fill) { return std::abs(fill.lightness() - ground.lightness()) > 4; };
+            QLineEdit *field = switcher->searchField();
+            EXPECT_TRUE(stands(at(field, QPoint(field->width() / 2, 2)))) << "the search field's well";
+            auto *chip = plain->findChild<QLabel *>(QStringLiteral("timeChip"));
+            ASSERT_TRUE(chip);
+            EXPECT_TRUE(stands(at(chip, QPoint(2, chip->height() / 2)))) << "a plain row's time chip";
+            EXPECT_FALSE(stands(at(plain, QPoint(4, plain->height() / 2)))) << "a plain row rests clear";
+            EXPECT_EQ(stands(at(startNew, QPoint(4, startNew->height() / 2))), canStartNew) << "the hover fill";
+            switcher->close();
+        }
+    }
+    Look::shared().apply(Look::Choice::light);
 }
 
 } // namespace

@@ -368,6 +368,25 @@ TEST(PopupPlacement, CentredUnderTheAnchorWithinTheRoom)
     EXPECT_EQ(underWithin({110, 60, 30, 30}, QSize(900, 200), room).x(), 100) << "wider than the room";
 }
 
+// A popup asked to open at a point moves left and up only as far as it takes to stay in the room.
+TEST(PopupPlacement, AtAPointWithinTheRoom)
+{
+    const QRect room(100, 50, 800, 600);
+    const QSize popup(300, 200);
+    const struct {
+        const char *name;
+        QPoint asked, at;
+    } cases[] = {
+        {"room enough", {200, 100}, {200, 100}},
+        {"near the bottom", {200, 600}, {200, 450}},
+        {"near the right edge", {800, 100}, {600, 100}},
+        {"past the top-left corner", {20, 10}, {100, 50}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(atWithin(c.asked, popup, room), c.at) << c.name;
+    EXPECT_EQ(atWithin({200, 600}, QSize(300, 700), room), QPoint(200, 50)) << "taller than the room";
+}
+
 TEST(TitleBarActions, MapTheDesktopSetting)
 {
     using Action = TitleBarZoom::Action;
