@@ -216,7 +216,7 @@ void RunnerConnection::saveServers()
     m_services.defaults->setBytes(serversKey, encodeServers(m_servers.peek()));
 }
 
-QString RunnerConnection::name() const
+std::optional<QString> RunnerConnection::serverName() const
 {
     if (const auto id = m_serverID.peek()) {
         for (const Server &server : m_servers.get()) {
@@ -224,7 +224,17 @@ QString RunnerConnection::name() const
                 return server.name;
         }
     }
-    return tr("Este equipo");
+    return std::nullopt;
+}
+
+QString RunnerConnection::name() const
+{
+    return serverName().value_or(tr("Este equipo"));
+}
+
+QString RunnerConnection::nameInText() const
+{
+    return serverName().value_or(tr("este equipo"));
 }
 
 QCoro::Task<std::optional<Snapshot>> RunnerConnection::fetchLocalState()
