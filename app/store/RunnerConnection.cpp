@@ -37,10 +37,6 @@ QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, c
 // A connection attempt that a newer one replaced: it ends without writing anything.
 struct Superseded {};
 
-// Added to a failure that is tried again by itself: beside the window's "Reintentar" (try now),
-// it says what happens meanwhile.
-const QString retrying = QStringLiteral("\nSe vuelve a intentar solo en unos segundos.");
-
 } // namespace
 
 RunnerConnection::RunnerConnection(const StoreServices &services, QObject *parent)
@@ -111,7 +107,10 @@ QCoro::Task<> RunnerConnection::resolveAndStream(quint64 attempt, std::optional<
         co_return;
     if (!found) {
         qCInfo(storeLog) << "no runner reached:" << failure << (retried ? "- trying again" : "");
-        m_phase.set(Phase::failed(retried ? failure + retrying : failure));
+        // A failure tried again by itself says so: beside the window's "Reintentar" (try now),
+        // it tells what happens meanwhile.
+        m_phase.set(Phase::failed(
+            retried ? failure + QLatin1Char('\n') + tr("Se vuelve a intentar solo en unos segundos.") : failure));
         if (retried)
             m_retry.start(m_backoff.next());
         co_return;
