@@ -169,6 +169,21 @@ TEST_F(CardWidgetTest, ARestingShellKeepsANormalTerminalSizeAndHidesIt)
     EXPECT_FALSE(shell->terminal()->isVisibleTo(shell));
 }
 
+// A resting shell names the folder its shell is in now: a snapshot with a new working folder
+// changes the name, though nothing else of the card changes.
+TEST_F(CardWidgetTest, ARestingShellFollowsItsShellsFolder)
+{
+    Agent shown = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running, {360, 80});
+    shown.cwd = QStringLiteral("/srv/tienda");
+    CardWidget *shell = card(shown);
+    auto *rest = shell->findChild<RestingShell *>();
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->shownFolder(), QStringLiteral("/srv/tienda"));
+    shown.cwd = QStringLiteral("/srv/tienda/api");
+    update(shell, shown);
+    EXPECT_EQ(rest->shownFolder(), QStringLiteral("/srv/tienda/api"));
+}
+
 TEST_F(CardWidgetTest, TheFaceSwitchNeedsAWideCard)
 {
     for (const auto &[width, narrow] : {std::pair{559.0, true}, std::pair{560.0, false}}) {
