@@ -1028,6 +1028,9 @@ TEST_F(CardWidgetTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
     EXPECT_TRUE(peek->cheering());
     EXPECT_TRUE(peek->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !peek->cheering(); }));
+    // It sinks away with the face it cheered with, not the busy one.
+    EXPECT_TRUE(peek->isVisible());
+    EXPECT_EQ(peek->findChild<ZozevView *>()->mood(), ZozevMood::ready);
     clock.step(Motion::leaveMs);
     EXPECT_FALSE(peek->isVisible());
 
