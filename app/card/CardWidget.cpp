@@ -322,6 +322,9 @@ void CardWidget::refresh(double fontSize)
             m_connection->attach();
     }
 
+    // The shell moves between folders without the card changing size: the resting face follows.
+    if (m_node.resting())
+        m_rest->showFolder(agent.cwd);
     // Snapshots come at every change of any agent: the far buttons are placed again only when
     // they change.
     if (farActions() != m_farActions)

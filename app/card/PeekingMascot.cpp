@@ -100,10 +100,11 @@ void PeekingMascot::refresh()
 
     const bool isBusy = busy(agent.status);
     m_shown = agent.kind != Agent::Kind::shell && m_store.page.peek() == Page::board && (isBusy || m_cheer.isActive());
-    const ZozevMood mood = m_cheer.isActive() && !isBusy ? ZozevMood::ready
-        : agent.status == Status::needsYou               ? ZozevMood::needs
-                                                         : ZozevMood::working;
-    m_mascot->setMood(mood);
+    // A mascot on its way out keeps the face it had: the cheer ends sinking away as a cheer.
+    if (m_shown)
+        m_mascot->setMood(m_cheer.isActive() && !isBusy          ? ZozevMood::ready
+                              : agent.status == Status::needsYou ? ZozevMood::needs
+                                                                 : ZozevMood::working);
     m_mascot->setLook(ZozevLook::of(agent));
     m_mascot->setPaused(m_model.far());
     setLevel(m_model.far() ? 0 : (m_model.selected() || m_dimmed) ? 0.35 : 1);

@@ -33,7 +33,7 @@ QString text(const char *source)
     return QCoreApplication::translate("Engine", source);
 }
 
-// CORVANE_RUNNER is taken as given, so a wrong value shows the system's own launch error.
+// CORVANE_RUNNER is taken as given, so a wrong value shows that its program could not be run.
 QString runnerExecutable()
 {
     if (qEnvironmentVariableIsSet("CORVANE_RUNNER"))
@@ -99,6 +99,15 @@ QString endedText(const QProcess &runner, const QProcessEnvironment &environment
         return text("Otra copia de Corvane ya usa %1. Ciérrala y vuelve a intentarlo.")
             .arg(Paths::shown(Paths::runnerHome(environment)));
     return Engine::launchFailureText();
+}
+
+// The platform's reason is English and technical: it goes to the log, the user reads which
+// program could not be run.
+RunnerError notStarted(const QString &program, const QProcess &runner)
+{
+    qCWarning(linkLog) << "the runner" << program << "did not start:" << runner.errorString();
+    return RunnerError(
+        text("No se pudo ejecutar %1. Revisa que exista y que se pueda ejecutar.").arg(Paths::shown(program)));
 }
 
 } // namespace
@@ -194,7 +203,7 @@ QCoro::Task<> Engine::launch()
     // The runner holds the socket now; with it gone, so is the port.
     listener.close();
     if (!running)
-        throw RunnerError(process->errorString());
+        throw notStarted(program, *process);
 
     hold(std::move(process));
     m_starting = Starting{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),

@@ -7,17 +7,8 @@
 
 namespace corvane {
 
-namespace {
-
-std::chrono::milliseconds typingPause = FolderListing::pause;
-
-} // namespace
-
 FolderListing::FolderListing(Runner runner, QObject *parent) : QObject(parent), m_runner(std::move(runner))
 {
-    m_wait.setSingleShot(true);
-    m_wait.setInterval(typingPause);
-    connect(&m_wait, &QTimer::timeout, this, [this] { list(m_path); });
 }
 
 FolderListing::~FolderListing()
@@ -29,21 +20,8 @@ FolderListing::~FolderListing()
     }
 }
 
-void FolderListing::setPauseForTesting(std::chrono::milliseconds pause)
-{
-    typingPause = pause;
-}
-
-void FolderListing::typed(const QString &path)
-{
-    m_path = path;
-    m_wait.start();
-}
-
 void FolderListing::list(const QString &path)
 {
-    m_wait.stop();
-    m_path = path;
     if (m_asking) {
         // Its answer is about a path that is no longer the one shown.
         QNetworkReply *earlier = m_asking;

@@ -5,9 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -15,8 +13,7 @@ class QNetworkReply;
 
 namespace corvane {
 
-// The subfolders of a path as a runner lists them ("api/fs/dirs"). Typing asks at most once
-// per pause: each change waits for the pause to pass without another. Only the answer to the
+// The subfolders of a path as a runner lists them ("api/fs/dirs"). Only the answer to the
 // latest question counts: an earlier one still on its way is dropped. A failed listing keeps
 // the folders of the last one that succeeded.
 class FolderListing : public QObject {
@@ -24,22 +21,15 @@ class FolderListing : public QObject {
 public:
     using Runner = std::function<std::optional<Endpoint>()>;
 
-    static constexpr std::chrono::milliseconds pause{250};
-
     explicit FolderListing(Runner runner, QObject *parent = nullptr);
     ~FolderListing() override;
 
-    // Lists `path` at once.
     void list(const QString &path);
-    // Lists `path` once the typing has paused.
-    void typed(const QString &path);
 
     const QStringList &folders() const { return m_folders; }
 
     // The folder-listing request of `path`, its one query item encoded whole.
     static RunnerRequest request(const Endpoint &runner, const QString &path);
-
-    static void setPauseForTesting(std::chrono::milliseconds pause);
 
 signals:
     void foldersChanged();
@@ -48,8 +38,6 @@ private:
     void answered(QNetworkReply *reply);
 
     Runner m_runner;
-    QString m_path;
-    QTimer m_wait;
     QPointer<QNetworkReply> m_asking;
     QStringList m_folders;
 };

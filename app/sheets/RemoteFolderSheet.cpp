@@ -75,7 +75,7 @@ private:
 
 bool RemoteFolderSheet::addable(const QString &path)
 {
-    return !path.trimmed().isEmpty();
+    return !path.isEmpty();
 }
 
 RemoteFolderSheet::RemoteFolderSheet(Store &store, QWidget *parent)
@@ -132,7 +132,7 @@ RemoteFolderSheet::RemoteFolderSheet(Store &store, QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, &RemoteFolderSheet::add);
     connect(m_path, &QLineEdit::textChanged, this, [this](const QString &path) {
         m_add->setEnabled(addable(path));
-        m_listing->typed(path);
+        m_listing->list(path);
     });
     connect(m_listing, &FolderListing::foldersChanged, this, &RemoteFolderSheet::showFolders);
 
@@ -146,11 +146,7 @@ void RemoteFolderSheet::showFolders()
     const QStringList folders = m_listing->folders().mid(0, shownFolders);
     for (const QString &folder : folders) {
         auto *row = new FolderRow(folder);
-        connect(row, &QPushButton::clicked, this, [this, folder] {
-            m_path->setText(folder);
-            // A click is not typing: its folders are listed at once.
-            m_listing->list(folder);
-        });
+        connect(row, &QPushButton::clicked, this, [this, folder] { m_path->setText(folder); });
         m_rows->addWidget(row);
     }
     m_rows->addStretch(1);

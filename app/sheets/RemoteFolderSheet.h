@@ -14,7 +14,7 @@ class Store;
 
 // The sheet that adds a folder of a remote runner as a project: a path field, the first
 // subfolders of the typed path as the runner sees them (a click walks down into one), and
-// "Agregar". A path of only spaces names no folder and is not added.
+// "Agregar". The runner judges the path: the sheet sends it as typed, spaces and all.
 class RemoteFolderSheet : public QDialog {
     Q_OBJECT
 public:
@@ -22,7 +22,7 @@ public:
 
     explicit RemoteFolderSheet(Store &store, QWidget *parent = nullptr);
 
-    // Adds the typed path as a project and closes; nothing for a path with no folder in it.
+    // Adds the typed path, exactly as typed, as a project and closes; nothing without a path.
     void add();
 
     QLineEdit *pathField() const { return m_path; }

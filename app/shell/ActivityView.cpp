@@ -153,7 +153,7 @@ void ActivityView::rebuild()
     QWidget *content = nullptr;
     switch (shows) {
     case Shows::failed:
-        content = problem(tr("No se pudo conectar con %1").arg(m_store.connectionName()), phase.message(),
+        content = problem(tr("No se pudo conectar con %1").arg(m_store.connectionNameInText()), phase.message(),
                           [this] { m_store.connectRunner(); });
         break;
     case Shows::connecting: content = connecting(); break;

@@ -130,7 +130,7 @@ void EmptyState::rebuild()
     const Snapshot &snapshot = m_store.snapshot();
     m_shows = choose(phase, snapshot);
     // Snapshots arrive often: the view (and the first steps' import count) stays unless its texts change.
-    QString key = QStringLiteral("%1\n%2\n%3").arg(int(m_shows)).arg(m_store.connectionName(), phase.message());
+    QString key = QStringLiteral("%1\n%2\n%3").arg(int(m_shows)).arg(m_store.connectionNameInText(), phase.message());
     if (m_content && key == m_key)
         return;
     m_key = std::move(key);
@@ -143,10 +143,13 @@ void EmptyState::rebuild()
     column->addWidget(new ZozevView(mascotSize(phase, snapshot), mood(phase, snapshot)), 0, Qt::AlignHCenter);
 
     switch (m_shows) {
-    case Shows::connecting: column->addWidget(secondary(tr("Conectando con %1…").arg(m_store.connectionName()))); break;
+    case Shows::connecting:
+        column->addWidget(secondary(tr("Conectando con %1…").arg(m_store.connectionNameInText())));
+        break;
     case Shows::reconnecting: column->addWidget(secondary(tr("Se perdió la conexión. Reintentando…"))); break;
     case Shows::failed: {
-        column->addWidget(message(tr("No se pudo conectar con %1").arg(m_store.connectionName()), phase.message()));
+        column->addWidget(
+            message(tr("No se pudo conectar con %1").arg(m_store.connectionNameInText()), phase.message()));
         auto *retry = new PillButton(tr("Reintentar"), PillButton::Kind::primary);
         connect(retry, &QPushButton::clicked, this, [this] { m_store.connectRunner(); });
         column->addWidget(retry, 0, Qt::AlignHCenter);

@@ -74,7 +74,8 @@ QString pushTitle(const RepoStatus &repo)
         return QCoreApplication::translate("RepoText", "Publicar rama");
     if (repo.ahead == 0)
         return QCoreApplication::translate("RepoText", "Todo subido");
-    return repo.ahead == 1 ? QStringLiteral("Subir 1 commit") : QStringLiteral("Subir %1 commits").arg(repo.ahead);
+    return repo.ahead == 1 ? QCoreApplication::translate("RepoText", "Subir 1 commit")
+                           : QCoreApplication::translate("RepoText", "Subir %1 commits").arg(repo.ahead);
 }
 
 QString destination(const RepoStatus &repo)
@@ -82,7 +83,7 @@ QString destination(const RepoStatus &repo)
     const QString base = repo.upstream
         ? *repo.upstream
         : repo.remote.value_or(QStringLiteral("origin")) + QLatin1Char('/') + repo.branch.value_or(QString());
-    return repo.github ? QStringLiteral("%1 en %2").arg(base, *repo.github) : base;
+    return repo.github ? QCoreApplication::translate("RepoText", "%1 en %2").arg(base, *repo.github) : base;
 }
 
 Question pushQuestion(const RepoStatus &repo)

@@ -37,10 +37,6 @@ QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, c
 // A connection attempt that a newer one replaced: it ends without writing anything.
 struct Superseded {};
 
-// Added to a failure that is tried again by itself: beside the window's "Reintentar" (try now),
-// it says what happens meanwhile.
-const QString retrying = QStringLiteral("\nSe vuelve a intentar solo en unos segundos.");
-
 } // namespace
 
 RunnerConnection::RunnerConnection(const StoreServices &services, QObject *parent)
@@ -111,7 +107,10 @@ QCoro::Task<> RunnerConnection::resolveAndStream(quint64 attempt, std::optional<
         co_return;
     if (!found) {
         qCInfo(storeLog) << "no runner reached:" << failure << (retried ? "- trying again" : "");
-        m_phase.set(Phase::failed(retried ? failure + retrying : failure));
+        // A failure tried again by itself says so: beside the window's "Reintentar" (try now),
+        // it tells what happens meanwhile.
+        m_phase.set(Phase::failed(
+            retried ? failure + QLatin1Char('\n') + tr("Se vuelve a intentar solo en unos segundos.") : failure));
         if (retried)
             m_retry.start(m_backoff.next());
         co_return;
@@ -216,7 +215,7 @@ void RunnerConnection::saveServers()
     m_services.defaults->setBytes(serversKey, encodeServers(m_servers.peek()));
 }
 
-QString RunnerConnection::name() const
+std::optional<QString> RunnerConnection::serverName() const
 {
     if (const auto id = m_serverID.peek()) {
         for (const Server &server : m_servers.get()) {
@@ -224,7 +223,17 @@ QString RunnerConnection::name() const
                 return server.name;
         }
     }
-    return tr("Este equipo");
+    return std::nullopt;
+}
+
+QString RunnerConnection::name() const
+{
+    return serverName().value_or(tr("Este equipo"));
+}
+
+QString RunnerConnection::nameInText() const
+{
+    return serverName().value_or(tr("este equipo"));
 }
 
 QCoro::Task<std::optional<Snapshot>> RunnerConnection::fetchLocalState()

@@ -48,6 +48,9 @@ public:
 
     bool isLocal() const { return !m_serverID.peek().has_value(); }
     QString name() const;
+    // The name inside a sentence ("Conectando con este equipo…"): this computer's is not a title
+    // there, a server's stays as the user wrote it.
+    QString nameInText() const;
     // Reads the saved servers; a damaged list is told as a problem.
     void restoreServers();
     // Starts a new attempt at the current server; the one before it ends without effect. An
@@ -71,6 +74,8 @@ signals:
     void restartWanted();
 
 private:
+    // The selected server's name; none for this computer or a server no longer saved.
+    std::optional<QString> serverName() const;
     void retry();
     QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
     QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);

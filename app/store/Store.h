@@ -197,6 +197,7 @@ public:
     void saveServers() { m_connection.saveServers(); }
     bool isLocal() const { return m_connection.isLocal(); }
     QString connectionName() const { return m_connection.name(); }
+    QString connectionNameInText() const { return m_connection.nameInText(); }
     QCoro::Task<std::optional<Snapshot>> localSnapshot();
     QCoro::Task<int> localAgentsActive();
     std::optional<QString> serverBehind() const { return m_connection.serverBehind(snapshot.get().runnerVersion); }

@@ -74,8 +74,8 @@ QCoro::Task<> Store::skipPermissions(Agent agent)
         co_return;
     QCoro::Task<bool> asking = confirm(
         tr("¿Omitir todos los permisos en %1?").arg(agent.shownName()),
-        QStringLiteral("Claude va a editar, borrar y correr comandos sin preguntarte. Úsalo solo en carpetas que "
-                       "puedas recuperar, como un repositorio con todo subido. Se aplica al retomar la conversación."),
+        tr("Claude va a editar, borrar y correr comandos sin preguntarte. Úsalo solo en carpetas que "
+           "puedas recuperar, como un repositorio con todo subido. Se aplica al retomar la conversación."),
         tr("Omitir permisos"), true, {}, std::nullopt);
     const bool confirmed = co_await guarded(this, std::move(asking));
     if (confirmed)
@@ -161,8 +161,7 @@ QCoro::Task<> Store::deleteAgent(Agent agent)
                                               self->archive(agent, true);
                                       }};
     }
-    const QString action = !shell && isLive(agent.status) ? QStringLiteral("Detener y eliminar")
-                                                          : tr("Eliminar agente");
+    const QString action = !shell && isLive(agent.status) ? tr("Detener y eliminar") : tr("Eliminar agente");
     QCoro::Task<bool> asking = confirm(tr("¿Eliminar «%1»?").arg(name), QString(), action, true, std::move(facts),
                                        std::move(other));
     if (!co_await guarded(this, std::move(asking)))
@@ -234,7 +233,7 @@ QCoro::Task<> Store::create(QJsonObject body)
 QCoro::Task<> Store::askRename(Agent agent)
 {
     QCoro::Task<std::optional<QString>> asking = m_services.desktop->askName(
-        QStringLiteral("Renombrar %1").arg(agent.shownName()),
+        tr("Renombrar %1").arg(agent.shownName()),
         tr("Si lo dejas como está, Claude le sigue poniendo nombre con la tarea."), agent.name);
     const std::optional<QString> typed = co_await guarded(this, std::move(asking));
     if (!typed)

@@ -95,8 +95,8 @@ QCoro::Task<bool> Store::deleteRoutine(Routine routine)
     }
     QCoro::Task<bool> asking = confirm(
         tr("¿Eliminar la tarea «%1»?").arg(routine.name),
-        QStringLiteral("Deja de correr y se borran su horario y sus instrucciones. Las tarjetas que ya abrió se "
-                       "quedan en el tablero."),
+        tr("Deja de correr y se borran su horario y sus instrucciones. Las tarjetas que ya abrió se "
+           "quedan en el tablero."),
         tr("Eliminar tarea"), true, {}, std::move(pause));
     if (!co_await guarded(this, std::move(asking)))
         co_return false;

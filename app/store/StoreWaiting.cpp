@@ -120,7 +120,7 @@ QString Store::summary() const
     if (const int count = waiting(); count > 0)
         parts << Plural::waiting(count);
     if (const int count = working(); count > 0)
-        parts << QStringLiteral("%1 trabajando").arg(count);
+        parts << tr("%1 trabajando").arg(count);
     if (!parts.isEmpty())
         return parts.join(QStringLiteral(", "));
     const qsizetype visible = visibleAgents().size();

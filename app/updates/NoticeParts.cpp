@@ -170,7 +170,9 @@ QPoint besideWithin(const QRect &anchor, const QSize &popup, const QRect &screen
 
 void keepBeside(QWidget *anchor, QFrame *popup)
 {
-    popup->adjustSize();
+    // Wrapped lines make the height follow the width: taken at the popup's fixed width, not at
+    // the width its size hint guesses, so that no empty band spreads between the lines.
+    popup->resize(popup->width(), popup->heightForWidth(popup->width()));
     const QRect row(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const QScreen *screen = anchor->screen();
     popup->move(screen ? besideWithin(row, popup->size(), screen->availableGeometry()) : row.topRight());

@@ -171,6 +171,21 @@ TEST_F(CardWidgetTest, ARestingShellKeepsANormalTerminalSizeAndHidesIt)
     EXPECT_FALSE(shell->terminal()->isVisibleTo(shell));
 }
 
+// A resting shell names the folder its shell is in now: a snapshot with a new working folder
+// changes the name, though nothing else of the card changes.
+TEST_F(CardWidgetTest, ARestingShellFollowsItsShellsFolder)
+{
+    Agent shown = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running, {360, 80});
+    shown.cwd = QStringLiteral("/srv/tienda");
+    CardWidget *shell = card(shown);
+    auto *rest = shell->findChild<RestingShell *>();
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->shownFolder(), QStringLiteral("/srv/tienda"));
+    shown.cwd = QStringLiteral("/srv/tienda/api");
+    update(shell, shown);
+    EXPECT_EQ(rest->shownFolder(), QStringLiteral("/srv/tienda/api"));
+}
+
 TEST_F(CardWidgetTest, TheFaceSwitchNeedsAWideCard)
 {
     for (const auto &[width, narrow] : {std::pair{559.0, true}, std::pair{560.0, false}}) {
@@ -1087,6 +1102,9 @@ TEST_F(CardWidgetTest, TheMascotPeeksWhileBusyAndCheersAFinishedTurn)
     EXPECT_TRUE(peek->cheering());
     EXPECT_TRUE(peek->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !peek->cheering(); }));
+    // It sinks away with the face it cheered with, not the busy one.
+    EXPECT_TRUE(peek->isVisible());
+    EXPECT_EQ(peek->findChild<ZozevView *>()->mood(), ZozevMood::ready);
     clock.step(Motion::leaveMs);
     EXPECT_FALSE(peek->isVisible());
 

@@ -402,8 +402,12 @@ TEST_F(EngineTest, MissingRunnerFilesFail)
             FAIL();
         } catch (const RunnerError &error) {
             EXPECT_FALSE(error.message().isEmpty());
-            EXPECT_NE(error.message(), missingPart) << "a named file that is missing is the system's error";
+            EXPECT_NE(error.message(), missingPart) << "a named file that is missing is no missing part";
             EXPECT_NE(error.message(), Engine::launchFailureText());
+            // The user reads Spanish that names the file, not the platform's English.
+            EXPECT_TRUE(error.message().contains(platform::Paths::shown(scripts.path("nowhere"))))
+                << error.message().toStdString();
+            EXPECT_FALSE(error.message().contains(QStringLiteral("No such file"))) << error.message().toStdString();
         }
         EXPECT_EQ(engine.process(), nullptr);
     }

@@ -71,7 +71,7 @@ protected:
     FakeRunner runner;
 };
 
-TEST_F(RemoteFolderSheetTest, TypingListsOnceItPausesAndClicksWalkDown)
+TEST_F(RemoteFolderSheetTest, EachKeyListsWhatIsTypedAndClicksWalkDown)
 {
     auto sheet = open();
     EXPECT_TRUE(waitUntil([&] { return sheet->shownRows() == QStringList{u"/srv/app"_qs, u"/srv/docs"_qs}; }));
@@ -79,10 +79,13 @@ TEST_F(RemoteFolderSheetTest, TypingListsOnceItPausesAndClicksWalkDown)
     EXPECT_TRUE(waitUntil([&] { return sheet->pathField()->hasFocus(); }));
     shot(sheet.get(), false, u"remote-folder"_qs);
 
-    // One listing once the typing pauses, none for each key.
-    QTest::keyClicks(sheet->pathField(), u"/srv"_qs);
-    EXPECT_TRUE(waitUntil([&] { return listed().size() > 1; }));
-    EXPECT_EQ(listed(), (QStringList{QString(), u"/srv"_qs}));
+    // Every key lists the text typed so far, at once.
+    for (const QChar key : u"/srv"_qs) {
+        const qsizetype before = listed().size();
+        QTest::keyClicks(sheet->pathField(), QString(key));
+        EXPECT_TRUE(waitUntil([&] { return listed().size() > before; })) << "after " << QString(key).toStdString();
+    }
+    EXPECT_EQ(listed(), (QStringList{QString(), u"/"_qs, u"/s"_qs, u"/sr"_qs, u"/srv"_qs}));
 
     // Twelve subfolders: the first eight show.
     QStringList many;
@@ -98,7 +101,7 @@ TEST_F(RemoteFolderSheetTest, TypingListsOnceItPausesAndClicksWalkDown)
     EXPECT_EQ(sheet->pathField()->text(), u"/srv/app"_qs);
     EXPECT_TRUE(waitUntil([&] { return sheet->shownRows() == many.mid(0, 8); }));
     EXPECT_EQ(listed().last(), u"/srv/app"_qs);
-    EXPECT_EQ(listed().size(), 3);
+    EXPECT_EQ(listed().size(), 6);
 }
 
 TEST_F(RemoteFolderSheetTest, OnlyTheLatestAnswerIsShownAndAFailureKeepsTheList)
@@ -130,14 +133,18 @@ TEST_F(RemoteFolderSheetTest, OnlyTheLatestAnswerIsShownAndAFailureKeepsTheList)
     EXPECT_TRUE(waitUntil([&] { return sheet->shownRows().isEmpty(); }));
 }
 
-TEST_F(RemoteFolderSheetTest, APathOfSpacesIsRefusedAndAnyOtherIsAddedWhole)
+// Nothing is added without a path; any other path, spaces and all, goes to the runner as typed,
+// which says itself what it cannot add.
+TEST_F(RemoteFolderSheetTest, OnlyAnEmptyPathIsNotAddedAndAnyOtherIsAddedWhole)
 {
     auto sheet = open();
     EXPECT_FALSE(sheet->addButton()->isEnabled());
-    QTest::keyClicks(sheet->pathField(), u"   "_qs);
-    EXPECT_FALSE(sheet->addButton()->isEnabled());
     QTest::keyClick(sheet->pathField(), Qt::Key_Return);
     EXPECT_TRUE(sheet->isVisible());
+    QTest::keyClicks(sheet->pathField(), u"   "_qs);
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    sheet->pathField()->clear();
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
 
     sheet->pathField()->setText(u" /srv/a b&c=d#e "_qs);
     waitUntil([&] { return listed().contains(u" /srv/a b&c=d#e "_qs); });

@@ -149,6 +149,13 @@ TEST_F(EmptyStateTest, RetryAndNewAgentActOnTheStore)
     ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No se pudo conectar con Oficina")));
     ASSERT_TRUE(findText<QLabel>(view, QStringLiteral("No responde.\nSe vuelve a intentar solo en unos segundos.")));
     shot(&view, false, QStringLiteral("empty-failed"));
+    store->setServerID(std::nullopt);
+    store->setPhase(Phase::failed(QStringLiteral("No responde.")));
+    ASSERT_TRUE(
+        waitUntil([&] { return findText<QLabel>(view, QStringLiteral("No se pudo conectar con este equipo")); }));
+    store->setServerID(office);
+    store->setPhase(Phase::failed(QStringLiteral("No contesta.")));
+    ASSERT_TRUE(waitUntil([&] { return findText<QLabel>(view, QStringLiteral("No se pudo conectar con Oficina")); }));
     findText<QAbstractButton>(view, QStringLiteral("Reintentar"))->click();
     EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::connecting);
     ASSERT_TRUE(waitUntil([&] { return findText<QLabel>(view, QStringLiteral("Conectando con Oficina…")); }));
@@ -168,7 +175,8 @@ TEST_F(EmptyStateTest, AShortTextStaysOnOneLine)
     // Wider than the mascot above it, so only the label's own width keeps it whole.
     store->setPhase(Phase::connecting());
     EmptyState view(*store);
-    auto *connecting = findText<QLabel>(view, QStringLiteral("Conectando con Este equipo…"));
+    // This computer's name reads lower-case inside a sentence.
+    auto *connecting = findText<QLabel>(view, QStringLiteral("Conectando con este equipo…"));
     ASSERT_TRUE(connecting);
     view.show();
     const int oneLine = connecting->fontMetrics().horizontalAdvance(connecting->text());

@@ -195,6 +195,20 @@ TEST(StateRunner, AnswersWhatTheApplicationReadsFromItsActions)
     EXPECT_EQ(runTask(api::logo(runner, "p1")), std::nullopt);
     EXPECT_FALSE(served.snapshot()["projects"][0].toObject().contains("image"));
 
+    // The project's look and browser setting come back as a runner keeps them: the setting as
+    // true/false or absent, an empty colour as the automatic one.
+    runTask(api::setBrowser(runner, "p1", "off"));
+    runTask(api::setLook(runner, "p1", std::nullopt, QStringLiteral("#ff0000"), QStringLiteral("🛒")));
+    ASSERT_NO_THROW(served.decoded());
+    EXPECT_EQ(served.decoded().projects[0].browser, false);
+    runTask(api::setBrowser(runner, "p1", "on"));
+    EXPECT_EQ(served.decoded().projects[0].browser, true);
+    runTask(api::setBrowser(runner, "p1", "default"));
+    runTask(api::setLook(runner, "p1", std::nullopt, QString(), QString()));
+    EXPECT_EQ(served.decoded().projects[0].browser, std::nullopt);
+    EXPECT_EQ(served.decoded().projects[0].color, std::nullopt);
+    EXPECT_EQ(served.decoded().projects[0].icon, std::nullopt);
+
     runTask(api::addAccount(runner, "Personal", Account::Provider::codex));
     runTask(api::addProject(runner, "/home/ana/notas"));
     Snapshot snapshot;

@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace corvane {
 
 using test::drawsIn;
@@ -380,6 +383,28 @@ TEST(ColumnNoticesTest, TheMarksInTheAccentTakeANewAccent)
     EXPECT_TRUE(inAccent(*installed, Accent::pink));
     EXPECT_TRUE(inAccent(*misplaced, Accent::pink));
     AccentState::shared().setAccent(Accent::blue);
+}
+
+// A detail is as tall as what it holds: no band of empty room spread between its lines.
+TEST(ColumnNoticesTest, ADetailIsExactlyAsTallAsItsContent)
+{
+    const std::pair<const char *, std::function<NoticeRow *()>> notices[] = {
+        {"location", [] { return misplacedNotice(); }},
+        {"server", [] { return serverBehindNotice(u"1.2.0"_qs, [] {}); }},
+    };
+    for (const auto &[name, make] : notices) {
+        std::unique_ptr<NoticeRow> notice(make());
+        notice->openDetail();
+        QFrame *detail = notice->detail();
+        ASSERT_TRUE(detail) << name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(detail->height(), detail->heightForWidth(detail->width())) << name;
+        for (const QLabel *label : detail->findChildren<QLabel *>())
+            if (label->wordWrap()) {
+                EXPECT_EQ(label->height(), label->heightForWidth(label->width()))
+                    << name << ": " << label->text().toStdString();
+            }
+    }
 }
 
 TEST(ColumnNoticesTest, TheServerNoticeCopiesTheCommandAndCanBeSilenced)

@@ -299,6 +299,19 @@ void StateRoutes::addProjectRoutes()
         const bool known = state.editItem(projects, ids[0], [&body](QJsonObject &project) {
             for (auto it = body.begin(); it != body.end(); ++it)
                 project.insert(it.key(), it.value());
+            // Kept as a runner keeps them: the browser setting as true/false, or absent to follow
+            // the settings; an empty colour or icon as the automatic one.
+            if (body.contains(QStringLiteral("browser"))) {
+                const QString browser = body.value(QStringLiteral("browser")).toString();
+                if (browser == QLatin1String("default"))
+                    project.remove(QStringLiteral("browser"));
+                else
+                    project.insert(QStringLiteral("browser"), browser == QLatin1String("on"));
+            }
+            for (const char *key : {"color", "icon"}) {
+                if (body.value(QLatin1String(key)) == QString())
+                    project.remove(QLatin1String(key));
+            }
         });
         return known ? ok() : missing(Missing::project);
     });
