@@ -625,7 +625,10 @@ TEST_F(ActionsTest, UploadingAPictureSendsPngAndReportsRefusals)
         EXPECT_EQ(request.header("Content-Type"), QByteArray("image/png"));
         EXPECT_EQ(QImage::fromData(request.body, "PNG").size(), QSize(256, 256));
         settle();
-        EXPECT_EQ(store->problem.peek(), c.problem);
+        // Waits for the text itself: on a loaded machine it once came after the replies read
+        // finished.
+        EXPECT_TRUE(waitUntil([&] { return store->problem.peek() == c.problem; }))
+            << store->problem.peek().value_or(QStringLiteral("(none)")).toStdString();
     }
 }
 
