@@ -34,6 +34,17 @@ struct ConfirmRequest {
         : m_answer(std::make_shared<Answer>(Answer{std::move(receiver)}))
     {
     }
+    ConfirmRequest(std::function<void(bool)> receiver, QString title, QString message, std::vector<Fact> facts,
+                   QString action, bool destructive, std::optional<Other> other)
+        : title(std::move(title))
+        , message(std::move(message))
+        , facts(std::move(facts))
+        , action(std::move(action))
+        , destructive(destructive)
+        , other(std::move(other))
+        , m_answer(std::make_shared<Answer>(Answer{std::move(receiver)}))
+    {
+    }
 
     QUuid id = QUuid::createUuid();
     QString title;

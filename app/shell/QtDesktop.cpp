@@ -158,13 +158,8 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString message, std::vector<C
         // A message box has no room for the facts' symbols: the board's own sheet, on the window
         // in front. The sheet runs the other choice itself.
         auto answer = std::make_shared<bool>(false);
-        ConfirmRequest request([answer](bool value) { *answer = value; });
-        request.title = std::move(title);
-        request.message = std::move(message);
-        request.facts = std::move(facts);
-        request.action = std::move(action);
-        request.destructive = destructive;
-        request.other = std::move(other);
+        ConfirmRequest request([answer](bool value) { *answer = value; }, std::move(title), std::move(message),
+                               std::move(facts), std::move(action), destructive, std::move(other));
         co_await ask(new ConfirmSheet(std::move(request), anchorWindow()));
         co_return *answer;
     }

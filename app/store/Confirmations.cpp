@@ -52,14 +52,9 @@ QCoro::Task<bool> Confirmations::ask(bool asSheet, QString title, QString messag
     auto pending = std::make_shared<PendingAnswer>();
     QFuture<bool> answered = pending->future();
     // Only the request holds the answer, so dropping the request settles it.
-    ConfirmRequest request([pending = std::move(pending)](bool value) { pending->give(value); });
-    request.title = std::move(title);
-    request.message = std::move(message);
-    request.facts = std::move(facts);
-    request.action = std::move(action);
-    request.destructive = destructive;
-    request.other = std::move(other);
-    m_request.set(std::move(request));
+    m_request.set(ConfirmRequest([pending = std::move(pending)](bool value) { pending->give(value); }, std::move(title),
+                                 std::move(message), std::move(facts), std::move(action), destructive,
+                                 std::move(other)));
     co_return co_await answered;
 }
 
