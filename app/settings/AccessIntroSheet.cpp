@@ -29,7 +29,9 @@ AccessIntroSheet::AccessIntroSheet(const PermissionFacts &facts, QWidget *parent
                               TextSize::body, QFont::Normal, BUI::text2);
     why->setWordWrap(true);
     column->addWidget(why);
-    column->addWidget(PermissionPane::rows(facts));
+    SettingsGroup *rows = PermissionPane::rows(facts);
+    rows->setInSheet();
+    column->addWidget(rows);
 
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);

@@ -19,12 +19,14 @@ class Panel : public Separated {
 public:
     explicit Panel(QWidget *parent) : Separated([](QWidget *p) { return new Hairline(p); }, parent) {}
 
+    const AdaptiveColor *ground = &BUI::group;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Painting::rounded(rect(), Radius::xl), BUI::group.resolve(this));
+        painter.fillPath(Painting::rounded(rect(), Radius::xl), ground->resolve(this));
     }
 };
 
@@ -79,6 +81,12 @@ SettingsGroup::SettingsGroup(const QString &title, const QString &footer, QWidge
 void SettingsGroup::addItem(QWidget *item)
 {
     m_items->addItem(item);
+}
+
+void SettingsGroup::setInSheet()
+{
+    static_cast<Panel *>(m_items)->ground = &BUI::well;
+    m_items->update();
 }
 
 QWidget *SettingsGroup::panel() const

@@ -16,6 +16,9 @@ public:
     explicit SettingsGroup(const QString &title = {}, const QString &footer = {}, QWidget *parent = nullptr);
 
     void addItem(QWidget *item);
+    // Stands inside a sheet: its ground is the sheet's inset well, since in the dark look a
+    // group's own colour is the sheet's.
+    void setInSheet();
     QWidget *panel() const;
     int separatorCount() const;
 

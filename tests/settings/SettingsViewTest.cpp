@@ -19,6 +19,7 @@
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
 #include "ui/Separated.h"
+#include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
@@ -395,16 +396,28 @@ TEST_F(SettingsViewTest, ReturnContinuesFromTheFirstRunSheetWhateverHasTheFocus)
     }
 }
 
+// In either look the permission rows stand on a ground of their own: the sheet's inset well,
+// which in the dark look is darker than the sheet (a settings group's colour there is the sheet's).
 TEST_F(SettingsViewTest, PictureOfTheFirstRunSheet)
 {
-    AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
-    sheet.show();
-    // It opens as tall as what it says, not at the body's greatest height first.
-    EXPECT_EQ(sheet.height(), sheet.layout()->itemAt(0)->widget()->height());
-    EXPECT_LT(sheet.height(), 500);
-    QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
-    EXPECT_TRUE(sheet.grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/access-intro.png")));
+    for (const bool dark : {false, true}) {
+        AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
+        sheet.setPalette(dark ? darkPalette() : lightPalette());
+        sheet.show();
+        // It opens as tall as what it says, not at the body's greatest height first.
+        EXPECT_EQ(sheet.height(), sheet.layout()->itemAt(0)->widget()->height());
+        EXPECT_LT(sheet.height(), 500);
+        QCoreApplication::processEvents();
+        const QImage picture = sheet.grab().toImage();
+        const auto *rows = sheet.findChild<SettingsGroup *>();
+        ASSERT_NE(rows, nullptr);
+        const QPoint inside = rows->panel()->mapTo(&sheet, QPoint(rows->panel()->width() / 2, 4));
+        EXPECT_EQ(picture.pixelColor(inside), BUI::well.resolve(dark)) << (dark ? "dark" : "light");
+        EXPECT_NE(picture.pixelColor(inside), BUI::sheet.resolve(dark)) << (dark ? "dark" : "light");
+        QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+        EXPECT_TRUE(picture.save(QStringLiteral(CORVANE_SCREENS_DIR "/access-intro")
+                                 + (dark ? QStringLiteral("-dark.png") : QStringLiteral(".png"))));
+    }
 }
 
 } // namespace
