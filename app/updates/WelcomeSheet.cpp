@@ -11,6 +11,7 @@
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/RecheckButton.h"
+#include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
 #include "updates/NoticeParts.h"
 #include "updates/WelcomeRules.h"
@@ -27,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -101,6 +103,13 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
         line->addWidget(signIn);
     }
     return row;
+}
+
+// A section of the sheet on the sheet's inset well.
+SettingsGroup *inset(SettingsGroup *group)
+{
+    group->setInSheet();
+    return group;
 }
 
 // Return always runs the step's main button (the dialog's default): a button with the focus,
@@ -217,6 +226,11 @@ WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
     load();
 }
 
+void WelcomeSheet::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), BUI::sheet.resolve(this));
+}
+
 bool WelcomeSheet::finishing() const
 {
     return m_steps->currentIndex() == 1;
@@ -234,16 +248,20 @@ QWidget *WelcomeSheet::startStep()
     column->addSpacing(8);
 
     column->addWidget(label(tr("Agentes en este equipo"), 12, QFont::DemiBold, true));
-    m_readiness = new QVBoxLayout;
-    column->addLayout(m_readiness);
+    auto *tools = inset(new SettingsGroup);
+    auto *readiness = new QWidget;
+    m_readiness = new QVBoxLayout(readiness);
+    m_readiness->setContentsMargins(Space::lg, Space::xs, Space::lg, Space::xs);
+    tools->addItem(readiness);
     // Kept apart from the rows, which each snapshot rebuilds: a check under way stays on screen.
     m_recheck = new QWidget;
     auto *again = new QHBoxLayout(m_recheck);
-    again->setContentsMargins(0, 4, 0, 4);
+    again->setContentsMargins(Space::lg, Space::sm, Space::lg, Space::sm);
     again->addWidget(label(tr("¿Ya lo instalaste?"), 13));
     again->addStretch();
     again->addWidget(new RecheckButton(m_store, true));
-    column->addWidget(m_recheck);
+    tools->addItem(m_recheck);
+    column->addWidget(tools);
     column->addSpacing(8);
 
     auto *header = new QHBoxLayout;
@@ -267,15 +285,19 @@ QWidget *WelcomeSheet::startStep()
     column->addLayout(header);
     auto *list = new QWidget;
     m_candidateList = new QVBoxLayout(list);
-    m_candidateList->setContentsMargins(0, 0, 0, 0);
+    m_candidateList->setContentsMargins(Space::lg, Space::md, Space::lg, Space::md);
     m_candidateList->setSpacing(8);
-    // The list takes the sheet's spare height and scrolls within it.
+    // The list takes the sheet's spare height and scrolls within it, on its section's ground.
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    list->setAutoFillBackground(false); // set by the scroll area
+    auto *folders = inset(new SettingsGroup);
+    folders->addItem(scroll);
+    column->addWidget(folders, 1);
     QLabel *footer = label(tr("Salen de las conversaciones que Claude Code y Codex guardaron en este equipo. "
                               "Corvane solo lee en qué carpeta fueron."),
                            11, QFont::Normal, true);

@@ -39,6 +39,9 @@ public:
     const QSet<QString> &chosen() const { return m_chosen; }
     bool finishing() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QCoro::Task<> load();
     QWidget *startStep();

@@ -4,6 +4,7 @@
 #include "support/Wait.h"
 #include "ui/Labels.h"
 #include "ui/RecheckButton.h"
+#include "ui/Theme.h"
 #include "updates/ImportCandidate.h"
 #include "updates/WelcomeRules.h"
 #include "updates/WelcomeSheet.h"
@@ -389,6 +390,33 @@ TEST_F(WelcomeSheetTest, OffersToLookAgainWhileAToolIsMissing)
     store->apply(snapshot);
     EXPECT_TRUE(test::waitUntil([&] { return !texts(welcome).contains(u"¿Ya lo instalaste?"); }));
     EXPECT_FALSE(recheck->isVisibleTo(&welcome));
+}
+
+// In either look the tools and the folders stand on a ground of their own, apart from the sheet's.
+TEST_F(WelcomeSheetTest, TheSectionsStandOnAGroundOfTheirOwn)
+{
+    store->apply(Snapshot{});
+    for (const bool dark : {false, true}) {
+        WelcomeSheet &welcome = sheet();
+        welcome.setPalette(dark ? darkPalette() : lightPalette());
+        welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+        welcome.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+        const QImage picture = welcome.grab().toImage();
+        const QColor sheetGround = picture.pixelColor(2, 2);
+        const auto besideOf = [&](const QWidget *widget) {
+            return picture.pixelColor(widget->mapTo(&welcome, QPoint(-4, widget->height() / 2)));
+        };
+        QLabel *tool = nullptr;
+        for (QLabel *label : welcome.findChildren<QLabel *>())
+            if (label->text() == u"Claude Code")
+                tool = label;
+        ASSERT_TRUE(tool);
+        ASSERT_FALSE(ticks(welcome).isEmpty());
+        EXPECT_NE(besideOf(tool).rgba(), sheetGround.rgba()) << (dark ? "dark" : "light");
+        EXPECT_NE(besideOf(ticks(welcome).constFirst()).rgba(), sheetGround.rgba()) << (dark ? "dark" : "light");
+        test::keep(welcome, u"first-run"_qs, dark ? u"sections-dark"_qs : u"sections"_qs);
+    }
 }
 
 TEST_F(WelcomeSheetTest, EscapeLeavesTheLastStepWithOrWithoutAnOrder)
