@@ -6,6 +6,7 @@
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/CutLabel.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
@@ -13,6 +14,7 @@
 #include "ui/RecheckButton.h"
 #include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
+#include "ui/ToneLabel.h"
 #include "updates/NoticeParts.h"
 #include "updates/WelcomeRules.h"
 
@@ -23,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -54,12 +57,10 @@ constexpr int sideMargin = 22;
 const QString claudeInstall = QStringLiteral("curl -fsSL https://claude.ai/install.sh | bash");
 const QString codexInstall = QStringLiteral("npm i -g @openai/codex");
 
-QLabel *tinted(QLabel *label, const QColor &color)
+// A line in a tone of the look it is shown in, taken again when the look changes.
+QLabel *toned(const QString &text, qreal pointSize, const AdaptiveColor &tone)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return new ToneLabel(text, pointSize, QFont::Normal, tone);
 }
 
 // One agent tool: installed or not, signed in or not, and the one step forward.
@@ -72,10 +73,7 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
     auto *labels = new QVBoxLayout;
     labels->setSpacing(1);
     labels->addWidget(label(name, 13));
-    QLabel *status = label(WelcomeRules::readiness(version, account), 11, QFont::Normal, bool(version));
-    if (!version)
-        tinted(status, Theme::amber.resolve(row));
-    labels->addWidget(status);
+    labels->addWidget(toned(WelcomeRules::readiness(version, account), 11, version ? BUI::text3 : Theme::amber));
     line->addLayout(labels);
     line->addStretch();
     if (!version) {
@@ -96,7 +94,7 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
         auto *check = new QLabel;
         check->setPixmap(Icons::pixmap(QStringLiteral("checkmark.circle.fill"), 13, ready));
         line->addWidget(check);
-        line->addWidget(tinted(label(account->auth->email.value_or(account->label), 12), ready));
+        line->addWidget(toned(account->auth->email.value_or(account->label), 12, Theme::ready));
     } else if (account) {
         auto *signIn = new PillButton(WelcomeSheet::tr("Iniciar sesión"), PillButton::Kind::soft, true);
         QObject::connect(signIn, &QPushButton::clicked, signIn, [&store, account] { store.signIn(*account); });
@@ -157,29 +155,6 @@ QWidget *stepHeader(QLabel *title, const QString &subtitle)
     return header;
 }
 
-// One line that gives way in its middle when the row is narrower than the text (the start and
-// the end of a path say the most); the whole text is its tooltip.
-class MiddleElided : public QLabel {
-public:
-    explicit MiddleElided(const QString &text) : QLabel(text), m_whole(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(Labels::plainTip(text));
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        setText(fontMetrics().elidedText(m_whole, Qt::ElideMiddle, width()));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString m_whole;
-};
-
 QWidget *candidateRow(const ImportCandidate &candidate)
 {
     auto *row = new QWidget;
@@ -198,10 +173,13 @@ QWidget *candidateRow(const ImportCandidate &candidate)
     }
     title->addStretch();
     column->addLayout(title);
-    auto *detail = new MiddleElided(
-        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch())));
-    detail->setFont(Painting::font(11));
-    column->addWidget(tinted(detail, detail->palette().color(QPalette::PlaceholderText)));
+    // The start and the end of a path say the most: its middle gives way, the whole is the tooltip.
+    const QString place =
+        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch()));
+    auto *detail = new CutLabel(place, 11, QFont::Normal, BUI::text3);
+    detail->setCutAt(Qt::ElideMiddle);
+    detail->setToolTip(Labels::plainTip(place));
+    column->addWidget(detail);
     return row;
 }
 
@@ -229,6 +207,16 @@ WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
 void WelcomeSheet::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), BUI::sheet.resolve(this));
+}
+
+void WelcomeSheet::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The symbols drawn from the snapshot take their tone from the look: a new look draws them again.
+    if (event->type() == QEvent::PaletteChange) {
+        fillReadiness();
+        updateFinish();
+    }
 }
 
 bool WelcomeSheet::finishing() const
@@ -303,9 +291,8 @@ QWidget *WelcomeSheet::startStep()
                            11, QFont::Normal, true);
     footer->setWordWrap(true);
     column->addWidget(footer);
-    m_offline = tinted(
-        label(tr("Sin conexión con el motor: no se agregó nada. Vuelve a intentarlo al reconectar."), 12),
-        Theme::amber.resolve(this));
+    m_offline =
+        toned(tr("Sin conexión con el motor: no se agregó nada. Vuelve a intentarlo al reconectar."), 12, Theme::amber);
     m_offline->setWordWrap(true);
     m_offline->hide();
     column->addWidget(m_offline);
@@ -371,7 +358,7 @@ QWidget *WelcomeSheet::finishStep()
     signIn->setContentsMargins(0, 0, 0, 0);
     signIn->setSpacing(8);
     signIn->addWidget(
-        tinted(label(tr("Para lanzarlo, primero inicia sesión en Claude Code."), 13), Theme::amber.resolve(this)));
+        toned(tr("Para lanzarlo, primero inicia sesión en Claude Code."), 13, Theme::amber));
     auto *signInButton = new PillButton(tr("Iniciar sesión"), PillButton::Kind::soft, true);
     connect(signInButton, &QPushButton::clicked, this, [this] {
         if (const auto account = WelcomeRules::accountFor(m_store.snapshot.peek().accounts, Account::Provider::claude))
@@ -550,8 +537,7 @@ void WelcomeSheet::updateFinish()
                                                     m_store.recentProjectID());
     clearLayout(m_project);
     if (!project && m_importFailed) {
-        m_project->addWidget(
-            tinted(label(tr("No se pudieron agregar tus proyectos."), 13), Theme::amber.resolve(this)));
+        m_project->addWidget(toned(tr("No se pudieron agregar tus proyectos."), 13, Theme::amber));
     } else if (!project) {
         m_project->addWidget(waiting(tr("Agregando tus proyectos…")));
     } else {

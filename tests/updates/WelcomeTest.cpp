@@ -1,6 +1,7 @@
 #include "../store/StoreFixture.h"
 #include "WidgetFinds.h"
 #include "support/FakeRunner.h"
+#include "support/LightLeftovers.h"
 #include "support/Wait.h"
 #include "ui/Labels.h"
 #include "ui/RecheckButton.h"
@@ -417,6 +418,25 @@ TEST_F(WelcomeSheetTest, TheSectionsStandOnAGroundOfTheirOwn)
         EXPECT_NE(besideOf(ticks(welcome).constFirst()).rgba(), sheetGround.rgba()) << (dark ? "dark" : "light");
         test::keep(welcome, u"first-run"_qs, dark ? u"sections-dark"_qs : u"sections"_qs);
     }
+}
+
+// A look chosen while the sheet is open reaches its greys and its amber warnings.
+TEST_F(WelcomeSheetTest, TheTextsFollowALookChange)
+{
+    Snapshot snapshot;
+    snapshot.accounts = {account(u"Trabajo"_qs, Account::Provider::claude, false)};
+    store->apply(snapshot);
+    WelcomeSheet &welcome = sheet();
+    welcome.setPalette(lightPalette());
+    welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+    welcome.show();
+    welcome.setPalette(darkPalette());
+    QCoreApplication::processEvents();
+    QStringList left = test::lightLeftovers(welcome);
+    for (const QLabel *label : welcome.findChildren<QLabel *>())
+        if (label->palette().color(QPalette::WindowText) == Theme::amber.resolve(false))
+            left << label->text();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u" | ").toStdString();
 }
 
 TEST_F(WelcomeSheetTest, EscapeLeavesTheLastStepWithOrWithoutAnOrder)
