@@ -248,6 +248,18 @@ TEST_P(ControlsTest, SelectMenuLabelsTheFirstMatchingOption)
         EXPECT_FALSE(action->isChecked());
 }
 
+// A list that opens on a section's title shows the title with room above it, not pressed
+// against the menu's edge.
+TEST(SelectMenuTest, AnOpeningTitleStandsClearOfTheMenusEdge)
+{
+    SelectMenu select({{QStringLiteral("a"), QStringLiteral("Uno"), QStringLiteral("Versiones anteriores")},
+                       {QStringLiteral("b"), QStringLiteral("Dos")}});
+    QMenu *menu = select.menu();
+    menu->ensurePolished();
+    ASSERT_TRUE(menu->actions().constFirst()->isSeparator());
+    EXPECT_GE(menu->actionGeometry(menu->actions().constFirst()).top(), 4);
+}
+
 TEST_P(ControlsTest, FieldShowsTheRingOnlyWithFocusAndKeepsItsSize)
 {
     QWidget window;
