@@ -14,6 +14,7 @@
 #include "ui/RecheckButton.h"
 #include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
+#include "ui/TickStyle.h"
 #include "ui/ToneLabel.h"
 #include "updates/NoticeParts.h"
 #include "updates/WelcomeRules.h"
@@ -458,6 +459,7 @@ void WelcomeSheet::fillCandidates()
     for (const ImportCandidate &candidate : m_candidates.value_or(QList<ImportCandidate>())) {
         auto *line = new QHBoxLayout;
         auto *tick = new QCheckBox;
+        TickStyle::install(tick);
         tick->setChecked(m_chosen.contains(candidate.path));
         tick->setAccessibleName(candidate.name);
         connect(tick, &QCheckBox::toggled, this, [this, path = candidate.path](bool on) {
