@@ -43,8 +43,8 @@ void TickStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
             mark.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.70);
             mark.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.30);
         }
-        painter->setPen(QPen(option->palette.color(QPalette::HighlightedText), 1.6, Qt::SolidLine, Qt::RoundCap,
-                             Qt::RoundJoin));
+        painter->setPen(
+            QPen(option->palette.color(QPalette::HighlightedText), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->drawPath(mark);
     } else {
         painter->fillPath(Painting::rounded(box, 3), BUI::raised.resolve(dark));

@@ -175,8 +175,8 @@ QWidget *candidateRow(const ImportCandidate &candidate)
     title->addStretch();
     column->addLayout(title);
     // The start and the end of a path say the most: its middle gives way, the whole is the tooltip.
-    const QString place =
-        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch()));
+    const QString place = WelcomeRules::candidateDetail(candidate, QDir::homePath(),
+                                                        double(QDateTime::currentSecsSinceEpoch()));
     auto *detail = new CutLabel(place, 11, QFont::Normal, BUI::text3);
     detail->setCutAt(Qt::ElideMiddle);
     detail->setToolTip(Labels::plainTip(place));
@@ -292,8 +292,8 @@ QWidget *WelcomeSheet::startStep()
                            11, QFont::Normal, true);
     footer->setWordWrap(true);
     column->addWidget(footer);
-    m_offline =
-        toned(tr("Sin conexión con el motor: no se agregó nada. Vuelve a intentarlo al reconectar."), 12, Theme::amber);
+    m_offline = toned(tr("Sin conexión con el motor: no se agregó nada. Vuelve a intentarlo al reconectar."), 12,
+                      Theme::amber);
     m_offline->setWordWrap(true);
     m_offline->hide();
     column->addWidget(m_offline);
@@ -358,8 +358,7 @@ QWidget *WelcomeSheet::finishStep()
     auto *signIn = new QHBoxLayout(m_signIn);
     signIn->setContentsMargins(0, 0, 0, 0);
     signIn->setSpacing(8);
-    signIn->addWidget(
-        toned(tr("Para lanzarlo, primero inicia sesión en Claude Code."), 13, Theme::amber));
+    signIn->addWidget(toned(tr("Para lanzarlo, primero inicia sesión en Claude Code."), 13, Theme::amber));
     auto *signInButton = new PillButton(tr("Iniciar sesión"), PillButton::Kind::soft, true);
     connect(signInButton, &QPushButton::clicked, this, [this] {
         if (const auto account = WelcomeRules::accountFor(m_store.snapshot.peek().accounts, Account::Provider::claude))

@@ -16,7 +16,7 @@ inline QStringList lightLeftovers(const QWidget &root)
     for (const QWidget *widget : root.findChildren<QWidget *>())
         if (widget->isVisibleTo(&root) && light.contains(widget->palette().color(QPalette::WindowText)))
             left << QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(": ")
-                        + widget->property("text").toString();
+                    + widget->property("text").toString();
     return left;
 }
 
