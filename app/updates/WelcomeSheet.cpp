@@ -39,7 +39,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -341,13 +340,19 @@ QWidget *WelcomeSheet::finishStep()
                                .arg(ring.blue()));
     m_order->setFont(Painting::font(TextSize::emphasis));
     // Three lines high at first, one more for each line the order takes, up to eight.
-    const auto fit = [this] {
-        // The plain text layout counts its size in lines, wrapped ones included; a line is as
-        // high as the layout makes the first one.
-        const QAbstractTextDocumentLayout *layout = m_order->document()->documentLayout();
-        const QTextBlock first = m_order->document()->firstBlock();
-        const qreal line = layout->blockBoundingRect(first).height() / std::max(1, first.layout()->lineCount());
-        const int lines = std::clamp(int(std::ceil(layout->documentSize().height())), 3, 8);
+    // A line as high as the field's layout makes one in its font; measured apart from the
+    // field, whose blocks' boxes also hold the document's margins and whose lines out of view
+    // are dropped.
+    QTextLayout probe(QStringLiteral("M"), m_order->font());
+    probe.beginLayout();
+    QTextLine measured = probe.createLine();
+    measured.setNumColumns(1);
+    const qreal line = measured.height();
+    probe.endLayout();
+    const auto fit = [this, line] {
+        // The plain text layout counts its size in lines, wrapped ones included.
+        const qreal size = m_order->document()->documentLayout()->documentSize().height();
+        const int lines = std::clamp(int(std::ceil(size)), 3, 8);
         m_order->setFixedHeight(int(std::ceil(lines * line)) + 28);
     };
     fit();

@@ -283,6 +283,9 @@ TEST_F(WelcomeSheetTest, TheOrderFieldGrowsFromThreeToEightLines)
     order->setPlainText(u"revisa el README"_qs);
     test::runPast(std::chrono::milliseconds(50));
     const int three = order->height();
+    order->setPlainText(lines(2));
+    test::runPast(std::chrono::milliseconds(50));
+    EXPECT_EQ(order->height(), three) << "a second line fits the first three";
     order->setPlainText(lines(5));
     ASSERT_TRUE(test::waitUntil([&] { return order->height() > three; })) << three;
     test::runPast(std::chrono::milliseconds(50));
