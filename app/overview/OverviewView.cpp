@@ -11,6 +11,7 @@
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
+#include "ui/ToneLabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -145,9 +146,7 @@ OverviewView::OverviewView(Store &store, OverlayParts parts, QWidget *parent)
     m_scroll->setWidget(m_content);
     clearScroll(m_scroll);
 
-    m_empty = new QLabel(this);
-    m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setFont(Painting::font(14));
+    m_empty = new ToneLabel({}, 14, QFont::Normal, BUI::text2, this);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -334,9 +333,6 @@ void OverviewView::layOut()
     const QString empty = emptyText();
     m_empty->setText(empty);
     m_empty->setVisible(!empty.isEmpty());
-    QPalette quiet = m_empty->palette();
-    quiet.setColor(QPalette::WindowText, BUI::text2.resolve(this));
-    m_empty->setPalette(quiet);
     m_empty->setGeometry(m_scroll->geometry());
     if (std::exchange(m_markMoved, false))
         scrollToMark();

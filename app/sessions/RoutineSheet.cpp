@@ -12,6 +12,7 @@
 #include "ui/PillButton.h"
 #include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
+#include "ui/TickStyle.h"
 #include "ui/ToneLabel.h"
 
 #include <QCheckBox>
@@ -285,6 +286,7 @@ QWidget *RoutineSheet::buildForm()
     m_intoNote->setWordWrap(true);
     how->addRow(m_intoNote);
     m_enabled = new QCheckBox;
+    TickStyle::install(m_enabled);
     m_enabled->setChecked(m_draft.enabled);
     m_enabled->setAccessibleName(tr("Activa"));
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) { m_draft.enabled = on; });

@@ -13,6 +13,7 @@
 #include "ui/ProjectBadge.h"
 #include "ui/QuietButton.h"
 #include "ui/Theme.h"
+#include "ui/ToneLabel.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -35,13 +36,7 @@ namespace {
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Painting::font(12, QFont::Medium));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, BUI::text2.resolve(parent));
-    label->setPalette(palette);
-    return label;
+    return new ToneLabel(text, 12, QFont::Medium, BUI::text2, parent);
 }
 
 } // namespace
@@ -53,7 +48,7 @@ ProjectLookEditor::ProjectLookEditor(Store &store, QString projectID, bool renam
     , m_title(new QStackedLayout)
     , m_titleButton(new QPushButton(this))
     , m_name(new QLineEdit(this))
-    , m_subtitle(new QLabel(this))
+    , m_subtitle(new ToneLabel({}, 11, QFont::Normal, BUI::text2, this))
     , m_swatches(new QHBoxLayout)
     , m_faces(new QHBoxLayout)
     , m_symbols(new QGridLayout)
@@ -86,11 +81,6 @@ ProjectLookEditor::ProjectLookEditor(Store &store, QString projectID, bool renam
     m_title->addWidget(m_titleButton);
     m_title->addWidget(m_name);
     titles->addLayout(m_title);
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setFont(Painting::font(11));
-    QPalette palette = m_subtitle->palette();
-    palette.setColor(QPalette::WindowText, BUI::text2.resolve(this));
-    m_subtitle->setPalette(palette);
     m_subtitle->setMaximumWidth(contentWidth - 46);
     titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);

@@ -11,9 +11,10 @@
 #include "ui/Labels.h"
 #include "ui/PillButton.h"
 #include "ui/QuietButton.h"
+#include "ui/Separated.h"
 #include "ui/Theme.h"
+#include "ui/ToneLabel.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,13 +59,11 @@ void RepoDetail::rebuild()
     if (!found)
         return;
     const auto &[project, repo] = *found;
-    const QColor secondary = BUI::text2.resolve(this);
-
     auto *header = new QVBoxLayout;
     header->setSpacing(2);
     // Long names and branches are cut, never clipped: the popover keeps its width.
     header->addWidget(new CutLabel(m_folder ? *m_folder : project.name, 14, QFont::DemiBold, std::nullopt, this));
-    header->addWidget(Labels::plain(RepoText::whereabouts(repo), 12, QFont::Normal, secondary, this));
+    header->addWidget(new ToneLabel(RepoText::whereabouts(repo), 12, QFont::Normal, BUI::text2, this));
     m_column->addLayout(header);
 
     auto *grid = new QGridLayout;
@@ -72,7 +71,7 @@ void RepoDetail::rebuild()
     grid->setVerticalSpacing(4);
     int line = 0;
     for (const RepoText::Fact &fact : RepoText::facts(repo)) {
-        grid->addWidget(Labels::plain(fact.label, 12, QFont::Normal, secondary, this), line, 0);
+        grid->addWidget(new ToneLabel(fact.label, 12, QFont::Normal, BUI::text2, this), line, 0);
         auto *value = new CutLabel(fact.value, 12, QFont::Normal,
                                    fact.alert ? std::optional(Theme::danger) : std::nullopt, this);
         value->setCutAt(Qt::ElideMiddle);
@@ -82,7 +81,7 @@ void RepoDetail::rebuild()
     m_column->addLayout(grid);
 
     if (repo.changes >= 1) {
-        QLabel *note = Labels::plain(RepoText::changesNote, 11, QFont::Normal, BUI::text3.resolve(this), this);
+        auto *note = new ToneLabel(RepoText::changesNote, 11, QFont::Normal, BUI::text3, this);
         note->setWordWrap(true);
         m_column->addWidget(note);
     }
@@ -101,7 +100,7 @@ void RepoDetail::rebuild()
         actions->addWidget(pull);
         actions->addStretch(1);
         if (busy) {
-            actions->addWidget(Labels::plain(QStringLiteral("…"), 13, QFont::DemiBold, secondary, this));
+            actions->addWidget(new ToneLabel(QStringLiteral("…"), 13, QFont::DemiBold, BUI::text2, this));
         } else {
             auto *fetch = new PillButton(tr("Revisar remoto"), PillButton::Kind::soft, true, this);
             connect(fetch, &QPushButton::clicked, this, [this] { start(QStringLiteral("fetch")); });
@@ -112,14 +111,7 @@ void RepoDetail::rebuild()
 
     const QList<RepoText::Link> links = RepoText::links(repo);
     if (!links.isEmpty()) {
-        auto *rule = new QFrame(this);
-        rule->setFrameShape(QFrame::HLine);
-        rule->setFrameShadow(QFrame::Plain);
-        // A hairline in the look's line colour, not the text's black.
-        QPalette hairline = rule->palette();
-        hairline.setColor(QPalette::WindowText, BUI::line.resolve(this));
-        rule->setPalette(hairline);
-        m_column->addWidget(rule);
+        m_column->addWidget(new Hairline(this));
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         for (const RepoText::Link &link : links) {

@@ -5,6 +5,7 @@
 #include "sidebar/SidebarTree.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
+#include "ui/MenuSections.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -33,9 +34,7 @@ QMenu *TreeMenus::sortMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The style sets a menu's first title against its top edge.
-    menu->setContentsMargins(0, 4, 0, 0);
-    menu->addSection(SidebarText::sortPicker);
+    addMenuSection(menu, SidebarText::sortPicker);
     auto *group = new QActionGroup(menu);
     for (ProjectSort sort : {ProjectSort::manual, ProjectSort::name, ProjectSort::recent}) {
         QAction *action = menu->addAction(SidebarText::sortChoice(sort));

@@ -2,6 +2,7 @@
 
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
+#include "ui/MenuSections.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
@@ -32,7 +33,7 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
     m_group->setExclusive(true);
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         if (m_options[i].section)
-            menu->addSection(*m_options[i].section);
+            addMenuSection(menu, *m_options[i].section);
         QAction *action = menu->addAction(m_options[i].label);
         action->setCheckable(true);
         m_group->addAction(action);

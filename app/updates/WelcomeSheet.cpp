@@ -6,12 +6,16 @@
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/CutLabel.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/RecheckButton.h"
+#include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
+#include "ui/TickStyle.h"
+#include "ui/ToneLabel.h"
 #include "updates/NoticeParts.h"
 #include "updates/WelcomeRules.h"
 
@@ -22,18 +26,19 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,12 +57,10 @@ constexpr int sideMargin = 22;
 const QString claudeInstall = QStringLiteral("curl -fsSL https://claude.ai/install.sh | bash");
 const QString codexInstall = QStringLiteral("npm i -g @openai/codex");
 
-QLabel *tinted(QLabel *label, const QColor &color)
+// A line in a tone of the look it is shown in, taken again when the look changes.
+QLabel *toned(const QString &text, qreal pointSize, const AdaptiveColor &tone)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return new ToneLabel(text, pointSize, QFont::Normal, tone);
 }
 
 // One agent tool: installed or not, signed in or not, and the one step forward.
@@ -70,10 +73,7 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
     auto *labels = new QVBoxLayout;
     labels->setSpacing(1);
     labels->addWidget(label(name, 13));
-    QLabel *status = label(WelcomeRules::readiness(version, account), 11, QFont::Normal, bool(version));
-    if (!version)
-        tinted(status, Theme::amber.resolve(row));
-    labels->addWidget(status);
+    labels->addWidget(toned(WelcomeRules::readiness(version, account), 11, version ? BUI::text3 : Theme::amber));
     line->addLayout(labels);
     line->addStretch();
     if (!version) {
@@ -94,13 +94,20 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
         auto *check = new QLabel;
         check->setPixmap(Icons::pixmap(QStringLiteral("checkmark.circle.fill"), 13, ready));
         line->addWidget(check);
-        line->addWidget(tinted(label(account->auth->email.value_or(account->label), 12), ready));
+        line->addWidget(toned(account->auth->email.value_or(account->label), 12, Theme::ready));
     } else if (account) {
         auto *signIn = new PillButton(WelcomeSheet::tr("Iniciar sesión"), PillButton::Kind::soft, true);
         QObject::connect(signIn, &QPushButton::clicked, signIn, [&store, account] { store.signIn(*account); });
         line->addWidget(signIn);
     }
     return row;
+}
+
+// A section of the sheet on the sheet's inset well.
+SettingsGroup *inset(SettingsGroup *group)
+{
+    group->setInSheet();
+    return group;
 }
 
 // Return always runs the step's main button (the dialog's default): a button with the focus,
@@ -148,29 +155,6 @@ QWidget *stepHeader(QLabel *title, const QString &subtitle)
     return header;
 }
 
-// One line that gives way in its middle when the row is narrower than the text (the start and
-// the end of a path say the most); the whole text is its tooltip.
-class MiddleElided : public QLabel {
-public:
-    explicit MiddleElided(const QString &text) : QLabel(text), m_whole(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(Labels::plainTip(text));
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        setText(fontMetrics().elidedText(m_whole, Qt::ElideMiddle, width()));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString m_whole;
-};
-
 QWidget *candidateRow(const ImportCandidate &candidate)
 {
     auto *row = new QWidget;
@@ -189,10 +173,13 @@ QWidget *candidateRow(const ImportCandidate &candidate)
     }
     title->addStretch();
     column->addLayout(title);
-    auto *detail = new MiddleElided(
-        WelcomeRules::candidateDetail(candidate, QDir::homePath(), double(QDateTime::currentSecsSinceEpoch())));
-    detail->setFont(Painting::font(11));
-    column->addWidget(tinted(detail, detail->palette().color(QPalette::PlaceholderText)));
+    // The start and the end of a path say the most: its middle gives way, the whole is the tooltip.
+    const QString place = WelcomeRules::candidateDetail(candidate, QDir::homePath(),
+                                                        double(QDateTime::currentSecsSinceEpoch()));
+    auto *detail = new CutLabel(place, 11, QFont::Normal, BUI::text3);
+    detail->setCutAt(Qt::ElideMiddle);
+    detail->setToolTip(Labels::plainTip(place));
+    column->addWidget(detail);
     return row;
 }
 
@@ -217,6 +204,21 @@ WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
     load();
 }
 
+void WelcomeSheet::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), BUI::sheet.resolve(this));
+}
+
+void WelcomeSheet::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The symbols drawn from the snapshot take their tone from the look: a new look draws them again.
+    if (event->type() == QEvent::PaletteChange) {
+        fillReadiness();
+        updateFinish();
+    }
+}
+
 bool WelcomeSheet::finishing() const
 {
     return m_steps->currentIndex() == 1;
@@ -234,16 +236,20 @@ QWidget *WelcomeSheet::startStep()
     column->addSpacing(8);
 
     column->addWidget(label(tr("Agentes en este equipo"), 12, QFont::DemiBold, true));
-    m_readiness = new QVBoxLayout;
-    column->addLayout(m_readiness);
+    auto *tools = inset(new SettingsGroup);
+    auto *readiness = new QWidget;
+    m_readiness = new QVBoxLayout(readiness);
+    m_readiness->setContentsMargins(Space::lg, Space::xs, Space::lg, Space::xs);
+    tools->addItem(readiness);
     // Kept apart from the rows, which each snapshot rebuilds: a check under way stays on screen.
     m_recheck = new QWidget;
     auto *again = new QHBoxLayout(m_recheck);
-    again->setContentsMargins(0, 4, 0, 4);
+    again->setContentsMargins(Space::lg, Space::sm, Space::lg, Space::sm);
     again->addWidget(label(tr("¿Ya lo instalaste?"), 13));
     again->addStretch();
     again->addWidget(new RecheckButton(m_store, true));
-    column->addWidget(m_recheck);
+    tools->addItem(m_recheck);
+    column->addWidget(tools);
     column->addSpacing(8);
 
     auto *header = new QHBoxLayout;
@@ -267,23 +273,26 @@ QWidget *WelcomeSheet::startStep()
     column->addLayout(header);
     auto *list = new QWidget;
     m_candidateList = new QVBoxLayout(list);
-    m_candidateList->setContentsMargins(0, 0, 0, 0);
+    m_candidateList->setContentsMargins(Space::lg, Space::md, Space::lg, Space::md);
     m_candidateList->setSpacing(8);
-    // The list takes the sheet's spare height and scrolls within it.
+    // The list takes the sheet's spare height and scrolls within it, on its section's ground.
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    list->setAutoFillBackground(false); // set by the scroll area
+    auto *folders = inset(new SettingsGroup);
+    folders->addItem(scroll);
+    column->addWidget(folders, 1);
     QLabel *footer = label(tr("Salen de las conversaciones que Claude Code y Codex guardaron en este equipo. "
                               "Corvane solo lee en qué carpeta fueron."),
                            11, QFont::Normal, true);
     footer->setWordWrap(true);
     column->addWidget(footer);
-    m_offline = tinted(
-        label(tr("Sin conexión con el motor: no se agregó nada. Vuelve a intentarlo al reconectar."), 12),
-        Theme::amber.resolve(this));
+    m_offline = toned(tr("Sin conexión con el motor: no se agregó nada. Vuelve a intentarlo al reconectar."), 12,
+                      Theme::amber);
     m_offline->setWordWrap(true);
     m_offline->hide();
     column->addWidget(m_offline);
@@ -331,13 +340,19 @@ QWidget *WelcomeSheet::finishStep()
                                .arg(ring.blue()));
     m_order->setFont(Painting::font(TextSize::emphasis));
     // Three lines high at first, one more for each line the order takes, up to eight.
-    const auto fit = [this] {
-        // The plain text layout counts its size in lines, wrapped ones included; a line is as
-        // high as the layout makes the first one.
-        const QAbstractTextDocumentLayout *layout = m_order->document()->documentLayout();
-        const QTextBlock first = m_order->document()->firstBlock();
-        const qreal line = layout->blockBoundingRect(first).height() / std::max(1, first.layout()->lineCount());
-        const int lines = std::clamp(int(std::ceil(layout->documentSize().height())), 3, 8);
+    // A line as high as the field's layout makes one in its font; measured apart from the
+    // field, whose blocks' boxes also hold the document's margins and whose lines out of view
+    // are dropped.
+    QTextLayout probe(QStringLiteral("M"), m_order->font());
+    probe.beginLayout();
+    QTextLine measured = probe.createLine();
+    measured.setNumColumns(1);
+    const qreal line = measured.height();
+    probe.endLayout();
+    const auto fit = [this, line] {
+        // The plain text layout counts its size in lines, wrapped ones included.
+        const qreal size = m_order->document()->documentLayout()->documentSize().height();
+        const int lines = std::clamp(int(std::ceil(size)), 3, 8);
         m_order->setFixedHeight(int(std::ceil(lines * line)) + 28);
     };
     fit();
@@ -348,8 +363,7 @@ QWidget *WelcomeSheet::finishStep()
     auto *signIn = new QHBoxLayout(m_signIn);
     signIn->setContentsMargins(0, 0, 0, 0);
     signIn->setSpacing(8);
-    signIn->addWidget(
-        tinted(label(tr("Para lanzarlo, primero inicia sesión en Claude Code."), 13), Theme::amber.resolve(this)));
+    signIn->addWidget(toned(tr("Para lanzarlo, primero inicia sesión en Claude Code."), 13, Theme::amber));
     auto *signInButton = new PillButton(tr("Iniciar sesión"), PillButton::Kind::soft, true);
     connect(signInButton, &QPushButton::clicked, this, [this] {
         if (const auto account = WelcomeRules::accountFor(m_store.snapshot.peek().accounts, Account::Provider::claude))
@@ -449,6 +463,7 @@ void WelcomeSheet::fillCandidates()
     for (const ImportCandidate &candidate : m_candidates.value_or(QList<ImportCandidate>())) {
         auto *line = new QHBoxLayout;
         auto *tick = new QCheckBox;
+        TickStyle::install(tick);
         tick->setChecked(m_chosen.contains(candidate.path));
         tick->setAccessibleName(candidate.name);
         connect(tick, &QCheckBox::toggled, this, [this, path = candidate.path](bool on) {
@@ -528,8 +543,7 @@ void WelcomeSheet::updateFinish()
                                                     m_store.recentProjectID());
     clearLayout(m_project);
     if (!project && m_importFailed) {
-        m_project->addWidget(
-            tinted(label(tr("No se pudieron agregar tus proyectos."), 13), Theme::amber.resolve(this)));
+        m_project->addWidget(toned(tr("No se pudieron agregar tus proyectos."), 13, Theme::amber));
     } else if (!project) {
         m_project->addWidget(waiting(tr("Agregando tus proyectos…")));
     } else {

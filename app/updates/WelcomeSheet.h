@@ -39,6 +39,10 @@ public:
     const QSet<QString> &chosen() const { return m_chosen; }
     bool finishing() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     QCoro::Task<> load();
     QWidget *startStep();

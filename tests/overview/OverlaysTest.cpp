@@ -12,6 +12,7 @@
 #include "platform/Translations.h"
 #include "support/AnimationClock.h"
 #include "support/FakeRunner.h"
+#include "support/LightLeftovers.h"
 #include "support/PaintedTexts.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
@@ -19,6 +20,7 @@
 #include "ui/Motion.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
+#include "ui/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -249,6 +251,22 @@ TEST_F(OverlaysTest, overviewSearchesFiltersAndLeaves)
     EXPECT_FALSE(store->overview.peek());
     settle();
     EXPECT_FALSE(overlays->overview());
+}
+
+// The words of an empty overview take the grey of a look chosen while it is open.
+TEST_F(OverlaysTest, overviewsEmptyTextFollowsALookChange)
+{
+    window.setPalette(lightPalette());
+    store->setOverview(true);
+    settle();
+    OverviewView *overview = overlays->overview();
+    ASSERT_TRUE(overview);
+    QTest::keyClicks(overview, QStringLiteral("zz"));
+    ASSERT_FALSE(overview->emptyText().isEmpty());
+    window.setPalette(darkPalette());
+    settle();
+    const QStringList left = lightLeftovers(*overview);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u" | ").toStdString();
 }
 
 TEST_F(OverlaysTest, overviewArrowsMarkAndReturnOpens)

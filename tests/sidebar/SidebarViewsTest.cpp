@@ -17,6 +17,7 @@
 #include "sidebar/SidebarPaint.h"
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
+#include "support/LightLeftovers.h"
 #include "ui/CountingDevice.h"
 #include "ui/Painting.h"
 #include "ui/StatusDots.h"
@@ -226,6 +227,26 @@ TEST_F(SidebarViewsTest, TheLookEditorSendsOneRequestPerChange)
     emoji[1]->click();
     EXPECT_EQ(gathered, (QStringList{emoji[0]->text(), emoji[0]->text() + emoji[1]->text()}));
     save(picker, QStringLiteral("emoji-picker"));
+}
+
+// Switched to the dark look while open, the git detail and the look editor leave no grey or
+// line of the light look behind.
+TEST_F(SidebarViewsTest, TheProjectPopoversFollowALookChange)
+{
+    Snapshot snapshot = gitSnapshot();
+    snapshot.projects[0].repo->changes = 3;
+    snapshot.projects[0].repo->github = QStringLiteral("ana/tienda");
+    store->apply(snapshot);
+    RepoDetail detail(*store, QStringLiteral("p1"), std::nullopt);
+    ProjectLookEditor editor(*store, QStringLiteral("p1"), false);
+    for (QWidget *popover : std::initializer_list<QWidget *>{&detail, &editor}) {
+        popover->setPalette(lightPalette());
+        popover->show();
+        popover->setPalette(darkPalette());
+        QApplication::processEvents();
+        const QStringList left = lightLeftovers(*popover);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u" | ").toStdString();
+    }
 }
 
 TEST_F(SidebarViewsTest, OnlyAPictureThatDecodesIsUploaded)

@@ -16,15 +16,18 @@
 #include "ui/SettingsBlocks.h"
 #include "ui/StatusChip.h"
 #include "ui/Theme.h"
+#include "ui/TickStyle.h"
 #include "ui/ToneNote.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -246,6 +249,35 @@ TEST_P(ControlsTest, SelectMenuLabelsTheFirstMatchingOption)
     EXPECT_EQ(menu.width(), 32) << "only the chevron remains";
     for (QAction *action : menu.menu()->actions())
         EXPECT_FALSE(action->isChecked());
+}
+
+// A list that opens on a section's title shows the title with room above it, not pressed
+// against the menu's edge.
+TEST(SelectMenuTest, AnOpeningTitleStandsClearOfTheMenusEdge)
+{
+    SelectMenu select({{QStringLiteral("a"), QStringLiteral("Uno"), QStringLiteral("Versiones anteriores")},
+                       {QStringLiteral("b"), QStringLiteral("Dos")}});
+    QMenu *menu = select.menu();
+    menu->ensurePolished();
+    ASSERT_TRUE(menu->actions().constFirst()->isSeparator());
+    EXPECT_GE(menu->actionGeometry(menu->actions().constFirst()).top(), 4);
+}
+
+// An unticked box shows its edge against the ground in either look.
+TEST_P(ControlsTest, AnUntickedBoxShowsItsEdge)
+{
+    QCheckBox tick;
+    TickStyle::install(&tick);
+    const QImage image = shot(&tick, dark(), QStringLiteral("tick-off"));
+    QStyleOptionButton option;
+    option.initFrom(&tick);
+    const QRect box = tick.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &tick);
+    const QColor ground = dark() ? darkPalette().color(QPalette::Window) : lightPalette().color(QPalette::Window);
+    bool edge = false;
+    for (qreal y = box.top(); y <= box.bottom(); y += 0.5)
+        for (qreal x = box.left(); x <= box.right(); x += 0.5)
+            edge = edge || !near(at(image, x, y), ground, 24);
+    EXPECT_TRUE(edge);
 }
 
 TEST_P(ControlsTest, FieldShowsTheRingOnlyWithFocusAndKeepsItsSize)

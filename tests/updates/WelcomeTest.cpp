@@ -1,9 +1,11 @@
 #include "../store/StoreFixture.h"
 #include "WidgetFinds.h"
 #include "support/FakeRunner.h"
+#include "support/LightLeftovers.h"
 #include "support/Wait.h"
 #include "ui/Labels.h"
 #include "ui/RecheckButton.h"
+#include "ui/Theme.h"
 #include "updates/ImportCandidate.h"
 #include "updates/WelcomeRules.h"
 #include "updates/WelcomeSheet.h"
@@ -281,6 +283,9 @@ TEST_F(WelcomeSheetTest, TheOrderFieldGrowsFromThreeToEightLines)
     order->setPlainText(u"revisa el README"_qs);
     test::runPast(std::chrono::milliseconds(50));
     const int three = order->height();
+    order->setPlainText(lines(2));
+    test::runPast(std::chrono::milliseconds(50));
+    EXPECT_EQ(order->height(), three) << "a second line fits the first three";
     order->setPlainText(lines(5));
     ASSERT_TRUE(test::waitUntil([&] { return order->height() > three; })) << three;
     test::runPast(std::chrono::milliseconds(50));
@@ -389,6 +394,52 @@ TEST_F(WelcomeSheetTest, OffersToLookAgainWhileAToolIsMissing)
     store->apply(snapshot);
     EXPECT_TRUE(test::waitUntil([&] { return !texts(welcome).contains(u"¿Ya lo instalaste?"); }));
     EXPECT_FALSE(recheck->isVisibleTo(&welcome));
+}
+
+// In either look the tools and the folders stand on a ground of their own, apart from the sheet's.
+TEST_F(WelcomeSheetTest, TheSectionsStandOnAGroundOfTheirOwn)
+{
+    store->apply(Snapshot{});
+    for (const bool dark : {false, true}) {
+        WelcomeSheet &welcome = sheet();
+        welcome.setPalette(dark ? darkPalette() : lightPalette());
+        welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+        welcome.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+        const QImage picture = welcome.grab().toImage();
+        const QColor sheetGround = picture.pixelColor(2, 2);
+        const auto besideOf = [&](const QWidget *widget) {
+            return picture.pixelColor(widget->mapTo(&welcome, QPoint(-4, widget->height() / 2)));
+        };
+        QLabel *tool = nullptr;
+        for (QLabel *label : welcome.findChildren<QLabel *>())
+            if (label->text() == u"Claude Code")
+                tool = label;
+        ASSERT_TRUE(tool);
+        ASSERT_FALSE(ticks(welcome).isEmpty());
+        EXPECT_NE(besideOf(tool).rgba(), sheetGround.rgba()) << (dark ? "dark" : "light");
+        EXPECT_NE(besideOf(ticks(welcome).constFirst()).rgba(), sheetGround.rgba()) << (dark ? "dark" : "light");
+        test::keep(welcome, u"first-run"_qs, dark ? u"sections-dark"_qs : u"sections"_qs);
+    }
+}
+
+// A look chosen while the sheet is open reaches its greys and its amber warnings.
+TEST_F(WelcomeSheetTest, TheTextsFollowALookChange)
+{
+    Snapshot snapshot;
+    snapshot.accounts = {account(u"Trabajo"_qs, Account::Provider::claude, false)};
+    store->apply(snapshot);
+    WelcomeSheet &welcome = sheet();
+    welcome.setPalette(lightPalette());
+    welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+    welcome.show();
+    welcome.setPalette(darkPalette());
+    QCoreApplication::processEvents();
+    QStringList left = test::lightLeftovers(welcome);
+    for (const QLabel *label : welcome.findChildren<QLabel *>())
+        if (label->palette().color(QPalette::WindowText) == Theme::amber.resolve(false))
+            left << label->text();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u" | ").toStdString();
 }
 
 TEST_F(WelcomeSheetTest, EscapeLeavesTheLastStepWithOrWithoutAnOrder)

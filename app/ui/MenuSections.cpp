@@ -1,0 +1,19 @@
+#include "ui/MenuSections.h"
+
+#include <QMenu>
+
+#include <algorithm>
+
+namespace corvane {
+
+QAction *addMenuSection(QMenu *menu, const QString &title)
+{
+    if (menu->actions().isEmpty()) {
+        QMargins margins = menu->contentsMargins();
+        margins.setTop(std::max(margins.top(), 4));
+        menu->setContentsMargins(margins);
+    }
+    return menu->addSection(title);
+}
+
+} // namespace corvane
