@@ -307,10 +307,8 @@ void CardWidget::refresh(double fontSize)
         QWidget *focused = QApplication::focusWidget();
         const bool inBody = focused
             && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
-        if (inBody) {
-            if (QWidget *board = m_host.document())
-                board->setFocus(Qt::OtherFocusReason);
-        }
+        if (inBody)
+            giveKeyboardToBoard();
     }
 
     const bool live = corvane::isLive(agent.status);
@@ -849,6 +847,19 @@ void CardWidget::showBody()
     m_shield->setVisible(!m_model.selected() && !m_zoomedOut);
     m_strip->raise();
     m_grip->raise();
+    // A hidden part keeps the keyboard unless it is told otherwise (a terminal never passes it on
+    // by itself, its Tab belongs to the shell): keys typed next must not reach what nobody sees.
+    // A far card is left alone: its terminal takes no keys until the card is near again, and then
+    // it has them back.
+    QWidget *focused = QApplication::focusWidget();
+    if (!m_zoomedOut && focused && isAncestorOf(focused) && !focused->isVisible())
+        giveKeyboardToBoard();
+}
+
+void CardWidget::giveKeyboardToBoard()
+{
+    if (QWidget *board = m_host.document())
+        board->setFocus(Qt::OtherFocusReason);
 }
 
 QRect CardWidget::toWidget(const QRectF &cardRect) const

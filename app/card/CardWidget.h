@@ -227,6 +227,8 @@ private:
     void layoutFarActions();
     void placeChildren();
     void showBody();
+    // The board document takes the keyboard from the part of this card that holds it.
+    void giveKeyboardToBoard();
     // The body around a terminal shown in reverse takes its light ground.
     void followTerminalGround();
     void attachLiveness();

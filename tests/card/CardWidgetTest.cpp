@@ -1418,6 +1418,27 @@ TEST_F(CardWidgetTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
     canvas.board = nullptr;
 }
 
+// A selected shell card that a snapshot shrinks to its resting strip hides its terminal: the
+// board takes the keyboard, so that keys typed afterwards do not reach a terminal nobody sees.
+TEST_F(CardWidgetTest, AShellGoingToRestGivesTheKeyboardToTheBoard)
+{
+    Board board(true);
+    board.setFocusPolicy(Qt::StrongFocus);
+    canvas.board = &board;
+    Agent shown = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running);
+    CardWidget *view = card(shown, &board);
+    board.place(view, QPointF(30000, 30000), 1);
+    board.show();
+    QApplication::setActiveWindow(&board);
+    update(view, shown, true);
+    ASSERT_TRUE(view->terminal()->hasFocus());
+    shown.w = 360;
+    shown.h = 80;
+    update(view, shown, true);
+    EXPECT_TRUE(board.hasFocus());
+    canvas.board = nullptr;
+}
+
 // Pictures of cards from far (0.5) to closest, in both appearances and every status, for a person
 // to check.
 TEST_F(CardWidgetTest, Pictures)
