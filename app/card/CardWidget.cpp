@@ -370,6 +370,10 @@ void CardWidget::arrive()
 
 void CardWidget::leave()
 {
+    // The keys typed while it fades are for no one; hidden, it would hand them to the next
+    // control in the window, another card's header button.
+    if (holdsKeyboard())
+        giveKeyboardToBoard();
     if (!window() || !parentWidget() || !isVisible()) {
         close();
         return;
@@ -393,6 +397,8 @@ void CardWidget::leave()
 
 void CardWidget::close()
 {
+    if (holdsKeyboard())
+        giveKeyboardToBoard();
     if (m_visual)
         m_visual->close();
     m_actions->detach(*this);
@@ -851,9 +857,14 @@ void CardWidget::showBody()
     // by itself, its Tab belongs to the shell): keys typed next must not reach what nobody sees.
     // A far card is left alone: its terminal takes no keys until the card is near again, and then
     // it has them back.
-    QWidget *focused = QApplication::focusWidget();
-    if (!m_zoomedOut && focused && isAncestorOf(focused) && !focused->isVisible())
+    if (!m_zoomedOut && holdsKeyboard() && !QApplication::focusWidget()->isVisible())
         giveKeyboardToBoard();
+}
+
+bool CardWidget::holdsKeyboard() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused && isAncestorOf(focused);
 }
 
 void CardWidget::giveKeyboardToBoard()

@@ -227,6 +227,8 @@ private:
     void layoutFarActions();
     void placeChildren();
     void showBody();
+    // A part of this card has the keyboard.
+    bool holdsKeyboard() const;
     // The board document takes the keyboard from the part of this card that holds it.
     void giveKeyboardToBoard();
     // The body around a terminal shown in reverse takes its light ground.

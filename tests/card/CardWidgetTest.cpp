@@ -1439,6 +1439,35 @@ TEST_F(CardWidgetTest, AShellGoingToRestGivesTheKeyboardToTheBoard)
     canvas.board = nullptr;
 }
 
+// A card that leaves the board while it holds the keyboard, faded out or closed at once, gives
+// the keyboard to the board, not to the next card's header buttons.
+TEST_F(CardWidgetTest, ACardLeavingWithTheKeyboardGivesItToTheBoard)
+{
+    for (const bool fades : {true, false}) {
+        SCOPED_TRACE(fades ? "leave" : "close");
+        Board board(true);
+        board.setFocusPolicy(Qt::StrongFocus);
+        canvas.board = &board;
+        Agent leaving = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+        Agent staying = cardAgent(QStringLiteral("c2"), Agent::Kind::cli, Status::working);
+        CardWidget *gone = card(leaving, &board);
+        CardWidget *other = card(staying, &board);
+        board.place(gone, QPointF(30000, 30000), 1);
+        board.place(other, QPointF(29000, 30000), 1);
+        board.show();
+        QApplication::setActiveWindow(&board);
+        update(other, staying);
+        update(gone, leaving, true);
+        ASSERT_TRUE(gone->terminal()->hasFocus());
+        if (fades)
+            gone->leave();
+        else
+            gone->close();
+        EXPECT_TRUE(board.hasFocus());
+        canvas.board = nullptr;
+    }
+}
+
 // Pictures of cards from far (0.5) to closest, in both appearances and every status, for a person
 // to check.
 TEST_F(CardWidgetTest, Pictures)
