@@ -838,8 +838,9 @@ void CardWidget::showBody()
     m_terminal->setVisible(terminalShown);
     m_terminal->setShown(terminalShown && !isFrozen());
     followTerminalGround();
+    // A body too low for the drawer shows none, rather than a drawer of no height.
     if (ShellDrawer *drawer = m_actions->drawer())
-        drawer->setVisible(m_actions->shellOpen() && !m_zoomedOut);
+        drawer->setVisible(drawerHeight() > 0);
     // Whatever the face: a stopped conversation can only be restarted from here too.
     m_overlay->setVisible(!m_live && !m_zoomedOut && !rest);
     if (rest)
@@ -859,6 +860,13 @@ void CardWidget::showBody()
     // it has them back.
     if (!m_zoomedOut && holdsKeyboard() && !QApplication::focusWidget()->isVisible())
         giveKeyboardToBoard();
+}
+
+double CardWidget::drawerHeight() const
+{
+    if (!m_actions->shellOpen() || m_zoomedOut)
+        return 0;
+    return CardGeometry::drawerHeight(std::max(0.0, m_node.bodySize().height() - kHeaderHeight));
 }
 
 bool CardWidget::holdsKeyboard() const
@@ -890,7 +898,7 @@ void CardWidget::placeChildren()
     const QSizeF size = m_node.frame().size();
     const double w = size.width();
     const double below = std::max(0.0, body.height() - kHeaderHeight);
-    const double drawer = m_actions->shellOpen() && !m_zoomedOut ? CardGeometry::drawerHeight(below) : 0;
+    const double drawer = drawerHeight();
     const QRectF bodyRect(0, kHeaderHeight, body.width(), below - drawer);
     const double chipRow = showsQuickKeys() ? 42 : 0;
 

@@ -1422,21 +1422,27 @@ TEST_F(CardWidgetTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
 // board takes the keyboard, so that keys typed afterwards do not reach a terminal nobody sees.
 TEST_F(CardWidgetTest, AShellGoingToRestGivesTheKeyboardToTheBoard)
 {
-    Board board(true);
-    board.setFocusPolicy(Qt::StrongFocus);
-    canvas.board = &board;
-    Agent shown = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running);
-    CardWidget *view = card(shown, &board);
-    board.place(view, QPointF(30000, 30000), 1);
-    board.show();
-    QApplication::setActiveWindow(&board);
-    update(view, shown, true);
-    ASSERT_TRUE(view->terminal()->hasFocus());
-    shown.w = 360;
-    shown.h = 80;
-    update(view, shown, true);
-    EXPECT_TRUE(board.hasFocus());
-    canvas.board = nullptr;
+    // From its own terminal, and from the shell drawer's, which the strip leaves no room.
+    for (const bool drawer : {false, true}) {
+        SCOPED_TRACE(drawer ? "drawer" : "terminal");
+        Board board(true);
+        board.setFocusPolicy(Qt::StrongFocus);
+        canvas.board = &board;
+        Agent shown = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running);
+        CardWidget *view = card(shown, &board);
+        board.place(view, QPointF(30000, 30000), 1);
+        board.show();
+        QApplication::setActiveWindow(&board);
+        update(view, shown, true);
+        if (drawer)
+            view->actions()->toggleShell();
+        ASSERT_TRUE(drawer ? view->actions()->drawer()->terminal()->hasFocus() : view->terminal()->hasFocus());
+        shown.w = 360;
+        shown.h = 80;
+        update(view, shown, true);
+        EXPECT_TRUE(board.hasFocus());
+        canvas.board = nullptr;
+    }
 }
 
 // A card that leaves the board while it holds the keyboard, faded out or closed at once, gives
