@@ -86,7 +86,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
         items.push_back(std::move(conversations));
 
         AgentMenuItem file = entry(tr("Abrir archivo…"), "doc.text.magnifyingglass",
-                                   onSelf([](CardActions &card) { card.onCard([&card] { card.openFile(); }); }));
+                                   onSelf([](CardActions &card) { card.openFile(); }));
         file.shortcut = QKeySequence(Qt::CTRL | Qt::Key_P);
         items.push_back(std::move(file));
 

@@ -445,6 +445,11 @@ void CardActions::setSwitcherShown(bool shown)
 
 void CardActions::openFile()
 {
+    onCard([this] { showFiles(); });
+}
+
+void CardActions::showFiles()
+{
     if (!AgentRules::hasConversations(agent())) {
         m_store.services().desktop->beep();
         return;

@@ -86,7 +86,7 @@ public:
     void type(const QuickKey &key);
     void morePressed(QWidget *button);
     void searchPressed();
-    void filesPressed() { openFile(); }
+    void filesPressed() { showFiles(); }
     void historyPressed();
     void freshPressed();
     // The agent's profile and mascot editor.
@@ -98,7 +98,10 @@ public:
     // ---- Commands the app's menus, the palette and the agent menu call ----
     void newConversation() override;
     void showConversations(bool arrived) override;
+    // Shows the agent's files on the card, flying to it first when it is far or off screen.
     void openFile() override;
+    // Shows the agent's files in its conversation page, on the card where it is.
+    void showFiles();
     void chooseFace(CardFace face) override;
     void toggleShell() override;
     QMenu *menu(QWidget *parent) override;

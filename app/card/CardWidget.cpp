@@ -307,10 +307,8 @@ void CardWidget::refresh(double fontSize)
         QWidget *focused = QApplication::focusWidget();
         const bool inBody = focused
             && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
-        if (inBody) {
-            if (QWidget *board = m_host.document())
-                board->setFocus(Qt::OtherFocusReason);
-        }
+        if (inBody)
+            giveKeyboardToBoard();
     }
 
     const bool live = corvane::isLive(agent.status);
@@ -375,6 +373,10 @@ void CardWidget::arrive()
 
 void CardWidget::leave()
 {
+    // The keys typed while it fades are for no one; hidden, it would hand them to the next
+    // control in the window, another card's header button.
+    if (holdsKeyboard())
+        giveKeyboardToBoard();
     if (!window() || !parentWidget() || !isVisible()) {
         close();
         return;
@@ -398,6 +400,8 @@ void CardWidget::leave()
 
 void CardWidget::close()
 {
+    if (holdsKeyboard())
+        giveKeyboardToBoard();
     if (m_visual)
         m_visual->close();
     m_actions->detach(*this);
@@ -837,8 +841,9 @@ void CardWidget::showBody()
     m_terminal->setVisible(terminalShown);
     m_terminal->setShown(terminalShown && !isFrozen());
     followTerminalGround();
+    // A body too low for the drawer shows none, rather than a drawer of no height.
     if (ShellDrawer *drawer = m_actions->drawer())
-        drawer->setVisible(m_actions->shellOpen() && !m_zoomedOut);
+        drawer->setVisible(drawerHeight() > 0);
     // Whatever the face: a stopped conversation can only be restarted from here too.
     m_overlay->setVisible(!m_live && !m_zoomedOut && !rest);
     if (rest)
@@ -852,6 +857,31 @@ void CardWidget::showBody()
     m_shield->setVisible(!m_model.selected() && !m_zoomedOut);
     m_strip->raise();
     m_grip->raise();
+    // A hidden part keeps the keyboard unless it is told otherwise (a terminal never passes it on
+    // by itself, its Tab belongs to the shell): keys typed next must not reach what nobody sees.
+    // A far card is left alone: its terminal takes no keys until the card is near again, and then
+    // it has them back.
+    if (!m_zoomedOut && holdsKeyboard() && !QApplication::focusWidget()->isVisible())
+        giveKeyboardToBoard();
+}
+
+double CardWidget::drawerHeight() const
+{
+    if (!m_actions->shellOpen() || m_zoomedOut)
+        return 0;
+    return CardGeometry::drawerHeight(std::max(0.0, m_node.bodySize().height() - kHeaderHeight));
+}
+
+bool CardWidget::holdsKeyboard() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused && isAncestorOf(focused);
+}
+
+void CardWidget::giveKeyboardToBoard()
+{
+    if (QWidget *board = m_host.document())
+        board->setFocus(Qt::OtherFocusReason);
 }
 
 QRect CardWidget::toWidget(const QRectF &cardRect) const
@@ -871,7 +901,7 @@ void CardWidget::placeChildren()
     const QSizeF size = m_node.frame().size();
     const double w = size.width();
     const double below = std::max(0.0, body.height() - kHeaderHeight);
-    const double drawer = m_actions->shellOpen() && !m_zoomedOut ? CardGeometry::drawerHeight(below) : 0;
+    const double drawer = drawerHeight();
     const QRectF bodyRect(0, kHeaderHeight, body.width(), below - drawer);
     const double chipRow = showsQuickKeys() ? 42 : 0;
 

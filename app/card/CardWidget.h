@@ -228,6 +228,12 @@ private:
     void layoutFarActions();
     void placeChildren();
     void showBody();
+    // The open shell drawer's height in card points at the present body size; 0 when none shows.
+    double drawerHeight() const;
+    // A part of this card has the keyboard.
+    bool holdsKeyboard() const;
+    // The board document takes the keyboard from the part of this card that holds it.
+    void giveKeyboardToBoard();
     // The body around a terminal shown in reverse takes its light ground.
     void followTerminalGround();
     void attachLiveness();

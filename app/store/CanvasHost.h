@@ -80,6 +80,7 @@ public:
 
     virtual void newConversation() = 0;
     virtual void showConversations(bool arrived) = 0;
+    // The agent's files on its card; a card far or off screen is flown to first.
     virtual void openFile() = 0;
     // The user picked `face`: the card shows and keeps it, is selected and takes the keyboard.
     virtual void chooseFace(CardFace face) = 0;

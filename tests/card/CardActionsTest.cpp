@@ -378,13 +378,24 @@ TEST_F(CardActionsTest, CommandsRunOnTheAgentAsItIsWhenTheyRun)
     EXPECT_TRUE(patches[0].json().value(QStringLiteral("archived")).toBool());
 }
 
+// The card's own menu and the app's menus open a file on one path: a card off screen or far is
+// flown to first.
 TEST_F(CardActionsTest, CommandOnACardOffScreenWaitsForTheFlight)
 {
-    give(agent(QStringLiteral("a1"), Status::working));
-    find(actions.menuItems(), "Abrir archivo…")->run();
-    EXPECT_EQ(card.faceValue, CardFace::terminal);
-    EXPECT_TRUE(canvas.calls.contains(QStringLiteral("fly a1 focus")));
-    EXPECT_TRUE(waitUntil([&] { return card.faceValue == CardFace::visual; }));
+    const std::vector<std::pair<const char *, std::function<void()>>> paths = {
+        {"card menu", [this] { find(actions.menuItems(), "Abrir archivo…")->run(); }},
+        {"app menu", [this] { static_cast<CardCommands &>(actions).openFile(); }},
+    };
+    for (const auto &[name, open] : paths) {
+        SCOPED_TRACE(name);
+        give(agent(QStringLiteral("a1"), Status::working));
+        card.faceValue = CardFace::terminal;
+        canvas.calls.clear();
+        open();
+        EXPECT_EQ(card.faceValue, CardFace::terminal);
+        EXPECT_TRUE(canvas.calls.contains(QStringLiteral("fly a1 focus")));
+        EXPECT_TRUE(waitUntil([&] { return card.faceValue == CardFace::visual; }));
+    }
 }
 
 TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)
@@ -636,10 +647,10 @@ TEST_F(CardActionsTest, ConversationsOfATerminalFacedCard)
     EXPECT_EQ(sessions[0].json(), QJsonObject({{QStringLiteral("id"), QStringLiteral("c2")}}));
 
     // Opening a file switches to the conversation face; a terminal agent only beeps.
-    actions.openFile();
+    actions.filesPressed();
     EXPECT_EQ(card.faceValue, CardFace::visual);
     card.changeAgent([&](Agent &a) { a.kind = Agent::Kind::cli; });
-    actions.openFile();
+    actions.filesPressed();
     EXPECT_EQ(desktop->beeps, 1);
 }
 

@@ -431,6 +431,9 @@ TEST(VisualPrefs, DefaultsAndStoredValues)
     EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("13.5"));
     defaults.setNumber(QStringLiteral("visualTextSize"), 16);
     EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("16"));
+    // The file keeps no types: only a text that is no number falls back.
+    defaults.setString(QStringLiteral("visualTextSize"), QStringLiteral("grande"));
+    EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("15"));
     defaults.setBoolean(QStringLiteral("visualCloseGroups"), false);
     EXPECT_EQ(VisualPrefs::current(defaults).value("closeGroups"), QStringLiteral("no"));
     defaults.setString(QStringLiteral("sendKey"), QStringLiteral("cmdEnter"));

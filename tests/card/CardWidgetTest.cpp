@@ -1460,6 +1460,62 @@ TEST_F(CardWidgetTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
     canvas.board = nullptr;
 }
 
+// A selected shell card that a snapshot shrinks to its resting strip hides its terminal: the
+// board takes the keyboard, so that keys typed afterwards do not reach a terminal nobody sees.
+TEST_F(CardWidgetTest, AShellGoingToRestGivesTheKeyboardToTheBoard)
+{
+    // From its own terminal, and from the shell drawer's, which the strip leaves no room.
+    for (const bool drawer : {false, true}) {
+        SCOPED_TRACE(drawer ? "drawer" : "terminal");
+        Board board(true);
+        board.setFocusPolicy(Qt::StrongFocus);
+        canvas.board = &board;
+        Agent shown = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running);
+        CardWidget *view = card(shown, &board);
+        board.place(view, QPointF(30000, 30000), 1);
+        board.show();
+        QApplication::setActiveWindow(&board);
+        update(view, shown, true);
+        if (drawer)
+            view->actions()->toggleShell();
+        ASSERT_TRUE(drawer ? view->actions()->drawer()->terminal()->hasFocus() : view->terminal()->hasFocus());
+        shown.w = 360;
+        shown.h = 80;
+        update(view, shown, true);
+        EXPECT_TRUE(board.hasFocus());
+        canvas.board = nullptr;
+    }
+}
+
+// A card that leaves the board while it holds the keyboard, faded out or closed at once, gives
+// the keyboard to the board, not to the next card's header buttons.
+TEST_F(CardWidgetTest, ACardLeavingWithTheKeyboardGivesItToTheBoard)
+{
+    for (const bool fades : {true, false}) {
+        SCOPED_TRACE(fades ? "leave" : "close");
+        Board board(true);
+        board.setFocusPolicy(Qt::StrongFocus);
+        canvas.board = &board;
+        Agent leaving = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+        Agent staying = cardAgent(QStringLiteral("c2"), Agent::Kind::cli, Status::working);
+        CardWidget *gone = card(leaving, &board);
+        CardWidget *other = card(staying, &board);
+        board.place(gone, QPointF(30000, 30000), 1);
+        board.place(other, QPointF(29000, 30000), 1);
+        board.show();
+        QApplication::setActiveWindow(&board);
+        update(other, staying);
+        update(gone, leaving, true);
+        ASSERT_TRUE(gone->terminal()->hasFocus());
+        if (fades)
+            gone->leave();
+        else
+            gone->close();
+        EXPECT_TRUE(board.hasFocus());
+        canvas.board = nullptr;
+    }
+}
+
 // Pictures of cards from far (0.5) to closest, in both appearances and every status, for a person
 // to check.
 TEST_F(CardWidgetTest, Pictures)
