@@ -31,6 +31,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -204,6 +205,22 @@ WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
     load();
 }
 
+bool WelcomeSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The order is a field of the form: Return runs the main button, as it does everywhere else in
+    // the sheet, and Shift+Return starts a new line.
+    if (watched == m_order && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+            if (m_go->isEnabled())
+                m_go->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void WelcomeSheet::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), BUI::sheet.resolve(this));
@@ -358,6 +375,7 @@ QWidget *WelcomeSheet::finishStep()
     fit();
     connect(m_order->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fit);
     connect(m_order, &QPlainTextEdit::textChanged, this, &WelcomeSheet::updateFinish);
+    m_order->installEventFilter(this);
     column->addWidget(m_order);
     m_signIn = new QWidget;
     auto *signIn = new QHBoxLayout(m_signIn);

@@ -381,6 +381,32 @@ TEST_F(WelcomeSheetTest, ReturnRunsTheStepsMainButton)
     EXPECT_EQ(launched, QStringList{u"revisa el README @ api"_qs});
 }
 
+// The order is one field of a form: Return in it launches, as the main button would, and
+// Shift+Return starts a new line of the order.
+TEST_F(WelcomeSheetTest, ReturnInTheOrderLaunchesAndShiftReturnAddsALine)
+{
+    Snapshot snapshot;
+    snapshot.claudeVersion = u"2.1.3"_qs;
+    snapshot.accounts = {account(u"Trabajo"_qs, Account::Provider::claude, true)};
+    store->apply(snapshot);
+    connect();
+    WelcomeSheet &welcome = sheet();
+    welcome.show();
+    welcome.showCandidates({candidate(u"/srv/api"_qs, 300, true)});
+    QTest::keyClick(&welcome, Qt::Key_Return);
+    ASSERT_TRUE(welcome.finishing());
+    snapshot.projects = {project(u"api"_qs, u"/srv/api"_qs)};
+    store->apply(snapshot);
+    auto *field = welcome.findChild<QPlainTextEdit *>();
+    ASSERT_TRUE(test::waitUntil([&] { return field->isVisibleTo(&welcome); }));
+    QTest::keyClicks(field, u"revisa"_qs);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, u"todo"_qs);
+    EXPECT_TRUE(launched.isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(launched, QStringList{u"revisa\ntodo @ api"_qs});
+}
+
 TEST_F(WelcomeSheetTest, OffersToLookAgainWhileAToolIsMissing)
 {
     Snapshot snapshot;
