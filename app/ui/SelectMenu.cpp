@@ -17,7 +17,7 @@ namespace {
 constexpr qreal leading = Space::lg;
 constexpr qreal trailing = Space::mdPlus;
 constexpr qreal chevronSpacing = Space::sm;
-constexpr qreal chevronSize = 10;
+constexpr qreal updownChevronSize = 10;
 } // namespace
 
 SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
@@ -72,7 +72,7 @@ void SelectMenu::markCurrent()
 QSize SelectMenu::sizeHint() const
 {
     const QString label = currentLabel();
-    qreal width = leading + chevronSize + trailing;
+    qreal width = leading + updownChevronSize + trailing;
     if (!label.isEmpty())
         width += fontMetrics().horizontalAdvance(label) + chevronSpacing;
     return QSize(qCeil(width), ControlHeight::regular);
@@ -105,9 +105,9 @@ void SelectMenu::paintEvent(QPaintEvent *)
             painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
             x += textWidth + chevronSpacing;
         }
-        const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), chevronSize,
+        const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), updownChevronSize,
                                               BUI::text2.resolve(dark), devicePixelRatioF());
-        painter.drawPixmap(QPointF(x, (bounds.height() - chevronSize) / 2), chevron);
+        painter.drawPixmap(QPointF(x, (bounds.height() - updownChevronSize) / 2), chevron);
         if (m_keyboardFocus && hasFocus())
             Painting::focusRing(painter, bounds, Radius::control);
     });
