@@ -37,7 +37,8 @@ public:
     void openUrl(const QUrl &) override {}
     void showInFileManager(const QString &) override {}
     bool canShowSheet(const CanvasHost *) const override { return false; }
-    QCoro::Task<bool> alert(QString, QString, QString, bool, std::optional<ConfirmRequest::Other>) override
+    QCoro::Task<bool> alert(QString, QString, std::vector<ConfirmRequest::Fact>, QString, bool,
+                            std::optional<ConfirmRequest::Other>) override
     {
         co_return false;
     }
