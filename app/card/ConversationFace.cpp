@@ -404,13 +404,15 @@ void ConversationFace::newAgent(const PageMessage::NewAgent &request)
     }
     NewAgentRequest sheet;
     sheet.kind = agent && agent->kind == Agent::Kind::codex ? Agent::Kind::codex : Agent::Kind::claude;
+    // The folder is the project's folder the agent belongs to, named as the project names it,
+    // not the agent's working folder on the runner's disk.
     if (project) {
         sheet.projectID = project;
         if (agent && agent->projectId == *project)
-            sheet.folder = agent->cwd;
+            sheet.folder = agent->folder;
     } else if (agent) {
         sheet.projectID = agent->projectId;
-        sheet.folder = agent->cwd;
+        sheet.folder = agent->folder;
     }
     sheet.prompt = request.prompt;
     sheet.name = request.name;

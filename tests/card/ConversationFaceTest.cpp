@@ -116,6 +116,8 @@ protected:
         shown.name = wire.value("name").toString();
         shown.kind = Agent::Kind::codex;
         shown.cwd = wire.value("cwd").toString();
+        // Its folder of the project, named relative to the project as the runner names it.
+        shown.folder = QStringLiteral("packages/web");
         shown.w = 720;
         shown.h = 520;
         Project known = corvane::test::project(project);
@@ -198,7 +200,7 @@ TEST_F(ConversationFaceTest, PagePostsReachTheStoreThroughTheBridge)
     const NewAgentRequest request = *store->newAgent.peek();
     EXPECT_EQ(request.kind, Agent::Kind::codex);
     EXPECT_EQ(request.projectID, project);
-    EXPECT_EQ(request.folder, store->agent(agentID)->cwd);
+    EXPECT_EQ(request.folder, QStringLiteral("packages/web")) << "the folder, not the working folder";
     EXPECT_FALSE(request.prompt);
 
     bool terminal = false;
@@ -213,7 +215,7 @@ TEST_F(ConversationFaceTest, PagePostsReachTheStoreThroughTheBridge)
 TEST_F(ConversationFaceTest, NewAgentResolvesTheProjectAgainstTheSnapshot)
 {
     ConversationFace &page = face();
-    const QString folder = store->agent(agentID)->cwd;
+    const std::optional<QString> folder = store->agent(agentID)->folder;
     struct Case {
         const char *json;
         std::optional<QString> project, folder, prompt;
