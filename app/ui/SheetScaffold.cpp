@@ -25,6 +25,10 @@ FittedScroll::FittedScroll(qreal maxHeight, QWidget *content, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A click on the body's empty room, or on a control that takes no keyboard (a list row),
+    // leaves the keyboard in the field that had it: the area would take it otherwise, and
+    // keys typed next would reach nothing.
+    setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     setWidget(content);
     content->setAutoFillBackground(false);

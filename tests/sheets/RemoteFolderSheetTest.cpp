@@ -104,6 +104,29 @@ TEST_F(RemoteFolderSheetTest, EachKeyListsWhatIsTypedAndClicksWalkDown)
     EXPECT_EQ(listed().size(), 6);
 }
 
+// A click on a row, through the window as the pointer makes it, leaves the keyboard in the
+// sheet: the next keys go on with the path picked.
+TEST_F(RemoteFolderSheetTest, AClickOnARowKeepsTheKeyboardInThePathField)
+{
+    auto sheet = open();
+    QApplication::setActiveWindow(sheet.get());
+    ASSERT_TRUE(waitUntil([&] { return sheet->shownRows().size() == 2 && sheet->pathField()->hasFocus(); }));
+    runner.reply("GET", u"api/fs/dirs"_qs, FakeReply::json(listing({u"/srv/app/web"_qs})));
+    QPushButton *app = nullptr;
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        if (button->text() == u"/srv/app"_qs)
+            app = button;
+    ASSERT_NE(app, nullptr);
+    const QPoint at = app->mapTo(sheet.get(), app->rect().center());
+    QTest::mouseMove(sheet->windowHandle(), at);
+    QTest::mouseClick(sheet->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return sheet->shownRows() == QStringList{u"/srv/app/web"_qs}; }));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->pathField())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    QTest::keyClicks(QApplication::focusWidget(), u"/w"_qs);
+    EXPECT_EQ(sheet->pathField()->text(), u"/srv/app/w"_qs);
+}
+
 TEST_F(RemoteFolderSheetTest, OnlyTheLatestAnswerIsShownAndAFailureKeepsTheList)
 {
     auto sheet = open();
