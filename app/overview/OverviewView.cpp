@@ -14,6 +14,7 @@
 #include "ui/ToneLabel.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,11 +388,16 @@ void OverviewView::open(const QString &id)
 
 void OverviewView::locate(const QString &id)
 {
+    m_store.setKeyboardHeld(QDateTime::currentDateTime().addMSecs(locateHoldMs));
     m_store.setOverview(false);
     m_store.setSelectedAgentID(id);
     if (CanvasHost *canvas = m_store.canvas()) {
         canvas->dropFocus();
         canvas->fly(id, std::nullopt, false);
+        // Given now, while the overview still holds it: once the overview leaves, the window would
+        // hand the keyboard to the next widget in line.
+        if (QWidget *board = canvas->document())
+            board->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -48,6 +48,9 @@ public:
     QAbstractAnimation *scrollMotion() { return &m_scrollMotion; }
 
     void open(const QString &id);
+    // Shows the card on the board without focusing it: the board keeps the keyboard, so the
+    // selected card's body does not take it for this long.
+    static constexpr int locateHoldMs = 1200;
     void locate(const QString &id);
     // While another layer (the peek) lies over the overview, the window's keys are that
     // layer's, Esc included.
