@@ -833,6 +833,7 @@ void CardWidget::layoutFarActions()
 void CardWidget::showBody()
 {
     const bool rest = m_node.resting();
+    const bool woke = std::exchange(m_shownResting, rest) && !rest;
     if (m_visual) {
         m_visual->setVisible(m_face == CardFace::visual && !m_zoomedOut);
         m_visual->checkListening();
@@ -863,6 +864,11 @@ void CardWidget::showBody()
     // it has them back.
     if (!m_zoomedOut && holdsKeyboard() && !QApplication::focusWidget()->isVisible())
         giveKeyboardToBoard();
+    // A selected shell that grows out of rest (woken, focused, resized) shows its terminal: it
+    // takes the keyboard as a selected shell that never rested holds it, unless the keyboard is
+    // somewhere else than on the board.
+    if (woke && !m_zoomedOut && (!QApplication::focusWidget() || QApplication::focusWidget() == m_host.document()))
+        focusBody();
 }
 
 double CardWidget::drawerHeight() const

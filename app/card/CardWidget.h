@@ -288,6 +288,8 @@ private:
     double m_fontSize = 0;
     // The selection this widget last showed (it takes the keyboard when it turns on).
     bool m_shownSelected = false;
+    // Whether this widget last showed the resting face (its terminal takes the keyboard on waking).
+    bool m_shownResting = false;
     qreal m_veilTarget = 0;
 };
 
