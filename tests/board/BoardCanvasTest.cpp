@@ -23,6 +23,7 @@
 #include "card/RestingShell.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewView.h"
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
@@ -38,6 +39,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLineF>
@@ -48,6 +50,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -1199,6 +1202,33 @@ TEST_F(BoardCanvasTest, ThePeeksReplyFieldKeepsItsSpacesAndReturnOnlySends)
     EXPECT_FALSE(board->expandedID());
 }
 
+// "Ver en el tablero" from the overview only moves the view: the board keeps the keyboard, so the
+// next space opens the peek on the card shown instead of reaching its terminal.
+TEST_F(BoardCanvasTest, AfterSeeingAnAgentOnTheBoardFromTheOverviewTheBoardHoldsTheKeyboard)
+{
+    defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
+    push(threeAgents());
+    BoardOverlays overlays(*store, {}, board.get(), board.get(), board.get());
+    QApplication::setActiveWindow(board.get());
+    store->setSelectedAgentID("a3");
+    store->setSelectedAgentID(std::nullopt);
+    store->setOverview(true);
+    ASSERT_TRUE(waitUntil([&] { return overlays.overview() && overlays.overview()->hasFocus(); }));
+    // The first tile is marked with the arrows, then space shows it on the board.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_TRUE(overlays.overview()->marked());
+    const QString shown = *overlays.overview()->marked();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !overlays.overview() && board->widget(shown); }));
+    settle();
+    runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs + 400));
+    EXPECT_EQ(store->selectedAgentID(), std::optional(shown));
+    EXPECT_EQ(QApplication::focusWidget(), board->document());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(store->peekID(), std::optional(shown)) << "space opens the peek";
+}
+
 // Pictures of the command palette over a board of a dozen cards, light and dark, for a person
 // to look at: the cards' titles and chips must not read through its rows.
 TEST_F(BoardCanvasTest, ThePaletteOverABusyBoard)
@@ -1310,6 +1340,36 @@ TEST_F(BoardCanvasTest, APressOnARestingShellWakesItSelectedAndTyping)
     }
 }
 
+// A double click on a resting shell's header focuses it as it does any card: the card fills the
+// view and its terminal takes the keyboard, so typing reaches the shell.
+TEST_F(BoardCanvasTest, ADoubleClickOnARestingShellFocusesItAndItsTerminalTakesTheKeyboard)
+{
+    push(QJsonArray{agentJson("awake", "p1", "shell", "running", 0, 200, 720, 456),
+                    agentJson("low", "p1", "shell", "running", 0, 0, 360, 80)});
+    board->setCamera(QPointF(29960, 29960), 1);
+    runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    QApplication::setActiveWindow(board.get());
+    // The card grows as a person sees it, over a few frames.
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("calm"));
+    for (const QString &id : {QStringLiteral("awake"), QStringLiteral("low")}) {
+        SCOPED_TRACE(id.toStdString());
+        store->setSelectedAgentID(std::nullopt);
+        CardWidget *shell = board->widget(id);
+        ASSERT_TRUE(shell);
+        ASSERT_EQ(shell->node().resting(), id == QStringLiteral("low"));
+        const QPoint at = shell->mapTo(board.get(), QPoint(200, 20));
+        QTest::mouseDClick(board->windowHandle(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(waitUntil([&] { return board->expandedID() == std::optional(id); }));
+        runPast(400ms);
+        EXPECT_TRUE(shell->terminal()->isVisible());
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shell->terminal(); }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        store->leaveFocus();
+        settle();
+        runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    }
+}
+
 // Presses the left button at `from` (a point of the board's document) on whatever the board
 // shows there, drags by `by` in four steps and lets go.
 void dragOnBoard(QWidget *document, QPoint from, QPoint by)
@@ -1389,6 +1449,86 @@ TEST_F(BoardCanvasTest, ACardOnTheBoardAnswersThePointerAndTheKeyboard)
     const QRectF far = board->onScreen(board->cardNode("a3")->frame());
     dragOnBoard(document, far.topLeft().toPoint() + QPoint(8, 8), QPoint(0, 0));
     EXPECT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("a3"); }));
+}
+
+// A drag through the window as a quick hand makes it: the pointer leaves the grip or the header
+// behind at every step (on a shell the grip's upper part lies over the terminal). However far
+// each step goes, the card follows to the end, the runner gets one frame, the last one, and the
+// card is let go with the button.
+TEST_F(BoardCanvasTest, AFastDragEndsWithOneFrameForTheRunnerAndNothingHeld)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("free"));
+    QApplication::setActiveWindow(board.get());
+    // Cards move as a person sees them, over a few frames.
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("calm"));
+    QWidget *document = board->document();
+    const auto onGrid = [](double value) { return std::round(value / 24) * 24; };
+    struct Case {
+        QString id, kind;
+        bool grip;
+        double height = 456;
+    };
+    // A resting shell (80 high) shows its terminal from the first step on.
+    for (const Case &drag : {Case{"s1", "shell", true}, Case{"s2", "shell", false}, Case{"s3", "shell", true, 80},
+                             Case{"s4", "shell", false, 80}, Case{"c1", "claude", true}, Case{"c2", "claude", false}}) {
+        SCOPED_TRACE(drag.id.toStdString() + (drag.grip ? " grip" : " header"));
+        // A card of its own for every case, beside a neighbour.
+        push(QJsonArray{
+            agentJson(drag.id, "p1", drag.kind, drag.kind == u"shell" ? "running" : "ready", 0, 0, 720, drag.height),
+            agentJson("n", "p1", "codex", "ready", 800, 0)});
+        ASSERT_TRUE(waitUntil([&] { return !board->camera().moving(); }));
+        const QRectF before = board->cardNode(drag.id)->frame();
+        board->setCamera(before.topLeft() - QPointF(40, 80), 1);
+        runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+        ASSERT_DOUBLE_EQ(board->magnification(), 1);
+        settle();
+        runner.clearRequests();
+        const QRectF shown = board->onScreen(before);
+        const QPoint from = drag.grip ? shown.bottomRight().toPoint() - QPoint(14, 14)
+                                      : shown.topLeft().toPoint() + QPoint(160, 20);
+        QWindow *window = board->windowHandle();
+        const auto at = [&](QPoint point) { return document->mapTo(board.get(), point); };
+        QTest::mousePress(window, Qt::LeftButton, {}, at(from));
+        const QPoint step(100, 60);
+        for (int jump = 1; jump <= 3; ++jump) {
+            QTest::mouseMove(window, at(from + step * jump));
+            // The runner reports a change of the neighbour meanwhile, as a busy board does.
+            QJsonObject neighbour = agentJson("n", "p1", "codex", jump % 2 ? "working" : "ready", 800, 0);
+            neighbour["name"] = QStringLiteral("n%1").arg(jump);
+            runner.pushSnapshot(
+                stateOf(QJsonArray{agentJson(drag.id, "p1", drag.kind, drag.kind == u"shell" ? "running" : "ready", 0,
+                                             0, 720, drag.height),
+                                   neighbour}));
+            ASSERT_TRUE(waitUntil([&] { return store->agent("n") && store->agent("n")->name == neighbour["name"]; }));
+            runQueued();
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(from + step * 3));
+        settle();
+        // The board makes room around a resized card once it has its size.
+        runPast(500ms);
+        settle();
+
+        const QList<RecordedRequest> sent = runner.requestsTo("PATCH", "api/agents/" + drag.id);
+        ASSERT_EQ(sent.size(), 1);
+        const QRectF landed = board->cardNode(drag.id)->layoutFrame();
+        const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
+        EXPECT_EQ(QRectF(body.value("x").toDouble(), body.value("y").toDouble(), body.value("w").toDouble(),
+                         body.value("h").toDouble()),
+                  CardNode::runnerFrame(landed));
+        EXPECT_EQ(landed.topLeft(),
+                  drag.grip ? QPointF(onGrid(before.x()), onGrid(before.y()))
+                            : QPointF(onGrid(before.x() + 300), onGrid(before.y() + 180)));
+        if (!drag.grip)
+            EXPECT_EQ(landed.size(), QSizeF(onGrid(before.width()), onGrid(before.height())));
+        else if (drag.kind == u"shell")
+            EXPECT_EQ(landed.size(), QSizeF(onGrid(before.width() + 300), onGrid(before.height() + 180)));
+        else
+            EXPECT_GT(landed.width(), before.width()) << "an agent's card takes the next larger size";
+        EXPECT_FALSE(board->cardNode(drag.id)->model().grab().byPointer()) << "nothing is held after the release";
+        // A move after the release drags nothing.
+        QTest::mouseMove(window, at(from + step * 4));
+        EXPECT_EQ(board->cardNode(drag.id)->layoutFrame(), landed);
+    }
 }
 
 TEST_F(BoardCanvasTest, ABigBoardIsFittedAtOnceAndGetsItsWidgetsAFewAFrame)
