@@ -41,8 +41,11 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QTextEdit>
 #include <QToolTip>
 
 #include <cmath>
@@ -865,10 +868,17 @@ void CardWidget::showBody()
     if (!m_zoomedOut && holdsKeyboard() && !QApplication::focusWidget()->isVisible())
         giveKeyboardToBoard();
     // A selected shell that grows out of rest (woken, focused, resized) shows its terminal: it
-    // takes the keyboard as a selected shell that never rested holds it, unless the keyboard is
-    // somewhere else than on the board.
-    if (woke && !m_zoomedOut && (!QApplication::focusWidget() || QApplication::focusWidget() == m_host.document()))
+    // takes the keyboard as a selected shell that never rested holds it, unless the user is
+    // typing in a field.
+    if (woke && !m_zoomedOut && !typingInField())
         focusBody();
+}
+
+bool CardWidget::typingInField()
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return qobject_cast<const QLineEdit *>(focused) || qobject_cast<const QTextEdit *>(focused)
+        || qobject_cast<const QPlainTextEdit *>(focused);
 }
 
 double CardWidget::drawerHeight() const

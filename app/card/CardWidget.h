@@ -234,6 +234,8 @@ private:
     bool holdsKeyboard() const;
     // The board document takes the keyboard from the part of this card that holds it.
     void giveKeyboardToBoard();
+    // A text field of the window has the keyboard.
+    static bool typingInField();
     // The body around a terminal shown in reverse takes its light ground.
     void followTerminalGround();
     void attachLiveness();
