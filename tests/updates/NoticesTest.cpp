@@ -204,6 +204,21 @@ TEST(LaunchNoteTest, ReadsReleaseNotesStrictly)
 
 class SidebarNoticesTest : public test::StoreTest {};
 
+// A limit window that renews takes its notice away as it does, without waiting for a snapshot.
+TEST_F(SidebarNoticesTest, ALimitNoticeLeavesWhenItsWindowRenews)
+{
+    Snapshot snapshot;
+    snapshot.accounts = {account(u"Trabajo"_qs, 96, true, secondsNow() + 1.5)};
+    store->apply(snapshot);
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
+    LaunchNote launch(u"0.1.0"_qs);
+    SidebarNotices column(*store, updates, launch);
+    column.show();
+    ASSERT_TRUE(texts(column).join(u' ').contains(u"Trabajo: 96 %"));
+    EXPECT_TRUE(test::waitUntil([&] { return !texts(column).join(u' ').contains(u"Trabajo"); }));
+}
+
 TEST_F(SidebarNoticesTest, GathersWhatWantsTheUsersAttention)
 {
     Snapshot snapshot;
