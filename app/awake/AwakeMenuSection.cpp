@@ -13,8 +13,13 @@ QKeySequence sleepDisplayKeys()
     return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P);
 }
 
-AwakeMenuSection::AwakeMenuSection(QMenu *menu, Awake &awake, bool settingsLink)
-    : QObject(menu), m_menu(menu), m_awake(awake), m_settingsLink(settingsLink), m_tracker(new UpdateTracker(this))
+AwakeMenuSection::AwakeMenuSection(QMenu *menu, Awake &awake, bool settingsLink, MenuFace face)
+    : QObject(menu)
+    , m_menu(menu)
+    , m_awake(awake)
+    , m_settingsLink(settingsLink)
+    , m_face(face)
+    , m_tracker(new UpdateTracker(this))
 {
     m_tracker->setUpdate([this] { rebuild(); });
     m_tracker->track();
@@ -45,7 +50,7 @@ void AwakeMenuSection::rebuild()
     };
 
     // The summary may carry an agent's name: its "&" would mark a mnemonic.
-    QAction *summary = add(new QAction(QString(m_awake.summary()).replace(u'&', QStringLiteral("&&")), m_menu));
+    QAction *summary = add(new QAction(menuLabel(m_awake.summary(), m_face), m_menu));
     summary->setEnabled(false);
 
     auto *modes = new QActionGroup(summary);

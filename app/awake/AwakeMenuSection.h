@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MenuSections.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -23,7 +25,7 @@ QKeySequence sleepDisplayKeys();
 class AwakeMenuSection : public QObject {
     Q_OBJECT
 public:
-    AwakeMenuSection(QMenu *menu, Awake &awake, bool settingsLink);
+    AwakeMenuSection(QMenu *menu, Awake &awake, bool settingsLink, MenuFace face = MenuFace::drawn);
     // Takes its items out of the menu.
     ~AwakeMenuSection() override;
 
@@ -33,6 +35,7 @@ private:
     QMenu *m_menu;
     Awake &m_awake;
     bool m_settingsLink;
+    MenuFace m_face;
     QList<QPointer<QAction>> m_items;
     UpdateTracker *m_tracker;
 };

@@ -11,7 +11,7 @@ AwakeTrayMark::AwakeTrayMark(QSystemTrayIcon *tray, Awake &awake) : QObject(tray
 {
     m_tracker.setUpdate([this] {
         const bool held = on(m_awake);
-        m_tray->setIcon(QIcon(QPixmap::fromImage(markTemplateImage(18, held))));
+        m_tray->setIcon(markTrayIcon(held));
         m_tray->setToolTip(held ? tr("Corvane, manteniendo el equipo despierto") : QStringLiteral("Corvane"));
     });
     m_tracker.track();

@@ -122,20 +122,6 @@ QCoro::Task<QByteArray> fetchWith(RunnerRequest request)
     co_return std::move(answer.data);
 }
 
-// A call whose time-out means the runner took the request and never answered it.
-QCoro::Task<QJsonObject> probeWith(RunnerRequest request)
-{
-    try {
-        co_return co_await callWith(std::move(request), std::nullopt);
-    } catch (const TransportError &error) {
-        // Qt ends a transfer that timed out as cancelled (later versions as timed out).
-        if (error.code() != QNetworkReply::OperationCanceledError && error.code() != QNetworkReply::TimeoutError)
-            throw;
-    }
-    throw TransportError(QNetworkReply::TimeoutError,
-                         QCoreApplication::translate("Endpoint", "Corvane no respondió a tiempo."));
-}
-
 // Only these methods leave the runner as it was; every other request must reach it once.
 bool changesNothing(const QByteArray &method)
 {
@@ -257,7 +243,7 @@ QCoro::Task<QJsonObject> Endpoint::probe(std::chrono::milliseconds patience) con
 {
     RunnerRequest built = request(QStringLiteral("api/state"), QByteArrayLiteral("GET"));
     built.http.setTransferTimeout(static_cast<int>(patience.count()));
-    return probeWith(std::move(built));
+    return callWith(std::move(built), std::nullopt);
 }
 
 QCoro::Task<QByteArray> Endpoint::fetchData(const QString &path) const

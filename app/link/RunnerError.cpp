@@ -16,8 +16,19 @@ TransportError::TransportError(QNetworkReply::NetworkError code, QString platfor
 {
 }
 
+TransportError notAnswered()
+{
+    return TransportError(QNetworkReply::TimeoutError,
+                          QCoreApplication::translate("Endpoint", "Corvane no respondió a tiempo."));
+}
+
 TransportError transportFailure(const QNetworkReply &reply)
 {
+    // The network layer ends a transfer past its time-out as cancelled (later Qt versions as
+    // timed out): the user cancelled nothing, the runner did not answer. Nothing of ours
+    // cancels a request whose failure is shown.
+    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
+        return notAnswered();
     if (reply.error() != QNetworkReply::ContentReSendError)
         return TransportError(reply.error(), reply.errorString());
     qCInfo(linkLog) << "the connection closed before the runner answered"

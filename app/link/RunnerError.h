@@ -36,6 +36,8 @@ private:
 // never sent twice (see RunnerRequest), so a connection that closed before the answer fails it
 // as what it is, a closed connection, in the platform's words.
 TransportError transportFailure(const QNetworkReply &reply);
+// "Corvane no respondió a tiempo.": a request past its time-out.
+TransportError notAnswered();
 
 // A failure that trying again cannot mend until the user changes something: a saved server
 // without a usable address or key, a runner program missing from the installation.

@@ -7,6 +7,7 @@
 #include "ui/AccountBadge.h"
 #include "ui/AccountText.h"
 #include "ui/Labels.h"
+#include "ui/LiveText.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/ProviderLogo.h"
@@ -122,6 +123,13 @@ void AccountDetail::changeEvent(QEvent *event)
         m_tracker.track();
 }
 
+QLabel *AccountDetail::renewalLine(std::optional<double> resetsAt, qreal pointSize, const QColor &color)
+{
+    QLabel *line = Labels::plain({}, pointSize, QFont::Normal, color, this);
+    new LiveText(line, [resetsAt] { return AccountText::renewal(resetsAt, secondsNow()).value_or(QString()); });
+    return line;
+}
+
 void AccountDetail::rebuild()
 {
     // The old content goes later: the button whose click changed the snapshot may be in it.
@@ -179,7 +187,7 @@ void AccountDetail::rebuild()
         const std::optional<QString> renewal = headline.window ? AccountText::renewal(headline.window->resetsAt, now)
                                                                : std::nullopt;
         if (renewal)
-            top->addWidget(Labels::plain(*renewal, 12, QFont::Normal, secondary, this));
+            top->addWidget(renewalLine(headline.window->resetsAt, 12, secondary));
         else if (!headline.window && account.limits.updatedAt)
             top->addWidget(Labels::plain(AccountText::notReported, 12, QFont::Normal, secondary, this));
         m_column->addLayout(top);
@@ -191,8 +199,8 @@ void AccountDetail::rebuild()
             block->setSpacing(2);
             block->addWidget(new Meter(limit.title, limit.window, account.limits.updatedAt.has_value(), this));
             if (limit.window) {
-                if (const std::optional<QString> renews = AccountText::renewal(limit.window->resetsAt, now))
-                    block->addWidget(Labels::plain(*renews, 11, QFont::Normal, tertiary, this));
+                if (AccountText::renewal(limit.window->resetsAt, now))
+                    block->addWidget(renewalLine(limit.window->resetsAt, 11, tertiary));
             }
             meters->addLayout(block);
         }

@@ -2,11 +2,13 @@
 
 #include "link/Observation.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace corvane {
@@ -28,6 +30,8 @@ protected:
 
 private:
     void rebuild();
+    // A renewal line ("Se renueva en 2 h") that moves with the time while shown.
+    QLabel *renewalLine(std::optional<double> resetsAt, qreal pointSize, const QColor &color);
 
     Store &m_store;
     QString m_accountID;

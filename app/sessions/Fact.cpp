@@ -1,6 +1,7 @@
 #include "sessions/Fact.h"
 
 #include "ui/CutLabel.h"
+#include "ui/LiveText.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
@@ -30,6 +31,11 @@ QString Fact::label() const
 QString Fact::value() const
 {
     return m_value->fullText();
+}
+
+void Fact::follow(std::function<QString()> value)
+{
+    new LiveText(m_value, std::move(value), [this](const QString &now) { m_value->setFullText(now); });
 }
 
 void Fact::paintEvent(QPaintEvent *)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace corvane {
@@ -17,6 +19,8 @@ public:
 
     QString label() const;
     QString value() const;
+    // Keeps the value current with the time while shown (a relative time).
+    void follow(std::function<QString()> value);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

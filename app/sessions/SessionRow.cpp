@@ -4,6 +4,7 @@
 #include "ui/CutLabel.h"
 #include "ui/HandCursor.h"
 #include "ui/Labels.h"
+#include "ui/LiveText.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/ProviderLogo.h"
@@ -80,8 +81,10 @@ SessionRow::SessionRow(Store &store, const PastSession &session, const Project *
     if (session.agentId)
         row->addWidget(still(new StatusChip(tr("Abierta"), StatusChip::Tone::ok)));
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(session.updatedAt * 1000), now.timeZone());
-    row->addWidget(
-        still(new ToneLabel(spanishAgo(at, now, AgoStyle::numericShort), TextSize::small, QFont::Normal, BUI::text2)));
+    auto *ago = still(
+        new ToneLabel(spanishAgo(at, now, AgoStyle::numericShort), TextSize::small, QFont::Normal, BUI::text2));
+    new LiveText(ago, [at] { return spanishAgo(at, QDateTime::currentDateTime(), AgoStyle::numericShort); });
+    row->addWidget(ago);
 }
 
 void SessionRow::setChosen(bool chosen)

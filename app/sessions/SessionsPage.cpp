@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace corvane {
 
 namespace {
@@ -421,21 +423,29 @@ void SessionsPage::rebuildPreview()
         if (session->accountId == candidate.id)
             account = candidate.label;
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    const QList<std::pair<QString, QString>> facts{
-        {tr("Proyecto"), project ? project->name : session->projectId},
-        {tr("CLI"), session->kind == Agent::Kind::codex ? tr("Codex") : tr("Claude Code")},
-        {tr("Mensajes"), QString::number(session->prompts)},
-        {tr("Última vez"),
-         spanishAgo(QDateTime::fromMSecsSinceEpoch(qint64(session->updatedAt * 1000), now.timeZone()), now)},
-        {tr("Cuenta"), account},
-        {tr("Abierta en"), holder ? holder->name : tr("Ningún agente")},
+    const QDateTime lastTime = QDateTime::fromMSecsSinceEpoch(qint64(session->updatedAt * 1000));
+    const auto ago = [lastTime] { return spanishAgo(lastTime, QDateTime::currentDateTime()); };
+    struct Shown {
+        QString label, value;
+        std::function<QString()> moving; // a value that moves with the time
+    };
+    const QList<Shown> facts{
+        {tr("Proyecto"), project ? project->name : session->projectId, {}},
+        {tr("CLI"), session->kind == Agent::Kind::codex ? tr("Codex") : tr("Claude Code"), {}},
+        {tr("Mensajes"), QString::number(session->prompts), {}},
+        {tr("Última vez"), ago(), ago},
+        {tr("Cuenta"), account, {}},
+        {tr("Abierta en"), holder ? holder->name : tr("Ningún agente"), {}},
     };
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(Space::sm);
     grid->setVerticalSpacing(Space::sm);
-    for (qsizetype i = 0; i < facts.size(); ++i)
-        grid->addWidget(new Fact(facts[i].first, facts[i].second), int(i / 2), int(i % 2));
+    for (qsizetype i = 0; i < facts.size(); ++i) {
+        auto *fact = new Fact(facts[i].label, facts[i].value);
+        if (facts[i].moving)
+            fact->follow(facts[i].moving);
+        grid->addWidget(fact, int(i / 2), int(i % 2));
+    }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     top->addLayout(grid);

@@ -91,9 +91,17 @@ void CorvaneApp::start()
     openWindow(kMain);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayMenu = std::make_unique<MenuBarContent>(m_store, *this);
-        m_tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(markTemplateImage(18, false))), this);
+        m_tray = new QSystemTrayIcon(markTrayIcon(false), this);
         m_tray->setToolTip(QStringLiteral("Corvane"));
-        m_tray->setContextMenu(m_trayMenu.get());
+        // A panel that hosts status items draws the menu the icon exports; a tray that Qt
+        // draws itself (no such panel) shows it as a widget. Only the export gets a menu of
+        // the platform's own.
+        m_panelMenu = std::make_unique<MenuBarContent>(m_store, *this, MenuFace::exported);
+        m_tray->setContextMenu(m_panelMenu.get());
+        if (!m_panelMenu->platformMenu()) {
+            m_tray->setContextMenu(m_trayMenu.get());
+            m_panelMenu.reset();
+        }
         if (auto *awake = Awake::of(m_store))
             new AwakeTrayMark(m_tray, *awake);
         // A plain click opens the same menu, as a status menu does.

@@ -62,6 +62,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_windows;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<MenuBarContent> m_trayMenu;
+    std::unique_ptr<MenuBarContent> m_panelMenu; // the tray's menu as a panel draws it, when one does
     bool m_ending = false;
 };
 

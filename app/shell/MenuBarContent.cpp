@@ -52,13 +52,16 @@ std::optional<QString> waitingDetail(const Agent &agent)
 
 QString menuItemLabel(const Agent &agent, const std::optional<QString> &detail)
 {
-    if (!detail || detail->isEmpty())
-        return agent.shownName();
-    return agent.shownName() + QStringLiteral(" · ") + cut(*detail, 60);
+    // A menu item is one line: a command of several lines reads as one.
+    const QString name = agent.shownName().simplified();
+    const QString line = detail ? detail->simplified() : QString();
+    if (line.isEmpty())
+        return name;
+    return name + QStringLiteral(" · ") + cut(line, 60);
 }
 
-MenuBarContent::MenuBarContent(Store &store, CorvaneApp &app, QWidget *parent)
-    : QMenu(parent), m_store(store), m_app(app)
+MenuBarContent::MenuBarContent(Store &store, CorvaneApp &app, MenuFace face, QWidget *parent)
+    : QMenu(parent), m_store(store), m_app(app), m_face(face)
 {
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
@@ -72,9 +75,9 @@ void MenuBarContent::rebuild()
     m_awake = nullptr;
     clear();
     // Agent text is plain: "&" would otherwise mark a mnemonic.
-    const auto plain = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
-    const auto row = [this, &plain](const Agent &agent, const QString &text) {
-        QAction *action = addAction(plain(text), this, [this, id = agent.id] { m_store.openFromNotification(id); });
+    const auto row = [this](const Agent &agent, const QString &text) {
+        QAction *action = addAction(menuLabel(text, m_face), this,
+                                    [this, id = agent.id] { m_store.openFromNotification(id); });
         action->setIcon(QPixmap::fromImage(ZozevAvatar::image(
             ZozevLook::of(agent), 16, ZozevLevel::chip, moodFor(agent.status), isDark(this), devicePixelRatioF())));
     };
@@ -82,23 +85,23 @@ void MenuBarContent::rebuild()
     addAction(m_store.summary())->setEnabled(false);
     const MenuBarGroups groups = menuBarGroups(m_store);
     if (!groups.waiting.isEmpty()) {
-        addSection(tr("Te esperan"));
+        addMenuSection(this, tr("Te esperan"), m_face);
         for (const Agent &agent : groups.waiting)
             row(agent, menuItemLabel(agent, waitingDetail(agent)));
     }
     if (!groups.fresh.isEmpty()) {
-        addSection(tr("Resultados nuevos"));
+        addMenuSection(this, tr("Resultados nuevos"), m_face);
         for (const Agent &agent : groups.fresh)
             row(agent, menuItemLabel(agent, agent.said(60)));
     }
     if (!groups.otherLive.isEmpty()) {
         addSeparator();
         for (const Agent &agent : groups.otherLive)
-            row(agent, tr("%1: %2").arg(agent.shownName(), label(agent.status)));
+            row(agent, tr("%1: %2").arg(agent.shownName().simplified(), label(agent.status)));
     }
     if (auto *awake = Awake::of(m_store)) {
-        addSection(tr("Mantener despierto"));
-        m_awake = new AwakeMenuSection(this, *awake, true);
+        addMenuSection(this, tr("Mantener despierto"), m_face);
+        m_awake = new AwakeMenuSection(this, *awake, true, m_face);
     }
     addSeparator();
     if (const auto version = m_app.updates().readyVersion()) {

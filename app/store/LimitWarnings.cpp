@@ -59,9 +59,15 @@ LimitWarnings::Outcome LimitWarnings::check(const QList<Account> &accounts, cons
         // One arg() call per text: a chained one would read a "%1" inside the label as a place.
         notice.identifier = QStringLiteral("limit.%1.%2").arg(account.id, QString::number(level));
         if (level == 95) {
-            notice.title = QCoreApplication::translate("LimitWarnings", "%1 está por llegar a su %2")
+            // At the limit it was reached, in the words of the sidebar's notice; the same
+            // identifier, so it replaces the warning that it was near.
+            const bool reached = window->used >= 100;
+            notice.title = (reached ? QCoreApplication::translate("LimitWarnings", "%1 llegó a su %2")
+                                    : QCoreApplication::translate("LimitWarnings", "%1 está por llegar a su %2"))
                                .arg(account.label, limitName(window->span));
-            notice.body = QCoreApplication::translate("LimitWarnings", "Sus agentes van a dejar de responder.");
+            notice.body = reached
+                ? QCoreApplication::translate("LimitWarnings", "Sus agentes dejaron de responder.")
+                : QCoreApplication::translate("LimitWarnings", "Sus agentes van a dejar de responder.");
             if (renews)
                 notice.body += QLatin1Char(' ') + *renews;
         } else {

@@ -75,14 +75,12 @@ void CorvaneMark::paintEvent(QPaintEvent *)
     });
 }
 
-QImage markTemplateImage(qreal size, bool awake)
+namespace {
+
+// The template image's drawing, `size` high and 3 wider when `awake`, at the painter's origin.
+void paintTemplate(QPainter &painter, qreal size, bool awake)
 {
-    constexpr qreal scale = 2;
     const qreal width = awake ? size + 3 : size;
-    QImage image(QSize(qCeil(width * scale), qCeil(size * scale)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(scale);
-    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     CorvaneMark::paint(painter, QPointF(0, 0), size, Qt::black, Qt::black);
     if (awake) {
@@ -95,7 +93,45 @@ QImage markTemplateImage(qreal size, bool awake)
         painter.setBrush(Qt::black);
         painter.drawEllipse(QRectF(ring.center() - QPointF(3, 3), QSizeF(6, 6)));
     }
+}
+
+// The tray's mark is drawn 18 high, as the menu bar asks for it.
+constexpr qreal kTraySize = 18;
+
+} // namespace
+
+QImage markTemplateImage(qreal size, bool awake)
+{
+    constexpr qreal scale = 2;
+    const qreal width = awake ? size + 3 : size;
+    QImage image(QSize(qCeil(width * scale), qCeil(size * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(scale);
+    QPainter painter(&image);
+    paintTemplate(painter, size, awake);
     return image;
+}
+
+QImage markTrayImage(int side, bool awake)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const qreal width = awake ? kTraySize + 3 : kTraySize;
+    const qreal scale = side / width;
+    painter.translate(0, (side - kTraySize * scale) / 2);
+    painter.scale(scale, scale);
+    paintTemplate(painter, kTraySize, awake);
+    return image;
+}
+
+QIcon markTrayIcon(bool awake)
+{
+    QIcon icon;
+    // The sizes panels ask for; each drawn at its own size rather than scaled from another.
+    for (const int side : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(markTrayImage(side, awake)));
+    return icon;
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPainterPath>
 #include <QWidget>
@@ -45,5 +46,12 @@ private:
 // When `awake`, the image is 3 pt wider and carries a 6 pt dot inside a 1.5 pt
 // clear ring cut into its lower right.
 QImage markTemplateImage(qreal size, bool awake);
+
+// The template image's drawing for a panel's square icon `side` pixels wide (at scale 1, which
+// panels read as pixels): fitted to the square's width and centred in it, the same in every
+// state; a panel cannot take the wider image of the awake mark.
+QImage markTrayImage(int side, bool awake);
+// The tray icon: markTrayImage at the sizes panels use.
+QIcon markTrayIcon(bool awake);
 
 } // namespace corvane

@@ -30,7 +30,10 @@ QString spanishAgo(const QDateTime &then, const QDateTime &now, AgoStyle style)
     UErrorCode status = U_ZERO_ERROR;
     // Under a minute is "ahora" in both styles: no row counts seconds.
     const bool numeric = style == AgoStyle::numericShort && unit != UDAT_REL_UNIT_SECOND;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale("es"), nullptr, numeric ? UDAT_STYLE_SHORT : UDAT_STYLE_LONG,
+    // The short month and year are "m" and "a": "hace 1 m" reads as a minute. Those two keep
+    // their whole word ("hace 1 mes", "hace 2 años"), short enough as it is.
+    const bool shortUnit = numeric && unit != UDAT_REL_UNIT_MONTH && unit != UDAT_REL_UNIT_YEAR;
+    icu::RelativeDateTimeFormatter formatter(icu::Locale("es"), nullptr, shortUnit ? UDAT_STYLE_SHORT : UDAT_STYLE_LONG,
                                              UDISPCTX_CAPITALIZATION_NONE, status);
     icu::UnicodeString text;
     if (numeric)

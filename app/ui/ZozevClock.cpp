@@ -92,6 +92,7 @@ void ZozevClock::setSeen(bool seen)
 int ZozevClock::counter(ZozevPace pace) const
 {
     switch (pace) {
+    case ZozevPace::second: return seconds();
     case ZozevPace::slow: return slow();
     case ZozevPace::steady: return steady();
     case ZozevPace::smooth: return smooth();
@@ -137,6 +138,7 @@ void ZozevClock::tick()
         m_smooth.set(m_ticks);
     m_steady.set(m_ticks / 2);
     m_slow.set(m_ticks / 6);
+    m_seconds.set(m_ticks / 30);
     emit ticked();
 }
 

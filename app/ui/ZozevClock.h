@@ -14,8 +14,9 @@ class QWidget;
 
 namespace corvane {
 
-// How often an animated view wants to redraw, in frames per second.
-enum class ZozevPace { slow = 5, steady = 15, smooth = 30 };
+// How often an animated view wants to redraw, in frames per second. `second` is for texts
+// that move with the time, such as "hace 5 min".
+enum class ZozevPace { second = 1, slow = 5, steady = 15, smooth = 30 };
 
 std::optional<ZozevPace> paceFromFps(int fps);
 
@@ -32,6 +33,8 @@ public:
     int smooth() const { return m_smooth.get(); }
     int steady() const { return m_steady.get(); }
     int slow() const { return m_slow.get(); }
+    // Advances once a second, whatever the pace the clock runs at.
+    int seconds() const { return m_seconds.get(); }
     // The counter of `pace`, observed: a tracked painter that reads it repaints at that rate.
     int counter(ZozevPace pace) const;
     // The time of the last tick (not observed).
@@ -64,6 +67,7 @@ private:
     Observed<int> m_smooth{0};
     Observed<int> m_steady{0};
     Observed<int> m_slow{0};
+    Observed<int> m_seconds{0};
     QDateTime m_date = QDateTime::currentDateTimeUtc();
     QHash<QUuid, ZozevPace> m_wanted;
     QTimer *m_timer = nullptr;

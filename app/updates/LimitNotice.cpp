@@ -2,6 +2,7 @@
 
 #include "link/Format.h"
 #include "ui/Icons.h"
+#include "ui/LiveText.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 #include "updates/NoticeParts.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -21,28 +23,41 @@ std::optional<LimitLook> limitLook(const Account &account, double now)
     if (!account.signedIn() || !tightest || tightest->used < 80)
         return std::nullopt;
     LimitLook look;
-    const QString name = limitName(tightest->span);
-    if (tightest->used >= 100) {
+    if (tightest->used >= 100)
         look.level = LimitLook::Level::reached;
-        look.message = QCoreApplication::translate("corvane::LimitNotice", "%1 llegó a su %2").arg(account.label, name);
-    } else {
+    else
         look.level = tightest->used >= 95 ? LimitLook::Level::close : LimitLook::Level::near;
-        look.message = QCoreApplication::translate("corvane::LimitNotice", "%1: %2 % del %3")
-                           .arg(account.label)
-                           .arg(qint64(std::trunc(tightest->used)))
-                           .arg(name);
-    }
-    if (const std::optional<QString> resets = Format::resets(tightest->resetsAt, now); resets && !resets->isEmpty())
-        look.resets = resets->at(0).toUpper() + resets->mid(1);
+    look.name = account.label;
+    look.percent = int(std::min(std::trunc(tightest->used), 100.0));
+    look.limit = limitName(tightest->span);
+    look.resetsAt = tightest->resetsAt;
     return look;
+}
+
+QString LimitLook::message(const QString &shownName) const
+{
+    // One arg() call per text: a chained one would read a "%1" inside the name as a place.
+    if (level == Level::reached)
+        return QCoreApplication::translate("corvane::LimitNotice", "%1 llegó a su %2").arg(shownName, limit);
+    return QCoreApplication::translate("corvane::LimitNotice", "%1: %2 % del %3")
+        .arg(shownName, QString::number(percent), limit);
+}
+
+QString LimitLook::resets(double now) const
+{
+    const std::optional<QString> text = Format::resets(resetsAt, now);
+    if (!text || text->isEmpty())
+        return {};
+    return text->at(0).toUpper() + text->mid(1);
 }
 
 namespace {
 
-// The message in at most two lines of its width: what does not fit ends in an ellipsis.
+// The message in at most two lines of its width. What says how close the limit is always
+// shows: a name too long for both lines is shortened with an ellipsis, never the verdict.
 class TwoLines : public QLabel {
 public:
-    explicit TwoLines(const QString &text) : QLabel(text)
+    explicit TwoLines(const LimitLook &look) : QLabel(look.message()), m_look(look)
     {
         setTextFormat(Qt::PlainText);
         QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -52,6 +67,32 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
     QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+
+    // The lines drawn at `width`.
+    QStringList lines(int width) const
+    {
+        // Whole in two lines: no third one, and no word wider than the line.
+        const auto fits = [&](const QString &text) {
+            const QStringList three = Painting::wrapped(text, font(), width, 3);
+            return three.size() <= 2 && std::ranges::all_of(three, [&](const QString &line) {
+                       return QFontMetricsF(font()).horizontalAdvance(line) <= width;
+                   });
+        };
+        if (fits(text()))
+            return Painting::wrapped(text(), font(), width, 2);
+        // The longest start of the name that leaves the rest whole.
+        const QString &name = m_look.name;
+        qsizetype low = 0, high = name.size() - 1;
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            if (fits(m_look.message(name.left(mid).trimmed() + u'…')))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        return Painting::wrapped(m_look.message(name.left(std::max<qsizetype>(low, 1)).trimmed() + u'…'), font(), width,
+                                 2);
+    }
 
 protected:
     // Drawn here rather than set as the label's text, which would lay the column out again.
@@ -64,7 +105,7 @@ protected:
     }
 
 private:
-    QStringList lines(int width) const { return Painting::wrapped(text(), font(), width, 2); }
+    LimitLook m_look;
 };
 
 } // namespace
@@ -75,6 +116,7 @@ LimitNotice::LimitNotice(const LimitLook &look, QWidget *parent) : QWidget(paren
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(1);
+    const QString resets = look.resets();
     auto *icon = new QLabel;
     icon->setFixedWidth(22);
     icon->setAlignment(Qt::AlignCenter);
@@ -83,15 +125,18 @@ LimitNotice::LimitNotice(const LimitLook &look, QWidget *parent) : QWidget(paren
                                       ? QStringLiteral("exclamationmark.octagon")
                                       : QStringLiteral("gauge.with.dots.needle.67percent"),
                                   14, tint));
-    grid->addWidget(icon, 0, 0, look.resets.isEmpty() ? 1 : 2, 1);
-    auto *message = new TwoLines(look.message);
+    grid->addWidget(icon, 0, 0, resets.isEmpty() ? 1 : 2, 1);
+    auto *message = new TwoLines(look);
     message->setFont(Painting::font(13, QFont::Medium));
     grid->addWidget(message, 0, 1);
-    if (!look.resets.isEmpty())
-        grid->addWidget(NoticeParts::label(look.resets, 11, QFont::Normal, true), 1, 1);
+    if (!resets.isEmpty()) {
+        QLabel *line = NoticeParts::label(resets, 11, QFont::Normal, true);
+        new LiveText(line, [look] { return look.resets(); });
+        grid->addWidget(line, 1, 1);
+    }
     grid->setColumnStretch(1, 1);
     setMinimumHeight(42);
-    setAccessibleName(look.resets.isEmpty() ? look.message : look.message + QStringLiteral(". ") + look.resets);
+    setAccessibleName(resets.isEmpty() ? look.message() : look.message() + QStringLiteral(". ") + resets);
 }
 
 } // namespace corvane

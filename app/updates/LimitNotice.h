@@ -13,8 +13,16 @@ struct LimitLook {
     enum class Level { near, close, reached }; // 80 %, 95 %, 100 % and more
 
     Level level = Level::near;
-    QString message;
-    QString resets; // empty when the reset time is unknown or past
+    QString name; // the account's
+    int percent = 0; // of the tightest window, whole
+    QString limit; // the window's name ("límite de 5 horas")
+    std::optional<double> resetsAt;
+
+    // The message with the account's name, or with `name` in its place (a shortened one).
+    QString message() const { return message(name); }
+    QString message(const QString &name) const;
+    // "Se renueva en 2 h" at `now`; empty when the reset time is unknown or past.
+    QString resets(double now = secondsNow()) const;
 
     friend bool operator==(const LimitLook &, const LimitLook &) = default;
 };

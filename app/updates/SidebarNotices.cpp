@@ -3,6 +3,7 @@
 #include "store/Desktop.h"
 #include "store/Store.h"
 #include "ui/Motion.h"
+#include "ui/ZozevClock.h"
 #include "updates/ColumnNotices.h"
 #include "updates/LaunchNote.h"
 #include "updates/LimitNotice.h"
@@ -48,6 +49,7 @@ SidebarNotices::SidebarNotices(Store &store, UpdateEngine &updates, LaunchNote &
     , m_whatsNew(std::move(whatsNew))
     , m_before(stack())
     , m_after(stack())
+    , m_ticking(new Ticking(this))
 {
     std::function<void()> openWhatsNew;
     if (m_whatsNew.isValid())
@@ -133,10 +135,17 @@ void SidebarNotices::resizeSmoothly()
 QList<SidebarNotices::Wanted> SidebarNotices::wanted()
 {
     QList<Wanted> wanted;
+    bool renews = false;
     for (const Account &account : m_store.snapshot.get().accounts)
-        if (const std::optional<LimitLook> look = limitLook(account))
+        if (const std::optional<LimitLook> look = limitLook(account)) {
+            renews = renews || look->resetsAt;
             wanted.append(
                 {u"limit:"_qs + account.id, *look, m_before, [look = *look] { return new LimitNotice(look); }});
+        }
+    // A window that renews takes its notice away when it does, not at the next snapshot.
+    m_ticking->setPace(renews ? std::optional(ZozevPace::second) : std::nullopt);
+    if (renews)
+        (void)ZozevClock::shared().seconds();
     if (const std::optional<Release> &installed = m_launch.installed())
         wanted.append({u"installed"_qs, *installed, m_before, [this, release = *installed] {
                            std::function<void()> openWhatsNew;

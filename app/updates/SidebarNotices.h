@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class Ticking;
+
 class LaunchNote;
 class Store;
 class UpdateEngine;
@@ -67,6 +69,7 @@ private:
     QUrl m_whatsNew;
     QVBoxLayout *m_before; // limit notices and the installed card
     QVBoxLayout *m_after; // server and location notices
+    Ticking *m_ticking; // the clock, while a limit notice's window is to renew
     UpdateNotice *m_updateNotice;
     QList<Standing> m_standing;
     QPropertyAnimation m_resize{this, "maximumHeight"};

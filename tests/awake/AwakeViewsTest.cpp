@@ -11,6 +11,7 @@
 #include "support/Wait.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/CorvaneMark.h"
 #include "ui/PillToggle.h"
 #include "ui/SelectMenu.h"
 #include "ui/Theme.h"
@@ -317,11 +318,14 @@ TEST_F(AwakeViewsTest, TheTrayMarkCarriesItsDotWhileTheComputerIsHeld)
     new AwakeTrayMark(&tray, *awake);
     settle();
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Corvane"));
-    const int asleep = tray.icon().availableSizes().value(0).width();
+    const QImage asleep = tray.icon().pixmap(22).toImage();
     working(1);
     settle();
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Corvane, manteniendo el equipo despierto"));
-    EXPECT_GT(tray.icon().availableSizes().value(0).width(), asleep) << "the dot widens the mark";
+    EXPECT_EQ(tray.icon().pixmap(22).toImage().convertToFormat(QImage::Format_ARGB32),
+              markTrayImage(22, true).convertToFormat(QImage::Format_ARGB32))
+        << "the mark with its dot";
+    EXPECT_NE(tray.icon().pixmap(22).toImage(), asleep);
     awake->setPluggedInOnly(true);
     awake->setPower({true, 80});
     awake->refresh();

@@ -152,6 +152,23 @@ TEST(Endpoint, TransportFailureCarriesThePlatformText)
     }
 }
 
+// A runner that takes a request and never answers fails it at the time-out as not answering in
+// time: the user cancelled nothing (the network layer reports its own time-out as a cancel).
+TEST(Endpoint, ARequestThatTimesOutSaysTheRunnerDidNotAnswer)
+{
+    FakeRunner runner;
+    runner.reply("POST", "api/agents/a1/order", FakeReply::hang());
+    RunnerRequest request = runner.endpoint().request(QStringLiteral("api/agents/a1/order"), "POST");
+    request.http.setTransferTimeout(200);
+    try {
+        runTask(request.exchange(QByteArrayLiteral("{}")));
+        FAIL() << "an unanswered request must throw";
+    } catch (const TransportError &error) {
+        EXPECT_EQ(error.code(), QNetworkReply::TimeoutError);
+        EXPECT_EQ(error.message(), QStringLiteral("Corvane no respondió a tiempo."));
+    }
+}
+
 // The network layer resends a request whose connection closed before the answer. A request that
 // changes something must reach the runner once: a second "create" or "order" is a second one.
 TEST(Endpoint, AChangeGoesOutOnceWhenTheConnectionDrops)

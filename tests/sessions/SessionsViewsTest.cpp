@@ -528,6 +528,26 @@ TEST_F(SessionsViewsTest, SessionRowsEndLongLinesWithAnEllipsis)
     EXPECT_EQ(cut, 2) << "the title and the details line";
 }
 
+// The row's time moves while the list is shown: "ahora" becomes "hace 1 min" as the minute
+// passes, without reading the list again.
+TEST_F(SessionsViewsTest, ARowsTimeMovesWhileShown)
+{
+    PastSession session;
+    session.title = QStringLiteral("Revisar el informe");
+    session.projectId = QStringLiteral("p1");
+    const QDateTime now = QDateTime::currentDateTime();
+    session.updatedAt = double(now.toMSecsSinceEpoch()) / 1000.0 - 59;
+    SessionRow row(*store, session, &store->snapshot.peek().projects[0], false, now);
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    const auto shows = [&](const QString &text) {
+        const auto labels = row.findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel *label) { return label->text() == text; });
+    };
+    EXPECT_TRUE(shows(QStringLiteral("ahora")));
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("hace 1 min")); }));
+}
+
 // Rows carry their kind, project badge, open chip and time; chips their badges; the preview
 // its facts as tiles, naming the holding agent by its own name.
 TEST_F(SessionsViewsTest, ConversationRowsChipsAndPreviewShowWhatTheyStandFor)

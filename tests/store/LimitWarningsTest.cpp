@@ -62,6 +62,19 @@ TEST(LimitWarnings, FirstSightAboveNinetyFiveGivesOnlyTheLastWarning)
     EXPECT_EQ(outcome.notices[0].body, QStringLiteral("Sus agentes van a dejar de responder. Se renueva en 2 h."));
 }
 
+// At the limit the warning says it was reached, not that it is near; the identifier stays the
+// last level's, so it replaces a warning of 95 % still on screen.
+TEST(LimitWarnings, AtTheLimitTheWarningSaysItWasReached)
+{
+    for (const double used : {100.0, 130.0}) {
+        SCOPED_TRACE(used);
+        const auto outcome = LimitWarnings::check({account(used)}, QJsonObject(), now, true);
+        ASSERT_EQ(identifiers(outcome), QStringList{"limit.a1.95"});
+        EXPECT_EQ(outcome.notices[0].title, QStringLiteral("Trabajo llegó a su límite de 5 horas"));
+        EXPECT_EQ(outcome.notices[0].body, QStringLiteral("Sus agentes dejaron de responder. Se renueva en 2 h."));
+    }
+}
+
 TEST(LimitWarnings, TextsAndSound)
 {
     const auto eighty = LimitWarnings::check({account(83.7)}, QJsonObject(), now, false);

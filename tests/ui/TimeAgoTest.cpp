@@ -27,6 +27,10 @@ TEST(SpanishAgo, ListRowsSayItWithANumberAndShortUnits)
         {now.addSecs(-20), u"ahora"_qs},
         {now.addSecs(-5 * 60), u"hace 5 min"_qs},
         {now.addDays(-1), u"hace 1 d"_qs}, // a number, not "ayer"
+        // A month or a year never reads as a minute ("hace 1 m") or as nothing clear ("hace 2 a").
+        {now.addDays(-45), u"hace 1 mes"_qs},
+        {now.addDays(-100), u"hace 3 meses"_qs},
+        {now.addDays(-800), u"hace 2 años"_qs},
     };
     for (const auto &[then, words] : cases)
         EXPECT_EQ(spanishAgo(then, now, AgoStyle::numericShort), words) << then.toString().toStdString();

@@ -2,6 +2,7 @@
 #include "WidgetFinds.h"
 #include "link/Format.h"
 #include "platform/Defaults.h"
+#include "support/PaintedTexts.h"
 #include "support/Wait.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
@@ -77,17 +78,18 @@ TEST(LimitNoticeTest, SpeaksOnlyForSignedInAccountsNearALimit)
         if (!look)
             continue;
         EXPECT_EQ(look->level, *c.level);
-        EXPECT_TRUE(look->message.startsWith(QString::fromUtf16(c.start))) << look->message.toStdString();
-        EXPECT_TRUE(look->message.endsWith(limitName(Account::Span::fiveHour)));
+        EXPECT_TRUE(look->message().startsWith(QString::fromUtf16(c.start))) << look->message().toStdString();
+        EXPECT_TRUE(look->message().endsWith(limitName(Account::Span::fiveHour)));
     }
     Account noAuth = account(u"Ana"_qs, 90);
     noAuth.auth.reset();
     EXPECT_FALSE(limitLook(noAuth, now));
 
     const std::optional<LimitLook> soon = limitLook(account(u"Ana"_qs, 90, true, now + 3 * 3600), now);
-    ASSERT_FALSE(soon->resets.isEmpty());
-    EXPECT_TRUE(soon->resets.at(0).isUpper());
-    EXPECT_EQ(soon->resets.toLower(), Format::resets(now + 3 * 3600, now)->toLower());
+    ASSERT_FALSE(soon->resets(now).isEmpty());
+    EXPECT_TRUE(soon->resets(now).at(0).isUpper());
+    EXPECT_EQ(soon->resets(now).toLower(), Format::resets(now + 3 * 3600, now)->toLower());
+    EXPECT_TRUE(soon->resets(now + 4 * 3600).isEmpty()) << "a past reset has no line";
     EXPECT_TRUE(limitLook(account(u"Ana"_qs, 90, true, now + 3 * 3600), now + 4 * 3600) == std::nullopt);
 }
 
@@ -106,24 +108,58 @@ TEST(LimitNoticeTest, ShowsTheAccountsNameAsItIs)
     EXPECT_TRUE(shown) << texts(notice).join(u" | ").toStdString();
 }
 
-// However long the account's name, the message keeps to two lines in the sidebar's width.
-TEST(LimitNoticeTest, TheMessageKeepsToTwoLines)
+// However long the account's name, the message keeps to two lines in the sidebar's width, and
+// what it says of the limit shows whole: the name is what gives way.
+TEST(LimitNoticeTest, ALongNameIsShortenedNeverTheVerdict)
 {
-    const QString name = u"Trabajo del equipo de plataforma con un nombre muy largo de verdad"_qs;
-    QWidget column;
-    auto *layout = new QVBoxLayout(&column);
-    auto *notice = new LimitNotice(*limitLook(account(name, 96), now));
-    layout->addWidget(notice);
-    column.setFixedWidth(240);
-    column.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
-    QLabel *message = nullptr;
-    for (QLabel *label : notice->findChildren<QLabel *>())
-        if (label->text().startsWith(u"Trabajo"_qs))
-            message = label;
-    ASSERT_TRUE(message) << texts(*notice).join(u" | ").toStdString();
-    EXPECT_LE(message->heightForWidth(message->width()), 2 * message->fontMetrics().lineSpacing());
-    test::keep(column, u"updates"_qs, u"limit-two-lines"_qs);
+    struct Case {
+        const char16_t *name;
+        double used;
+        const char16_t *verdict;
+    };
+    const Case cases[] = {
+        {u"Ana", 100, u"Ana llegó a su límite de 5 horas"},
+        {u"Escuela con un nombre de cuenta muy largo que no cabe en la barra", 100, u" llegó a su límite de 5 horas"},
+        {u"Trabajo del equipo de plataforma con un nombre muy largo de verdad", 96, u": 96 % del límite de 5 horas"},
+        {u"Cuentadeunasolapalabrasinespaciosnicortesposiblesenningunlado", 91, u": 91 % del límite de 5 horas"},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        SCOPED_TRACE(name.toStdString());
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        auto *notice = new LimitNotice(*limitLook(account(name, c.used), now));
+        layout->addWidget(notice);
+        column.setFixedWidth(240);
+        column.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+        // What is painted, without the spaces where lines break (or a fallback font takes over).
+        test::PaintedTexts device(notice->size());
+        notice->render(&device);
+        const QString drawn = device.texts().join(QString()).remove(u' ');
+        const auto flat = [](const char16_t *text) { return QString::fromUtf16(text).remove(u' '); };
+        EXPECT_TRUE(drawn.endsWith(flat(c.verdict))) << device.texts().join(u" | ").toStdString();
+        EXPECT_TRUE(drawn.startsWith(flat(c.name).left(8))) << "the name keeps its start";
+        EXPECT_EQ(drawn.contains(u'…'), name.size() > 3) << "only a long name is shortened";
+        test::keep(column, u"updates"_qs, u"limit-long-name"_qs);
+    }
+}
+
+// The renewal line moves while it is shown: "1 h" becomes "59 min" as the hour runs out, without
+// a new snapshot.
+TEST(LimitNoticeTest, TheRenewalLineMovesWithTheClock)
+{
+    LimitNotice notice(*limitLook(account(u"Ana"_qs, 90, true, secondsNow() + 3600 + 1)));
+    notice.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+    const auto renewal = [&] {
+        for (const QLabel *label : notice.findChildren<QLabel *>())
+            if (label->text().startsWith(u"Se renueva"_qs))
+                return label->text();
+        return QString();
+    };
+    EXPECT_EQ(renewal(), u"Se renueva en 1 h"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return renewal() == u"Se renueva en 59 min"_qs; })) << renewal().toStdString();
 }
 
 TEST(LaunchNoteTest, OffersTheNotesOfANewVersionUntilTheyAreRead)
@@ -167,6 +203,21 @@ TEST(LaunchNoteTest, ReadsReleaseNotesStrictly)
 }
 
 class SidebarNoticesTest : public test::StoreTest {};
+
+// A limit window that renews takes its notice away as it does, without waiting for a snapshot.
+TEST_F(SidebarNoticesTest, ALimitNoticeLeavesWhenItsWindowRenews)
+{
+    Snapshot snapshot;
+    snapshot.accounts = {account(u"Trabajo"_qs, 96, true, secondsNow() + 1.5)};
+    store->apply(snapshot);
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
+    LaunchNote launch(u"0.1.0"_qs);
+    SidebarNotices column(*store, updates, launch);
+    column.show();
+    ASSERT_TRUE(texts(column).join(u' ').contains(u"Trabajo: 96 %"));
+    EXPECT_TRUE(test::waitUntil([&] { return !texts(column).join(u' ').contains(u"Trabajo"); }));
+}
 
 TEST_F(SidebarNoticesTest, GathersWhatWantsTheUsersAttention)
 {
