@@ -18,6 +18,7 @@
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
+#include "sessions/RoutineSheet.h"
 #include "sessions/SessionsPage.h"
 #include "shell/AboutPanel.h"
 #include "shell/ActivityView.h"
@@ -36,6 +37,7 @@
 #include "store/MakerSite.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
+#include "support/WheelTurns.h"
 #include "ui/ConfirmSheet.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
@@ -47,10 +49,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,9 +62,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -784,6 +791,86 @@ TEST_F(ShellWindowTest, AConfirmationShowsAsASheetAndAnswersOnce)
     qobject_cast<ConfirmSheet *>(window->sheet())->actionButton()->click();
     EXPECT_TRUE(QCoro::waitFor(asking));
     ASSERT_TRUE(waitUntil([&] { return !store->confirming.peek() && !window->sheet(); }));
+}
+
+// A routine stored without a permission mode, in the window of an app on `runner`, with two
+// accounts so that every picker of the editor shows.
+Routine unguardedRoutine(Store &store)
+{
+    Snapshot snapshot = store.snapshot.peek();
+    for (const char *id : {"Trabajo", "Casa"}) {
+        Account account;
+        account.id = account.label = QString::fromLatin1(id);
+        account.provider = Account::Provider::claude;
+        Account::Auth auth;
+        auth.loggedIn = true;
+        account.auth = auth;
+        snapshot.accounts.append(account);
+    }
+    Routine routine;
+    routine.id = QStringLiteral("r1");
+    routine.name = QStringLiteral("Resumen diario");
+    routine.projectId = QStringLiteral("p1");
+    routine.prompt = QStringLiteral("revisa los PRs abiertos");
+    routine.accountId = QStringLiteral("Casa");
+    routine.schedule.kind = QStringLiteral("daily");
+    routine.schedule.time = QStringLiteral("09:00");
+    routine.schedule.days = QList<qint64>{1, 2, 3, 4, 5};
+    routine.into = QStringLiteral("new_agent");
+    routine.enabled = true;
+    snapshot.routines = QList<Routine>{routine};
+    store.apply(snapshot);
+    return routine;
+}
+
+// Scrolling the routine editor with the pointer over its form changes none of its choices: the
+// wheel turns only the control that has the focus, and over any other one scrolls the sheet.
+TEST_F(ShellWindowTest, TheWheelScrollsTheRoutineEditorAndChangesNoneOfItsChoices)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    RoutineRequest editing;
+    editing.routine = unguardedRoutine(*store);
+    store->setRoutineDraft(editing);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<RoutineSheet *>(window->sheet()); }));
+    auto *sheet = qobject_cast<RoutineSheet *>(window->sheet());
+    sheet->resize(500, 420);
+    ASSERT_TRUE(waitUntil([&] { return sheet->promptField()->hasFocus(); }));
+    QScrollBar *scroll = sheet->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the form scrolls at this height";
+    ASSERT_TRUE(runner.waitForAnswers());
+    runner.clearRequests();
+    const auto body = [sheet] {
+        return QJsonDocument(sheet->draft().body()).toJson(QJsonDocument::Compact).toStdString();
+    };
+    const std::string untouched = body();
+
+    QStringList turned;
+    for (QWidget *control : shownControls(sheet)) {
+        if (control == sheet->promptField() || control->hasFocus())
+            continue;
+        scroll->setValue(0);
+        turnWheel(control);
+        turnWheel(control, 1);
+        turnWheel(control);
+        turned << QString::fromLatin1(control->metaObject()->className());
+        EXPECT_EQ(body(), untouched) << control->metaObject()->className();
+    }
+    EXPECT_GE(turned.count(QStringLiteral("QComboBox")), 6) << turned.join(u' ').toStdString();
+    EXPECT_TRUE(turned.contains(QStringLiteral("QTimeEdit"))) << turned.join(u' ').toStdString();
+    scroll->setValue(0);
+    turnWheel(sheet->findChild<QComboBox *>());
+    EXPECT_GT(scroll->value(), 0) << "the sheet scrolls under the pointer";
+    ASSERT_TRUE(runner.waitForAnswers());
+    EXPECT_TRUE(runner.requests().isEmpty());
+
+    sheet->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("PUT", QStringLiteral("api/routines/r1")).isEmpty(); }));
+    const QJsonObject sent = runner.requestsTo("PUT", QStringLiteral("api/routines/r1")).first().json();
+    EXPECT_EQ(sent.value("permission_mode").toString(), QStringLiteral("default"));
+    EXPECT_EQ(sent.value("account_id").toString(), QStringLiteral("Casa"));
+    EXPECT_EQ(sent.value("schedule").toObject().value("time").toString(), QStringLiteral("09:00"));
 }
 
 TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)
