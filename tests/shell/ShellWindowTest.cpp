@@ -873,6 +873,68 @@ TEST_F(ShellWindowTest, TheWheelScrollsTheRoutineEditorAndChangesNoneOfItsChoice
     EXPECT_EQ(sent.value("schedule").toObject().value("time").toString(), QStringLiteral("09:00"));
 }
 
+// "Eliminar" in the editor asks with the same confirmation sheet as the routine's row, over the
+// editor, with its other choice: pausing leaves the editor open and deletes nothing.
+TEST_F(ShellWindowTest, TheRoutineEditorAsksToDeleteWithTheConfirmationSheet)
+{
+    ownDesktop = std::make_shared<QtDesktop>();
+    restart();
+    FakeRunner runner;
+    runner.reply("PUT", QStringLiteral("api/routines/r1"), FakeReply::json(QJsonObject{}));
+    runner.reply("DELETE", QStringLiteral("api/routines/r1"), FakeReply::empty());
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    RoutineRequest editing;
+    editing.routine = unguardedRoutine(*store);
+    store->setRoutineDraft(editing);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<RoutineSheet *>(window->sheet()); }));
+    QPointer<RoutineSheet> sheet = qobject_cast<RoutineSheet *>(window->sheet());
+    for (const char *answer : {"Pausar", "Eliminar tarea"}) {
+        for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>())
+            if (button->text() == u"Eliminar")
+                button->click();
+        ConfirmSheet *confirm = nullptr;
+        const bool shown = waitUntil(
+            [&] {
+                confirm = qobject_cast<ConfirmSheet *>(QApplication::activeModalWidget());
+                return confirm && confirm->isVisible();
+            },
+            std::chrono::seconds(3));
+        if (!shown) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    ADD_FAILURE() << w->metaObject()->className() << " " << w->windowTitle().toStdString();
+            if (QApplication::activeModalWidget())
+                ADD_FAILURE() << "modal " << QApplication::activeModalWidget()->metaObject()->className();
+            ADD_FAILURE() << "desktop alerts " << desktop->alerts.size() << " confirming "
+                          << store->confirming.peek().has_value();
+        }
+        ASSERT_TRUE(shown) << answer;
+        EXPECT_EQ(confirm->parentWidget(), sheet.data());
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QMessageBox *>(widget) && widget->isVisible());
+        if (qstrcmp(answer, "Pausar") == 0) {
+            QAbstractButton *pause = nullptr;
+            for (QAbstractButton *button : confirm->findChildren<QAbstractButton *>())
+                if (button->text() == u"Pausar")
+                    pause = button;
+            ASSERT_NE(pause, nullptr);
+            pause->click();
+            ASSERT_TRUE(
+                waitUntil([&] { return !runner.requestsTo("PUT", QStringLiteral("api/routines/r1")).isEmpty(); }));
+            EXPECT_FALSE(
+                runner.requestsTo("PUT", QStringLiteral("api/routines/r1")).first().json().value("enabled").toBool());
+            runPast(std::chrono::milliseconds(50));
+            EXPECT_TRUE(sheet && sheet->isVisible());
+        } else {
+            confirm->actionButton()->click();
+            ASSERT_TRUE(
+                waitUntil([&] { return !runner.requestsTo("DELETE", QStringLiteral("api/routines/r1")).isEmpty(); }));
+            EXPECT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+        }
+    }
+}
+
 TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)
 {
     ShellViews views = ShellViews::built();
