@@ -14,6 +14,7 @@
 #include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/SettingsButton.h"
+#include "ui/SheetsInFront.h"
 #include "ui/WheelFollowsFocus.h"
 
 #include <QApplication>
@@ -70,7 +71,8 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     // Every control that leads to the settings opens this application's settings window.
     SettingsButton::setOpener([this] { openSettings(); });
     WheelFollowsFocus::install(this);
-    // The tray keeps the application reachable; closing windows never quits by itself.
+    SheetsInFront::install(this);
+    //  The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)

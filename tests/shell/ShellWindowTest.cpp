@@ -935,6 +935,47 @@ TEST_F(ShellWindowTest, TheRoutineEditorAsksToDeleteWithTheConfirmationSheet)
     }
 }
 
+// Whether what the screen shows in the middle of `window` is that window's own picture.
+bool showsOnTop(QWidget *window)
+{
+    const QRect middle(window->width() / 2 - 20, window->height() / 2 - 10, 40, 20);
+    const QPoint at = window->mapToGlobal(middle.topLeft());
+    const QImage screen = window->screen()
+                              ->grabWindow(0, at.x(), at.y(), middle.width(), middle.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage own = window->grab(middle).toImage().convertToFormat(QImage::Format_RGB32).scaled(screen.size());
+    return screen == own;
+}
+
+// An alert raised before the window is on the screen (a damaged saved list at start), or while
+// another window is in front, shows above its window with the keyboard once the window is there.
+TEST_F(ShellWindowTest, AnAlertRaisedBeforeTheWindowShowsAboveItWithTheKeyboard)
+{
+    store->setProblem(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = window->findChild<QMessageBox *>();
+        return alert && alert->isVisible() && QApplication::activeWindow() == alert && showsOnTop(alert);
+    })) << (alert && QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    EXPECT_TRUE(window->geometry().contains(alert->geometry().center())) << "over its window";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !store->problem.peek(); }));
+
+    QWidget other;
+    other.setGeometry(window->geometry());
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &other; }));
+    store->setProblem(QStringLiteral("No se pudo guardar."));
+    ASSERT_TRUE(waitUntil([&] { return (alert = window->findChild<QMessageBox *>()) && alert->isVisible(); }));
+    window->raise();
+    window->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert && showsOnTop(alert); }));
+}
+
 TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)
 {
     ShellViews views = ShellViews::built();
