@@ -30,21 +30,27 @@ void SheetsInFront::install(QObject *owner)
 void SheetsInFront::bringForward(QWidget *window)
 {
     QWidget *last = nullptr;
-    for (QWidget *holder = window; holder;) {
-        QWidget *sheet = nullptr;
+    for (QWidget *holder = window; holder; holder = last) {
+        QList<QWidget *> sheets;
         for (QWidget *candidate : QApplication::topLevelWidgets())
             if (isSheetOf(candidate, holder))
-                sheet = candidate;
-        if (sheet) {
+                sheets.append(candidate);
+        if (sheets.isEmpty())
+            break;
+        // Two at once (an alert over a window that shows a sheet): the one asked last goes on top.
+        QWidget *top = sheets.contains(QApplication::activeModalWidget()) ? QApplication::activeModalWidget()
+                                                                          : sheets.last();
+        for (QWidget *sheet : sheets) {
             // Placed before its window was on the screen, it lies wherever that guess put it.
             if (sheet->property(placeLater).toBool()) {
                 sheet->setProperty(placeLater, false);
                 sheet->move(holder->frameGeometry().center() - sheet->rect().center());
             }
-            sheet->raise();
+            if (sheet != top)
+                sheet->raise();
         }
-        last = sheet ? sheet : last;
-        holder = sheet;
+        top->raise();
+        last = top;
     }
     if (last && !last->isActiveWindow())
         last->activateWindow();
