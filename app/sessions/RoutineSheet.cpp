@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/FormTextField.h"
 #include "ui/Icons.h"
 #include "ui/LineLimitLabel.h"
 #include "ui/Look.h"
@@ -164,7 +165,8 @@ QWidget *RoutineSheet::buildForm()
     };
 
     auto *what = new SettingsGroup(tr("Qué hace"));
-    m_prompt = new QPlainTextEdit(m_draft.prompt);
+    m_prompt = new FormTextField;
+    m_prompt->setPlainText(m_draft.prompt);
     m_prompt->setPlaceholderText(tr("Las mismas instrucciones en cada corrida"));
     m_prompt->setAccessibleName(tr("Qué hace"));
     const int line = m_prompt->fontMetrics().lineSpacing();
@@ -175,6 +177,8 @@ QWidget *RoutineSheet::buildForm()
         m_draft.prompt = m_prompt->toPlainText();
         refreshState();
     });
+    // Return saves, as from every other field, and only while saving is allowed.
+    connect(m_prompt, &FormTextField::submitted, this, &RoutineSheet::save);
     column->addWidget(what);
 
     auto *identityGroup = new SettingsGroup;

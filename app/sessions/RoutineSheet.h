@@ -3,6 +3,7 @@
 #include "link/Observation.h"
 #include "sessions/RoutineDraft.h"
 #include "store/RoutineRequest.h"
+#include "ui/FormTextField.h"
 
 #include <QDialog>
 #include <QList>
@@ -12,7 +13,6 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
 class QWidget;
@@ -31,7 +31,7 @@ public:
 
     const RoutineDraft &draft() const { return m_draft; }
     QPushButton *saveButton() const { return m_save; }
-    QPlainTextEdit *promptField() const { return m_prompt; }
+    FormTextField *promptField() const { return m_prompt; }
 
     // Sends the routine and closes; nothing while it cannot be saved.
     void save();
@@ -51,7 +51,7 @@ private:
     RoutineRequest m_request;
     RoutineDraft m_draft;
 
-    QPlainTextEdit *m_prompt = nullptr;
+    FormTextField *m_prompt = nullptr;
     QLineEdit *m_name = nullptr;
     QComboBox *m_project = nullptr;
     QComboBox *m_cadence = nullptr;

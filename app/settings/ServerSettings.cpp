@@ -97,8 +97,14 @@ ServerSettings::ServerSettings(Store &store, QWidget *parent) : QWidget(parent),
     add->addItem(new SettingsBlock(form));
     column->addWidget(add);
 
-    for (QLineEdit *each : {m_name, m_address, m_key})
+    for (QLineEdit *each : {m_name, m_address, m_key}) {
         connect(each, &QLineEdit::textChanged, this, &ServerSettings::showForm);
+        // Return in any field sends the form, as the button does, once it can be sent.
+        connect(each, &QLineEdit::returnPressed, m_save, [this] {
+            if (m_save->isEnabled())
+                m_save->click();
+        });
+    }
     connect(m_save, &QPushButton::clicked, this, [this] { testAndSave(); });
 
     m_tracker.setUpdate([this] { showServers(); });

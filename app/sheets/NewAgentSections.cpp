@@ -21,7 +21,6 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -121,7 +120,7 @@ void setPlainOnly(QLineEdit *field)
 
 // ---- The first order ----
 
-OrderField::OrderField(QWidget *parent) : QPlainTextEdit(parent)
+OrderField::OrderField(QWidget *parent) : FormTextField(parent)
 {
     setAccessibleName(tr("Orden"));
     setPlaceholderText(tr("¿Qué quieres que haga? Puedes dejarlo vacío y escribirle en su tarjeta."));
@@ -145,16 +144,6 @@ void OrderField::fit()
     setVerticalScrollBarPolicy(lines > orderMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int shown = std::clamp(lines, orderMinLines, orderMaxLines);
     setFixedHeight(shown * fontMetrics().lineSpacing() + fontMetrics().descent());
-}
-
-void OrderField::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
-        emit submitted();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
 }
 
 OrderBox::OrderBox(SheetFields fields, QWidget *parent)

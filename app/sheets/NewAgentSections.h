@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/Snapshot.h"
+#include "ui/FormTextField.h"
 
-#include <QPlainTextEdit>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -30,16 +30,10 @@ struct SheetFields {
 
 // The first-order field: plain, 3 lines tall when empty, growing to 10 before it scrolls.
 // Return asks for the launch (Shift+Return breaks the line); Esc is the sheet's.
-class OrderField : public QPlainTextEdit {
+class OrderField : public FormTextField {
     Q_OBJECT
 public:
     explicit OrderField(QWidget *parent = nullptr);
-
-signals:
-    void submitted();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void fit();

@@ -14,6 +14,8 @@
 #include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/SettingsButton.h"
+#include "ui/SheetsInFront.h"
+#include "ui/WheelFollowsFocus.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -68,7 +70,9 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     m_store.setMainWindowOpener([this] { openWindow(kMain); });
     // Every control that leads to the settings opens this application's settings window.
     SettingsButton::setOpener([this] { openSettings(); });
-    // The tray keeps the application reachable; closing windows never quits by itself.
+    WheelFollowsFocus::install(this);
+    SheetsInFront::install(this);
+    //  The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)

@@ -47,6 +47,13 @@ QWidget *anchorWindow()
     return nullptr;
 }
 
+// Whether `window` is one of the sheets of a window: a dialog of ours attached to it, not an alert.
+bool isSheet(const QWidget *window)
+{
+    return qobject_cast<const QDialog *>(window) && !qobject_cast<const QMessageBox *>(window)
+        && window->parentWidget();
+}
+
 // Runs a dialog window-modally (or on its own without a window) and waits for
 // its result; a dialog destroyed unanswered (its window closed) counts as rejected.
 QCoro::Task<int> ask(QDialog *dialog)
@@ -154,16 +161,19 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString message, std::vector<C
 {
     if (!hasWindows())
         co_return false;
-    if (!facts.empty()) {
-        // A message box has no room for the facts' symbols: the board's own sheet, on the window
-        // in front. The sheet runs the other choice itself.
+    QWidget *anchor = anchorWindow();
+    if (!facts.empty() || isSheet(anchor)) {
+        // A message box has no room for the facts' symbols, and a question asked from one of the
+        // window's sheets (deleting a routine from its editor) reads as the same question asked
+        // from the board: the board's own sheet, over the sheet or window in front. The sheet
+        // runs the other choice itself.
         auto answer = std::make_shared<bool>(false);
         ConfirmRequest request([answer](bool value) { *answer = value; }, std::move(title), std::move(message),
                                std::move(facts), std::move(action), destructive, std::move(other));
-        co_await ask(new ConfirmSheet(std::move(request), anchorWindow()));
+        co_await ask(new ConfirmSheet(std::move(request), anchor));
         co_return *answer;
     }
-    auto *box = new QMessageBox(anchorWindow());
+    auto *box = new QMessageBox(anchor);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);

@@ -7,6 +7,7 @@
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
 #include "ui/CutLabel.h"
+#include "ui/FormTextField.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
@@ -31,7 +32,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -205,22 +205,6 @@ WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
     load();
 }
 
-bool WelcomeSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    // The order is a field of the form: Return runs the main button, as it does everywhere else in
-    // the sheet, and Shift+Return starts a new line.
-    if (watched == m_order && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
-            if (m_go->isEnabled())
-                m_go->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void WelcomeSheet::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), BUI::sheet.resolve(this));
@@ -343,7 +327,7 @@ QWidget *WelcomeSheet::finishStep()
                                  tr("Dale algo que hacer a tu primer agente, o cierra y empieza cuando quieras.")));
     m_project = new QVBoxLayout;
     column->addLayout(m_project);
-    m_order = new QPlainTextEdit;
+    m_order = new FormTextField;
     m_order->setPlaceholderText(tr("Por ejemplo: revisa el README y dime qué falta"));
     m_order->setAccessibleName(tr("Orden"));
     // A soft rounded box, three to eight lines high, whose edge takes the accent while it has
@@ -375,7 +359,12 @@ QWidget *WelcomeSheet::finishStep()
     fit();
     connect(m_order->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fit);
     connect(m_order, &QPlainTextEdit::textChanged, this, &WelcomeSheet::updateFinish);
-    m_order->installEventFilter(this);
+    // The order is a field of the form: Return runs the main button, as it does everywhere else in
+    // the sheet.
+    connect(m_order, &FormTextField::submitted, this, [this] {
+        if (m_go->isEnabled())
+            m_go->click();
+    });
     column->addWidget(m_order);
     m_signIn = new QWidget;
     auto *signIn = new QHBoxLayout(m_signIn);

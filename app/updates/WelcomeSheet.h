@@ -13,13 +13,13 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace corvane {
 
+class FormTextField;
 class Store;
 
 // The first-run guide, in two steps: which agent tools are ready on the runner's machine
@@ -42,7 +42,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<> load();
@@ -75,7 +74,7 @@ private:
     QPushButton *m_add;
     QLabel *m_offline;
     QVBoxLayout *m_project;
-    QPlainTextEdit *m_order;
+    FormTextField *m_order;
     QWidget *m_signIn;
     QPushButton *m_later;
     QPushButton *m_go;

@@ -193,7 +193,7 @@ TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditSendsNeitherFold
 }
 
 // Return in any control of the editor saves the routine, new or edited: it never throws the
-// routine away nor reaches "Eliminar". Return in the prompt starts a new line; Escape cancels.
+// routine away nor reaches "Eliminar". Escape cancels.
 TEST_F(SessionsViewsTest, ReturnInEveryFieldOfTheEditorSavesAndEscapeCancels)
 {
     RoutineRequest editing;
@@ -244,14 +244,39 @@ TEST_F(SessionsViewsTest, ReturnInEveryFieldOfTheEditorSavesAndEscapeCancels)
 
         const auto sheet = opened();
         const qsizetype before = sentTo(each.method, each.path).size();
-        press(sheet->promptField(), Qt::Key_Return);
-        EXPECT_TRUE(sheet->isVisible()) << each.name;
-        EXPECT_TRUE(sheet->promptField()->toPlainText().contains(QLatin1Char('\n'))) << each.name;
         press(controls(*sheet).first(), Qt::Key_Escape);
         EXPECT_FALSE(sheet->isVisible()) << each.name;
         EXPECT_EQ(sentTo(each.method, each.path).size(), before) << each.name;
     }
     EXPECT_TRUE(sentTo("DELETE", "api/routines/r1").isEmpty());
+}
+
+// What the routine does is one field of the form: Return in it saves while saving is allowed and
+// does nothing else otherwise (no line break that a later save would send); Shift+Return starts
+// a new line.
+TEST_F(SessionsViewsTest, ReturnInWhatTheRoutineDoesSavesAndShiftReturnStartsALine)
+{
+    RoutineSheet sheet(*store, RoutineRequest{});
+    sheet.show();
+    auto *prompt = sheet.promptField();
+    ASSERT_TRUE(waitUntil([&] { return prompt->hasFocus(); }));
+    const auto press = [prompt](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(prompt, &event);
+    };
+    press(Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible()) << "nothing to save yet";
+    EXPECT_EQ(prompt->toPlainText(), QString());
+    prompt->insertPlainText(QStringLiteral("revisa los PRs"));
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    prompt->insertPlainText(QStringLiteral("y resume"));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sentTo("POST", "api/routines").isEmpty());
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    const QList<RecordedRequest> posted = sentTo("POST", "api/routines");
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].json().value("prompt").toString(), QStringLiteral("revisa los PRs\ny resume"));
+    EXPECT_FALSE(sheet.isVisible());
 }
 
 // Beside "Eliminar" and "Correr ahora", why the routine cannot be saved yet reads in two lines at

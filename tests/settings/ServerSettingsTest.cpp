@@ -9,6 +9,7 @@
 #include "ui/PillButton.h"
 #include "ui/ToneLabel.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -99,6 +100,29 @@ TEST_F(ServerSettingsTest, ARightKeyKeepsTheServerAndItsKeyButNotTheKeyInTheSett
     restart();
     ASSERT_EQ(store->servers.peek().size(), 1);
     EXPECT_EQ(store->servers.peek().first().id, saved.id);
+}
+
+// The form is filled and sent from the keyboard: Return in any of its fields tests and saves, as
+// the button would, once everything is typed; before that it does nothing.
+TEST_F(ServerSettingsTest, ReturnInAnyFieldTestsAndSavesOnceItCan)
+{
+    const auto press = [](QLineEdit *field) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(field, &event);
+    };
+    const QString address = remote.endpoint().base().toString();
+    for (QLineEdit *field : {pane->nameField(), pane->addressField(), pane->keyField()}) {
+        const qsizetype before = store->servers.peek().size();
+        fill(QStringLiteral("Taller"), address, QString());
+        press(field);
+        EXPECT_FALSE(pane->saveButton()->isEnabled()) << "nothing is tested without the key";
+        pane->keyField()->setText(QStringLiteral("clave-remota"));
+        press(field);
+        ASSERT_TRUE(waitUntil([&] { return store->servers.peek().size() == before + 1; }))
+            << field->accessibleName().toStdString();
+        runPast(std::chrono::milliseconds(100));
+        EXPECT_EQ(store->servers.peek().size(), before + 1);
+    }
 }
 
 TEST_F(ServerSettingsTest, FailuresSayWhyAndKeepNothing)

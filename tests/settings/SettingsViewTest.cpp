@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
+#include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
+#include "support/WheelTurns.h"
 
 #include "board/BoardLayoutCards.h"
 #include "platform/Defaults.h"
@@ -21,6 +23,7 @@
 #include "ui/Separated.h"
 #include "ui/SettingsBlocks.h"
 #include "ui/Theme.h"
+#include "ui/WheelFollowsFocus.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -375,6 +378,78 @@ TEST_F(SettingsViewTest, PicturesOfEverySectionLightAndDark)
             }
         }
     }
+}
+
+// Scrolling a pane or the first-run sheet with the pointer over its controls changes nothing:
+// no preference is written and nothing reaches the runner; the pane scrolls where it can.
+TEST_F(SettingsViewTest, TheWheelOverAControlWithoutTheFocusChangesNothing)
+{
+    QObject app;
+    WheelFollowsFocus::install(&app);
+    FakeRunner runner;
+    store->setEndpoint(runner.endpoint());
+    store->setPhase(Phase::ready());
+    Snapshot snapshot = snapshotOf({});
+    for (const char *id : {"Trabajo", "Casa"}) {
+        Account account;
+        account.id = account.label = QString::fromLatin1(id);
+        account.provider = Account::Provider::claude;
+        Account::Auth auth;
+        auth.loggedIn = true;
+        account.auth = auth;
+        snapshot.accounts.append(account);
+    }
+    store->apply(snapshot);
+    QStringList written;
+    QObject::connect(&defaults, &platform::Defaults::changed, &app, [&written](const QString &key) { written << key; });
+    const auto turnEach = [&](QWidget *root, const std::string &where) {
+        int turned = 0;
+        for (QWidget *control : shownControls(root)) {
+            if (control->hasFocus())
+                continue;
+            turnWheel(control);
+            turnWheel(control, 1);
+            ++turned;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(written.isEmpty()) << where << ": " << written.join(u' ').toStdString();
+        EXPECT_TRUE(runner.waitForAnswers());
+        EXPECT_TRUE(runner.requests().isEmpty()) << where;
+        return turned;
+    };
+
+    auto view = open();
+    view->resize(860, 300);
+    int turned = 0;
+    for (const SettingsSectionGroup &group : settingsSectionGroups()) {
+        for (const SettingsSection section : group.sections) {
+            view->railItem(section)->click();
+            settle();
+            QCoreApplication::processEvents();
+            written.clear();
+            runner.clearRequests();
+            view->setFocus();
+            turned += turnEach(view->pane(), rawValue(section).toStdString());
+        }
+    }
+    EXPECT_GT(turned, 20);
+
+    view->railItem(SettingsSection::notifications)->click();
+    settle();
+    QCoreApplication::processEvents();
+    QScrollBar *scroll = view->scrollArea()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the pane is taller than the window";
+    scroll->setValue(0);
+    const QList<QWidget *> controls = shownControls(view->pane());
+    ASSERT_FALSE(controls.isEmpty());
+    turnWheel(controls.first());
+    EXPECT_GT(scroll->value(), 0) << "the pane scrolls under the pointer";
+
+    AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
+    sheet.show();
+    written.clear();
+    EXPECT_GT(turnEach(&sheet, "first-run sheet"), 0);
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 // Return runs "Continuar" whichever button has the focus; Escape is "Más tarde".

@@ -18,6 +18,7 @@
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Translations.h"
+#include "sessions/RoutineSheet.h"
 #include "sessions/SessionsPage.h"
 #include "shell/AboutPanel.h"
 #include "shell/ActivityView.h"
@@ -36,6 +37,7 @@
 #include "store/MakerSite.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
+#include "support/WheelTurns.h"
 #include "ui/ConfirmSheet.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
@@ -47,10 +49,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,9 +62,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -784,6 +791,189 @@ TEST_F(ShellWindowTest, AConfirmationShowsAsASheetAndAnswersOnce)
     qobject_cast<ConfirmSheet *>(window->sheet())->actionButton()->click();
     EXPECT_TRUE(QCoro::waitFor(asking));
     ASSERT_TRUE(waitUntil([&] { return !store->confirming.peek() && !window->sheet(); }));
+}
+
+// A routine stored without a permission mode, in the window of an app on `runner`, with two
+// accounts so that every picker of the editor shows.
+Routine unguardedRoutine(Store &store)
+{
+    Snapshot snapshot = store.snapshot.peek();
+    for (const char *id : {"Trabajo", "Casa"}) {
+        Account account;
+        account.id = account.label = QString::fromLatin1(id);
+        account.provider = Account::Provider::claude;
+        Account::Auth auth;
+        auth.loggedIn = true;
+        account.auth = auth;
+        snapshot.accounts.append(account);
+    }
+    Routine routine;
+    routine.id = QStringLiteral("r1");
+    routine.name = QStringLiteral("Resumen diario");
+    routine.projectId = QStringLiteral("p1");
+    routine.prompt = QStringLiteral("revisa los PRs abiertos");
+    routine.accountId = QStringLiteral("Casa");
+    routine.schedule.kind = QStringLiteral("daily");
+    routine.schedule.time = QStringLiteral("09:00");
+    routine.schedule.days = QList<qint64>{1, 2, 3, 4, 5};
+    routine.into = QStringLiteral("new_agent");
+    routine.enabled = true;
+    snapshot.routines = QList<Routine>{routine};
+    store.apply(snapshot);
+    return routine;
+}
+
+// Scrolling the routine editor with the pointer over its form changes none of its choices: the
+// wheel turns only the control that has the focus, and over any other one scrolls the sheet.
+TEST_F(ShellWindowTest, TheWheelScrollsTheRoutineEditorAndChangesNoneOfItsChoices)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    RoutineRequest editing;
+    editing.routine = unguardedRoutine(*store);
+    store->setRoutineDraft(editing);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<RoutineSheet *>(window->sheet()); }));
+    auto *sheet = qobject_cast<RoutineSheet *>(window->sheet());
+    sheet->resize(500, 420);
+    ASSERT_TRUE(waitUntil([&] { return sheet->promptField()->hasFocus(); }));
+    QScrollBar *scroll = sheet->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the form scrolls at this height";
+    ASSERT_TRUE(runner.waitForAnswers());
+    runner.clearRequests();
+    const auto body = [sheet] {
+        return QJsonDocument(sheet->draft().body()).toJson(QJsonDocument::Compact).toStdString();
+    };
+    const std::string untouched = body();
+
+    QStringList turned;
+    for (QWidget *control : shownControls(sheet)) {
+        if (control == sheet->promptField() || control->hasFocus())
+            continue;
+        scroll->setValue(0);
+        turnWheel(control);
+        turnWheel(control, 1);
+        turnWheel(control);
+        turned << QString::fromLatin1(control->metaObject()->className());
+        EXPECT_EQ(body(), untouched) << control->metaObject()->className();
+    }
+    EXPECT_GE(turned.count(QStringLiteral("QComboBox")), 6) << turned.join(u' ').toStdString();
+    EXPECT_TRUE(turned.contains(QStringLiteral("QTimeEdit"))) << turned.join(u' ').toStdString();
+    scroll->setValue(0);
+    turnWheel(sheet->findChild<QComboBox *>());
+    EXPECT_GT(scroll->value(), 0) << "the sheet scrolls under the pointer";
+    ASSERT_TRUE(runner.waitForAnswers());
+    EXPECT_TRUE(runner.requests().isEmpty());
+
+    sheet->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("PUT", QStringLiteral("api/routines/r1")).isEmpty(); }));
+    const QJsonObject sent = runner.requestsTo("PUT", QStringLiteral("api/routines/r1")).first().json();
+    EXPECT_EQ(sent.value("permission_mode").toString(), QStringLiteral("default"));
+    EXPECT_EQ(sent.value("account_id").toString(), QStringLiteral("Casa"));
+    EXPECT_EQ(sent.value("schedule").toObject().value("time").toString(), QStringLiteral("09:00"));
+}
+
+// "Eliminar" in the editor asks with the same confirmation sheet as the routine's row, over the
+// editor, with its other choice: pausing leaves the editor open and deletes nothing.
+TEST_F(ShellWindowTest, TheRoutineEditorAsksToDeleteWithTheConfirmationSheet)
+{
+    ownDesktop = std::make_shared<QtDesktop>();
+    restart();
+    FakeRunner runner;
+    runner.reply("PUT", QStringLiteral("api/routines/r1"), FakeReply::json(QJsonObject{}));
+    runner.reply("DELETE", QStringLiteral("api/routines/r1"), FakeReply::empty());
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    RoutineRequest editing;
+    editing.routine = unguardedRoutine(*store);
+    store->setRoutineDraft(editing);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<RoutineSheet *>(window->sheet()); }));
+    QPointer<RoutineSheet> sheet = qobject_cast<RoutineSheet *>(window->sheet());
+    for (const char *answer : {"Pausar", "Eliminar tarea"}) {
+        for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>())
+            if (button->text() == u"Eliminar")
+                button->click();
+        ConfirmSheet *confirm = nullptr;
+        const bool shown = waitUntil(
+            [&] {
+                confirm = qobject_cast<ConfirmSheet *>(QApplication::activeModalWidget());
+                return confirm && confirm->isVisible();
+            },
+            std::chrono::seconds(3));
+        if (!shown) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    ADD_FAILURE() << w->metaObject()->className() << " " << w->windowTitle().toStdString();
+            if (QApplication::activeModalWidget())
+                ADD_FAILURE() << "modal " << QApplication::activeModalWidget()->metaObject()->className();
+            ADD_FAILURE() << "desktop alerts " << desktop->alerts.size() << " confirming "
+                          << store->confirming.peek().has_value();
+        }
+        ASSERT_TRUE(shown) << answer;
+        EXPECT_EQ(confirm->parentWidget(), sheet.data());
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QMessageBox *>(widget) && widget->isVisible());
+        if (qstrcmp(answer, "Pausar") == 0) {
+            QAbstractButton *pause = nullptr;
+            for (QAbstractButton *button : confirm->findChildren<QAbstractButton *>())
+                if (button->text() == u"Pausar")
+                    pause = button;
+            ASSERT_NE(pause, nullptr);
+            pause->click();
+            ASSERT_TRUE(
+                waitUntil([&] { return !runner.requestsTo("PUT", QStringLiteral("api/routines/r1")).isEmpty(); }));
+            EXPECT_FALSE(
+                runner.requestsTo("PUT", QStringLiteral("api/routines/r1")).first().json().value("enabled").toBool());
+            runPast(std::chrono::milliseconds(50));
+            EXPECT_TRUE(sheet && sheet->isVisible());
+        } else {
+            confirm->actionButton()->click();
+            ASSERT_TRUE(
+                waitUntil([&] { return !runner.requestsTo("DELETE", QStringLiteral("api/routines/r1")).isEmpty(); }));
+            EXPECT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+        }
+    }
+}
+
+// Whether what the screen shows in the middle of `window` is that window's own picture.
+bool showsOnTop(QWidget *window)
+{
+    const QRect middle(window->width() / 2 - 20, window->height() / 2 - 10, 40, 20);
+    const QPoint at = window->mapToGlobal(middle.topLeft());
+    const QImage screen = window->screen()
+                              ->grabWindow(0, at.x(), at.y(), middle.width(), middle.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage own = window->grab(middle).toImage().convertToFormat(QImage::Format_RGB32).scaled(screen.size());
+    return screen == own;
+}
+
+// An alert raised before the window is on the screen (a damaged saved list at start), or while
+// another window is in front, shows above its window with the keyboard once the window is there.
+TEST_F(ShellWindowTest, AnAlertRaisedBeforeTheWindowShowsAboveItWithTheKeyboard)
+{
+    store->setProblem(QStringLiteral("No se pudo leer parte de la lista de servidores guardados."));
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = window->findChild<QMessageBox *>();
+        return alert && alert->isVisible() && QApplication::activeWindow() == alert && showsOnTop(alert);
+    })) << (alert && QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    EXPECT_TRUE(window->geometry().contains(alert->geometry().center())) << "over its window";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !store->problem.peek(); }));
+
+    QWidget other;
+    other.setGeometry(window->geometry());
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &other; }));
+    store->setProblem(QStringLiteral("No se pudo guardar."));
+    ASSERT_TRUE(waitUntil([&] { return (alert = window->findChild<QMessageBox *>()) && alert->isVisible(); }));
+    window->raise();
+    window->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert && showsOnTop(alert); }));
 }
 
 TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)

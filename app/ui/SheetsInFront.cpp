@@ -1,0 +1,83 @@
+#include "ui/SheetsInFront.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+namespace corvane {
+
+namespace {
+
+// A dialog that blocks the window it is attached to: a sheet or an alert.
+bool isSheetOf(const QWidget *widget, const QWidget *window)
+{
+    const auto *dialog = qobject_cast<const QDialog *>(widget);
+    return dialog && dialog->isVisible() && dialog->isModal() && dialog->parentWidget()
+        && dialog->parentWidget()->window() == window;
+}
+
+constexpr const char *placeLater = "corvanePlaceOverItsWindow";
+
+} // namespace
+
+void SheetsInFront::install(QObject *owner)
+{
+    QApplication::instance()->installEventFilter(new SheetsInFront(owner));
+}
+
+void SheetsInFront::bringForward(QWidget *window)
+{
+    QWidget *last = nullptr;
+    for (QWidget *holder = window; holder; holder = last) {
+        QList<QWidget *> sheets;
+        for (QWidget *candidate : QApplication::topLevelWidgets())
+            if (isSheetOf(candidate, holder))
+                sheets.append(candidate);
+        if (sheets.isEmpty())
+            break;
+        // Two at once (an alert over a window that shows a sheet): the one asked last goes on top.
+        QWidget *top = sheets.contains(QApplication::activeModalWidget()) ? QApplication::activeModalWidget()
+                                                                          : sheets.last();
+        for (QWidget *sheet : sheets) {
+            // Placed before its window was on the screen, it lies wherever that guess put it.
+            if (sheet->property(placeLater).toBool()) {
+                sheet->setProperty(placeLater, false);
+                sheet->move(holder->frameGeometry().center() - sheet->rect().center());
+            }
+            if (sheet != top)
+                sheet->raise();
+        }
+        top->raise();
+        last = top;
+    }
+    if (last && !last->isActiveWindow())
+        last->activateWindow();
+}
+
+bool SheetsInFront::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::WindowActivate)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !widget->isWindow())
+        return false;
+    if (event->type() == QEvent::Show && qobject_cast<QDialog *>(widget) && widget->parentWidget()) {
+        // Told now, before it reaches the screen, the desktop keeps it above its window even
+        // when that window is not on the screen yet and comes later.
+        QWidget *owner = widget->parentWidget()->window();
+        widget->setProperty(placeLater, !owner->isVisible());
+        owner->winId();
+        widget->winId();
+        widget->windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    // Once the window is on the screen or in front.
+    QTimer::singleShot(0, widget, [window = QPointer<QWidget>(widget)] {
+        if (window && window->isVisible())
+            bringForward(window);
+    });
+    return false;
+}
+
+} // namespace corvane

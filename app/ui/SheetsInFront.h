@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace corvane {
+
+// A sheet or alert stays above the window it belongs to and holds the keyboard while it is open,
+// however it came: raised before its window was on the screen (an alert at start), or while the
+// window was behind another program's. It is tied to its window when it shows, and each time the
+// window shows or comes to the front its open sheets come back above it, the last one with the
+// keyboard. One rule for every window: it watches the whole application.
+class SheetsInFront : public QObject {
+    Q_OBJECT
+public:
+    // Puts the rule on the running application for as long as `owner` lives.
+    static void install(QObject *owner);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    using QObject::QObject;
+    // Puts the open sheets of `window`, and theirs in turn, above it; the last takes the keyboard.
+    static void bringForward(QWidget *window);
+};
+
+} // namespace corvane
