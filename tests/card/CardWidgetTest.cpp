@@ -968,6 +968,34 @@ TEST(NodeHeaderRow, AShortBranchGivesItsEmptyRoomBeforeTheNameIsCut)
     }
 }
 
+// The runner keeps a cleared role as an empty text: the header shows a chip only for a role
+// with words in it.
+TEST(NodeHeaderRow, OnlyARoleWithWordsHasAChip)
+{
+    const std::pair<std::optional<QString>, bool> cases[] = {
+        {std::nullopt, false},
+        {QString(), false},
+        {QStringLiteral("  \n"), false},
+        {QStringLiteral("Revisora"), true},
+    };
+    for (const auto &[role, chip] : cases) {
+        SCOPED_TRACE(role.value_or(QStringLiteral("(none)")).toStdString());
+        Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {560, 400});
+        shown.role = role;
+        NodeModel model(shown);
+        model.setReserved(CardGeometry::headerRoom(560, true, PillSwitch::widthFor(CardNode::faceLabels())).reserved);
+        QImage image(560, 46, QImage::Format_ARGB32_Premultiplied);
+        QList<NodeHeader::Tip> tips;
+        {
+            QPainter painter(&image);
+            tips = NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+        }
+        const bool hasChip = std::any_of(tips.begin(), tips.end(),
+                                         [](const NodeHeader::Tip &tip) { return tip.text == u"Su rol"; });
+        EXPECT_EQ(hasChip, chip);
+    }
+}
+
 // However little room a card leaves, its header's items end before the state pill: a fixed chip
 // that no longer fits is cut there, never drawn under the pill.
 TEST(NodeHeaderRow, ItemsEndBeforeTheStatePill)
