@@ -405,6 +405,19 @@ void RootView::refresh()
 
 void RootView::showPage(Page page)
 {
+    showPageView(page);
+    // The activity page lives only while it is shown: coming back makes a new one, which loads
+    // the runner's page afresh.
+    if (page != Page::activity) {
+        if (QWidget *left = m_pages.take(Page::activity)) {
+            m_stack->removeWidget(left);
+            left->deleteLater();
+        }
+    }
+}
+
+void RootView::showPageView(Page page)
+{
     if (page == Page::board) {
         m_stack->setCurrentWidget(m_board);
         return;

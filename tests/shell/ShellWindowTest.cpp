@@ -283,6 +283,38 @@ TEST_F(ShellWindowTest, RetryStartsALocalRunnerThatKeptEnding)
     ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }));
 }
 
+// The activity page lives while it is shown: coming back to it makes a new page, which loads
+// afresh. The other pages are kept.
+TEST_F(ShellWindowTest, LeavingTheActivityPageAndComingBackMakesANewOne)
+{
+    FakeRunner runner;
+    ShellViews views = ShellViews::built();
+    int made = 0;
+    views.activity = [&made](Store &, QWidget *parent) {
+        ++made;
+        return new QLabel(QStringLiteral("actividad"), parent);
+    };
+    const auto app = startWaiting(runner, std::move(views));
+    RootView *window = app->mainWindow();
+    const auto shown = [&](Page page) {
+        return waitUntil([&] { return window->pageView(page) && window->pageView(page)->isVisible(); });
+    };
+    store->setPage(Page::activity);
+    ASSERT_TRUE(shown(Page::activity));
+    QPointer<QWidget> first = window->pageView(Page::activity);
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(shown(Page::inbox));
+    QPointer<QWidget> inbox = window->pageView(Page::inbox);
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); })) << "the activity page left went away";
+
+    store->setPage(Page::activity);
+    ASSERT_TRUE(shown(Page::activity));
+    EXPECT_EQ(made, 2);
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(shown(Page::inbox));
+    EXPECT_EQ(window->pageView(Page::inbox), inbox.data()) << "the inbox keeps its page";
+}
+
 TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
 {
     FakeRunner runner;
