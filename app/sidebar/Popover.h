@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPainterPath>
 
 namespace corvane {
 
@@ -17,6 +18,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPainterPath outline() const;
+    // Where see-through pixels would show black (no compositor), the rounded outline becomes
+    // the window's shape.
+    void shape();
+
+    bool m_shaped = false;
 };
 
 } // namespace corvane
