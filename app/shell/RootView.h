@@ -89,6 +89,7 @@ private:
     void showProblem();
     void followSidebar();
     void placeWaitingPill(const Agent *agent);
+    void fitWaitingPill();
     void followFirstRun();
 
     Store &m_store;

@@ -37,6 +37,7 @@
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
 #include "ui/ConfirmSheet.h"
+#include "ui/GlassSurface.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
@@ -802,6 +803,60 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
     ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
     saveScreen(window, QStringLiteral("main-reconnecting"));
+}
+
+// In a narrow window the waiting pill of a long-named agent keeps clear of the focus and zoom
+// pills: it cuts its names between them, or stands a row higher when too little room is left.
+TEST_F(ShellWindowTest, TheWaitingPillKeepsClearOfTheSidePills)
+{
+    FakeRunner runner;
+    ShellViews views = ShellViews::built();
+    views.canvas = [](Store &, QWidget *parent) { return new QWidget(parent); };
+    const auto app = startWaiting(runner, std::move(views));
+    RootView *window = app->mainWindow();
+    QJsonObject state = waitingState(true);
+    QJsonArray agents = state.value("agents").toArray();
+    QJsonObject waiting = agents[0].toObject();
+    waiting["name"] = QStringLiteral("Refactorización completa del módulo de pagos y reembolsos parciales");
+    agents[0] = waiting;
+    QJsonObject other = waiting;
+    other["id"] = QStringLiteral("a2");
+    other["name"] = QStringLiteral("Segunda");
+    other["status"] = QStringLiteral("working");
+    other["permissions"] = QJsonArray{};
+    agents.append(other);
+    state["agents"] = agents;
+    QJsonArray projects = state.value("projects").toArray();
+    QJsonObject project = projects[0].toObject();
+    project["name"] = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte");
+    projects[0] = project;
+    state["projects"] = projects;
+    runner.pushSnapshot(state);
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == 2; }));
+    store->setSelectedAgentID(QStringLiteral("a2"));
+    store->setFocusedAgentID(QStringLiteral("a2"));
+    store->setWaitingNotice(QStringLiteral("a1"));
+
+    const auto capsule = [](const QWidget *pill) {
+        const QRect shown(pill->mapTo(pill->window(), QPoint()), pill->size());
+        return shown.marginsRemoved(GlassSurface::shadowRoom);
+    };
+    for (const int width : {940, 860, 1400}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        const WaitingPill *pill = nullptr;
+        const FocusPill *focus = window->findChild<FocusPill *>();
+        const ZoomPill *zoom = window->findChild<ZoomPill *>();
+        ASSERT_TRUE(waitUntil([&] {
+            pill = window->findChild<WaitingPill *>();
+            return pill && pill->isVisible() && focus->isVisible() && zoom->isVisible() && window->width() == width;
+        }));
+        ASSERT_TRUE(waitUntilStill());
+        saveScreen(window, QStringLiteral("main-waiting-pill-%1").arg(width));
+        EXPECT_FALSE(capsule(pill).intersects(capsule(focus))) << "over the focus pill";
+        EXPECT_FALSE(capsule(pill).intersects(capsule(zoom))) << "over the zoom pill";
+        EXPECT_TRUE(window->rect().contains(capsule(pill)));
+    }
 }
 
 TEST_F(ShellWindowTest, AConfirmationShowsAsASheetAndAnswersOnce)
