@@ -5,12 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
-
-#include <optional>
 
 namespace corvane {
 
@@ -55,17 +52,6 @@ bool sectionTitle(const QStyleOptionMenuItem &item)
 int rowTextInset(int maxIconWidth, int rowHeight)
 {
     return 4 + std::max({int(rowHeight * 0.79), maxIconWidth, 21}) + 3;
-}
-
-// The height of the menu's first row that is not a separator, which sets where rows' texts
-// start; once the menu has laid its rows out, that is, while it paints.
-std::optional<int> rowHeight(const QWidget *widget)
-{
-    if (const auto *menu = qobject_cast<const QMenu *>(widget))
-        for (QAction *action : menu->actions())
-            if (!action->isSeparator() && action->isVisible())
-                return menu->actionGeometry(action).height();
-    return std::nullopt;
 }
 
 } // namespace
@@ -142,7 +128,8 @@ void MenuCheckStyle::drawControl(ControlElement element, const QStyleOption *opt
 void MenuCheckStyle::drawSectionTitle(const QStyleOptionMenuItem &item, QPainter *painter, const QWidget *widget) const
 {
     const QRect row = item.rect;
-    const int inset = rowTextInset(item.maxIconWidth, rowHeight(widget).value_or(plainRowHeight(item, widget)));
+    // Rows with a description draw their title line as a plain row: their texts start there too.
+    const int inset = rowTextInset(item.maxIconWidth, plainRowHeight(item, widget));
     const QRect text(row.left() + inset, row.top(), std::max(0, row.width() - inset - kMargin), row.height());
     const QString shown = item.fontMetrics.elidedText(item.text, Qt::ElideRight, text.width());
     painter->save();
@@ -175,7 +162,6 @@ QSize MenuCheckStyle::sizeFromContents(ContentsType type, const QStyleOption *op
     if (type != CT_MenuItem || !item)
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     if (sectionTitle(*item)) {
-        // Measured while the menu lays its rows out: as after a plain row.
         QSize measured = QProxyStyle::sizeFromContents(type, option, size, widget);
         const int inset = rowTextInset(item->maxIconWidth, plainRowHeight(*item, widget));
         measured.rwidth() = std::max(measured.width(),
