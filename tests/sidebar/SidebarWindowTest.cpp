@@ -9,7 +9,6 @@
 #include "shell/CorvaneApp.h"
 #include "shell/RootView.h"
 #include "sidebar/AccountsPanel.h"
-#include "sidebar/Popover.h"
 #include "sidebar/RepoDetail.h"
 #include "sidebar/RepoText.h"
 #include "sidebar/Sidebar.h"
@@ -18,6 +17,7 @@
 #include "support/AppWindowTest.h"
 #include "support/Wait.h"
 #include "ui/Look.h"
+#include "ui/Popover.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>

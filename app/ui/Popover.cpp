@@ -1,4 +1,4 @@
-#include "sidebar/Popover.h"
+#include "ui/Popover.h"
 
 #include "platform/SeeThrough.h"
 #include "ui/Painting.h"

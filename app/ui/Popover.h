@@ -5,8 +5,8 @@
 
 namespace corvane {
 
-// A small floating panel beside what opened it, closed by a click outside or Escape.
-// It deletes itself when closed.
+// A small floating panel on a rounded raised surface, beside or under what opened it, closed
+// by a click outside or Escape. It deletes itself when closed.
 class Popover : public QFrame {
     Q_OBJECT
 public:
