@@ -66,10 +66,8 @@ protected:
 
 } // namespace
 
-AwakePopover::AwakePopover(Awake &awake, QWidget *parent) : QFrame(parent, Qt::Popup), m_awake(awake)
+AwakePopover::AwakePopover(Awake &awake, QWidget *parent) : Popover(parent), m_awake(awake)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFrameShape(QFrame::StyledPanel);
     setFixedWidth(340);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);

@@ -2,6 +2,7 @@
 
 #include "awake/AwakeMode.h"
 #include "link/Observation.h"
+#include "ui/Popover.h"
 
 #include <QFrame>
 #include <QHash>
@@ -19,7 +20,7 @@ class PillToggle;
 // The keep-awake popover: the on/off switch, the state, a grid of modes, the
 // display-sleep switch and the way to the energy settings. It follows Awake
 // while open, whoever changes it.
-class AwakePopover : public QFrame {
+class AwakePopover : public Popover {
     Q_OBJECT
 public:
     explicit AwakePopover(Awake &awake, QWidget *parent = nullptr);

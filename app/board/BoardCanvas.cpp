@@ -759,11 +759,9 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
             return true;
         }
         if (const auto selected = m_store.selectedAgentID()) {
-            // A shell has no peek: its menu never offers one, and the space is the shell's.
-            const std::optional<Agent> &agent = m_store.agent(*selected);
-            const bool shell = agent && agent->kind == Agent::Kind::shell;
+            // A zoomed-out card shows no terminal to type into: its space is always the peek's.
             const CardNode *card = m_cards.value(*selected);
-            if (!shell && ((card && card->model().far()) || peekInTerminal || !typing())) {
+            if ((card && card->model().far()) || peekInTerminal || !typing()) {
                 m_store.setPeekID(selected);
                 return true;
             }

@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "store/BoardLayout.h"
 #include "store/Store.h"
+#include "ui/Theme.h"
 
 namespace corvane {
 
@@ -47,6 +48,7 @@ void BoardView::place()
     // The notice stands as far below the board's top edge as the strip does, centred.
     m_tabs->setGeometry(0, ProjectTabs::kStripTop, width(), m_tabs->height());
     m_tabs->raise();
+    m_notice->fitWithin(width() - 2 * Space::xl);
     const QSize notice = m_notice->sizeHint();
     m_notice->setGeometry((width() - notice.width()) / 2, ProjectTabs::kStripTop, notice.width(), m_notice->height());
     m_notice->raise();

@@ -74,9 +74,9 @@ HiddenNotice::HiddenNotice(Store &store, QWidget *parent) : QWidget(parent), m_s
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 1, 6, 5);
     row->setSpacing(10);
-    auto *eye = new QLabel(this);
-    eye->setPixmap(Icons::pixmap(QStringLiteral("eye.slash"), 12, BUI::text2.resolve(this)));
-    row->addWidget(eye);
+    m_eye = new QLabel(this);
+    m_eye->setPixmap(Icons::pixmap(QStringLiteral("eye.slash"), 12, BUI::text2.resolve(this)));
+    row->addWidget(m_eye);
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::RichText);
     QFont f = m_text->font();
@@ -96,15 +96,42 @@ QString HiddenNotice::text() const
         + countText(int(m_store.visibleAgents().size()), int(m_store.snapshot.get().agents.size()));
 }
 
+void HiddenNotice::fitWithin(int width)
+{
+    if (width == m_room)
+        return;
+    m_room = width;
+    refresh();
+}
+
 void HiddenNotice::refresh()
 {
-    // Names come from the runner: escaped, since the line mixes weights.
+    const QString lead = tr("Mostrando ");
+    const QString count = QStringLiteral(" · ")
+        + countText(int(m_store.visibleAgents().size()), int(m_store.snapshot.get().agents.size()));
+    // The path gives way first: the rest of the line, the symbol and the button keep their width.
+    const QMargins margins = layout()->contentsMargins();
+    const int around = margins.left() + margins.right() + m_eye->sizeHint().width() + m_showAll->sizeHint().width()
+        + 2 * layout()->spacing();
+    const int pathRoom = m_room - around - m_text->fontMetrics().horizontalAdvance(lead + count);
+    QFont bold = m_text->font();
+    bold.setBold(true);
     const QString secondary = BUI::text2.resolve(this).name();
-    m_text->setText(tr("Mostrando ") + QStringLiteral("<b>") + path(m_store).toHtmlEscaped() + QStringLiteral("</b>")
-                    + QStringLiteral("<span style=\"color:%1\"> · %2</span>")
-                          .arg(secondary,
-                               countText(int(m_store.visibleAgents().size()), int(m_store.snapshot.get().agents.size()))
-                                   .toHtmlEscaped()));
+    const auto show = [&](int room) {
+        const QString shownPath = QFontMetrics(bold).elidedText(path(m_store), Qt::ElideRight, std::max(0, room));
+        m_shown = lead + shownPath + count;
+        // Names come from the runner: escaped, since the line mixes weights.
+        m_text->setText(lead + QStringLiteral("<b>") + shownPath.toHtmlEscaped() + QStringLiteral("</b>")
+                        + QStringLiteral("<span style=\"color:%1\">%2</span>").arg(secondary, count.toHtmlEscaped()));
+    };
+    // The label lays rich text out a little wider than the fonts measure it: cut further while
+    // the line still does not fit.
+    int room = pathRoom;
+    show(room);
+    for (int tries = 0; tries < 8 && room > 0 && sizeHint().width() > m_room; ++tries) {
+        room -= std::max(sizeHint().width() - m_room, m_text->fontMetrics().averageCharWidth());
+        show(room);
+    }
     adjustSize();
 }
 

@@ -26,6 +26,10 @@ public:
 
     QString text() const;
     QAbstractButton *showAllButton() const { return m_showAll; }
+    // Keeps it at most `width` wide: a long path is cut with "…", the count stays whole.
+    void fitWithin(int width);
+    // The line as shown, its path cut or not.
+    const QString &shownText() const { return m_shown; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -34,6 +38,9 @@ private:
     void refresh();
 
     Store &m_store;
+    int m_room = QWIDGETSIZE_MAX;
+    QString m_shown;
+    QLabel *m_eye = nullptr;
     QLabel *m_text = nullptr;
     QAbstractButton *m_showAll = nullptr;
     UpdateTracker m_tracker;

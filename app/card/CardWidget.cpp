@@ -121,7 +121,7 @@ CardWidget::CardWidget(CardNode &node, Store &store, Endpoint endpoint, CanvasHo
     , m_store(store)
     , m_host(host)
     , m_endpoint(std::move(endpoint))
-    , m_face(m_store.face(node.model().agent()))
+    , m_face(node.model().face())
     , m_live(corvane::isLive(node.model().agent().status))
 {
     const Agent &agent = m_model.agent();

@@ -179,9 +179,9 @@ QList<NodeHeader::Tip> NodeHeader::paint(QPainter &painter, NodeModel &model, do
                          "cuenta, su modelo ni sus límites.")});
     }
     // Role.
-    if (agent.role && !narrow) {
+    if (const std::optional<QString> shownRole = agent.shownRole(); shownRole && !narrow) {
         const QFont font = Painting::font(11, QFont::Medium);
-        const QString role = *agent.role;
+        const QString role = *shownRole;
         const double w = 7 + textWidth(role, font) + 7;
         items.append({w, w,
                       [&, font, role](QPainter &p, const QRectF &r) {

@@ -202,12 +202,12 @@ void NodeSummary::paint(QPainter &painter, const NodeModel &model, QSizeF card, 
             painter.drawText(badgeArea, Qt::AlignCenter, badge);
             x = badgeArea.right() + 12;
         }
-        if (agent.role) {
+        if (const std::optional<QString> role = agent.shownRole()) {
             const QFont roleFont = Painting::font(22, QFont::Medium);
-            const QRectF roleArea(x, mid - 20, std::min(16 + width(*agent.role, roleFont) + 16, area.right() - x), 40);
+            const QRectF roleArea(x, mid - 20, std::min(16 + width(*role, roleFont) + 16, area.right() - x), 40);
             if (roleArea.width() > 40) {
                 Painting::fillCapsule(painter, roleArea, Painting::withAlpha(palette.primary, 0.07));
-                paragraph(painter, roleArea.adjusted(16, 5, -16, 0), *agent.role, roleFont, palette.secondary, 1);
+                paragraph(painter, roleArea.adjusted(16, 5, -16, 0), *role, roleFont, palette.secondary, 1);
             }
         }
         y = pillArea.bottom() + 18;

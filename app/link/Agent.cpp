@@ -114,6 +114,13 @@ QString Agent::shownName() const
     return name;
 }
 
+std::optional<QString> Agent::shownRole() const
+{
+    if (!role || role->trimmed().isEmpty())
+        return std::nullopt;
+    return role;
+}
+
 QString Agent::workPhrase() const
 {
     if (step)

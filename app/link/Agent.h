@@ -85,6 +85,9 @@ struct Agent {
 
     // Its name, or "Conversación nueva" while a conversation agent's name is a placeholder.
     QString shownName() const;
+    // Its role, none when it has none or it was cleared (a cleared role comes back as an
+    // empty text).
+    std::optional<QString> shownRole() const;
     // What it is doing while it works: its step's phrase, else "Pensando…" for a conversation
     // agent and "Trabajando…" for a terminal program.
     QString workPhrase() const;

@@ -129,10 +129,9 @@ void TileSwatch::mouseReleaseEvent(QMouseEvent *event)
 }
 
 AppearancePopover::AppearancePopover(platform::Defaults &defaults, QWidget *parent)
-    : QWidget(parent, Qt::Popup), m_defaults(defaults)
+    : Popover(parent), m_defaults(defaults)
 {
     setObjectName(QStringLiteral("appearancePopover"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(330);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);

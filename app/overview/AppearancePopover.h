@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Popover.h"
+
 #include <QWidget>
 
 namespace corvane {
@@ -35,7 +37,7 @@ private:
 // The toolbar's appearance choices in a popup: the window's appearance (system, light,
 // dark), applied at once, and the look of the board's cards (like the window, light, dark)
 // as three drawn miniature cards. Both are the settings window's own keys.
-class AppearancePopover : public QWidget {
+class AppearancePopover : public Popover {
     Q_OBJECT
 public:
     explicit AppearancePopover(platform::Defaults &defaults, QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "mascot/AgentFaceMark.h"
 #include "store/Store.h"
+#include "ui/CutLabel.h"
 #include "ui/GlassSurface.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
@@ -78,6 +79,22 @@ protected:
 private:
     QString m_name;
     qreal m_size;
+};
+
+// The waiting agent's names: as wide as they are while there is room, cut with "…" when not.
+class NamesLabel : public CutLabel {
+public:
+    explicit NamesLabel(const QString &names) : CutLabel(names, TextSize::body, QFont::DemiBold)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = int(std::ceil(fontMetrics().horizontalAdvance(fullText())));
+        return {width + contentsMargins().left() + contentsMargins().right(), CutLabel::sizeHint().height()};
+    }
 };
 
 // A row of label parts, as one piece of a button.
@@ -312,9 +329,10 @@ QString WaitingPill::key() const
 void WaitingPill::fill(QHBoxLayout *row)
 {
     const QString who = names(m_agent, m_store.snapshot().projects);
-    auto *name = new ToneLabel(who, TextSize::body, QFont::DemiBold);
-    name->setTextFormat(Qt::PlainText);
+    auto *name = new NamesLabel(who);
     auto *go = new BoardPillButton(tr("%1 te espera").arg(who), {});
+    // It gives way to the room the board leaves it, down to the label's least.
+    go->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     go->setToolTip(Labels::plainTip(
         withShortcut(tr("Ir a %1").arg(m_agent.shownName()), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E))));
     go->setLabel(labelRow(Space::md, Space::md,
@@ -330,6 +348,13 @@ void WaitingPill::fill(QHBoxLayout *row)
     row->addWidget(close);
 }
 
+int WaitingPill::leastWidth() const
+{
+    // A few letters of the names, before their "…".
+    const int letters = QFontMetrics(Painting::font(TextSize::body, QFont::DemiBold)).averageCharWidth() * 6;
+    return minimumSizeHint().width() + letters;
+}
+
 void WaitingPill::paintEvent(QPaintEvent *event)
 {
     BoardPill::paintEvent(event);
@@ -338,6 +363,15 @@ void WaitingPill::paintEvent(QPaintEvent *event)
     QColor ring = Theme::luceroRing.resolve(this);
     ring.setAlphaF(0.7);
     Painting::strokeInside(painter, capsule(), capsule().height() / 2, ring, 1.5);
+}
+
+WaitingPillRoom waitingPillRoom(int boardWidth, int sidePill, int least)
+{
+    const int between = boardWidth - 2 * sidePill;
+    if (between >= least)
+        return {between, false};
+    const QMargins shadow = GlassSurface::shadowRoom;
+    return {std::max(0, boardWidth - 2 * (Space::xl - shadow.left())), true};
 }
 
 } // namespace corvane

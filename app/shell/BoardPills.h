@@ -93,7 +93,8 @@ protected:
     void fill(QHBoxLayout *row) override;
 };
 
-// The notice of an agent that began waiting while the user was not looking.
+// The notice of an agent that began waiting while the user was not looking. Given less width
+// than it asks for, it cuts the names with "…".
 class WaitingPill : public BoardPill {
     Q_OBJECT
 public:
@@ -101,6 +102,8 @@ public:
 
     // The agent's name, and " · " with its project's when the snapshot has it.
     static QString names(const Agent &agent, const QList<Project> &projects);
+    // The narrowest it reads at: everything but the names, and a few letters of them.
+    int leastWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -110,5 +113,16 @@ protected:
 private:
     Agent m_agent;
 };
+
+// Where the waiting pill stands over the pill row, in pixels of the board: centred, no wider than
+// the room the side pills leave it on both sides (`sidePill`: the wider of the two, as laid out),
+// so it never covers them; when that room is narrower than `least`, a row higher, as wide as the
+// board allows.
+struct WaitingPillRoom {
+    int width = 0;
+    bool lifted = false;
+    bool operator==(const WaitingPillRoom &) const = default;
+};
+WaitingPillRoom waitingPillRoom(int boardWidth, int sidePill, int least);
 
 } // namespace corvane

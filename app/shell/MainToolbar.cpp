@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/Keys.h"
 #include "ui/MenuCheckStyle.h"
+#include "ui/MenuSections.h"
 #include "ui/MenuToolButton.h"
 #include "ui/PillButton.h"
 #include "ui/PopupPlacement.h"
@@ -185,7 +186,7 @@ QMenu *MainToolbar::buildLayoutMenu()
                 canvas->arrange();
         });
     });
-    menu->addSection(tr("Tamaño de las tarjetas"));
+    addMenuSection(menu, tr("Tamaño de las tarjetas"));
     static const QString sizeSymbols[] = {QStringLiteral("rectangle.compress.vertical"), QStringLiteral("rectangle"),
                                           QStringLiteral("rectangle.expand.vertical")};
     for (size_t i = 0; i < boardkit::CardSize::allPresets.size(); ++i) {

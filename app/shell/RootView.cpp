@@ -370,7 +370,26 @@ QWidget *RootView::buildBoard()
     waiting->setContentsMargins(pillInset(Qt::AlignHCenter));
     layers->addWidget(m_waitingBox, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     m_waitingBox->hide();
+    // It keeps clear of the side pills as they and the board change their sizes.
+    for (QWidget *watched : {m_board, m_focusPill, m_zoomPill})
+        watched->installEventFilter(this);
     return m_board;
+}
+
+void RootView::fitWaitingPill()
+{
+    const auto *pill = qobject_cast<const WaitingPill *>(m_waitingPill.data());
+    if (!pill)
+        return;
+    const auto laidOut = [this](const QWidget *box) { return box->isVisibleTo(m_board) ? box->sizeHint().width() : 0; };
+    const WaitingPillRoom room = waitingPillRoom(m_board->width(), std::max(laidOut(m_focusPill), laidOut(m_zoomPill)),
+                                                 pill->leastWidth());
+    QMargins margins = pillInset(Qt::AlignHCenter);
+    // A row higher: clear of the side pills' capsules by a small gap.
+    if (room.lifted)
+        margins.setBottom(margins.bottom() + ControlHeight::large + Space::md);
+    m_waitingBox->layout()->setContentsMargins(margins);
+    m_waitingBox->setMaximumWidth(room.width);
 }
 
 void RootView::refresh()
@@ -405,6 +424,19 @@ void RootView::refresh()
 
 void RootView::showPage(Page page)
 {
+    showPageView(page);
+    // The activity page lives only while it is shown: coming back makes a new one, which loads
+    // the runner's page afresh.
+    if (page != Page::activity) {
+        if (QWidget *left = m_pages.take(Page::activity)) {
+            m_stack->removeWidget(left);
+            left->deleteLater();
+        }
+    }
+}
+
+void RootView::showPageView(Page page)
+{
     if (page == Page::board) {
         m_stack->setCurrentWidget(m_board);
         return;
@@ -435,6 +467,7 @@ void RootView::placeWaitingPill(const Agent *agent)
     m_waitingPill = new WaitingPill(m_store, *agent, m_waitingBox);
     m_waitingBox->layout()->addWidget(m_waitingPill);
     m_waitingPill->show();
+    fitWaitingPill();
 }
 
 // The offers rerun on the changes that can make them hold, never on the first look.
@@ -558,6 +591,9 @@ bool RootView::dropFolders(const QList<QUrl> &urls)
 
 bool RootView::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_board || watched == m_focusPill || watched == m_zoomPill)
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        fitWaitingPill();
     if (watched == m_detail) {
         if (event->type() == QEvent::Resize) {
             m_toolbar->setCompact(isCompactBar(m_detail->width()));

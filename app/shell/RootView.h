@@ -81,6 +81,7 @@ private:
     QWidget *buildBoard();
     void refresh();
     void showPage(Page page);
+    void showPageView(Page page);
     void presentSheet();
     // Opens the sheet for `request` over `parent`; none when no sheet shows its kind (it is dropped).
     QDialog *openSheet(const SheetRequest &request, QWidget *parent);
@@ -88,6 +89,7 @@ private:
     void showProblem();
     void followSidebar();
     void placeWaitingPill(const Agent *agent);
+    void fitWaitingPill();
     void followFirstRun();
 
     Store &m_store;

@@ -2,7 +2,6 @@
 
 #include "mascot/AccountDetail.h"
 #include "sidebar/Follow.h"
-#include "sidebar/Popover.h"
 #include "sidebar/SidebarPaint.h"
 #include "store/Store.h"
 #include "ui/AccountBadge.h"
@@ -14,6 +13,7 @@
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
+#include "ui/Popover.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
 #include "ui/ToneIcon.h"

@@ -4,12 +4,12 @@
 #include "sidebar/Follow.h"
 #include "sidebar/LookChoices.h"
 #include "sidebar/LookTiles.h"
-#include "sidebar/Popover.h"
 #include "sidebar/SidebarPaint.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
+#include "ui/Popover.h"
 #include "ui/ProjectBadge.h"
 #include "ui/QuietButton.h"
 #include "ui/Theme.h"
@@ -124,7 +124,13 @@ void ProjectLookEditor::refresh()
         return;
     if (m_badge)
         m_badge->setProject(*found);
-    m_titleButton->setText(Labels::menuText(found->name) + QStringLiteral("  ✎"));
+    // A long name is cut with "…" so that the pencil after it stays in sight.
+    const QString pencil = QStringLiteral("  ✎");
+    const QFontMetrics titleMetrics(m_titleButton->font());
+    m_titleButton->setText(
+        Labels::menuText(titleMetrics.elidedText(found->name, Qt::ElideRight,
+                                                 m_subtitle->maximumWidth() - titleMetrics.horizontalAdvance(pencil)))
+        + pencil);
     m_name->setPlaceholderText(LookChoices::folderName(*found));
     const QFontMetrics metrics(m_subtitle->font());
     m_subtitle->setText(m_naming ? tr("Solo cambia en Corvane, no en la carpeta.")

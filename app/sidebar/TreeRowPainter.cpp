@@ -340,10 +340,10 @@ void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeR
     }
     const QFont nameFont = Painting::font(13, QFont::Medium);
     const QFont roleFont = Painting::font(11, QFont::Medium);
-    const bool hasRole = agent->role && !agent->role->isEmpty();
+    const std::optional<QString> role = agent->shownRole();
     const AgentLine::Widths widths = AgentLine::firstLine(
         right - 4 - x, QFontMetricsF(nameFont).horizontalAdvance(agent->shownName()),
-        hasRole ? QFontMetricsF(roleFont).horizontalAdvance(*agent->role) + 10 : 0);
+        role ? QFontMetricsF(roleFont).horizontalAdvance(*role) + 10 : 0);
     const qreal nameWidth = Painting::text(painter, agent->shownName(), nameFont, SidebarPaint::primary(w), x, firstY,
                                            widths.name);
     if (widths.role > 16) {
@@ -352,8 +352,7 @@ void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeR
         QColor fill = SidebarPaint::primary(w);
         fill.setAlphaF(0.07);
         painter.fillPath(Painting::capsule(capsule), fill);
-        Painting::text(painter, *agent->role, roleFont, SidebarPaint::secondary(w), roleX + 5, firstY,
-                       widths.role - 10);
+        Painting::text(painter, *role, roleFont, SidebarPaint::secondary(w), roleX + 5, firstY, widths.role - 10);
     }
     if (preview)
         Painting::text(painter, *preview, Painting::font(12), SidebarPaint::secondary(w), x, firstY + 16,

@@ -4,7 +4,6 @@
 #include "sidebar/AgentLine.h"
 #include "sidebar/FolderList.h"
 #include "sidebar/Follow.h"
-#include "sidebar/Popover.h"
 #include "sidebar/ProjectLookEditor.h"
 #include "sidebar/ProjectOrder.h"
 #include "sidebar/RepoDetail.h"
@@ -14,6 +13,7 @@
 #include "sidebar/TreeAccessible.h"
 #include "store/Store.h"
 #include "ui/Motion.h"
+#include "ui/Popover.h"
 #include "ui/StatusDots.h"
 
 #include "platform/Defaults.h"

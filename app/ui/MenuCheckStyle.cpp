@@ -19,6 +19,9 @@ constexpr int kMargin = 10;
 constexpr int kTop = 3;
 constexpr int kLineGap = 1;
 constexpr int kFoot = 4;
+// A section title's rule: its room after the title, and the least of it that still reads as one.
+constexpr int kRuleGap = 6;
+constexpr int kShortestRule = 16;
 
 bool markedWithIcon(const QStyleOptionMenuItem &item)
 {
@@ -39,6 +42,18 @@ QFont descriptionFont(const QFont &title)
     return font;
 }
 
+bool sectionTitle(const QStyleOptionMenuItem &item)
+{
+    return item.menuItemType == QStyleOptionMenuItem::Separator && !item.text.isEmpty();
+}
+
+// Where the style starts a row's text, from the row's left edge: after its frame and margin, the
+// check column (at least 21 px, or the widest symbol, or 0.79 of the row's height) and a margin.
+int rowTextInset(int maxIconWidth, int rowHeight)
+{
+    return 4 + std::max({int(rowHeight * 0.79), maxIconWidth, 21}) + 3;
+}
+
 } // namespace
 
 void MenuCheckStyle::install(QWidget *menu)
@@ -54,6 +69,10 @@ void MenuCheckStyle::drawControl(ControlElement element, const QStyleOption *opt
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
     if (element != CE_MenuItem || !item) {
         QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    if (sectionTitle(*item)) {
+        drawSectionTitle(*item, painter, widget);
         return;
     }
     const auto [title, description] = lines(item->text);
@@ -106,12 +125,51 @@ void MenuCheckStyle::drawControl(ControlElement element, const QStyleOption *opt
                         Icons::pixmap(QStringLiteral("checkmark"), kMark, ink, painter->device()->devicePixelRatioF()));
 }
 
+void MenuCheckStyle::drawSectionTitle(const QStyleOptionMenuItem &item, QPainter *painter, const QWidget *widget) const
+{
+    const QRect row = item.rect;
+    // Rows with a description draw their title line as a plain row: their texts start there too.
+    const int inset = rowTextInset(item.maxIconWidth, plainRowHeight(item, widget));
+    const QRect text(row.left() + inset, row.top(), std::max(0, row.width() - inset - kMargin), row.height());
+    const QString shown = item.fontMetrics.elidedText(item.text, Qt::ElideRight, text.width());
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(BUI::text2.resolve(isDark(item.palette)));
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    // The rule runs from after the title to the margin the rows keep on the right.
+    const int from = text.left() + item.fontMetrics.horizontalAdvance(shown) + kRuleGap;
+    const int to = row.right() - kMargin;
+    if (to > from) {
+        const qreal y = row.center().y() + 0.5;
+        painter->setPen(QPen(BUI::line.resolve(isDark(item.palette)), 1));
+        painter->drawLine(QPointF(from, y), QPointF(to, y));
+    }
+    painter->restore();
+}
+
+int MenuCheckStyle::plainRowHeight(const QStyleOptionMenuItem &item, const QWidget *widget) const
+{
+    QStyleOptionMenuItem plain(item);
+    plain.menuItemType = QStyleOptionMenuItem::Normal;
+    const QSize text(item.fontMetrics.horizontalAdvance(item.text), item.fontMetrics.height());
+    return QProxyStyle::sizeFromContents(CT_MenuItem, &plain, text, widget).height();
+}
+
 QSize MenuCheckStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                                        const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
     if (type != CT_MenuItem || !item)
         return QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (sectionTitle(*item)) {
+        QSize measured = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const int inset = rowTextInset(item->maxIconWidth, plainRowHeight(*item, widget));
+        measured.rwidth() = std::max(measured.width(),
+                                     inset + item->fontMetrics.horizontalAdvance(item->text) + kRuleGap + kShortestRule
+                                         + kMargin);
+        measured.rheight() = std::max(measured.height(), item->fontMetrics.height() + 2 * kTop);
+        return measured;
+    }
     const auto [title, description] = lines(item->text);
     QStyleOptionMenuItem titled(*item);
     titled.text = title;

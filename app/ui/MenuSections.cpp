@@ -1,5 +1,7 @@
 #include "ui/MenuSections.h"
 
+#include "ui/MenuCheckStyle.h"
+
 #include <QMenu>
 
 #include <algorithm>
@@ -14,6 +16,8 @@ QAction *addMenuSection(QMenu *menu, const QString &title, MenuFace face)
         row->setEnabled(false);
         return row;
     }
+    if (!qobject_cast<MenuCheckStyle *>(menu->style()))
+        MenuCheckStyle::install(menu);
     if (menu->actions().isEmpty()) {
         QMargins margins = menu->contentsMargins();
         margins.setTop(std::max(margins.top(), 4));

@@ -13,10 +13,10 @@ namespace corvane {
 // export turns a text's first "&" into one.
 enum class MenuFace { drawn, exported };
 
-// Adds a section's title to `menu`: a titled separator where the menu is drawn (a title that
-// opens the menu gets room above it, which the style does not leave), and where it is
-// exported, which would keep only the separator, a separator and the title as a row that
-// cannot be chosen.
+// Adds a section's title to `menu`. Where the menu is drawn, a title in line with the menu's rows
+// (MenuCheckStyle, which it gives the menu; the style sets a first title against the menu's top
+// edge, so a title that opens the menu gets room above it). Where it is exported, which would
+// keep only the separator, a separator and the title as a row that cannot be chosen.
 QAction *addMenuSection(QMenu *menu, const QString &title, MenuFace face = MenuFace::drawn);
 
 // The text of a menu item that shows `text` as it is, with no mnemonic of its own: each "&"

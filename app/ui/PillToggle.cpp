@@ -60,7 +60,11 @@ bool PillToggle::hitButton(const QPoint &pos) const
 
 void PillToggle::nextCheckState()
 {
+    // A click with the pointer changes the value without calling checkStateSet(): the
+    // thumb follows it here.
     setChecked(!isChecked());
+    slideTo(isChecked());
+    describe();
 }
 
 void PillToggle::checkStateSet()

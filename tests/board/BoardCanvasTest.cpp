@@ -1150,16 +1150,13 @@ TEST_F(BoardCanvasTest, AFocusedCardFillsTheViewAgainOnceTheWindowStopsResizing)
     EXPECT_EQ(board->expandedID(), std::optional<QString>("a1"));
 }
 
-TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
+TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgent)
 {
     push(threeAgents());
     const auto space = [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QApplication::sendEvent(board->document(), &press);
     };
-    store->setSelectedAgentID("a2");
-    space();
-    EXPECT_FALSE(store->peekID()) << "a shell has no peek";
     store->setSelectedAgentID("a1");
     space();
     EXPECT_EQ(store->peekID(), std::optional<QString>("a1"));
@@ -1172,6 +1169,34 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgentButNotOnAShell)
     store->setOverview(true);
     space();
     EXPECT_FALSE(store->peekID()) << "not while the overview is open";
+}
+
+// A shell has its peek too: a zoomed-out one opens it even while its terminal has the keyboard;
+// at full size a space typed into its terminal stays the shell's.
+TEST_F(BoardCanvasTest, SpaceOpensThePeekOnAZoomedOutShell)
+{
+    push(threeAgents());
+    store->setSelectedAgentID("a2");
+    settle();
+    CardWidget *shell = board->widget("a2");
+    ASSERT_TRUE(shell);
+    shell->terminal()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), shell->terminal());
+    const auto space = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    };
+    board->zoom(1);
+    settle();
+    ASSERT_FALSE(shell->isZoomedOut());
+    space();
+    EXPECT_FALSE(store->peekID()) << "typed into the shell";
+
+    board->zoom(0.3);
+    settle();
+    ASSERT_TRUE(shell->isZoomedOut());
+    space();
+    EXPECT_EQ(store->peekID(), std::optional<QString>("a2"));
 }
 
 // The peek over the real board: its reply field types and sends as any field does, and the

@@ -154,6 +154,25 @@ TEST_F(BoardSheetsTest, TheNoticeNamesTheFilterAndCountsTheShownCards)
         EXPECT_EQ(HiddenNotice::countText(shown, total), QString::fromUtf8(text));
 }
 
+// Over a narrow board a long project name is cut with "…"; the count and the button stay whole.
+TEST_F(BoardSheetsTest, TheNoticeCutsALongPathToStayOnTheBoard)
+{
+    narrowTo("p1");
+    Snapshot state = store->snapshot.peek();
+    state.projects[0].name = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte-y-del-sur");
+    store->apply(state);
+    HiddenNotice notice(*store);
+    EXPECT_EQ(notice.shownText(), notice.text()) << "whole while nothing limits it";
+    const int natural = notice.sizeHint().width();
+    notice.fitWithin(natural - 120);
+    EXPECT_LE(notice.sizeHint().width(), natural - 120) << notice.shownText().toStdString() << " " << natural;
+    EXPECT_TRUE(notice.shownText().startsWith(QStringLiteral("Mostrando tienda-en-línea")));
+    EXPECT_TRUE(notice.shownText().endsWith(QStringLiteral("… · 2 de 3 tarjetas"))) << notice.shownText().toStdString();
+    save(notice, QStringLiteral("hidden-notice-cut"));
+    notice.fitWithin(natural + 50);
+    EXPECT_EQ(notice.shownText(), notice.text()) << "whole again with room";
+}
+
 TEST_F(BoardSheetsTest, TabsCountEachProjectsAgentsAndChooseTheFilter)
 {
     narrowTo("p2");

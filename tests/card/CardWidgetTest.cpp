@@ -151,6 +151,26 @@ TEST_F(CardWidgetTest, AShellCardIsATerminalWithoutConversationControls)
     EXPECT_FALSE(stopped->connection().isLooping());
 }
 
+// The board makes and drops a card's widget as the card comes into view and leaves it: a card
+// with no face of its own keeps the one it shows when the default face changes meanwhile.
+TEST_F(CardWidgetTest, ACardWithoutAStoredFaceKeepsItsFaceWhenTheDefaultChanges)
+{
+    CardNode node(cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready), cardContext);
+    node.setActions(new CardActions(*store, node, &node));
+    const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("t"));
+    auto first = std::make_unique<CardWidget>(node, *store, endpoint, canvas);
+    ASSERT_EQ(first->face(), CardFace::terminal);
+    first.reset();
+
+    defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("visual"));
+    CardWidget again(node, *store, endpoint, canvas);
+    EXPECT_EQ(again.face(), CardFace::terminal) << "the widget made again shows the card's face";
+    EXPECT_EQ(node.model().face(), CardFace::terminal);
+
+    CardNode newcomer(cardAgent(QStringLiteral("c2"), Agent::Kind::claude, Status::ready), cardContext);
+    EXPECT_EQ(newcomer.model().face(), CardFace::visual) << "a new card takes the new default";
+}
+
 TEST_F(CardWidgetTest, ARunnerFrameIsKeptOnTheBoard)
 {
     Agent broken = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
@@ -965,6 +985,34 @@ TEST(NodeHeaderRow, AShortBranchGivesItsEmptyRoomBeforeTheNameIsCut)
         const double content = 10 + 4
             + std::ceil(QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("main")));
         EXPECT_LE(branch->area.width(), content);
+    }
+}
+
+// The runner keeps a cleared role as an empty text: the header shows a chip only for a role
+// with words in it.
+TEST(NodeHeaderRow, OnlyARoleWithWordsHasAChip)
+{
+    const std::pair<std::optional<QString>, bool> cases[] = {
+        {std::nullopt, false},
+        {QString(), false},
+        {QStringLiteral("  \n"), false},
+        {QStringLiteral("Revisora"), true},
+    };
+    for (const auto &[role, chip] : cases) {
+        SCOPED_TRACE(role.value_or(QStringLiteral("(none)")).toStdString());
+        Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {560, 400});
+        shown.role = role;
+        NodeModel model(shown);
+        model.setReserved(CardGeometry::headerRoom(560, true, PillSwitch::widthFor(CardNode::faceLabels())).reserved);
+        QImage image(560, 46, QImage::Format_ARGB32_Premultiplied);
+        QList<NodeHeader::Tip> tips;
+        {
+            QPainter painter(&image);
+            tips = NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+        }
+        const bool hasChip = std::any_of(tips.begin(), tips.end(),
+                                         [](const NodeHeader::Tip &tip) { return tip.text == u"Su rol"; });
+        EXPECT_EQ(hasChip, chip);
     }
 }
 

@@ -313,6 +313,30 @@ TEST_F(SettingsViewTest, CountingResultsChangesTheLaunchersCountAtOnce)
     EXPECT_EQ(badge->shown, QStringLiteral("2"));
 }
 
+TEST_F(SettingsViewTest, AToggleOfAPreferenceSlidesItsThumbToWhereItsValueIs)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("notifications"));
+    auto view = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    PillToggle *inFront = nullptr;
+    for (PillToggle *toggle : view->pane()->findChildren<PillToggle *>())
+        if (toggle->text() == QStringLiteral("También con Corvane al frente"))
+            inFront = toggle;
+    ASSERT_NE(inFront, nullptr);
+    ASSERT_FALSE(inFront->isChecked());
+    EXPECT_EQ(inFront->thumbPosition(), 0.0);
+    // With the pointer, as a user does: the button's own click, not a call of click().
+    const QPoint onSwitch = inFront->switchRect().center().toPoint();
+    QTest::mouseClick(inFront, Qt::LeftButton, {}, onSwitch);
+    ASSERT_TRUE(defaults.boolean(QStringLiteral("notifyInFront"), false));
+    EXPECT_TRUE(waitUntil([&] { return inFront->thumbPosition() == 1.0; }))
+        << "the thumb stands at " << inFront->thumbPosition();
+    QTest::mouseClick(inFront, Qt::LeftButton, {}, onSwitch);
+    ASSERT_FALSE(defaults.boolean(QStringLiteral("notifyInFront"), false));
+    EXPECT_TRUE(waitUntil([&] { return inFront->thumbPosition() == 0.0; }))
+        << "the thumb stands at " << inFront->thumbPosition();
+}
+
 TEST_F(SettingsViewTest, TheRunnerSectionsShowTheirOwnPanes)
 {
     auto view = open();

@@ -28,6 +28,17 @@ TEST(BoardPillsRulesTest, ZoomTextRoundsToTheNearestPercent)
         EXPECT_EQ(ZoomPill::percentText(zoom), text) << zoom;
 }
 
+// The waiting pill takes the room the wider side pill leaves on both sides of the centre; with
+// less than it needs, it goes a row higher, 16 px in from the board's edges.
+TEST(BoardPillsRulesTest, TheWaitingPillTakesTheRoomBetweenTheSidePills)
+{
+    EXPECT_EQ(waitingPillRoom(1100, 250, 300), (WaitingPillRoom{600, false}));
+    EXPECT_EQ(waitingPillRoom(1100, 400, 300), (WaitingPillRoom{300, false})) << "exactly enough";
+    EXPECT_EQ(waitingPillRoom(1100, 401, 300), (WaitingPillRoom{1084, true}));
+    EXPECT_EQ(waitingPillRoom(700, 0, 300), (WaitingPillRoom{700, false})) << "no side pills";
+    EXPECT_EQ(waitingPillRoom(10, 200, 300), (WaitingPillRoom{0, true})) << "never a negative width";
+}
+
 TEST(BoardPillsRulesTest, FocusPositionCountsVisibleAgents)
 {
     const QList<Agent> two = {agent("a", Status::ready), agent("b", Status::working)};

@@ -39,6 +39,7 @@
 #include "support/ScopedEnv.h"
 #include "support/WheelTurns.h"
 #include "ui/ConfirmSheet.h"
+#include "ui/GlassSurface.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
@@ -288,6 +289,38 @@ TEST_F(ShellWindowTest, RetryStartsALocalRunnerThatKeptEnding)
     shownRetry()->click();
     ASSERT_TRUE(waitUntil([&] { return readyAgain(last); }, 20s)) << store->phase.peek().message().toStdString();
     ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().projects.size() == 1; }));
+}
+
+// The activity page lives while it is shown: coming back to it makes a new page, which loads
+// afresh. The other pages are kept.
+TEST_F(ShellWindowTest, LeavingTheActivityPageAndComingBackMakesANewOne)
+{
+    FakeRunner runner;
+    ShellViews views = ShellViews::built();
+    int made = 0;
+    views.activity = [&made](Store &, QWidget *parent) {
+        ++made;
+        return new QLabel(QStringLiteral("actividad"), parent);
+    };
+    const auto app = startWaiting(runner, std::move(views));
+    RootView *window = app->mainWindow();
+    const auto shown = [&](Page page) {
+        return waitUntil([&] { return window->pageView(page) && window->pageView(page)->isVisible(); });
+    };
+    store->setPage(Page::activity);
+    ASSERT_TRUE(shown(Page::activity));
+    QPointer<QWidget> first = window->pageView(Page::activity);
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(shown(Page::inbox));
+    QPointer<QWidget> inbox = window->pageView(Page::inbox);
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); })) << "the activity page left went away";
+
+    store->setPage(Page::activity);
+    ASSERT_TRUE(shown(Page::activity));
+    EXPECT_EQ(made, 2);
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(shown(Page::inbox));
+    EXPECT_EQ(window->pageView(Page::inbox), inbox.data()) << "the inbox keeps its page";
 }
 
 TEST_F(ShellWindowTest, AnswersAnAgentWaitingInTheInbox)
@@ -777,6 +810,60 @@ TEST_F(ShellWindowTest, BoardLayersFollowTheConnectionAndTheWaitingNotice)
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::reconnecting(); }));
     ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
     saveScreen(window, QStringLiteral("main-reconnecting"));
+}
+
+// In a narrow window the waiting pill of a long-named agent keeps clear of the focus and zoom
+// pills: it cuts its names between them, or stands a row higher when too little room is left.
+TEST_F(ShellWindowTest, TheWaitingPillKeepsClearOfTheSidePills)
+{
+    FakeRunner runner;
+    ShellViews views = ShellViews::built();
+    views.canvas = [](Store &, QWidget *parent) { return new QWidget(parent); };
+    const auto app = startWaiting(runner, std::move(views));
+    RootView *window = app->mainWindow();
+    QJsonObject state = waitingState(true);
+    QJsonArray agents = state.value("agents").toArray();
+    QJsonObject waiting = agents[0].toObject();
+    waiting["name"] = QStringLiteral("Refactorización completa del módulo de pagos y reembolsos parciales");
+    agents[0] = waiting;
+    QJsonObject other = waiting;
+    other["id"] = QStringLiteral("a2");
+    other["name"] = QStringLiteral("Segunda");
+    other["status"] = QStringLiteral("working");
+    other["permissions"] = QJsonArray{};
+    agents.append(other);
+    state["agents"] = agents;
+    QJsonArray projects = state.value("projects").toArray();
+    QJsonObject project = projects[0].toObject();
+    project["name"] = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte");
+    projects[0] = project;
+    state["projects"] = projects;
+    runner.pushSnapshot(state);
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == 2; }));
+    store->setSelectedAgentID(QStringLiteral("a2"));
+    store->setFocusedAgentID(QStringLiteral("a2"));
+    store->setWaitingNotice(QStringLiteral("a1"));
+
+    const auto capsule = [](const QWidget *pill) {
+        const QRect shown(pill->mapTo(pill->window(), QPoint()), pill->size());
+        return shown.marginsRemoved(GlassSurface::shadowRoom);
+    };
+    for (const int width : {940, 860, 1400}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        const WaitingPill *pill = nullptr;
+        const FocusPill *focus = window->findChild<FocusPill *>();
+        const ZoomPill *zoom = window->findChild<ZoomPill *>();
+        ASSERT_TRUE(waitUntil([&] {
+            pill = window->findChild<WaitingPill *>();
+            return pill && pill->isVisible() && focus->isVisible() && zoom->isVisible() && window->width() == width;
+        }));
+        ASSERT_TRUE(waitUntilStill());
+        saveScreen(window, QStringLiteral("main-waiting-pill-%1").arg(width));
+        EXPECT_FALSE(capsule(pill).intersects(capsule(focus))) << "over the focus pill";
+        EXPECT_FALSE(capsule(pill).intersects(capsule(zoom))) << "over the zoom pill";
+        EXPECT_TRUE(window->rect().contains(capsule(pill)));
+    }
 }
 
 TEST_F(ShellWindowTest, AConfirmationShowsAsASheetAndAnswersOnce)

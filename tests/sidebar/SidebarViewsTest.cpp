@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,6 +281,23 @@ TEST_F(SidebarViewsTest, OnlyAPictureThatDecodesIsUploaded)
     QImage sent;
     ASSERT_TRUE(sent.loadFromData(runner.requestsTo("PUT", QStringLiteral("api/projects/p1/logo")).first().body));
     EXPECT_EQ(sent.size(), QSize(256, 128));
+}
+
+// The look editor's title cuts a long project name with "…" and keeps its pencil in sight.
+TEST_F(SidebarViewsTest, TheLookEditorsTitleCutsALongNameBeforeItsPencil)
+{
+    Project named = project(QStringLiteral("p1"));
+    named.name = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte");
+    store->apply(snapshotOf({}, {named}));
+    ProjectLookEditor editor(*store, QStringLiteral("p1"), false);
+    editor.show();
+    QPushButton *title = nullptr;
+    for (QPushButton *button : editor.findChildren<QPushButton *>())
+        if (button->text().endsWith(QStringLiteral("✎")))
+            title = button;
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->text().contains(QStringLiteral("…"))) << title->text().toStdString();
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width()) << title->text().toStdString();
 }
 
 // A name longer than the row ends in an ellipsis before the row's status; it is never cut

@@ -17,15 +17,18 @@
 #include "support/AppWindowTest.h"
 #include "support/Wait.h"
 #include "ui/Look.h"
+#include "ui/Popover.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -314,6 +317,39 @@ TEST_F(SidebarWindowTest, SixProjectsThreeRoutinesAndANestedFolderInLightAndDark
     EXPECT_GT(contrast(accounts), 90);
     Look::shared().apply(Look::Choice::system);
     app->delegate().terminate();
+}
+
+// A popover's rounded corners show the window under it, also on a display where no compositor
+// blends see-through windows (this one), where they used to show black.
+TEST(PopoverOnTheDisplay, ItsCornersShowTheWindowUnderIt)
+{
+    QWidget under;
+    QPalette white = under.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    under.setPalette(white);
+    under.setAutoFillBackground(true);
+    under.setGeometry(100, 100, 600, 400);
+    under.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&under));
+
+    QPointer<Popover> popover = new Popover(&under);
+    popover->setFixedSize(240, 160);
+    popover->showBeside(&under, QRect(40, 40, 20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    const QRect frame = popover->frameGeometry();
+    ASSERT_TRUE(under.frameGeometry().contains(frame));
+    const auto cornerOnScreen = [&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return QColor(screen.pixel(frame.topLeft() + QPoint(1, 1)));
+    };
+    const auto inside = [&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return QColor(screen.pixel(frame.center()));
+    };
+    ASSERT_TRUE(waitUntil([&] { return inside() == BUI::raised.resolve(popover); }))
+        << "the popover is drawn: " << inside().name().toStdString();
+    EXPECT_EQ(cornerOnScreen(), QColor(Qt::white)) << cornerOnScreen().name().toStdString();
+    popover->close();
 }
 
 } // namespace

@@ -263,6 +263,43 @@ TEST(SelectMenuTest, AnOpeningTitleStandsClearOfTheMenusEdge)
     EXPECT_GE(menu->actionGeometry(menu->actions().constFirst()).top(), 4);
 }
 
+// A section's title starts where the rows' texts start, and its rule stops short of the right
+// edge, no nearer to it than the rows' marks and no farther than the title is from the left.
+TEST_P(ControlsTest, ASectionTitleKeepsTheMenusMargins)
+{
+    SelectMenu select(
+        {{QStringLiteral("opus"), QStringLiteral("Opus")},
+         {QStringLiteral("c3"), QStringLiteral("Claude 3 Haiku"), QStringLiteral("Versiones anteriores")}});
+    QMenu *menu = select.menu();
+    const QImage image = shot(menu, dark(), QStringLiteral("select-menu-section"));
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    ASSERT_TRUE(actions[1]->isSeparator());
+    // The first and last columns, in points, where anything is drawn over the row's ground,
+    // inside the menu's frame.
+    const auto ink = [&](const QRect &area) {
+        const QColor ground = at(image, area.right() - 3, area.top() + 3);
+        int first = -1;
+        int last = -1;
+        for (int x = area.left() + 3; x <= area.right() - 3; ++x)
+            for (int y = area.top() + 3; y <= area.bottom() - 3; ++y)
+                if (!near(at(image, x, y), ground, 12)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const auto [rowStart, rowEnd] = ink(menu->actionGeometry(actions[0]));
+    const auto [titleStart, ruleEnd] = ink(menu->actionGeometry(actions[1]));
+    ASSERT_GE(rowStart, 0);
+    ASSERT_GE(titleStart, 0);
+    EXPECT_NEAR(titleStart, rowStart, 1) << "the title starts where the rows' texts do";
+    const int rightMargin = menu->actionGeometry(actions[1]).right() - ruleEnd;
+    EXPECT_GE(rightMargin, 8) << "the rule stops short of the edge";
+    EXPECT_LE(rightMargin, titleStart) << "the rule reaches the right margin";
+}
+
 // An unticked box shows its edge against the ground in either look.
 TEST_P(ControlsTest, AnUntickedBoxShowsItsEdge)
 {

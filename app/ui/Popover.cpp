@@ -1,5 +1,6 @@
-#include "sidebar/Popover.h"
+#include "ui/Popover.h"
 
+#include "platform/SeeThrough.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
@@ -29,13 +30,43 @@ void Popover::showBeside(QWidget *from, const QRect &anchor)
     show();
 }
 
+QPainterPath Popover::outline() const
+{
+    return Painting::rounded(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::lg);
+}
+
+void Popover::showEvent(QShowEvent *event)
+{
+    shape();
+    QFrame::showEvent(event);
+}
+
+void Popover::resizeEvent(QResizeEvent *event)
+{
+    shape();
+    QFrame::resizeEvent(event);
+}
+
+void Popover::shape()
+{
+    m_shaped = !platform::seeThroughWindows();
+    if (m_shaped)
+        setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    else
+        clearMask();
+}
+
 void Popover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(Painting::rounded(box, Radius::lg), BUI::raised.resolve(this));
-    Painting::strokeInside(painter, box, Radius::lg, BUI::line.resolve(this), 1);
+    const QColor ground = BUI::raised.resolve(this);
+    // A shaped window has no see-through edge: the soft pixels of its outline lie on the ground.
+    if (m_shaped)
+        painter.fillRect(rect(), ground);
+    painter.fillPath(outline(), ground);
+    Painting::strokeInside(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::lg, BUI::line.resolve(this),
+                           1);
 }
 
 } // namespace corvane
