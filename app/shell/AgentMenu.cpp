@@ -86,11 +86,9 @@ void run(Store &store, AgentCommand command)
 
 void fillAgentMenu(QMenu *menu, Store &store)
 {
-    QList<std::pair<QAction *, AgentCommand>> items;
-    const auto add = [menu, &store, &items](const QString &title, AgentCommand command, const QKeySequence &keys = {}) {
+    const auto add = [menu, &store](const QString &title, AgentCommand command, const QKeySequence &keys = {}) {
         QAction *action = menu->addAction(title, menu, [&store, command] { run(store, command); });
         action->setShortcut(keys);
-        items.append({action, command});
     };
     add(AgentMenuTexts::tr("Buscar o dar una orden…"), AgentCommand::search, QKeySequence(Qt::CTRL | Qt::Key_K));
     add(AgentMenuTexts::tr("Programar una tarea…"), AgentCommand::scheduleTask);
@@ -108,17 +106,6 @@ void fillAgentMenu(QMenu *menu, Store &store)
     menu->addSeparator();
     add(AgentMenuTexts::tr("Agente anterior"), AgentCommand::previous, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
     add(AgentMenuTexts::tr("Agente siguiente"), AgentCommand::next, QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
-
-    // The open menu greys what cannot act on the agent selected now. Closed, every item is
-    // enabled again, so that its keys reach the command, which beeps when it cannot act.
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [items, &store] {
-        for (const auto &[action, command] : items)
-            action->setEnabled(canRun(store, command));
-    });
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [items] {
-        for (const auto &[action, command] : items)
-            action->setEnabled(true);
-    });
 }
 
 void fillOrganizeMenu(QMenu *menu, Store &store)

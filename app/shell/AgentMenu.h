@@ -29,8 +29,7 @@ bool canRun(const Store &store, AgentCommand command);
 void run(Store &store, AgentCommand command);
 
 // The menu contents: the whole "Agente" menu, the "Organizar" layout picker
-// and the "Tamaño de las tarjetas" presets. The "Agente" menu greys, while open, the
-// items that cannot act on the selected agent; their keys still run them (and beep).
+// and the "Tamaño de las tarjetas" presets. Items are never disabled.
 void fillAgentMenu(QMenu *menu, Store &store);
 void fillOrganizeMenu(QMenu *menu, Store &store);
 void fillCardSizeMenu(QMenu *menu, Store &store);

@@ -431,54 +431,6 @@ TEST_F(ShellStoreTest, AgentMenuActsOnlyWhenItsConditionHolds)
     EXPECT_EQ(store->routineDraft.peek()->agentID, QStringLiteral("claude"));
 }
 
-// The open menu greys what cannot act on the agent selected at that moment; its keys still reach
-// every command, which beeps when it cannot act.
-TEST_F(ShellStoreTest, TheAgentMenuGreysWhatCannotActOnTheSelectedAgent)
-{
-    CardBoard board;
-    store->setCanvas(&board, &board);
-    connectedWith(
-        {kindOf("working", Agent::Kind::claude, Status::working), kindOf("failed", Agent::Kind::claude, Status::error)},
-        {project(QStringLiteral("p1"))});
-    board.addCard(QStringLiteral("working"));
-    board.addCard(QStringLiteral("failed"));
-    QMenu menu;
-    fillAgentMenu(&menu, *store);
-    const auto item = [&](const char *title) {
-        for (QAction *action : menu.actions())
-            if (action->text() == QString::fromUtf8(title))
-                return action;
-        ADD_FAILURE() << "no item " << title;
-        return new QAction(&menu);
-    };
-    const auto enabledWhenShown = [&](const char *title) {
-        emit menu.aboutToShow();
-        const bool enabled = item(title)->isEnabled();
-        emit menu.aboutToHide();
-        return enabled;
-    };
-
-    store->setSelectedAgentID(QStringLiteral("working"));
-    EXPECT_FALSE(enabledWhenShown("Reiniciar"));
-    EXPECT_TRUE(enabledWhenShown("Interrumpir"));
-    EXPECT_TRUE(enabledWhenShown("Detener agente"));
-    EXPECT_TRUE(enabledWhenShown("Buscar o dar una orden…"));
-
-    store->setSelectedAgentID(QStringLiteral("failed"));
-    EXPECT_TRUE(enabledWhenShown("Reiniciar")) << "read again each time the menu opens";
-    EXPECT_FALSE(enabledWhenShown("Interrumpir"));
-
-    store->setSelectedAgentID(std::nullopt);
-    EXPECT_FALSE(enabledWhenShown("Terminal en su carpeta"));
-    EXPECT_TRUE(enabledWhenShown("Programar una tarea…"));
-    EXPECT_TRUE(enabledWhenShown("Agente siguiente"));
-
-    // Closed, the menu's keys run the command, which beeps as it cannot act.
-    EXPECT_TRUE(item("Reiniciar")->isEnabled());
-    item("Reiniciar")->trigger();
-    EXPECT_EQ(desktop->beeps, 1);
-}
-
 TEST_F(ShellStoreTest, ScheduleTaskNeedsAProject)
 {
     connectedWith({}, {});
