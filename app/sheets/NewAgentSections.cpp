@@ -319,8 +319,9 @@ PlaceRow::PlaceRow(SheetFields fields, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::md);
-    // A long project name gives way, so the row never widens the sheet.
+    // A long project or folder name gives way, so the row never widens the sheet.
     m_project->setGivesWay(true);
+    m_folder->setGivesWay(true);
     row->addWidget(m_project);
     row->addWidget(m_folder);
     m_branch = new Branch;

@@ -27,6 +27,8 @@ constexpr qreal chevron = 8;
 constexpr qreal logoSize = 12;
 constexpr qreal cliSize = 14;
 constexpr qreal symbolSize = 11;
+// What a chip that gives way keeps of its label: 8 characters and "…".
+constexpr int leastCharacters = 9;
 
 QFont labelFont()
 {
@@ -168,9 +170,10 @@ QSize ChipPicker::minimumSizeHint() const
     const QSize whole = sizeHint();
     if (!m_givesWay || shown().isEmpty())
         return whole;
-    // A few characters and the ellipsis stay, enough to tell the choice apart.
+    // The first 8 characters and the ellipsis stay, enough to tell the choice apart; a label
+    // no longer than that stays whole.
     const qreal least = 2 * side + markWidth() + gap + chevron + gap
-        + QFontMetricsF(font()).horizontalAdvance(QStringLiteral("abcd…"));
+        + QFontMetricsF(font()).horizontalAdvance(shown(m_options, m_selection, leastCharacters));
     return QSize(std::min(whole.width(), qCeil(least)), whole.height());
 }
 
