@@ -5,6 +5,7 @@
 #include "mascot/ZozevView.h"
 #include "shell/ShellLog.h"
 #include "store/Store.h"
+#include "ui/CentredParagraph.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -24,6 +25,9 @@ namespace corvane {
 std::chrono::milliseconds ActivityView::loadTimeout = Endpoint::timeout;
 
 namespace {
+
+// The widest a problem's title and message are before they wrap.
+constexpr int problemWidth = 420;
 
 // Chromium's code for a load that a newer load or a stop cancelled.
 constexpr int abortedCode = -3;
@@ -238,15 +242,9 @@ QWidget *ActivityView::problem(const QString &title, const QString &message, std
     auto *column = new QVBoxLayout;
     column->setSpacing(Space::lg);
     column->addWidget(new ZozevView(96, ZozevMood::stopped), 0, Qt::AlignHCenter);
-    auto *heading = new ToneLabel(title, TextSize::title, QFont::DemiBold);
-    heading->setTextFormat(Qt::PlainText);
-    column->addWidget(heading, 0, Qt::AlignHCenter);
-    auto *text = new ToneLabel(message, TextSize::body, QFont::Normal, BUI::text2);
+    column->addWidget(new CentredParagraph(title, problemWidth, TextSize::title, QFont::DemiBold), 0, Qt::AlignHCenter);
+    auto *text = new CentredParagraph(message, problemWidth, TextSize::body, QFont::Normal, BUI::text2);
     text->setObjectName(QStringLiteral("message"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(420);
     column->addWidget(text, 0, Qt::AlignHCenter);
     auto *again = new PillButton(tr("Reintentar"), PillButton::Kind::primary);
     connect(again, &QPushButton::clicked, this, std::move(retry));

@@ -1,8 +1,10 @@
 #include "shell/ActivityView.h"
 
 #include "../store/StoreFixture.h"
+#include "WholeText.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
+#include "support/Wait.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -62,6 +64,12 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
     again.show();
     ASSERT_TRUE(waitUntil([&] { return again.failure().has_value(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(retry(again));
+    runQueued();
+    for (const QSize size : {QSize(640, 520), QSize(1200, 800)}) {
+        again.resize(size);
+        runQueued();
+        expectWhole(again, labelWith(again, *again.failure()), std::to_string(size.width()) + " wide");
+    }
     const int before = again.attempt();
     retry(again)->click();
     EXPECT_EQ(again.attempt(), before + 1);
