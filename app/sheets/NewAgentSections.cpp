@@ -1,6 +1,5 @@
 #include "sheets/NewAgentSections.h"
 
-#include "sheets/ChipRow.h"
 #include "sheets/NewAgentChoices.h"
 #include "sheets/NewAgentLaunch.h"
 #include "sheets/NewAgentSheetModel.h"
@@ -8,6 +7,7 @@
 #include "ui/AccentState.h"
 #include "ui/Arrival.h"
 #include "ui/ChipPicker.h"
+#include "ui/ChipRow.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/HoverFill.h"
