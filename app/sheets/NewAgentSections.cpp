@@ -300,7 +300,7 @@ protected:
         painter.setPen(ink);
         painter.setFont(font());
         const qreal left = textLeft();
-        const QString shown = QFontMetricsF(font()).elidedText(m_text, Qt::ElideMiddle, width() - left);
+        const QString shown = Painting::oneLine(m_text, font(), width() - left, Qt::ElideMiddle);
         painter.drawText(QRectF(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 

@@ -27,8 +27,8 @@ constexpr qreal chevron = 8;
 constexpr qreal logoSize = 12;
 constexpr qreal cliSize = 14;
 constexpr qreal symbolSize = 11;
-// What a chip that gives way keeps of its label: 8 characters and "…".
-constexpr int leastCharacters = 9;
+// What a chip that gives way keeps of its label: 9 characters and "…".
+constexpr int leastCharacters = 10;
 
 QFont labelFont()
 {
@@ -170,7 +170,7 @@ QSize ChipPicker::minimumSizeHint() const
     const QSize whole = sizeHint();
     if (!m_givesWay || shown().isEmpty())
         return whole;
-    // The first 8 characters and the ellipsis stay, enough to tell the choice apart; a label
+    // The first 9 characters and the ellipsis stay, enough to tell the choice apart; a label
     // no longer than that stays whole.
     const qreal least = 2 * side + markWidth() + gap + chevron + gap
         + QFontMetricsF(font()).horizontalAdvance(shown(m_options, m_selection, leastCharacters));
@@ -207,7 +207,7 @@ void ChipPicker::paintEvent(QPaintEvent *)
     x += mark + gap;
 
     const QFontMetricsF metrics(font());
-    const QString text = metrics.elidedText(shown(), Qt::ElideRight, width() - x - gap - chevron - side);
+    const QString text = Painting::oneLine(shown(), font(), width() - x - gap - chevron - side);
     if (!text.isEmpty()) {
         const qreal textWidth = metrics.horizontalAdvance(text);
         painter.setPen(palette().color(QPalette::WindowText));

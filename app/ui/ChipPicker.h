@@ -39,7 +39,7 @@ public:
     static QString shown(const std::vector<ChoiceOption> &options, const QString &selection,
                          std::optional<int> longest);
 
-    // In a row short of room the chip narrows, down to its label's first 8 characters and "…",
+    // In a row short of room the chip narrows, down to its label's first 9 characters and "…",
     // rather than pushing the row past its container; otherwise it keeps its whole width.
     void setGivesWay(bool givesWay);
 
