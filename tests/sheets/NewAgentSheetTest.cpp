@@ -7,6 +7,7 @@
 #include "sheets/StartersSection.h"
 #include "support/AnimationClock.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
 #include "ui/ChipPicker.h"
@@ -302,6 +303,7 @@ TEST_F(NewAgentSheetTest, LongChipsKeepTheirWidthInsideTheSheetsWidth)
         auto sheet = open(Agent::Kind::claude);
         EXPECT_TRUE(waitUntilStill());
         expectNothingWider(sheet.get(), QString::fromUtf8(label));
+        EXPECT_TRUE(textsWhole(sheet.get()));
         OrderBox *box = sheet->orderBox();
         expectInside(sheet.get(), box);
         int shown = 0;
@@ -380,9 +382,10 @@ TEST_F(NewAgentSheetTest, AFolderNameOfAnyLengthKeepsTheSheetsWidth)
             EXPECT_TRUE(waitUntilStill());
             const QString what = u"%1 characters, %2"_qs.arg(folder.size()).arg(rawText(kind));
             expectNothingWider(sheet.get(), what);
+            EXPECT_TRUE(textsWhole(sheet.get())) << what.toStdString();
             ChipPicker *chip = sheet->placeRow()->folderChip();
             EXPECT_EQ(chip->shown(), folder);
-            // Each chip that gives way keeps its first 8 characters at least.
+            // Each chip that gives way keeps its first 9 characters at least.
             for (ChipPicker *place : {sheet->placeRow()->projectChip(), chip})
                 EXPECT_GE(place->width(), place->minimumSizeHint().width()) << what.toStdString();
             if (folder.size() < 10) {

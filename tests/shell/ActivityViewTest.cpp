@@ -4,6 +4,7 @@
 #include "../ui/Render.h"
 #include "WholeText.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 
 #include <QAbstractButton>
@@ -132,6 +133,7 @@ TEST_F(ActivityViewTest, AProblemShowsItsWholeMessageAtEverySize)
             const std::string what = std::to_string(size.width()) + " wide, " + message.left(20).toStdString();
             expectWhole(view, labelWith(view, message), what);
             expectWhole(view, labelWith(view, u"No se pudo conectar con este equipo"_qs), what);
+            EXPECT_TRUE(textsWhole(&view)) << what;
         }
         // Another message after the first: the same page, a new text.
         store->setPhase(Phase::connecting());

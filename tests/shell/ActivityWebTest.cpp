@@ -4,6 +4,7 @@
 #include "WholeText.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 
 #include <QAbstractButton>
@@ -69,6 +70,7 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
         again.resize(size);
         runQueued();
         expectWhole(again, labelWith(again, *again.failure()), std::to_string(size.width()) + " wide");
+        EXPECT_TRUE(textsWhole(&again));
     }
     const int before = again.attempt();
     retry(again)->click();

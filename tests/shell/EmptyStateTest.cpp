@@ -4,6 +4,7 @@
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -265,6 +266,7 @@ TEST_F(EmptyStateTest, AFailedCountOffersTheGenericImport)
         const QRect area(button->mapTo(card, QPoint()), button->size());
         EXPECT_TRUE(card->rect().adjusted(12, 0, -12, 0).contains(area)) << text << " leaves its card";
     }
+    EXPECT_TRUE(textsWhole(&view));
     shot(&view, false, QStringLiteral("first-steps-generic-import"));
     shot(&view, true, QStringLiteral("first-steps-generic-import"));
 }
