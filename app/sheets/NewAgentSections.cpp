@@ -287,8 +287,9 @@ public:
     {
         return QSize(qCeil(textLeft() + QFontMetricsF(font()).horizontalAdvance(m_text)) + 1, 20);
     }
-    // Short labels stay whole beside a long project name, which gives way first.
-    QSize minimumSizeHint() const override { return QSize(std::min(sizeHint().width(), qCeil(textLeft()) + 120), 20); }
+    // Short labels stay whole beside a long project or folder name, which gives way first; a
+    // long one keeps enough of both its ends to tell the branch.
+    QSize minimumSizeHint() const override { return QSize(std::min(sizeHint().width(), qCeil(textLeft()) + 180), 20); }
 
 protected:
     void paintEvent(QPaintEvent *) override
