@@ -6,6 +6,8 @@
 #include "support/ScopedEnv.h"
 #include "support/TextCheck.h"
 #include "support/Wait.h"
+#include "ui/Look.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -72,6 +74,19 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
         expectWhole(again, labelWith(again, *again.failure()), std::to_string(size.width()) + " wide");
         EXPECT_TRUE(textsWhole(&again));
     }
+    // The problem follows a change of look: its ground turns with its texts.
+    const auto ground = [&] {
+        QWidget *overlay = labelWith(again, *again.failure())->parentWidget();
+        return overlay->grab().toImage().pixelColor(2, 2);
+    };
+    Look::shared().apply(Look::Choice::light);
+    runQueued();
+    EXPECT_EQ(ground(), Theme::tile.resolve(false));
+    Look::shared().apply(Look::Choice::dark);
+    runQueued();
+    EXPECT_EQ(ground(), Theme::tile.resolve(true));
+    EXPECT_TRUE(textsWhole(&again));
+    Look::shared().apply(Look::Choice::light);
     const int before = again.attempt();
     retry(again)->click();
     EXPECT_EQ(again.attempt(), before + 1);
