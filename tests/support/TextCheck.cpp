@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTextDocumentFragment>
 #include <QWidget>
@@ -23,6 +24,8 @@ constexpr int fewestLetters = 8;
 // Pixels of a glyph run's box that may pass an edge: its advance ends in a little air, and
 // its line's ascent and descent reach past the letters most lines hold.
 constexpr qreal sideSlack = 1.0;
+// Less than this past an edge is antialiasing, not a cut letter.
+constexpr qreal edgeSlack = 0.5;
 
 QString named(const QWidget *widget)
 {
@@ -45,13 +48,43 @@ QString quoted(const QString &text)
     return u'«' + text + u'»';
 }
 
-// The part of `widget` its parents let show, in `window`'s coordinates. Along the way a scroll
-// area scrolls, or inside a widget that pans, its content may lie past its edges, and the part
-// keeps its whole extent along that way.
-QRectF shownPart(const QWidget *widget, const QWidget *window, const TextCheck &check,
-                 const QWidget **hiddenBy = nullptr)
+// The part of a widget its parents let show, in the window's coordinates, and whether it may lie
+// past that part along each axis: inside a view that scrolls or pans that way, a text scrolled
+// out of view is not cut.
+struct Shown {
+    QRectF rect;
+    bool alongX = false;
+    bool alongY = false;
+
+    // Where texts may go: the part, open along the axes it scrolls.
+    QRectF room() const
+    {
+        constexpr qreal far = 1e6;
+        QRectF open = rect;
+        if (alongX)
+            open.setLeft(-far), open.setRight(far);
+        if (alongY)
+            open.setTop(-far), open.setBottom(far);
+        return open;
+    }
+};
+
+// Whether `widget` is a scroll area's viewport, and along which axes the area scrolls.
+void scrolls(const QWidget *widget, bool &alongX, bool &alongY)
 {
-    QRectF shown(widget->mapTo(window, QPoint()), widget->size());
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+        area && area->viewport() == widget) {
+        alongX = alongX || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        alongY = alongY || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    }
+}
+
+Shown shownPart(const QWidget *widget, const QWidget *window, const TextCheck &check,
+                const QWidget **hiddenBy = nullptr)
+{
+    Shown shown{QRectF(widget->mapTo(window, QPoint()), widget->size())};
+    // A viewport's own texts (the rows a list paints) scroll as its children do.
+    scrolls(widget, shown.alongX, shown.alongY);
     // Once inside a view that scrolls or pans along an axis, no parent cuts along it.
     bool alongX = false;
     bool alongY = false;
@@ -60,26 +93,24 @@ QRectF shownPart(const QWidget *widget, const QWidget *window, const TextCheck &
         QRectF bounds(parent->mapTo(window, QPoint()), parent->size());
         alongX = alongX || check.pans.contains(parent);
         alongY = alongY || check.pans.contains(parent);
-        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
-            area && area->viewport() == parent) {
-            alongX = alongX || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-            alongY = alongY || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-        }
+        scrolls(parent, alongX, alongY);
         if (alongX) {
-            bounds.setLeft(std::min(bounds.left(), shown.left()));
-            bounds.setRight(std::max(bounds.right(), shown.right()));
+            bounds.setLeft(std::min(bounds.left(), shown.rect.left()));
+            bounds.setRight(std::max(bounds.right(), shown.rect.right()));
         }
         if (alongY) {
-            bounds.setTop(std::min(bounds.top(), shown.top()));
-            bounds.setBottom(std::max(bounds.bottom(), shown.bottom()));
+            bounds.setTop(std::min(bounds.top(), shown.rect.top()));
+            bounds.setBottom(std::max(bounds.bottom(), shown.rect.bottom()));
         }
-        shown &= bounds;
-        if (shown.isEmpty()) {
+        shown.rect &= bounds;
+        if (shown.rect.isEmpty()) {
             if (hiddenBy)
                 *hiddenBy = parent;
             return {};
         }
     }
+    shown.alongX = shown.alongX || alongX;
+    shown.alongY = shown.alongY || alongY;
     return shown;
 }
 
@@ -143,6 +174,12 @@ bool skipped(const QWidget *widget)
     return widget->inherits("QQuickWidget") || widget->inherits("QOpenGLWidget") || widget->inherits("QWebEngineView");
 }
 
+// A field being typed in scrolls its text to the cursor: its ends may lie past its edges.
+bool typedIn(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) != nullptr;
+}
+
 } // namespace
 
 QStringList TextCheck::faults(const QWidget *window) const
@@ -158,9 +195,9 @@ QStringList TextCheck::faults(const QWidget *window) const
             || skipped(widget))
             continue;
         const QWidget *hiddenBy = widget;
-        const QRectF shown = shownPart(widget, window, *this, &hiddenBy);
+        const Shown shown = shownPart(widget, window, *this, &hiddenBy);
         const QString own = ownText(widget).trimmed();
-        if (shown.isEmpty() || widget->width() < 2 || widget->height() < 2) {
+        if (shown.rect.isEmpty() || widget->width() < 2 || widget->height() < 2) {
             if (!own.isEmpty())
                 found << QStringLiteral("%1 %2: no room to show (%3 × %4, out of %5's %6 × %7)")
                              .arg(named(widget), quoted(own))
@@ -194,16 +231,16 @@ QStringList TextCheck::faults(const QWidget *window) const
 
         const QPointF origin = widget->mapTo(window, QPoint());
         for (const PaintedTexts::Run &run : painted.runs()) {
-            if (run.text.trimmed().isEmpty())
+            if (run.text.trimmed().isEmpty() || typedIn(widget))
                 continue;
             const QRectF ink = letters(run).translated(origin);
-            QRectF room = shown;
+            QRectF room = shown.room();
             if (run.clip)
                 room &= run.clip->translated(origin);
-            if (!room.contains(ink))
+            if (!room.adjusted(-edgeSlack, -edgeSlack, edgeSlack, edgeSlack).contains(ink))
                 found << QStringLiteral("%1 %2: %3").arg(named(widget), quoted(run.text), howCut(ink, room));
-            if (!(ink & room).isEmpty())
-                drawn << Drawn{widget, run.text, ink & room};
+            if (!(ink & shown.rect).isEmpty())
+                drawn << Drawn{widget, run.text, ink & shown.rect};
         }
     }
     for (qsizetype i = 0; i < drawn.size(); ++i) {

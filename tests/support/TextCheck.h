@@ -18,6 +18,8 @@ namespace corvane::test {
 //   EXPECT_TRUE(textsWhole(window));     // one window: the main window, a sheet, a popover
 //   EXPECT_TRUE(textsWholeOnScreen());   // every window shown
 //
+// Link the test program with `corvane_text_check`.
+//
 // Inside a scroll area a text may lie past the edge the area scrolls along; widgets listed in
 // `pans` (a board that moves its cards out of view) may hold children past their edges.
 struct TextCheck {
