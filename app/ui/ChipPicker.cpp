@@ -3,6 +3,7 @@
 #include "ui/HandCursor.h"
 #include "ui/HoverFill.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
@@ -12,7 +13,6 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QtMath>
 
 #include <algorithm>
@@ -33,27 +33,6 @@ constexpr int leastCharacters = 10;
 QFont labelFont()
 {
     return Painting::font(TextSize::small, QFont::Medium);
-}
-
-// The positions where `text`'s user-perceived characters end.
-QList<qsizetype> characterEnds(const QString &text)
-{
-    QList<qsizetype> ends;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() > 0)
-        ends << finder.position();
-    return ends;
-}
-
-QString trimSpacesAndTabs(QString text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (!text.isEmpty() && blank(text.back()))
-        text.chop(1);
-    qsizetype start = 0;
-    while (start < text.size() && blank(text[start]))
-        ++start;
-    return text.mid(start);
 }
 
 } // namespace
@@ -140,13 +119,7 @@ QString ChipPicker::shown(const std::vector<ChoiceOption> &options, const QStrin
         return {};
     const int index = firstMatching(options, selection);
     const QString label = options[std::max(index, 0)].label;
-    if (!longest)
-        return label;
-    const QList<qsizetype> ends = characterEnds(label);
-    if (ends.size() <= *longest)
-        return label;
-    const int kept = std::max(*longest - 1, 1);
-    return trimSpacesAndTabs(label.left(ends[kept - 1])) + u'…';
+    return longest ? Labels::leading(label, *longest) : label;
 }
 
 qreal ChipPicker::markWidth() const

@@ -3,7 +3,10 @@
 #include "ui/Painting.h"
 
 #include <QLabel>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace corvane::Labels {
 
@@ -24,6 +27,23 @@ QString plainTip(const QString &text, Qt::WhiteSpaceMode wrapping)
 QString menuText(const QString &text)
 {
     return QString(text).replace(u'&', QStringLiteral("&&"));
+}
+
+QString leading(const QString &text, int most)
+{
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0)
+        ends << finder.position();
+    if (ends.size() <= most)
+        return text;
+    QString kept = text.left(ends[std::max(most - 1, 1) - 1]);
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!kept.isEmpty() && blank(kept.back()))
+        kept.chop(1);
+    while (!kept.isEmpty() && blank(kept.front()))
+        kept.remove(0, 1);
+    return kept + u'…';
 }
 
 void tint(QWidget *widget, const QColor &color)

@@ -25,6 +25,10 @@ QString plainTip(const QString &text, Qt::WhiteSpaceMode wrapping = Qt::WhiteSpa
 // A menu item's title showing `text` as it is: a "&" is not read as a shortcut mark.
 QString menuText(const QString &text);
 
+// `text` whole when it has at most `most` characters (as a reader counts them), else its first
+// `most` - 1 and "…", without the spaces at either end of what is kept.
+QString leading(const QString &text, int most);
+
 // Sets the colour a widget draws its text (or a frame its line) in.
 void tint(QWidget *widget, const QColor &color);
 
