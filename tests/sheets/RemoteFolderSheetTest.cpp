@@ -5,6 +5,7 @@
 #include "sheets/FolderReply.h"
 #include "sheets/RemoteFolderSheet.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 #include "ui/PillButton.h"
 
@@ -102,6 +103,22 @@ TEST_F(RemoteFolderSheetTest, EachKeyListsWhatIsTypedAndClicksWalkDown)
     EXPECT_TRUE(waitUntil([&] { return sheet->shownRows() == many.mid(0, 8); }));
     EXPECT_EQ(listed().last(), u"/srv/app"_qs);
     EXPECT_EQ(listed().size(), 6);
+}
+
+// Folders with long names show whole or end in "…" inside the sheet.
+TEST_F(RemoteFolderSheetTest, LongFolderNamesStayInsideTheSheet)
+{
+    const QString deep = u"/home/ana/proyectos/clientes/2026/tienda-en-línea-de-productos-artesanales-del-norte"_qs;
+    runner.reply(
+        "GET", u"api/fs/dirs"_qs,
+        FakeReply::json(listing({deep, deep + u"/paquetes/servicios/facturación-electrónica"_qs, u"/srv"_qs})));
+    auto sheet = open();
+    EXPECT_TRUE(waitUntil([&] { return sheet->shownRows().size() == 3; }));
+    sheet->pathField()->setText(deep);
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_TRUE(textsWhole(sheet.get()));
+    shot(sheet.get(), false, u"remote-folder-long"_qs);
+    shot(sheet.get(), true, u"remote-folder-long"_qs);
 }
 
 TEST_F(RemoteFolderSheetTest, OnlyTheLatestAnswerIsShownAndAFailureKeepsTheList)
