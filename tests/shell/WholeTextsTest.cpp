@@ -9,6 +9,7 @@
 #include "overview/CommandPalette.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsView.h"
+#include "shell/ActivityView.h"
 #include "shell/CorvaneApp.h"
 #include "shell/MainToolbar.h"
 #include "shell/RootView.h"
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
@@ -44,11 +47,19 @@ namespace {
 
 // The state file's texts `times` as long: each name, title, path, branch, command and message
 // written `times` times over (paths joined as one longer path, the rest by spaces).
+// The keys of a state file whose values are texts a person wrote or named.
+const QSet<QString> &textKeys()
+{
+    static const QSet<QString> keys{"name",    "title",       "label",        "email",        "plan",
+                                    "path",    "cwd",         "branch",       "detail",       "effort_label",
+                                    "role",    "model_label", "instructions", "last_message", "command",
+                                    "subject", "prompt",      "last_error",   "remote",       "upstream"};
+    return keys;
+}
+
 QJsonValue lengthened(const QJsonValue &value, int times, const QString &key = {})
 {
-    static const QSet<QString> texts{"name",         "title",        "label",   "email",        "plan",   "path",
-                                     "cwd",          "branch",       "detail",  "effort_label", "role",   "model_label",
-                                     "instructions", "last_message", "command", "subject",      "prompt", "last_error"};
+    const QSet<QString> &texts = textKeys();
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
@@ -68,6 +79,21 @@ QJsonValue lengthened(const QJsonValue &value, int times, const QString &key = {
     for (int i = 0; i < times; ++i)
         copies << text;
     return copies.join(text.startsWith(u'/') ? QString() : QStringLiteral(" "));
+}
+
+// Every text of the state's people and things: what the window may cut with "…".
+void collectTexts(const QJsonValue &value, QStringList &texts, const QString &key = {})
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            collectTexts(it.value(), texts, it.key());
+    } else if (value.isArray()) {
+        for (const QJsonValue &each : value.toArray())
+            collectTexts(each, texts, key);
+    } else if (value.isString() && textKeys().contains(key)) {
+        texts << value.toString();
+    }
 }
 
 // One way the window stands while a view is checked.
@@ -101,6 +127,7 @@ protected:
     void everyWay(const QString &view, const std::function<QWidget *()> &open,
                   const std::function<void(QWidget *)> &close = {}, const QList<Step> &steps = {{}})
     {
+        write(1);
         app = startApp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         for (const int times : {1, 2}) {
@@ -123,7 +150,7 @@ protected:
                         screen(QStringLiteral("c-%1%2-%3")
                                    .arg(view, step.name.isEmpty() ? QString() : u'-' + step.name, setting.name()),
                                shown);
-                        EXPECT_TRUE(textsWhole(shown));
+                        EXPECT_TRUE(textsWhole(shown, m_check));
                     }
                     if (close && shown)
                         close(shown);
@@ -133,19 +160,26 @@ protected:
         }
     }
 
-    // Serves the long texts' state at `times` its lengths, and waits for the window to have it.
+    // Serves the state at `times` its lengths, and waits for the window to have it.
     void serve(int times)
     {
-        const QJsonObject state = lengthened(m_original, times).toObject();
-        QSaveFile file(m_place.filePath(QStringLiteral("state.json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(state).toJson());
-        ASSERT_TRUE(file.commit());
-        const QString name = state["snapshot"]["projects"][0]["name"].toString();
+        const QJsonObject state = write(times);
+        const QJsonArray projects = state["snapshot"]["projects"].toArray();
+        const QString name = projects.isEmpty() ? QString() : projects.first()["name"].toString();
         ASSERT_TRUE(waitUntil([&] {
-            const auto &projects = store->snapshot.peek().projects;
-            return !projects.isEmpty() && projects.first().name == name;
+            const auto &shown = store->snapshot.peek().projects;
+            return shown.isEmpty() ? name.isEmpty() : shown.first().name == name;
         }));
+    }
+
+    // The state served: a file of tests/states/ and the faults the runner answers with.
+    void useState(const QString &name, const QJsonArray &faults = {})
+    {
+        QFile file(QStringLiteral(CORVANE_STATES_DIR "/") + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        m_original = QJsonDocument::fromJson(file.readAll()).object();
+        if (!faults.isEmpty())
+            m_original[QStringLiteral("faults")] = faults;
     }
 
     QToolButton *toolbarButton(const QString &textStart) const
@@ -176,7 +210,8 @@ protected:
                     shown = each;
             return shown;
         }));
-        return shown ? shown->window() : nullptr;
+        // A popover is a window of its own; the palette lies over the main window.
+        return shown && shown->window() != window ? shown->window() : shown;
     }
     static void closeWindow(QWidget *shown) { shown->close(); }
 
@@ -188,22 +223,29 @@ protected:
     }
 
     std::unique_ptr<CorvaneApp> app;
+    QJsonObject m_original; // the state at its own lengths
 
 private:
+    QJsonObject write(int times)
+    {
+        const QJsonObject state = lengthened(m_original, times).toObject();
+        m_check.data.clear();
+        collectTexts(state, m_check.data);
+        QSaveFile file(m_place.filePath(QStringLiteral("state.json")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(state).toJson());
+        EXPECT_TRUE(file.commit());
+        return state;
+    }
+
     QString runnerScript()
     {
-        QFile original(QStringLiteral(CORVANE_STATES_DIR "/long-texts.json"));
-        EXPECT_TRUE(original.open(QIODevice::ReadOnly));
-        m_original = QJsonDocument::fromJson(original.readAll()).object();
-        QFile state(m_place.filePath(QStringLiteral("state.json")));
-        EXPECT_TRUE(state.open(QIODevice::WriteOnly));
-        state.write(QJsonDocument(m_original).toJson());
-        state.close();
+        useState(QStringLiteral("long-texts.json"));
         const QString script = m_place.filePath(QStringLiteral("runner"));
         QFile file(script);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("#!/bin/sh\nexec '%1' --state '%2' \"$@\"\n")
-                       .arg(QStringLiteral(CORVANE_TEST_RUNNER), state.fileName())
+                       .arg(QStringLiteral(CORVANE_TEST_RUNNER), m_place.filePath(QStringLiteral("state.json")))
                        .toUtf8());
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -211,14 +253,48 @@ private:
     }
 
     QTemporaryDir m_place;
-    QJsonObject m_original;
+    TextCheck m_check;
 
     ScopedEnv m_stateRunner;
 };
 
 TEST_F(WholeTextsTest, TheBoardAndTheSidebar)
 {
-    everyWay(QStringLiteral("board"), [&] { return page(Page::board); });
+    const auto showFolders = [&](QWidget *) {
+        TreeView *tree = window->findChild<Sidebar *>()->tree();
+        for (qsizetype i = 0; i < tree->rows().size(); ++i)
+            if (tree->rows()[i].kind == TreeRow::Kind::moreFolders && !tree->rows()[i].showingAll)
+                tree->activateRow(int(i));
+    };
+    everyWay(QStringLiteral("board"), [&] { return page(Page::board); }, {},
+             {{QStringLiteral("folded"), {}}, {QStringLiteral("all-folders"), showFolders}});
+}
+
+TEST_F(WholeTextsTest, TheFirstStepsWhenTheImportFails)
+{
+    useState(QStringLiteral("first-run.json"),
+             {QJsonObject{{"method", "GET"}, {"path", "api/import"}, {"status", 500}}});
+    // The runner found Claude Code, so the first steps offer to import from it.
+    QJsonObject snapshot = m_original[QStringLiteral("snapshot")].toObject();
+    snapshot[QStringLiteral("claude_version")] = QStringLiteral("2.0.14");
+    m_original[QStringLiteral("snapshot")] = snapshot;
+    everyWay(QStringLiteral("first-steps"), [&] { return window; });
+}
+
+TEST_F(WholeTextsTest, TheActivityPageWhenTheRunnerFails)
+{
+    everyWay(QStringLiteral("activity-failed"), [&] {
+        store->setPage(Page::activity);
+        store->setPhase(Phase::failed(QStringLiteral(
+            "Corvane no pudo iniciar su servicio local: el programa terminó con el código 1 antes de escribir su "
+            "clave.\nEl registro está en ~/.local/state/corvane/runner.log; se vuelve a intentar solo en unos "
+            "segundos.")));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto *view = window->findChild<ActivityView *>();
+            return view && view->shows() == ActivityView::Shows::failed;
+        }));
+        return window;
+    });
 }
 
 TEST_F(WholeTextsTest, TheInbox)
@@ -331,7 +407,12 @@ TEST_F(WholeTextsTest, TheCommandPalette)
             store->setOrderFocus(store->orderFocus.peek() + 1);
             return popover<CommandPalette>();
         },
-        closeWindow);
+        [](QWidget *shown) {
+            // It leaves as it came and deletes itself once out.
+            QPointer<QWidget> palette = shown;
+            QTest::keyClick(static_cast<CommandPalette *>(shown)->field(), Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] { return !palette; }));
+        });
 }
 
 TEST_F(WholeTextsTest, TheSettingsPanes)

@@ -24,6 +24,8 @@ constexpr int fewestLetters = 8;
 // Pixels of a glyph run's box that may pass an edge: its advance ends in a little air, and
 // its line's ascent and descent reach past the letters most lines hold.
 constexpr qreal sideSlack = 1.0;
+// Characters from the start of a data text that tell it is shown.
+constexpr int dataStart = 12;
 // Less than this past an edge is antialiasing, not a cut letter.
 constexpr qreal edgeSlack = 0.5;
 
@@ -133,12 +135,6 @@ int letters(const QString &text)
     return int(std::ranges::count_if(text, [](QChar c) { return c.isLetterOrNumber(); }));
 }
 
-// Whether `shown`, cut from `whole`, keeps too little of it to tell what it was.
-bool cutShort(const QString &whole, const QString &shown)
-{
-    return shown.simplified() != whole.simplified() && letters(shown) < fewestLetters;
-}
-
 // Where a run's letters are: most of its ascent, half its descent, its advance but the air.
 QRectF letters(const PaintedTexts::Run &run)
 {
@@ -182,6 +178,22 @@ bool typedIn(const QWidget *widget)
 
 } // namespace
 
+void TextCheck::cutFault(const QWidget *widget, const QString &whole, const QString &shown, QStringList &found) const
+{
+    if (whole.trimmed().isEmpty() || shown.simplified() == whole.simplified())
+        return;
+    if (shown.trimmed().isEmpty() || shown == QStringLiteral("…"))
+        found << QStringLiteral("%1 %2: drawn as nothing").arg(named(widget), quoted(whole));
+    else if (letters(shown) < fewestLetters)
+        found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(whole), quoted(shown));
+    else if (!data.isEmpty() && std::ranges::none_of(data, [&](const QString &text) {
+                 // A view may show a piece of it: a name's start, a command's first line, a file's name.
+                 return whole.contains(text.left(dataStart)) || text.contains(whole.trimmed());
+             }))
+        found << QStringLiteral("%1 %2: the application's own words cut to %3")
+                     .arg(named(widget), quoted(whole), quoted(shown));
+}
+
 QStringList TextCheck::faults(const QWidget *window) const
 {
     QStringList found;
@@ -209,19 +221,13 @@ QStringList TextCheck::faults(const QWidget *window) const
             continue;
         }
 
-        if (const auto *label = qobject_cast<const CutLabel *>(widget); label && cutShort(label->fullText(), own))
-            found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(label->fullText()), quoted(own));
+        if (const auto *label = qobject_cast<const CutLabel *>(widget))
+            cutFault(widget, label->fullText(), own, found);
 
         PaintedTexts painted(widget->size());
         // What the widget's paint tells, also of pictures it draws first and then copies.
-        Painting::tellTextsShown([&](const QString &whole, const QString &shownText) {
-            if (whole.trimmed().isEmpty())
-                return;
-            if (shownText.trimmed().isEmpty() || shownText == QStringLiteral("…"))
-                found << QStringLiteral("%1 %2: drawn as nothing").arg(named(widget), quoted(whole));
-            else if (cutShort(whole, shownText))
-                found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(whole), quoted(shownText));
-        });
+        Painting::tellTextsShown(
+            [&](const QString &whole, const QString &shownText) { cutFault(widget, whole, shownText, found); });
         // Views that keep pictures of what they drew (the sidebar's rows) draw them afresh after a
         // change of style, so the check reads a paint and not a copy of one.
         QEvent restyled(QEvent::StyleChange);
