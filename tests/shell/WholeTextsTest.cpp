@@ -215,12 +215,14 @@ protected:
     }
     static void closeWindow(QWidget *shown) { shown->close(); }
 
-    // The main window on `page`.
+    // The main window's detail column on `page` (the sidebar has a test of its own).
     QWidget *page(Page shown)
     {
         store->setPage(shown);
-        return window;
+        return window->detail();
     }
+
+    void settingsAt(const QList<std::pair<SettingsSection, QString>> &sections);
 
     std::unique_ptr<CorvaneApp> app;
     QJsonObject m_original; // the state at its own lengths
@@ -266,8 +268,12 @@ TEST_F(WholeTextsTest, TheBoardAndTheSidebar)
             if (tree->rows()[i].kind == TreeRow::Kind::moreFolders && !tree->rows()[i].showingAll)
                 tree->activateRow(int(i));
     };
-    everyWay(QStringLiteral("board"), [&] { return page(Page::board); }, {},
-             {{QStringLiteral("folded"), {}}, {QStringLiteral("all-folders"), showFolders}});
+    everyWay(QStringLiteral("board"),
+             [&] {
+                 store->setPage(Page::board);
+                 return window;
+             },
+             {}, {{QStringLiteral("folded"), {}}, {QStringLiteral("all-folders"), showFolders}});
 }
 
 TEST_F(WholeTextsTest, TheFirstStepsWhenTheImportFails)
@@ -278,7 +284,7 @@ TEST_F(WholeTextsTest, TheFirstStepsWhenTheImportFails)
     QJsonObject snapshot = m_original[QStringLiteral("snapshot")].toObject();
     snapshot[QStringLiteral("claude_version")] = QStringLiteral("2.0.14");
     m_original[QStringLiteral("snapshot")] = snapshot;
-    everyWay(QStringLiteral("first-steps"), [&] { return window; });
+    everyWay(QStringLiteral("first-steps"), [&] { return window->detail(); });
 }
 
 TEST_F(WholeTextsTest, TheActivityPageWhenTheRunnerFails)
@@ -293,7 +299,7 @@ TEST_F(WholeTextsTest, TheActivityPageWhenTheRunnerFails)
             const auto *view = window->findChild<ActivityView *>();
             return view && view->shows() == ActivityView::Shows::failed;
         }));
-        return window;
+        return window->detail();
     });
 }
 
@@ -323,7 +329,7 @@ TEST_F(WholeTextsTest, TheOverview)
         QStringLiteral("overview"),
         [&] {
             store->setOverview(true);
-            return window;
+            return window->detail();
         },
         [&](QWidget *) { store->setOverview(false); });
 }
@@ -415,18 +421,9 @@ TEST_F(WholeTextsTest, TheCommandPalette)
         });
 }
 
-TEST_F(WholeTextsTest, TheSettingsPanes)
+// The settings window, open at each of `sections` in turn.
+void WholeTextsTest::settingsAt(const QList<std::pair<SettingsSection, QString>> &sections)
 {
-    const QList<std::pair<SettingsSection, QString>> sections{{SettingsSection::general, "general"},
-                                                              {SettingsSection::look, "look"},
-                                                              {SettingsSection::board, "board"},
-                                                              {SettingsSection::cards, "cards"},
-                                                              {SettingsSection::notifications, "notifications"},
-                                                              {SettingsSection::accounts, "accounts"},
-                                                              {SettingsSection::permissions, "permissions"},
-                                                              {SettingsSection::energy, "energy"},
-                                                              {SettingsSection::browser, "browser"},
-                                                              {SettingsSection::servers, "servers"}};
     QList<Step> steps;
     for (const auto &[section, name] : sections)
         steps << Step{name,
@@ -445,6 +442,25 @@ TEST_F(WholeTextsTest, TheSettingsPanes)
             return settings;
         },
         closeWindow, steps);
+}
+
+TEST_F(WholeTextsTest, TheSettingsPanes)
+{
+    settingsAt({{SettingsSection::general, "general"},
+                {SettingsSection::look, "look"},
+                {SettingsSection::board, "board"},
+                {SettingsSection::cards, "cards"},
+                {SettingsSection::notifications, "notifications"},
+                {SettingsSection::permissions, "permissions"},
+                {SettingsSection::energy, "energy"},
+                {SettingsSection::browser, "browser"},
+                {SettingsSection::servers, "servers"}});
+}
+
+// Each account's detail, as the sidebar's popover shows it.
+TEST_F(WholeTextsTest, TheAccountsPane)
+{
+    settingsAt({{SettingsSection::accounts, "accounts"}});
 }
 
 } // namespace

@@ -200,7 +200,7 @@ QStringList TextCheck::faults(const QWidget *window) const
     QList<Drawn> drawn;
     QList<const QWidget *> widgets{window};
     for (const QWidget *child : window->findChildren<QWidget *>())
-        if (child->window() == window && child->isVisible())
+        if (child->window() == window->window() && child->isVisible())
             widgets << child;
     for (const QWidget *widget : std::as_const(widgets)) {
         if (std::ranges::any_of(widgets, [&](const QWidget *w) { return skipped(w) && w->isAncestorOf(widget); })

@@ -38,7 +38,8 @@ private:
     void cutFault(const QWidget *widget, const QString &whole, const QString &shown, QStringList &found) const;
 };
 
-// `window` shows its texts whole; on failure, the message lists each fault.
+// `window` (a window, or a part of one) shows its texts whole; on failure, the message lists each
+// fault.
 testing::AssertionResult textsWhole(const QWidget *window, const TextCheck &check = {});
 // Every window shown (the main window, sheets, popovers, tooltips) shows its texts whole.
 testing::AssertionResult textsWholeOnScreen(const TextCheck &check = {});
