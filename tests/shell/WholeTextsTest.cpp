@@ -7,8 +7,13 @@
 #include "mascot/AccountDetail.h"
 #include "overview/AppearancePopover.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewHeader.h"
+#include "overview/OverviewView.h"
 #include "platform/Defaults.h"
+#include "sessions/SidebarSections.h"
 #include "settings/SettingsView.h"
+#include "sheets/NewAgentSheet.h"
+#include "sheets/StartersSection.h"
 #include "shell/ActivityView.h"
 #include "shell/CorvaneApp.h"
 #include "shell/MainToolbar.h"
@@ -226,8 +231,8 @@ protected:
 
     std::unique_ptr<CorvaneApp> app;
     QJsonObject m_original; // the state at its own lengths
+    TextCheck m_check; // knows the texts of the state served
 
-private:
     QJsonObject write(int times)
     {
         const QJsonObject state = lengthened(m_original, times).toObject();
@@ -240,6 +245,7 @@ private:
         return state;
     }
 
+private:
     QString runnerScript()
     {
         useState(QStringLiteral("long-texts.json"));
@@ -255,7 +261,6 @@ private:
     }
 
     QTemporaryDir m_place;
-    TextCheck m_check;
 
     ScopedEnv m_stateRunner;
 };
@@ -329,9 +334,102 @@ TEST_F(WholeTextsTest, TheOverview)
         QStringLiteral("overview"),
         [&] {
             store->setOverview(true);
+            EXPECT_TRUE(waitUntil([&] {
+                const auto *overview = window->findChild<OverviewView *>();
+                return overview && overview->isVisible() && !overview->tiles().isEmpty();
+            }));
             return window->detail();
         },
         [&](QWidget *) { store->setOverview(false); });
+}
+
+// In a window 1,000 px wide the overview's header keeps every chip, "Detenidos" the last, and a
+// section of a project with a name of 85 characters still shows its count.
+TEST_F(WholeTextsTest, TheOverviewOfAThousandPixelWindow)
+{
+    QJsonObject snapshot = m_original[QStringLiteral("snapshot")].toObject();
+    QJsonArray projects = snapshot[QStringLiteral("projects")].toArray();
+    QJsonObject project = projects[0].toObject();
+    project[QStringLiteral("name")] = QStringLiteral(
+        "Plataforma de facturación electrónica internacional para clientes mayoristas de Soria");
+    ASSERT_EQ(project[QStringLiteral("name")].toString().size(), 85);
+    projects[0] = project;
+    // With two projects the overview heads each section with its project.
+    projects.append(QJsonObject{{"id", "p2"}, {"name", "notas"}, {"path", "/home/ana/notas"}, {"is_git", false}});
+    snapshot[QStringLiteral("projects")] = projects;
+    QJsonArray agents = snapshot[QStringLiteral("agents")].toArray();
+    QJsonObject stopped = agents[0].toObject();
+    stopped[QStringLiteral("id")] = QStringLiteral("g4");
+    stopped[QStringLiteral("session_id")] = QStringLiteral("g4");
+    stopped[QStringLiteral("status")] = QStringLiteral("stopped");
+    agents.append(stopped);
+    QJsonObject notes = agents[1].toObject();
+    notes[QStringLiteral("id")] = QStringLiteral("g5");
+    notes[QStringLiteral("session_id")] = QStringLiteral("g5");
+    notes[QStringLiteral("project_id")] = QStringLiteral("p2");
+    notes[QStringLiteral("cwd")] = QStringLiteral("/home/ana/notas");
+    agents.append(notes);
+    snapshot[QStringLiteral("agents")] = agents;
+    m_original[QStringLiteral("snapshot")] = snapshot;
+
+    write(1);
+    app = startApp();
+    window->resize(1000, 760);
+    store->setOverview(true);
+    OverviewView *overview = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        overview = window->findChild<OverviewView *>();
+        return overview && overview->isVisible() && overview->tiles().size() == 5;
+    }));
+    ASSERT_TRUE(waitUntilStill());
+    screen(QStringLiteral("c-overview-1000"), window->detail());
+    QList<OverviewFilter> chips;
+    for (const auto &[filter, box] : overview->header()->chips())
+        chips << filter;
+    EXPECT_TRUE(chips.contains(OverviewFilter::stopped)) << chips.size() << " chips";
+    EXPECT_TRUE(textsWhole(overview, m_check));
+}
+
+// The resume banner of the new-agent sheet shows the conversation's title to its 60th character.
+TEST_F(WholeTextsTest, TheResumeBanner)
+{
+    everyWay(
+        QStringLiteral("resume-banner"),
+        [&] {
+            auto *shown = static_cast<NewAgentSheet *>(sheet(
+                [&] { store->setNewAgent(NewAgentRequest{.projectID = store->snapshot.peek().projects.first().id}); }));
+            StartersSection *starters = shown->starters();
+            EXPECT_TRUE(waitUntil([&] { return !starters->rowLabels().filter(QStringLiteral("Retomar")).isEmpty(); }));
+            starters->choose(starters->rowLabels().filter(QStringLiteral("Retomar")).first());
+            EXPECT_TRUE(waitUntil([&] { return starters->banner()->isVisible(); }));
+            EXPECT_TRUE(waitUntilStill());
+            for (const QLabel *label : starters->banner()->findChildren<QLabel *>()) {
+                if (label->text().startsWith(QStringLiteral("Retoma"))) {
+                    EXPECT_FALSE(label->text().contains(u'…')) << label->text().toStdString();
+                }
+            }
+            return starters->banner();
+        },
+        [&](QWidget *) { closeSheet(window->sheet()); });
+}
+
+// The archived cards, open: each row's agent and project name end in "…" where they do not fit.
+TEST_F(WholeTextsTest, TheArchivedCards)
+{
+    defaults.setBoolean(QStringLiteral("sidebarArchivedOpen"), true);
+    QJsonObject snapshot = m_original[QStringLiteral("snapshot")].toObject();
+    QJsonArray agents = snapshot[QStringLiteral("agents")].toArray();
+    QJsonObject archived = agents[0].toObject();
+    archived[QStringLiteral("archived")] = true;
+    agents[0] = archived;
+    snapshot[QStringLiteral("agents")] = agents;
+    m_original[QStringLiteral("snapshot")] = snapshot;
+    everyWay(QStringLiteral("archived"), [&]() -> QWidget * {
+        ArchivedSection *section = nullptr;
+        EXPECT_TRUE(
+            waitUntil([&] { return (section = window->findChild<ArchivedSection *>()) && section->isVisible(); }));
+        return section;
+    });
 }
 
 TEST_F(WholeTextsTest, TheNewAgentSheet)

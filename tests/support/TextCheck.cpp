@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -58,16 +59,15 @@ struct Shown {
     bool alongX = false;
     bool alongY = false;
 
-    // Where texts may go: the part, open along the axes it scrolls.
-    QRectF room() const
+    // `area` open along the axes the part scrolls: where texts may go.
+    QRectF opened(QRectF area) const
     {
         constexpr qreal far = 1e6;
-        QRectF open = rect;
         if (alongX)
-            open.setLeft(-far), open.setRight(far);
+            area.setLeft(-far), area.setRight(far);
         if (alongY)
-            open.setTop(-far), open.setBottom(far);
-        return open;
+            area.setTop(-far), area.setBottom(far);
+        return area;
     }
 };
 
@@ -76,8 +76,12 @@ void scrolls(const QWidget *widget, bool &alongX, bool &alongY)
 {
     if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
         area && area->viewport() == widget) {
-        alongX = alongX || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-        alongY = alongY || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        // Only a way a person can scroll it now: content that does not scroll is cut at its edge.
+        const auto scrollable = [](const QScrollBar *bar, Qt::ScrollBarPolicy policy) {
+            return policy != Qt::ScrollBarAlwaysOff && bar->maximum() > bar->minimum();
+        };
+        alongX = alongX || scrollable(area->horizontalScrollBar(), area->horizontalScrollBarPolicy());
+        alongY = alongY || scrollable(area->verticalScrollBar(), area->verticalScrollBarPolicy());
     }
 }
 
@@ -240,9 +244,9 @@ QStringList TextCheck::faults(const QWidget *window) const
             if (run.text.trimmed().isEmpty() || typedIn(widget))
                 continue;
             const QRectF ink = letters(run).translated(origin);
-            QRectF room = shown.room();
+            QRectF room = shown.opened(shown.rect);
             if (run.clip)
-                room &= run.clip->translated(origin);
+                room &= shown.opened(run.clip->translated(origin));
             if (!room.adjusted(-edgeSlack, -edgeSlack, edgeSlack, edgeSlack).contains(ink))
                 found << QStringLiteral("%1 %2: %3").arg(named(widget), quoted(run.text), howCut(ink, room));
             if (!(ink & shown.rect).isEmpty())
