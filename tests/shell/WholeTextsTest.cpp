@@ -26,6 +26,7 @@
 #include "support/ScreensFolder.h"
 #include "support/TextCheck.h"
 #include "support/Wait.h"
+#include "ui/Labels.h"
 #include "ui/Look.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 
@@ -559,6 +561,56 @@ TEST_F(WholeTextsTest, TheSettingsPanes)
 TEST_F(WholeTextsTest, TheAccountsPane)
 {
     settingsAt({{SettingsSection::accounts, "accounts"}});
+}
+
+// A tooltip is as wide as its text, up to a width that keeps long ones readable: a percentage
+// keeps its sign, and a path or a help text of a few words stays on one line.
+TEST_F(WholeTextsTest, TooltipsAreAsWideAsTheirText)
+{
+    write(1);
+    app = startApp();
+    const QString longHelp = QStringLiteral(
+        "Un error largo: no se pudo conectar con el servidor de integración continua porque el certificado "
+        "caducó ayer por la tarde y nadie lo renovó a tiempo.");
+    const QStringList tips{
+        Labels::plainTip(QStringLiteral("91 %")),
+        Labels::plainTip(QStringLiteral("Batería al 91 %: lo deja dormir para que no se apague")),
+        Labels::plainTip(QStringLiteral("/home/ana/proyectos/clientes/2026/tienda-en-línea/paquetes/servicios")),
+        Labels::plainTip(QStringLiteral("Los agentes que te esperan: permisos, preguntas y planes")),
+        Labels::plainTip(QStringLiteral("<b>no es negrita</b> sino lo que el agente escribió")),
+    };
+    for (const QString &tip : tips) {
+        SCOPED_TRACE(tip.toStdString());
+        QToolTip::showText(window->mapToGlobal(QPoint(300, 300)), tip, window);
+        QWidget *label = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->inherits("QTipLabel") && top->isVisible())
+                    label = top;
+            return label;
+        }));
+        const auto *tipLabel = qobject_cast<QLabel *>(label);
+        ASSERT_TRUE(tipLabel);
+        // One line: as high as one line of its font, with its margins.
+        EXPECT_LT(tipLabel->height(), 2 * tipLabel->fontMetrics().lineSpacing()) << tipLabel->width();
+        EXPECT_TRUE(textsWhole(label));
+        QToolTip::hideText();
+        ASSERT_TRUE(waitUntil([&] { return !label->isVisible(); }));
+    }
+
+    // A long text takes lines of a readable width.
+    QToolTip::showText(window->mapToGlobal(QPoint(300, 300)), Labels::plainTip(longHelp), window);
+    QLabel *label = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                label = qobject_cast<QLabel *>(top);
+        return label;
+    }));
+    EXPECT_LE(label->width(), 640);
+    EXPECT_GE(label->width(), 400);
+    EXPECT_TRUE(textsWhole(label));
+    QToolTip::hideText();
 }
 
 } // namespace
