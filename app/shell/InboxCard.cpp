@@ -3,6 +3,7 @@
 #include "mascot/ZozevAvatar.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
+#include "ui/CutLabel.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/ProjectBadge.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -145,13 +148,17 @@ QWidget *InboxCard::header()
     // The project's badge, then its name, "·" and why the agent is listed.
     auto *where = new QHBoxLayout;
     where->setSpacing(Space::xs + Space::nudge);
-    QStringList line;
     if (m_model.project) {
         where->addWidget(new ProjectBadge(m_store, *m_model.project, TextSize::small));
-        line << m_model.project->name;
+        // A long name gives way, ending in "…"; why the agent is listed always shows.
+        auto *project = new CutLabel(m_model.project->name, TextSize::small, QFont::Normal, BUI::text2);
+        const QString &name = m_model.project->name;
+        project->setMaximumWidth(project->fontMetrics().horizontalAdvance(name) + 1);
+        project->setMinimumWidth(
+            std::min(project->maximumWidth(), project->fontMetrics().horizontalAdvance(name.left(10) + u'…') + 1));
+        where->addWidget(project, 1);
     }
-    line << QStringLiteral("·") << m_model.state;
-    where->addWidget(plain(line.join(u' '), TextSize::small, QFont::Normal, BUI::text2));
+    where->addWidget(plain(QStringLiteral("· ") + m_model.state, TextSize::small, QFont::Normal, BUI::text2));
     where->addStretch(1);
     names->addLayout(where);
     layout->addLayout(names);

@@ -7,9 +7,12 @@
 #include "ui/Theme.h"
 
 #include <QActionGroup>
+#include <QtMath>
+
 #include <QFocusEvent>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 
 namespace corvane {
 
@@ -25,7 +28,8 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
 {
     setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its option, narrower where the row is short: the option then ends in "…".
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // A picker: in a sheet, Return belongs to the sheet's default button; Space opens the menu.
     setAutoDefault(false);
     HandCursor::install(this);
@@ -78,6 +82,15 @@ QSize SelectMenu::sizeHint() const
     return QSize(qCeil(width), ControlHeight::regular);
 }
 
+QSize SelectMenu::minimumSizeHint() const
+{
+    // Room for the start of a long option, enough to tell it from the others.
+    const QString label = currentLabel();
+    const qreal least = std::min(fontMetrics().horizontalAdvance(label), fontMetrics().averageCharWidth() * 12);
+    const qreal chrome = leading + updownChevronSize + trailing + (label.isEmpty() ? 0 : chevronSpacing);
+    return QSize(qCeil(chrome + least), ControlHeight::regular);
+}
+
 void SelectMenu::focusInEvent(QFocusEvent *event)
 {
     m_keyboardFocus = Painting::byKeyboard(*event);
@@ -99,11 +112,10 @@ void SelectMenu::paintEvent(QPaintEvent *)
         qreal x = leading;
         const QString label = currentLabel();
         if (!label.isEmpty()) {
-            painter.setPen(palette().color(QPalette::WindowText));
-            painter.setFont(font());
-            const qreal textWidth = fontMetrics().horizontalAdvance(label);
-            painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
-            x += textWidth + chevronSpacing;
+            const qreal room = width() - leading - chevronSpacing - updownChevronSize - trailing;
+            x += Painting::text(painter, label, font(), palette().color(QPalette::WindowText), x, bounds.height() / 2,
+                                room)
+                + chevronSpacing;
         }
         const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), updownChevronSize,
                                               BUI::text2.resolve(dark), devicePixelRatioF());

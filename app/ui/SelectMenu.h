@@ -27,6 +27,7 @@ public:
     QString currentLabel() const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void activated(const QVariant &value);
