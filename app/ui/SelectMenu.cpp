@@ -8,9 +8,12 @@
 #include "ui/Theme.h"
 
 #include <QActionGroup>
+#include <QtMath>
+
 #include <QFocusEvent>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 
 namespace corvane {
 

@@ -7,8 +7,14 @@
 #include "mascot/AccountDetail.h"
 #include "overview/AppearancePopover.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewHeader.h"
+#include "overview/OverviewView.h"
 #include "platform/Defaults.h"
+#include "sessions/SidebarSections.h"
 #include "settings/SettingsView.h"
+#include "sheets/NewAgentSheet.h"
+#include "sheets/StartersSection.h"
+#include "shell/ActivityView.h"
 #include "shell/CorvaneApp.h"
 #include "shell/MainToolbar.h"
 #include "shell/RootView.h"
@@ -20,6 +26,7 @@
 #include "support/ScreensFolder.h"
 #include "support/TextCheck.h"
 #include "support/Wait.h"
+#include "ui/Labels.h"
 #include "ui/Look.h"
 
 #include <QApplication>
@@ -28,12 +35,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 
@@ -44,11 +54,19 @@ namespace {
 
 // The state file's texts `times` as long: each name, title, path, branch, command and message
 // written `times` times over (paths joined as one longer path, the rest by spaces).
+// The keys of a state file whose values are texts a person wrote or named.
+const QSet<QString> &textKeys()
+{
+    static const QSet<QString> keys{"name",    "title",       "label",        "email",        "plan",
+                                    "path",    "cwd",         "branch",       "detail",       "effort_label",
+                                    "role",    "model_label", "instructions", "last_message", "command",
+                                    "subject", "prompt",      "last_error",   "remote",       "upstream"};
+    return keys;
+}
+
 QJsonValue lengthened(const QJsonValue &value, int times, const QString &key = {})
 {
-    static const QSet<QString> texts{"name",         "title",        "label",   "email",        "plan",   "path",
-                                     "cwd",          "branch",       "detail",  "effort_label", "role",   "model_label",
-                                     "instructions", "last_message", "command", "subject",      "prompt", "last_error"};
+    const QSet<QString> &texts = textKeys();
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
@@ -68,6 +86,21 @@ QJsonValue lengthened(const QJsonValue &value, int times, const QString &key = {
     for (int i = 0; i < times; ++i)
         copies << text;
     return copies.join(text.startsWith(u'/') ? QString() : QStringLiteral(" "));
+}
+
+// Every text of the state's people and things: what the window may cut with "…".
+void collectTexts(const QJsonValue &value, QStringList &texts, const QString &key = {})
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            collectTexts(it.value(), texts, it.key());
+    } else if (value.isArray()) {
+        for (const QJsonValue &each : value.toArray())
+            collectTexts(each, texts, key);
+    } else if (value.isString() && textKeys().contains(key)) {
+        texts << value.toString();
+    }
 }
 
 // One way the window stands while a view is checked.
@@ -101,6 +134,7 @@ protected:
     void everyWay(const QString &view, const std::function<QWidget *()> &open,
                   const std::function<void(QWidget *)> &close = {}, const QList<Step> &steps = {{}})
     {
+        write(1);
         app = startApp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         for (const int times : {1, 2}) {
@@ -123,7 +157,7 @@ protected:
                         screen(QStringLiteral("c-%1%2-%3")
                                    .arg(view, step.name.isEmpty() ? QString() : u'-' + step.name, setting.name()),
                                shown);
-                        EXPECT_TRUE(textsWhole(shown));
+                        EXPECT_TRUE(textsWhole(shown, m_check));
                     }
                     if (close && shown)
                         close(shown);
@@ -133,19 +167,26 @@ protected:
         }
     }
 
-    // Serves the long texts' state at `times` its lengths, and waits for the window to have it.
+    // Serves the state at `times` its lengths, and waits for the window to have it.
     void serve(int times)
     {
-        const QJsonObject state = lengthened(m_original, times).toObject();
-        QSaveFile file(m_place.filePath(QStringLiteral("state.json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(state).toJson());
-        ASSERT_TRUE(file.commit());
-        const QString name = state["snapshot"]["projects"][0]["name"].toString();
+        const QJsonObject state = write(times);
+        const QJsonArray projects = state["snapshot"]["projects"].toArray();
+        const QString name = projects.isEmpty() ? QString() : projects.first()["name"].toString();
         ASSERT_TRUE(waitUntil([&] {
-            const auto &projects = store->snapshot.peek().projects;
-            return !projects.isEmpty() && projects.first().name == name;
+            const auto &shown = store->snapshot.peek().projects;
+            return shown.isEmpty() ? name.isEmpty() : shown.first().name == name;
         }));
+    }
+
+    // The state served: a file of tests/states/ and the faults the runner answers with.
+    void useState(const QString &name, const QJsonArray &faults = {})
+    {
+        QFile file(QStringLiteral(CORVANE_STATES_DIR "/") + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        m_original = QJsonDocument::fromJson(file.readAll()).object();
+        if (!faults.isEmpty())
+            m_original[QStringLiteral("faults")] = faults;
     }
 
     QToolButton *toolbarButton(const QString &textStart) const
@@ -176,34 +217,45 @@ protected:
                     shown = each;
             return shown;
         }));
-        return shown ? shown->window() : nullptr;
+        // A popover is a window of its own; the palette lies over the main window.
+        return shown && shown->window() != window ? shown->window() : shown;
     }
     static void closeWindow(QWidget *shown) { shown->close(); }
 
-    // The main window on `page`.
+    // The main window's detail column on `page` (the sidebar has a test of its own).
     QWidget *page(Page shown)
     {
         store->setPage(shown);
-        return window;
+        return window->detail();
     }
 
+    void settingsAt(const QList<std::pair<SettingsSection, QString>> &sections);
+
     std::unique_ptr<CorvaneApp> app;
+    QJsonObject m_original; // the state at its own lengths
+    TextCheck m_check; // knows the texts of the state served
+
+    QJsonObject write(int times)
+    {
+        const QJsonObject state = lengthened(m_original, times).toObject();
+        m_check.data.clear();
+        collectTexts(state, m_check.data);
+        QSaveFile file(m_place.filePath(QStringLiteral("state.json")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(state).toJson());
+        EXPECT_TRUE(file.commit());
+        return state;
+    }
 
 private:
     QString runnerScript()
     {
-        QFile original(QStringLiteral(CORVANE_STATES_DIR "/long-texts.json"));
-        EXPECT_TRUE(original.open(QIODevice::ReadOnly));
-        m_original = QJsonDocument::fromJson(original.readAll()).object();
-        QFile state(m_place.filePath(QStringLiteral("state.json")));
-        EXPECT_TRUE(state.open(QIODevice::WriteOnly));
-        state.write(QJsonDocument(m_original).toJson());
-        state.close();
+        useState(QStringLiteral("long-texts.json"));
         const QString script = m_place.filePath(QStringLiteral("runner"));
         QFile file(script);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("#!/bin/sh\nexec '%1' --state '%2' \"$@\"\n")
-                       .arg(QStringLiteral(CORVANE_TEST_RUNNER), state.fileName())
+                       .arg(QStringLiteral(CORVANE_TEST_RUNNER), m_place.filePath(QStringLiteral("state.json")))
                        .toUtf8());
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -211,14 +263,51 @@ private:
     }
 
     QTemporaryDir m_place;
-    QJsonObject m_original;
 
     ScopedEnv m_stateRunner;
 };
 
 TEST_F(WholeTextsTest, TheBoardAndTheSidebar)
 {
-    everyWay(QStringLiteral("board"), [&] { return page(Page::board); });
+    const auto showFolders = [&](QWidget *) {
+        TreeView *tree = window->findChild<Sidebar *>()->tree();
+        for (qsizetype i = 0; i < tree->rows().size(); ++i)
+            if (tree->rows()[i].kind == TreeRow::Kind::moreFolders && !tree->rows()[i].showingAll)
+                tree->activateRow(int(i));
+    };
+    everyWay(QStringLiteral("board"),
+             [&] {
+                 store->setPage(Page::board);
+                 return window;
+             },
+             {}, {{QStringLiteral("folded"), {}}, {QStringLiteral("all-folders"), showFolders}});
+}
+
+TEST_F(WholeTextsTest, TheFirstStepsWhenTheImportFails)
+{
+    useState(QStringLiteral("first-run.json"),
+             {QJsonObject{{"method", "GET"}, {"path", "api/import"}, {"status", 500}}});
+    // The runner found Claude Code, so the first steps offer to import from it.
+    QJsonObject snapshot = m_original[QStringLiteral("snapshot")].toObject();
+    snapshot[QStringLiteral("claude_version")] = QStringLiteral("2.0.14");
+    m_original[QStringLiteral("snapshot")] = snapshot;
+    everyWay(QStringLiteral("first-steps"), [&] { return window->detail(); });
+}
+
+TEST_F(WholeTextsTest, TheActivityPageWhenTheRunnerFails)
+{
+    everyWay(QStringLiteral("activity-failed"), [&] {
+        store->setPage(Page::activity);
+        store->setPhase(Phase::failed(QStringLiteral(
+            "Corvane no pudo iniciar su servicio local: el programa terminó con el código 1 antes de escribir su "
+            "clave.\nEl registro está en ~/.local/state/corvane/runner.log; se vuelve a intentar solo en unos "
+            "segundos.")));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto *view = window->findChild<ActivityView *>();
+            return view && view->shows() == ActivityView::Shows::failed;
+        }));
+        return window->detail();
+    });
 }
 
 TEST_F(WholeTextsTest, TheInbox)
@@ -247,9 +336,102 @@ TEST_F(WholeTextsTest, TheOverview)
         QStringLiteral("overview"),
         [&] {
             store->setOverview(true);
-            return window;
+            EXPECT_TRUE(waitUntil([&] {
+                const auto *overview = window->findChild<OverviewView *>();
+                return overview && overview->isVisible() && !overview->tiles().isEmpty();
+            }));
+            return window->detail();
         },
         [&](QWidget *) { store->setOverview(false); });
+}
+
+// In a window 1,000 px wide the overview's header keeps every chip, "Detenidos" the last, and a
+// section of a project with a name of 85 characters still shows its count.
+TEST_F(WholeTextsTest, TheOverviewOfAThousandPixelWindow)
+{
+    QJsonObject snapshot = m_original[QStringLiteral("snapshot")].toObject();
+    QJsonArray projects = snapshot[QStringLiteral("projects")].toArray();
+    QJsonObject project = projects[0].toObject();
+    project[QStringLiteral("name")] = QStringLiteral(
+        "Plataforma de facturación electrónica internacional para clientes mayoristas de Soria");
+    ASSERT_EQ(project[QStringLiteral("name")].toString().size(), 85);
+    projects[0] = project;
+    // With two projects the overview heads each section with its project.
+    projects.append(QJsonObject{{"id", "p2"}, {"name", "notas"}, {"path", "/home/ana/notas"}, {"is_git", false}});
+    snapshot[QStringLiteral("projects")] = projects;
+    QJsonArray agents = snapshot[QStringLiteral("agents")].toArray();
+    QJsonObject stopped = agents[0].toObject();
+    stopped[QStringLiteral("id")] = QStringLiteral("g4");
+    stopped[QStringLiteral("session_id")] = QStringLiteral("g4");
+    stopped[QStringLiteral("status")] = QStringLiteral("stopped");
+    agents.append(stopped);
+    QJsonObject notes = agents[1].toObject();
+    notes[QStringLiteral("id")] = QStringLiteral("g5");
+    notes[QStringLiteral("session_id")] = QStringLiteral("g5");
+    notes[QStringLiteral("project_id")] = QStringLiteral("p2");
+    notes[QStringLiteral("cwd")] = QStringLiteral("/home/ana/notas");
+    agents.append(notes);
+    snapshot[QStringLiteral("agents")] = agents;
+    m_original[QStringLiteral("snapshot")] = snapshot;
+
+    write(1);
+    app = startApp();
+    window->resize(1000, 760);
+    store->setOverview(true);
+    OverviewView *overview = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        overview = window->findChild<OverviewView *>();
+        return overview && overview->isVisible() && overview->tiles().size() == 5;
+    }));
+    ASSERT_TRUE(waitUntilStill());
+    screen(QStringLiteral("c-overview-1000"), window->detail());
+    QList<OverviewFilter> chips;
+    for (const auto &[filter, box] : overview->header()->chips())
+        chips << filter;
+    EXPECT_TRUE(chips.contains(OverviewFilter::stopped)) << chips.size() << " chips";
+    EXPECT_TRUE(textsWhole(overview, m_check));
+}
+
+// The resume banner of the new-agent sheet shows the conversation's title to its 60th character.
+TEST_F(WholeTextsTest, TheResumeBanner)
+{
+    everyWay(
+        QStringLiteral("resume-banner"),
+        [&] {
+            auto *shown = static_cast<NewAgentSheet *>(sheet(
+                [&] { store->setNewAgent(NewAgentRequest{.projectID = store->snapshot.peek().projects.first().id}); }));
+            StartersSection *starters = shown->starters();
+            EXPECT_TRUE(waitUntil([&] { return !starters->rowLabels().filter(QStringLiteral("Retomar")).isEmpty(); }));
+            starters->choose(starters->rowLabels().filter(QStringLiteral("Retomar")).first());
+            EXPECT_TRUE(waitUntil([&] { return starters->banner()->isVisible(); }));
+            EXPECT_TRUE(waitUntilStill());
+            for (const QLabel *label : starters->banner()->findChildren<QLabel *>()) {
+                if (label->text().startsWith(QStringLiteral("Retoma"))) {
+                    EXPECT_FALSE(label->text().contains(u'…')) << label->text().toStdString();
+                }
+            }
+            return starters->banner();
+        },
+        [&](QWidget *) { closeSheet(window->sheet()); });
+}
+
+// The archived cards, open: each row's agent and project name end in "…" where they do not fit.
+TEST_F(WholeTextsTest, TheArchivedCards)
+{
+    defaults.setBoolean(QStringLiteral("sidebarArchivedOpen"), true);
+    QJsonObject snapshot = m_original[QStringLiteral("snapshot")].toObject();
+    QJsonArray agents = snapshot[QStringLiteral("agents")].toArray();
+    QJsonObject archived = agents[0].toObject();
+    archived[QStringLiteral("archived")] = true;
+    agents[0] = archived;
+    snapshot[QStringLiteral("agents")] = agents;
+    m_original[QStringLiteral("snapshot")] = snapshot;
+    everyWay(QStringLiteral("archived"), [&]() -> QWidget * {
+        ArchivedSection *section = nullptr;
+        EXPECT_TRUE(
+            waitUntil([&] { return (section = window->findChild<ArchivedSection *>()) && section->isVisible(); }));
+        return section;
+    });
 }
 
 TEST_F(WholeTextsTest, TheNewAgentSheet)
@@ -331,21 +513,17 @@ TEST_F(WholeTextsTest, TheCommandPalette)
             store->setOrderFocus(store->orderFocus.peek() + 1);
             return popover<CommandPalette>();
         },
-        closeWindow);
+        [](QWidget *shown) {
+            // It leaves as it came and deletes itself once out.
+            QPointer<QWidget> palette = shown;
+            QTest::keyClick(static_cast<CommandPalette *>(shown)->field(), Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] { return !palette; }));
+        });
 }
 
-TEST_F(WholeTextsTest, TheSettingsPanes)
+// The settings window, open at each of `sections` in turn.
+void WholeTextsTest::settingsAt(const QList<std::pair<SettingsSection, QString>> &sections)
 {
-    const QList<std::pair<SettingsSection, QString>> sections{{SettingsSection::general, "general"},
-                                                              {SettingsSection::look, "look"},
-                                                              {SettingsSection::board, "board"},
-                                                              {SettingsSection::cards, "cards"},
-                                                              {SettingsSection::notifications, "notifications"},
-                                                              {SettingsSection::accounts, "accounts"},
-                                                              {SettingsSection::permissions, "permissions"},
-                                                              {SettingsSection::energy, "energy"},
-                                                              {SettingsSection::browser, "browser"},
-                                                              {SettingsSection::servers, "servers"}};
     QList<Step> steps;
     for (const auto &[section, name] : sections)
         steps << Step{name,
@@ -364,6 +542,75 @@ TEST_F(WholeTextsTest, TheSettingsPanes)
             return settings;
         },
         closeWindow, steps);
+}
+
+TEST_F(WholeTextsTest, TheSettingsPanes)
+{
+    settingsAt({{SettingsSection::general, "general"},
+                {SettingsSection::look, "look"},
+                {SettingsSection::board, "board"},
+                {SettingsSection::cards, "cards"},
+                {SettingsSection::notifications, "notifications"},
+                {SettingsSection::permissions, "permissions"},
+                {SettingsSection::energy, "energy"},
+                {SettingsSection::browser, "browser"},
+                {SettingsSection::servers, "servers"}});
+}
+
+// Each account's detail, as the sidebar's popover shows it.
+TEST_F(WholeTextsTest, TheAccountsPane)
+{
+    settingsAt({{SettingsSection::accounts, "accounts"}});
+}
+
+// A tooltip is as wide as its text, up to a width that keeps long ones readable: a percentage
+// keeps its sign, and a path or a help text of a few words stays on one line.
+TEST_F(WholeTextsTest, TooltipsAreAsWideAsTheirText)
+{
+    write(1);
+    app = startApp();
+    const QString longHelp = QStringLiteral(
+        "Un error largo: no se pudo conectar con el servidor de integración continua porque el certificado "
+        "caducó ayer por la tarde y nadie lo renovó a tiempo.");
+    const QStringList tips{
+        Labels::plainTip(QStringLiteral("91 %")),
+        Labels::plainTip(QStringLiteral("Batería al 91 %: lo deja dormir para que no se apague")),
+        Labels::plainTip(QStringLiteral("/home/ana/proyectos/clientes/2026/tienda-en-línea/paquetes/servicios")),
+        Labels::plainTip(QStringLiteral("Los agentes que te esperan: permisos, preguntas y planes")),
+        Labels::plainTip(QStringLiteral("<b>no es negrita</b> sino lo que el agente escribió")),
+    };
+    for (const QString &tip : tips) {
+        SCOPED_TRACE(tip.toStdString());
+        QToolTip::showText(window->mapToGlobal(QPoint(300, 300)), tip, window);
+        QWidget *label = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->inherits("QTipLabel") && top->isVisible())
+                    label = top;
+            return label;
+        }));
+        const auto *tipLabel = qobject_cast<QLabel *>(label);
+        ASSERT_TRUE(tipLabel);
+        // One line: as high as one line of its font, with its margins.
+        EXPECT_LT(tipLabel->height(), 2 * tipLabel->fontMetrics().lineSpacing()) << tipLabel->width();
+        EXPECT_TRUE(textsWhole(label));
+        QToolTip::hideText();
+        ASSERT_TRUE(waitUntil([&] { return !label->isVisible(); }));
+    }
+
+    // A long text takes lines of a readable width.
+    QToolTip::showText(window->mapToGlobal(QPoint(300, 300)), Labels::plainTip(longHelp), window);
+    QLabel *label = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                label = qobject_cast<QLabel *>(top);
+        return label;
+    }));
+    EXPECT_LE(label->width(), 640);
+    EXPECT_GE(label->width(), 400);
+    EXPECT_TRUE(textsWhole(label));
+    QToolTip::hideText();
 }
 
 } // namespace

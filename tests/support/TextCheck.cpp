@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -24,6 +25,8 @@ constexpr int fewestLetters = 8;
 // Pixels of a glyph run's box that may pass an edge: its advance ends in a little air, and
 // its line's ascent and descent reach past the letters most lines hold.
 constexpr qreal sideSlack = 1.0;
+// Characters from the start of a data text that tell it is shown.
+constexpr int dataStart = 12;
 // Less than this past an edge is antialiasing, not a cut letter.
 constexpr qreal edgeSlack = 0.5;
 
@@ -56,16 +59,15 @@ struct Shown {
     bool alongX = false;
     bool alongY = false;
 
-    // Where texts may go: the part, open along the axes it scrolls.
-    QRectF room() const
+    // `area` open along the axes the part scrolls: where texts may go.
+    QRectF opened(QRectF area) const
     {
         constexpr qreal far = 1e6;
-        QRectF open = rect;
         if (alongX)
-            open.setLeft(-far), open.setRight(far);
+            area.setLeft(-far), area.setRight(far);
         if (alongY)
-            open.setTop(-far), open.setBottom(far);
-        return open;
+            area.setTop(-far), area.setBottom(far);
+        return area;
     }
 };
 
@@ -74,8 +76,12 @@ void scrolls(const QWidget *widget, bool &alongX, bool &alongY)
 {
     if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
         area && area->viewport() == widget) {
-        alongX = alongX || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-        alongY = alongY || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        // Only a way a person can scroll it now: content that does not scroll is cut at its edge.
+        const auto scrollable = [](const QScrollBar *bar, Qt::ScrollBarPolicy policy) {
+            return policy != Qt::ScrollBarAlwaysOff && bar->maximum() > bar->minimum();
+        };
+        alongX = alongX || scrollable(area->horizontalScrollBar(), area->horizontalScrollBarPolicy());
+        alongY = alongY || scrollable(area->verticalScrollBar(), area->verticalScrollBarPolicy());
     }
 }
 
@@ -133,12 +139,6 @@ int letters(const QString &text)
     return int(std::ranges::count_if(text, [](QChar c) { return c.isLetterOrNumber(); }));
 }
 
-// Whether `shown`, cut from `whole`, keeps too little of it to tell what it was.
-bool cutShort(const QString &whole, const QString &shown)
-{
-    return shown.simplified() != whole.simplified() && letters(shown) < fewestLetters;
-}
-
 // Where a run's letters are: most of its ascent, half its descent, its advance but the air.
 QRectF letters(const PaintedTexts::Run &run)
 {
@@ -182,13 +182,29 @@ bool typedIn(const QWidget *widget)
 
 } // namespace
 
+void TextCheck::cutFault(const QWidget *widget, const QString &whole, const QString &shown, QStringList &found) const
+{
+    if (whole.trimmed().isEmpty() || shown.simplified() == whole.simplified())
+        return;
+    if (shown.trimmed().isEmpty() || shown == QStringLiteral("…"))
+        found << QStringLiteral("%1 %2: drawn as nothing").arg(named(widget), quoted(whole));
+    else if (letters(shown) < fewestLetters)
+        found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(whole), quoted(shown));
+    else if (!data.isEmpty() && std::ranges::none_of(data, [&](const QString &text) {
+                 // A view may show a piece of it: a name's start, a command's first line, a file's name.
+                 return whole.contains(text.left(dataStart)) || text.contains(whole.trimmed());
+             }))
+        found << QStringLiteral("%1 %2: the application's own words cut to %3")
+                     .arg(named(widget), quoted(whole), quoted(shown));
+}
+
 QStringList TextCheck::faults(const QWidget *window) const
 {
     QStringList found;
     QList<Drawn> drawn;
     QList<const QWidget *> widgets{window};
     for (const QWidget *child : window->findChildren<QWidget *>())
-        if (child->window() == window && child->isVisible())
+        if (child->window() == window->window() && child->isVisible())
             widgets << child;
     for (const QWidget *widget : std::as_const(widgets)) {
         if (std::ranges::any_of(widgets, [&](const QWidget *w) { return skipped(w) && w->isAncestorOf(widget); })
@@ -209,19 +225,13 @@ QStringList TextCheck::faults(const QWidget *window) const
             continue;
         }
 
-        if (const auto *label = qobject_cast<const CutLabel *>(widget); label && cutShort(label->fullText(), own))
-            found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(label->fullText()), quoted(own));
+        if (const auto *label = qobject_cast<const CutLabel *>(widget))
+            cutFault(widget, label->fullText(), own, found);
 
         PaintedTexts painted(widget->size());
         // What the widget's paint tells, also of pictures it draws first and then copies.
-        Painting::tellTextsShown([&](const QString &whole, const QString &shownText) {
-            if (whole.trimmed().isEmpty())
-                return;
-            if (shownText.trimmed().isEmpty() || shownText == QStringLiteral("…"))
-                found << QStringLiteral("%1 %2: drawn as nothing").arg(named(widget), quoted(whole));
-            else if (cutShort(whole, shownText))
-                found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(whole), quoted(shownText));
-        });
+        Painting::tellTextsShown(
+            [&](const QString &whole, const QString &shownText) { cutFault(widget, whole, shownText, found); });
         // Views that keep pictures of what they drew (the sidebar's rows) draw them afresh after a
         // change of style, so the check reads a paint and not a copy of one.
         QEvent restyled(QEvent::StyleChange);
@@ -234,9 +244,9 @@ QStringList TextCheck::faults(const QWidget *window) const
             if (run.text.trimmed().isEmpty() || typedIn(widget))
                 continue;
             const QRectF ink = letters(run).translated(origin);
-            QRectF room = shown.room();
+            QRectF room = shown.opened(shown.rect);
             if (run.clip)
-                room &= run.clip->translated(origin);
+                room &= shown.opened(run.clip->translated(origin));
             if (!room.adjusted(-edgeSlack, -edgeSlack, edgeSlack, edgeSlack).contains(ink))
                 found << QStringLiteral("%1 %2: %3").arg(named(widget), quoted(run.text), howCut(ink, room));
             if (!(ink & shown.rect).isEmpty())
