@@ -153,8 +153,6 @@ TEST_F(InboxViewsTest, ALongCommandWrapsInsteadOfRunningOutOfSight)
     shot(page.get(), false, QStringLiteral("inbox-long-command"));
 }
 
-// Under the agent's name: the project's badge at 12 pt, its name, "·" and why the agent is
-// listed, on one line; without a known project only "·" and the reason.
 // The badge, the project's name, then "·" and why the agent is listed; a long project name
 // ends in "…" and the reason stays whole.
 TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
