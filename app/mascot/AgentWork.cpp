@@ -97,6 +97,8 @@ void AgentWork::build(const Rows &rows)
     if (rows.pendingNote) {
         auto *note = new ToneLabel(*rows.pendingNote, TextSize::micro, QFont::Normal, BUI::text2);
         note->setTextFormat(Qt::PlainText);
+        // A long account name takes a second line rather than leaving the panel.
+        note->setWordWrap(true);
         note->setContentsMargins(Space::lg, 0, Space::lg, Space::md);
         stack->addWidget(note);
     }

@@ -133,11 +133,14 @@ void OverviewHeader::layOut()
     const QString shown = m_query.isEmpty() ? tr("Escribe para buscar") : m_query;
     const qreal content = 11 + 6 + QFontMetricsF(Painting::font(13)).horizontalAdvance(shown)
         + (m_query.isEmpty() ? 0 : 6 + 13);
-    const qreal fieldWidth = std::clamp(content + 20, 120.0, 240.0);
-    // In a narrow window the key hints give way first: the chips are the controls.
-    const bool hintsFit = x - 6 + 12 + fieldWidth + 12 + hintsWidth() <= width();
+    const qreal chipsRight = m_chips.isEmpty() ? 0 : x - 6;
+    // In a narrow window the key hints give way first, then the search field down to its least
+    // width: the chips are the controls.
+    const qreal wanted = std::clamp(content + 20, 120.0, 240.0);
+    const bool hintsFit = chipsRight + 12 + wanted + 12 + hintsWidth() <= width();
     m_hints = hintsFit ? QRectF(width() - hintsWidth(), 0, hintsWidth(), rowHeight) : QRectF();
     const qreal fieldRight = hintsFit ? m_hints.left() - 12 : width();
+    const qreal fieldWidth = std::clamp(fieldRight - chipsRight - 12, 120.0, wanted);
     m_field = QRectF(fieldRight - fieldWidth, 0, fieldWidth, rowHeight);
     // Chips that still do not fit are left out, so that none takes clicks unseen; "Todos" stays.
     while (m_chips.size() > 1 && m_chips.last().second.right() > m_field.left() - 12)

@@ -54,18 +54,21 @@ protected:
         const bool dark = isDark(this);
         const qreal mid = height() - 12;
         ProjectBadge::paint(painter, QRectF(0, mid - 9, 18, 18), m_project, m_store.logos.get());
+        const QFont countFont = Painting::font(12, QFont::Medium);
+        const QFont waitingFont = Painting::font(12, QFont::DemiBold);
+        const QString count = QString::number(m_count);
+        const QString waiting = m_waiting > 0 ? Plural::waiting(m_waiting) : QString();
+        // The counts always show: a long name gives way to them, ending in "…".
+        qreal counts = 8 + QFontMetricsF(countFont).horizontalAdvance(count);
+        if (!waiting.isEmpty())
+            counts += 8 + QFontMetricsF(waitingFont).horizontalAdvance(waiting);
         qreal x = 18 + 8;
-        const auto text = [&](const QString &value, const QFont &font, const QColor &color) {
-            painter.setFont(font);
-            painter.setPen(color);
-            const qreal w = QFontMetricsF(font).horizontalAdvance(value);
-            painter.drawText(QRectF(x, mid - 12, w + 1, 24), Qt::AlignVCenter, value);
-            x += w + 8;
-        };
-        text(m_project.name, Painting::font(14, QFont::DemiBold), palette().color(QPalette::WindowText));
-        text(QString::number(m_count), Painting::font(12, QFont::Medium), BUI::text3.resolve(dark));
-        if (m_waiting > 0)
-            text(Plural::waiting(m_waiting), Painting::font(12, QFont::DemiBold), Theme::lucero.resolve(dark));
+        x += Painting::text(painter, m_project.name, Painting::font(14, QFont::DemiBold),
+                            palette().color(QPalette::WindowText), x, mid, width() - x - counts)
+            + 8;
+        x += Painting::text(painter, count, countFont, BUI::text3.resolve(dark), x, mid, width() - x) + 8;
+        if (!waiting.isEmpty())
+            Painting::text(painter, waiting, waitingFont, Theme::lucero.resolve(dark), x, mid, width() - x);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "sessions/ProjectChip.h"
 
 #include "ui/HandCursor.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
@@ -15,6 +16,9 @@ constexpr int kBadge = 16;
 constexpr int kGap = Space::sm;
 constexpr int kBadgeLead = Space::sm; // before a badge
 constexpr int kTextLead = 11; // before a title without a badge, and after every title
+// The most characters of a name a chip shows; a longer one ends in "…" and shows whole in the
+// chip's tooltip, so one long name leaves room for the other chips of the row.
+constexpr int kLongest = 32;
 } // namespace
 
 ProjectChip::ProjectChip(Store &store, const QString &title, const std::optional<Project> &project, bool chosen,
@@ -23,6 +27,8 @@ ProjectChip::ProjectChip(Store &store, const QString &title, const std::optional
 {
     setText(title);
     setAccessibleName(title);
+    if (Labels::leading(title, kLongest) != title)
+        setToolTip(Labels::plainTip(title));
     setCheckable(true);
     setChecked(chosen);
     setFont(Painting::font(TextSize::body, QFont::Medium));
@@ -39,7 +45,7 @@ ProjectChip::ProjectChip(Store &store, const QString &title, const std::optional
 QSize ProjectChip::sizeHint() const
 {
     const int lead = m_hasBadge ? kBadgeLead + kBadge + kGap : kTextLead;
-    return {lead + fontMetrics().horizontalAdvance(text()) + kTextLead, kHeight};
+    return {lead + fontMetrics().horizontalAdvance(Labels::leading(text(), kLongest)) + kTextLead, kHeight};
 }
 
 void ProjectChip::paintEvent(QPaintEvent *)

@@ -72,8 +72,7 @@ RoutineRow::RoutineRow(Store &store, Routine routine, bool roomy, QWidget *paren
 {
     // The prompt and the runner's error are shown as they are, wrapped like running text.
     setToolTip(Labels::plainTip(m_routine.lastError ? tr("La última vez falló: %1").arg(*m_routine.lastError)
-                                                    : m_routine.prompt,
-                                Qt::WhiteSpaceNormal));
+                                                    : m_routine.prompt));
     setAccessibleName(m_routine.name);
     HandCursor::install(this);
     connect(this, &QAbstractButton::clicked, this, [this] {

@@ -36,6 +36,10 @@ namespace corvane {
 
 namespace {
 
+// The widest a project's name shows in the picker, which leaves the 500-pt sheet room for its
+// labels and margins.
+constexpr int projectNameWidth = 260;
+
 // Selects the entry whose data is `value`, or none when no entry has it: a value the
 // choices cannot show stays as it is and is sent as it is.
 void select(QComboBox *box, const QVariant &value)
@@ -346,8 +350,13 @@ void RoutineSheet::refreshChoices()
 {
     const Snapshot &snapshot = m_store.snapshot.get();
     m_project->clear();
-    for (const Project &project : snapshot.projects)
-        m_project->addItem(project.name, project.id);
+    // The picker draws its text as it is, cut mid-letter past its edge: a long name is given to it
+    // already ending in "…", whole in its tooltip.
+    const QFontMetrics metrics(m_project->font());
+    for (const Project &project : snapshot.projects) {
+        m_project->addItem(metrics.elidedText(project.name, Qt::ElideRight, projectNameWidth), project.id);
+        m_project->setItemData(m_project->count() - 1, project.name, Qt::ToolTipRole);
+    }
     select(m_project, m_draft.projectID);
 
     const bool hasCodex = std::any_of(snapshot.accounts.begin(), snapshot.accounts.end(),

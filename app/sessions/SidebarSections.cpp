@@ -6,6 +6,7 @@
 #include "sessions/RoutinesPage.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/CutLabel.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Look.h"
@@ -119,8 +120,13 @@ public:
         icon->setFixedWidth(20);
         icon->setAlignment(Qt::AlignCenter);
         row->addWidget(icon);
-        row->addWidget(new ToneLabel(agent.shownName(), TextSize::body), 1);
-        row->addWidget(new ToneLabel(project, TextSize::micro, QFont::Normal, BUI::text3));
+        // Both names end in "…" where the row is too narrow; the project's takes no more than
+        // its own width, and the agent's takes the rest.
+        row->addWidget(new CutLabel(agent.shownName(), TextSize::body), 1);
+        auto *projectName = new CutLabel(project, TextSize::micro, QFont::Normal, BUI::text3);
+        projectName->setMaximumWidth(projectName->fontMetrics().horizontalAdvance(project) + 1);
+        row->addSpacing(Space::xs);
+        row->addWidget(projectName, 1);
         connect(this, &QPushButton::clicked, this, [this] { m_section.bringBack(m_agent); });
     }
 

@@ -1,6 +1,5 @@
 #include "sheets/NewAgentSections.h"
 
-#include "sheets/ChipRow.h"
 #include "sheets/NewAgentChoices.h"
 #include "sheets/NewAgentLaunch.h"
 #include "sheets/NewAgentSheetModel.h"
@@ -8,6 +7,7 @@
 #include "ui/AccentState.h"
 #include "ui/Arrival.h"
 #include "ui/ChipPicker.h"
+#include "ui/ChipRow.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/HoverFill.h"
@@ -276,8 +276,9 @@ public:
     {
         return QSize(qCeil(textLeft() + QFontMetricsF(font()).horizontalAdvance(m_text)) + 1, 20);
     }
-    // Short labels stay whole beside a long project name, which gives way first.
-    QSize minimumSizeHint() const override { return QSize(std::min(sizeHint().width(), qCeil(textLeft()) + 120), 20); }
+    // Short labels stay whole beside a long project or folder name, which gives way first; a
+    // long one keeps enough of both its ends to tell the branch.
+    QSize minimumSizeHint() const override { return QSize(std::min(sizeHint().width(), qCeil(textLeft()) + 180), 20); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -289,7 +290,7 @@ protected:
         painter.setPen(ink);
         painter.setFont(font());
         const qreal left = textLeft();
-        const QString shown = QFontMetricsF(font()).elidedText(m_text, Qt::ElideMiddle, width() - left);
+        const QString shown = Painting::oneLine(m_text, font(), width() - left, Qt::ElideMiddle);
         painter.drawText(QRectF(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 
@@ -308,8 +309,9 @@ PlaceRow::PlaceRow(SheetFields fields, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::md);
-    // A long project name gives way, so the row never widens the sheet.
+    // A long project or folder name gives way, so the row never widens the sheet.
     m_project->setGivesWay(true);
+    m_folder->setGivesWay(true);
     row->addWidget(m_project);
     row->addWidget(m_folder);
     m_branch = new Branch;

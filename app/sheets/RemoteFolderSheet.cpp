@@ -50,6 +50,8 @@ public:
     {
         setFont(Painting::font(TextSize::body));
         setFixedHeight(19);
+        // A long path takes the list's width and gives up its middle, rather than widening it.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setAutoDefault(false);
         setFocusPolicy(Qt::NoFocus);
         HandCursor::install(this);
@@ -64,7 +66,7 @@ protected:
         painter.setFont(font());
         const QRectF room = QRectF(rect()).adjusted(Space::md, 0, -Space::md, 0);
         painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, int(room.width())));
+                         Painting::oneLine(text(), font(), room.width(), Qt::ElideMiddle));
     }
 
 private:

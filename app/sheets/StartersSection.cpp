@@ -5,11 +5,11 @@
 #include "ui/AccentState.h"
 #include "ui/Arrival.h"
 #include "ui/ClearLayout.h"
-#include "ui/CutLabel.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/HoverFill.h"
 #include "ui/Icons.h"
+#include "ui/LineLimitLabel.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 #include "ui/TimeAgo.h"
@@ -104,8 +104,9 @@ StartersSection::StartersSection(SheetFields fields, QWidget *parent)
     : QWidget(parent)
     , m_fields(std::move(fields))
     , m_banner(new Banner)
-    // The title keeps to one line and gives way to "Empezar de cero".
-    , m_bannerText(new CutLabel(QString(), TextSize::body, QFont::Medium))
+    // The title's first 60 characters show whole: on a second line where one does not hold
+    // them beside "Empezar de cero".
+    , m_bannerText(new LineLimitLabel(2, TextSize::body, QFont::Medium))
     , m_list(new QWidget)
     , m_rows(new QVBoxLayout(m_list))
 {
@@ -116,9 +117,9 @@ StartersSection::StartersSection(SheetFields fields, QWidget *parent)
     heading->setContentsMargins(Space::mdPlus, 0, Space::mdPlus, Space::xs);
     column->addWidget(heading);
 
-    m_banner->setFixedHeight(34);
+    m_banner->setMinimumHeight(34);
     auto *banner = new QHBoxLayout(m_banner);
-    banner->setContentsMargins(Space::mdPlus, 0, Space::mdPlus, 0);
+    banner->setContentsMargins(Space::mdPlus, Space::xs, Space::mdPlus, Space::xs);
     banner->setSpacing(Space::mdPlus);
     auto *clock = new QLabel;
     clock->setFixedWidth(16);

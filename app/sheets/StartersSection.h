@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class CutLabel;
+class LineLimitLabel;
 
 // Ready-made ways to begin under the first order, or the conversation being resumed with a
 // way back to a fresh start. It shows itself only while it has something to offer.
@@ -38,7 +38,7 @@ private:
     std::optional<PastSession> m_resuming;
     QList<Starter> m_shown;
     QWidget *m_banner;
-    CutLabel *m_bannerText;
+    LineLimitLabel *m_bannerText;
     QWidget *m_list;
     QVBoxLayout *m_rows;
 };

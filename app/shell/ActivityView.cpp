@@ -5,6 +5,7 @@
 #include "mascot/ZozevView.h"
 #include "shell/ShellLog.h"
 #include "store/Store.h"
+#include "ui/CentredParagraph.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QNetworkRequest>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -24,6 +26,9 @@ namespace corvane {
 std::chrono::milliseconds ActivityView::loadTimeout = Endpoint::timeout;
 
 namespace {
+
+// The widest a problem's title and message are before they wrap.
+constexpr int problemWidth = 420;
 
 // Chromium's code for a load that a newer load or a stop cancelled.
 constexpr int abortedCode = -3;
@@ -54,6 +59,12 @@ QString loadFailure(QWebEngineLoadingInfo::ErrorDomain domain, int code)
     return ActivityView::tr("No se pudo cargar la página.");
 }
 
+// The ground of the page's problem, in the tile colour of the look shown now.
+class TileGround : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::tile.resolve(this)); }
+};
+
 } // namespace
 
 ActivityView::ActivityView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -68,9 +79,11 @@ ActivityView::ActivityView(Store &store, QWidget *parent) : QWidget(parent), m_s
             m_web->stop();
         setFailure(tr("Se agotó el tiempo de espera de la solicitud."));
     });
-    connect(&Look::shared(), &Look::changed, this, [this] {
-        if (m_web)
-            load();
+    connect(&Look::shared(), &Look::changed, this, [this](bool dark) {
+        if (!m_web)
+            return;
+        m_web->page()->setBackgroundColor(Theme::tile.resolve(dark));
+        load();
     });
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
@@ -153,8 +166,9 @@ void ActivityView::rebuild()
     QWidget *content = nullptr;
     switch (shows) {
     case Shows::failed:
-        content = problem(tr("No se pudo conectar con %1").arg(m_store.connectionNameInText()), phase.message(),
-                          [this] { m_store.connectRunner(); });
+        content = problem(
+            tr("No se pudo conectar con %1").arg(m_store.connectionNameInText()), phase.message(),
+            [this] { m_store.connectRunner(); }, new QWidget);
         break;
     case Shows::connecting: content = connecting(); break;
     case Shows::page: {
@@ -166,15 +180,14 @@ void ActivityView::rebuild()
         page->setBackgroundColor(Theme::tile.resolve(this));
         m_web->setPage(page);
         connect(page, &QWebEnginePage::loadingChanged, this, &ActivityView::report);
-        m_overlay = problem(tr("No se pudo abrir la actividad"), {}, [this] {
-            setFailure(std::nullopt);
-            ++m_attempt;
-            load();
-        });
-        m_overlay->setAutoFillBackground(true);
-        QPalette ground = m_overlay->palette();
-        ground.setColor(QPalette::Window, Theme::tile.resolve(this));
-        m_overlay->setPalette(ground);
+        m_overlay = problem(
+            tr("No se pudo abrir la actividad"), {},
+            [this] {
+                setFailure(std::nullopt);
+                ++m_attempt;
+                load();
+            },
+            new TileGround);
         m_overlay->hide();
         stack->addWidget(m_web);
         stack->addWidget(m_overlay);
@@ -230,23 +243,16 @@ void ActivityView::setFailure(std::optional<QString> failure)
         m_web->setVisible(!m_failure);
 }
 
-QWidget *ActivityView::problem(const QString &title, const QString &message, std::function<void()> retry)
+QWidget *ActivityView::problem(const QString &title, const QString &message, std::function<void()> retry, QWidget *box)
 {
-    auto *box = new QWidget;
     auto *outer = new QVBoxLayout(box);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
     column->setSpacing(Space::lg);
     column->addWidget(new ZozevView(96, ZozevMood::stopped), 0, Qt::AlignHCenter);
-    auto *heading = new ToneLabel(title, TextSize::title, QFont::DemiBold);
-    heading->setTextFormat(Qt::PlainText);
-    column->addWidget(heading, 0, Qt::AlignHCenter);
-    auto *text = new ToneLabel(message, TextSize::body, QFont::Normal, BUI::text2);
+    column->addWidget(new CentredParagraph(title, problemWidth, TextSize::title, QFont::DemiBold), 0, Qt::AlignHCenter);
+    auto *text = new CentredParagraph(message, problemWidth, TextSize::body, QFont::Normal, BUI::text2);
     text->setObjectName(QStringLiteral("message"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(420);
     column->addWidget(text, 0, Qt::AlignHCenter);
     auto *again = new PillButton(tr("Reintentar"), PillButton::Kind::primary);
     connect(again, &QPushButton::clicked, this, std::move(retry));

@@ -63,7 +63,8 @@ private:
     void load();
     void report(const QWebEngineLoadingInfo &info);
     void setFailure(std::optional<QString> failure);
-    QWidget *problem(const QString &title, const QString &message, std::function<void()> retry);
+    // The problem's mascot, title, message and retry, laid out in `box`.
+    QWidget *problem(const QString &title, const QString &message, std::function<void()> retry, QWidget *box);
     QWidget *connecting();
     QString look() const;
 

@@ -3,6 +3,7 @@
 #include "mascot/ZozevView.h"
 #include "shell/FirstSteps.h"
 #include "store/Store.h"
+#include "ui/CentredParagraph.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/Theme.h"
@@ -50,26 +51,14 @@ protected:
 constexpr int panelWidth = 480;
 constexpr int textWidth = panelWidth - 2 * Space::section;
 
-// A centred label that wraps only what does not fit the column. Qt sizes a short
-// wrapping text to a quarter of a long line, breaking it in two with room to spare;
-// asking for the text's own width keeps it whole.
-ToneLabel *wrapping(ToneLabel *label)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(label->text()) + 1, textWidth));
-    return label;
-}
-
 ToneLabel *secondary(const QString &text)
 {
-    return wrapping(new ToneLabel(text, TextSize::body, QFont::Normal, BUI::text2));
+    return new CentredParagraph(text, textWidth, TextSize::body, QFont::Normal, BUI::text2);
 }
 
 ToneLabel *title(const QString &text)
 {
-    return wrapping(new ToneLabel(text, TextSize::titleLarge, QFont::DemiBold));
+    return new CentredParagraph(text, textWidth, TextSize::titleLarge, QFont::DemiBold);
 }
 
 // A title over a centred body, both shown as given.

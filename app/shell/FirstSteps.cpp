@@ -5,6 +5,8 @@
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/ChipRow.h"
+#include "ui/CutLabel.h"
 #include "ui/Painting.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
@@ -106,10 +108,17 @@ public:
         row->setContentsMargins(Space::md, 0, Space::md, 0);
         row->setSpacing(Space::xs + Space::nudge);
         row->addWidget(new ProviderLogo(account.providerOrClaude() == Account::Provider::codex, 11, true));
-        auto *label = new ToneLabel(account.label, TextSize::small, QFont::Normal, BUI::text2);
-        label->setTextFormat(Qt::PlainText);
-        row->addWidget(label);
+        m_label = new CutLabel(account.label, TextSize::small, QFont::Normal, BUI::text2);
+        m_label->setTextFormat(Qt::PlainText);
+        row->addWidget(m_label);
         setFixedHeight(ControlHeight::tiny);
+    }
+
+    // The whole label where there is room; in a narrower card it ends in "…".
+    QSize sizeHint() const override
+    {
+        const QSize chrome = layout()->sizeHint();
+        return {chrome.width() + m_label->fontMetrics().horizontalAdvance(m_label->fullText()) + 1, chrome.height()};
     }
 
 protected:
@@ -119,6 +128,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(Painting::capsule(rect()), BUI::soft.resolve(this));
     }
+
+private:
+    CutLabel *m_label;
 };
 
 ToneLabel *hint(const QString &text)
@@ -234,14 +246,13 @@ QWidget *FirstSteps::step(Stage stage, int number, const QString &title, QWidget
 QWidget *FirstSteps::accountChips(const QList<Account> &accounts)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
+    auto *layout = new ChipRowLayout(row, Space::sm);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Space::sm);
     for (const Account &account : accounts) {
         if (account.auth && account.auth->loggedIn)
-            layout->addWidget(new AccountChip(account));
+            layout->addLeading(new AccountChip(account));
     }
-    layout->addStretch(1);
     return row;
 }
 
@@ -252,7 +263,10 @@ QWidget *FirstSteps::projectStep()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Space::mdPlus);
     column->addWidget(hint(tr("Elige una carpeta o arrástrala aquí. Tus agentes trabajarán dentro de ella.")));
-    auto *row = new QHBoxLayout;
+    // The buttons stand side by side where the card has room for them, else one under the other.
+    auto *buttons = new QWidget;
+    auto *row = new ChipRowLayout(buttons, Space::md);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::md);
     for (const ProjectButton &choice : projectButtons(m_store.isLocal(), m_known)) {
         auto *button = new PillButton(choice.text, choice.kind);
@@ -263,10 +277,9 @@ QWidget *FirstSteps::projectStep()
         } else {
             connect(button, &QPushButton::clicked, this, [this] { m_store.pickProject(); });
         }
-        row->addWidget(button);
+        row->addLeading(button);
     }
-    row->addStretch(1);
-    column->addLayout(row);
+    column->addWidget(buttons);
     return box;
 }
 

@@ -3,6 +3,7 @@
 #include "mascot/ZozevAvatar.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
+#include "ui/CutLabel.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/ProjectBadge.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -139,23 +142,28 @@ QWidget *InboxCard::header()
     layout->setSpacing(Space::mdPlus);
     layout->addWidget(new ZozevAvatar(ZozevLook::of(m_agent), 28, ZozevLevel::chip, moodFor(m_agent.status)));
 
+    // A long agent or project name ends in "…" beside the buttons; why the agent is listed
+    // always shows whole.
+    const auto name = [](const QString &text, qreal size, QFont::Weight weight, std::optional<AdaptiveColor> tone) {
+        auto *label = new CutLabel(text, size, weight, std::move(tone));
+        label->setTextFormat(Qt::PlainText);
+        label->setMaximumWidth(label->fontMetrics().horizontalAdvance(text) + 1);
+        return label;
+    };
     auto *names = new QVBoxLayout;
     names->setSpacing(Space::nudge);
-    names->addWidget(plain(m_agent.shownName(), TextSize::emphasis, QFont::DemiBold, std::nullopt));
+    names->addWidget(name(m_agent.shownName(), TextSize::emphasis, QFont::DemiBold, std::nullopt));
     // The project's badge, then its name, "·" and why the agent is listed.
     auto *where = new QHBoxLayout;
     where->setSpacing(Space::xs + Space::nudge);
-    QStringList line;
     if (m_model.project) {
         where->addWidget(new ProjectBadge(m_store, *m_model.project, TextSize::small));
-        line << m_model.project->name;
+        where->addWidget(name(m_model.project->name, TextSize::small, QFont::Normal, BUI::text2), 1);
     }
-    line << QStringLiteral("·") << m_model.state;
-    where->addWidget(plain(line.join(u' '), TextSize::small, QFont::Normal, BUI::text2));
-    where->addStretch(1);
+    // The reason takes the room the name leaves.
+    where->addWidget(plain(QStringLiteral("· ") + m_model.state, TextSize::small, QFont::Normal, BUI::text2));
     names->addLayout(where);
-    layout->addLayout(names);
-    layout->addStretch(1);
+    layout->addLayout(names, 1);
     layout->addSpacing(Space::md);
 
     const QString id = m_agent.id;

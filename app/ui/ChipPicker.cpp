@@ -3,6 +3,7 @@
 #include "ui/HandCursor.h"
 #include "ui/HoverFill.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/ProviderLogo.h"
 #include "ui/Theme.h"
@@ -12,7 +13,6 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QtMath>
 
 #include <algorithm>
@@ -27,31 +27,12 @@ constexpr qreal chevron = 8;
 constexpr qreal logoSize = 12;
 constexpr qreal cliSize = 14;
 constexpr qreal symbolSize = 11;
+// What a chip that gives way keeps of its label: 9 characters and "…".
+constexpr int leastCharacters = 10;
 
 QFont labelFont()
 {
     return Painting::font(TextSize::small, QFont::Medium);
-}
-
-// The positions where `text`'s user-perceived characters end.
-QList<qsizetype> characterEnds(const QString &text)
-{
-    QList<qsizetype> ends;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() > 0)
-        ends << finder.position();
-    return ends;
-}
-
-QString trimSpacesAndTabs(QString text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (!text.isEmpty() && blank(text.back()))
-        text.chop(1);
-    qsizetype start = 0;
-    while (start < text.size() && blank(text[start]))
-        ++start;
-    return text.mid(start);
 }
 
 } // namespace
@@ -138,13 +119,7 @@ QString ChipPicker::shown(const std::vector<ChoiceOption> &options, const QStrin
         return {};
     const int index = firstMatching(options, selection);
     const QString label = options[std::max(index, 0)].label;
-    if (!longest)
-        return label;
-    const QList<qsizetype> ends = characterEnds(label);
-    if (ends.size() <= *longest)
-        return label;
-    const int kept = std::max(*longest - 1, 1);
-    return trimSpacesAndTabs(label.left(ends[kept - 1])) + u'…';
+    return longest ? Labels::leading(label, *longest) : label;
 }
 
 qreal ChipPicker::markWidth() const
@@ -168,9 +143,10 @@ QSize ChipPicker::minimumSizeHint() const
     const QSize whole = sizeHint();
     if (!m_givesWay || shown().isEmpty())
         return whole;
-    // A few characters and the ellipsis stay, enough to tell the choice apart.
+    // The first 9 characters and the ellipsis stay, enough to tell the choice apart; a label
+    // no longer than that stays whole.
     const qreal least = 2 * side + markWidth() + gap + chevron + gap
-        + QFontMetricsF(font()).horizontalAdvance(QStringLiteral("abcd…"));
+        + QFontMetricsF(font()).horizontalAdvance(shown(m_options, m_selection, leastCharacters));
     return QSize(std::min(whole.width(), qCeil(least)), whole.height());
 }
 
@@ -204,7 +180,7 @@ void ChipPicker::paintEvent(QPaintEvent *)
     x += mark + gap;
 
     const QFontMetricsF metrics(font());
-    const QString text = metrics.elidedText(shown(), Qt::ElideRight, width() - x - gap - chevron - side);
+    const QString text = Painting::oneLine(shown(), font(), width() - x - gap - chevron - side);
     if (!text.isEmpty()) {
         const qreal textWidth = metrics.horizontalAdvance(text);
         painter.setPen(palette().color(QPalette::WindowText));

@@ -39,8 +39,8 @@ public:
     static QString shown(const std::vector<ChoiceOption> &options, const QString &selection,
                          std::optional<int> longest);
 
-    // In a row short of room the chip narrows and its label ends in "…", rather than pushing
-    // the row past its container; otherwise it always keeps its whole width.
+    // In a row short of room the chip narrows, down to its label's first 9 characters and "…",
+    // rather than pushing the row past its container; otherwise it keeps its whole width.
     void setGivesWay(bool givesWay);
 
     QSize sizeHint() const override;

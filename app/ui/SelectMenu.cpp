@@ -2,14 +2,18 @@
 
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/MenuSections.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
 #include <QActionGroup>
+#include <QtMath>
+
 #include <QFocusEvent>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 
 namespace corvane {
 
@@ -25,7 +29,8 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
 {
     setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // In a row short of room the menu narrows and its label ends in "…".
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // A picker: in a sheet, Return belongs to the sheet's default button; Space opens the menu.
     setAutoDefault(false);
     HandCursor::install(this);
@@ -69,13 +74,23 @@ void SelectMenu::markCurrent()
         m_group->checkedAction()->setChecked(false);
 }
 
-QSize SelectMenu::sizeHint() const
+QSize SelectMenu::sizeFor(const QString &label) const
 {
-    const QString label = currentLabel();
     qreal width = leading + updownChevronSize + trailing;
     if (!label.isEmpty())
         width += fontMetrics().horizontalAdvance(label) + chevronSpacing;
     return QSize(qCeil(width), ControlHeight::regular);
+}
+
+QSize SelectMenu::sizeHint() const
+{
+    return sizeFor(currentLabel());
+}
+
+QSize SelectMenu::minimumSizeHint() const
+{
+    // The first 9 characters and "…" stay, enough to tell the choice apart.
+    return sizeFor(Labels::leading(currentLabel(), 10));
 }
 
 void SelectMenu::focusInEvent(QFocusEvent *event)
@@ -101,8 +116,10 @@ void SelectMenu::paintEvent(QPaintEvent *)
         if (!label.isEmpty()) {
             painter.setPen(palette().color(QPalette::WindowText));
             painter.setFont(font());
-            const qreal textWidth = fontMetrics().horizontalAdvance(label);
-            painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+            const QString shown = Painting::oneLine(label, font(),
+                                                    width() - x - chevronSpacing - updownChevronSize - trailing);
+            const qreal textWidth = fontMetrics().horizontalAdvance(shown);
+            painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
             x += textWidth + chevronSpacing;
         }
         const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), updownChevronSize,

@@ -27,6 +27,7 @@ public:
     QString currentLabel() const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void activated(const QVariant &value);
@@ -37,6 +38,8 @@ protected:
 
 private:
     void markCurrent();
+    // The menu's size with `label` on it.
+    QSize sizeFor(const QString &label) const;
 
     std::vector<Option> m_options;
     QVariant m_selection;

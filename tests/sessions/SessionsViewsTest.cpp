@@ -11,6 +11,7 @@
 #include "sessions/SessionsPage.h"
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 #include "ui/LineLimitLabel.h"
 #include "ui/Look.h"
 #include "ui/Painting.h"
@@ -1163,6 +1164,23 @@ TEST_F(SessionsViewsTest, TheSwitchersFillsShowOnItsGround)
         }
     }
     Look::shared().apply(Look::Choice::light);
+}
+
+// A long project name shows its first characters and "…" in its chip, and whole in the tooltip,
+// so the row keeps room for the other projects; a short one shows whole with no tooltip.
+TEST_F(SessionsViewsTest, ALongProjectNameEndsItsChipInAnEllipsis)
+{
+    Project shop = project(QStringLiteral("p1"));
+    shop.name = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte");
+    ProjectChip whole(*store, QStringLiteral("corvane"), shop, false);
+    EXPECT_TRUE(whole.toolTip().isEmpty());
+    ProjectChip once(*store, shop.name, shop, false);
+    ProjectChip twice(*store, shop.name + u' ' + shop.name, shop, false);
+    EXPECT_EQ(twice.sizeHint(), once.sizeHint()) << "both keep the same first characters";
+    EXPECT_LT(once.sizeHint().width(), once.fontMetrics().horizontalAdvance(shop.name));
+    EXPECT_TRUE(twice.toolTip().contains(shop.name));
+    twice.resize(twice.sizeHint());
+    EXPECT_TRUE(textsWhole(&twice));
 }
 
 } // namespace

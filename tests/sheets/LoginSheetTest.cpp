@@ -3,6 +3,7 @@
 
 #include "sheets/LoginSheet.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 #include "ui/PillButton.h"
 
@@ -110,6 +111,20 @@ TEST_F(LoginSheetTest, TheButtonFollowsTheAccountAndRefreshesItOnTheWayOut)
     sheet->doneButton()->click();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", u"api/accounts/acc/refresh"_qs).isEmpty(); }));
+}
+
+// An account with a long name keeps the sheet's title readable.
+TEST_F(LoginSheetTest, ALongAccountNameStaysInsideTheSheet)
+{
+    Snapshot snapshot = snapshotOf({});
+    Account long_ = account(Account::Provider::claude, false);
+    long_.label = u"Cuenta de la empresa para el equipo de pagos internacionales"_qs;
+    snapshot.accounts = {long_};
+    store->apply(snapshot);
+    auto sheet = open();
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_TRUE(textsWhole(sheet.get()));
+    shot(sheet.get(), false, u"sign-in-long-account"_qs);
 }
 
 TEST_F(LoginSheetTest, WithTheAccountGoneClosingAsksNothing)

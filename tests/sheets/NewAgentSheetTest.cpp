@@ -7,6 +7,7 @@
 #include "sheets/StartersSection.h"
 #include "support/AnimationClock.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
 #include "ui/ChipPicker.h"
@@ -19,8 +20,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -271,33 +274,60 @@ void expectInside(QWidget *sheet, QWidget *part)
     EXPECT_LE(area.right() + 1, 540) << part->metaObject()->className();
 }
 
+// Every widget the sheet shows lies within its 560 points, and every one in the scrolling
+// sections within their column: a part wider than that is cut by the sheet's edge.
+void expectNothingWider(NewAgentSheet *sheet, const QString &what)
+{
+    EXPECT_EQ(sheet->width(), 560) << what.toStdString();
+    QWidget *viewport = sheet->body()->viewport();
+    EXPECT_LE(sheet->body()->widget()->width(), viewport->width()) << what.toStdString();
+    for (QWidget *part : sheet->findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(sheet) || part->isWindow())
+            continue;
+        const bool scrolled = viewport->isAncestorOf(part);
+        QWidget *within = scrolled ? viewport : sheet;
+        const QRect area(part->mapTo(within, QPoint()), part->size());
+        EXPECT_GE(area.left(), 0) << what.toStdString() << " " << part->metaObject()->className();
+        EXPECT_LE(area.right(), within->width() - 1) << what.toStdString() << " " << part->metaObject()->className()
+                                                     << " " << part->accessibleName().toStdString();
+    }
+}
+
 // A long account label, the model and the effort do not fit one line of the order's box: the
 // model and effort go down a line, each chip at its own width inside the box.
 TEST_F(NewAgentSheetTest, LongChipsKeepTheirWidthInsideTheSheetsWidth)
 {
-    store->apply(board({account("c1", std::nullopt, true, "Cuenta personal de trabajo larga")}));
-    auto sheet = open(Agent::Kind::claude);
-    EXPECT_TRUE(waitUntilStill());
-    EXPECT_EQ(sheet->width(), 560);
-    OrderBox *box = sheet->orderBox();
-    expectInside(sheet.get(), box);
-    int shown = 0;
-    int lowest = 0;
-    for (ChipPicker *chip : box->findChildren<ChipPicker *>()) {
-        if (!chip->isVisible())
-            continue;
-        ++shown;
-        lowest = std::max(lowest, chip->mapTo(box, QPoint(0, chip->height())).y());
-        EXPECT_EQ(chip->size(), chip->sizeHint()) << chip->shown().toStdString();
-        expectInside(sheet.get(), chip);
-        EXPECT_TRUE(box->rect().contains(QRect(chip->mapTo(box, QPoint()), chip->size())))
-            << chip->shown().toStdString();
+    // One label of exactly the 22 characters the chip shows whole, and one it cuts.
+    for (const char *label : {"Cuenta de Ana Martínez", "Cuenta personal de trabajo larga"}) {
+        SCOPED_TRACE(label);
+        store->apply(board({account("c1", std::nullopt, true, label)}));
+        auto sheet = open(Agent::Kind::claude);
+        EXPECT_TRUE(waitUntilStill());
+        expectNothingWider(sheet.get(), QString::fromUtf8(label));
+        EXPECT_TRUE(textsWhole(sheet.get()));
+        OrderBox *box = sheet->orderBox();
+        expectInside(sheet.get(), box);
+        int shown = 0;
+        int lowest = 0;
+        for (ChipPicker *chip : box->findChildren<ChipPicker *>()) {
+            if (!chip->isVisible())
+                continue;
+            ++shown;
+            lowest = std::max(lowest, chip->mapTo(box, QPoint(0, chip->height())).y());
+            EXPECT_EQ(chip->size(), chip->sizeHint()) << chip->shown().toStdString();
+            expectInside(sheet.get(), chip);
+            EXPECT_TRUE(box->rect().contains(QRect(chip->mapTo(box, QPoint()), chip->size())))
+                << chip->shown().toStdString();
+        }
+        EXPECT_EQ(shown, 3);
+        EXPECT_EQ(lowest + 6, box->height()) << "the box ends 6 below its last line of chips";
+        const QPoint account = box->accountChip()->mapTo(box, QPoint());
+        EXPECT_GT(box->modelChip()->mapTo(box, QPoint()).y(), account.y()) << "the model goes down a line";
+        EXPECT_EQ(box->effortChip()->mapTo(box, QPoint()).y(), box->modelChip()->mapTo(box, QPoint()).y());
+        for (const QScrollArea *body : sheet->findChildren<FittedScroll *>())
+            EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << "the sections fit without scrolling";
+        shot(sheet.get(), false, u"new-agent-account-%1"_qs.arg(QString::fromUtf8(label).size()));
     }
-    EXPECT_EQ(shown, 3);
-    EXPECT_EQ(lowest + 6, box->height()) << "the box ends 6 below its last line of chips";
-    for (const QScrollArea *body : sheet->findChildren<FittedScroll *>())
-        EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << "the sections fit without scrolling";
-    shot(sheet.get(), false, u"new-agent-long-account"_qs);
 }
 
 // A long project name does not widen the sheet: the project chip gives way, the folder chip and
@@ -319,8 +349,57 @@ TEST_F(NewAgentSheetTest, ALongProjectNameKeepsTheSheetsWidth)
     shot(sheet.get(), false, u"new-agent-long-project"_qs);
 }
 
-// The banner of a conversation with a long title keeps to one line: the title gives way and
-// "Empezar de cero" shows whole.
+// However long the folder's name, its chip gives way as the project's does: the order's box,
+// its chips, the branch, the starters and the tool's note all stay inside the sheet.
+TEST_F(NewAgentSheetTest, AFolderNameOfAnyLengthKeepsTheSheetsWidth)
+{
+    const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-2 * 3600);
+    runner.reply("GET", u"api/sessions"_qs,
+                 FakeReply::json(QJsonObject{{u"sessions"_qs,
+                                              QJsonArray{conversation("w1", twoHoursAgo.toSecsSinceEpoch(), "web",
+                                                                      "Arreglar el formulario de pago")}}}));
+    const QString folders[] = {
+        u"api"_qs,
+        u"paquetes/servicios/facturación-electrón"_qs,
+        u"paquetes/servicios/facturación-electrónica-internacional/adaptadores/bancos-del-sur"_qs,
+    };
+    for (const QString &folder : folders) {
+        Snapshot snapshot = board({account("c1", std::nullopt, true, "Trabajo")});
+        snapshot.projects[0].folders = QList<Folder>{{folder, RepoStatus{}}};
+        snapshot.projects[0].folders->first().repo->branch = u"feature/pagos-con-tarjeta-guardada"_qs;
+        store->apply(snapshot);
+        for (const Agent::Kind kind : {Agent::Kind::claude, Agent::Kind::cli}) {
+            NewAgentRequest request;
+            request.kind = kind;
+            request.projectID = u"web"_qs;
+            request.folder = folder;
+            auto sheet = std::make_unique<NewAgentSheet>(*store, request);
+            sheet->show();
+            // The conversation is the starters' row of a Claude Code agent ("hace 2 horas").
+            if (kind == Agent::Kind::claude) {
+                EXPECT_TRUE(waitUntil([&] { return !sheet->starters()->rowLabels().isEmpty(); }));
+            }
+            runQueued();
+            EXPECT_TRUE(waitUntilStill());
+            const QString what = u"%1 characters, %2"_qs.arg(folder.size()).arg(rawText(kind));
+            expectNothingWider(sheet.get(), what);
+            EXPECT_TRUE(textsWhole(sheet.get())) << what.toStdString();
+            ChipPicker *chip = sheet->placeRow()->folderChip();
+            EXPECT_EQ(chip->shown(), folder);
+            // Each chip that gives way keeps its first 9 characters at least.
+            for (ChipPicker *place : {sheet->placeRow()->projectChip(), chip})
+                EXPECT_GE(place->width(), place->minimumSizeHint().width()) << what.toStdString();
+            if (folder.size() < 10) {
+                EXPECT_EQ(chip->width(), chip->sizeHint().width()) << "a short folder shows whole";
+            }
+            if (folder.size() > 60)
+                shot(sheet.get(), false, u"new-agent-folder-%1-%2"_qs.arg(folder.size()).arg(rawText(kind)));
+        }
+    }
+}
+
+// The banner of a conversation with a title of 50 characters shows all of it, on a second line
+// where one does not hold it, and "Empezar de cero" shows whole.
 TEST_F(NewAgentSheetTest, ALongResumedTitleGivesWayToStartingAfresh)
 {
     runner.reply(
@@ -335,7 +414,12 @@ TEST_F(NewAgentSheetTest, ALongResumedTitleGivesWayToStartingAfresh)
     EXPECT_EQ(sheet->width(), 560);
     QWidget *banner = sheet->starters()->banner();
     expectInside(sheet.get(), banner);
-    EXPECT_EQ(banner->height(), 34);
+    EXPECT_GE(banner->height(), 34);
+    QStringList shown;
+    for (const QLabel *label : banner->findChildren<QLabel *>())
+        shown << label->text().replace(u'\n', u' ');
+    EXPECT_TRUE(shown.contains(u"Retoma «Refactor del módulo de pagos con pruebas nuevas ok»"_qs))
+        << shown.join(u'|').toStdString();
     QAbstractButton *fresh = nullptr;
     for (QAbstractButton *button : banner->findChildren<QAbstractButton *>())
         if (button->text() == u"Empezar de cero"_qs)

@@ -5,6 +5,7 @@
 #include "sheets/FolderReply.h"
 #include "sheets/RemoteFolderSheet.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 #include "ui/PillButton.h"
 
@@ -125,6 +126,22 @@ TEST_F(RemoteFolderSheetTest, AClickOnARowKeepsTheKeyboardInThePathField)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     QTest::keyClicks(QApplication::focusWidget(), u"/w"_qs);
     EXPECT_EQ(sheet->pathField()->text(), u"/srv/app/w"_qs);
+}
+
+// Folders with long names show whole or end in "…" inside the sheet.
+TEST_F(RemoteFolderSheetTest, LongFolderNamesStayInsideTheSheet)
+{
+    const QString deep = u"/home/ana/proyectos/clientes/2026/tienda-en-línea-de-productos-artesanales-del-norte"_qs;
+    runner.reply(
+        "GET", u"api/fs/dirs"_qs,
+        FakeReply::json(listing({deep, deep + u"/paquetes/servicios/facturación-electrónica"_qs, u"/srv"_qs})));
+    auto sheet = open();
+    EXPECT_TRUE(waitUntil([&] { return sheet->shownRows().size() == 3; }));
+    sheet->pathField()->setText(deep);
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_TRUE(textsWhole(sheet.get()));
+    shot(sheet.get(), false, u"remote-folder-long"_qs);
+    shot(sheet.get(), true, u"remote-folder-long"_qs);
 }
 
 TEST_F(RemoteFolderSheetTest, OnlyTheLatestAnswerIsShownAndAFailureKeepsTheList)

@@ -2,7 +2,10 @@
 
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
+#include "WholeText.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
+#include "support/Wait.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -108,6 +111,39 @@ TEST_F(ActivityViewTest, ConnectingAndAFailedConnectionNeedNoWebView)
     view.resize(640, 520);
     shot(&view, false, QStringLiteral("activity-failed"));
     ASSERT_TRUE(retry(view));
+}
+
+// A runner that cannot start says why in a column of its own width, at every size of the page.
+TEST_F(ActivityViewTest, AProblemShowsItsWholeMessageAtEverySize)
+{
+    const QString messages[] = {
+        u"No responde."_qs,
+        u"Corvane no pudo arrancar. Revisa ~/.local/state/corvane/runner.log."_qs,
+        u"Corvane no pudo arrancar. Revisa /tmp/corvane-try.Xy12Ab/state/corvane/runner.log.\n"
+        "Se vuelve a intentar solo en unos segundos, y si sigue sin responder, revisa el registro."_qs,
+    };
+    ActivityView view(*store);
+    view.show();
+    for (const QString &message : messages) {
+        store->setPhase(Phase::failed(message));
+        ASSERT_TRUE(waitUntil([&] { return labelWith(view, message); }));
+        for (const QSize size : {QSize(640, 520), QSize(1000, 700), QSize(1500, 900)}) {
+            view.resize(size);
+            runQueued();
+            const std::string what = std::to_string(size.width()) + " wide, " + message.left(20).toStdString();
+            expectWhole(view, labelWith(view, message), what);
+            expectWhole(view, labelWith(view, u"No se pudo conectar con este equipo"_qs), what);
+            EXPECT_TRUE(textsWhole(&view)) << what;
+        }
+        // Another message after the first: the same page, a new text.
+        store->setPhase(Phase::connecting());
+    }
+    store->setPhase(Phase::failed(messages[2]));
+    ASSERT_TRUE(waitUntil([&] { return labelWith(view, messages[2]); }));
+    view.resize(640, 520);
+    runQueued();
+    shot(&view, false, u"activity-failed-long"_qs);
+    shot(&view, true, u"activity-failed-long"_qs);
 }
 
 } // namespace

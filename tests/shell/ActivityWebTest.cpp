@@ -1,8 +1,13 @@
 #include "shell/ActivityView.h"
 
 #include "../store/StoreFixture.h"
+#include "WholeText.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
+#include "support/TextCheck.h"
+#include "support/Wait.h"
+#include "ui/Look.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -62,6 +67,26 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
     again.show();
     ASSERT_TRUE(waitUntil([&] { return again.failure().has_value(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(retry(again));
+    runQueued();
+    for (const QSize size : {QSize(640, 520), QSize(1200, 800)}) {
+        again.resize(size);
+        runQueued();
+        expectWhole(again, labelWith(again, *again.failure()), std::to_string(size.width()) + " wide");
+        EXPECT_TRUE(textsWhole(&again));
+    }
+    // The problem follows a change of look: its ground turns with its texts.
+    const auto ground = [&] {
+        QWidget *overlay = labelWith(again, *again.failure())->parentWidget();
+        return overlay->grab().toImage().pixelColor(2, 2);
+    };
+    Look::shared().apply(Look::Choice::light);
+    runQueued();
+    EXPECT_EQ(ground(), Theme::tile.resolve(false));
+    Look::shared().apply(Look::Choice::dark);
+    runQueued();
+    EXPECT_EQ(ground(), Theme::tile.resolve(true));
+    EXPECT_TRUE(textsWhole(&again));
+    Look::shared().apply(Look::Choice::light);
     const int before = again.attempt();
     retry(again)->click();
     EXPECT_EQ(again.attempt(), before + 1);

@@ -4,6 +4,7 @@
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -247,6 +248,27 @@ TEST_F(EmptyStateTest, AFailedCountOffersTheGenericImport)
         [&] { return findText<QAbstractButton>(steps, QStringLiteral("Importar de Claude Code y Codex…")); }));
     EXPECT_EQ(steps.known(), std::nullopt);
     ASSERT_TRUE(findText<QLabel>(steps, QStringLiteral("Inicia sesión en Claude Code o Codex")));
+
+    // Both buttons show whole inside their card, on the empty board of the smallest window.
+    EmptyState view(*store);
+    view.resize(700, 600);
+    view.show();
+    ASSERT_TRUE(
+        waitUntil([&] { return findText<QAbstractButton>(view, QStringLiteral("Importar de Claude Code y Codex…")); }));
+    ASSERT_TRUE(waitUntilStill());
+    for (const char *text : {"Elegir carpeta…", "Importar de Claude Code y Codex…"}) {
+        auto *button = findText<QAbstractButton>(view, QString::fromUtf8(text));
+        ASSERT_TRUE(button) << text;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << text << " is squeezed";
+        QWidget *card = button->parentWidget();
+        while (card->parentWidget() && card->accessibleName().isEmpty())
+            card = card->parentWidget();
+        const QRect area(button->mapTo(card, QPoint()), button->size());
+        EXPECT_TRUE(card->rect().adjusted(12, 0, -12, 0).contains(area)) << text << " leaves its card";
+    }
+    EXPECT_TRUE(textsWhole(&view));
+    shot(&view, false, QStringLiteral("first-steps-generic-import"));
+    shot(&view, true, QStringLiteral("first-steps-generic-import"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
 #include "support/FakeRunner.h"
+#include "support/TextCheck.h"
+#include "ui/CutLabel.h"
 #include "ui/ProjectBadge.h"
 
 #include <QAbstractButton>
@@ -151,8 +153,8 @@ TEST_F(InboxViewsTest, ALongCommandWrapsInsteadOfRunningOutOfSight)
     shot(page.get(), false, QStringLiteral("inbox-long-command"));
 }
 
-// Under the agent's name: the project's badge at 12 pt, its name, "·" and why the agent is
-// listed, on one line; without a known project only "·" and the reason.
+// The badge, the project's name, then "·" and why the agent is listed; a long project name
+// ends in "…" and the reason stays whole.
 TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
 {
     Project alfa = project(QStringLiteral("p1"));
@@ -162,29 +164,45 @@ TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
                             {alfa}));
     showPage();
     settle(2);
-    const auto subtitle = [](InboxCard *card) {
+    const auto labelWith = [](InboxCard *card, const QString &text) {
         for (QLabel *label : card->findChildren<QLabel *>())
-            if (label->text().contains(QStringLiteral("Pide permiso")))
+            if (label->text() == text && label->isVisible())
                 return label;
         return static_cast<QLabel *>(nullptr);
     };
     InboxCard *inAlfa = page->cards()[0]->agent().id == u"a" ? page->cards()[0] : page->cards()[1];
     InboxCard *nowhere = inAlfa == page->cards()[0] ? page->cards()[1] : page->cards()[0];
-    QLabel *line = subtitle(inAlfa);
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->text(), QStringLiteral("alfa · Pide permiso"));
+    QLabel *name = labelWith(inAlfa, QStringLiteral("alfa"));
+    QLabel *why = labelWith(inAlfa, QStringLiteral("· Pide permiso"));
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(why);
     auto *badge = inAlfa->findChild<ProjectBadge *>();
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->project().id, QStringLiteral("p1"));
     EXPECT_EQ(badge->size(), QSize(12, 12));
     const QRect badgeAt(badge->mapTo(inAlfa, QPoint()), badge->size());
-    const QRect lineAt(line->mapTo(inAlfa, QPoint()), line->size());
-    EXPECT_EQ(badgeAt.right() + 1 + 5, lineAt.left());
-    EXPECT_NEAR(badgeAt.center().y(), lineAt.center().y(), 1);
-    ASSERT_TRUE(subtitle(nowhere));
-    EXPECT_EQ(subtitle(nowhere)->text(), QStringLiteral("· Pide permiso"));
+    const QRect nameAt(name->mapTo(inAlfa, QPoint()), name->size());
+    const QRect whyAt(why->mapTo(inAlfa, QPoint()), why->size());
+    EXPECT_EQ(badgeAt.right() + 1 + 5, nameAt.left());
+    EXPECT_EQ(nameAt.right() + 1 + 5, whyAt.left());
+    EXPECT_NEAR(badgeAt.center().y(), nameAt.center().y(), 1);
+    ASSERT_TRUE(labelWith(nowhere, QStringLiteral("· Pide permiso")));
     EXPECT_FALSE(nowhere->findChild<ProjectBadge *>());
     shot(inAlfa, false, QStringLiteral("inbox-card-subtitle"));
+
+    alfa.name = QStringLiteral("tienda-en-línea-de-productos-artesanales-del-norte ").repeated(3).trimmed();
+    store->apply(snapshotOf({askingToRun(QStringLiteral("c"), QStringLiteral("ls"))}, {alfa}));
+    ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->agent().id == u"c"; }));
+    InboxCard *card = page->cards()[0];
+    QLabel *reason = labelWith(card, QStringLiteral("· Pide permiso"));
+    ASSERT_TRUE(reason);
+    EXPECT_TRUE(textsWhole(card->window()));
+    EXPECT_LE(QRect(reason->mapTo(card, QPoint()), reason->size()).right(), card->width());
+    bool cutName = false;
+    for (CutLabel *label : card->findChildren<CutLabel *>())
+        cutName = cutName || (label->fullText() == alfa.name && label->text().endsWith(u'…'));
+    EXPECT_TRUE(cutName) << "the project's name ends in an ellipsis";
+    shot(card, false, QStringLiteral("inbox-card-long-project"));
 }
 
 QAbstractButton *buttonNamed(QWidget &root, const QString &text)

@@ -1,4 +1,5 @@
 #include "ui/ConfirmSheet.h"
+#include "support/TextCheck.h"
 #include "ui/PillButton.h"
 
 #include <QApplication>
@@ -123,6 +124,30 @@ TEST(ConfirmSheetLayout, ShowsOnlyWhatTheRequestHasAndWrapsLongTitles)
     auto *title = sheet.findChild<QLabel *>(QStringLiteral("title"));
     ASSERT_NE(title, nullptr);
     EXPECT_GT(title->height(), 3 * title->fontMetrics().height()) << "the title wraps instead of being cut";
+}
+
+// Long names in every part of a confirmation (an agent's title, a branch, a folder's path) wrap
+// or end in "…" inside the sheet's 440 points.
+TEST(ConfirmSheetLayout, LongTextsStayWholeInsideTheSheet)
+{
+    Answers answers;
+    ConfirmRequest request = answers.request(true);
+    request.title = QStringLiteral("¿Archivar «Refactorización completa del módulo de pagos con tarjetas guardadas y "
+                                   "reembolsos parciales»?");
+    request.message = QStringLiteral("Se borra la copia en /home/ana/proyectos/copias/tienda-en-línea-de-productos-"
+                                     "artesanales-del-norte/paquetes/servicios y su rama.");
+    request.facts = {{QUuid::createUuid(), QStringLiteral("circle.fill"),
+                      QStringLiteral("Rama corvane/pagos-con-tarjeta-guardada-y-reembolso-parcial-pagos-con-tarjeta-"
+                                     "guardada sin publicar"),
+                      false},
+                     {QUuid::createUuid(), QStringLiteral("exclamationmark.triangle.fill"),
+                      QStringLiteral("9999 cambios sin guardar se pierden"), true}};
+    request.other = ConfirmRequest::Other{QStringLiteral("Archivar sin borrar la copia"), [] {}};
+    ConfirmSheet sheet(request);
+    sheet.show();
+    QApplication::processEvents();
+    EXPECT_EQ(sheet.width(), 440);
+    EXPECT_TRUE(corvane::test::textsWhole(&sheet));
 }
 
 } // namespace

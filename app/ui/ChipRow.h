@@ -5,11 +5,11 @@
 
 namespace corvane {
 
-// The chips under the first order: the leading ones at the left and the trailing ones at the
-// right, on one line while they fit with at least `gap` between the two groups. Where they do
-// not, the trailing chips go down a line, still at the right, and a chip that finds no room on
-// a line starts the next one. Each chip keeps its own width, so the row never asks for more
-// than its widest chip: it takes the width it is given and grows downwards.
+// A row of chips or pills: the leading ones at the left and the trailing ones at the right, on
+// one line while they fit with at least `gap` between the two groups. Where they do not, the
+// trailing chips go down a line, still at the right, and a chip that finds no room on a line
+// starts the next one. Each chip keeps its own width, so the row never asks for more than its
+// widest chip: it takes the width it is given and grows downwards.
 class ChipRowLayout : public QLayout {
 public:
     ChipRowLayout(QWidget *parent, int gap);

@@ -1,4 +1,4 @@
-#include "sheets/ChipRow.h"
+#include "ui/ChipRow.h"
 
 #include <QWidget>
 
@@ -78,12 +78,12 @@ QSize ChipRowLayout::sizeHint() const
 
 QSize ChipRowLayout::minimumSize() const
 {
-    // As narrow as its widest chip and as low as one line: how many lines it takes is its
-    // height for the width it is given.
+    // As narrow as its widest chip allows and as low as one line: how many lines it takes is
+    // its height for the width it is given.
     QSize size;
     for (const Chip &chip : m_items)
         if (!chip.item->isEmpty())
-            size = size.expandedTo(chip.item->sizeHint());
+            size = size.expandedTo(chip.item->minimumSize());
     return size.grownBy(contentsMargins());
 }
 
@@ -97,6 +97,12 @@ int ChipRowLayout::arrange(const QRect &rect, bool place) const
 {
     const QRect inner = rect.marginsRemoved(contentsMargins());
     const int space = spacing();
+    // A chip wider than a whole line narrows to it, as far as it can.
+    const auto sizeOf = [&inner](const QLayoutItem *item) {
+        QSize size = item->sizeHint();
+        size.setWidth(std::max(std::min(size.width(), inner.width()), item->minimumSize().width()));
+        return size;
+    };
     int top = inner.top();
     int lineHeight = 0;
     int x = inner.left();
@@ -115,7 +121,7 @@ int ChipRowLayout::arrange(const QRect &rect, bool place) const
             trailing << chip.item;
             continue;
         }
-        const QSize size = chip.item->sizeHint();
+        const QSize size = sizeOf(chip.item);
         if (x > inner.left() && x + size.width() > inner.right() + 1)
             newLine();
         if (place)
@@ -129,7 +135,7 @@ int ChipRowLayout::arrange(const QRect &rect, bool place) const
     const int right = inner.right() + 1;
     int together = -space;
     for (QLayoutItem *item : std::as_const(trailing))
-        together += item->sizeHint().width() + space;
+        together += sizeOf(item).width() + space;
     if (x > inner.left() && x - space + m_gap + together > right)
         newLine();
     qsizetype next = 0;
@@ -138,14 +144,14 @@ int ChipRowLayout::arrange(const QRect &rect, bool place) const
         int width = 0;
         qsizetype end = next;
         for (; end < trailing.size(); ++end) {
-            const int more = trailing[end]->sizeHint().width() + (end > next ? space : 0);
+            const int more = sizeOf(trailing[end]).width() + (end > next ? space : 0);
             if (end > next && width + more > room)
                 break;
             width += more;
         }
         int edge = right;
         for (qsizetype i = end; i-- > next;) {
-            const QSize size = trailing[i]->sizeHint();
+            const QSize size = sizeOf(trailing[i]);
             edge -= size.width();
             if (place)
                 trailing[i]->setGeometry(QRect(QPoint(edge, top), size));
