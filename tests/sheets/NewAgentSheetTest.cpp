@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -319,8 +320,8 @@ TEST_F(NewAgentSheetTest, ALongProjectNameKeepsTheSheetsWidth)
     shot(sheet.get(), false, u"new-agent-long-project"_qs);
 }
 
-// The banner of a conversation with a long title keeps to one line: the title gives way and
-// "Empezar de cero" shows whole.
+// The banner of a conversation with a title of 50 characters shows all of it, on a second line
+// where one does not hold it, and "Empezar de cero" shows whole.
 TEST_F(NewAgentSheetTest, ALongResumedTitleGivesWayToStartingAfresh)
 {
     runner.reply(
@@ -335,7 +336,12 @@ TEST_F(NewAgentSheetTest, ALongResumedTitleGivesWayToStartingAfresh)
     EXPECT_EQ(sheet->width(), 560);
     QWidget *banner = sheet->starters()->banner();
     expectInside(sheet.get(), banner);
-    EXPECT_EQ(banner->height(), 34);
+    EXPECT_GE(banner->height(), 34);
+    QStringList shown;
+    for (const QLabel *label : banner->findChildren<QLabel *>())
+        shown << label->text().replace(u'\n', u' ');
+    EXPECT_TRUE(shown.contains(u"Retoma «Refactor del módulo de pagos con pruebas nuevas ok»"_qs))
+        << shown.join(u'|').toStdString();
     QAbstractButton *fresh = nullptr;
     for (QAbstractButton *button : banner->findChildren<QAbstractButton *>())
         if (button->text() == u"Empezar de cero"_qs)

@@ -170,9 +170,16 @@ TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
     };
     InboxCard *inAlfa = page->cards()[0]->agent().id == u"a" ? page->cards()[0] : page->cards()[1];
     InboxCard *nowhere = inAlfa == page->cards()[0] ? page->cards()[1] : page->cards()[0];
-    QLabel *line = subtitle(inAlfa);
+    // The name, which gives way when long, and the reason, which always shows.
+    QLabel *reason = subtitle(inAlfa);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->text(), QStringLiteral("· Pide permiso"));
+    QLabel *line = nullptr;
+    for (QLabel *label : inAlfa->findChildren<QLabel *>())
+        if (label->text() == u"alfa")
+            line = label;
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->text(), QStringLiteral("alfa · Pide permiso"));
+    EXPECT_EQ(line->geometry().right() + 1 + 5, reason->geometry().left());
     auto *badge = inAlfa->findChild<ProjectBadge *>();
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->project().id, QStringLiteral("p1"));
