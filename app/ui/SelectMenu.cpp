@@ -7,6 +7,7 @@
 #include "ui/Theme.h"
 
 #include <QActionGroup>
+#include <QFontMetricsF>
 #include <QtMath>
 
 #include <QFocusEvent>
@@ -28,8 +29,7 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
 {
     setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
-    // As wide as its option, narrower where the row is short: the option then ends in "…".
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // A picker: in a sheet, Return belongs to the sheet's default button; Space opens the menu.
     setAutoDefault(false);
     HandCursor::install(this);
@@ -78,7 +78,7 @@ QSize SelectMenu::sizeHint() const
     const QString label = currentLabel();
     qreal width = leading + updownChevronSize + trailing;
     if (!label.isEmpty())
-        width += fontMetrics().horizontalAdvance(label) + chevronSpacing;
+        width += QFontMetricsF(font()).horizontalAdvance(label) + chevronSpacing;
     return QSize(qCeil(width), ControlHeight::regular);
 }
 
@@ -112,7 +112,8 @@ void SelectMenu::paintEvent(QPaintEvent *)
         qreal x = leading;
         const QString label = currentLabel();
         if (!label.isEmpty()) {
-            const qreal room = width() - leading - chevronSpacing - updownChevronSize - trailing;
+            // The hint's width rounds up: at it the option shows whole.
+            const qreal room = width() - leading - chevronSpacing - updownChevronSize - trailing + 1;
             x += Painting::text(painter, label, font(), palette().color(QPalette::WindowText), x, bounds.height() / 2,
                                 room)
                 + chevronSpacing;
