@@ -76,6 +76,8 @@ void AgentWork::build(const Rows &rows)
         layout->addStretch(1);
         layout->addSpacing(Space::md);
         auto *menu = new SelectMenu(choices.options);
+        // An account or a model of the runner's own naming may be long: it gives way, ending in "…".
+        menu->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         menu->setSelection(choices.chosen);
         menu->setAccessibleName(title);
         connect(menu, &SelectMenu::activated, this, [this, index, menu](const QVariant &value) {

@@ -8,6 +8,7 @@
 #include "ui/Theme.h"
 
 #include <QActionGroup>
+#include <QFontMetricsF>
 #include <QtMath>
 
 #include <QFocusEvent>
@@ -78,7 +79,7 @@ QSize SelectMenu::sizeFor(const QString &label) const
 {
     qreal width = leading + updownChevronSize + trailing;
     if (!label.isEmpty())
-        width += fontMetrics().horizontalAdvance(label) + chevronSpacing;
+        width += QFontMetricsF(font()).horizontalAdvance(label) + chevronSpacing;
     return QSize(qCeil(width), ControlHeight::regular);
 }
 

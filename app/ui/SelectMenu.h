@@ -14,7 +14,8 @@ namespace corvane {
 // A compact pop-up menu for a longer list of options: a raised rounded label
 // with the current option and an up-down chevron; the menu marks the current
 // option. Options are identified by position; the label shows the first one
-// whose value equals the selection, or nothing.
+// whose value equals the selection, or nothing, ending in "…" where a layout lets the
+// menu be narrower than its option (a Maximum size policy).
 class SelectMenu : public QPushButton {
     Q_OBJECT
 public:
