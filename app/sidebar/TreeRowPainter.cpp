@@ -213,29 +213,29 @@ void TreeRowPainter::paintProject(QPainter &painter, const QWidget *w, const Tre
     const QList<Agent> agents = m_agents.value(project->id);
     const bool pinned = m_tree.arrangement().pinned().contains(project->id);
     const qreal pinWidth = pinned ? 16 : 0;
-    // A folded project sums up its agents in status dots. The dots and the git chip keep their
-    // width; the name takes what they leave.
+    // A folded project sums up its agents in status dots. The name keeps its first letters
+    // at least; the git chip and the dots give way around them (fitHeader).
     const bool dotted = !row.open && !agents.isEmpty();
     const QFont nameFont = Painting::font(13, QFont::DemiBold);
+    const auto dotsWidth = [&](int dots) { return dotted ? StatusDots(agents, dots, m_unseen).width() : 0; };
+    const auto chipWidth = [&](int parts) { return SidebarPaint::repoChipWidth(*project->repo, parts); };
     const SidebarPaint::HeaderMarks marks = SidebarPaint::fitHeader(
-        right - pinWidth - x,
+        right - pinWidth - x, SidebarPaint::textFloor(project->name, nameFont),
         dotted ? int(std::min<qsizetype>(StatusDots::shown(agents, m_unseen).size(), dotsLimit)) : 0,
-        project->repo ? int(RepoText::chip(*project->repo).size()) : 0,
-        [&](int dots) { return dotted ? StatusDots(agents, dots, m_unseen).width() : 0; },
-        [&](int parts) { return SidebarPaint::repoChipWidth(*project->repo, parts); });
+        project->repo ? int(RepoText::chip(*project->repo).size()) : 0, dotsWidth, chipWidth);
+    const qreal nameRight = right - SidebarPaint::marksWidth(marks, dotsWidth, chipWidth) - pinWidth;
     if (dotted) {
         const StatusDots dots(agents, marks.dots, m_unseen);
         dots.paint(painter, right, cy, w);
         if (const qreal width = dots.width(); width > 0)
             right -= width + SidebarPaint::dotsSpace;
     }
-    if (project->repo) {
+    if (project->repo && marks.chipParts > 0) {
         const QRectF chip = SidebarPaint::repoChip(painter, *project->repo, right, cy, w, marks.chipParts);
         hits.append({chip, Spot::chip});
-        right = chip.left() - gap;
     }
     const qreal nameWidth = Painting::text(painter, project->name, nameFont, SidebarPaint::primary(w), x, cy,
-                                           right - 4 - pinWidth - x);
+                                           std::max<qreal>(0, nameRight - x));
     if (pinned)
         SidebarPaint::icon(painter, QStringLiteral("pin.fill"), 10, SidebarPaint::tertiary(w),
                            QRectF(x + nameWidth + 4, rect.top(), 12, rect.height()));
@@ -341,12 +341,15 @@ void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeR
     const QFont nameFont = Painting::font(13, QFont::Medium);
     const QFont roleFont = Painting::font(11, QFont::Medium);
     const bool hasRole = agent->role && !agent->role->isEmpty();
+    // The role's capsule shows its first letters at least, or nothing.
+    constexpr int roleKept = 4;
     const AgentLine::Widths widths = AgentLine::firstLine(
         right - 4 - x, QFontMetricsF(nameFont).horizontalAdvance(agent->shownName()),
-        hasRole ? QFontMetricsF(roleFont).horizontalAdvance(*agent->role) + 10 : 0);
+        hasRole ? QFontMetricsF(roleFont).horizontalAdvance(*agent->role) + 10 : 0,
+        hasRole ? SidebarPaint::textFloor(*agent->role, roleFont, roleKept) + 10 : 0);
     const qreal nameWidth = Painting::text(painter, agent->shownName(), nameFont, SidebarPaint::primary(w), x, firstY,
                                            widths.name);
-    if (widths.role > 16) {
+    if (widths.role > 0) {
         const qreal roleX = x + nameWidth + 6;
         const QRectF capsule(roleX, firstY - 7.5, widths.role, 15);
         QColor fill = SidebarPaint::primary(w);

@@ -804,16 +804,20 @@ QString TreeView::rowHelp(int index) const
     case TreeRow::Kind::project: {
         if (!project)
             return {};
-        QString text = tr("%1\nDoble clic para cambiar el nombre").arg(project->path);
-        const QList<Agent> agents = m_agents.value(project->id);
-        if (!row.open && !agents.isEmpty()) {
+        // Whatever the row had to cut or leave out for want of room: the whole name, the whole
+        // chip and the agents, then where the project lives.
+        QStringList lines{project->name};
+        if (project->repo)
+            lines << RepoText::summary(*project->repo);
+        if (const QList<Agent> agents = m_agents.value(project->id); !agents.isEmpty()) {
             const auto waiting = std::ranges::count(agents, Status::needsYou, &Agent::status);
             QString dots = Plural::agents(agents.size());
             if (waiting > 0)
                 dots += QStringLiteral(" · ") + Plural::waiting(waiting);
-            text = dots + QLatin1Char('\n') + text;
+            lines << dots;
         }
-        return text;
+        lines << tr("%1\nDoble clic para cambiar el nombre").arg(project->path);
+        return lines.join(QLatin1Char('\n'));
     }
     case TreeRow::Kind::folder: return project ? project->path + QLatin1Char('/') + row.folder : QString();
     case TreeRow::Kind::agent: {

@@ -596,64 +596,163 @@ TEST_F(SidebarTreeViewTest, SectionsScrollWithTheRowsAfterTheLastProject)
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() == rowsRange; }));
 }
 
-// The git chip is never cut and a folded project shows up to five dots: the name gives way
-// first, and the marks only when not even an empty name would leave them room.
-TEST(SidebarHeaderMarks, TheNameGivesWayBeforeTheChipAndTheDots)
+// The name keeps its first eight letters; then the chip gives way from its end, then the dots
+// collapse, and the chip's leading mark goes last of all.
+TEST(SidebarHeaderMarks, TheNameKeepsItsStartThenTheChipThenTheDotsGiveWay)
 {
-    // Five dots 10 wide each, a chip of three parts 30 wide each.
-    const auto dots = [](int count) { return 10.0 * count; };
+    // Five dots 10 wide each (none: the count past them alone, 6), a chip of three parts 30 wide each.
+    const auto dots = [](int count) { return count > 0 ? 10.0 * count : 6.0; };
     const auto chip = [](int parts) { return 30.0 * parts; };
-    const qreal whole = dots(5) + SidebarPaint::dotsSpace + chip(3);
-    const std::pair<qreal, SidebarPaint::HeaderMarks> cases[] = {
-        {whole + 200, {5, 3}},
-        // No room left for the name, nor for the space before it: the marks stay whole.
-        {whole, {5, 3}},
-        // Less than the marks take: the dots give way first, then the chip's last parts.
-        {whole - 1, {4, 3}},
-        {whole - 40, {1, 3}},
-        {whole - 41, {1, 2}},
-        {0, {1, 1}},
+    const qreal floor = 70;
+    const auto room = [&](SidebarPaint::HeaderMarks marks) {
+        return floor + SidebarPaint::marksWidth(marks, dots, chip);
     };
-    for (const auto &[room, marks] : cases)
-        EXPECT_EQ(SidebarPaint::fitHeader(room, 5, 3, dots, chip), marks) << room;
+    const std::pair<qreal, SidebarPaint::HeaderMarks> cases[] = {
+        {room({5, 3}) + 200, {5, 3}},
+        {room({5, 3}), {5, 3}},
+        // The chip's last parts first, down to its leading mark.
+        {room({5, 3}) - 1, {5, 2}},
+        {room({5, 1}), {5, 1}},
+        // Then the dots, down to the count alone.
+        {room({5, 1}) - 1, {4, 1}},
+        {room({0, 1}), {0, 1}},
+        // Then the chip's leading mark.
+        {room({0, 1}) - 1, {0, 0}},
+        {0, {0, 0}},
+    };
+    for (const auto &[width, marks] : cases)
+        EXPECT_EQ(SidebarPaint::fitHeader(width, floor, 5, 3, dots, chip), marks) << width;
 }
 
-TEST_F(SidebarTreeViewTest, AProjectsChipAndDotsStayWholeWhileItsNameGivesWay)
+// The texts painted on a device, each with where it starts and its width.
+class PlacedTexts : public QPaintDevice {
+public:
+    struct Placed {
+        QString text;
+        qreal left = 0;
+        qreal width = 0;
+    };
+    explicit PlacedTexts(QSize size) : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Placed> &texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmDepth: return 32;
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &state) override
+        {
+            if (state.state() & DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
+        {
+            const QPointF start = transform.map(at);
+            texts.append({item.text(), start.x(), item.width()});
+        }
+        Type type() const override { return User; }
+        QTransform transform;
+        QList<Placed> texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// A project's name never vanishes: whole when short, else its first eight letters and "…",
+// folded or open, at the column's usual width and its widest; the chip and the dots give way
+// around it and nothing overlaps. The row's tooltip gives the whole name, chip and agents.
+TEST_F(SidebarTreeViewTest, AProjectsNameAlwaysShowsItsStartAndTheMarksGiveWayAroundIt)
 {
     Snapshot snapshot = tree();
-    snapshot.projects[0].name = QStringLiteral("alfa");
+    Project &a = snapshot.projects[0];
     PullRequest pull;
-    pull.number = 42;
+    pull.number = 1287;
     pull.state = QStringLiteral("open");
-    snapshot.projects[0].repo->pullRequest = pull;
-    for (int i = 0; i < 2; ++i)
-        snapshot.agents << agent(QStringLiteral("more%1").arg(i), Status::working, QStringLiteral("a"));
-    store->apply(snapshot);
-    const RepoStatus repo = *snapshot.projects[0].repo;
-    QList<Agent> agents;
-    for (const Agent &agent : snapshot.agents)
-        if (agent.projectId == u"a")
-            agents << agent;
-    ASSERT_EQ(StatusDots::shown(agents, {}).size(), 4);
-    const qreal dots = StatusDots(agents, 5, {}).width() + SidebarPaint::dotsSpace;
-    // Open, then folded; the usual width of the column, and the widest.
-    for (const bool folded : {false, true}) {
-        defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a") : QString());
-        build();
-        const int a = rowOf(NavRow::project(QStringLiteral("a")));
-        for (const int width : {262, 340}) {
-            sidebar->resize(width, 700);
-            runQueued();
-            view().viewport()->repaint();
-            const QRect row = view().rowRect(a);
-            const QRectF chip = view().chipRect(a);
-            ASSERT_FALSE(chip.isNull()) << width;
-            // "#42 1 cambio ↑3 ↓2" whole, clear of the badge, with the four dots after it: at the
-            // usual width the name gives up its last letter and the room around it for them.
-            EXPECT_NEAR(chip.width(), SidebarPaint::repoChipWidth(repo), 1.5) << folded << width;
-            EXPECT_GE(chip.left(), row.left() + 56) << folded << width;
-            EXPECT_NEAR(chip.right() + 1, row.right() + 1 - 8 - (folded ? dots : 0), 1.5) << folded << width;
-            save(*sidebar, QStringLiteral("project-header-%1-%2").arg(folded ? "folded" : "open").arg(width));
+    a.repo->pullRequest = pull;
+    a.repo->changes = 27;
+    a.repo->ahead = 12;
+    a.repo->behind = 3;
+    Project &b = snapshot.projects[1];
+    b.repo = ahead(128);
+    b.repo->behind = 64;
+    b.repo->changes = 999;
+    pull.number = 4321;
+    b.repo->pullRequest = pull;
+    static const Status statuses[] = {Status::working, Status::needsYou, Status::ready, Status::error};
+    for (int i = 0; i < 4; ++i)
+        snapshot.agents << agent(QStringLiteral("more%1").arg(i), statuses[i], QStringLiteral("a"));
+    for (const QString &name : {QStringLiteral("Facturación electrónica para pymes"), QStringLiteral("faro")}) {
+        a.name = name;
+        b.name = name;
+        store->apply(snapshot);
+        for (const bool folded : {false, true}) {
+            defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a\nb") : QString());
+            build();
+            for (const int width : {262, 340}) {
+                sidebar->resize(width, 700);
+                runQueued();
+                for (const char *id : {"a", "b"}) {
+                    const QString where =
+                        QStringLiteral("%1 %2 %3 %4").arg(name, QString::fromLatin1(id)).arg(folded).arg(width);
+                    const int index = rowOf(NavRow::project(QString::fromLatin1(id)));
+                    const QRect row = view().rowRect(index);
+                    PlacedTexts device(view().viewport()->size());
+                    view().viewport()->render(&device, QPoint(), QRegion(row));
+                    const QList<PlacedTexts::Placed> &texts = device.texts();
+                    const auto shown = std::ranges::find_if(
+                        texts, [&](const auto &placed) { return placed.text.startsWith(name.left(3)); });
+                    ASSERT_NE(shown, texts.end()) << where.toStdString();
+                    if (shown->text != name) {
+                        EXPECT_TRUE(shown->text.endsWith(u'…')) << where.toStdString();
+                        EXPECT_TRUE(shown->text.startsWith(name.left(8))) << shown->text.toStdString();
+                    }
+                    QList<PlacedTexts::Placed> sorted = texts;
+                    std::ranges::sort(sorted, {}, &PlacedTexts::Placed::left);
+                    for (qsizetype i = 0; i < sorted.size(); ++i) {
+                        EXPECT_GE(sorted[i].left, row.left()) << where.toStdString();
+                        EXPECT_LE(sorted[i].left + sorted[i].width, row.right() + 1) << where.toStdString();
+                        if (i > 0) {
+                            EXPECT_GE(sorted[i].left, sorted[i - 1].left + sorted[i - 1].width + 3)
+                                << where.toStdString() << " " << sorted[i].text.toStdString();
+                        }
+                    }
+                    if (width == 340 && id == QLatin1String("a")) {
+                        EXPECT_TRUE(
+                            std::ranges::any_of(texts, [](const auto &placed) { return placed.text == u"#1287"; }))
+                            << where.toStdString() << ": the chip keeps its pull request at the widest";
+                    }
+                    const QString tip = view().rowHelp(index);
+                    const Project &project = id == QLatin1String("a") ? a : b;
+                    EXPECT_TRUE(tip.startsWith(name + u'\n')) << tip.toStdString();
+                    EXPECT_TRUE(tip.contains(RepoText::summary(*project.repo))) << tip.toStdString();
+                    EXPECT_TRUE(tip.contains(id == QLatin1String("a") ? QStringLiteral("6 agentes · 2 te esperan")
+                                                                      : QStringLiteral("1 agente")))
+                        << tip.toStdString();
+                    if (name.size() > 8) {
+                        save(*sidebar,
+                             QStringLiteral("project-header-%1-%2").arg(folded ? "folded" : "open").arg(width));
+                    }
+                }
+            }
         }
     }
 }
