@@ -363,14 +363,44 @@ void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeR
                        rect.right() - labelPad - x);
 }
 
+namespace {
+
+constexpr qreal moreSymbol = 16;
+constexpr qreal moreOneLine = 24;
+
+QFont moreFont()
+{
+    return Painting::font(12);
+}
+
+// Where the text of the line under a project's folders starts inside its row, and its lines.
+QStringList moreLines(const TreeRow &row, qreal width)
+{
+    const qreal room = width - row.indent - 2 * labelPad - moreSymbol - gap;
+    return Painting::wrapped(SidebarText::moreFolders(row.hiddenFolders, row.showingAll), moreFont(), room, 2);
+}
+
+} // namespace
+
+int TreeRowPainter::moreHeight(const TreeRow &row, qreal width)
+{
+    const qsizetype lines = moreLines(row, width).size();
+    return int(moreOneLine + (lines - 1) * QFontMetricsF(moreFont()).lineSpacing());
+}
+
 void TreeRowPainter::paintMore(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect) const
 {
     const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
     qreal x = inner.left() + labelPad;
     SidebarPaint::icon(painter, row.showingAll ? QStringLiteral("chevron.up") : QStringLiteral("ellipsis"), 10,
-                       SidebarPaint::tertiary(w), QRectF(x, rect.top(), 16, rect.height()));
-    x += 16 + gap;
-    Painting::text(painter, SidebarText::moreFolders(row.hiddenFolders, row.showingAll), Painting::font(12),
-                   SidebarPaint::tertiary(w), x, rect.center().y(), rect.right() - labelPad - x);
+                       SidebarPaint::tertiary(w), QRectF(x, rect.top(), moreSymbol, rect.height()));
+    x += moreSymbol + gap;
+    const QStringList lines = moreLines(row, rect.width());
+    const qreal spacing = QFontMetricsF(moreFont()).lineSpacing();
+    qreal y = rect.center().y() - (lines.size() - 1) * spacing / 2;
+    for (const QString &line : lines) {
+        Painting::text(painter, line, moreFont(), SidebarPaint::tertiary(w), x, y, rect.right() - labelPad - x);
+        y += spacing;
+    }
 }
 } // namespace corvane

@@ -183,6 +183,7 @@ void TreeView::rebuild()
     const QList<Project> projects = m_tree.projects();
     m_agents = ProjectOrder::byProject(snapshot.agents);
     QList<TreeRow> rows = TreeRows::build(m_tree.input(projects, m_agents));
+    fitToWidth(rows);
     m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, m_agents));
     // Badges draw a project's picture once the Store has it; ask for each new one once.
     for (const Project &project : projects) {
@@ -357,9 +358,18 @@ bool TreeView::eventFilter(QObject *watched, QEvent *event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
+void TreeView::fitToWidth(QList<TreeRow> &rows) const
+{
+    for (TreeRow &row : rows) {
+        if (row.kind == TreeRow::Kind::moreFolders)
+            row.height = TreeRowPainter::moreHeight(row, viewport()->width() - 2 * sidePad);
+    }
+}
+
 void TreeView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    fitToWidth(m_rows);
     relayout();
 }
 

@@ -757,6 +757,41 @@ TEST_F(SidebarTreeViewTest, AProjectsNameAlwaysShowsItsStartAndTheMarksGiveWayAr
     }
 }
 
+// The line under a project's folders reads whole from the narrowest column to the widest, also
+// once it lists them all.
+TEST_F(SidebarTreeViewTest, TheLineUnderTheFoldersReadsWholeAtEveryWidth)
+{
+    Snapshot snapshot = tree();
+    snapshot.projects[0].folders = project(QStringLiteral("a"),
+                                           {QStringLiteral("x"), QStringLiteral("docs"), QStringLiteral("infra"),
+                                            QStringLiteral("web")})
+                                       .folders;
+    store->apply(snapshot);
+    build();
+    const auto more = [&] {
+        return int(std::ranges::find(view().rows(), TreeRow::Kind::moreFolders, &TreeRow::kind)
+                   - view().rows().begin());
+    };
+    ASSERT_LT(more(), view().rows().size());
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().rowRect(more()).center());
+    ASSERT_TRUE(waitUntil([&] { return view().rows().value(more()).showingAll; }));
+    for (const int width : {230, 262, 340}) {
+        sidebar->resize(width, 700);
+        runQueued();
+        PlacedTexts device(view().viewport()->size());
+        view().viewport()->render(&device, QPoint(), QRegion(view().rowRect(more())));
+        // On one line, or on two where one does not hold it.
+        QStringList lines;
+        for (const PlacedTexts::Placed &line : device.texts()) {
+            lines << line.text;
+            EXPECT_LE(line.left + line.width, view().rowRect(more()).right() + 1) << width;
+        }
+        EXPECT_EQ(lines.join(u' '), QStringLiteral("Ocultar las carpetas sin agentes")) << width;
+        EXPECT_EQ(view().rowRect(more()).height() > 24, lines.size() == 2) << width;
+        save(*sidebar, QStringLiteral("more-folders-%1").arg(width));
+    }
+}
+
 // A folded project sums up its agents in status dots: its shell left out, a result not seen yet
 // as the bright fresh dot after "1 nuevo", a ready agent as a hollow ring. Seeing the result
 // repaints the row.
