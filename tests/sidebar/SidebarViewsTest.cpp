@@ -149,6 +149,58 @@ TEST_F(SidebarViewsTest, ALongNameAndBranchAreCutInsideTheGitDetail)
                             [](const QString &text) { return text.startsWith(u"tienda-") && text.endsWith(u'…'); }));
 }
 
+// Every text shown in `root` reads whole or ends in "…", and every button shows its whole title
+// inside `root`, clear of the others.
+void expectNothingCut(QWidget *root, const std::string &where)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty() || label->wordWrap())
+            continue;
+        if (!label->text().endsWith(u'…')) {
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()),
+                      label->contentsRect().width() + 0.5)
+                << where << ": " << label->text().toStdString();
+        }
+        EXPECT_LE(label->mapTo(root, QPoint(label->width(), 0)).x(), root->width()) << where;
+    }
+    QList<QRect> taken;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(root) || button->text().isEmpty())
+            continue;
+        const QRect place(button->mapTo(root, QPoint()), button->size());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << where << ": " << button->text().toStdString();
+        EXPECT_TRUE(root->rect().contains(place)) << where << ": " << button->text().toStdString();
+        for (const QRect &other : taken)
+            EXPECT_FALSE(other.intersects(place)) << where << ": " << button->text().toStdString();
+        taken << place;
+    }
+}
+
+// The git detail's buttons read whole, "Subir 12 commits" too, and its links beside them.
+TEST_F(SidebarViewsTest, TheGitDetailsButtonsReadWholeAtEveryCount)
+{
+    for (const qint64 commits : {1, 12, 1234}) {
+        Snapshot snapshot = gitSnapshot();
+        RepoStatus &repo = *snapshot.projects[0].repo;
+        repo = ahead(commits);
+        repo.behind = 3;
+        repo.changes = 27;
+        repo.github = QStringLiteral("ana/facturacion");
+        PullRequest pull;
+        pull.number = 123456;
+        pull.state = QStringLiteral("open");
+        pull.url = QStringLiteral("https://example.com/pull/123456");
+        repo.pullRequest = pull;
+        store->apply(snapshot);
+        RepoDetail detail(*store, QStringLiteral("p1"), std::nullopt);
+        detail.show();
+        runQueued();
+        ASSERT_TRUE(button(&detail, RepoText::pushTitle(repo)));
+        expectNothingCut(&detail, std::to_string(commits));
+        save(detail, QStringLiteral("git-detail-%1").arg(commits));
+    }
+}
+
 TEST_F(SidebarViewsTest, AFolderFetchNamesTheFolderAndAPushFollowsTheNextSnapshot)
 {
     store->apply(gitSnapshot());
