@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QRect>
 
 namespace corvane {
 
@@ -17,6 +18,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    QRect m_anchor; // global
+    QRect m_screen; // its available area
 };
 
 } // namespace corvane

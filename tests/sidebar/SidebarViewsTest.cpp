@@ -5,6 +5,7 @@
 // the file manager. Pictures land in the build's screens/sidebar folder.
 #include "SidebarValues.h"
 
+#include "mascot/AccountDetail.h"
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
 #include "sidebar/AccountsPanel.h"
@@ -37,6 +38,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -359,6 +362,84 @@ TEST_F(SidebarViewsTest, ALongAccountNameEndsInAnEllipsis)
     EXPECT_TRUE(name->text().endsWith(u'…')) << name->text().toStdString();
     EXPECT_LE(QFontMetricsF(name->font()).horizontalAdvance(name->text()), name->contentsRect().width() + 0.5);
     save(panel, QStringLiteral("account-long-name"));
+}
+
+// The account detail cuts long texts with "…", keeps its agents' names and a pending move in the
+// popover, "Eliminar" on the line of the other actions, and the popover on the screen, opened
+// from a row at the screen's bottom.
+TEST_F(SidebarViewsTest, TheAccountDetailCutsWithAnEllipsisAndStaysOnTheScreen)
+{
+    const auto account = [](const char *id, const QString &label) {
+        Account made;
+        made.id = QString::fromLatin1(id);
+        made.label = label;
+        made.provider = Account::Provider::claude;
+        made.auth = Account::Auth{};
+        made.auth->loggedIn = true;
+        made.auth->email = QStringLiteral("ana.maria.fernandez-de-la-torre@departamento-de-ingenieria.example.com");
+        made.auth->plan = QStringLiteral("enterprise-max-annual");
+        made.limits.fiveHour = LimitWindow{42, std::nullopt};
+        made.limits.sevenDay = LimitWindow{86, std::nullopt};
+        made.limits.updatedAt = 1797000000;
+        return made;
+    };
+    Snapshot snapshot = snapshotOf({}, {project(QStringLiteral("p1"))});
+    snapshot.accounts = {account("c1", QStringLiteral("Cuenta de la empresa para el equipo de desarrollo")),
+                         account("c2", QStringLiteral("Oficina central de desarrollo y operaciones"))};
+    for (int i = 0; i < 3; ++i) {
+        Agent on = agent(QStringLiteral("g%1").arg(i), Status::working);
+        on.name = QStringLiteral("Revisar el flujo completo de facturas con descuento %1").arg(i);
+        on.accountId = QStringLiteral("c1");
+        if (i == 0)
+            on.pendingAccount = QStringLiteral("c2");
+        snapshot.agents << on;
+    }
+    store->apply(snapshot);
+
+    QWidget window;
+    auto *panel = new AccountsPanel(*store, &window);
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(screen.left(), screen.bottom() - 120, 262, 120);
+    panel->setGeometry(0, 0, 262, 120);
+    window.show();
+    runQueued();
+    QList<AccountRow *> rows = panel->findChildren<AccountRow *>();
+    ASSERT_EQ(rows.size(), 2);
+    QPointer<QWidget> popover;
+    QObject::connect(panel, &AccountsPanel::popoverOpened, panel, [&](QWidget *opened) { popover = opened; });
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, rows[0]->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return popover && popover->isVisible(); }));
+    runQueued();
+    auto *detail = popover->findChild<AccountDetail *>();
+    ASSERT_TRUE(detail);
+    expectNothingCut(detail, "account detail");
+    QStringList texts;
+    for (QLabel *label : detail->findChildren<QLabel *>())
+        texts << label->text();
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(u'…') && !text.endsWith(u'…') && !text.startsWith(u"A ")) << text.toStdString();
+    EXPECT_TRUE(std::ranges::any_of(texts, [](const QString &text) {
+        return text.startsWith(u"A Oficina") && text.endsWith(u"terminar");
+    })) << texts.join(u" | ").toStdString();
+    QAbstractButton *remove = button(detail, QStringLiteral("Eliminar"));
+    QAbstractButton *refresh = button(detail, QStringLiteral("Actualizar"));
+    ASSERT_TRUE(remove && refresh);
+    EXPECT_EQ(remove->mapTo(detail, QPoint()).y(), refresh->mapTo(detail, QPoint()).y())
+        << "Eliminar on a line of its own";
+    EXPECT_TRUE(screen.contains(popover->frameGeometry()))
+        << popover->frameGeometry().bottom() << " past " << screen.bottom();
+    save(*popover, QStringLiteral("account-detail-long"));
+    // Two more agents come on the account while it is open: the detail grows upward.
+    const int before = popover->height();
+    for (int i = 3; i < 5; ++i) {
+        Agent on = agent(QStringLiteral("g%1").arg(i), Status::ready);
+        on.accountId = QStringLiteral("c1");
+        snapshot.agents << on;
+    }
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return popover->height() > before; }));
+    EXPECT_TRUE(screen.contains(popover->frameGeometry()))
+        << popover->frameGeometry().bottom() << " past " << screen.bottom();
 }
 
 TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
