@@ -1,5 +1,7 @@
 #include "shell/RootView.h"
 
+#include "sidebar/Sidebar.h"
+
 #include "card/StatusSummary.h"
 #include "overview/BoardOverlays.h"
 #include "sessions/ConversationSwitcher.h"
@@ -278,7 +280,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     new FrameCorners(m_stack);
     m_split->addWidget(m_detail);
     m_split->setStretchFactor(1, 1);
-    m_split->setSizes({262, 1098});
+    m_split->setSizes({Sidebar::defaultWidth, width() - Sidebar::defaultWidth});
     setCentralWidget(m_split);
     // A card asks for its conversation switcher through the store; it opens over this window.
     new SwitcherHost(store, this);
@@ -462,7 +464,7 @@ void RootView::followSidebar()
     if (collapsed && sizes.value(0) != 0)
         m_split->setSizes({0, sizes.value(0) + sizes.value(1)});
     else if (!collapsed && sizes.value(0) == 0)
-        m_split->setSizes({262, std::max(0, sizes.value(1) - 262)});
+        m_split->setSizes({Sidebar::defaultWidth, std::max(0, sizes.value(1) - Sidebar::defaultWidth)});
 }
 
 void RootView::presentSheet()

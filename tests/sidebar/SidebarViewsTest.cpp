@@ -399,8 +399,8 @@ TEST_F(SidebarViewsTest, TheAccountDetailCutsWithAnEllipsisAndStaysOnTheScreen)
     QWidget window;
     auto *panel = new AccountsPanel(*store, &window);
     const QRect screen = window.screen()->availableGeometry();
-    window.setGeometry(screen.left(), screen.bottom() - 120, 262, 120);
-    panel->setGeometry(0, 0, 262, 120);
+    window.setGeometry(screen.left(), screen.bottom() - 120, Sidebar::defaultWidth, 120);
+    panel->setGeometry(0, 0, Sidebar::defaultWidth, 120);
     window.show();
     runQueued();
     QList<AccountRow *> rows = panel->findChildren<AccountRow *>();
@@ -840,7 +840,7 @@ TEST_F(SidebarTreeViewTest, AProjectsNameAlwaysShowsItsStartAndTheMarksGiveWayAr
         for (const bool folded : {false, true}) {
             defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a\nb") : QString());
             build();
-            for (const int width : {262, 340}) {
+            for (const int width : {Sidebar::defaultWidth, 340}) {
                 sidebar->resize(width, 700);
                 runQueued();
                 for (const char *id : {"a", "b"}) {
@@ -908,7 +908,7 @@ TEST_F(SidebarTreeViewTest, TheLineUnderTheFoldersReadsWholeAtEveryWidth)
     ASSERT_LT(more(), view().rows().size());
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().rowRect(more()).center());
     ASSERT_TRUE(waitUntil([&] { return view().rows().value(more()).showingAll; }));
-    for (const int width : {230, 262, 340}) {
+    for (const int width : {230, Sidebar::defaultWidth, 340}) {
         sidebar->resize(width, 700);
         runQueued();
         PlacedTexts device(view().viewport()->size());
