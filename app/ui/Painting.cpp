@@ -211,6 +211,19 @@ void eachRect(QPainter &painter, const QRegion &region, const std::function<void
     }
 }
 
+namespace {
+TextShown &textsShownListener()
+{
+    static TextShown listener;
+    return listener;
+}
+} // namespace
+
+void tellTextsShown(TextShown listener)
+{
+    textsShownListener() = std::move(listener);
+}
+
 QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode mode)
 {
     // A line break has no width to the metrics but is drawn as a space on a single line: measured
@@ -218,16 +231,20 @@ QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode 
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
         text.replace(lineBreak, u' ');
-    return QFontMetricsF(font).elidedText(text, mode, width);
+    const QString shown = QFontMetricsF(font).elidedText(text, mode, width);
+    if (textsShownListener())
+        textsShownListener()(text, shown);
+    return shown;
 }
 
 qreal text(QPainter &painter, const QString &text, const QFont &font, const QColor &color, qreal x, qreal centreY,
            qreal width, Qt::TextElideMode mode)
 {
+    // Cut even when no room is left, so a listener hears of the text that shows nothing.
+    const QString shown = oneLine(text, font, width, mode);
     if (width <= 0)
         return 0;
     const QFontMetricsF metrics(font);
-    const QString shown = oneLine(text, font, width, mode);
     const qreal taken = std::min(width, metrics.horizontalAdvance(shown));
     painter.setFont(font);
     painter.setPen(color);

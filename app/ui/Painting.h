@@ -62,6 +62,13 @@ QRect differing(const QImage &before, const QImage &after, const QRect &within);
 // repaint costs many times its copying.
 void eachRect(QPainter &painter, const QRegion &region, const std::function<void(const QRect &)> &draw);
 
+// Told of each text cut through `oneLine` (and so drawn through `text`): the whole text and
+// what of it shows, empty when no room was left. A text cut to nothing draws nothing, so only
+// this lets a check of the window see that a name went missing. One listener at a time; an empty
+// function stops it.
+using TextShown = std::function<void(const QString &whole, const QString &shown)>;
+void tellTextsShown(TextShown listener);
+
 // `text` on one line, its line breaks read as spaces, cut to `width` with an ellipsis at `mode`.
 QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
 

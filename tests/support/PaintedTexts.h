@@ -1,18 +1,34 @@
 #pragma once
 
+#include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
+#include <QRectF>
 #include <QSize>
 #include <QStringList>
+#include <QTextItem>
+
+#include <optional>
 
 namespace corvane::test {
 
-// A paint device that keeps the texts painted on it, in order.
+// A paint device that keeps the texts painted on it, in order, with where each went.
 class PaintedTexts : public QPaintDevice {
 public:
+    // One run of text as the painter drew it, in the device's pixels.
+    struct Run {
+        QString text;
+        QRectF box; // from the line's ascent to its descent, as wide as its advance
+        qreal ascent = 0;
+        qreal descent = 0;
+        std::optional<QRectF> clip; // the painter's clip at the time, when it had one
+    };
+
     explicit PaintedTexts(QSize size) : m_size(size) {}
     QPaintEngine *paintEngine() const override { return &m_engine; }
     const QStringList &texts() const { return m_engine.texts; }
+    const QList<Run> &runs() const { return m_engine.runs; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -33,15 +49,30 @@ protected:
 
 private:
     struct Engine : QPaintEngine {
+        // Claiming every feature keeps the painter from turning scaled text into shapes.
+        Engine() : QPaintEngine(AllFeatures) {}
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState &) override {}
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
         // The base class's two polygon calls call each other.
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
+        {
+            texts << item.text();
+            const QTransform toDevice = state->transform();
+            Run run{
+                item.text(),
+                toDevice.mapRect(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent())),
+                item.ascent() * toDevice.m22(), item.descent() * toDevice.m22(), std::nullopt};
+            if (painter()->hasClipping())
+                run.clip = toDevice.mapRect(painter()->clipBoundingRect());
+            runs << run;
+        }
         Type type() const override { return User; }
         QStringList texts;
+        QList<Run> runs;
     };
     QSize m_size;
     mutable Engine m_engine;

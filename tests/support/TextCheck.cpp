@@ -1,0 +1,292 @@
+#include "support/TextCheck.h"
+
+#include "support/PaintedTexts.h"
+#include "ui/CutLabel.h"
+#include "ui/Painting.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTextDocumentFragment>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvane::test {
+
+namespace {
+
+// Letters a cut text keeps beside its "…": with fewer, one name no longer tells from another.
+constexpr int fewestLetters = 8;
+// Pixels of a glyph run's box that may pass an edge: its advance ends in a little air, and
+// its line's ascent and descent reach past the letters most lines hold.
+constexpr qreal sideSlack = 1.0;
+// Less than this past an edge is antialiasing, not a cut letter.
+constexpr qreal edgeSlack = 0.5;
+
+QString named(const QWidget *widget)
+{
+    // Qt's own parts (a scroll area's viewport) are known by what holds them.
+    const QWidget *known = widget;
+    while (known->objectName().startsWith(QStringLiteral("qt_")) && known->parentWidget())
+        known = known->parentWidget();
+    QString name = QString::fromLatin1(known->metaObject()->className());
+    if (known != widget)
+        name += QStringLiteral("'s ") + widget->objectName().mid(3);
+    else if (!widget->objectName().isEmpty())
+        name += u'#' + widget->objectName();
+    if (!widget->accessibleName().isEmpty())
+        name += QStringLiteral(" \"") + widget->accessibleName() + u'"';
+    return name;
+}
+
+QString quoted(const QString &text)
+{
+    return u'«' + text + u'»';
+}
+
+// The part of a widget its parents let show, in the window's coordinates, and whether it may lie
+// past that part along each axis: inside a view that scrolls or pans that way, a text scrolled
+// out of view is not cut.
+struct Shown {
+    QRectF rect;
+    bool alongX = false;
+    bool alongY = false;
+
+    // Where texts may go: the part, open along the axes it scrolls.
+    QRectF room() const
+    {
+        constexpr qreal far = 1e6;
+        QRectF open = rect;
+        if (alongX)
+            open.setLeft(-far), open.setRight(far);
+        if (alongY)
+            open.setTop(-far), open.setBottom(far);
+        return open;
+    }
+};
+
+// Whether `widget` is a scroll area's viewport, and along which axes the area scrolls.
+void scrolls(const QWidget *widget, bool &alongX, bool &alongY)
+{
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+        area && area->viewport() == widget) {
+        alongX = alongX || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        alongY = alongY || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    }
+}
+
+Shown shownPart(const QWidget *widget, const QWidget *window, const TextCheck &check,
+                const QWidget **hiddenBy = nullptr)
+{
+    Shown shown{QRectF(widget->mapTo(window, QPoint()), widget->size())};
+    // A viewport's own texts (the rows a list paints) scroll as its children do.
+    scrolls(widget, shown.alongX, shown.alongY);
+    // Once inside a view that scrolls or pans along an axis, no parent cuts along it.
+    bool alongX = false;
+    bool alongY = false;
+    for (const QWidget *child = widget; child != window && !child->isWindow(); child = child->parentWidget()) {
+        const QWidget *parent = child->parentWidget();
+        QRectF bounds(parent->mapTo(window, QPoint()), parent->size());
+        alongX = alongX || check.pans.contains(parent);
+        alongY = alongY || check.pans.contains(parent);
+        scrolls(parent, alongX, alongY);
+        if (alongX) {
+            bounds.setLeft(std::min(bounds.left(), shown.rect.left()));
+            bounds.setRight(std::max(bounds.right(), shown.rect.right()));
+        }
+        if (alongY) {
+            bounds.setTop(std::min(bounds.top(), shown.rect.top()));
+            bounds.setBottom(std::max(bounds.bottom(), shown.rect.bottom()));
+        }
+        shown.rect &= bounds;
+        if (shown.rect.isEmpty()) {
+            if (hiddenBy)
+                *hiddenBy = parent;
+            return {};
+        }
+    }
+    shown.alongX = shown.alongX || alongX;
+    shown.alongY = shown.alongY || alongY;
+    return shown;
+}
+
+// The widget's own text, for the controls that carry one.
+QString ownText(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        return label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))
+            ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+            : label->text();
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return {};
+}
+
+int letters(const QString &text)
+{
+    return int(std::ranges::count_if(text, [](QChar c) { return c.isLetterOrNumber(); }));
+}
+
+// Whether `shown`, cut from `whole`, keeps too little of it to tell what it was.
+bool cutShort(const QString &whole, const QString &shown)
+{
+    return shown.simplified() != whole.simplified() && letters(shown) < fewestLetters;
+}
+
+// Where a run's letters are: most of its ascent, half its descent, its advance but the air.
+QRectF letters(const PaintedTexts::Run &run)
+{
+    const qreal baseline = run.box.top() + run.ascent;
+    return QRectF(QPointF(run.box.left() + sideSlack, baseline - run.ascent * 0.7),
+                  QPointF(run.box.right() - sideSlack, baseline + run.descent * 0.5));
+}
+
+QString howCut(const QRectF &ink, const QRectF &room)
+{
+    QStringList sides;
+    if (ink.left() < room.left())
+        sides << QStringLiteral("%1 px at the left").arg(qRound(room.left() - ink.left()));
+    if (ink.right() > room.right())
+        sides << QStringLiteral("%1 px at the right").arg(qRound(ink.right() - room.right()));
+    if (ink.top() < room.top())
+        sides << QStringLiteral("%1 px at the top").arg(qRound(room.top() - ink.top()));
+    if (ink.bottom() > room.bottom())
+        sides << QStringLiteral("%1 px at the bottom").arg(qRound(ink.bottom() - room.bottom()));
+    return sides.isEmpty() ? QStringLiteral("hidden") : QStringLiteral("cut ") + sides.join(QStringLiteral(", "));
+}
+
+struct Drawn {
+    const QWidget *widget;
+    QString text;
+    QRectF ink; // in the window's coordinates, the part that shows
+};
+
+bool skipped(const QWidget *widget)
+{
+    // Web pages and the views that draw them through a scene are not painted by this process's
+    // painters; their texts are the page's.
+    return widget->inherits("QQuickWidget") || widget->inherits("QOpenGLWidget") || widget->inherits("QWebEngineView");
+}
+
+// A field being typed in scrolls its text to the cursor: its ends may lie past its edges.
+bool typedIn(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) != nullptr;
+}
+
+} // namespace
+
+QStringList TextCheck::faults(const QWidget *window) const
+{
+    QStringList found;
+    QList<Drawn> drawn;
+    QList<const QWidget *> widgets{window};
+    for (const QWidget *child : window->findChildren<QWidget *>())
+        if (child->window() == window && child->isVisible())
+            widgets << child;
+    for (const QWidget *widget : std::as_const(widgets)) {
+        if (std::ranges::any_of(widgets, [&](const QWidget *w) { return skipped(w) && w->isAncestorOf(widget); })
+            || skipped(widget))
+            continue;
+        const QWidget *hiddenBy = widget;
+        const Shown shown = shownPart(widget, window, *this, &hiddenBy);
+        const QString own = ownText(widget).trimmed();
+        if (shown.rect.isEmpty() || widget->width() < 2 || widget->height() < 2) {
+            if (!own.isEmpty())
+                found << QStringLiteral("%1 %2: no room to show (%3 × %4, out of %5's %6 × %7)")
+                             .arg(named(widget), quoted(own))
+                             .arg(widget->width())
+                             .arg(widget->height())
+                             .arg(named(hiddenBy))
+                             .arg(hiddenBy->width())
+                             .arg(hiddenBy->height());
+            continue;
+        }
+
+        if (const auto *label = qobject_cast<const CutLabel *>(widget); label && cutShort(label->fullText(), own))
+            found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(label->fullText()), quoted(own));
+
+        PaintedTexts painted(widget->size());
+        // What the widget's paint tells, also of pictures it draws first and then copies.
+        Painting::tellTextsShown([&](const QString &whole, const QString &shownText) {
+            if (whole.trimmed().isEmpty())
+                return;
+            if (shownText.trimmed().isEmpty() || shownText == QStringLiteral("…"))
+                found << QStringLiteral("%1 %2: drawn as nothing").arg(named(widget), quoted(whole));
+            else if (cutShort(whole, shownText))
+                found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(whole), quoted(shownText));
+        });
+        // Views that keep pictures of what they drew (the sidebar's rows) draw them afresh after a
+        // change of style, so the check reads a paint and not a copy of one.
+        QEvent restyled(QEvent::StyleChange);
+        QCoreApplication::sendEvent(const_cast<QWidget *>(widget), &restyled);
+        const_cast<QWidget *>(widget)->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        Painting::tellTextsShown({});
+
+        const QPointF origin = widget->mapTo(window, QPoint());
+        for (const PaintedTexts::Run &run : painted.runs()) {
+            if (run.text.trimmed().isEmpty() || typedIn(widget))
+                continue;
+            const QRectF ink = letters(run).translated(origin);
+            QRectF room = shown.room();
+            if (run.clip)
+                room &= run.clip->translated(origin);
+            if (!room.adjusted(-edgeSlack, -edgeSlack, edgeSlack, edgeSlack).contains(ink))
+                found << QStringLiteral("%1 %2: %3").arg(named(widget), quoted(run.text), howCut(ink, room));
+            if (!(ink & shown.rect).isEmpty())
+                drawn << Drawn{widget, run.text, ink & shown.rect};
+        }
+    }
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        for (qsizetype j = i + 1; j < drawn.size(); ++j) {
+            // A text drawn twice over itself is a shadow or a glow.
+            if (drawn[i].text == drawn[j].text)
+                continue;
+            const QRectF both = drawn[i].ink & drawn[j].ink;
+            if (both.width() > 1 && both.height() > 1)
+                found << QStringLiteral("%1 %2 and %3 %4: drawn over each other")
+                             .arg(named(drawn[i].widget), quoted(drawn[i].text), named(drawn[j].widget),
+                                  quoted(drawn[j].text));
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+QStringList TextCheck::faultsOnScreen() const
+{
+    QStringList found;
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            for (const QString &fault : faults(window))
+                found << named(window) + QStringLiteral(" › ") + fault;
+    return found;
+}
+
+namespace {
+testing::AssertionResult reported(const QStringList &found)
+{
+    if (found.isEmpty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << found.size() << " texts not whole:\n  "
+                                       << found.join(QStringLiteral("\n  ")).toStdString();
+}
+} // namespace
+
+testing::AssertionResult textsWhole(const QWidget *window, const TextCheck &check)
+{
+    return reported(check.faults(window));
+}
+
+testing::AssertionResult textsWholeOnScreen(const TextCheck &check)
+{
+    return reported(check.faultsOnScreen());
+}
+
+} // namespace corvane::test

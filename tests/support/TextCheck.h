@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+class QWidget;
+
+namespace corvane::test {
+
+// Finds the texts of a window a user cannot read whole: cut without "…" by their widget, a parent
+// or a painter's clip; cut to a few letters or to nothing; a label or button with a text and no
+// room; a text drawn over another. Labels, buttons and the texts the application paints itself
+// all reach the painter, so the check reads what a paint of each widget draws, in the rect it
+// draws it; the shared text painter (Painting::text) also tells it of texts cut to nothing.
+//
+//   EXPECT_TRUE(textsWhole(window));     // one window: the main window, a sheet, a popover
+//   EXPECT_TRUE(textsWholeOnScreen());   // every window shown
+//
+// Link the test program with `corvane_text_check`.
+//
+// Inside a scroll area a text may lie past the edge the area scrolls along; widgets listed in
+// `pans` (a board that moves its cards out of view) may hold children past their edges.
+struct TextCheck {
+    QList<const QWidget *> pans;
+
+    // One line per fault found in `window` alone, each naming the widget and the text.
+    QStringList faults(const QWidget *window) const;
+    // The faults of every window shown, each led by its window's name.
+    QStringList faultsOnScreen() const;
+};
+
+// `window` shows its texts whole; on failure, the message lists each fault.
+testing::AssertionResult textsWhole(const QWidget *window, const TextCheck &check = {});
+// Every window shown (the main window, sheets, popovers, tooltips) shows its texts whole.
+testing::AssertionResult textsWholeOnScreen(const TextCheck &check = {});
+
+} // namespace corvane::test
