@@ -33,11 +33,11 @@ State state(const Agent &agent, bool unseen)
     return {State::Kind::label, agent.stateLabel()};
 }
 
-Widths firstLine(qreal room, qreal nameWidth, qreal roleWidth, qreal roleFloor)
+Widths firstLine(qreal room, qreal nameWidth, qreal nameFloor, qreal roleWidth, qreal roleFloor)
 {
     constexpr qreal gap = 6;
     room = std::max<qreal>(0, room);
-    const qreal name = std::min(nameWidth, std::max(room - gap - roleWidth, (room - gap) / 2));
+    const qreal name = std::min(nameWidth, std::max({room - gap - roleWidth, (room - gap) / 2, nameFloor}));
     const qreal role = std::min(roleWidth, room - gap - name);
     if (roleWidth <= 0 || role < roleFloor)
         return {std::min(nameWidth, room), 0};

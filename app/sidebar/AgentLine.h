@@ -32,13 +32,13 @@ State state(const Agent &agent, bool unseen);
 
 // How the first line's `room` is shared between the name and the role's capsule (0 for
 // no role), 6 apart, given the widths they would like. The name keeps at least half the
-// room; the role takes what the name leaves, and goes when that is below `roleFloor`, the
-// least it shows.
+// room, and never less than `nameFloor` (its first letters); the role takes what the name
+// leaves, and goes when that is below `roleFloor`, the least it shows.
 struct Widths {
     qreal name = 0;
     qreal role = 0;
 };
-Widths firstLine(qreal room, qreal nameWidth, qreal roleWidth, qreal roleFloor);
+Widths firstLine(qreal room, qreal nameWidth, qreal nameFloor, qreal roleWidth, qreal roleFloor);
 
 // "Nombre · Estado · Cuenta".
 QString tip(const Agent &agent, const QList<Account> &accounts);

@@ -341,12 +341,12 @@ void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeR
     const QFont nameFont = Painting::font(13, QFont::Medium);
     const QFont roleFont = Painting::font(11, QFont::Medium);
     const bool hasRole = agent->role && !agent->role->isEmpty();
-    // The role's capsule shows its first letters at least, or nothing.
-    constexpr int roleKept = 4;
+    // The name and the role's capsule show their first letters at least; the role goes first.
     const AgentLine::Widths widths = AgentLine::firstLine(
         right - 4 - x, QFontMetricsF(nameFont).horizontalAdvance(agent->shownName()),
+        SidebarPaint::textFloor(agent->shownName(), nameFont),
         hasRole ? QFontMetricsF(roleFont).horizontalAdvance(*agent->role) + 10 : 0,
-        hasRole ? SidebarPaint::textFloor(*agent->role, roleFont, roleKept) + 10 : 0);
+        hasRole ? SidebarPaint::textFloor(*agent->role, roleFont) + 10 : 0);
     const qreal nameWidth = Painting::text(painter, agent->shownName(), nameFont, SidebarPaint::primary(w), x, firstY,
                                            widths.name);
     if (widths.role > 0) {
