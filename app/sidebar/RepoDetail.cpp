@@ -83,7 +83,7 @@ void RepoDetail::rebuild()
     header->setSpacing(2);
     // Long names and branches are cut, never clipped: the popover keeps its width.
     header->addWidget(new CutLabel(m_folder ? *m_folder : project.name, 14, QFont::DemiBold, std::nullopt, this));
-    header->addWidget(new ToneLabel(RepoText::whereabouts(repo), 12, QFont::Normal, BUI::text2, this));
+    header->addWidget(new CutLabel(RepoText::whereabouts(repo), 12, QFont::Normal, BUI::text2, this));
     m_column->addLayout(header);
 
     auto *grid = new QGridLayout;

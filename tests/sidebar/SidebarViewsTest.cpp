@@ -19,7 +19,9 @@
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "support/LightLeftovers.h"
+#include "support/TextCheck.h"
 #include "ui/CountingDevice.h"
+#include "ui/Look.h"
 #include "ui/Painting.h"
 #include "ui/StatusDots.h"
 #include "ui/StatusLook.h"
@@ -923,6 +925,95 @@ TEST_F(SidebarTreeViewTest, TheLineUnderTheFoldersReadsWholeAtEveryWidth)
         EXPECT_EQ(view().rowRect(more()).height() > 24, lines.size() == 2) << width;
         save(*sidebar, QStringLiteral("more-folders-%1").arg(width));
     }
+}
+
+// The whole column, its git detail and its account detail read whole with short, typical and
+// very long texts, folded and open, from the column's narrowest to its widest, light and dark.
+TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
+{
+    const auto sized = [](int length, const char *shortText, const char *typical, const char *longText) {
+        return QString::fromUtf8(length == 0 ? shortText : length == 1 ? typical : longText);
+    };
+    for (const int length : {0, 1, 2}) {
+        Snapshot snapshot = tree();
+        Project &a = snapshot.projects[0];
+        a.name = sized(length, "fe", "Facturación electrónica",
+                       "Facturación electrónica para pymes del sur de la provincia");
+        a.folders = project(QStringLiteral("a"),
+                            {QStringLiteral("x"),
+                             sized(length, "w", "web-cliente", "web-cliente-con-un-nombre-de-carpeta-muy-largo")})
+                        .folders;
+        (*a.folders)[1].repo = ahead(length == 2 ? 1234 : 12);
+        a.repo->branch = sized(length, "m", "main", "feature/facturas-con-descuento-por-volumen-y-pago-diferido");
+        a.repo->ahead = length == 2 ? 1234 : 12;
+        a.repo->behind = length == 2 ? 987 : 3;
+        a.repo->changes = length == 2 ? 12345 : 27;
+        a.repo->remote = QStringLiteral("origin");
+        a.repo->github = sized(length, "a/b", "ana/facturacion",
+                               "organizacion-muy-larga/facturacion-electronica-pymes");
+        PullRequest pull;
+        pull.number = length == 2 ? 123456 : 1287;
+        pull.state = QStringLiteral("open");
+        pull.url = QStringLiteral("https://example.com/pull/1");
+        a.repo->pullRequest = pull;
+        snapshot.projects[1].name = sized(length, "f", "faro", "Proyecto sin repositorio con un nombre bastante largo");
+        Agent &root = snapshot.agents[0];
+        root.name = sized(length, "Rev", "Revisar facturas", "Revisar el flujo completo de facturas con descuento");
+        root.role = sized(length, "qa", "revisor", "revisora de seguridad y cumplimiento normativo");
+        root.accountId = QStringLiteral("c1");
+        root.pendingAccount = QStringLiteral("c2");
+        snapshot.agents[1].name = sized(length, "Mi", "Migración",
+                                        "Migración-de-la-base-de-datos-de-clientes-sin-espacios");
+        snapshot.agents[1].role = sized(length, "ar", "arquitecta", "arquitecta principal de datos y plataformas");
+        snapshot.agents[1].accountId = QStringLiteral("c1");
+        for (const char *id : {"c1", "c2"}) {
+            Account account;
+            account.id = QString::fromLatin1(id);
+            account.label = sized(length, "T", "Trabajo", "Cuenta de la empresa para el equipo de desarrollo de pagos");
+            account.provider = Account::Provider::claude;
+            account.auth = Account::Auth{
+                true,
+                sized(length, "a@b.c", "ana@example.com", "ana.maria.fernandez-de-la-torre@ingenieria.example.com"),
+                QStringLiteral("max")};
+            account.limits.fiveHour = LimitWindow{42, std::nullopt};
+            account.limits.sevenDay = LimitWindow{91, std::nullopt};
+            snapshot.accounts << account;
+        }
+        store->apply(snapshot);
+        for (const Look::Choice look : {Look::Choice::light, Look::Choice::dark}) {
+            Look::shared().apply(look);
+            for (const bool folded : {false, true}) {
+                defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a\nb") : QString());
+                build();
+                for (const int width : {sidebar->minimumSizeHint().width(), Sidebar::defaultWidth, 340}) {
+                    SCOPED_TRACE(QStringLiteral("length %1, %2, %3, %4")
+                                     .arg(length)
+                                     .arg(look == Look::Choice::dark ? "dark" : "light", folded ? "folded" : "open")
+                                     .arg(width)
+                                     .toStdString());
+                    sidebar->resize(width, 900);
+                    runQueued();
+                    EXPECT_TRUE(textsWhole(sidebar.get()));
+                }
+            }
+            view().openRepo(QStringLiteral("a"), std::nullopt, QRect(0, 0, 10, 10));
+            QWidget *detail = QApplication::activePopupWidget();
+            ASSERT_TRUE(detail);
+            runQueued();
+            EXPECT_TRUE(textsWhole(detail)) << "git detail, length " << length;
+            save(*detail, QStringLiteral("sweep-git-%1-%2").arg(length).arg(int(look)));
+            detail->close();
+            sidebar->accounts()->findChild<AccountRow *>()->click();
+            detail = QApplication::activePopupWidget();
+            ASSERT_TRUE(detail);
+            runQueued();
+            EXPECT_TRUE(textsWhole(detail)) << "account detail, length " << length;
+            save(*detail, QStringLiteral("sweep-account-%1-%2").arg(length).arg(int(look)));
+            detail->close();
+        }
+        save(*sidebar, QStringLiteral("sweep-column-%1").arg(length));
+    }
+    Look::shared().apply(Look::Choice::system);
 }
 
 // A folded project sums up its agents in status dots: its shell left out, a result not seen yet
