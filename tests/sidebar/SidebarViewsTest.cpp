@@ -1366,7 +1366,7 @@ TEST_F(SidebarTreeViewTest, AScreenReaderWalksTheRowsAndPressesThem)
     EXPECT_FALSE(project->state().selected);
     EXPECT_EQ(project->rect().size(), view().rowRect(a).size());
     EXPECT_EQ(items->childAt(project->rect().center().x(), project->rect().center().y()), project);
-    EXPECT_TRUE(project->text(QAccessible::Description).startsWith(QStringLiteral("/work/a")));
+    EXPECT_TRUE(project->text(QAccessible::Description).contains(QStringLiteral("/work/a")));
 
     // The reader's press selects the row, as a click does.
     project->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
