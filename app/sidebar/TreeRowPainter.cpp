@@ -273,19 +273,31 @@ void TreeRowPainter::paintFolder(QPainter &painter, const QWidget *w, const Tree
     qreal right = rect.right() - labelPad;
     if (!counted.isEmpty())
         right = SidebarPaint::count(painter, right, cy, int(counted.size()), w).left() - gap;
-    if (folder->repo) {
-        const QRectF chip = SidebarPaint::repoChip(painter, *folder->repo, right, cy, w);
+    // The waiting dot keeps its place; the title keeps its first letters and the git chip
+    // gives way from its end around it, as a project's header does.
+    const bool waiting = !row.open
+        && std::ranges::any_of(counted, [](const Agent &a) { return a.status == Status::needsYou; });
+    const qreal dotWidth = waiting ? 6 + gap : 0;
+    const QFont titleFont = Painting::font(13);
+    const QString title = Folder::title(folder->name);
+    const auto noDots = [](int) { return 0.0; };
+    const auto chipWidth = [&](int parts) { return SidebarPaint::repoChipWidth(*folder->repo, parts); };
+    const SidebarPaint::HeaderMarks marks = folder->repo
+        ? SidebarPaint::fitHeader(right - dotWidth - x, SidebarPaint::textFloor(title, titleFont), 0,
+                                  int(RepoText::chip(*folder->repo).size()), noDots, chipWidth)
+        : SidebarPaint::HeaderMarks{};
+    if (marks.chipParts > 0) {
+        const QRectF chip = SidebarPaint::repoChip(painter, *folder->repo, right, cy, w, marks.chipParts);
         hits.append({chip, Spot::chip});
         right = chip.left() - gap;
     }
-    if (!row.open && std::ranges::any_of(counted, [](const Agent &a) { return a.status == Status::needsYou; })) {
+    if (waiting) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::lucero.resolve(w));
         painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
-        right -= 6 + gap;
+        right -= dotWidth;
     }
-    Painting::text(painter, Folder::title(folder->name), Painting::font(13), SidebarPaint::secondary(w), x, cy,
-                   right - 4 - x, Qt::ElideMiddle);
+    Painting::text(painter, title, titleFont, SidebarPaint::secondary(w), x, cy, right - 4 - x, Qt::ElideMiddle);
 }
 
 void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect) const

@@ -943,7 +943,9 @@ TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
                             {QStringLiteral("x"),
                              sized(length, "w", "web-cliente", "web-cliente-con-un-nombre-de-carpeta-muy-largo")})
                         .folders;
-        (*a.folders)[1].repo = ahead(length == 2 ? 1234 : 12);
+        RepoStatus &folderRepo = *((*a.folders)[1].repo = ahead(length == 2 ? 1234 : 12));
+        folderRepo.behind = 3;
+        folderRepo.changes = 27;
         a.repo->branch = sized(length, "m", "main", "feature/facturas-con-descuento-por-volumen-y-pago-diferido");
         a.repo->ahead = length == 2 ? 1234 : 12;
         a.repo->behind = length == 2 ? 987 : 3;
@@ -979,6 +981,8 @@ TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
             account.limits.sevenDay = LimitWindow{91, std::nullopt};
             snapshot.accounts << account;
         }
+        snapshot.agents << inFolder(agent(QStringLiteral("web"), Status::needsYou, QStringLiteral("a")),
+                                    (*a.folders)[1].name);
         store->apply(snapshot);
         for (const Look::Choice look : {Look::Choice::light, Look::Choice::dark}) {
             Look::shared().apply(look);
