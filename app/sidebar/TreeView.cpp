@@ -829,7 +829,15 @@ QString TreeView::rowHelp(int index) const
         lines << tr("%1\nDoble clic para cambiar el nombre").arg(project->path);
         return lines.join(QLatin1Char('\n'));
     }
-    case TreeRow::Kind::folder: return project ? project->path + QLatin1Char('/') + row.folder : QString();
+    case TreeRow::Kind::folder: {
+        if (!project)
+            return {};
+        // The whole chip too, which a narrow row shortens or leaves out.
+        QString text = project->path + QLatin1Char('/') + row.folder;
+        if (const Folder *folder = FolderList::find(*project, row.folder); folder && folder->repo)
+            text += QLatin1Char('\n') + RepoText::summary(*folder->repo);
+        return text;
+    }
     case TreeRow::Kind::agent: {
         const Agent *agent = snapshot.findAgent(row.agentID);
         if (!agent)

@@ -989,6 +989,12 @@ TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
             for (const bool folded : {false, true}) {
                 defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a\nb") : QString());
                 build();
+                // What a narrow row leaves out of a folder's chip, its tooltip says.
+                if (!folded) {
+                    EXPECT_TRUE(view()
+                                    .rowHelp(rowOf(NavRow::folder(QStringLiteral("a"), (*a.folders)[1].name)))
+                                    .endsWith(u'\n' + RepoText::summary(folderRepo)));
+                }
                 for (const int width : {sidebar->minimumSizeHint().width(), Sidebar::defaultWidth, 340}) {
                     SCOPED_TRACE(QStringLiteral("length %1, %2, %3, %4")
                                      .arg(length)
