@@ -124,7 +124,13 @@ void ProjectLookEditor::refresh()
         return;
     if (m_badge)
         m_badge->setProject(*found);
-    m_titleButton->setText(Labels::menuText(found->name) + QStringLiteral("  ✎"));
+    // A long name ends in "…" before the pencil, which always shows.
+    const QString pencil = QStringLiteral("  ✎");
+    const QFontMetrics titleMetrics(m_titleButton->font());
+    m_titleButton->setText(
+        Labels::menuText(titleMetrics.elidedText(
+            found->name, Qt::ElideRight, m_subtitle->maximumWidth() - titleMetrics.horizontalAdvance(pencil) - 2))
+        + pencil);
     m_name->setPlaceholderText(LookChoices::folderName(*found));
     const QFontMetrics metrics(m_subtitle->font());
     m_subtitle->setText(m_naming ? tr("Solo cambia en Corvane, no en la carpeta.")

@@ -1020,6 +1020,15 @@ TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
             EXPECT_TRUE(textsWhole(detail)) << "account detail, length " << length;
             save(*detail, QStringLiteral("sweep-account-%1-%2").arg(length).arg(int(look)));
             detail->close();
+            for (const bool renaming : {false, true}) {
+                view().openLook(QStringLiteral("a"), renaming);
+                detail = QApplication::activePopupWidget();
+                ASSERT_TRUE(detail);
+                runQueued();
+                EXPECT_TRUE(textsWhole(detail)) << "look editor, length " << length;
+                save(*detail, QStringLiteral("sweep-look-%1-%2-%3").arg(length).arg(int(look)).arg(renaming));
+                detail->close();
+            }
         }
         save(*sidebar, QStringLiteral("sweep-column-%1").arg(length));
     }
