@@ -267,7 +267,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->setChildrenCollapsible(true);
     m_sidebar = views.sidebar(store, m_split);
-    m_sidebar->setMinimumWidth(230);
+    // At least 230, and no narrower than its own rows and notices need with this desktop's font.
+    m_sidebar->setMinimumWidth(std::max(230, m_sidebar->minimumSizeHint().width()));
     m_sidebar->setMaximumWidth(340);
     m_split->addWidget(m_sidebar);
 
