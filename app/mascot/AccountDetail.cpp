@@ -6,6 +6,7 @@
 #include "ui/AccentState.h"
 #include "ui/AccountBadge.h"
 #include "ui/AccountText.h"
+#include "ui/CutLabel.h"
 #include "ui/Labels.h"
 #include "ui/LiveText.h"
 #include "ui/Painting.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace corvane {
 
@@ -102,10 +105,18 @@ private:
     QWidget *m_trailing = nullptr;
 };
 
+// A cut label that takes no more than its whole text: beside another, what it leaves goes to
+// the other one.
+CutLabel *sharing(CutLabel *label)
+{
+    label->setMaximumWidth(int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->fullText()))) + 1);
+    return label;
+}
+
 } // namespace
 
 AccountDetail::AccountDetail(Store &store, QString accountID, std::optional<int> width, QWidget *parent)
-    : QWidget(parent), m_store(store), m_accountID(std::move(accountID)), m_fixedWidth(width.has_value())
+    : QWidget(parent), m_store(store), m_accountID(std::move(accountID)), m_width(width)
 {
     if (width)
         setFixedWidth(*width);
@@ -160,11 +171,12 @@ void AccountDetail::rebuild()
     names->setSpacing(1);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(Labels::plain(account.label, 14, QFont::DemiBold, primary, this));
+    // Long names and addresses end in "…" inside the detail's width.
+    first->addWidget(sharing(new CutLabel(account.label, 14, QFont::DemiBold, std::nullopt, this)), 1);
     first->addWidget(new ProviderLogo(codex, 12, true, this));
-    first->addStretch(1);
+    first->addStretch(0);
     names->addLayout(first);
-    names->addWidget(Labels::plain(AccountText::subtitle(account), 12, QFont::Normal, secondary, this));
+    names->addWidget(new CutLabel(AccountText::subtitle(account), 12, QFont::Normal, BUI::text2, this));
     header->addLayout(names, 1);
     m_column->addLayout(header);
 
@@ -218,13 +230,16 @@ void AccountDetail::rebuild()
                 auto *row = new QHBoxLayout;
                 row->setSpacing(8);
                 row->addWidget(new AgentFaceMark(agent, 18, this));
-                QLabel *name = Labels::plain(agent.shownName(), 13, QFont::Normal, primary, this);
-                name->setMinimumWidth(0);
-                row->addWidget(name, 1);
+                // The name and a pending move share the line, each as wide as it needs up to half
+                // of it when both are long; the move keeps its account's start and "al terminar".
+                row->addWidget(sharing(new CutLabel(agent.shownName(), 13, QFont::Normal, std::nullopt, this)), 1);
+                row->addStretch(0);
                 const Account *pending = agent.pendingAccount ? snapshot.findAccount(*agent.pendingAccount) : nullptr;
                 if (pending) {
-                    row->addWidget(
-                        Labels::plain(tr("A %1 al terminar").arg(pending->label), 12, QFont::Normal, secondary, this));
+                    auto *move = sharing(
+                        new CutLabel(tr("A %1 al terminar").arg(pending->label), 12, QFont::Normal, BUI::text2, this));
+                    move->setCutAt(Qt::ElideMiddle);
+                    row->addWidget(move, 1);
                 } else if (!others.isEmpty()) {
                     auto *move = new QPushButton(tr("Mover"), this);
                     move->setFlat(true);
@@ -282,8 +297,11 @@ void AccountDetail::rebuild()
     connect(remove, &QPushButton::clicked, this, [this, account] { m_store.removeAccount(account); });
     actions->setTrailing(remove);
     m_column->addWidget(actions);
-    // A popover takes the height of what it shows; a card in a pane leaves its window alone.
-    if (m_fixedWidth) {
+    // A popover takes the height of what it shows, and grows past its width where this font
+    // needs it for its actions on one line; a card in a pane leaves its window alone.
+    if (m_width) {
+        const QMargins margins = m_column->contentsMargins();
+        setFixedWidth(std::max(*m_width, actions->sizeHint().width() + margins.left() + margins.right()));
         adjustSize();
         if (QWidget *top = window(); top != this)
             top->adjustSize();

@@ -35,7 +35,7 @@ private:
 
     Store &m_store;
     QString m_accountID;
-    bool m_fixedWidth;
+    std::optional<int> m_width;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     UpdateTracker m_tracker;

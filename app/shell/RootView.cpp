@@ -1,5 +1,7 @@
 #include "shell/RootView.h"
 
+#include "sidebar/Sidebar.h"
+
 #include "card/StatusSummary.h"
 #include "overview/BoardOverlays.h"
 #include "sessions/ConversationSwitcher.h"
@@ -265,7 +267,8 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->setChildrenCollapsible(true);
     m_sidebar = views.sidebar(store, m_split);
-    m_sidebar->setMinimumWidth(230);
+    // At least 230, and no narrower than its own rows and notices need with this desktop's font.
+    m_sidebar->setMinimumWidth(std::max(230, m_sidebar->minimumSizeHint().width()));
     m_sidebar->setMaximumWidth(340);
     m_split->addWidget(m_sidebar);
 
@@ -278,7 +281,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     new FrameCorners(m_stack);
     m_split->addWidget(m_detail);
     m_split->setStretchFactor(1, 1);
-    m_split->setSizes({262, 1098});
+    m_split->setSizes({Sidebar::defaultWidth, width() - Sidebar::defaultWidth});
     setCentralWidget(m_split);
     // A card asks for its conversation switcher through the store; it opens over this window.
     new SwitcherHost(store, this);
@@ -495,7 +498,7 @@ void RootView::followSidebar()
     if (collapsed && sizes.value(0) != 0)
         m_split->setSizes({0, sizes.value(0) + sizes.value(1)});
     else if (!collapsed && sizes.value(0) == 0)
-        m_split->setSizes({262, std::max(0, sizes.value(1) - 262)});
+        m_split->setSizes({Sidebar::defaultWidth, std::max(0, sizes.value(1) - Sidebar::defaultWidth)});
 }
 
 void RootView::presentSheet()

@@ -33,13 +33,15 @@ State state(const Agent &agent, bool unseen)
     return {State::Kind::label, agent.stateLabel()};
 }
 
-Widths firstLine(qreal room, qreal nameWidth, qreal roleWidth)
+Widths firstLine(qreal room, qreal nameWidth, qreal nameFloor, qreal roleWidth, qreal roleFloor)
 {
     constexpr qreal gap = 6;
-    if (roleWidth <= 0)
+    room = std::max<qreal>(0, room);
+    const qreal name = std::min(nameWidth, std::max({room - gap - roleWidth, (room - gap) / 2, nameFloor}));
+    const qreal role = std::min(roleWidth, room - gap - name);
+    if (roleWidth <= 0 || role < roleFloor)
         return {std::min(nameWidth, room), 0};
-    const qreal role = std::min(roleWidth, std::max(room - gap - nameWidth, (room - gap) / 2));
-    return {std::min(nameWidth, room - gap - role), role};
+    return {name, role};
 }
 
 QString tip(const Agent &agent, const QList<Account> &accounts)

@@ -31,13 +31,14 @@ struct State {
 State state(const Agent &agent, bool unseen);
 
 // How the first line's `room` is shared between the name and the role's capsule (0 for
-// no role), 6 apart, given the widths they would like. The role keeps its width and the
-// name gives way, down to half the room when the role is that long.
+// no role), 6 apart, given the widths they would like. The name keeps at least half the
+// room, and never less than `nameFloor` (its first letters); the role takes what the name
+// leaves, and goes when that is below `roleFloor`, the least it shows.
 struct Widths {
     qreal name = 0;
     qreal role = 0;
 };
-Widths firstLine(qreal room, qreal nameWidth, qreal roleWidth);
+Widths firstLine(qreal room, qreal nameWidth, qreal nameFloor, qreal roleWidth, qreal roleFloor);
 
 // "Nombre · Estado · Cuenta".
 QString tip(const Agent &agent, const QList<Account> &accounts);

@@ -124,12 +124,12 @@ void ProjectLookEditor::refresh()
         return;
     if (m_badge)
         m_badge->setProject(*found);
-    // A long name is cut with "…" so that the pencil after it stays in sight.
+    // A long name ends in "…" before the pencil, which always shows.
     const QString pencil = QStringLiteral("  ✎");
     const QFontMetrics titleMetrics(m_titleButton->font());
     m_titleButton->setText(
-        Labels::menuText(titleMetrics.elidedText(found->name, Qt::ElideRight,
-                                                 m_subtitle->maximumWidth() - titleMetrics.horizontalAdvance(pencil)))
+        Labels::menuText(titleMetrics.elidedText(
+            found->name, Qt::ElideRight, m_subtitle->maximumWidth() - titleMetrics.horizontalAdvance(pencil) - 2))
         + pencil);
     m_name->setPlaceholderText(LookChoices::folderName(*found));
     const QFontMetrics metrics(m_subtitle->font());

@@ -23,6 +23,25 @@
 
 namespace corvane {
 
+namespace {
+
+// The buttons keep their whole titles on one line: where this font makes a row of them wider
+// than `width`, the detail grows to hold it.
+int widthHolding(const QList<QHBoxLayout *> &rows, int width, const QMargins &margins)
+{
+    for (QHBoxLayout *row : rows) {
+        for (int i = 0; i < row->count(); ++i) {
+            if (QWidget *button = row->itemAt(i)->widget())
+                button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
+        row->invalidate();
+        width = std::max(width, row->minimumSize().width() + margins.left() + margins.right());
+    }
+    return width;
+}
+
+} // namespace
+
 RepoDetail::RepoDetail(Store &store, QString projectID, std::optional<QString> folder, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -31,7 +50,6 @@ RepoDetail::RepoDetail(Store &store, QString projectID, std::optional<QString> f
     , m_column(new QVBoxLayout(this))
     , m_follow(new Follow(this, [this] { rebuild(); }))
 {
-    setFixedWidth(width);
     m_column->setContentsMargins(14, 14, 14, 14);
     m_column->setSpacing(12);
     m_follow->run();
@@ -55,15 +73,17 @@ std::optional<std::pair<Project, RepoStatus>> RepoDetail::current() const
 void RepoDetail::rebuild()
 {
     clearLayout(m_column);
+    setFixedWidth(width);
     const auto found = current();
     if (!found)
         return;
     const auto &[project, repo] = *found;
+    QList<QHBoxLayout *> wholeRows;
     auto *header = new QVBoxLayout;
     header->setSpacing(2);
     // Long names and branches are cut, never clipped: the popover keeps its width.
     header->addWidget(new CutLabel(m_folder ? *m_folder : project.name, 14, QFont::DemiBold, std::nullopt, this));
-    header->addWidget(new ToneLabel(RepoText::whereabouts(repo), 12, QFont::Normal, BUI::text2, this));
+    header->addWidget(new CutLabel(RepoText::whereabouts(repo), 12, QFont::Normal, BUI::text2, this));
     m_column->addLayout(header);
 
     auto *grid = new QGridLayout;
@@ -98,6 +118,7 @@ void RepoDetail::rebuild()
         connect(pull, &QPushButton::clicked, this, [this] { start(QStringLiteral("pull")); });
         actions->addWidget(push);
         actions->addWidget(pull);
+        wholeRows << actions;
         actions->addStretch(1);
         if (busy) {
             actions->addWidget(new ToneLabel(QStringLiteral("…"), 13, QFont::DemiBold, BUI::text2, this));
@@ -125,7 +146,9 @@ void RepoDetail::rebuild()
         }
         row->addStretch(1);
         m_column->addLayout(row);
+        wholeRows << row;
     }
+    setFixedWidth(widthHolding(wholeRows, width, m_column->contentsMargins()));
     adjustSize();
     if (QWidget *top = window(); top != this)
         top->adjustSize();

@@ -31,6 +31,7 @@ public:
     // Starts one action; a push asks first.
     void start(const QString &action);
 
+    // Wider where this font needs it for the buttons' whole titles.
     static constexpr int width = 290;
 
 private:

@@ -20,6 +20,10 @@ class TreeView;
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
+    // The column's first width. A little wider than the 262 it was drawn for: this desktop's
+    // font needs it for a project's name beside its git chip and its status dots.
+    static constexpr int defaultWidth = 290;
+
     Sidebar(Store &store, SidebarHooks hooks, QWidget *parent = nullptr);
 
     // Places a section of another view (routines, archived cards) inside the tree,

@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 
 namespace corvane::SidebarPaint {
@@ -140,19 +141,38 @@ QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal ce
     return box;
 }
 
-HeaderMarks fitHeader(qreal room, int dots, int chipParts, const std::function<qreal(int dots)> &dotsWidth,
-                      const std::function<qreal(int parts)> &chipWidth)
+qreal textFloor(const QString &name, const QFont &font, int kept)
+{
+    const QFontMetricsF metrics(font);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    for (int count = 0; count < kept; ++count) {
+        if (characters.toNextBoundary() < 0 || characters.position() >= name.size())
+            return metrics.horizontalAdvance(name);
+    }
+    const QString start = name.left(characters.position()) + QStringLiteral("…");
+    // Half a pixel over, so an ellipsis cut at exactly this width keeps them.
+    return std::min(metrics.horizontalAdvance(name), metrics.horizontalAdvance(start) + 0.5);
+}
+
+qreal marksWidth(const HeaderMarks &marks, const std::function<qreal(int dots)> &dotsWidth,
+                 const std::function<qreal(int parts)> &chipWidth)
+{
+    const qreal row = dotsWidth(marks.dots);
+    const qreal chip = marks.chipParts > 0 ? chipWidth(marks.chipParts) : 0;
+    const qreal taken = row + chip + (row > 0 && chip > 0 ? dotsSpace : 0);
+    return taken > 0 ? taken + nameSpace : 0;
+}
+
+HeaderMarks fitHeader(qreal room, qreal nameFloor, int dots, int chipParts,
+                      const std::function<qreal(int dots)> &dotsWidth, const std::function<qreal(int parts)> &chipWidth)
 {
     HeaderMarks marks{dots, chipParts};
-    const auto taken = [&] {
-        const qreal row = dotsWidth(marks.dots);
-        const qreal chip = marks.chipParts > 0 ? chipWidth(marks.chipParts) : 0;
-        return row + chip + (row > 0 && chip > 0 ? dotsSpace : 0);
-    };
-    while (taken() > room) {
-        if (marks.dots > 1)
+    while (nameFloor + marksWidth(marks, dotsWidth, chipWidth) > room) {
+        if (marks.chipParts > 1)
+            --marks.chipParts;
+        else if (marks.dots > 0)
             --marks.dots;
-        else if (marks.chipParts > 1)
+        else if (marks.chipParts > 0)
             --marks.chipParts;
         else
             break;

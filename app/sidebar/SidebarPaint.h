@@ -56,15 +56,23 @@ struct HeaderMarks {
     int chipParts = 0;
     bool operator==(const HeaderMarks &) const = default;
 };
-// The git chip and the status dots keep their whole width and the name takes what they leave,
-// down to nothing: `room` is the name's and the marks' together, so a name with no room left
-// hands them the space that kept it apart from them too. Only when the marks alone overrun
-// `room` do they give way: the dots first, down to the most urgent one (the count past them
-// grows), then the chip's last parts, down to its first (the tooltip still says it all).
-// `dotsWidth` and `chipWidth` give the width of the dots' row for a number of dots and of the
-// chip for a number of parts.
-HeaderMarks fitHeader(qreal room, int dots, int chipParts, const std::function<qreal(int dots)> &dotsWidth,
+// The least a text cut with "…" keeps: the whole text when short, else its first `kept`
+// characters and "…" in `font`. A project's name keeps 8.
+qreal textFloor(const QString &text, const QFont &font, int kept = 8);
+// What a project's header keeps of its marks in `room`, the width of the name and the marks
+// together (the pin aside). The name gives way first, down to `textFloor`; then the git chip
+// from its end (behind, ahead, changes) down to its leading mark; then the status dots, down to
+// none (the count past them grows); then the chip's leading mark, so the chip, the way to the
+// git detail, goes last. The row's tooltip says it all. `dotsWidth` and `chipWidth` give the
+// width of the dots' row for a number of dots and of the chip for a number of parts.
+HeaderMarks fitHeader(qreal room, qreal nameFloor, int dots, int chipParts,
+                      const std::function<qreal(int dots)> &dotsWidth,
                       const std::function<qreal(int parts)> &chipWidth);
+// The width the marks take with the room that keeps them apart from the name and each other.
+qreal marksWidth(const HeaderMarks &marks, const std::function<qreal(int dots)> &dotsWidth,
+                 const std::function<qreal(int parts)> &chipWidth);
+// The room between the name and the first mark after it.
+inline constexpr qreal nameSpace = 12;
 // The room between the status dots and what stands before them.
 inline constexpr qreal dotsSpace = 8;
 

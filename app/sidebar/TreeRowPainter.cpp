@@ -213,29 +213,29 @@ void TreeRowPainter::paintProject(QPainter &painter, const QWidget *w, const Tre
     const QList<Agent> agents = m_agents.value(project->id);
     const bool pinned = m_tree.arrangement().pinned().contains(project->id);
     const qreal pinWidth = pinned ? 16 : 0;
-    // A folded project sums up its agents in status dots. The dots and the git chip keep their
-    // width; the name takes what they leave.
+    // A folded project sums up its agents in status dots. The name keeps its first letters
+    // at least; the git chip and the dots give way around them (fitHeader).
     const bool dotted = !row.open && !agents.isEmpty();
     const QFont nameFont = Painting::font(13, QFont::DemiBold);
+    const auto dotsWidth = [&](int dots) { return dotted ? StatusDots(agents, dots, m_unseen).width() : 0; };
+    const auto chipWidth = [&](int parts) { return SidebarPaint::repoChipWidth(*project->repo, parts); };
     const SidebarPaint::HeaderMarks marks = SidebarPaint::fitHeader(
-        right - pinWidth - x,
+        right - pinWidth - x, SidebarPaint::textFloor(project->name, nameFont),
         dotted ? int(std::min<qsizetype>(StatusDots::shown(agents, m_unseen).size(), dotsLimit)) : 0,
-        project->repo ? int(RepoText::chip(*project->repo).size()) : 0,
-        [&](int dots) { return dotted ? StatusDots(agents, dots, m_unseen).width() : 0; },
-        [&](int parts) { return SidebarPaint::repoChipWidth(*project->repo, parts); });
+        project->repo ? int(RepoText::chip(*project->repo).size()) : 0, dotsWidth, chipWidth);
+    const qreal nameRight = right - SidebarPaint::marksWidth(marks, dotsWidth, chipWidth) - pinWidth;
     if (dotted) {
         const StatusDots dots(agents, marks.dots, m_unseen);
         dots.paint(painter, right, cy, w);
         if (const qreal width = dots.width(); width > 0)
             right -= width + SidebarPaint::dotsSpace;
     }
-    if (project->repo) {
+    if (project->repo && marks.chipParts > 0) {
         const QRectF chip = SidebarPaint::repoChip(painter, *project->repo, right, cy, w, marks.chipParts);
         hits.append({chip, Spot::chip});
-        right = chip.left() - gap;
     }
     const qreal nameWidth = Painting::text(painter, project->name, nameFont, SidebarPaint::primary(w), x, cy,
-                                           right - 4 - pinWidth - x);
+                                           std::max<qreal>(0, nameRight - x));
     if (pinned)
         SidebarPaint::icon(painter, QStringLiteral("pin.fill"), 10, SidebarPaint::tertiary(w),
                            QRectF(x + nameWidth + 4, rect.top(), 12, rect.height()));
@@ -273,19 +273,31 @@ void TreeRowPainter::paintFolder(QPainter &painter, const QWidget *w, const Tree
     qreal right = rect.right() - labelPad;
     if (!counted.isEmpty())
         right = SidebarPaint::count(painter, right, cy, int(counted.size()), w).left() - gap;
-    if (folder->repo) {
-        const QRectF chip = SidebarPaint::repoChip(painter, *folder->repo, right, cy, w);
+    // The waiting dot keeps its place; the title keeps its first letters and the git chip
+    // gives way from its end around it, as a project's header does.
+    const bool waiting = !row.open
+        && std::ranges::any_of(counted, [](const Agent &a) { return a.status == Status::needsYou; });
+    const qreal dotWidth = waiting ? 6 + gap : 0;
+    const QFont titleFont = Painting::font(13);
+    const QString title = Folder::title(folder->name);
+    const auto noDots = [](int) { return 0.0; };
+    const auto chipWidth = [&](int parts) { return SidebarPaint::repoChipWidth(*folder->repo, parts); };
+    const SidebarPaint::HeaderMarks marks = folder->repo
+        ? SidebarPaint::fitHeader(right - dotWidth - x, SidebarPaint::textFloor(title, titleFont), 0,
+                                  int(RepoText::chip(*folder->repo).size()), noDots, chipWidth)
+        : SidebarPaint::HeaderMarks{};
+    if (marks.chipParts > 0) {
+        const QRectF chip = SidebarPaint::repoChip(painter, *folder->repo, right, cy, w, marks.chipParts);
         hits.append({chip, Spot::chip});
         right = chip.left() - gap;
     }
-    if (!row.open && std::ranges::any_of(counted, [](const Agent &a) { return a.status == Status::needsYou; })) {
+    if (waiting) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::lucero.resolve(w));
         painter.drawEllipse(QPointF(right - 3, cy), 3, 3);
-        right -= 6 + gap;
+        right -= dotWidth;
     }
-    Painting::text(painter, Folder::title(folder->name), Painting::font(13), SidebarPaint::secondary(w), x, cy,
-                   right - 4 - x, Qt::ElideMiddle);
+    Painting::text(painter, title, titleFont, SidebarPaint::secondary(w), x, cy, right - 4 - x, Qt::ElideMiddle);
 }
 
 void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect) const
@@ -341,12 +353,15 @@ void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeR
     const QFont nameFont = Painting::font(13, QFont::Medium);
     const QFont roleFont = Painting::font(11, QFont::Medium);
     const std::optional<QString> role = agent->shownRole();
+    // The name and the role's capsule show their first letters at least; the role goes first.
     const AgentLine::Widths widths = AgentLine::firstLine(
         right - 4 - x, QFontMetricsF(nameFont).horizontalAdvance(agent->shownName()),
-        role ? QFontMetricsF(roleFont).horizontalAdvance(*role) + 10 : 0);
+        SidebarPaint::textFloor(agent->shownName(), nameFont),
+        role ? QFontMetricsF(roleFont).horizontalAdvance(*role) + 10 : 0,
+        role ? SidebarPaint::textFloor(*role, roleFont) + 10 : 0);
     const qreal nameWidth = Painting::text(painter, agent->shownName(), nameFont, SidebarPaint::primary(w), x, firstY,
                                            widths.name);
-    if (widths.role > 16) {
+    if (widths.role > 0) {
         const qreal roleX = x + nameWidth + 6;
         const QRectF capsule(roleX, firstY - 7.5, widths.role, 15);
         QColor fill = SidebarPaint::primary(w);
@@ -359,14 +374,44 @@ void TreeRowPainter::paintAgent(QPainter &painter, const QWidget *w, const TreeR
                        rect.right() - labelPad - x);
 }
 
+namespace {
+
+constexpr qreal moreSymbol = 16;
+constexpr qreal moreOneLine = 24;
+
+QFont moreFont()
+{
+    return Painting::font(12);
+}
+
+// Where the text of the line under a project's folders starts inside its row, and its lines.
+QStringList moreLines(const TreeRow &row, qreal width)
+{
+    const qreal room = width - row.indent - 2 * labelPad - moreSymbol - gap;
+    return Painting::wrapped(SidebarText::moreFolders(row.hiddenFolders, row.showingAll), moreFont(), room, 2);
+}
+
+} // namespace
+
+int TreeRowPainter::moreHeight(const TreeRow &row, qreal width)
+{
+    const qsizetype lines = moreLines(row, width).size();
+    return int(moreOneLine + (lines - 1) * QFontMetricsF(moreFont()).lineSpacing());
+}
+
 void TreeRowPainter::paintMore(QPainter &painter, const QWidget *w, const TreeRow &row, const QRectF &rect) const
 {
     const QRectF inner = rect.adjusted(row.indent, 0, 0, 0);
     qreal x = inner.left() + labelPad;
     SidebarPaint::icon(painter, row.showingAll ? QStringLiteral("chevron.up") : QStringLiteral("ellipsis"), 10,
-                       SidebarPaint::tertiary(w), QRectF(x, rect.top(), 16, rect.height()));
-    x += 16 + gap;
-    Painting::text(painter, SidebarText::moreFolders(row.hiddenFolders, row.showingAll), Painting::font(12),
-                   SidebarPaint::tertiary(w), x, rect.center().y(), rect.right() - labelPad - x);
+                       SidebarPaint::tertiary(w), QRectF(x, rect.top(), moreSymbol, rect.height()));
+    x += moreSymbol + gap;
+    const QStringList lines = moreLines(row, rect.width());
+    const qreal spacing = QFontMetricsF(moreFont()).lineSpacing();
+    qreal y = rect.center().y() - (lines.size() - 1) * spacing / 2;
+    for (const QString &line : lines) {
+        Painting::text(painter, line, moreFont(), SidebarPaint::tertiary(w), x, y, rect.right() - labelPad - x);
+        y += spacing;
+    }
 }
 } // namespace corvane

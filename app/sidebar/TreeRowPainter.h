@@ -56,6 +56,10 @@ public:
     TreeRowPainter(const Store &store, const SidebarTree &tree, const QHash<QString, QList<Agent>> &agents,
                    const Totals &totals, const QSet<QString> &unseen, const SidebarHooks &hooks);
 
+    // How tall the line under a project's folders is in a row `width` wide: it takes a second
+    // line where one does not hold its text.
+    static int moreHeight(const TreeRow &row, qreal width);
+
     // Whether a page or header row shows something else with the totals `after` than with `before`.
     static bool totalsShowDifferently(const TreeRow &row, const Totals &before, const Totals &after);
 

@@ -183,6 +183,7 @@ void TreeView::rebuild()
     const QList<Project> projects = m_tree.projects();
     m_agents = ProjectOrder::byProject(snapshot.agents);
     QList<TreeRow> rows = TreeRows::build(m_tree.input(projects, m_agents));
+    fitToWidth(rows);
     m_store.setSidebarOrder(ProjectOrder::agentOrder(projects, m_agents));
     // Badges draw a project's picture once the Store has it; ask for each new one once.
     for (const Project &project : projects) {
@@ -357,9 +358,18 @@ bool TreeView::eventFilter(QObject *watched, QEvent *event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
+void TreeView::fitToWidth(QList<TreeRow> &rows) const
+{
+    for (TreeRow &row : rows) {
+        if (row.kind == TreeRow::Kind::moreFolders)
+            row.height = TreeRowPainter::moreHeight(row, viewport()->width() - 2 * sidePad);
+    }
+}
+
 void TreeView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    fitToWidth(m_rows);
     relayout();
 }
 
@@ -804,18 +814,30 @@ QString TreeView::rowHelp(int index) const
     case TreeRow::Kind::project: {
         if (!project)
             return {};
-        QString text = tr("%1\nDoble clic para cambiar el nombre").arg(project->path);
-        const QList<Agent> agents = m_agents.value(project->id);
-        if (!row.open && !agents.isEmpty()) {
+        // Whatever the row had to cut or leave out for want of room: the whole name, the whole
+        // chip and the agents, then where the project lives.
+        QStringList lines{project->name};
+        if (project->repo)
+            lines << RepoText::summary(*project->repo);
+        if (const QList<Agent> agents = m_agents.value(project->id); !agents.isEmpty()) {
             const auto waiting = std::ranges::count(agents, Status::needsYou, &Agent::status);
             QString dots = Plural::agents(agents.size());
             if (waiting > 0)
                 dots += QStringLiteral(" · ") + Plural::waiting(waiting);
-            text = dots + QLatin1Char('\n') + text;
+            lines << dots;
         }
+        lines << tr("%1\nDoble clic para cambiar el nombre").arg(project->path);
+        return lines.join(QLatin1Char('\n'));
+    }
+    case TreeRow::Kind::folder: {
+        if (!project)
+            return {};
+        // The whole chip too, which a narrow row shortens or leaves out.
+        QString text = project->path + QLatin1Char('/') + row.folder;
+        if (const Folder *folder = FolderList::find(*project, row.folder); folder && folder->repo)
+            text += QLatin1Char('\n') + RepoText::summary(*folder->repo);
         return text;
     }
-    case TreeRow::Kind::folder: return project ? project->path + QLatin1Char('/') + row.folder : QString();
     case TreeRow::Kind::agent: {
         const Agent *agent = snapshot.findAgent(row.agentID);
         if (!agent)

@@ -112,6 +112,8 @@ private:
     // Repaints frame by frame while a fade runs.
     void animate();
     void relayout();
+    // Gives the rows whose height follows the column's width theirs.
+    void fitToWidth(QList<TreeRow> &rows) const;
     void setScrollRange();
     void placeSections();
     void ensureVisible(int index);

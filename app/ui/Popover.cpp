@@ -18,16 +18,21 @@ Popover::Popover(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWind
 void Popover::showBeside(QWidget *from, const QRect &anchor)
 {
     adjustSize();
-    const QRect global(from->mapToGlobal(anchor.topLeft()), anchor.size());
-    const QRect screen = from->screen() ? from->screen()->availableGeometry() : QRect();
-    QPoint at(global.right() + 6, global.top() - 8);
-    if (!screen.isNull()) {
-        if (at.x() + width() > screen.right())
-            at.setX(std::max(screen.left(), global.left() - width() - 6));
-        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - height())));
+    m_anchor = QRect(from->mapToGlobal(anchor.topLeft()), anchor.size());
+    m_screen = from->screen() ? from->screen()->availableGeometry() : QRect();
+    place();
+    show();
+}
+
+void Popover::place()
+{
+    QPoint at(m_anchor.right() + 6, m_anchor.top() - 8);
+    if (!m_screen.isNull()) {
+        if (at.x() + width() > m_screen.right() + 1)
+            at.setX(std::max(m_screen.left(), m_anchor.left() - width() - 6));
+        at.setY(std::clamp(at.y(), m_screen.top(), std::max(m_screen.top(), m_screen.bottom() + 1 - height())));
     }
     move(at);
-    show();
 }
 
 QPainterPath Popover::outline() const
@@ -45,6 +50,10 @@ void Popover::resizeEvent(QResizeEvent *event)
 {
     shape();
     QFrame::resizeEvent(event);
+    // What it shows may grow once it is open (a detail that takes in a new snapshot): it stays
+    // on the screen.
+    if (!m_anchor.isNull())
+        place();
 }
 
 void Popover::shape()

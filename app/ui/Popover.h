@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPainterPath>
+#include <QRect>
 
 namespace corvane {
 
@@ -22,12 +23,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void place();
     QPainterPath outline() const;
     // Where see-through pixels would show black (no compositor), the rounded outline becomes
     // the window's shape.
     void shape();
 
     bool m_shaped = false;
+    QRect m_anchor; // global
+    QRect m_screen; // its available area
 };
 
 } // namespace corvane

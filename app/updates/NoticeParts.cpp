@@ -1,6 +1,7 @@
 #include "updates/NoticeParts.h"
 
 #include "ui/AccentState.h"
+#include "ui/CutLabel.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/QuietButton.h"
@@ -197,8 +198,9 @@ NoticeRow::NoticeRow(const QString &symbol, const QString &title, const QString 
     icon->setFixedWidth(22);
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon, 0, 0, 2, 1);
-    layout->addWidget(NoticeParts::label(title, 13, QFont::Medium), 0, 1);
-    layout->addWidget(NoticeParts::label(subtitle, 11, QFont::Normal, true), 1, 1);
+    // A narrow column cuts the lines with "…": the detail says it all.
+    layout->addWidget(new CutLabel(title, 13, QFont::Medium), 0, 1);
+    layout->addWidget(new CutLabel(subtitle, 11, QFont::Normal, BUI::text3), 1, 1);
     setMinimumHeight(42);
 }
 
@@ -208,7 +210,7 @@ NoticeRow::NoticeRow(QWidget *leading, const QString &title, QWidget *trailing, 
     QGridLayout *layout = grid();
     leading->setFixedWidth(20);
     layout->addWidget(leading, 0, 0, Qt::AlignCenter);
-    layout->addWidget(NoticeParts::label(title, 13), 0, 1);
+    layout->addWidget(new CutLabel(title, 13), 0, 1);
     layout->addWidget(trailing, 0, 2, Qt::AlignVCenter);
     setMinimumHeight(30);
 }

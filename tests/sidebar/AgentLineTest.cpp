@@ -62,22 +62,28 @@ TEST(AgentLine, StateBesideTheName)
     EXPECT_EQ(AgentLine::tip(onAccount, {}), QStringLiteral("r · ") + label(Status::ready));
 }
 
-TEST(AgentLine, TheNameGivesWayToTheRole)
+TEST(AgentLine, TheNameKeepsHalfTheRoomAndTheRoleGivesWayThenGoes)
 {
-    // room, name, role (with its capsule's padding) -> name width, role width
+    // room, name and the least of it, role (with its capsule's padding) and the least of it
+    //   -> name width, role width
     const struct {
         const char *name;
-        qreal room, nameWidth, roleWidth;
+        qreal room, nameWidth, nameFloor, roleWidth, roleFloor;
         qreal shownName, shownRole;
     } cases[] = {
-        {"both fit", 200, 80, 60, 80, 60},
-        {"a long name shortens, the role keeps its width", 200, 300, 60, 134, 60},
-        {"no role: the name takes the room", 200, 300, 0, 200, 0},
-        {"a role wider than half the room takes half", 200, 300, 400, 97, 97},
-        {"a short name leaves a long role the rest", 200, 40, 400, 40, 154},
+        {"both fit", 200, 80, 60, 60, 30, 80, 60},
+        {"a long name shortens, the role keeps its width", 200, 300, 70, 60, 30, 134, 60},
+        {"no role: the name takes the room", 200, 300, 70, 0, 0, 200, 0},
+        {"a long role beside a long name: the name keeps half", 200, 300, 70, 400, 30, 97, 97},
+        {"a short name leaves a long role the rest", 200, 40, 40, 400, 30, 40, 154},
+        {"the name keeps its first letters past half the room", 160, 300, 90, 400, 30, 90, 64},
+        {"too little left for the role: it goes and the name takes all", 80, 300, 70, 100, 40, 80, 0},
+        {"a short name and a role left too little: the role goes", 60, 50, 50, 100, 30, 50, 0},
+        {"no room at all", -10, 50, 50, 30, 20, 0, 0},
     };
     for (const auto &c : cases) {
-        const AgentLine::Widths widths = AgentLine::firstLine(c.room, c.nameWidth, c.roleWidth);
+        const AgentLine::Widths widths = AgentLine::firstLine(c.room, c.nameWidth, c.nameFloor, c.roleWidth,
+                                                              c.roleFloor);
         EXPECT_DOUBLE_EQ(widths.name, c.shownName) << c.name;
         EXPECT_DOUBLE_EQ(widths.role, c.shownRole) << c.name;
     }

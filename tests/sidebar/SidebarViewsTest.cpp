@@ -5,6 +5,7 @@
 // the file manager. Pictures land in the build's screens/sidebar folder.
 #include "SidebarValues.h"
 
+#include "mascot/AccountDetail.h"
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
 #include "sidebar/AccountsPanel.h"
@@ -18,7 +19,9 @@
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "support/LightLeftovers.h"
+#include "support/TextCheck.h"
 #include "ui/CountingDevice.h"
+#include "ui/Look.h"
 #include "ui/Painting.h"
 #include "ui/StatusDots.h"
 #include "ui/StatusLook.h"
@@ -38,6 +41,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +153,58 @@ TEST_F(SidebarViewsTest, ALongNameAndBranchAreCutInsideTheGitDetail)
     })) << shown.join(u" | ").toStdString();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                             [](const QString &text) { return text.startsWith(u"tienda-") && text.endsWith(u'…'); }));
+}
+
+// Every text shown in `root` reads whole or ends in "…", and every button shows its whole title
+// inside `root`, clear of the others.
+void expectNothingCut(QWidget *root, const std::string &where)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty() || label->wordWrap())
+            continue;
+        if (!label->text().endsWith(u'…')) {
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()),
+                      label->contentsRect().width() + 0.5)
+                << where << ": " << label->text().toStdString();
+        }
+        EXPECT_LE(label->mapTo(root, QPoint(label->width(), 0)).x(), root->width()) << where;
+    }
+    QList<QRect> taken;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(root) || button->text().isEmpty())
+            continue;
+        const QRect place(button->mapTo(root, QPoint()), button->size());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << where << ": " << button->text().toStdString();
+        EXPECT_TRUE(root->rect().contains(place)) << where << ": " << button->text().toStdString();
+        for (const QRect &other : taken)
+            EXPECT_FALSE(other.intersects(place)) << where << ": " << button->text().toStdString();
+        taken << place;
+    }
+}
+
+// The git detail's buttons read whole, "Subir 12 commits" too, and its links beside them.
+TEST_F(SidebarViewsTest, TheGitDetailsButtonsReadWholeAtEveryCount)
+{
+    for (const qint64 commits : {1, 12, 1234}) {
+        Snapshot snapshot = gitSnapshot();
+        RepoStatus &repo = *snapshot.projects[0].repo;
+        repo = ahead(commits);
+        repo.behind = 3;
+        repo.changes = 27;
+        repo.github = QStringLiteral("ana/facturacion");
+        PullRequest pull;
+        pull.number = 123456;
+        pull.state = QStringLiteral("open");
+        pull.url = QStringLiteral("https://example.com/pull/123456");
+        repo.pullRequest = pull;
+        store->apply(snapshot);
+        RepoDetail detail(*store, QStringLiteral("p1"), std::nullopt);
+        detail.show();
+        runQueued();
+        ASSERT_TRUE(button(&detail, RepoText::pushTitle(repo)));
+        expectNothingCut(&detail, std::to_string(commits));
+        save(detail, QStringLiteral("git-detail-%1").arg(commits));
+    }
 }
 
 TEST_F(SidebarViewsTest, AFolderFetchNamesTheFolderAndAPushFollowsTheNextSnapshot)
@@ -325,6 +382,84 @@ TEST_F(SidebarViewsTest, ALongAccountNameEndsInAnEllipsis)
     EXPECT_TRUE(name->text().endsWith(u'…')) << name->text().toStdString();
     EXPECT_LE(QFontMetricsF(name->font()).horizontalAdvance(name->text()), name->contentsRect().width() + 0.5);
     save(panel, QStringLiteral("account-long-name"));
+}
+
+// The account detail cuts long texts with "…", keeps its agents' names and a pending move in the
+// popover, "Eliminar" on the line of the other actions, and the popover on the screen, opened
+// from a row at the screen's bottom.
+TEST_F(SidebarViewsTest, TheAccountDetailCutsWithAnEllipsisAndStaysOnTheScreen)
+{
+    const auto account = [](const char *id, const QString &label) {
+        Account made;
+        made.id = QString::fromLatin1(id);
+        made.label = label;
+        made.provider = Account::Provider::claude;
+        made.auth = Account::Auth{};
+        made.auth->loggedIn = true;
+        made.auth->email = QStringLiteral("ana.maria.fernandez-de-la-torre@departamento-de-ingenieria.example.com");
+        made.auth->plan = QStringLiteral("enterprise-max-annual");
+        made.limits.fiveHour = LimitWindow{42, std::nullopt};
+        made.limits.sevenDay = LimitWindow{86, std::nullopt};
+        made.limits.updatedAt = 1797000000;
+        return made;
+    };
+    Snapshot snapshot = snapshotOf({}, {project(QStringLiteral("p1"))});
+    snapshot.accounts = {account("c1", QStringLiteral("Cuenta de la empresa para el equipo de desarrollo")),
+                         account("c2", QStringLiteral("Oficina central de desarrollo y operaciones"))};
+    for (int i = 0; i < 3; ++i) {
+        Agent on = agent(QStringLiteral("g%1").arg(i), Status::working);
+        on.name = QStringLiteral("Revisar el flujo completo de facturas con descuento %1").arg(i);
+        on.accountId = QStringLiteral("c1");
+        if (i == 0)
+            on.pendingAccount = QStringLiteral("c2");
+        snapshot.agents << on;
+    }
+    store->apply(snapshot);
+
+    QWidget window;
+    auto *panel = new AccountsPanel(*store, &window);
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(screen.left(), screen.bottom() - 120, Sidebar::defaultWidth, 120);
+    panel->setGeometry(0, 0, Sidebar::defaultWidth, 120);
+    window.show();
+    runQueued();
+    QList<AccountRow *> rows = panel->findChildren<AccountRow *>();
+    ASSERT_EQ(rows.size(), 2);
+    QPointer<QWidget> popover;
+    QObject::connect(panel, &AccountsPanel::popoverOpened, panel, [&](QWidget *opened) { popover = opened; });
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, rows[0]->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return popover && popover->isVisible(); }));
+    runQueued();
+    auto *detail = popover->findChild<AccountDetail *>();
+    ASSERT_TRUE(detail);
+    expectNothingCut(detail, "account detail");
+    QStringList texts;
+    for (QLabel *label : detail->findChildren<QLabel *>())
+        texts << label->text();
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(u'…') && !text.endsWith(u'…') && !text.startsWith(u"A ")) << text.toStdString();
+    EXPECT_TRUE(std::ranges::any_of(texts, [](const QString &text) {
+        return text.startsWith(u"A Oficina") && text.endsWith(u"terminar");
+    })) << texts.join(u" | ").toStdString();
+    QAbstractButton *remove = button(detail, QStringLiteral("Eliminar"));
+    QAbstractButton *refresh = button(detail, QStringLiteral("Actualizar"));
+    ASSERT_TRUE(remove && refresh);
+    EXPECT_EQ(remove->mapTo(detail, QPoint()).y(), refresh->mapTo(detail, QPoint()).y())
+        << "Eliminar on a line of its own";
+    EXPECT_TRUE(screen.contains(popover->frameGeometry()))
+        << popover->frameGeometry().bottom() << " past " << screen.bottom();
+    save(*popover, QStringLiteral("account-detail-long"));
+    // Two more agents come on the account while it is open: the detail grows upward.
+    const int before = popover->height();
+    for (int i = 3; i < 5; ++i) {
+        Agent on = agent(QStringLiteral("g%1").arg(i), Status::ready);
+        on.accountId = QStringLiteral("c1");
+        snapshot.agents << on;
+    }
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return popover->height() > before; }));
+    EXPECT_TRUE(screen.contains(popover->frameGeometry()))
+        << popover->frameGeometry().bottom() << " past " << screen.bottom();
 }
 
 TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
@@ -614,66 +749,308 @@ TEST_F(SidebarTreeViewTest, SectionsScrollWithTheRowsAfterTheLastProject)
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() == rowsRange; }));
 }
 
-// The git chip is never cut and a folded project shows up to five dots: the name gives way
-// first, and the marks only when not even an empty name would leave them room.
-TEST(SidebarHeaderMarks, TheNameGivesWayBeforeTheChipAndTheDots)
+// The name keeps its first eight letters; then the chip gives way from its end, then the dots
+// collapse, and the chip's leading mark goes last of all.
+TEST(SidebarHeaderMarks, TheNameKeepsItsStartThenTheChipThenTheDotsGiveWay)
 {
-    // Five dots 10 wide each, a chip of three parts 30 wide each.
-    const auto dots = [](int count) { return 10.0 * count; };
+    // Five dots 10 wide each (none: the count past them alone, 6), a chip of three parts 30 wide each.
+    const auto dots = [](int count) { return count > 0 ? 10.0 * count : 6.0; };
     const auto chip = [](int parts) { return 30.0 * parts; };
-    const qreal whole = dots(5) + SidebarPaint::dotsSpace + chip(3);
-    const std::pair<qreal, SidebarPaint::HeaderMarks> cases[] = {
-        {whole + 200, {5, 3}},
-        // No room left for the name, nor for the space before it: the marks stay whole.
-        {whole, {5, 3}},
-        // Less than the marks take: the dots give way first, then the chip's last parts.
-        {whole - 1, {4, 3}},
-        {whole - 40, {1, 3}},
-        {whole - 41, {1, 2}},
-        {0, {1, 1}},
+    const qreal floor = 70;
+    const auto room = [&](SidebarPaint::HeaderMarks marks) {
+        return floor + SidebarPaint::marksWidth(marks, dots, chip);
     };
-    for (const auto &[room, marks] : cases)
-        EXPECT_EQ(SidebarPaint::fitHeader(room, 5, 3, dots, chip), marks) << room;
+    const std::pair<qreal, SidebarPaint::HeaderMarks> cases[] = {
+        {room({5, 3}) + 200, {5, 3}},
+        {room({5, 3}), {5, 3}},
+        // The chip's last parts first, down to its leading mark.
+        {room({5, 3}) - 1, {5, 2}},
+        {room({5, 1}), {5, 1}},
+        // Then the dots, down to the count alone.
+        {room({5, 1}) - 1, {4, 1}},
+        {room({0, 1}), {0, 1}},
+        // Then the chip's leading mark.
+        {room({0, 1}) - 1, {0, 0}},
+        {0, {0, 0}},
+    };
+    for (const auto &[width, marks] : cases)
+        EXPECT_EQ(SidebarPaint::fitHeader(width, floor, 5, 3, dots, chip), marks) << width;
 }
 
-TEST_F(SidebarTreeViewTest, AProjectsChipAndDotsStayWholeWhileItsNameGivesWay)
-{
-    Snapshot snapshot = tree();
-    snapshot.projects[0].name = QStringLiteral("alfa");
-    PullRequest pull;
-    pull.number = 42;
-    pull.state = QStringLiteral("open");
-    snapshot.projects[0].repo->pullRequest = pull;
-    for (int i = 0; i < 2; ++i)
-        snapshot.agents << agent(QStringLiteral("more%1").arg(i), Status::working, QStringLiteral("a"));
-    store->apply(snapshot);
-    const RepoStatus repo = *snapshot.projects[0].repo;
-    QList<Agent> agents;
-    for (const Agent &agent : snapshot.agents)
-        if (agent.projectId == u"a")
-            agents << agent;
-    ASSERT_EQ(StatusDots::shown(agents, {}).size(), 4);
-    const qreal dots = StatusDots(agents, 5, {}).width() + SidebarPaint::dotsSpace;
-    // Open, then folded; the usual width of the column, and the widest.
-    for (const bool folded : {false, true}) {
-        defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a") : QString());
-        build();
-        const int a = rowOf(NavRow::project(QStringLiteral("a")));
-        for (const int width : {262, 340}) {
-            sidebar->resize(width, 700);
-            runQueued();
-            view().viewport()->repaint();
-            const QRect row = view().rowRect(a);
-            const QRectF chip = view().chipRect(a);
-            ASSERT_FALSE(chip.isNull()) << width;
-            // "#42 1 cambio ↑3 ↓2" whole, clear of the badge, with the four dots after it: at the
-            // usual width the name gives up its last letter and the room around it for them.
-            EXPECT_NEAR(chip.width(), SidebarPaint::repoChipWidth(repo), 1.5) << folded << width;
-            EXPECT_GE(chip.left(), row.left() + 56) << folded << width;
-            EXPECT_NEAR(chip.right() + 1, row.right() + 1 - 8 - (folded ? dots : 0), 1.5) << folded << width;
-            save(*sidebar, QStringLiteral("project-header-%1-%2").arg(folded ? "folded" : "open").arg(width));
+// The texts painted on a device, each with where it starts and its width.
+class PlacedTexts : public QPaintDevice {
+public:
+    struct Placed {
+        QString text;
+        qreal left = 0;
+        qreal width = 0;
+    };
+    explicit PlacedTexts(QSize size) : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Placed> &texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmDepth: return 32;
+        default: return 0;
         }
     }
+
+private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &state) override
+        {
+            if (state.state() & DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
+        {
+            const QPointF start = transform.map(at);
+            texts.append({item.text(), start.x(), item.width()});
+        }
+        Type type() const override { return User; }
+        QTransform transform;
+        QList<Placed> texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// A project's name never vanishes: whole when short, else its first eight letters and "…",
+// folded or open, at the column's usual width and its widest; the chip and the dots give way
+// around it and nothing overlaps. The row's tooltip gives the whole name, chip and agents.
+TEST_F(SidebarTreeViewTest, AProjectsNameAlwaysShowsItsStartAndTheMarksGiveWayAroundIt)
+{
+    Snapshot snapshot = tree();
+    Project &a = snapshot.projects[0];
+    PullRequest pull;
+    pull.number = 1287;
+    pull.state = QStringLiteral("open");
+    a.repo->pullRequest = pull;
+    a.repo->changes = 27;
+    a.repo->ahead = 12;
+    a.repo->behind = 3;
+    Project &b = snapshot.projects[1];
+    b.repo = ahead(128);
+    b.repo->behind = 64;
+    b.repo->changes = 999;
+    pull.number = 4321;
+    b.repo->pullRequest = pull;
+    static const Status statuses[] = {Status::working, Status::needsYou, Status::ready, Status::error};
+    for (int i = 0; i < 4; ++i)
+        snapshot.agents << agent(QStringLiteral("more%1").arg(i), statuses[i], QStringLiteral("a"));
+    for (const QString &name : {QStringLiteral("Facturación electrónica para pymes"), QStringLiteral("faro")}) {
+        a.name = name;
+        b.name = name;
+        store->apply(snapshot);
+        for (const bool folded : {false, true}) {
+            defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a\nb") : QString());
+            build();
+            for (const int width : {Sidebar::defaultWidth, 340}) {
+                sidebar->resize(width, 700);
+                runQueued();
+                for (const char *id : {"a", "b"}) {
+                    const QString where =
+                        QStringLiteral("%1 %2 %3 %4").arg(name, QString::fromLatin1(id)).arg(folded).arg(width);
+                    const int index = rowOf(NavRow::project(QString::fromLatin1(id)));
+                    const QRect row = view().rowRect(index);
+                    PlacedTexts device(view().viewport()->size());
+                    view().viewport()->render(&device, QPoint(), QRegion(row));
+                    const QList<PlacedTexts::Placed> &texts = device.texts();
+                    const auto shown = std::ranges::find_if(
+                        texts, [&](const auto &placed) { return placed.text.startsWith(name.left(3)); });
+                    ASSERT_NE(shown, texts.end()) << where.toStdString();
+                    if (shown->text != name) {
+                        EXPECT_TRUE(shown->text.endsWith(u'…')) << where.toStdString();
+                        EXPECT_TRUE(shown->text.startsWith(name.left(8))) << shown->text.toStdString();
+                    }
+                    QList<PlacedTexts::Placed> sorted = texts;
+                    std::ranges::sort(sorted, {}, &PlacedTexts::Placed::left);
+                    for (qsizetype i = 0; i < sorted.size(); ++i) {
+                        EXPECT_GE(sorted[i].left, row.left()) << where.toStdString();
+                        EXPECT_LE(sorted[i].left + sorted[i].width, row.right() + 1) << where.toStdString();
+                        if (i > 0) {
+                            EXPECT_GE(sorted[i].left, sorted[i - 1].left + sorted[i - 1].width + 3)
+                                << where.toStdString() << " " << sorted[i].text.toStdString();
+                        }
+                    }
+                    if (width == 340 && id == QLatin1String("a")) {
+                        EXPECT_TRUE(
+                            std::ranges::any_of(texts, [](const auto &placed) { return placed.text == u"#1287"; }))
+                            << where.toStdString() << ": the chip keeps its pull request at the widest";
+                    }
+                    const QString tip = view().rowHelp(index);
+                    const Project &project = id == QLatin1String("a") ? a : b;
+                    EXPECT_TRUE(tip.startsWith(name + u'\n')) << tip.toStdString();
+                    EXPECT_TRUE(tip.contains(RepoText::summary(*project.repo))) << tip.toStdString();
+                    EXPECT_TRUE(tip.contains(id == QLatin1String("a") ? QStringLiteral("6 agentes · 2 te esperan")
+                                                                      : QStringLiteral("1 agente")))
+                        << tip.toStdString();
+                    if (name.size() > 8) {
+                        save(*sidebar,
+                             QStringLiteral("project-header-%1-%2").arg(folded ? "folded" : "open").arg(width));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The line under a project's folders reads whole from the narrowest column to the widest, also
+// once it lists them all.
+TEST_F(SidebarTreeViewTest, TheLineUnderTheFoldersReadsWholeAtEveryWidth)
+{
+    Snapshot snapshot = tree();
+    snapshot.projects[0].folders = project(QStringLiteral("a"),
+                                           {QStringLiteral("x"), QStringLiteral("docs"), QStringLiteral("infra"),
+                                            QStringLiteral("web")})
+                                       .folders;
+    store->apply(snapshot);
+    build();
+    const auto more = [&] {
+        return int(std::ranges::find(view().rows(), TreeRow::Kind::moreFolders, &TreeRow::kind)
+                   - view().rows().begin());
+    };
+    ASSERT_LT(more(), view().rows().size());
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().rowRect(more()).center());
+    ASSERT_TRUE(waitUntil([&] { return view().rows().value(more()).showingAll; }));
+    for (const int width : {230, Sidebar::defaultWidth, 340}) {
+        sidebar->resize(width, 700);
+        runQueued();
+        PlacedTexts device(view().viewport()->size());
+        view().viewport()->render(&device, QPoint(), QRegion(view().rowRect(more())));
+        // On one line, or on two where one does not hold it.
+        QStringList lines;
+        for (const PlacedTexts::Placed &line : device.texts()) {
+            lines << line.text;
+            EXPECT_LE(line.left + line.width, view().rowRect(more()).right() + 1) << width;
+        }
+        EXPECT_EQ(lines.join(u' '), QStringLiteral("Ocultar las carpetas sin agentes")) << width;
+        EXPECT_EQ(view().rowRect(more()).height() > 24, lines.size() == 2) << width;
+        save(*sidebar, QStringLiteral("more-folders-%1").arg(width));
+    }
+}
+
+// The whole column, its git detail and its account detail read whole with short, typical and
+// very long texts, folded and open, from the column's narrowest to its widest, light and dark.
+TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
+{
+    const auto sized = [](int length, const char *shortText, const char *typical, const char *longText) {
+        return QString::fromUtf8(length == 0 ? shortText : length == 1 ? typical : longText);
+    };
+    for (const int length : {0, 1, 2}) {
+        Snapshot snapshot = tree();
+        Project &a = snapshot.projects[0];
+        a.name = sized(length, "fe", "Facturación electrónica",
+                       "Facturación electrónica para pymes del sur de la provincia");
+        a.folders = project(QStringLiteral("a"),
+                            {QStringLiteral("x"),
+                             sized(length, "w", "web-cliente", "web-cliente-con-un-nombre-de-carpeta-muy-largo")})
+                        .folders;
+        RepoStatus &folderRepo = *((*a.folders)[1].repo = ahead(length == 2 ? 1234 : 12));
+        folderRepo.behind = 3;
+        folderRepo.changes = 27;
+        a.repo->branch = sized(length, "m", "main", "feature/facturas-con-descuento-por-volumen-y-pago-diferido");
+        a.repo->ahead = length == 2 ? 1234 : 12;
+        a.repo->behind = length == 2 ? 987 : 3;
+        a.repo->changes = length == 2 ? 12345 : 27;
+        a.repo->remote = QStringLiteral("origin");
+        a.repo->github = sized(length, "a/b", "ana/facturacion",
+                               "organizacion-muy-larga/facturacion-electronica-pymes");
+        PullRequest pull;
+        pull.number = length == 2 ? 123456 : 1287;
+        pull.state = QStringLiteral("open");
+        pull.url = QStringLiteral("https://example.com/pull/1");
+        a.repo->pullRequest = pull;
+        snapshot.projects[1].name = sized(length, "f", "faro", "Proyecto sin repositorio con un nombre bastante largo");
+        Agent &root = snapshot.agents[0];
+        root.name = sized(length, "Rev", "Revisar facturas", "Revisar el flujo completo de facturas con descuento");
+        root.role = sized(length, "qa", "revisor", "revisora de seguridad y cumplimiento normativo");
+        root.accountId = QStringLiteral("c1");
+        root.pendingAccount = QStringLiteral("c2");
+        snapshot.agents[1].name = sized(length, "Mi", "Migración",
+                                        "Migración-de-la-base-de-datos-de-clientes-sin-espacios");
+        snapshot.agents[1].role = sized(length, "ar", "arquitecta", "arquitecta principal de datos y plataformas");
+        snapshot.agents[1].accountId = QStringLiteral("c1");
+        for (const char *id : {"c1", "c2"}) {
+            Account account;
+            account.id = QString::fromLatin1(id);
+            account.label = sized(length, "T", "Trabajo", "Cuenta de la empresa para el equipo de desarrollo de pagos");
+            account.provider = Account::Provider::claude;
+            account.auth = Account::Auth{
+                true,
+                sized(length, "a@b.c", "ana@example.com", "ana.maria.fernandez-de-la-torre@ingenieria.example.com"),
+                QStringLiteral("max")};
+            account.limits.fiveHour = LimitWindow{42, std::nullopt};
+            account.limits.sevenDay = LimitWindow{91, std::nullopt};
+            snapshot.accounts << account;
+        }
+        snapshot.agents << inFolder(agent(QStringLiteral("web"), Status::needsYou, QStringLiteral("a")),
+                                    (*a.folders)[1].name);
+        store->apply(snapshot);
+        for (const Look::Choice look : {Look::Choice::light, Look::Choice::dark}) {
+            Look::shared().apply(look);
+            for (const bool folded : {false, true}) {
+                defaults.setString(SidebarArrangement::foldedKey, folded ? QStringLiteral("a\nb") : QString());
+                build();
+                // What a narrow row leaves out of a folder's chip, its tooltip says.
+                if (!folded) {
+                    EXPECT_TRUE(view()
+                                    .rowHelp(rowOf(NavRow::folder(QStringLiteral("a"), (*a.folders)[1].name)))
+                                    .endsWith(u'\n' + RepoText::summary(folderRepo)));
+                }
+                for (const int width : {sidebar->minimumSizeHint().width(), Sidebar::defaultWidth, 340}) {
+                    SCOPED_TRACE(QStringLiteral("length %1, %2, %3, %4")
+                                     .arg(length)
+                                     .arg(look == Look::Choice::dark ? "dark" : "light", folded ? "folded" : "open")
+                                     .arg(width)
+                                     .toStdString());
+                    sidebar->resize(width, 900);
+                    runQueued();
+                    EXPECT_TRUE(textsWhole(sidebar.get()));
+                }
+            }
+            view().openRepo(QStringLiteral("a"), std::nullopt, QRect(0, 0, 10, 10));
+            QWidget *detail = QApplication::activePopupWidget();
+            ASSERT_TRUE(detail);
+            runQueued();
+            EXPECT_TRUE(textsWhole(detail)) << "git detail, length " << length;
+            save(*detail, QStringLiteral("sweep-git-%1-%2").arg(length).arg(int(look)));
+            detail->close();
+            sidebar->accounts()->findChild<AccountRow *>()->click();
+            detail = QApplication::activePopupWidget();
+            ASSERT_TRUE(detail);
+            runQueued();
+            EXPECT_TRUE(textsWhole(detail)) << "account detail, length " << length;
+            save(*detail, QStringLiteral("sweep-account-%1-%2").arg(length).arg(int(look)));
+            detail->close();
+            for (const bool renaming : {false, true}) {
+                view().openLook(QStringLiteral("a"), renaming);
+                detail = QApplication::activePopupWidget();
+                ASSERT_TRUE(detail);
+                runQueued();
+                EXPECT_TRUE(textsWhole(detail)) << "look editor, length " << length;
+                save(*detail, QStringLiteral("sweep-look-%1-%2-%3").arg(length).arg(int(look)).arg(renaming));
+                detail->close();
+            }
+        }
+        save(*sidebar, QStringLiteral("sweep-column-%1").arg(length));
+    }
+    Look::shared().apply(Look::Choice::system);
 }
 
 // A folded project sums up its agents in status dots: its shell left out, a result not seen yet
@@ -1026,7 +1403,7 @@ TEST_F(SidebarTreeViewTest, AScreenReaderWalksTheRowsAndPressesThem)
     EXPECT_FALSE(project->state().selected);
     EXPECT_EQ(project->rect().size(), view().rowRect(a).size());
     EXPECT_EQ(items->childAt(project->rect().center().x(), project->rect().center().y()), project);
-    EXPECT_TRUE(project->text(QAccessible::Description).startsWith(QStringLiteral("/work/a")));
+    EXPECT_TRUE(project->text(QAccessible::Description).contains(QStringLiteral("/work/a")));
 
     // The reader's press selects the row, as a click does.
     project->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

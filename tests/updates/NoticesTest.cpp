@@ -406,6 +406,7 @@ TEST(ColumnNoticesTest, ASecondLineFollowsTheLook)
 {
     Look::shared().apply(Look::Choice::light);
     std::unique_ptr<NoticeRow> notice(misplacedNotice());
+    notice->resize(300, 42);
     notice->show();
     Look::shared().apply(Look::Choice::dark);
     QCoreApplication::processEvents();
@@ -418,6 +419,24 @@ TEST(ColumnNoticesTest, ASecondLineFollowsTheLook)
     EXPECT_EQ(ink, BUI::text3.resolve(true));
     EXPECT_GT(ink.lightness() - line->palette().color(QPalette::Window).lightness(), 80) << "it stands out";
     Look::shared().apply(Look::Choice::system);
+}
+
+// In a column narrower than its lines, a notice cuts them with "…" instead of clipping them.
+TEST(ColumnNoticesTest, ANarrowColumnCutsANoticesLinesWithAnEllipsis)
+{
+    std::unique_ptr<NoticeRow> notice(misplacedNotice());
+    notice->resize(120, 42);
+    notice->show();
+    QCoreApplication::processEvents();
+    int cut = 0;
+    for (QLabel *label : notice->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+        cut += label->text().endsWith(u'…');
+    }
+    EXPECT_EQ(cut, 2);
 }
 
 // The marks in the accent take a new accent at once: the unread dot of what is new and the
