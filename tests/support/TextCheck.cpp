@@ -120,6 +120,25 @@ Shown shownPart(const QWidget *widget, const QWidget *window, const TextCheck &c
     return shown;
 }
 
+// Whether a layer stacked above `widget` (a later sibling of it or of one of its parents) covers
+// all of it: its texts do not show, so they cannot be cut or drawn over another's. Layers that let
+// the pointer through (a scrim that fades what is behind it) cover nothing.
+bool covered(const QWidget *widget, const QWidget *window)
+{
+    const QRect area(widget->mapTo(window, QPoint()), widget->size());
+    for (const QWidget *child = widget; child != window && !child->isWindow(); child = child->parentWidget()) {
+        const QObjectList &siblings = child->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i) {
+            const auto *above = qobject_cast<const QWidget *>(siblings[i]);
+            if (above && !above->isWindow() && above->isVisible()
+                && !above->testAttribute(Qt::WA_TransparentForMouseEvents)
+                && QRect(above->mapTo(window, QPoint()), above->size()).contains(area))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The widget's own text, for the controls that carry one.
 QString ownText(const QWidget *widget)
 {
@@ -208,7 +227,7 @@ QStringList TextCheck::faults(const QWidget *window) const
             widgets << child;
     for (const QWidget *widget : std::as_const(widgets)) {
         if (std::ranges::any_of(widgets, [&](const QWidget *w) { return skipped(w) && w->isAncestorOf(widget); })
-            || skipped(widget))
+            || skipped(widget) || covered(widget, window))
             continue;
         const QWidget *hiddenBy = widget;
         const Shown shown = shownPart(widget, window, *this, &hiddenBy);
