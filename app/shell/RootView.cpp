@@ -49,6 +49,9 @@ namespace corvane {
 
 namespace {
 
+// The least size of the window, whatever it shows.
+constexpr QSize leastSize(860, 560);
+
 // The detail column's ground: the frame colour around the board and the pages.
 class DetailFrame : public QWidget {
 public:
@@ -260,7 +263,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
     : QMainWindow(parent), m_store(store), m_views(views)
 {
     setObjectName(QStringLiteral("main"));
-    setMinimumSize(860, 560);
+    setMinimumSize(leastSize);
     resize(1360, 860);
     new FrameAfterTurn(this);
 
@@ -416,6 +419,7 @@ void RootView::refresh()
     setWindowTitle(subtitle.isEmpty() ? title : title + QStringLiteral(" — ") + subtitle);
 
     followSidebar();
+    fitMinimumToPage();
 
     const int orderFocus = m_store.orderFocus.get();
     if (orderFocus != m_seenOrderFocus) {
@@ -499,6 +503,20 @@ void RootView::followSidebar()
         m_split->setSizes({0, sizes.value(0) + sizes.value(1)});
     else if (!collapsed && sizes.value(0) == 0)
         m_split->setSizes({Sidebar::defaultWidth, std::max(0, sizes.value(1) - Sidebar::defaultWidth)});
+}
+
+void RootView::fitMinimumToPage()
+{
+    // A page made for a window of its own (the conversations page) needs more than the window's
+    // least size beside the sidebar and under the toolbar: the window grows to hold it while it
+    // shows, instead of cutting its side and its foot off.
+    const QWidget *page = m_stack->currentWidget();
+    const int sidebar = m_split->sizes().value(0) == 0 ? 0 : m_sidebar->minimumWidth() + m_split->handleWidth();
+    const QMargins margins = m_detail->layout()->contentsMargins();
+    const QSize least = page ? page->minimumSize() : QSize();
+    const int chrome = menuBar()->sizeHint().height() + m_toolbar->sizeHint().height();
+    setMinimumSize(leastSize.expandedTo({sidebar + margins.left() + margins.right() + least.width(),
+                                         chrome + margins.top() + margins.bottom() + least.height()}));
 }
 
 void RootView::presentSheet()

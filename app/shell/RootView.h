@@ -82,6 +82,8 @@ private:
     void refresh();
     void showPage(Page page);
     void showPageView(Page page);
+    // The window's least size: its own, or what the page shown needs beside the sidebar.
+    void fitMinimumToPage();
     void presentSheet();
     // Opens the sheet for `request` over `parent`; none when no sheet shows its kind (it is dropped).
     QDialog *openSheet(const SheetRequest &request, QWidget *parent);
