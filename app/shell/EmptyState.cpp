@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
+#include <QBoxLayout>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
@@ -129,7 +130,8 @@ void EmptyState::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(Space::section, Space::section, Space::section, Space::section);
     column->setSpacing(Space::xxlPlus);
-    column->addWidget(new ZozevView(mascotSize(phase, snapshot), mood(phase, snapshot)), 0, Qt::AlignHCenter);
+    m_mascot = new ZozevView(mascotSize(phase, snapshot), mood(phase, snapshot));
+    column->addWidget(m_mascot, 0, Qt::AlignHCenter);
 
     switch (m_shows) {
     case Shows::connecting:
@@ -172,6 +174,28 @@ void EmptyState::rebuild()
     }
     m_content = content;
     static_cast<QVBoxLayout *>(layout())->addWidget(content, 0, Qt::AlignCenter);
+    fitMascot();
+}
+
+void EmptyState::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitMascot();
+}
+
+void EmptyState::fitMascot()
+{
+    if (!m_content || !m_mascot)
+        return;
+    // On a board too short for all of it (the smallest window at the first run) the mascot gives
+    // way: the texts and the buttons are what the user needs to go on.
+    auto *column = static_cast<QBoxLayout *>(m_content->layout());
+    const int width = std::min(m_content->maximumWidth(), this->width());
+    int needed = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+    // Measured without the mascot while it is hidden: its room counts all the same.
+    if (m_mascot->isHidden())
+        needed += m_mascot->sizeHint().height() + column->spacing();
+    m_mascot->setVisible(needed <= height());
 }
 
 } // namespace corvane

@@ -39,13 +39,18 @@ public:
 
     Shows shows() const { return m_shows; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
+    void fitMascot();
 
     Store &m_store;
     Shows m_shows = Shows::connecting;
     QString m_key;
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_mascot;
     UpdateTracker m_tracker;
 };
 
