@@ -4,7 +4,7 @@
 // output and reduced motion on, every timer that still fires.
 //
 // A timed tool, not a Google Benchmark: it measures frames of a live window.
-// Run it under Xvfb in a Release build:
+// Run it under Xvfb in a Release build (without a display it paints offscreen):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/board_zoom_bench [rounds] [still seconds]
 // Each frame is timed from the camera change to the end of the synchronous
 // repaint of the window; between frames the event loop runs for 16 ms, so the
@@ -12,6 +12,7 @@
 #include "AgentStyleOutput.h"
 #include "BoardCards.h"
 #include "FrameTimes.h"
+#include "HeadlessDefault.h"
 #include "QuietServices.h"
 #include "SilentRunner.h"
 
@@ -97,6 +98,7 @@ Snapshot board()
 
 int main(int argc, char **argv)
 {
+    bench::paintOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     // Qt trims its own caches on timers of seconds: a longer still look tells them apart.

@@ -4,11 +4,12 @@
 // Output should repaint the terminals' new rows and nothing else of the cards.
 //
 // A timed tool, not a Google Benchmark: it measures a live window. Run it under Xvfb in a
-// Release build:
+// Release build (without a display it paints offscreen):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/busy_board_bench [seconds] [cards] [picture]
 // Given a file name, a picture of the window at the end is saved there, to look at.
 #include "BoardCards.h"
 #include "FrameTimes.h"
+#include "HeadlessDefault.h"
 #include "QuietServices.h"
 #include "SilentRunner.h"
 
@@ -66,6 +67,7 @@ Snapshot board(int cards)
 
 int main(int argc, char **argv)
 {
+    bench::paintOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int cards = argc > 2 ? std::max(1, atoi(argv[2])) : 20;

@@ -4,13 +4,14 @@
 // back over sixty frames, during which the pages show still images of themselves.
 //
 // A timed tool, not a Google Benchmark: it measures a live window and real web processes.
-// Run it under Xvfb in a Release build:
+// Run it under Xvfb in a Release build (without a display it paints offscreen):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/face_board_bench [rounds] [visual|terminal] [folder]
 // (as root, with QTWEBENGINE_DISABLE_SANDBOX=1). Given a folder, pictures of the window at a few
 // frames of the first zoom are saved there, to look at. The pages come from a small local server
 // that answers every address with one conversation-like page, as the runner's origin would.
 #include "BoardCards.h"
 #include "FrameTimes.h"
+#include "HeadlessDefault.h"
 #include "QuietServices.h"
 
 #include "board/BoardCanvas.h"
@@ -135,6 +136,7 @@ Snapshot board()
 
 int main(int argc, char **argv)
 {
+    bench::paintOffscreenWithoutDisplay();
     platform::drawWithoutOpenGL();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;

@@ -1,5 +1,7 @@
 #include "BenchRunners.h"
 
+#include "runner/AgentRegistry.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +16,13 @@ RunnerOptions quietOptions(const QString &home)
     options.gitRefreshMs = 0;
     options.detectTools = false;
     return options;
+}
+
+QString startShell(Runner &runner, const QString &project)
+{
+    const QString id = runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+    runner.agents().start(id);
+    return id;
 }
 
 QJsonObject stateWith1000Agents(const QString &home)

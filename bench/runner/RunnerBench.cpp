@@ -2,6 +2,7 @@
 // snapshot of a runner with 1,000 agents.
 
 #include "BenchRunners.h"
+#include "SmokeRuns.h"
 #include "runner/AgentRegistry.h"
 #include "runner/ProjectRegistry.h"
 #include "runner/Runner.h"
@@ -36,7 +37,7 @@ void BM_StreamShellOutput(benchmark::State &state)
     Server server(runner, Token("bench-token"));
     const quint16 port = server.listenLocal(0);
     const QString project = runner.projects().add({dir.path()}).constFirst();
-    const QString agent = runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+    const QString agent = startShell(runner, project);
 
     // The watcher lives on a thread of its own, as a real client is a process of its own.
     QThread clientThread;
@@ -76,7 +77,12 @@ void BM_StreamShellOutput(benchmark::State &state)
     clientThread.quit();
     clientThread.wait();
 }
-BENCHMARK(BM_StreamShellOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StreamShellOutput)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(corvane::bench::fixedIterations(5));
 
 void BM_Snapshot1000Agents(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 #include "BareReaders.h"
 #include "BenchRunners.h"
 #include "CountingWatchers.h"
+#include "SmokeRuns.h"
 #include "runner/AgentRegistry.h"
 #include "runner/ProjectRegistry.h"
 #include "runner/Runner.h"
@@ -82,7 +83,7 @@ struct StreamingRunner {
         const quint16 port = server.listenLocal(0);
         const QString project = runner.projects().add({dir.path()}).constFirst();
         for (int i = 0; i < count; ++i)
-            agents << runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+            agents << startShell(runner, project);
         for (const QString &agent : std::as_const(agents))
             QObject::connect(runner.terminal(agent), &Terminal::output, [this] { ++chunks; });
         watchers = std::make_unique<CountingWatchers>(port, "bench-token", agents);
@@ -146,7 +147,7 @@ void BM_BurstMemory(benchmark::State &state)
         anonBefore = statusMiB("RssAnon");
         QStringList agents;
         for (int i = 0; i < count; ++i)
-            agents << runner.agents().create({{"kind", "shell"}, {"name", "bench"}, {"project_id", project}});
+            agents << startShell(runner, project);
         {
             CountingWatchers watchers(port, "bench-token", agents);
             spin(700);
@@ -200,6 +201,11 @@ void BM_AgentsAgainstBareReaders(benchmark::State &state)
     state.counters["chunk_KiB"] = double(perStream) * count / double(streaming.chunks) / 1024;
     state.counters["loop_cpu_us_per_MiB"] = streaming.eventLoopCpuNs / 1e3 / (streaming.streamedBytes / (1024 * 1024));
 }
-BENCHMARK(BM_AgentsAgainstBareReaders)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AgentsAgainstBareReaders)
+    ->Arg(1)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(corvane::bench::fixedIterations(3));
 
 } // namespace

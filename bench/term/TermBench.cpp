@@ -2,6 +2,7 @@
 // coalesced to the display rate, so feeding never paints), and one full paint of a 200×60 grid.
 // Figures are in bytes per second as Google Benchmark prints them (M = 2^20).
 #include "AgentStyleOutput.h"
+#include "SmokeRuns.h"
 #include "term/TermView.h"
 
 #include <QImage>
@@ -126,7 +127,9 @@ void BM_CreateView(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_CreateView)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FeedPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FeedPlainLinesLibvtermAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FeedMixed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FeedPlainLines)->Unit(benchmark::kMillisecond)->Iterations(corvane::bench::fixedIterations(3));
+BENCHMARK(BM_FeedPlainLinesLibvtermAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(corvane::bench::fixedIterations(3));
+BENCHMARK(BM_FeedMixed)->Unit(benchmark::kMillisecond)->Iterations(corvane::bench::fixedIterations(3));
 BENCHMARK(BM_PaintFullScreen)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // line costs when many terminals take turns, how many lines still take libvterm's way, and how
 // long the slowest inputs fuzzing found take to feed.
 #include "AgentStyleOutput.h"
+#include "SmokeRuns.h"
 #include "TermEngineRecords.h"
 #include "term/TermPackedRow.h"
 #include "term/TermScreen.h"
@@ -196,7 +197,7 @@ void BM_FeedWorstFuzzInputs(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ScrollbackMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollbackMemory)->Unit(benchmark::kMillisecond)->Iterations(corvane::bench::fixedIterations(3));
 BENCHMARK(BM_PackRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeedLinesInTurn)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinesReachingLibvterm)->Unit(benchmark::kMillisecond)->Iterations(1);

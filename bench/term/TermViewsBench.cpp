@@ -13,6 +13,7 @@
 // The views' font is 10 pixels high unless given; with a file name it saves what the display
 // shows after the live stretch.
 #include "AgentStyleOutput.h"
+#include "HeadlessDefault.h"
 
 #include "term/TermView.h"
 
@@ -327,9 +328,7 @@ void openingViews(int fontPixels)
 
 int main(int argc, char **argv)
 {
-    // Without a display (as when every benchmark runs in one go) it paints offscreen.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    corvane::bench::paintOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int seconds = argc > 1 && std::atoi(argv[1]) > 0 ? std::max(2, std::atoi(argv[1])) : 10;
     const int fontPixels = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 10;
