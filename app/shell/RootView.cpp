@@ -4,6 +4,7 @@
 #include "overview/BoardOverlays.h"
 #include "sessions/ConversationSwitcher.h"
 #include "settings/PermissionState.h"
+#include "settings/SystemAccess.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/FirstRunOffers.h"
@@ -321,7 +322,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
         m_sheetQueue->raise(LayoutGuideRequest{});
         presentSheet();
     });
-    m_offers->startUp(permissionSheetHelps(PermissionFacts::probe(), desktopSettingsProgram().has_value()),
+    m_offers->startUp(permissionSheetHelps(SystemAccess::shared().facts(), desktopSettingsProgram().has_value()),
                       *m_notificationAccess);
 
     m_seenOrderFocus = store.orderFocus.peek();
