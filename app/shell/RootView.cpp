@@ -477,7 +477,9 @@ void RootView::presentSheet()
                 m_overSheet = openSheet(*over, m_sheet);
         return; // the next shows when this one ends
     }
-    if (!request)
+    // A dialog mapped before its window would lie under it, blocking the window out of sight:
+    // the first sheet waits for the window to show.
+    if (!request || !isVisible())
         return;
     QDialog *sheet = openSheet(*request, this);
     if (!sheet)
@@ -494,6 +496,13 @@ void RootView::presentSheet()
         sheet->move(std::clamp(page.center().x() - frame.width() / 2, window.left(),
                                std::max(window.left(), window.right() + 1 - frame.width())),
                     frame.y());
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Queued: the window is mapped by the time the sheet is.
+    QMetaObject::invokeMethod(this, &RootView::presentSheet, Qt::QueuedConnection);
 }
 
 QDialog *RootView::openSheet(const SheetRequest &request, QWidget *parent)

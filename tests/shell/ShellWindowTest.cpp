@@ -786,6 +786,30 @@ TEST_F(ShellWindowTest, AConfirmationShowsAsASheetAndAnswersOnce)
     ASSERT_TRUE(waitUntil([&] { return !store->confirming.peek() && !window->sheet(); }));
 }
 
+// A sheet asked for before the window shows (the first-run permission sheet is, when the
+// desktop answers at once) opens only once its window is on screen: a window manager stacks
+// a dialog mapped before its parent under it, where it blocks the window out of sight.
+TEST_F(ShellWindowTest, ASheetAskedForBeforeTheWindowShowsOpensOverIt)
+{
+    struct ShowWatch : QObject {
+        QList<bool> parentShown;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && event->type() == QEvent::Show)
+                parentShown.append(dialog->parentWidget() && dialog->parentWidget()->isVisible());
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    store->setShortcuts(true);
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->sheet() && window->sheet()->isVisible(); }));
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(window->sheet()->windowTitle(), QStringLiteral("Atajos de teclado"));
+    EXPECT_EQ(watch.parentShown, QList<bool>{true});
+}
+
 TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)
 {
     ShellViews views = ShellViews::built();
