@@ -63,6 +63,7 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<MenuBarContent> m_trayMenu;
     bool m_ending = false;
+    bool m_closeCheckQueued = false; // a check for the last closed window waits in the loop
 };
 
 } // namespace corvane

@@ -62,6 +62,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -784,6 +785,24 @@ TEST_F(ShellWindowTest, AConfirmationShowsAsASheetAndAnswersOnce)
     qobject_cast<ConfirmSheet *>(window->sheet())->actionButton()->click();
     EXPECT_TRUE(QCoro::waitFor(asking));
     ASSERT_TRUE(waitUntil([&] { return !store->confirming.peek() && !window->sheet(); }));
+}
+
+// Without a tray, closing the last window is quitting: with an agent at work the user is asked,
+// and staying brings the main window back, a new one that shows.
+TEST_F(ShellWindowTest, StayingAfterClosingTheLastWindowBringsTheMainWindowBack)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
+    const auto app = startApp();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    ASSERT_TRUE(store->services().engine->isRunning());
+    store->apply(snapshotOf({agent(QStringLiteral("a1"), Status::working)}));
+    ASSERT_TRUE(waitUntil([&] { return app->mainWindow() && app->mainWindow()->isVisible(); }));
+    app->mainWindow()->close();
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Hay 1 agente activo")});
+    EXPECT_TRUE(waitUntil([&] { return app->mainWindow() && app->mainWindow()->isVisible(); }));
+    EXPECT_EQ(quits, 0);
 }
 
 // A sheet asked for before the window shows (the first-run permission sheet is, when the
