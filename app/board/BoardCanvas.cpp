@@ -141,8 +141,9 @@ void BoardCanvas::sync()
         filtered = updateCard(card, agent, selected, unseen, fontSize) || filtered;
     }
     // The first cards wait for the camera that fits them before any gets a widget: made for
-    // the view before it, widgets would be made only to be dropped.
-    const bool firstFit = !agents.isEmpty() && !m_fitted && width() > 0;
+    // the view before it, widgets would be made only to be dropped. A board not shown yet has
+    // no size of its own to fit them to: its first resize once shown fits them.
+    const bool firstFit = !agents.isEmpty() && !m_fitted && width() > 0 && isVisible();
     if (!firstFit)
         reviseWidgets();
     // A card the board draws itself repaints its own place when its drawing changes: the
@@ -704,6 +705,20 @@ void BoardCanvas::userMoved()
 
 // ---- Size changes ----
 
+void BoardCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_fitted && width() > 0)
+        fitLateSoon();
+}
+
+void BoardCanvas::fitLateSoon()
+{
+    // A snapshot that came while the board had no width, or was not shown, gets its first fit now.
+    if (!m_cards.isEmpty())
+        QTimer::singleShot(0, this, [this] { sync(); });
+}
+
 void BoardCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -711,9 +726,7 @@ void BoardCanvas::resizeEvent(QResizeEvent *event)
     if (!m_fitted && width() > 0) {
         // Until the first fit the camera waits at the board's origin, less the fit margins.
         setCamera(QPointF(29960, 29928), 1);
-        // A snapshot that came while the board had no width gets its first fit now.
-        if (!m_cards.isEmpty())
-            QTimer::singleShot(0, this, [this] { sync(); });
+        fitLateSoon();
     }
     if (size() != m_lastSize) {
         const bool hadSize = !m_lastSize.isEmpty();

@@ -138,6 +138,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -202,6 +203,8 @@ private:
     double topOverlap() const;
     void bringToFront(CardNode *card);
     void reframeSoon();
+    // Has a board that missed its first fit (no width, not shown) fit its cards once the loop runs.
+    void fitLateSoon();
 
     // The keyboard monitor.
     bool keyPressed(QKeyEvent *event);

@@ -1,7 +1,7 @@
 #include "settings/AccessIntroSheet.h"
 
 #include "settings/PermissionPane.h"
-#include "settings/PermissionState.h"
+#include "settings/SystemAccess.h"
 #include "ui/Keys.h"
 #include "ui/PillButton.h"
 #include "ui/SettingsBlocks.h"
@@ -14,11 +14,11 @@
 
 namespace corvane {
 
-AccessIntroSheet::AccessIntroSheet(QWidget *parent) : AccessIntroSheet(PermissionFacts::probe(), parent)
+AccessIntroSheet::AccessIntroSheet(QWidget *parent) : AccessIntroSheet(SystemAccess::shared(), parent)
 {
 }
 
-AccessIntroSheet::AccessIntroSheet(const PermissionFacts &facts, QWidget *parent) : QDialog(parent)
+AccessIntroSheet::AccessIntroSheet(SystemAccess &access, QWidget *parent) : QDialog(parent)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -29,7 +29,7 @@ AccessIntroSheet::AccessIntroSheet(const PermissionFacts &facts, QWidget *parent
                               TextSize::body, QFont::Normal, BUI::text2);
     why->setWordWrap(true);
     column->addWidget(why);
-    SettingsGroup *rows = PermissionPane::rows(facts);
+    SettingsGroup *rows = PermissionPane::rows(access);
     rows->setInSheet();
     column->addWidget(rows);
 

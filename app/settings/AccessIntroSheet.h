@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-struct PermissionFacts;
+class SystemAccess;
 
 // "Antes de empezar": shown once on the first run when a permission is
 // missing, it says why notifications matter, shows the permission rows and
@@ -14,7 +14,7 @@ class AccessIntroSheet : public QDialog {
     Q_OBJECT
 public:
     explicit AccessIntroSheet(QWidget *parent = nullptr);
-    AccessIntroSheet(const PermissionFacts &facts, QWidget *parent = nullptr);
+    AccessIntroSheet(SystemAccess &access, QWidget *parent = nullptr);
 };
 
 } // namespace corvane

@@ -7,7 +7,7 @@ class QPushButton;
 namespace corvane {
 
 class SettingsGroup;
-struct PermissionFacts;
+class SystemAccess;
 
 // The permissions pane: one row per permission with its state, and a button
 // to the desktop's settings program where one is installed.
@@ -15,10 +15,10 @@ class PermissionPane : public QWidget {
     Q_OBJECT
 public:
     explicit PermissionPane(QWidget *parent = nullptr);
-    PermissionPane(const PermissionFacts &facts, QWidget *parent = nullptr);
+    PermissionPane(SystemAccess &access, QWidget *parent = nullptr);
 
-    // The rows, shared with the first-run sheet.
-    static SettingsGroup *rows(const PermissionFacts &facts, const QString &title = {});
+    // The rows, shared with the first-run sheet; their states follow `access`.
+    static SettingsGroup *rows(SystemAccess &access, const QString &title = {});
     // Opens the desktop's settings program; none when no such program is installed.
     static QPushButton *systemSettingsButton();
 };

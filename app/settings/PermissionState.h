@@ -20,6 +20,7 @@ struct PermissionFacts {
     bool speech = false; // dictation can hear the chosen dictation language
 
     static PermissionFacts probe();
+    bool operator==(const PermissionFacts &) const = default;
 };
 
 // Whether `bus` has a notification server: one running, or one the bus starts on the first

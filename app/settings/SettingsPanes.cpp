@@ -11,6 +11,7 @@
 #include "settings/PrefBindings.h"
 #include "settings/Preferences.h"
 #include "settings/ServerSettings.h"
+#include "settings/SystemAccess.h"
 #include "store/BoardLayout.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
@@ -344,16 +345,33 @@ SettingsRow *switchRow(const QString &title, const QString &about, const QString
     return new SettingsRow(title, about, symbol, toggle(title, preference, defaults));
 }
 
-QWidget *notificationsPane(Store &store, const PermissionFacts &facts, QWidget *parent)
+// The energy pane belongs to keep-awake, which the shell hands in; without it
+// the section says so plainly instead of showing nothing.
+QWidget *unavailablePane(QWidget *parent)
+{
+    auto *pane = new Pane(parent);
+    pane->group({})->addItem(
+        new SettingsBlock(new ToneLabel(SettingsPanesTexts::tr("Mantener el equipo despierto no está disponible aquí."),
+                                        13, QFont::Normal, BUI::text2)));
+    return pane;
+}
+
+} // namespace
+
+QWidget *notificationsPane(Store &store, SystemAccess &access, QWidget *parent)
 {
     platform::Defaults &defaults = store.defaults();
     auto *pane = new Pane(parent);
-    // Without a notification server nothing reaches the user; the desktop's settings may mend that.
-    if (permissionState(Permission::notifications, facts) != PermissionState::granted) {
-        pane->group({})->addItem(new SettingsRow(SettingsPanesTexts::tr("Tu escritorio no deja que Corvane te avise"),
-                                                 {}, QStringLiteral("bell.slash"),
-                                                 PermissionPane::systemSettingsButton()));
-    }
+    // Without a notification server nothing reaches the user; the desktop's settings may mend
+    // that, and the row goes once a server answers.
+    SettingsGroup *blocked = pane->group({});
+    blocked->addItem(new SettingsRow(SettingsPanesTexts::tr("Tu escritorio no deja que Corvane te avise"), {},
+                                     QStringLiteral("bell.slash"), PermissionPane::systemSettingsButton()));
+    const auto follow = [blocked, &access] {
+        blocked->setVisible(access.state(Permission::notifications) != PermissionState::granted);
+    };
+    follow();
+    QObject::connect(&access, &SystemAccess::changed, blocked, follow);
 
     SettingsGroup *when = pane->group(SettingsPanesTexts::tr("Avísame cuando un agente"));
     when->addItem(switchRow(
@@ -402,19 +420,6 @@ QWidget *notificationsPane(Store &store, const PermissionFacts &facts, QWidget *
     return pane;
 }
 
-// The energy pane belongs to keep-awake, which the shell hands in; without it
-// the section says so plainly instead of showing nothing.
-QWidget *unavailablePane(QWidget *parent)
-{
-    auto *pane = new Pane(parent);
-    pane->group({})->addItem(
-        new SettingsBlock(new ToneLabel(SettingsPanesTexts::tr("Mantener el equipo despierto no está disponible aquí."),
-                                        13, QFont::Normal, BUI::text2)));
-    return pane;
-}
-
-} // namespace
-
 QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent, const OutsideParts &outside)
 {
     platform::Defaults &defaults = store.defaults();
@@ -423,7 +428,7 @@ QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent, const
     case SettingsSection::look: return lookPane(defaults, parent);
     case SettingsSection::board: return boardPane(defaults, parent, outside.layoutCards);
     case SettingsSection::cards: return cardsPane(defaults, parent);
-    case SettingsSection::notifications: return notificationsPane(store, PermissionFacts::probe(), parent);
+    case SettingsSection::notifications: return notificationsPane(store, SystemAccess::shared(), parent);
     case SettingsSection::permissions: return new PermissionPane(parent);
     case SettingsSection::servers: return new ServerSettings(store, parent);
     case SettingsSection::accounts: return new AccountSettings(store, parent);

@@ -13,6 +13,7 @@ class Defaults;
 }
 class OptionCards;
 class Store;
+class SystemAccess;
 
 // A group that a subsystem beside the settings window builds into one of its panes.
 using OutsideGroup = std::function<QWidget *(QWidget *parent)>;
@@ -29,6 +30,9 @@ struct OutsideParts {
 
 // The pane of a section that the settings window builds itself.
 QWidget *buildPane(SettingsSection section, Store &store, QWidget *parent, const OutsideParts &outside = {});
+
+// The notifications pane; its row about a missing notification server follows `access`.
+QWidget *notificationsPane(Store &store, SystemAccess &access, QWidget *parent);
 
 // The fixed preview above the card pane, drawn from the stored card settings.
 QWidget *buildCardPreview(platform::Defaults &defaults);

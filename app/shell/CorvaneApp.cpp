@@ -23,6 +23,8 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -167,7 +169,19 @@ QWidget *CorvaneApp::createWindow(const QString &id)
     window->setObjectName(id);
     // A closed window is built afresh when it is opened again.
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &QObject::destroyed, this, &CorvaneApp::windowClosed);
+    // Queued, once for windows closed together: the window is gone by then, so staying after the
+    // quit question builds a new one instead of showing the one being destroyed, and no question
+    // waits inside a destructor.
+    connect(window, &QObject::destroyed, this, [this] {
+        if (!std::exchange(m_closeCheckQueued, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_closeCheckQueued = false;
+                    windowClosed();
+                },
+                Qt::QueuedConnection);
+    });
     return window;
 }
 

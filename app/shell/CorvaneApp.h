@@ -64,6 +64,7 @@ private:
     std::unique_ptr<MenuBarContent> m_trayMenu;
     std::unique_ptr<MenuBarContent> m_panelMenu; // the tray's menu as a panel draws it, when one does
     bool m_ending = false;
+    bool m_closeCheckQueued = false; // a check for the last closed window waits in the loop
 };
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include "overview/BoardOverlays.h"
 #include "sessions/ConversationSwitcher.h"
 #include "settings/PermissionState.h"
+#include "settings/SystemAccess.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
 #include "shell/FirstRunOffers.h"
@@ -327,7 +328,7 @@ RootView::RootView(Store &store, CorvaneApp &app, const ShellViews &views, QWidg
         m_sheetQueue->raise(LayoutGuideRequest{});
         presentSheet();
     });
-    m_offers->startUp(permissionSheetHelps(PermissionFacts::probe(), desktopSettingsProgram().has_value()),
+    m_offers->startUp(permissionSheetHelps(SystemAccess::shared().facts(), desktopSettingsProgram().has_value()),
                       *m_notificationAccess);
 
     m_seenOrderFocus = store.orderFocus.peek();
@@ -530,7 +531,9 @@ void RootView::presentSheet()
                 m_overSheet = openSheet(*over, m_sheet);
         return; // the next shows when this one ends
     }
-    if (!request)
+    // A dialog mapped before its window would lie under it, blocking the window out of sight:
+    // the first sheet waits for the window to show.
+    if (!request || !isVisible())
         return;
     QDialog *sheet = openSheet(*request, this);
     if (!sheet)
@@ -547,6 +550,13 @@ void RootView::presentSheet()
         sheet->move(std::clamp(page.center().x() - frame.width() / 2, window.left(),
                                std::max(window.left(), window.right() + 1 - frame.width())),
                     frame.y());
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Queued: the window is mapped by the time the sheet is.
+    QMetaObject::invokeMethod(this, &RootView::presentSheet, Qt::QueuedConnection);
 }
 
 QDialog *RootView::openSheet(const SheetRequest &request, QWidget *parent)

@@ -49,6 +49,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -213,6 +214,28 @@ TEST_F(BoardCanvasTest, KeepsOneCardPerAgentAtItsFrameAndFitsThemAtOnce)
     push(QJsonArray{threeAgents()[0], threeAgents()[2]});
     EXPECT_FALSE(board->cardNode("a2"));
     screen(QStringLiteral("board-free"));
+}
+
+// A board built over cards the store already holds, as in a main window opened again, is laid
+// out only when its window shows: it fits the cards to the size it shows at, not to the size
+// it had while being built.
+TEST_F(BoardCanvasTest, ABoardBuiltOverKnownCardsFitsThemOnceShown)
+{
+    push(threeAgents());
+    board.reset();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    board = std::make_unique<BoardCanvas>(*store, &window);
+    layout->addWidget(board.get());
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitUntil([&] { return board->fitted() && board->pendingWidgets() == 0; }));
+    settle();
+    for (const QString &id : QStringList{"a1", "a2", "a3"})
+        EXPECT_TRUE(board->isOnScreen(id)) << id.toStdString();
+    EXPECT_GE(board->magnification(), 0.5);
+    board.reset();
 }
 
 TEST_F(BoardCanvasTest, AFrameFromTheRunnerIsKeptOnTheBoard)

@@ -13,7 +13,9 @@
 #include "settings/PermissionPane.h"
 #include "settings/PermissionState.h"
 #include "settings/ServerSettings.h"
+#include "settings/SettingsPanes.h"
 #include "settings/SettingsView.h"
+#include "settings/SystemAccess.h"
 #include "ui/Look.h"
 #include "ui/OptionCards.h"
 #include "ui/PillPicker.h"
@@ -469,11 +471,38 @@ TEST_F(SettingsViewTest, TheWheelOverAControlWithoutTheFocusChangesNothing)
     turnWheel(controls.first());
     EXPECT_GT(scroll->value(), 0) << "the pane scrolls under the pointer";
 
-    AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
+    SystemAccess access([] { return PermissionFacts{.notificationServer = false, .audioInput = true}; });
+    AccessIntroSheet sheet(access);
     sheet.show();
     written.clear();
     EXPECT_GT(turnEach(&sheet, "first-run sheet"), 0);
     EXPECT_TRUE(sheet.isVisible());
+}
+
+// A notification server started while Corvane was in the background shows when the user comes
+// back: the desktop is read again on activation, and the rows and the notifications pane follow
+// without being opened again.
+TEST_F(SettingsViewTest, PermissionsAreReadAgainWhenTheApplicationComesBack)
+{
+    PermissionFacts desktop{.audioInput = true};
+    SystemAccess access([&desktop] { return desktop; });
+    PermissionPane pane(access);
+    const auto notificationState = [&pane] { return pane.findChildren<QLabel *>(QStringLiteral("state")).value(0); };
+    ASSERT_NE(notificationState(), nullptr);
+    EXPECT_EQ(notificationState()->text(), QStringLiteral("No disponible"));
+    std::unique_ptr<QWidget> notifications(notificationsPane(*store, access, nullptr));
+    const auto blockedRow = [&notifications] {
+        for (QLabel *label : notifications->findChildren<QLabel *>())
+            if (label->text() == u"Tu escritorio no deja que Corvane te avise")
+                return label->isVisibleTo(notifications.get());
+        return false;
+    };
+    EXPECT_TRUE(blockedRow());
+
+    desktop.notificationServer = true;
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(notificationState()->text(), QStringLiteral("Permitido"));
+    EXPECT_FALSE(blockedRow());
 }
 
 // Return runs "Continuar" whichever button has the focus; Escape is "Más tarde".
@@ -481,7 +510,8 @@ TEST_F(SettingsViewTest, ReturnContinuesFromTheFirstRunSheetWhateverHasTheFocus)
 {
     for (const auto &[key, result] :
          {std::pair{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}}) {
-        AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
+        SystemAccess access([] { return PermissionFacts{.notificationServer = false, .audioInput = true}; });
+        AccessIntroSheet sheet(access);
         sheet.show();
         QAbstractButton *later = nullptr;
         for (QAbstractButton *button : sheet.findChildren<QAbstractButton *>()) {
@@ -500,7 +530,8 @@ TEST_F(SettingsViewTest, ReturnContinuesFromTheFirstRunSheetWhateverHasTheFocus)
 TEST_F(SettingsViewTest, PictureOfTheFirstRunSheet)
 {
     for (const bool dark : {false, true}) {
-        AccessIntroSheet sheet(PermissionFacts{.notificationServer = false, .audioInput = true});
+        SystemAccess access([] { return PermissionFacts{.notificationServer = false, .audioInput = true}; });
+        AccessIntroSheet sheet(access);
         sheet.setPalette(dark ? darkPalette() : lightPalette());
         sheet.show();
         // It opens as tall as what it says, not at the body's greatest height first.

@@ -70,6 +70,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -1061,6 +1062,48 @@ TEST_F(ShellWindowTest, AnAlertRaisedBeforeTheWindowShowsAboveItWithTheKeyboard)
     window->raise();
     window->activateWindow();
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert && showsOnTop(alert); }));
+}
+
+// Without a tray, closing the last window is quitting: with an agent at work the user is asked,
+// and staying brings the main window back, a new one that shows.
+TEST_F(ShellWindowTest, StayingAfterClosingTheLastWindowBringsTheMainWindowBack)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
+    const auto app = startApp();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    ASSERT_TRUE(store->services().engine->isRunning());
+    store->apply(snapshotOf({agent(QStringLiteral("a1"), Status::working)}));
+    ASSERT_TRUE(waitUntil([&] { return app->mainWindow() && app->mainWindow()->isVisible(); }));
+    app->mainWindow()->close();
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Hay 1 agente activo")});
+    EXPECT_TRUE(waitUntil([&] { return app->mainWindow() && app->mainWindow()->isVisible(); }));
+    EXPECT_EQ(quits, 0);
+}
+
+// A sheet asked for before the window shows (the first-run permission sheet is, when the
+// desktop answers at once) opens only once its window is on screen: a window manager stacks
+// a dialog mapped before its parent under it, where it blocks the window out of sight.
+TEST_F(ShellWindowTest, ASheetAskedForBeforeTheWindowShowsOpensOverIt)
+{
+    struct ShowWatch : QObject {
+        QList<bool> parentShown;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && event->type() == QEvent::Show)
+                parentShown.append(dialog->parentWidget() && dialog->parentWidget()->isVisible());
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    store->setShortcuts(true);
+    const auto app = startApp();
+    RootView *window = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->sheet() && window->sheet()->isVisible(); }));
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(window->sheet()->windowTitle(), QStringLiteral("Atajos de teclado"));
+    EXPECT_EQ(watch.parentShown, QList<bool>{true});
 }
 
 TEST_F(ShellWindowTest, ARequestNoFactoryCanShowIsDroppedAndTheNextOneShows)
