@@ -19,6 +19,7 @@
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "support/LightLeftovers.h"
+#include "support/PaintedTexts.h"
 #include "support/TextCheck.h"
 #include "ui/CountingDevice.h"
 #include "ui/Look.h"
@@ -777,59 +778,6 @@ TEST(SidebarHeaderMarks, TheNameKeepsItsStartThenTheChipThenTheDotsGiveWay)
         EXPECT_EQ(SidebarPaint::fitHeader(width, floor, 5, 3, dots, chip), marks) << width;
 }
 
-// The texts painted on a device, each with where it starts and its width.
-class PlacedTexts : public QPaintDevice {
-public:
-    struct Placed {
-        QString text;
-        qreal left = 0;
-        qreal width = 0;
-    };
-    explicit PlacedTexts(QSize size) : m_size(size) {}
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-    const QList<Placed> &texts() const { return m_engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth: return m_size.width();
-        case PdmHeight: return m_size.height();
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        case PdmDepth: return 32;
-        default: return 0;
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine {
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &state) override
-        {
-            if (state.state() & DirtyTransform)
-                transform = state.transform();
-        }
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &at, const QTextItem &item) override
-        {
-            const QPointF start = transform.map(at);
-            texts.append({item.text(), start.x(), item.width()});
-        }
-        Type type() const override { return User; }
-        QTransform transform;
-        QList<Placed> texts;
-    };
-    QSize m_size;
-    mutable Engine m_engine;
-};
-
 // A project's name never vanishes: whole when short, else its first eight letters and "…",
 // folded or open, at the column's usual width and its widest; the chip and the dots give way
 // around it and nothing overlaps. The row's tooltip gives the whole name, chip and agents.
@@ -868,9 +816,9 @@ TEST_F(SidebarTreeViewTest, AProjectsNameAlwaysShowsItsStartAndTheMarksGiveWayAr
                         QStringLiteral("%1 %2 %3 %4").arg(name, QString::fromLatin1(id)).arg(folded).arg(width);
                     const int index = rowOf(NavRow::project(QString::fromLatin1(id)));
                     const QRect row = view().rowRect(index);
-                    PlacedTexts device(view().viewport()->size());
+                    PaintedTexts device(view().viewport()->size());
                     view().viewport()->render(&device, QPoint(), QRegion(row));
-                    const QList<PlacedTexts::Placed> &texts = device.texts();
+                    const QList<PaintedTexts::Run> &texts = device.runs();
                     const auto shown = std::ranges::find_if(
                         texts, [&](const auto &placed) { return placed.text.startsWith(name.left(3)); });
                     ASSERT_NE(shown, texts.end()) << where.toStdString();
@@ -878,13 +826,13 @@ TEST_F(SidebarTreeViewTest, AProjectsNameAlwaysShowsItsStartAndTheMarksGiveWayAr
                         EXPECT_TRUE(shown->text.endsWith(u'…')) << where.toStdString();
                         EXPECT_TRUE(shown->text.startsWith(name.left(8))) << shown->text.toStdString();
                     }
-                    QList<PlacedTexts::Placed> sorted = texts;
-                    std::ranges::sort(sorted, {}, &PlacedTexts::Placed::left);
+                    QList<PaintedTexts::Run> sorted = texts;
+                    std::ranges::sort(sorted, {}, [](const PaintedTexts::Run &run) { return run.box.left(); });
                     for (qsizetype i = 0; i < sorted.size(); ++i) {
-                        EXPECT_GE(sorted[i].left, row.left()) << where.toStdString();
-                        EXPECT_LE(sorted[i].left + sorted[i].width, row.right() + 1) << where.toStdString();
+                        EXPECT_GE(sorted[i].box.left(), row.left()) << where.toStdString();
+                        EXPECT_LE(sorted[i].box.right(), row.right() + 1) << where.toStdString();
                         if (i > 0) {
-                            EXPECT_GE(sorted[i].left, sorted[i - 1].left + sorted[i - 1].width + 3)
+                            EXPECT_GE(sorted[i].box.left(), sorted[i - 1].box.right() + 3)
                                 << where.toStdString() << " " << sorted[i].text.toStdString();
                         }
                     }
@@ -931,13 +879,13 @@ TEST_F(SidebarTreeViewTest, TheLineUnderTheFoldersReadsWholeAtEveryWidth)
     for (const int width : {230, Sidebar::defaultWidth, 340}) {
         sidebar->resize(width, 700);
         runQueued();
-        PlacedTexts device(view().viewport()->size());
+        PaintedTexts device(view().viewport()->size());
         view().viewport()->render(&device, QPoint(), QRegion(view().rowRect(more())));
         // On one line, or on two where one does not hold it.
         QStringList lines;
-        for (const PlacedTexts::Placed &line : device.texts()) {
+        for (const PaintedTexts::Run &line : device.runs()) {
             lines << line.text;
-            EXPECT_LE(line.left + line.width, view().rowRect(more()).right() + 1) << width;
+            EXPECT_LE(line.box.right(), view().rowRect(more()).right() + 1) << width;
         }
         EXPECT_EQ(lines.join(u' '), QStringLiteral("Ocultar las carpetas sin agentes")) << width;
         EXPECT_EQ(view().rowRect(more()).height() > 24, lines.size() == 2) << width;
