@@ -12,6 +12,7 @@
 #include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/SettingsBlocks.h"
+#include "ui/SheetScaffold.h"
 #include "ui/Theme.h"
 #include "ui/TickStyle.h"
 #include "ui/ToneLabel.h"
@@ -20,14 +21,12 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -120,8 +119,7 @@ RoutineSheet::RoutineSheet(Store &store, RoutineRequest request, QWidget *parent
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(m_request.routine ? tr("Editar la tarea") : tr("Programar una tarea"));
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    resize(500, idealHeight(screen ? std::optional(screen->availableGeometry().height()) : std::nullopt));
+    resize(500, idealHeight(SheetScaffold::visibleHeight(this)));
     setMinimumSize(500, 420);
 
     m_draft.fill({m_store.snapshot.peek(), m_store.projectFilter.peek(), m_store.recentProjectID()}, m_request);

@@ -54,7 +54,8 @@ NewAgentSheet::NewAgentSheet(Store &store, const NewAgentRequest &request, QWidg
     m_kindHolder = new QWidget;
     auto *holder = new QHBoxLayout(m_kindHolder);
     holder->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SheetScaffold({m_model.title(), sheetWidth, true, m_kindHolder, sections(), nullptr, buttons()});
+    m_frame = new SheetScaffold({m_model.title(), sheetWidth, true, m_kindHolder, sections(), nullptr, buttons()},
+                                this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);

@@ -124,7 +124,7 @@ RemoteFolderSheet::RemoteFolderSheet(Store &store, QWidget *parent)
     row->addWidget(m_add);
 
     auto *frame = new SheetScaffold(
-        {tr("Agregar una carpeta del servidor"), folderSheetWidth, true, nullptr, content, nullptr, buttons});
+        {tr("Agregar una carpeta del servidor"), folderSheetWidth, true, nullptr, content, nullptr, buttons}, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);

@@ -123,11 +123,23 @@ void FittedScroll::resizeEvent(QResizeEvent *event)
     measure();
 }
 
-qreal SheetScaffold::bodyLimit(std::optional<qreal> visibleScreenHeight)
+qreal SheetScaffold::bodyLimit(std::optional<qreal> visible)
 {
-    if (!visibleScreenHeight)
+    if (!visible)
         return 540;
-    return std::clamp<qreal>(*visibleScreenHeight - 260, 240, 620);
+    return std::clamp<qreal>(*visible - 260, 240, 620);
+}
+
+std::optional<int> SheetScaffold::visibleHeight(const QWidget *inSheet)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    int height = screen->availableGeometry().height();
+    const QWidget *sheet = inSheet ? inSheet->window() : nullptr;
+    if (const QWidget *under = sheet ? sheet->parentWidget() : nullptr)
+        height = std::min(height, under->window()->height());
+    return height;
 }
 
 int SheetScaffold::bottomRoom(int width)
@@ -160,9 +172,7 @@ SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
             auto *margins = new QVBoxLayout(padded);
             margins->setContentsMargins(Space::xxl, Space::xxs, Space::xxl, Space::xxs);
             margins->addWidget(parts.content);
-            const QScreen *screen = QGuiApplication::primaryScreen();
-            const auto visible = screen ? std::optional<qreal>(screen->availableGeometry().height()) : std::nullopt;
-            m_scroll = new FittedScroll(bodyLimit(visible), padded, this);
+            m_scroll = new FittedScroll(bodyLimit(visibleHeight(this)), padded, this);
             // The body spans the sheet's fixed width.
             m_scroll->setShownWidth(parts.width);
             stack->addWidget(m_scroll);

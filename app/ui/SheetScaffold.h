@@ -71,11 +71,16 @@ public:
         QWidget *buttons = nullptr;
     };
 
+    // Given its `parent`, the sheet, the body fits the window the sheet lies over.
     explicit SheetScaffold(Parts parts, QWidget *parent = nullptr);
 
-    // The tallest a scrolling body may grow: the main screen's visible height
+    // The tallest a scrolling body may grow: the height it has to show in (`visibleHeight`)
     // less 260, kept within 240…620; 540 without a screen.
-    static qreal bodyLimit(std::optional<qreal> visibleScreenHeight);
+    static qreal bodyLimit(std::optional<qreal> visible);
+    // The height a sheet holding `inSheet` has to show in: the main screen's visible height, or
+    // the height of the window the sheet lies over when that is shorter, since a sheet spilling
+    // past its window's foot hides its buttons there; none without a screen.
+    static std::optional<int> visibleHeight(const QWidget *inSheet);
     // The room the bottom row of a sheet `width` wide leaves its note and buttons together.
     static int bottomRoom(int width);
 

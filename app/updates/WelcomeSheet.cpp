@@ -14,6 +14,7 @@
 #include "ui/PillButton.h"
 #include "ui/RecheckButton.h"
 #include "ui/SettingsBlocks.h"
+#include "ui/SheetScaffold.h"
 #include "ui/Theme.h"
 #include "ui/TickStyle.h"
 #include "ui/ToneLabel.h"
@@ -37,7 +38,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextLayout>
@@ -196,9 +196,9 @@ WelcomeSheet::WelcomeSheet(Store &store, Launch launch, QWidget *parent)
     m_steps->addWidget(finishStep());
     // Only the step on screen asks for room.
     m_steps->widget(1)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    // As tall as the screen leaves room for, whatever the step shows.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    setFixedSize(sheetWidth, screen ? std::clamp(screen->availableGeometry().height() - 120, 460, 640) : 640);
+    // As tall as the screen and the window under it leave room for, whatever the step shows.
+    const std::optional<int> visible = SheetScaffold::visibleHeight(this);
+    setFixedSize(sheetWidth, visible ? std::clamp(*visible - 120, 460, 640) : 640);
     m_add->setDefault(true);
     keepReturnForTheMainButton(this);
     refresh();

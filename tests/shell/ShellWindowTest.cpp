@@ -37,6 +37,7 @@
 #include "store/MakerSite.h"
 #include "support/FakeRunner.h"
 #include "support/ScopedEnv.h"
+#include "support/TextCheck.h"
 #include "support/WheelTurns.h"
 #include "ui/ConfirmSheet.h"
 #include "ui/GlassSurface.h"
@@ -78,6 +79,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <csignal>
+#include <functional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -959,6 +962,44 @@ TEST_F(ShellWindowTest, TheWheelScrollsTheRoutineEditorAndChangesNoneOfItsChoice
     EXPECT_EQ(sent.value("permission_mode").toString(), QStringLiteral("default"));
     EXPECT_EQ(sent.value("account_id").toString(), QStringLiteral("Casa"));
     EXPECT_EQ(sent.value("schedule").toObject().value("time").toString(), QStringLiteral("09:00"));
+}
+
+// In the smallest window every sheet lies within it: no taller than the window, with its buttons
+// in sight and its texts whole; a body too long for it scrolls.
+TEST_F(ShellWindowTest, EverySheetFitsOverTheSmallestWindow)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    window->resize(window->minimumSize());
+    ASSERT_TRUE(waitUntil([&] { return window->size() == window->minimumSize(); }));
+    ASSERT_LE(window->height(), 560) << "the window's least size is the one in question";
+    RoutineRequest editing;
+    editing.routine = unguardedRoutine(*store);
+    const std::vector<std::pair<std::string, std::function<void()>>> asks = {
+        {"routine editor", [&] { store->setRoutineDraft(editing); }},
+        {"new routine", [&] { store->setRoutineDraft(RoutineRequest{}); }},
+        {"new agent", [&] { store->setNewAgent(NewAgentRequest{}); }},
+        {"welcome", [&] { store->setWelcome(true); }},
+        {"shortcuts", [&] { store->setShortcuts(true); }},
+    };
+    for (const auto &[name, ask] : asks) {
+        ask();
+        ASSERT_TRUE(waitUntil([&] { return window->sheet() && window->sheet()->isVisible(); })) << name;
+        QDialog *sheet = window->sheet();
+        EXPECT_LE(sheet->height(), window->height()) << name;
+        for (PillButton *button : sheet->findChildren<PillButton *>()) {
+            if (button->isVisibleTo(sheet)) {
+                EXPECT_TRUE(sheet->rect().contains(QRect(button->mapTo(sheet, QPoint(0, 0)), button->size())))
+                    << name << ": " << button->text().toStdString();
+            }
+        }
+        // Rows a snapshot rebuilds take their room on the next turns.
+        waitUntil([&] { return bool(textsWhole(sheet)); });
+        EXPECT_TRUE(textsWhole(sheet)) << name;
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([&] { return !window->sheet(); })) << name;
+    }
 }
 
 // "Eliminar" in the editor asks with the same confirmation sheet as the routine's row, over the
