@@ -233,14 +233,24 @@ QList<PillButton *> PeekPanel::footerButtons() const
 
 void PeekPanel::setAgent(const Agent &agent)
 {
-    if (agent == m_agent)
+    // A renamed or restyled project shows at once, as a changed agent does.
+    if (agent == m_agent && projectOf(agent) == m_project)
         return;
     m_agent = agent;
     rebuild();
 }
 
+std::optional<Project> PeekPanel::projectOf(const Agent &agent) const
+{
+    for (const Project &project : m_store.snapshot.get().projects)
+        if (project.id == agent.projectId)
+            return project;
+    return std::nullopt;
+}
+
 void PeekPanel::rebuild()
 {
+    m_project = projectOf(m_agent);
     delete m_upperContent;
     m_upperContent = new QWidget(m_card);
     auto *layout = new QVBoxLayout(m_upperContent);
@@ -286,13 +296,11 @@ QWidget *PeekPanel::header()
     auto *status = new QHBoxLayout;
     status->setSpacing(6);
     const QColor secondary = BUI::text2.resolve(this);
-    for (const Project &project : m_store.snapshot.get().projects)
-        if (project.id == m_agent.projectId) {
-            status->addWidget(new ProjectBadge(m_store, project, 13, bar));
-            status->addWidget(new FittedLabel(project.name, Painting::font(12), 1, bar));
-            status->addWidget(plain(QStringLiteral("·"), Painting::font(12), bar));
-            break;
-        }
+    if (m_project) {
+        status->addWidget(new ProjectBadge(m_store, *m_project, 13, bar));
+        status->addWidget(new FittedLabel(m_project->name, Painting::font(12), 1, bar));
+        status->addWidget(plain(QStringLiteral("·"), Painting::font(12), bar));
+    }
     QString line = label(m_agent.status);
     if (m_agent.status == Status::ready)
         if (const auto took = m_store.turnTook().find(m_agent.id); took != m_store.turnTook().end())

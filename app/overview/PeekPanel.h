@@ -1,10 +1,13 @@
 #pragma once
 
 #include "link/Agent.h"
+#include "link/Project.h"
 #include "overview/OverlayParts.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -50,6 +53,8 @@ protected:
 
 private:
     void rebuild();
+    // The agent's project as the snapshot has it now.
+    std::optional<Project> projectOf(const Agent &agent) const;
     QWidget *header();
     QWidget *content();
     void fillFooter();
@@ -59,6 +64,7 @@ private:
     Store &m_store;
     OverlayParts m_parts;
     Agent m_agent;
+    std::optional<Project> m_project; // the one the header shows
     QWidget *m_card = nullptr;
     QVBoxLayout *m_upper = nullptr;
     QPointer<QWidget> m_upperContent;

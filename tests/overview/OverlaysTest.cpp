@@ -20,6 +20,7 @@
 #include "ui/Motion.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
+#include "ui/ProjectBadge.h"
 #include "ui/Theme.h"
 
 #include <QAccessible>
@@ -877,6 +878,31 @@ TEST_F(OverlaysTest, peekFitsLongNamesIntoItsHeader)
         EXPECT_LE(label->mapTo(card, QPoint(label->width(), 0)).x(), card->width()) << label->text().toStdString();
     }
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Listo · Un modelo"))) << status->text().toStdString();
+}
+
+// A snapshot that renames the agent's project or changes its look reaches the open peek at once.
+TEST_F(OverlaysTest, peekFollowsItsProjectsNameAndLook)
+{
+    store->setPeekID(QStringLiteral("ana"));
+    settle();
+    ASSERT_TRUE(overlays->peek());
+    const auto shows = [&](const QString &name, const std::optional<QString> &color) {
+        QWidget *card = overlays->peek()->card();
+        auto *badge = card->findChild<ProjectBadge *>();
+        if (!badge || badge->project().color != color)
+            return false;
+        for (const QLabel *label : card->findChildren<QLabel *>())
+            if (label->text() == name && label->isVisibleTo(card))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(shows(QStringLiteral("Web"), std::nullopt));
+
+    Snapshot snapshot = store->snapshot.peek();
+    snapshot.projects[0].name = QStringLiteral("Tienda");
+    snapshot.projects[0].color = QStringLiteral("#2FB58A");
+    store->apply(snapshot);
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Tienda"), QStringLiteral("#2FB58A")); }));
 }
 
 class CardStub final : public CardCommands {

@@ -205,6 +205,33 @@ TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
     shot(card, false, QStringLiteral("inbox-card-long-project"));
 }
 
+// A new snapshot that renames the project or changes its look reaches the cards at once.
+TEST_F(InboxViewsTest, CardsFollowTheProjectsNameAndLook)
+{
+    Project alfa = project(QStringLiteral("p1"));
+    alfa.name = QStringLiteral("alfa");
+    const QList<Agent> agents{askingToRun(QStringLiteral("a"), QStringLiteral("ls"))};
+    store->apply(snapshotOf(agents, {alfa}));
+    showPage();
+    settle(1);
+    const auto shows = [&](const QString &name, const std::optional<QString> &color) {
+        InboxCard *card = page->cards().value(0);
+        auto *badge = card ? card->findChild<ProjectBadge *>() : nullptr;
+        if (!badge || badge->project().color != color)
+            return false;
+        for (CutLabel *label : card->findChildren<CutLabel *>())
+            if (label->fullText() == name && label->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("alfa"), alfa.color); }));
+
+    alfa.name = QStringLiteral("beta");
+    alfa.color = QStringLiteral("#2FB58A");
+    store->apply(snapshotOf(agents, {alfa}));
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("beta"), alfa.color); }));
+}
+
 QAbstractButton *buttonNamed(QWidget &root, const QString &text)
 {
     for (QAbstractButton *button : root.findChildren<QAbstractButton *>()) {
