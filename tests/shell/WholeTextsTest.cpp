@@ -526,8 +526,9 @@ void WholeTextsTest::settingsAt(const QList<std::pair<SettingsSection, QString>>
 {
     QList<Step> steps;
     for (const auto &[section, name] : sections)
-        steps << Step{name,
-                      [section](QWidget *shown) { shown->findChild<SettingsView *>()->railItem(section)->click(); }};
+        steps << Step{name, [section = section](QWidget *shown) {
+                          shown->findChild<SettingsView *>()->railItem(section)->click();
+                      }};
     everyWay(
         QStringLiteral("settings"),
         [&] {
