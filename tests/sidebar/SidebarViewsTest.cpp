@@ -912,6 +912,8 @@ TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
         RepoStatus &folderRepo = *((*a.folders)[1].repo = ahead(length == 2 ? 1234 : 12));
         folderRepo.behind = 3;
         folderRepo.changes = 27;
+        // Kept whole: the folders' list is shared with the store, and a later write detaches it.
+        const RepoStatus folderStatus = folderRepo;
         a.repo->branch = sized(length, "m", "main", "feature/facturas-con-descuento-por-volumen-y-pago-diferido");
         a.repo->ahead = length == 2 ? 1234 : 12;
         a.repo->behind = length == 2 ? 987 : 3;
@@ -959,7 +961,7 @@ TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
                 if (!folded) {
                     EXPECT_TRUE(view()
                                     .rowHelp(rowOf(NavRow::folder(QStringLiteral("a"), (*a.folders)[1].name)))
-                                    .endsWith(u'\n' + RepoText::summary(folderRepo)));
+                                    .endsWith(u'\n' + RepoText::summary(folderStatus)));
                 }
                 for (const int width : {sidebar->minimumSizeHint().width(), Sidebar::defaultWidth, 340}) {
                     SCOPED_TRACE(QStringLiteral("length %1, %2, %3, %4")
