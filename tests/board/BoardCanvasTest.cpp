@@ -1516,14 +1516,15 @@ TEST_F(BoardCanvasTest, AFastDragEndsWithOneFrameForTheRunnerAndNothingHeld)
         bool grip;
         double height = 456;
     };
-    // A resting shell (80 high) shows its terminal from the first step on.
+    // A resting shell (80 high) shows its terminal from the first step on. The agents are of
+    // another CLI, whose cards show their terminal: a conversation's page would load the browser.
     for (const Case &drag : {Case{"s1", "shell", true}, Case{"s2", "shell", false}, Case{"s3", "shell", true, 80},
-                             Case{"s4", "shell", false, 80}, Case{"c1", "claude", true}, Case{"c2", "claude", false}}) {
+                             Case{"s4", "shell", false, 80}, Case{"c1", "cli", true}, Case{"c2", "cli", false}}) {
         SCOPED_TRACE(drag.id.toStdString() + (drag.grip ? " grip" : " header"));
         // A card of its own for every case, beside a neighbour.
         push(QJsonArray{
             agentJson(drag.id, "p1", drag.kind, drag.kind == u"shell" ? "running" : "ready", 0, 0, 720, drag.height),
-            agentJson("n", "p1", "codex", "ready", 800, 0)});
+            agentJson("n", "p1", "cli", "ready", 800, 0)});
         ASSERT_TRUE(waitUntil([&] { return !board->camera().moving(); }));
         const QRectF before = board->cardNode(drag.id)->frame();
         board->setCamera(before.topLeft() - QPointF(40, 80), 1);
