@@ -8,7 +8,6 @@
 #include "card/CardWidget.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
-#include "term/TermView.h"
 #include "ui/Keys.h"
 #include "ui/Motion.h"
 
@@ -774,13 +773,13 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
         if (const auto selected = m_store.selectedAgentID()) {
             // A zoomed-out card shows no terminal to type into: its space is always the peek's.
             const CardNode *card = m_cards.value(*selected);
-            if ((card && card->model().far()) || peekInTerminal || !typing()) {
+            if ((card && card->model().far()) || peekInTerminal || !keyboardTypes()) {
                 m_store.setPeekID(selected);
                 return true;
             }
         }
     }
-    if (((backKey && !typing()) || backInTerminal)
+    if (((backKey && !keyboardTypes()) || backInTerminal)
         && (m_store.page.peek() != Page::board || m_store.focusedAgentID.peek() || m_store.overview.peek()
             || m_store.peekID())) {
         m_store.escape();
@@ -796,19 +795,6 @@ bool BoardCanvas::inTextField()
         || qobject_cast<const QPlainTextEdit *>(focused);
 }
 
-bool BoardCanvas::typing()
-{
-    const QWidget *focused = QApplication::focusWidget();
-    if (!focused)
-        return false;
-    if (inTextField() || qobject_cast<const platform::TermView *>(focused))
-        return true;
-    for (const QWidget *view = focused; view; view = view->parentWidget())
-        if (view->inherits("QWebEngineView"))
-            return true;
-    return false;
-}
-
 // ---- Cards ----
 
 CardCommands *BoardCanvas::card(const QString &agentID) const
@@ -821,6 +807,12 @@ CardCommands *BoardCanvas::card(const QString &agentID) const
 QWidget *BoardCanvas::document() const
 {
     return m_document;
+}
+
+QWidget *BoardCanvas::keyboardPart(const QString &agentID) const
+{
+    const CardWidget *card = m_filteredOut.contains(agentID) ? nullptr : m_widgets.value(agentID);
+    return card ? card->keyboardPart() : nullptr;
 }
 
 } // namespace corvane

@@ -71,6 +71,9 @@ public:
     virtual void cardsMoved() = 0;
     // The board's surface, which takes the keyboard when a card lets it go; may be null.
     virtual QWidget *document() const = 0;
+    // The part of the agent's card that takes the keyboard: its terminal, or its page. Null while
+    // the card has none to give: no widget yet, a stopped or resting terminal, no page yet.
+    virtual QWidget *keyboardPart(const QString &agentID) const = 0;
 };
 
 // What the agent menu asks of one card.

@@ -21,6 +21,7 @@
 #include "card/NodeModel.h"
 #include "card/PeekingMascot.h"
 #include "card/RestingShell.h"
+#include "card/ShellDrawer.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
 #include "overview/OverviewView.h"
@@ -30,6 +31,7 @@
 #include "support/FakeRunner.h"
 #include "ui/Arrival.h"
 #include "ui/CountingDevice.h"
+#include "ui/KeyboardFollowsView.h"
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/ZozevClock.h"
@@ -132,6 +134,7 @@ protected:
         board->resize(1200, 800);
         board->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(board.get()));
+        KeyboardFollowsView::install(*store);
     }
 
     void push(const QJsonArray &agents)
@@ -1415,6 +1418,48 @@ TEST_F(BoardCanvasTest, ADoubleClickOnARestingShellFocusesItAndItsTerminalTakesT
         store->leaveFocus();
         settle();
         runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    }
+}
+
+// A card that stops being looked at while a part of it holds the keyboard gives the keyboard to
+// the board: the keys typed next reach no card, nor a control of another card.
+TEST_F(BoardCanvasTest, ACardNoLongerLookedAtGivesTheKeyboardToTheBoard)
+{
+    QApplication::setActiveWindow(board.get());
+    const auto shell = [](double h) { return agentJson("s1", "p1", "shell", "running", 0, 0, 720, h); };
+    const QJsonObject other = agentJson("c2", "p1", "cli", "working", 800, 0);
+    struct Case {
+        const char *what;
+        bool drawer;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"deselected", false, [&] { store->setSelectedAgentID(std::nullopt); }},
+        {"laid to rest", false,
+         [&] {
+             push(QJsonArray{shell(80), other});
+         }},
+        {"laid to rest from its drawer", true,
+         [&] {
+             push(QJsonArray{shell(80), other});
+         }},
+        {"gone from the runner", false, [&] { push(QJsonArray{other}); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        push(QJsonArray{shell(456), other});
+        store->setSelectedAgentID(QStringLiteral("s1"));
+        CardWidget *card = board->widget("s1");
+        ASSERT_TRUE(card);
+        if (each.drawer)
+            card->actions()->toggleShell();
+        QWidget *typing = each.drawer ? card->actions()->drawer()->terminal() : card->terminal();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == typing; }));
+        each.act();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == board->document(); }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        EXPECT_TRUE(KeyboardFollowsView::of(*store)->holds());
+        store->setSelectedAgentID(std::nullopt);
     }
 }
 

@@ -158,9 +158,12 @@ public:
     std::optional<Camera> remembered;
     QRectF nextFrame{40, 60, 640, 400};
     QWidget *board = nullptr;
+    // The part of each agent's card that takes the keyboard.
+    QHash<QString, QWidget *> parts;
 
     QWidget *view() const override { return board; }
     QWidget *document() const override { return board; }
+    QWidget *keyboardPart(const QString &id) const override { return parts.value(id); }
     bool isOnScreen(const QString &id) const override { return onScreen.contains(id); }
     bool canFly(const QString &id) const override { return shown.contains(id); }
     bool shows(const QString &id) const override { return shown.contains(id); }
