@@ -88,6 +88,10 @@ BoardCanvas::~BoardCanvas()
 {
     qApp->removeEventFilter(this);
     m_camera.stop();
+    // Its cards go after this body has run, and what watches them going (the keyboard's rule)
+    // must no longer reach a board half torn down.
+    if (m_store.canvas() == this)
+        m_store.setCanvas(nullptr, nullptr);
 }
 
 // ---- The sync ----

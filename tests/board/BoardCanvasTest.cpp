@@ -1020,6 +1020,8 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     EXPECT_DOUBLE_EQ(board->magnification(), 1);
     screen(QStringLiteral("board-focus"));
 
+    // Escape leaves from the board (in the focused card's terminal it is the program's).
+    board->document()->setFocus();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(board->document(), &escape);
     EXPECT_FALSE(store->focusedAgentID.peek());
@@ -1184,6 +1186,9 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgent)
         QApplication::sendEvent(board->document(), &press);
     };
     store->setSelectedAgentID("a1");
+    // The selected card's terminal takes the keyboard, where the space is the program's: the
+    // board has it back.
+    board->document()->setFocus();
     space();
     EXPECT_EQ(store->peekID(), std::optional<QString>("a1"));
     space();
