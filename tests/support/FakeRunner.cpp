@@ -246,8 +246,9 @@ bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
 
     if (received.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
         // The server upgrades only when we return true and write nothing.
-        return received.path == eventsPath
-            || (received.path.startsWith(terminalPrefix) && received.path.size() > terminalPrefix.size());
+        return !m_socketsRefused
+            && (received.path == eventsPath
+                || (received.path.startsWith(terminalPrefix) && received.path.size() > terminalPrefix.size()));
     }
 
     std::optional<FakeReply> answer;

@@ -5,7 +5,7 @@
 namespace corvane::test {
 
 StateRunner::StateRunner(FakeRunner &runner, const QString &stateFile, const QString &requestLog, QObject *parent)
-    : QObject(parent), m_runner(runner), m_routes(m_state), m_file(stateFile), m_terminal(runner, m_state)
+    : QObject(parent), m_runner(runner), m_routes(m_state), m_control(runner, m_state), m_file(stateFile), m_terminal(runner, m_state)
 {
     if (!requestLog.isEmpty())
         m_log = std::make_unique<RequestLog>(runner, requestLog);
@@ -18,7 +18,11 @@ StateRunner::StateRunner(FakeRunner &runner, const QString &stateFile, const QSt
     });
     connect(&m_file, &StateFile::changed, &m_state, &RunnerState::load);
     m_state.load(m_file.document());
-    runner.setFallback([this](const RecordedRequest &request) { return m_routes.answer(request); });
+    runner.setFallback([this](const RecordedRequest &request) {
+        if (std::optional<FakeReply> control = m_control.answer(request))
+            return *control;
+        return m_routes.answer(request);
+    });
 }
 
 StateRunner::~StateRunner()
