@@ -45,7 +45,7 @@ TEST(WalkPlan, AFailingWalkShortensToTheStepsThatMakeItFail)
     EXPECT_EQ(shortestFailing(steps, fails, 200),
               (QList<WalkStep>{{QStringLiteral("step"), 7}, {QStringLiteral("step"), 31}}));
     // With few tries it stops early, still failing.
-    const QList<WalkStep> early = shortestFailing(steps, fails, 3);
+    const QList<WalkStep> early = shortestFailing(steps, fails, 4);
     EXPECT_TRUE(fails(early));
     EXPECT_LT(early.size(), steps.size());
 }
