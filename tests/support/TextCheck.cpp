@@ -189,6 +189,7 @@ struct Drawn {
     const QWidget *widget;
     QString text;
     QRectF ink; // in the window's coordinates, the part that shows
+    bool panned; // inside a view of `pans`, whose content passes under what floats over it
 };
 
 bool skipped(const QWidget *widget)
@@ -274,13 +275,15 @@ QStringList TextCheck::faults(const QWidget *window) const
             if (!room.adjusted(-edgeSlack, -edgeSlack, edgeSlack, edgeSlack).contains(ink))
                 found << QStringLiteral("%1 %2: %3").arg(named(widget), quoted(run.text), howCut(ink, room));
             if (!(ink & shown.seen).isEmpty())
-                drawn << Drawn{widget, run.text, ink & shown.seen};
+                drawn << Drawn{widget, run.text, ink & shown.seen,
+                               std::ranges::any_of(pans, [&](const QWidget *pan) { return pan->isAncestorOf(widget); })};
         }
     }
     for (qsizetype i = 0; i < drawn.size(); ++i) {
         for (qsizetype j = i + 1; j < drawn.size(); ++j) {
-            // A text drawn twice over itself is a shadow or a glow.
-            if (drawn[i].text == drawn[j].text)
+            // A text drawn twice over itself is a shadow or a glow; a board's cards pass under
+            // the controls that float over it.
+            if (drawn[i].text == drawn[j].text || drawn[i].panned != drawn[j].panned)
                 continue;
             const QRectF both = drawn[i].ink & drawn[j].ink;
             if (both.width() > 1 && both.height() > 1)
