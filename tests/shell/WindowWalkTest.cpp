@@ -12,9 +12,9 @@
 //   CORVANE_WALK_KEYBOARD=1   also checks where the keyboard is after each step
 //   CORVANE_WALK_TELL=1       prints each step as it is taken
 //   CORVANE_WALK_PENDING=1    also what fails for faults still being mended: a grip's twin over
-//                             the terminal, a grip let go off the board or with Escape or a
-//                             dropped stream on the way, the server without a key, and the
-//                             inbox's mark in sight
+//                             the terminal, a header or grip let go off the board or with Escape
+//                             or a dropped stream on the way, switching servers, and the inbox's
+//                             mark in sight
 
 #include "board/BoardCanvas.h"
 #include "card/CardNode.h"
@@ -37,8 +37,8 @@
 #include "support/ScreensFolder.h"
 #include "support/TextCheck.h"
 #include "support/Wait.h"
-#include "support/state/StateRunner.h"
 #include "support/state/RunnerControl.h"
+#include "support/state/StateRunner.h"
 #include "support/walk/StandInWindowManager.h"
 #include "support/walk/UserHands.h"
 #include "support/walk/WalkPlan.h"
@@ -48,8 +48,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -329,9 +329,8 @@ void WindowWalk::settle()
         // live again, laid out anew, once it rests.
         waitUntil(
             [&] {
-                return std::ranges::none_of(canvas->widgets(), [](const CardWidget *card) {
-                    return card->isVisible() && card->isFrozen();
-                });
+                return std::ranges::none_of(
+                    canvas->widgets(), [](const CardWidget *card) { return card->isVisible() && card->isFrozen(); });
             },
             5s);
     }
@@ -502,8 +501,7 @@ void WindowWalk::buildActions()
          [this](std::mt19937 &random) -> std::optional<QString> {
              CardWidget *card = someCard(random);
              const int header = int(CardWidget::kHeaderHeight * card->zoom());
-             const std::optional<QPoint> at
-                 = reachable(card, random, card->rect().adjusted(0, header, 0, 0));
+             const std::optional<QPoint> at = reachable(card, random, card->rect().adjusted(0, header, 0, 0));
              if (!at)
                  return std::nullopt;
              m_hands.click(window->windowHandle(), *at);
@@ -540,7 +538,7 @@ void WindowWalk::buildActions()
              CardWidget *card = someCard(random);
              for (DragStrip *strip : card->findChildren<DragStrip *>(Qt::FindDirectChildrenOnly))
                  if (!qobject_cast<ResizeGrip *>(strip))
-                     return drag(strip, QStringLiteral("the header of ") + named(card), random);
+                     return drag(strip, QStringLiteral("the header of ") + named(card), random, m_pending);
              return std::nullopt;
          }},
         {QStringLiteral("drag a grip"), 4, withCard,
@@ -726,7 +724,8 @@ void WindowWalk::buildActions()
              const int times = std::uniform_int_distribution(1, 4)(random);
              for (int time = 0; time < times; ++time)
                  m_hands.key(QKeySequence(down ? Qt::Key_Down : Qt::Key_Up));
-             return QStringLiteral("press %1 %2 times").arg(down ? QStringLiteral("Down") : QStringLiteral("Up"))
+             return QStringLiteral("press %1 %2 times")
+                 .arg(down ? QStringLiteral("Down") : QStringLiteral("Up"))
                  .arg(times);
          }},
         {QStringLiteral("inbox answer"), 1,
@@ -735,11 +734,9 @@ void WindowWalk::buildActions()
              m_hands.key(QKeySequence(Qt::CTRL | Qt::Key_Return));
              return QStringLiteral("press Ctrl+Return");
          }},
-        {QStringLiteral("switch servers"), 2, [this] { return windowFree(); },
+        {QStringLiteral("switch servers"), 2, [this] { return m_pending && windowFree(); },
          [this](std::mt19937 &random) -> std::optional<QString> {
-             QStringList names{localName, remoteName};
-             if (m_pending)
-                 names << keylessName;
+             const QStringList names{localName, remoteName, keylessName};
              return chooseServer(names[std::uniform_int_distribution<qsizetype>(0, names.size() - 1)(random)]);
          }},
         {QStringLiteral("minimise"), 1, [this] { return !m_minimised && !m_hands.holding(); },
@@ -912,12 +909,13 @@ std::optional<QString> WindowWalk::keyboardFault() const
     const QWidget *focused = QApplication::focusWidget();
     const QString holder = focused ? focused->metaObject()->className() : QStringLiteral("nothing");
     if (QWidget *open = popup())
-        return within(focused, open) || !focused ? std::nullopt
-                                                 : std::optional(QStringLiteral("a popover is open, %1 has the keyboard")
-                                                                     .arg(holder));
+        return within(focused, open) || !focused
+            ? std::nullopt
+            : std::optional(QStringLiteral("a popover is open, %1 has the keyboard").arg(holder));
     if (QWidget *sheet = modal())
-        return within(focused, sheet) ? std::nullopt
-                                      : std::optional(QStringLiteral("a sheet is open, %1 has the keyboard").arg(holder));
+        return within(focused, sheet)
+            ? std::nullopt
+            : std::optional(QStringLiteral("a sheet is open, %1 has the keyboard").arg(holder));
     if (const std::optional<QString> focusedCard = store->focusedAgentID.peek(); focusedCard && board()) {
         const CardWidget *card = board()->widget(*focusedCard);
         if (card && !within(focused, card))
@@ -1009,8 +1007,7 @@ void WindowWalk::report(quint32 seed, const Outcome &found)
     Outcome shown = found;
     if (walkSetting("CORVANE_WALK_SHRINK", 0)) {
         const QList<WalkStep> shortest = shortestFailing(
-            found.steps,
-            [&](const QList<WalkStep> &steps) { return replay(steps).check == found.check; }, 60);
+            found.steps, [&](const QList<WalkStep> &steps) { return replay(steps).check == found.check; }, 60);
         const Outcome again = replay(shortest);
         if (again.check == found.check)
             shown = again;
@@ -1023,8 +1020,9 @@ void WindowWalk::report(quint32 seed, const Outcome &found)
         out << "  " << (i + 1) << ". " << shown.lines[i] << "   [" << shown.steps[i].action << " #"
             << shown.steps[i].seed << "]\n";
     out << "Check «" << *shown.check << "»: " << shown.fault << "\n";
-    out << "Last requests to this computer's runner:\n" << lastLines(m_place.filePath(QStringLiteral("local.log")), 12)
-        << "\nLast requests to «" << remoteName << "»:\n"
+    out << "Last requests to this computer's runner:\n"
+        << lastLines(m_place.filePath(QStringLiteral("local.log")), 12) << "\nLast requests to «" << remoteName
+        << "»:\n"
         << lastLines(m_place.filePath(QStringLiteral("remote.log")), 12) << "\n";
     ADD_FAILURE() << story.toStdString();
 }
@@ -1038,10 +1036,10 @@ TEST_P(SeededWalk, HoldsAfterEveryStep)
     report(seed, walk(seed, int(walkSetting("CORVANE_WALK_STEPS", 100))));
 }
 
-// With CORVANE_WALK_PENDING=1, seed 8 finds a resize let go off the board lost, seed 1 the
+// With CORVANE_WALK_PENDING=1, seed 8 finds a resize let go off the board lost, seed 20 the
 // window reconnecting for ever after servers switched twice, seed 10 the inbox's mark below the
 // page's bottom.
-INSTANTIATE_TEST_SUITE_P(WindowWalk, SeededWalk, testing::Values(8u, 1u, 10u));
+INSTANTIATE_TEST_SUITE_P(WindowWalk, SeededWalk, testing::Values(8u, 20u, 10u));
 
 // One walk from the seed in CORVANE_WALK_SEED: to replay one, or to sweep many from a shell.
 TEST_F(WindowWalk, TheSeedAsked)

@@ -1,5 +1,4 @@
 #include "support/state/StateRunner.h"
-#include "support/state/RunnerControl.h"
 #include "link/RunnerApi.h"
 #include "link/RunnerError.h"
 #include "link/SnapshotDecoder.h"
@@ -9,6 +8,7 @@
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
 #include "support/Wait.h"
+#include "support/state/RunnerControl.h"
 
 #include <QDir>
 #include <QFile>

@@ -275,8 +275,9 @@ QStringList TextCheck::faults(const QWidget *window) const
             if (!room.adjusted(-edgeSlack, -edgeSlack, edgeSlack, edgeSlack).contains(ink))
                 found << QStringLiteral("%1 %2: %3").arg(named(widget), quoted(run.text), howCut(ink, room));
             if (!(ink & shown.seen).isEmpty())
-                drawn << Drawn{widget, run.text, ink & shown.seen,
-                               std::ranges::any_of(pans, [&](const QWidget *pan) { return pan->isAncestorOf(widget); })};
+                drawn << Drawn{widget, run.text, ink & shown.seen, std::ranges::any_of(pans, [&](const QWidget *pan) {
+                                   return pan->isAncestorOf(widget);
+                               })};
         }
     }
     for (qsizetype i = 0; i < drawn.size(); ++i) {

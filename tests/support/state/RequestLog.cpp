@@ -20,10 +20,11 @@ RequestLog::RequestLog(FakeRunner &runner, const QString &path, QObject *parent)
         if (!StateControl::isControl(request.path))
             logRequest(request);
     });
-    connect(&runner, &FakeRunner::requestAnswered, this, [this](const RecordedRequest &request, const FakeReply &reply) {
-        if (!StateControl::isControl(request.path))
-            logFailure(reply);
-    });
+    connect(&runner, &FakeRunner::requestAnswered, this,
+            [this](const RecordedRequest &request, const FakeReply &reply) {
+                if (!StateControl::isControl(request.path))
+                    logFailure(reply);
+            });
     connect(&runner, &FakeRunner::terminalInputReceived, this, [this](const QString &id, const QByteArray &bytes) {
         write(QStringLiteral("TERM %1 input %2")
                   .arg(id,

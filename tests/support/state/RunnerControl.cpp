@@ -28,8 +28,9 @@ std::optional<QHash<QString, QRectF>> RunnerControl::frames() const
     QHash<QString, QRectF> frames;
     for (auto it = answer->begin(); it != answer->end(); ++it) {
         const QJsonObject frame = it.value().toObject();
-        frames.insert(it.key(), QRectF(frame[QStringLiteral("x")].toDouble(), frame[QStringLiteral("y")].toDouble(),
-                                       frame[QStringLiteral("w")].toDouble(), frame[QStringLiteral("h")].toDouble()));
+        frames.insert(it.key(),
+                      QRectF(frame[QStringLiteral("x")].toDouble(), frame[QStringLiteral("y")].toDouble(),
+                             frame[QStringLiteral("w")].toDouble(), frame[QStringLiteral("h")].toDouble()));
     }
     return frames;
 }

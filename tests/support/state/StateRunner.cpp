@@ -5,7 +5,12 @@
 namespace corvane::test {
 
 StateRunner::StateRunner(FakeRunner &runner, const QString &stateFile, const QString &requestLog, QObject *parent)
-    : QObject(parent), m_runner(runner), m_routes(m_state), m_control(runner, m_state), m_file(stateFile), m_terminal(runner, m_state)
+    : QObject(parent)
+    , m_runner(runner)
+    , m_routes(m_state)
+    , m_control(runner, m_state)
+    , m_file(stateFile)
+    , m_terminal(runner, m_state)
 {
     if (!requestLog.isEmpty())
         m_log = std::make_unique<RequestLog>(runner, requestLog);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "support/state/EchoTerminal.h"
-#include "support/state/StateControl.h"
 #include "support/state/RequestLog.h"
 #include "support/state/RunnerState.h"
+#include "support/state/StateControl.h"
 #include "support/state/StateFile.h"
 #include "support/state/StateRoutes.h"
 

@@ -23,8 +23,8 @@ std::optional<WalkStep> WalkPlan::next(const QList<Choice> &possible)
     return std::nullopt;
 }
 
-QList<WalkStep> shortestFailing(const QList<WalkStep> &steps,
-                                const std::function<bool(const QList<WalkStep> &)> &fails, int tries)
+QList<WalkStep> shortestFailing(const QList<WalkStep> &steps, const std::function<bool(const QList<WalkStep> &)> &fails,
+                                int tries)
 {
     QList<WalkStep> shortest = steps;
     qsizetype parts = 2;

@@ -40,8 +40,8 @@ private:
 // The shortest part of `steps`, kept in order, that still `fails`: drops ever smaller runs of
 // steps for as long as the walk still fails without them (delta debugging), with at most `tries`
 // walks. `steps` fails itself.
-QList<WalkStep> shortestFailing(const QList<WalkStep> &steps,
-                                const std::function<bool(const QList<WalkStep> &)> &fails, int tries);
+QList<WalkStep> shortestFailing(const QList<WalkStep> &steps, const std::function<bool(const QList<WalkStep> &)> &fails,
+                                int tries);
 
 // A number from the environment variable `name`, else `fallback`: seeds and lengths of walks.
 quint32 walkSetting(const char *name, quint32 fallback);
