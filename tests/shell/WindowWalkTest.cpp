@@ -202,6 +202,8 @@ private:
     std::optional<QPoint> reachable(const QWidget *target, std::mt19937 &random, QRect area = {}) const;
     CardWidget *someCard(std::mt19937 &random) const;
     QString named(const CardWidget *card) const;
+    // The strip of the card's header that takes the pointer.
+    static QWidget *header(const CardWidget *card);
     // Where a drag lets go, in the main window's coordinates: on the board, over the toolbar or
     // the sidebar, or outside the window.
     std::pair<QPoint, QString> somewhereToLetGo(std::mt19937 &random) const;
@@ -390,6 +392,14 @@ CardWidget *WindowWalk::someCard(std::mt19937 &random) const
     return cards.isEmpty() ? nullptr : cards[std::uniform_int_distribution<qsizetype>(0, cards.size() - 1)(random)];
 }
 
+QWidget *WindowWalk::header(const CardWidget *card)
+{
+    for (DragStrip *strip : card->findChildren<DragStrip *>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<ResizeGrip *>(strip))
+            return strip;
+    return nullptr;
+}
+
 QString WindowWalk::named(const CardWidget *card) const
 {
     return QStringLiteral("«%1» (%2)").arg(card->model().agent().name, card->id());
@@ -510,36 +520,25 @@ void WindowWalk::buildActions()
         {QStringLiteral("click a header"), 3, withCard,
          [this](std::mt19937 &random) -> std::optional<QString> {
              CardWidget *card = someCard(random);
-             for (DragStrip *strip : card->findChildren<DragStrip *>(Qt::FindDirectChildrenOnly)) {
-                 if (qobject_cast<ResizeGrip *>(strip))
-                     continue;
-                 if (const std::optional<QPoint> at = reachable(strip, random)) {
-                     m_hands.click(window->windowHandle(), *at);
-                     return QStringLiteral("click the header of %1").arg(named(card));
-                 }
-             }
-             return std::nullopt;
+             const std::optional<QPoint> at = reachable(header(card), random);
+             if (!at)
+                 return std::nullopt;
+             m_hands.click(window->windowHandle(), *at);
+             return QStringLiteral("click the header of %1").arg(named(card));
          }},
         {QStringLiteral("double-click a header"), 2, withCard,
          [this](std::mt19937 &random) -> std::optional<QString> {
              CardWidget *card = someCard(random);
-             for (DragStrip *strip : card->findChildren<DragStrip *>(Qt::FindDirectChildrenOnly)) {
-                 if (qobject_cast<ResizeGrip *>(strip))
-                     continue;
-                 if (const std::optional<QPoint> at = reachable(strip, random)) {
-                     m_hands.doubleClick(window->windowHandle(), *at);
-                     return QStringLiteral("double-click the header of %1").arg(named(card));
-                 }
-             }
-             return std::nullopt;
+             const std::optional<QPoint> at = reachable(header(card), random);
+             if (!at)
+                 return std::nullopt;
+             m_hands.doubleClick(window->windowHandle(), *at);
+             return QStringLiteral("double-click the header of %1").arg(named(card));
          }},
         {QStringLiteral("drag a header"), 4, withCard,
          [this](std::mt19937 &random) -> std::optional<QString> {
              CardWidget *card = someCard(random);
-             for (DragStrip *strip : card->findChildren<DragStrip *>(Qt::FindDirectChildrenOnly))
-                 if (!qobject_cast<ResizeGrip *>(strip))
-                     return drag(strip, QStringLiteral("the header of ") + named(card), random, m_pending);
-             return std::nullopt;
+             return drag(header(card), QStringLiteral("the header of ") + named(card), random, m_pending);
          }},
         {QStringLiteral("drag a grip"), 4, withCard,
          [this](std::mt19937 &random) -> std::optional<QString> {
