@@ -118,6 +118,10 @@ public:
 
     // Aborts every open WebSocket without a closing handshake, as a crashed runner would.
     void dropSockets();
+    // Aborts the open WebSockets of one path ("ws/events", "ws/term/<id>", as sent). While the
+    // fallback answers a stream's handshake with FakeReply::drop(), that stream is aborted
+    // again as soon as it opens: a stream that keeps dropping.
+    void dropSockets(const QString &path);
 
 signals:
     void requestReceived(const corvane::test::RecordedRequest &request);
