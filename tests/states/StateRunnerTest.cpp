@@ -264,6 +264,34 @@ TEST(StateRunner, FailsTheRoutesItsFileNames)
     EXPECT_EQ(field(served.agent("a2"), "status"), "stopped");
 }
 
+// A stream the file drops is cut while the file lists it, also each time it opens again; once
+// the file no longer lists it, it stays open.
+TEST(StateRunner, DropsTheStreamsItsFileNames)
+{
+    Served served;
+    const auto open = [&] {
+        RunnerSocket events = served.runner.endpoint().socket(QStringLiteral("ws/events"));
+        events.open();
+        return events;
+    };
+    const RunnerSocket first = open();
+    ASSERT_TRUE(waitUntil([&] { return served.runner.eventClientCount() == 1; }));
+
+    const QByteArray dropping = QByteArray(state).replace(R"("faults": [)",
+                                                          R"("faults": [{"path": "ws/events", "drop": true},)");
+    served.write(dropping);
+    ASSERT_TRUE(waitUntil([&] { return first.socket->state() == QAbstractSocket::UnconnectedState; }));
+    const RunnerSocket again = open();
+    ASSERT_TRUE(waitUntil([&] { return served.runner.requestsTo("GET", QStringLiteral("ws/events")).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return again.socket->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(served.runner.eventClientCount(), 0);
+
+    served.write(state);
+    const RunnerSocket mended = open();
+    ASSERT_TRUE(waitUntil([&] { return mended.socket->state() == QAbstractSocket::ConnectedState; }));
+    EXPECT_EQ(served.runner.eventClientCount(), 1);
+}
+
 TEST(StateRunner, SendsTheNewStateWhenTheFileIsSavedAgain)
 {
     Served served;

@@ -209,6 +209,13 @@ void FakeRunner::dropSockets()
         socket->abort();
 }
 
+void FakeRunner::dropSockets(const QString &path)
+{
+    for (QWebSocket *socket : allSockets())
+        if (pathAsSent(socket->requestUrl()) == path)
+            socket->abort();
+}
+
 bool FakeRunner::isAuthorised(const RecordedRequest &request) const
 {
     if (request.header("Authorization") == QByteArrayLiteral("Bearer ") + m_token.toUtf8())
@@ -302,6 +309,16 @@ void FakeRunner::acceptSockets()
         QWebSocket *socket = nextPendingWebSocketConnection().release();
         socket->setParent(this);
         const QString path = pathAsSent(socket->requestUrl());
+        if (m_fallback) {
+            RecordedRequest handshake;
+            handshake.method = "GET";
+            handshake.path = path;
+            if (const std::optional<FakeReply> answer = m_fallback(handshake); answer && answer->drops) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+        }
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
         if (path == eventsPath) {
             m_eventClients.append(socket);

@@ -123,6 +123,10 @@ public:
     // While refused, a WebSocket upgrade is answered 404 and no channel opens, as while the
     // runner's network is down.
     void setSocketsRefused(bool refused) { m_socketsRefused = refused; }
+    // Aborts the open WebSockets of one path ("ws/events", "ws/term/<id>", as sent). While the
+    // fallback answers a stream's handshake with FakeReply::drop(), that stream is aborted
+    // again as soon as it opens: a stream that keeps dropping.
+    void dropSockets(const QString &path);
 
 signals:
     void requestReceived(const corvane::test::RecordedRequest &request);

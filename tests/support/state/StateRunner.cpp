@@ -2,6 +2,8 @@
 
 #include "support/FakeRunner.h"
 
+#include <QJsonArray>
+
 namespace corvane::test {
 
 StateRunner::StateRunner(FakeRunner &runner, const QString &stateFile, const QString &requestLog, QObject *parent)
@@ -22,6 +24,7 @@ StateRunner::StateRunner(FakeRunner &runner, const QString &stateFile, const QSt
             m_runner.pushSnapshot(m_state.snapshot());
     });
     connect(&m_file, &StateFile::changed, &m_state, &RunnerState::load);
+    connect(&m_file, &StateFile::changed, this, &StateRunner::dropFaultyStreams);
     m_state.load(m_file.document());
     runner.setFallback([this](const RecordedRequest &request) {
         if (std::optional<FakeReply> control = m_control.answer(request))
@@ -33,6 +36,17 @@ StateRunner::StateRunner(FakeRunner &runner, const QString &stateFile, const QSt
 StateRunner::~StateRunner()
 {
     m_runner.setFallback({});
+}
+
+void StateRunner::dropFaultyStreams()
+{
+    // The routes answer a stream's new handshakes; the streams already open are dropped here.
+    for (const QJsonValue &value : m_state.extra(QStringLiteral("faults")).toArray()) {
+        const QJsonObject fault = value.toObject();
+        const QString path = fault.value(QStringLiteral("path")).toString();
+        if (fault.value(QStringLiteral("drop")).toBool() && path.startsWith(QLatin1String("ws/")))
+            m_runner.dropSockets(path);
+    }
 }
 
 } // namespace corvane::test

@@ -30,6 +30,8 @@ public:
     RunnerState &state() { return m_state; }
 
 private:
+    void dropFaultyStreams();
+
     FakeRunner &m_runner;
     RunnerState m_state;
     StateRoutes m_routes;
