@@ -13,8 +13,7 @@
 //   CORVANE_WALK_TELL=1       prints each step as it is taken
 //   CORVANE_WALK_PENDING=1    also what fails for faults still being mended: a grip's twin over
 //                             the terminal, a header or grip let go off the board or with Escape
-//                             or a dropped stream on the way, switching servers, and the inbox's
-//                             mark in sight
+//                             or a dropped stream on the way, and the inbox's mark in sight
 
 #include "board/BoardCanvas.h"
 #include "card/CardNode.h"
@@ -733,7 +732,7 @@ void WindowWalk::buildActions()
              m_hands.key(QKeySequence(Qt::CTRL | Qt::Key_Return));
              return QStringLiteral("press Ctrl+Return");
          }},
-        {QStringLiteral("switch servers"), 2, [this] { return m_pending && windowFree(); },
+        {QStringLiteral("switch servers"), 2, [this] { return windowFree(); },
          [this](std::mt19937 &random) -> std::optional<QString> {
              const QStringList names{localName, remoteName, keylessName};
              return chooseServer(names[std::uniform_int_distribution<qsizetype>(0, names.size() - 1)(random)]);

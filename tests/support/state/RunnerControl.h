@@ -16,7 +16,9 @@ namespace corvane::test {
 // waits for the runner's answer.
 class RunnerControl {
 public:
-    explicit RunnerControl(Endpoint endpoint) : m_endpoint(std::move(endpoint)) {}
+    // The runner at `endpoint`'s address, reached apart from any connection of the window's
+    // (whose requests end with it).
+    explicit RunnerControl(const Endpoint &endpoint) : m_endpoint(endpoint.base(), endpoint.token()) {}
 
     const Endpoint &endpoint() const { return m_endpoint; }
     // Every agent's frame as the runner stores it; none when the runner does not answer.
