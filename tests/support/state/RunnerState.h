@@ -22,7 +22,9 @@ namespace corvane::test {
 //   "terminals"       {terminal session: what its terminal shows when it opens}
 //   "faults"          routes that fail: {"method", "path", "status", "error"}, or {"method",
 //                     "path", "drop": true} to close the connection unanswered; without
-//                     "method", every method of the path
+//                     "method", every method of the path. A stream ("ws/events",
+//                     "ws/term/<session>") with "drop": true drops, and drops again each time
+//                     it opens, until the file no longer lists it
 // Each list of the snapshot holds objects with an "id"; the edits below find them by it. A new
 // version of the file starts everything afresh, terminals included.
 class RunnerState : public QObject {
