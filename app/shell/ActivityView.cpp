@@ -151,10 +151,12 @@ void ActivityView::rebuild()
     const Shows shows = phase.kind() == Phase::Kind::failed ? Shows::failed
         : endpoint                                          ? Shows::page
                                                             : Shows::connecting;
-    // While the page stays, a new endpoint alone does not reload it.
-    if (shows == Shows::page && m_shows == Shows::page && m_web)
+    // The page stays while the connection lasts, through its drops; another connection has its
+    // own page, also when it was found in the same turn as the last one ended.
+    if (shows == Shows::page && m_shows == Shows::page && m_web && endpoint == m_pageRunner)
         return;
     m_shows = shows;
+    m_pageRunner = shows == Shows::page ? endpoint : std::nullopt;
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();

@@ -76,6 +76,8 @@ private:
     QString m_loadedLook;
     int m_loadedAttempt = -1;
     QPointer<QWidget> m_content;
+    // The runner the page was made for.
+    std::optional<Endpoint> m_pageRunner;
     QPointer<QWebEngineView> m_web;
     QPointer<QWidget> m_overlay;
     QTimer m_timeout;

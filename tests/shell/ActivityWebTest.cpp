@@ -93,5 +93,27 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
     EXPECT_FALSE(again.failure());
 }
 
+// The page follows the runner: a switch that finds its new runner in the same turn as the last
+// connection ended (this computer's runner, still running) loads the new runner's page.
+TEST_F(ActivityWebTest, AnotherRunnerLoadsItsOwnPage)
+{
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "the web view renders under Xvfb only";
+    FakeRunner first;
+    FakeRunner second;
+    store->setEndpoint(first.endpoint());
+    store->setPhase(Phase::ready());
+    ActivityView view(*store);
+    view.resize(640, 520);
+    view.show();
+    ASSERT_EQ(view.shows(), ActivityView::Shows::page);
+    ASSERT_TRUE(waitUntil([&] { return !first.requestsTo("GET", QStringLiteral("login")).isEmpty(); }));
+
+    store->setEndpoint(std::nullopt);
+    store->setEndpoint(second.endpoint());
+    EXPECT_TRUE(waitUntil([&] { return !second.requestsTo("GET", QStringLiteral("login")).isEmpty(); }));
+    EXPECT_EQ(view.shows(), ActivityView::Shows::page);
+}
+
 } // namespace
 } // namespace corvane::test
