@@ -61,6 +61,8 @@ public:
 private:
     void rebuild();
     void load();
+    // Clears the page's problem and loads it anew.
+    void tryAgain();
     void report(const QWebEngineLoadingInfo &info);
     void setFailure(std::optional<QString> failure);
     // The problem's mascot, title, message and retry, laid out in `box`.

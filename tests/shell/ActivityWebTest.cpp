@@ -115,5 +115,27 @@ TEST_F(ActivityWebTest, AnotherRunnerLoadsItsOwnPage)
     EXPECT_EQ(view.shows(), ActivityView::Shows::page);
 }
 
+// A page that could not load, as happens while the runner is away, loads again once the
+// connection is back.
+TEST_F(ActivityWebTest, AFailedPageLoadsAgainWhenTheConnectionComesBack)
+{
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "the web view renders under Xvfb only";
+    FakeRunner runner; // serves no activity page: the load fails
+    const auto logins = [&] { return runner.requestsTo("GET", QStringLiteral("login")).size(); };
+    store->setEndpoint(runner.endpoint());
+    store->setPhase(Phase::ready());
+    ActivityView view(*store);
+    view.resize(640, 520);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.failure().has_value(); }, std::chrono::seconds(30)));
+
+    store->setPhase(Phase::reconnecting());
+    runQueued();
+    EXPECT_EQ(logins(), 1);
+    store->setPhase(Phase::ready());
+    EXPECT_TRUE(waitUntil([&] { return logins() == 2; }));
+}
+
 } // namespace
 } // namespace corvane::test
