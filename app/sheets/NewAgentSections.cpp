@@ -126,7 +126,6 @@ OrderField::OrderField(QWidget *parent) : FormTextField(parent)
     setPlaceholderText(tr("¿Qué quieres que haga? Puedes dejarlo vacío y escribirle en su tarjeta."));
     setFont(Painting::font(TextSize::emphasis));
     setFrameShape(QFrame::NoFrame);
-    setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     QPalette clear = palette();
