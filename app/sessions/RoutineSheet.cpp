@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/FormLineField.h"
 #include "ui/FormTextField.h"
 #include "ui/Icons.h"
 #include "ui/LineLimitLabel.h"
@@ -185,7 +186,7 @@ QWidget *RoutineSheet::buildForm()
 
     auto *identityGroup = new SettingsGroup;
     QFormLayout *identity = formIn(identityGroup);
-    m_name = new QLineEdit(m_draft.name);
+    m_name = new FormLineField(m_draft.name);
     m_name->setMinimumWidth(240);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.name = text; });
     row(identity, tr("Nombre"), m_name);
