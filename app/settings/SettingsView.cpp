@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "settings/SettingsPanes.h"
 #include "store/Store.h"
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverFill.h"
 #include "ui/Icons.h"
@@ -65,6 +66,7 @@ public:
               faded(BUI::soft, 0.6))
     {
         setCheckable(true);
+        FocusMark::setShape(this, {Radius::control, {}});
         setText(title(section));
         setAccessibleName(text());
         setFixedHeight(34);

@@ -8,6 +8,7 @@
 #include "ui/Arrival.h"
 #include "ui/ChipPicker.h"
 #include "ui/ChipRow.h"
+#include "ui/FocusMark.h"
 #include "ui/FormLineField.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
@@ -419,6 +420,7 @@ public:
         setFixedHeight(30);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFocusPolicy(Qt::StrongFocus);
+        FocusMark::setShape(this, {FocusMark::capsule, {}});
         setText(tr("Opciones"));
         HandCursor::install(this);
         connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

@@ -11,6 +11,7 @@
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
 #include "ui/CorvaneMark.h"
+#include "ui/FocusMark.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/SettingsButton.h"
@@ -73,6 +74,7 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     // Every control that leads to the settings opens this application's settings window.
     SettingsButton::setOpener([this] { openSettings(); });
     WheelFollowsFocus::install(this);
+    FocusMark::install(this);
     SheetsInFront::install(this);
     //  The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
