@@ -142,6 +142,9 @@ RoutineSheet::RoutineSheet(Store &store, RoutineRequest request, QWidget *parent
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own for Tab, which would show nothing there: Tab goes from control
+    // to control, and the area scrolls each into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(buildForm());
     layout->addWidget(scroll, 1);
     layout->addWidget(buildFooter());

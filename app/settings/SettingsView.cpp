@@ -189,6 +189,9 @@ void SettingsView::showSection(SettingsSection section)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own for Tab, which would show nothing there: Tab goes from control
+    // to control, and the area scrolls each into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);

@@ -23,11 +23,13 @@
 #include "support/FakeRunner.h"
 #include "support/NoHold.h"
 #include "ui/AccentState.h"
+#include "ui/FocusMark.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/Theme.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -451,7 +454,13 @@ TEST_F(PopoversWindowTest, TabShowsWhereTheKeyboardIsAndAClickDoesNot)
                 EXPECT_GE(inTone(lastMarked, ink), perimeter / 2) << name;
                 reached << last;
             }
-            auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            // Every stop shows where the keyboard is: a field its caret, anything else its ring.
+            QWidget *now = QApplication::focusWidget();
+            const bool typed = qobject_cast<QLineEdit *>(now) || qobject_cast<QPlainTextEdit *>(now)
+                || qobject_cast<QAbstractSpinBox *>(now);
+            EXPECT_TRUE(!now || typed || FocusMark::shows(now))
+                << where << ": Tab stops on a " << now->metaObject()->className() << " that shows nothing";
+            auto *button = qobject_cast<QAbstractButton *>(now);
             if (reached.contains(button))
                 break;
             last = button && top->isAncestorOf(button) ? button : nullptr;

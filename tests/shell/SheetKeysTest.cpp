@@ -134,6 +134,8 @@ TEST_F(SheetKeysTest, TabLeavesEveryTextFieldAndShiftReturnInALineDoesWhatReturn
             sheet->show();
             sheet->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get())) << each.sheet;
+            // What the sheet asks of the runner on its own (a folder listing) is not a key's.
+            EXPECT_TRUE(runner.waitForAnswers()) << each.sheet;
             return sheet;
         };
         const qsizetype count = fields(*open()).size();
