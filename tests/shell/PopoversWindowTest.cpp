@@ -185,6 +185,17 @@ protected:
         return (first.isEmpty() ? changed() : first).toStdString();
     }
 
+    // The toolbar chip's keep-awake popover, opened and shown; none when it did not show.
+    AwakePopover *openKeepAwake() const
+    {
+        auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
+        if (!chip)
+            return nullptr;
+        chip->click();
+        QPointer<AwakePopover> popover = chip->popover();
+        return popover && waitUntil([&] { return popover && popover->isVisible(); }) ? popover.data() : nullptr;
+    }
+
     // What differs from a shown widget at `at`, if anything.
     static QString moved(const QWidget *shown, QPoint at)
     {
@@ -240,12 +251,8 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     look->close();
 
     // The keep-awake popover.
-    auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
-    ASSERT_TRUE(chip);
-    chip->click();
-    QPointer<AwakePopover> keepAwake = chip->popover();
+    QPointer<AwakePopover> keepAwake = openKeepAwake();
     ASSERT_TRUE(keepAwake);
-    ASSERT_TRUE(waitUntil([&] { return keepAwake->isVisible(); }));
     const QPoint keepAwakeAt = keepAwake->pos();
     ASSERT_EQ(holdThroughRenames([&] { return moved(keepAwake, keepAwakeAt); }), "");
     keepAwake->close();
@@ -501,12 +508,8 @@ TEST_F(PopoversWindowTest, TabShowsWhereTheKeyboardIsAndAClickDoesNot)
         settings->close();
 
         // The keep-awake popover.
-        auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
-        ASSERT_TRUE(chip);
-        chip->click();
-        QPointer<AwakePopover> keepAwake = chip->popover();
+        QPointer<AwakePopover> keepAwake = openKeepAwake();
         ASSERT_TRUE(keepAwake);
-        ASSERT_TRUE(waitUntil([&] { return keepAwake->isVisible(); }));
         QAbstractButton *firstMode = keepAwake->findChild<QAbstractButton *>();
         ASSERT_TRUE(firstMode);
         walk(keepAwake, firstMode, "keep-awake");
