@@ -133,7 +133,7 @@ void FocusMark::setShape(QWidget *control, Shape shape)
 
 bool FocusMark::takesMark(const QWidget *widget)
 {
-    if (!(widget->focusPolicy() & Qt::TabFocus))
+    if (!widget || !(widget->focusPolicy() & Qt::TabFocus))
         return false;
     return widget->property(shapeProperty).isValid() || qobject_cast<const QAbstractButton *>(widget)
         || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget);

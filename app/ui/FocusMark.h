@@ -40,6 +40,9 @@ public:
 
     // Whether `control` shows the mark now.
     static bool shows(const QWidget *control);
+    // Whether `widget` is a control that wears the mark once the keyboard reaches it, and so one
+    // that takes Space as its own press.
+    static bool takesMark(const QWidget *widget);
 
     ~FocusMark() override;
 
@@ -49,7 +52,6 @@ protected:
 private:
     explicit FocusMark(QObject *owner);
 
-    static bool takesMark(const QWidget *widget);
     void follow(QWidget *focused);
 
     // The control the keyboard brought the focus to last, until a click or another focus.
