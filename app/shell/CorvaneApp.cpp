@@ -11,6 +11,7 @@
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
 #include "ui/CorvaneMark.h"
+#include "ui/FocusMark.h"
 #include "ui/KeyboardFollowsView.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
@@ -75,6 +76,7 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     SettingsButton::setOpener([this] { openSettings(); });
     WheelFollowsFocus::install(this);
     KeyboardFollowsView::install(m_store);
+    FocusMark::install(this);
     SheetsInFront::install(this);
     //  The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
