@@ -58,6 +58,7 @@ struct Shown {
     QRectF rect;
     bool alongX = false;
     bool alongY = false;
+    QRectF visible; // what shows of it now: a text scrolled out of view is drawn over nothing
 
     // `area` open along the axes the part scrolls: where texts may go.
     QRectF opened(QRectF area) const
@@ -88,7 +89,8 @@ void scrolls(const QWidget *widget, bool &alongX, bool &alongY)
 Shown shownPart(const QWidget *widget, const QWidget *window, const TextCheck &check,
                 const QWidget **hiddenBy = nullptr)
 {
-    Shown shown{QRectF(widget->mapTo(window, QPoint()), widget->size())};
+    const QRectF whole(widget->mapTo(window, QPoint()), widget->size());
+    Shown shown{whole, false, false, whole};
     // A viewport's own texts (the rows a list paints) scroll as its children do.
     scrolls(widget, shown.alongX, shown.alongY);
     // Once inside a view that scrolls or pans along an axis, no parent cuts along it.
@@ -108,6 +110,7 @@ Shown shownPart(const QWidget *widget, const QWidget *window, const TextCheck &c
             bounds.setTop(std::min(bounds.top(), shown.rect.top()));
             bounds.setBottom(std::max(bounds.bottom(), shown.rect.bottom()));
         }
+        shown.visible &= QRectF(parent->mapTo(window, QPoint()), parent->size());
         shown.rect &= bounds;
         if (shown.rect.isEmpty()) {
             if (hiddenBy)
@@ -268,8 +271,8 @@ QStringList TextCheck::faults(const QWidget *window) const
                 room &= shown.opened(run.clip->translated(origin));
             if (!room.adjusted(-edgeSlack, -edgeSlack, edgeSlack, edgeSlack).contains(ink))
                 found << QStringLiteral("%1 %2: %3").arg(named(widget), quoted(run.text), howCut(ink, room));
-            if (!(ink & shown.rect).isEmpty())
-                drawn << Drawn{widget, run.text, ink & shown.rect};
+            if (!(ink & shown.visible).isEmpty())
+                drawn << Drawn{widget, run.text, ink & shown.visible};
         }
     }
     for (qsizetype i = 0; i < drawn.size(); ++i) {
