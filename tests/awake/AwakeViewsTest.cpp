@@ -323,7 +323,7 @@ TEST_F(AwakeViewsTest, TheTrayMarkCarriesItsDotWhileTheComputerIsHeld)
     settle();
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Corvane, manteniendo el equipo despierto"));
     EXPECT_EQ(tray.icon().pixmap(22).toImage().convertToFormat(QImage::Format_ARGB32),
-              markTrayImage(22, true).convertToFormat(QImage::Format_ARGB32))
+              markTrayImage(22, true, Qt::black).convertToFormat(QImage::Format_ARGB32))
         << "the mark with its dot";
     EXPECT_NE(tray.icon().pixmap(22).toImage(), asleep);
     awake->setPluggedInOnly(true);
