@@ -63,6 +63,7 @@ const AdaptiveColor line = pair(0xEBEBEB, 0x262626);
 const AdaptiveColor lineStrong = pair(0xD4D4D4, 0x404040);
 const AdaptiveColor text2 = pair(0x525252, 0xA1A1A1);
 const AdaptiveColor text3 = pair(0x6B6B6B, 0x8F8F8F);
+const AdaptiveColor edge{line.light, lineStrong.dark};
 } // namespace BUI
 
 namespace Theme {
@@ -133,7 +134,9 @@ QPalette makePalette(bool dark)
     QPalette p;
     p.setColor(QPalette::Window, dark ? rgb(0x171717) : rgb(0xF7F7F7));
     p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, BUI::window.resolve(dark));
+    // Text fields: in the dark look they take the soft fill, which stands out of a sheet and a
+    // popover, where the window's near-black, a few steps off their ground, would melt into it.
+    p.setColor(QPalette::Base, dark ? BUI::soft.resolve(true) : BUI::window.resolve(false));
     p.setColor(QPalette::AlternateBase, BUI::well.resolve(dark));
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Button, BUI::soft.resolve(dark));
