@@ -134,9 +134,7 @@ QPalette makePalette(bool dark)
     QPalette p;
     p.setColor(QPalette::Window, dark ? rgb(0x171717) : rgb(0xF7F7F7));
     p.setColor(QPalette::WindowText, text);
-    // Text fields: in the dark look they take the soft fill, which stands out of a sheet and a
-    // popover, where the window's near-black, a few steps off their ground, would melt into it.
-    p.setColor(QPalette::Base, dark ? BUI::soft.resolve(true) : BUI::window.resolve(false));
+    p.setColor(QPalette::Base, BUI::window.resolve(dark));
     p.setColor(QPalette::AlternateBase, BUI::well.resolve(dark));
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Button, BUI::soft.resolve(dark));
