@@ -134,8 +134,9 @@ void RepoDetail::rebuild()
         auto *fetch = new PillButton(tr("Revisar remoto"), PillButton::Kind::soft, true);
         connect(fetch, &QPushButton::clicked, this, [this] { start(QStringLiteral("fetch")); });
         auto *working = new QWidget;
-        (new QHBoxLayout(working))->addWidget(new BusyIndicator(13), 0, Qt::AlignCenter);
-        working->layout()->setContentsMargins(0, 0, 0, 0);
+        auto *centred = new QHBoxLayout(working);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addWidget(new BusyIndicator(13), 0, Qt::AlignCenter);
         fetchPlace->addWidget(fetch);
         fetchPlace->addWidget(working);
         fetchPlace->setCurrentWidget(busy ? working : fetch);
