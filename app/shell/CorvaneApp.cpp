@@ -2,6 +2,7 @@
 
 #include "awake/Awake.h"
 #include "awake/AwakeTrayMark.h"
+#include "platform/Appearance.h"
 #include "shell/AboutPanel.h"
 #include "shell/AppDelegate.h"
 #include "shell/MenuBarContent.h"
@@ -10,13 +11,13 @@
 #include "shell/RootView.h"
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
-#include "ui/CorvaneMark.h"
 #include "ui/FocusMark.h"
 #include "ui/KeyboardFollowsView.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/SettingsButton.h"
 #include "ui/SheetsInFront.h"
+#include "ui/TrayMark.h"
 #include "ui/WheelFollowsFocus.h"
 
 #include <QApplication>
@@ -101,7 +102,7 @@ void CorvaneApp::start()
     openWindow(kMain);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayMenu = std::make_unique<MenuBarContent>(m_store, *this);
-        m_tray = new QSystemTrayIcon(markTrayIcon(false), this);
+        m_tray = new QSystemTrayIcon(TrayMark::icon(false, platform::Appearance::shared().prefersDark()), this);
         m_tray->setToolTip(QStringLiteral("Corvane"));
         // A panel that hosts status items draws the menu the icon exports; a tray that Qt
         // draws itself (no such panel) shows it as a widget. Only the export gets a menu of

@@ -67,7 +67,8 @@ protected:
         if (m_picture)
             m_picture(painter, rect(), m_value);
         painter.restore();
-        Painting::strokeInside(painter, rect(), Radius::lg, BUI::line.resolve(this), 1);
+        // On the card's raised grey.
+        Painting::strokeInside(painter, rect(), Radius::lg, BUI::edge.resolve(this), 1);
     }
 
 private:
