@@ -1,5 +1,7 @@
 #include "ui/SheetsInFront.h"
 
+#include "ui/WindowPlacement.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -17,8 +19,6 @@ bool isSheetOf(const QWidget *widget, const QWidget *window)
     return dialog && dialog->isVisible() && dialog->isModal() && dialog->parentWidget()
         && dialog->parentWidget()->window() == window;
 }
-
-constexpr const char *placeLater = "corvanePlaceOverItsWindow";
 
 } // namespace
 
@@ -41,11 +41,6 @@ void SheetsInFront::bringForward(QWidget *window)
         QWidget *top = sheets.contains(QApplication::activeModalWidget()) ? QApplication::activeModalWidget()
                                                                           : sheets.last();
         for (QWidget *sheet : sheets) {
-            // Placed before its window was on the screen, it lies wherever that guess put it.
-            if (sheet->property(placeLater).toBool()) {
-                sheet->setProperty(placeLater, false);
-                sheet->move(holder->frameGeometry().center() - sheet->rect().center());
-            }
             if (sheet != top)
                 sheet->raise();
         }
@@ -64,10 +59,14 @@ bool SheetsInFront::eventFilter(QObject *watched, QEvent *event)
     if (!widget || !widget->isWindow())
         return false;
     if (event->type() == QEvent::Show && qobject_cast<QDialog *>(widget) && widget->parentWidget()) {
-        // Told now, before it reaches the screen, the desktop keeps it above its window even
-        // when that window is not on the screen yet and comes later.
+        // Placed now, before it reaches the screen and at the size it shows at, it opens over its
+        // window: one that shows without a place of its own goes where the desktop's rule puts
+        // it. Shown again, it keeps the place it had.
+        if (!widget->testAttribute(Qt::WA_Moved))
+            placeSheet(widget);
+
+        // Told now too, the desktop keeps it above its window.
         QWidget *owner = widget->parentWidget()->window();
-        widget->setProperty(placeLater, !owner->isVisible());
         owner->winId();
         widget->winId();
         widget->windowHandle()->setTransientParent(owner->windowHandle());
