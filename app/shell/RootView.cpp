@@ -600,9 +600,11 @@ void RootView::showProblem()
     // problem met at start waits for the window to show.
     if (!isVisible())
         return;
-    // No queue: a new problem replaces the text of the one shown.
+    // No queue: a new problem replaces the text of the one shown, which stays centred as its
+    // size follows the text.
     if (m_alert) {
         m_alert->setText(*problem);
+        placeSheet(m_alert);
         return;
     }
     m_alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Corvane"), *problem, QMessageBox::NoButton, this);

@@ -1,5 +1,6 @@
 #include "ui/SheetsInFront.h"
 
+#include "ui/ShowInFront.h"
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -51,13 +52,36 @@ void SheetsInFront::bringForward(QWidget *window)
         last->activateWindow();
 }
 
+void SheetsInFront::handBack(QWidget *closing)
+{
+    // The window under it: a sheet's own, else the one last brought to the front.
+    QPointer<QWidget> under = qobject_cast<QDialog *>(closing) && closing->parentWidget()
+        ? closing->parentWidget()->window()
+        : nullptr;
+    QTimer::singleShot(0, this, [under] {
+        if (QApplication::activeWindow())
+            return;
+        QWidget *next = under ? under.data() : lastShownInFront();
+        if (next && next->isVisible() && !next->isMinimized())
+            next->activateWindow();
+    });
+}
+
 bool SheetsInFront::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Show && event->type() != QEvent::WindowActivate)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Hide)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !widget->isWindow())
         return false;
+    if (type == QEvent::Hide) {
+        // Closed with the keyboard, a window hands it to the one under it, as a desktop's window
+        // manager does: without one, typing would reach nothing until a click.
+        if (!event->spontaneous() && widget->windowHandle() && widget->windowHandle() == QGuiApplication::focusWindow())
+            handBack(widget);
+        return false;
+    }
     if (event->type() == QEvent::Show && qobject_cast<QDialog *>(widget) && widget->parentWidget()) {
         // Placed now, before it reaches the screen and at the size it shows at, it opens over its
         // window: one that shows without a place of its own goes where the desktop's rule puts

@@ -1,17 +1,20 @@
 #include "ui/ShowInFront.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 namespace corvane {
 
 namespace {
-QPointer<QWidget> lastInFront;
+// The windows brought to the front, the last one last.
+QList<QPointer<QWidget>> inFront;
 } // namespace
 
 void showInFront(QWidget *window)
 {
-    lastInFront = window;
+    inFront.removeIf([window](const QPointer<QWidget> &each) { return !each || each == window; });
+    inFront.append(window);
     // Raised and activated, a minimised window stays an icon under a window manager: it maps the
     // window again only once the window leaves that state, and the activation waits for the map.
     if (window->isMinimized())
@@ -23,7 +26,10 @@ void showInFront(QWidget *window)
 
 QWidget *lastShownInFront()
 {
-    return lastInFront && lastInFront->isVisible() ? lastInFront.data() : nullptr;
+    for (auto window = inFront.crbegin(); window != inFront.crend(); ++window)
+        if (*window && (*window)->isVisible())
+            return *window;
+    return nullptr;
 }
 
 } // namespace corvane

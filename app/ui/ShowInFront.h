@@ -9,8 +9,8 @@ namespace corvane {
 // so that none leaves it an icon, or under the window the command was chosen from.
 void showInFront(QWidget *window);
 
-// The window last brought to the front while it is still shown: the one the application comes
-// back to when it is asked to come to the front.
+// Of the windows brought to the front, the last one still shown: the one the application comes
+// back to when it is asked to come to the front, or when the window over it closes.
 QWidget *lastShownInFront();
 
 } // namespace corvane

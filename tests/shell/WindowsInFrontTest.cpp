@@ -169,6 +169,33 @@ TEST_F(WindowsInFrontTest, SearchingForUpdatesBringsTheMainWindowInFrontOfTheSet
     screen(QStringLiteral("front-after-search"));
 }
 
+// Closed with the keyboard, a sheet or the settings hand it back to the window under them, with
+// or without a window manager: without one, nobody else would, and typing reached nothing.
+TEST_F(WindowsInFrontTest, ClosingASheetOrTheSettingsHandsTheKeyboardBackToTheWindowUnderThem)
+{
+    const auto app = startApp();
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        if (managed) {
+            ASSERT_TRUE(manager.emplace().started());
+        }
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+
+        QTest::keyClick(window, Qt::Key_Slash, Qt::ControlModifier);
+        QDialog *sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = window->sheet()) && sheet->isActiveWindow(); }));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !window->sheet() && window->isActiveWindow(); })) << "after a sheet";
+
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QWidget *settings = app->openWindow(QStringLiteral("settings"));
+        ASSERT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
+        QTest::keyClick(settings, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << "after the settings";
+    }
+}
+
 // Chosen in the tray, an agent's row opens its card in focus, whether the window was open or
 // closed: a window opened for it frames the whole board first, and only then flies to the card.
 TEST_F(WindowsInFrontTest, ATrayRowOpensTheAgentsCardInFocusWithTheWindowOpenOrClosed)
