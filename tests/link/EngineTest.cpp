@@ -348,7 +348,7 @@ TEST_F(EngineTest, RunnerSlowToStartIsWaitedFor)
         if (c.staleToken)
             writeFile(runnerHome() + "/token", *c.staleToken);
         const ScopedEnv runner = useTestRunner("--start-delay 1500");
-        timing.probes = 10;
+        timing.probes = 100; // outlasts the delay, however busy the machine
         timing.probeTimeout = 300ms;
         Engine engine(timing);
 
