@@ -1,5 +1,7 @@
 #include "ui/Painting.h"
 
+#include "link/Names.h"
+
 #include "ui/AccentState.h"
 #include "ui/PictureCache.h"
 
@@ -228,10 +230,17 @@ QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode 
 {
     // A line break has no width to the metrics but is drawn as a space on a single line: measured
     // as it is, the line would be drawn wider than it was cut and lose its end.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
-        text.replace(lineBreak, u' ');
-    const QString shown = QFontMetricsF(font).elidedText(text, mode, width);
+    text = Names::oneLine(text);
+    QString shown = QFontMetricsF(font).elidedText(text, mode, width);
+    // Qt keeps a name's isolate whole when it cuts a line's end or start, not always when it cuts
+    // its middle: the rest of the line would fall into the name's own direction.
+    if (shown != text) {
+        qsizetype common = 0;
+        while (common < shown.size() && common < text.size() && shown[common] == text[common])
+            ++common;
+        const qsizetype cut = shown.indexOf(QChar(0x2026), common);
+        shown = Names::balanced(shown, cut < 0 ? shown.size() : cut);
+    }
     if (textsShownListener())
         textsShownListener()(text, shown);
     return shown;

@@ -1,4 +1,5 @@
 #include "shell/BoardPills.h"
+#include "link/Names.h"
 
 #include "mascot/AgentFaceMark.h"
 
@@ -178,7 +179,7 @@ TEST_F(BoardPillsTest, WaitingPillOpensTheAgentOrOnlyClosesTheNotice)
     EXPECT_FALSE(store->selectedAgentID());
 
     store->setWaitingNotice(waiting.id);
-    button(pill, QStringLiteral("w · p1 te espera"))->click();
+    button(pill, Names::inLine("w") + " · " + Names::inLine("p1") + " te espera")->click();
     EXPECT_EQ(store->selectedAgentID(), waiting.id);
     EXPECT_FALSE(store->waitingNotice.peek());
 }
