@@ -265,6 +265,22 @@ protected:
 
     void settingsAt(const QList<std::pair<SettingsSection, QString>> &sections);
 
+    // The overview over the board, in every way.
+    void overviewEveryWay(const QString &view)
+    {
+        everyWay(
+            view,
+            [&] {
+                store->setOverview(true);
+                EXPECT_TRUE(waitUntil([&] {
+                    const auto *overview = window->findChild<OverviewView *>();
+                    return overview && overview->isVisible() && !overview->tiles().isEmpty();
+                }));
+                return window->detail();
+            },
+            [&](QWidget *) { store->setOverview(false); });
+    }
+
     std::unique_ptr<CorvaneApp> app;
     QJsonObject m_original; // the state at its own lengths
     TextCheck m_check; // knows the texts of the state served
@@ -366,17 +382,7 @@ TEST_F(WholeTextsTest, TheRoutinesPage)
 
 TEST_F(WholeTextsTest, TheOverview)
 {
-    everyWay(
-        QStringLiteral("overview"),
-        [&] {
-            store->setOverview(true);
-            EXPECT_TRUE(waitUntil([&] {
-                const auto *overview = window->findChild<OverviewView *>();
-                return overview && overview->isVisible() && !overview->tiles().isEmpty();
-            }));
-            return window->detail();
-        },
-        [&](QWidget *) { store->setOverview(false); });
+    overviewEveryWay(QStringLiteral("overview"));
 }
 
 // In a window 1,000 px wide the overview's header keeps every chip, "Detenidos" the last, and a
@@ -681,17 +687,7 @@ TEST_F(WholeTextsTest, ThePagesWithNamesInEveryScript)
 TEST_F(WholeTextsTest, TheOverviewWithNamesInEveryScript)
 {
     useState(QStringLiteral("names.json"));
-    everyWay(
-        QStringLiteral("names-overview"),
-        [&] {
-            store->setOverview(true);
-            EXPECT_TRUE(waitUntil([&] {
-                const auto *overview = window->findChild<OverviewView *>();
-                return overview && overview->isVisible() && !overview->tiles().isEmpty();
-            }));
-            return window->detail();
-        },
-        [&](QWidget *) { store->setOverview(false); });
+    overviewEveryWay(QStringLiteral("names-overview"));
 }
 
 // The routine editor's closed project picker shows a name with an emoji whole, or ends it in "…".
