@@ -231,16 +231,7 @@ QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode 
     // A line break has no width to the metrics but is drawn as a space on a single line: measured
     // as it is, the line would be drawn wider than it was cut and lose its end.
     text = Names::oneLine(text);
-    QString shown = QFontMetricsF(font).elidedText(text, mode, width);
-    // Qt keeps a name's isolate whole when it cuts a line's end or start, not always when it cuts
-    // its middle: the rest of the line would fall into the name's own direction.
-    if (shown != text) {
-        qsizetype common = 0;
-        while (common < shown.size() && common < text.size() && shown[common] == text[common])
-            ++common;
-        const qsizetype cut = shown.indexOf(QChar(0x2026), common);
-        shown = Names::balanced(shown, cut < 0 ? shown.size() : cut);
-    }
+    const QString shown = QFontMetricsF(font).elidedText(text, mode, width);
     if (textsShownListener())
         textsShownListener()(text, shown);
     return shown;

@@ -2,6 +2,7 @@
 // pictures, the project tabs and the notice of a narrowed board.
 #include "../store/StoreFixture.h"
 #include "link/Names.h"
+#include "support/Unmarked.h"
 
 #include "board/BoardLayoutCards.h"
 #include "board/HiddenNotice.h"
@@ -168,7 +169,7 @@ TEST_F(BoardSheetsTest, TheNoticeCutsALongPathToStayOnTheBoard)
     notice.fitWithin(natural - 120);
     EXPECT_LE(notice.sizeHint().width(), natural - 120) << notice.shownText().toStdString() << " " << natural;
     EXPECT_TRUE(notice.shownText().startsWith("Mostrando " + Names::inLine("tienda-en-línea").chopped(1)));
-    EXPECT_TRUE(notice.shownText().endsWith(QStringLiteral("…\u2069 · 2 de 3 tarjetas")))
+    EXPECT_TRUE(unmarked(notice.shownText()).endsWith(QStringLiteral("… · 2 de 3 tarjetas")))
         << notice.shownText().toStdString();
     save(notice, QStringLiteral("hidden-notice-cut"));
     notice.fitWithin(natural + 50);

@@ -6,17 +6,23 @@ using namespace corvane;
 
 namespace {
 
-const QChar fsi(0x2068), rli(0x2067), pdi(0x2069);
-
-// Marks written as letters, so a failure reads: [ for an isolate's start, ] for its end.
+// Marks written as letters, so a failure reads: > for a left-to-right mark, < for a right-to-left
+// override, [ and ] for an isolate's ends.
 QString shown(QString text)
 {
-    return text.replace(fsi, u'[').replace(rli, u'[').replace(pdi, u']');
+    return text.replace(QChar(0x200E), u'>')
+        .replace(QChar(0x202E), u'<')
+        .replace(QChar(0x2068), u'[')
+        .replace(QChar(0x2069), u']');
 }
 
 QString marked(const char *text)
 {
-    return QString::fromUtf8(text).replace(u'[', fsi).replace(u']', pdi);
+    return QString::fromUtf8(text)
+        .replace(u'>', QChar(0x200E))
+        .replace(u'<', QChar(0x202E))
+        .replace(u'[', QChar(0x2068))
+        .replace(u']', QChar(0x2069));
 }
 
 } // namespace
@@ -35,35 +41,15 @@ TEST(Names, OneLineReadsEachLineBreakAsOneSpace)
         EXPECT_EQ(Names::oneLine(QString::fromUtf8(text)), QString::fromUtf8(line)) << text;
 }
 
-// A name is a run of its own, on one line, whose own marks stay inside it.
-TEST(Names, InLineIsolatesTheNameAndKeepsItsMarksInside)
+// A name is a run of its own, on one line, and no direction control of its own reaches past it.
+TEST(Names, InLineKeepsTheNameARunOfItsOwn)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"פרויקט שלום", "[פרויקט שלום]"},
-        {"مساعد\nمحادثات", "[مساعد محادثات]"},
-        {"Ana]", "[Ana]"}, // a stray closing mark would end the run early
-        {"Ana[ y", "[Ana[ y]]"}, // an isolate the name leaves open is closed inside the run
-        {"[x] y", "[[x] y]"},
+        {"פרויקט שלום", ">פרויקט שלום>"},
+        {"مساعد\nمحادثات", ">مساعد محادثات>"},
+        {"Ana<", ">Ana>"}, // an override left open would turn the rest of the line around
+        {"[Ana] y", ">Ana y>"}, // an isolate of its own would take the line's height from a fallback font
     };
     for (const auto &[name, line] : cases)
         EXPECT_EQ(shown(Names::inLine(marked(name))), shown(marked(line))) << name;
-}
-
-// A line cut in the middle keeps each side's isolates closed on that side.
-TEST(Names, BalancedClosesAtTheCutWhatTheOtherSideDoesNot)
-{
-    struct Case {
-        const char *text;
-        qsizetype at;
-        const char *balanced;
-    };
-    const Case cases[] = {
-        {"ab [name… 3 mensajes", 8, "ab [name]… 3 mensajes"}, // the rest of the line stays outside
-        {"ab [na…me] · 3", 6, "ab [na…me] · 3"}, // cut inside the name: already whole
-        {"…] mensajes", 0, "… mensajes"}, // its start went with the cut
-        {"[[a…] b", 3, "[[a]…] b"},
-        {"a] [b", 5, "a [b]"},
-    };
-    for (const Case &each : cases)
-        EXPECT_EQ(shown(Names::balanced(marked(each.text), each.at)), shown(marked(each.balanced))) << each.text;
 }

@@ -127,7 +127,7 @@ TEST_F(SessionsViewsTest, TheRoutinesPageListsByScheduleAndSchedulesOnlyWhenItCa
     EXPECT_EQ(page.rows()[0]->routine().id, "r1");
     EXPECT_EQ(page.rows()[2]->routine().id, "r2"); // paused last
     EXPECT_TRUE(
-        page.rows()[0]->detail().startsWith(Names::inLine("corvane") + " · Lunes a viernes, 09:00 · \u2068revisa"));
+        page.rows()[0]->detail().startsWith(Names::inLine("corvane") + " · Lunes a viernes, 09:00 · \u200Erevisa"));
     EXPECT_EQ(page.rows()[2]->trailing(), "En pausa");
     EXPECT_TRUE(page.scheduleButton()->isEnabled());
     picture(page, "routines-page");

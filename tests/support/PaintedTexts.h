@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Unmarked.h"
+
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -48,10 +50,8 @@ public:
                 read << QString();
             read.last() += sorted[i].text;
         }
-        for (QString &line : read) {
-            line.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
-            line = line.simplified();
-        }
+        for (QString &line : read)
+            line = unmarked(line).simplified();
         read.removeAll(QString());
         return read;
     }

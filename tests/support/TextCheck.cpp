@@ -1,6 +1,7 @@
 #include "support/TextCheck.h"
 
 #include "support/PaintedTexts.h"
+#include "support/Unmarked.h"
 #include "ui/CutLabel.h"
 #include "ui/Painting.h"
 
@@ -213,14 +214,6 @@ bool typedIn(const QWidget *widget)
     return qobject_cast<const QLineEdit *>(widget) != nullptr;
 }
 
-// A text without the marks that only steer its direction (a name's isolate), which a reader
-// does not see.
-QString seen(QString text)
-{
-    text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
-    return text;
-}
-
 // Whether a menu item's title reads an "&" as the mark of its shortcut key: the application
 // gives its items no such keys, so a lone "&" is a name's, shown as a line under the next letter.
 bool marksAShortcut(const QString &title)
@@ -269,8 +262,8 @@ std::pair<QString, QRectF> pickerLabel(const QComboBox *picker)
 void TextCheck::cutFault(const QWidget *widget, const QString &marked, const QString &shownMarked,
                          QStringList &found) const
 {
-    const QString whole = seen(marked);
-    const QString shown = seen(shownMarked);
+    const QString whole = unmarked(marked);
+    const QString shown = unmarked(shownMarked);
     if (whole.trimmed().isEmpty() || shown.simplified() == whole.simplified())
         return;
     if (shown.trimmed().isEmpty() || shown == QStringLiteral("…"))
@@ -346,7 +339,7 @@ QStringList TextCheck::faults(const QWidget *window) const
         // Texts scrolled out of view are not cut, and not over what lies beyond the view either.
         const QRectF visible = visiblePart(widget, window);
         for (const PaintedTexts::Run &run : painted.runs()) {
-            if (seen(run.text).trimmed().isEmpty() || typedIn(widget))
+            if (unmarked(run.text).trimmed().isEmpty() || typedIn(widget))
                 continue;
             const QRectF ink = letters(run).translated(origin);
             QRectF room = shown.opened(shown.rect);
