@@ -9,6 +9,7 @@
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QtMath>

@@ -652,6 +652,10 @@ protected:
     {
         for (CardWidget *view : {stopped, resting, drawn})
             board.place(view, kOrigin, zoom);
+        // A terminal that holds the keyboard blinks its cursor, which shows through the overlay:
+        // the parts are measured still.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
         QApplication::processEvents();
         drawn->actions()->drawer()->terminal()->flush();
     }

@@ -38,8 +38,9 @@ namespace {
 // The command of `menus` (a menu bar, the tray's menu) whose title starts with `title`.
 QAction *command(const QWidget *menus, const QString &title)
 {
+    // A name in a row stands between left-to-right marks, which the user does not see.
     for (QAction *action : menus->findChildren<QAction *>())
-        if (action->text().startsWith(title))
+        if (QString(action->text()).remove(QChar(0x200E)).startsWith(title))
             return action;
     return nullptr;
 }
