@@ -266,6 +266,12 @@ void CardNode::settle(const QRectF &target, bool animated, bool slow)
     QTimer::singleShot(kGrabHoldMs, this, [this, turn] { m_model.grab().release(turn); });
 }
 
+void CardNode::putBack()
+{
+    m_model.grab().drop();
+    move(documentFrame(m_model.agent()), Motion::arriveMs, Motion::easeOut());
+}
+
 void CardNode::stop()
 {
     m_move.stop();

@@ -105,6 +105,7 @@ public:
     void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
     // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
     void settle(const QRectF &target, bool animated, bool slow) override;
+    void putBack() override;
     // Stops moving and redrawing (the agent left).
     void stop();
 

@@ -244,6 +244,7 @@ TEST_F(CardWidgetTest, SnapshotsMoveTheCardOnlyBeyondHalfAPointAndNotWhileItSett
 TEST_F(CardWidgetTest, SnapshotsLeaveACardThePointerDragsOrResizesWhereThePointerHasIt)
 {
     const Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    store->apply(snapshotOf({shown}));
     CardWidget *view = card(shown);
     CardActions &actions = *view->actions();
 
