@@ -28,7 +28,8 @@ public:
     std::function<void()> onCancel;
     std::function<void(QPointF)> onClickAt;
 
-    bool dragging() const { return m_drag.dragged(); }
+    // A drag is under way: the button is still down and the pointer went far enough.
+    bool dragging() const { return m_drag.following() && m_drag.dragged(); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

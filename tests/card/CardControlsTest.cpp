@@ -74,9 +74,16 @@ TEST(DragStripTest, ShortMovesAreClicksLongerOnesDrags)
     mouse(&strip, QEvent::MouseButtonPress, {10, 10});
     mouse(&strip, QEvent::MouseMove, {14, 10});
     mouse(&strip, QEvent::MouseMove, {20, 25});
+    EXPECT_TRUE(strip.dragging());
     mouse(&strip, QEvent::MouseButtonRelease, {20, 25}, Qt::NoButton);
     EXPECT_EQ(log.calls, QStringList({"press", "drag 4,0", "drag 10,15", "release"}));
-    EXPECT_TRUE(strip.dragging());
+    EXPECT_FALSE(strip.dragging()) << "the drag ended with the release";
+
+    // Taken back by Escape, it ends there too.
+    mouse(&strip, QEvent::MouseButtonPress, {10, 10});
+    mouse(&strip, QEvent::MouseMove, {30, 10});
+    QTest::keyClick(&strip, Qt::Key_Escape);
+    EXPECT_FALSE(strip.dragging());
 }
 
 TEST(DragStripTest, DoubleClickReportsTwoPressesAndOneDouble)
