@@ -222,8 +222,10 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
 void InboxPage::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
-    // The sidebar keeps the keys for a moment while the user moves through it.
-    if (m_store.keyboardHeld() <= QDateTime::currentDateTime())
+    // The page takes the keys when the user comes to it, not when its window comes back from
+    // minimised with the keyboard somewhere on it. The sidebar keeps the keys for a moment while
+    // the user moves through it.
+    if (!event->spontaneous() && m_store.keyboardHeld() <= QDateTime::currentDateTime())
         setFocus();
 }
 

@@ -7,16 +7,20 @@
 #include "board/BoardCanvas.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
+#include "overview/CommandPalette.h"
 #include "platform/Translations.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
+#include "shell/InboxPage.h"
 #include "shell/RootView.h"
 #include "sidebar/Sidebar.h"
+#include "sidebar/SidebarHeaderViews.h"
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "support/state/StateRunner.h"
+#include "support/walk/StandInWindowManager.h"
 #include "ui/GhostButton.h"
 #include "ui/KeyboardFollowsView.h"
 
@@ -25,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +229,56 @@ TEST_F(KeyboardWindowTest, ActingOnASelectedCardsControlsLeavesTheKeyboardInItsT
         if (each.focuses)
             leaveFocus();
     }
+}
+
+// A card selected on a board zoomed out so far that it shows no terminal: the board takes the
+// keyboard from wherever it was, and its keys are the card's (Space peeks at it) rather than those
+// of the control that had it (the connection picker, tabbed to, or left with it by a sheet).
+TEST_F(KeyboardWindowTest, AFarCardSelectedGivesTheKeyboardToTheBoard)
+{
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)});
+    board()->setCamera(QPointF(29900, 29900), 0.4);
+    still();
+    ASSERT_FALSE(card("s2")->terminal()->isVisible()) << "the card shows no terminal this far out";
+    window->findChild<ConnectionPicker *>()->setFocus(Qt::TabFocusReason);
+
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, at("s2", card("s2")->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("s2"); }));
+    const KeyboardFollowsView *keyboard = KeyboardFollowsView::of(*store);
+    ASSERT_TRUE(waitUntil([&] { return !keyboard->waiting(); }, 6s));
+    EXPECT_TRUE(keyboard->holds()) << "expected in " << keyboard->describe().toStdString() << ", it is in "
+                                   << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return store->peekID() == std::optional<QString>("s2"); }))
+        << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_FALSE(QApplication::activePopupWidget()) << "the connection picker's menu opened";
+}
+
+// Minimised and restored, the window gives the keyboard back to where it was: to the command
+// palette open over the inbox, not to the inbox page shown again under it.
+TEST_F(KeyboardWindowTest, RestoringTheWindowLeavesTheKeyboardWhereItWas)
+{
+    QJsonObject waiting = agentAt("w1", "claude", "needs_you", 0, 0, 560, 380);
+    waiting["permissions"] = QJsonArray{
+        QJsonObject{{"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}}};
+    start(QJsonArray{waiting});
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<InboxPage *>(QApplication::focusWidget()); }));
+    QTest::keyClick(handle(), Qt::Key_K, Qt::ControlModifier);
+    CommandPalette *palette = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        palette = window->findChild<CommandPalette *>();
+        return palette && palette->field()->hasFocus();
+    }));
+
+    StandInWindowManager::minimise(window);
+    ASSERT_TRUE(waitUntil([&] { return !handle()->isExposed(); }));
+    StandInWindowManager::restore(window);
+    ASSERT_TRUE(waitUntil([&] { return handle()->isExposed(); }));
+    StandInWindowManager::focus(window);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+    QTest::keyClick(handle(), Qt::Key_X);
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("x")) << "the keyboard is in " << whereItIs().toStdString();
 }
 
 // A resting shell double-clicked on a zoomed-out board opens into focus and its terminal takes the
