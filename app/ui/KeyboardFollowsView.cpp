@@ -262,9 +262,13 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
     if (inOverlay(now))
         return;
     // Moved by the user, or by a view outside the board: that is where it is now. Anything else
-    // moving it onto the board leaves the place where the rule put it.
-    if (m_inputDepth == 0 && onBoard(now))
+    // moving it onto the board leaves the place where the rule put it, unless that place went out
+    // of sight (a page left): leaving gives the keyboard to the board.
+    if (m_inputDepth == 0 && onBoard(now)) {
+        if (!m_claim && (!m_place || !m_place->isVisible()))
+            toBoard();
         return;
+    }
     m_place = now;
     // The user took the keyboard elsewhere: no card waiting for it takes it from there.
     if (!onBoard(now) && m_claim) {

@@ -49,6 +49,15 @@ QJsonObject agentAt(const QString &id, const QString &kind, const QString &statu
         {"y", y},   {"w", w},     {"h", h}};
 }
 
+// An agent that waits for the user to allow a command, in the inbox.
+QJsonObject waitingAgent(const QString &id)
+{
+    QJsonObject agent = agentAt(id, "claude", "needs_you", 0, 0, 560, 380);
+    agent["permissions"] = QJsonArray{
+        QJsonObject{{"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}}};
+    return agent;
+}
+
 class KeyboardWindowTest : public StoreTest {
 protected:
     KeyboardWindowTest()
@@ -258,10 +267,7 @@ TEST_F(KeyboardWindowTest, AFarCardSelectedGivesTheKeyboardToTheBoard)
 // palette open over the inbox, not to the inbox page shown again under it.
 TEST_F(KeyboardWindowTest, RestoringTheWindowLeavesTheKeyboardWhereItWas)
 {
-    QJsonObject waiting = agentAt("w1", "claude", "needs_you", 0, 0, 560, 380);
-    waiting["permissions"] = QJsonArray{
-        QJsonObject{{"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}}};
-    start(QJsonArray{waiting});
+    start(QJsonArray{waitingAgent("w1")});
     store->setPage(Page::inbox);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<InboxPage *>(QApplication::focusWidget()); }));
     QTest::keyClick(handle(), Qt::Key_K, Qt::ControlModifier);
@@ -279,6 +285,21 @@ TEST_F(KeyboardWindowTest, RestoringTheWindowLeavesTheKeyboardWhereItWas)
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
     QTest::keyClick(handle(), Qt::Key_X);
     EXPECT_EQ(palette->field()->text(), QStringLiteral("x")) << "the keyboard is in " << whereItIs().toStdString();
+}
+
+// Leaving a page for the board gives the keyboard to the board: Escape on the inbox.
+TEST_F(KeyboardWindowTest, LeavingAPageGivesTheKeyboardToTheBoard)
+{
+    start(QJsonArray{waitingAgent("w1")});
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<InboxPage *>(QApplication::focusWidget()); }));
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return store->page.peek() == Page::board; }));
+    still();
+    const KeyboardFollowsView *keyboard = KeyboardFollowsView::of(*store);
+    EXPECT_TRUE(keyboard->holds()) << "expected in " << keyboard->describe().toStdString() << ", it is in "
+                                   << whereItIs().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), board()->document()) << whereItIs().toStdString();
 }
 
 // A resting shell double-clicked on a zoomed-out board opens into focus and its terminal takes the
