@@ -97,11 +97,6 @@ protected:
     {
         defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
         // The runner takes the frames the cards settle on.
-        runner.setFallback([](const RecordedRequest &request) -> std::optional<FakeReply> {
-            if (request.method == "PATCH")
-                return FakeReply::empty();
-            return std::nullopt;
-        });
         store->setEndpoint(runner.endpoint());
     }
 
