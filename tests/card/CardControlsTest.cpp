@@ -98,7 +98,7 @@ TEST(DragStripTest, ADragEndsOnceWhereverItEnds)
     const Case cases[] = {
         {"let go elsewhere",
          [](QWidget &w) {
-             mouse(&w, QEvent::MouseButtonRelease, {90, 90}, Qt::NoButton);
+             mouse(&w, QEvent::MouseButtonRelease, {30, 40}, Qt::NoButton);
          },
          "release"},
         {"moved with the button up",
