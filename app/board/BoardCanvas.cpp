@@ -8,7 +8,7 @@
 #include "card/CardWidget.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
-#include "term/TermView.h"
+#include "ui/FocusMark.h"
 #include "ui/Keys.h"
 #include "ui/Motion.h"
 
@@ -89,6 +89,10 @@ BoardCanvas::~BoardCanvas()
 {
     qApp->removeEventFilter(this);
     m_camera.stop();
+    // Its cards go after this body has run, and what watches them going (the keyboard's rule)
+    // must no longer reach a board half torn down.
+    if (m_store.canvas() == this)
+        m_store.setCanvas(nullptr, nullptr);
 }
 
 // ---- The sync ----
@@ -764,9 +768,11 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
     const bool peekInTerminal = pressed == inTerminal(QKeySequence(Qt::Key_Space));
     const bool backKey = event->key() == Qt::Key_Escape;
     const bool backInTerminal = pressed == inTerminal(QKeySequence(Qt::Key_Escape));
-    // A space meant for a text field (the peek's own reply among them) is the field's.
+    // A space meant for a text field (the peek's own reply among them) is the field's, and one
+    // meant for a button or a picker that holds the keyboard presses it.
     if ((peekKey || peekInTerminal) && m_store.page.peek() == Page::board && !m_store.overview.peek()
-        && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget() && !inTextField()) {
+        && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget() && !inTextField()
+        && !FocusMark::takesMark(QApplication::focusWidget())) {
         if (m_store.peekID()) {
             m_store.setPeekID(std::nullopt);
             return true;
@@ -774,13 +780,13 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
         if (const auto selected = m_store.selectedAgentID()) {
             // A zoomed-out card shows no terminal to type into: its space is always the peek's.
             const CardNode *card = m_cards.value(*selected);
-            if ((card && card->model().far()) || peekInTerminal || !typing()) {
+            if ((card && card->model().far()) || peekInTerminal || !keyboardTypes()) {
                 m_store.setPeekID(selected);
                 return true;
             }
         }
     }
-    if (((backKey && !typing()) || backInTerminal)
+    if (((backKey && !keyboardTypes()) || backInTerminal)
         && (m_store.page.peek() != Page::board || m_store.focusedAgentID.peek() || m_store.overview.peek()
             || m_store.peekID())) {
         m_store.escape();
@@ -796,19 +802,6 @@ bool BoardCanvas::inTextField()
         || qobject_cast<const QPlainTextEdit *>(focused);
 }
 
-bool BoardCanvas::typing()
-{
-    const QWidget *focused = QApplication::focusWidget();
-    if (!focused)
-        return false;
-    if (inTextField() || qobject_cast<const platform::TermView *>(focused))
-        return true;
-    for (const QWidget *view = focused; view; view = view->parentWidget())
-        if (view->inherits("QWebEngineView"))
-            return true;
-    return false;
-}
-
 // ---- Cards ----
 
 CardCommands *BoardCanvas::card(const QString &agentID) const
@@ -821,6 +814,12 @@ CardCommands *BoardCanvas::card(const QString &agentID) const
 QWidget *BoardCanvas::document() const
 {
     return m_document;
+}
+
+QWidget *BoardCanvas::keyboardPart(const QString &agentID) const
+{
+    const CardWidget *card = m_filteredOut.contains(agentID) ? nullptr : m_widgets.value(agentID);
+    return card ? card->keyboardPart() : nullptr;
 }
 
 } // namespace corvane

@@ -89,6 +89,7 @@ public:
     void resizeAll(boardkit::CardSize::Preset preset) override;
     void cardsMoved() override;
     QWidget *document() const override;
+    QWidget *keyboardPart(const QString &agentID) const override;
 
     // ---- CameraView ----
     QPointF cameraOrigin() const override { return m_origin; }
@@ -210,8 +211,6 @@ private:
     bool keyPressed(QKeyEvent *event);
     // A text field or text editor has the keyboard.
     static bool inTextField();
-    // The user types: into a text field, a terminal or a web page.
-    static bool typing();
 
     // Layouts.
     QList<boardkit::BoardCard> cards(const QSet<QString> &keep) const;

@@ -80,7 +80,10 @@ void DotGrid::paint(QPainter &painter, const QRectF &area, QPointF origin, doubl
 
 BoardDocument::BoardDocument(BoardCanvas &canvas, QWidget *parent) : QWidget(parent), m_canvas(canvas)
 {
-    setFocusPolicy(Qt::ClickFocus);
+    // It takes the keyboard itself on the presses it receives (on the bare board). It takes none
+    // as the click focus of the cards on it: a press on a card's header, grip or buttons leaves
+    // the keyboard where it was.
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
     m_drag.onDrag = [this](QSizeF by) { dragged(by); };
     m_drag.onRelease = [this] { letGo(true); };

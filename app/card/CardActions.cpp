@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
+#include "ui/KeyboardFollowsView.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -245,7 +246,7 @@ void CardActions::beginRename()
     placeNameField();
     m_card.model().setRenaming(true);
     field->show();
-    field->setFocus(Qt::OtherFocusReason);
+    takeKeyboard(field);
     // All of it selected, with the cursor at its start: a name longer than the field shows
     // how it begins.
     field->setSelection(int(name.size()), -int(name.size()));
@@ -299,6 +300,12 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void CardActions::takeKeyboard(QWidget *part)
+{
+    if (KeyboardFollowsView *keyboard = KeyboardFollowsView::of(m_store))
+        keyboard->toPart(part);
+}
+
 // ---- Face, quick keys and header buttons ----
 
 void CardActions::chooseFace(CardFace face)
@@ -334,7 +341,7 @@ void CardActions::type(const QuickKey &key)
             if (m_widget)
                 m_widget->terminal()->sendText(QStringLiteral("\r"));
         });
-    terminal->setFocus(Qt::OtherFocusReason);
+    takeKeyboard(terminal);
 }
 
 QMenu *CardActions::menu(QWidget *parent)
@@ -515,7 +522,7 @@ void CardActions::toggleShell()
     m_card.activate();
     widget->layoutBody();
     if (m_shellOpen && m_drawer)
-        m_drawer->terminal()->setFocus(Qt::OtherFocusReason);
+        takeKeyboard(m_drawer->terminal());
     else
         widget->focusBody();
 }

@@ -136,6 +136,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A part of the card's own takes the keyboard: its rename field, its terminal after a quick
+    // key, its shell drawer.
+    void takeKeyboard(QWidget *part);
     // The agent as the card holds it now.
     const Agent &agent() const;
     CardGestures::HeaderFrames headerFrames() const;

@@ -29,6 +29,7 @@
 #include "store/Store.h"
 #include "ui/AccentState.h"
 #include "ui/GhostButton.h"
+#include "ui/KeyboardFollowsView.h"
 #include "ui/Keys.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
@@ -41,11 +42,8 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPropertyAnimation>
-#include <QTextEdit>
 #include <QToolTip>
 
 #include <cmath>
@@ -304,17 +302,8 @@ void CardWidget::refresh(double fontSize)
         m_shield->hide();
     else if (!selected)
         m_shield->show();
-    if (selected && !wasSelected) {
-        focusBody();
-    } else if (!selected && wasSelected) {
-        if (m_visual)
-            m_visual->checkListening();
-        QWidget *focused = QApplication::focusWidget();
-        const bool inBody = focused
-            && (focused == m_terminal || (m_visual && (focused == m_visual || m_visual->isAncestorOf(focused))));
-        if (inBody)
-            giveKeyboardToBoard();
-    }
+    if (!selected && wasSelected && m_visual)
+        m_visual->checkListening();
 
     const bool live = corvane::isLive(agent.status);
     if (live != m_live) {
@@ -378,10 +367,11 @@ void CardWidget::arrive()
 
 void CardWidget::leave()
 {
-    // The keys typed while it fades are for no one; hidden, it would hand them to the next
-    // control in the window, another card's header button.
-    if (holdsKeyboard())
-        giveKeyboardToBoard();
+    // The keys typed while it fades are for no one.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
+        if (KeyboardFollowsView *keyboard = KeyboardFollowsView::of(m_store))
+            keyboard->toBoard();
     if (!window() || !parentWidget() || !isVisible()) {
         close();
         return;
@@ -405,8 +395,6 @@ void CardWidget::leave()
 
 void CardWidget::close()
 {
-    if (holdsKeyboard())
-        giveKeyboardToBoard();
     if (m_visual)
         m_visual->close();
     m_actions->detach(*this);
@@ -421,7 +409,8 @@ void CardWidget::wake(bool animated)
         return;
     activate();
     settle(QRectF(m_node.frame().topLeft(), QSizeF(720, 456)), animated, false);
-    QTimer::singleShot(300, this, [this] { focusBody(); });
+    // Its terminal takes the keyboard once the shell is awake.
+    focusBody();
 }
 
 void CardWidget::keepOut(const QRect &area)
@@ -447,17 +436,15 @@ void CardWidget::keepOut(const QRect &area)
 
 void CardWidget::focusBody()
 {
-    if (!m_model.selected())
-        return;
-    if (m_store.keyboardHeld() > QDateTime::currentDateTime())
-        return;
-    if (m_face == CardFace::terminal) {
-        if (!m_live || m_node.resting())
-            return;
-        m_terminal->setFocus(Qt::OtherFocusReason);
-    } else if (m_visual) {
-        m_visual->setFocus(Qt::OtherFocusReason);
-    }
+    if (KeyboardFollowsView *keyboard = KeyboardFollowsView::of(m_store))
+        keyboard->toCard(id());
+}
+
+QWidget *CardWidget::keyboardPart() const
+{
+    if (m_face == CardFace::visual)
+        return m_visual;
+    return m_live && !m_node.resting() ? m_terminal : nullptr;
 }
 
 // ---- Faces ----
@@ -838,7 +825,6 @@ void CardWidget::layoutFarActions()
 void CardWidget::showBody()
 {
     const bool rest = m_node.resting();
-    const bool woke = std::exchange(m_shownResting, rest) && !rest;
     if (m_visual) {
         m_visual->setVisible(m_face == CardFace::visual && !m_zoomedOut);
         m_visual->checkListening();
@@ -863,24 +849,6 @@ void CardWidget::showBody()
     m_shield->setVisible(!m_model.selected() && !m_zoomedOut);
     m_strip->raise();
     m_grip->raise();
-    // A hidden part keeps the keyboard unless it is told otherwise (a terminal never passes it on
-    // by itself, its Tab belongs to the shell): keys typed next must not reach what nobody sees.
-    // A far card is left alone: its terminal takes no keys until the card is near again, and then
-    // it has them back.
-    if (!m_zoomedOut && holdsKeyboard() && !QApplication::focusWidget()->isVisible())
-        giveKeyboardToBoard();
-    // A selected shell that grows out of rest (woken, focused, resized) shows its terminal: it
-    // takes the keyboard as a selected shell that never rested holds it, unless the user is
-    // typing in a field.
-    if (woke && !m_zoomedOut && !typingInField())
-        focusBody();
-}
-
-bool CardWidget::typingInField()
-{
-    const QWidget *focused = QApplication::focusWidget();
-    return qobject_cast<const QLineEdit *>(focused) || qobject_cast<const QTextEdit *>(focused)
-        || qobject_cast<const QPlainTextEdit *>(focused);
 }
 
 double CardWidget::drawerHeight() const
@@ -888,18 +856,6 @@ double CardWidget::drawerHeight() const
     if (!m_actions->shellOpen() || m_zoomedOut)
         return 0;
     return CardGeometry::drawerHeight(std::max(0.0, m_node.bodySize().height() - kHeaderHeight));
-}
-
-bool CardWidget::holdsKeyboard() const
-{
-    QWidget *focused = QApplication::focusWidget();
-    return focused && isAncestorOf(focused);
-}
-
-void CardWidget::giveKeyboardToBoard()
-{
-    if (QWidget *board = m_host.document())
-        board->setFocus(Qt::OtherFocusReason);
 }
 
 QRect CardWidget::toWidget(const QRectF &cardRect) const

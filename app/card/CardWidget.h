@@ -96,8 +96,11 @@ public:
     // ---- Selection and keyboard ----
     // Marks the agent seen and selects it.
     void activate() { m_node.activate(); }
-    // Gives the keyboard to the body (the terminal, or the visual face) when the card may take it.
+    // Its body (the terminal, or the visual face) takes the keyboard as soon as it can.
     void focusBody() override;
+    // The part that takes the keyboard: the terminal of a live, awake card, or the page of a card
+    // showing it. Null while it has none.
+    QWidget *keyboardPart() const;
 
     // ---- Faces ----
     CardFace face() const { return m_face; }
@@ -230,12 +233,6 @@ private:
     void showBody();
     // The open shell drawer's height in card points at the present body size; 0 when none shows.
     double drawerHeight() const;
-    // A part of this card has the keyboard.
-    bool holdsKeyboard() const;
-    // The board document takes the keyboard from the part of this card that holds it.
-    void giveKeyboardToBoard();
-    // A text field of the window has the keyboard.
-    static bool typingInField();
     // The body around a terminal shown in reverse takes its light ground.
     void followTerminalGround();
     void attachLiveness();
@@ -288,10 +285,8 @@ private:
     bool m_zoomedOut = false;
     bool m_live = false;
     double m_fontSize = 0;
-    // The selection this widget last showed (it takes the keyboard when it turns on).
+    // The selection this widget last showed.
     bool m_shownSelected = false;
-    // Whether this widget last showed the resting face (its terminal takes the keyboard on waking).
-    bool m_shownResting = false;
     qreal m_veilTarget = 0;
 };
 

@@ -73,6 +73,10 @@ void TerminalConnection::connectStream()
 {
     if (!m_looping)
         return;
+    if (m_endpoint.isAbandoned()) {
+        finish();
+        return;
+    }
     RunnerSocket stream = m_endpoint.socket(QStringLiteral("ws/term/") + Endpoint::segment(m_session));
     QWebSocket *socket = stream.socket.get();
     socket->setMaxAllowedIncomingFrameSize(kLargestFrame);
@@ -99,7 +103,8 @@ void TerminalConnection::streamEnded(QWebSocket *socket)
     socket->deleteLater();
     if (!m_looping)
         return;
-    if (shouldStay())
+    // A stream of a connection the user left is not opened again.
+    if (shouldStay() && !m_endpoint.isAbandoned())
         m_retry.start(reconnectDelay);
     else
         finish();

@@ -20,8 +20,9 @@ class CorvaneTerminal;
 
 // Binds one terminal view to one terminal session of the runner over "ws/term/<session>":
 // output and sizes in, keystrokes, pastes, terminal replies and sizes out. While its owner
-// wants it, it reconnects a second after a stream ends; each new stream's first size frame
-// resets the screen, and the replay that follows repaints it.
+// wants it, and while the connection its endpoint belongs to lasts, it reconnects a second
+// after a stream ends; each new stream's first size frame resets the screen, and the replay
+// that follows repaints it.
 //
 // Output is read no faster than the view parses it. While the view holds more than
 // kHeldOutput unparsed, the stream stops reading and the rest waits in the sockets, where the

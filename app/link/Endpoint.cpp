@@ -1,6 +1,7 @@
 #include "link/Endpoint.h"
 
 #include "link/LinkLog.h"
+#include "link/LinkScope.h"
 #include "link/RunnerError.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,8 @@ QByteArray encodeBody(const Body &body)
 // network and proxy errors are.
 QCoro::Task<RunnerAnswer> readAnswer(RunnerRequest request, std::optional<QByteArray> body)
 {
+    if (request.isAbandoned())
+        throw Abandoned{};
     std::unique_ptr<QNetworkReply, DeleteLater> reply(body ? request.send(*body) : request.send());
     auto cutOff = std::make_shared<bool>(false);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
@@ -86,6 +89,9 @@ QCoro::Task<RunnerAnswer> readAnswer(RunnerRequest request, std::optional<QByteA
                          }
                      });
     co_await reply.get();
+    // Whatever came, nobody waits for it any more.
+    if (request.isAbandoned())
+        throw Abandoned{};
     if (*cutOff) {
         qCWarning(linkLog) << "the runner's answer to" << request.method << reply->url().path() << "passed"
                            << Endpoint::maxMessageSize << "bytes";
@@ -168,20 +174,37 @@ QByteArray bearer(const QString &token)
     return QByteArrayLiteral("Bearer ") + token.toUtf8();
 }
 
+// `reply`, aborted as `scope` ends.
+QNetworkReply *endingWith(const std::shared_ptr<LinkScope> &scope, QNetworkReply *reply)
+{
+    if (!scope)
+        return reply;
+    if (scope->hasEnded())
+        reply->abort();
+    else
+        QObject::connect(scope.get(), &LinkScope::ended, reply, &QNetworkReply::abort);
+    return reply;
+}
+
 } // namespace
 
 QNetworkReply *RunnerRequest::send() const
 {
     if (!changesNothing(method))
-        return sendOnce(http, method, {});
-    return Endpoint::network().sendCustomRequest(http, method);
+        return endingWith(scope, sendOnce(http, method, {}));
+    return endingWith(scope, Endpoint::network().sendCustomRequest(http, method));
 }
 
 QNetworkReply *RunnerRequest::send(const QByteArray &body) const
 {
     if (!changesNothing(method))
-        return sendOnce(http, method, body);
-    return Endpoint::network().sendCustomRequest(http, method, body);
+        return endingWith(scope, sendOnce(http, method, body));
+    return endingWith(scope, Endpoint::network().sendCustomRequest(http, method, body));
+}
+
+bool RunnerRequest::isAbandoned() const
+{
+    return scope && scope->hasEnded();
 }
 
 QCoro::Task<RunnerAnswer> RunnerRequest::exchange(std::optional<QByteArray> body) const
@@ -191,11 +214,24 @@ QCoro::Task<RunnerAnswer> RunnerRequest::exchange(std::optional<QByteArray> body
 
 void RunnerSocket::open() const
 {
-    socket->open(handshake);
+    if (!scope || !scope->hasEnded())
+        socket->open(handshake);
 }
 
 Endpoint::Endpoint(QUrl base, QString token) : m_base(std::move(base)), m_token(std::move(token))
 {
+}
+
+Endpoint Endpoint::within(std::shared_ptr<LinkScope> scope) const
+{
+    Endpoint scoped = *this;
+    scoped.m_scope = std::move(scope);
+    return scoped;
+}
+
+bool Endpoint::isAbandoned() const
+{
+    return m_scope && m_scope->hasEnded();
 }
 
 QString Endpoint::segment(const QString &id)
@@ -224,7 +260,7 @@ RunnerRequest Endpoint::request(const QString &path, const QByteArray &method) c
     QNetworkRequest http(address(path));
     http.setTransferTimeout(static_cast<int>(timeout.count()));
     http.setRawHeader(QByteArrayLiteral("Authorization"), bearer(m_token));
-    return {http, method};
+    return {http, method, m_scope};
 }
 
 QCoro::Task<QJsonObject> Endpoint::call(const QByteArray &method, const QString &path,
@@ -260,7 +296,9 @@ RunnerSocket Endpoint::socket(const QString &path) const
     handshake.setRawHeader(QByteArrayLiteral("Authorization"), bearer(m_token));
     auto socket = std::make_unique<QWebSocket>();
     socket->setMaxAllowedIncomingMessageSize(maxMessageSize);
-    return {std::move(socket), handshake};
+    if (m_scope)
+        QObject::connect(m_scope.get(), &LinkScope::ended, socket.get(), &QWebSocket::abort);
+    return {std::move(socket), handshake, m_scope};
 }
 
 QNetworkAccessManager &Endpoint::network()

@@ -22,6 +22,8 @@ class QWebSocket;
 
 namespace corvane {
 
+class LinkScope;
+
 // One top-level entry of a request body. An absent value is left out of the JSON, never sent as null.
 using BodyEntry = std::pair<QString, std::optional<QJsonValue>>;
 using Body = QList<BodyEntry>;
@@ -36,31 +38,42 @@ struct RunnerAnswer {
 struct RunnerRequest {
     QNetworkRequest http;
     QByteArray method;
+    // The connection it belongs to (see LinkScope); none: it outlives every connection.
+    std::shared_ptr<LinkScope> scope;
 
     // Sends it through the shared network manager; the caller owns the reply. Without a body
     // nothing is uploaded, so no Content-Type is set whatever the method. A request that changes
     // something (any method but GET, HEAD and OPTIONS) goes out once: when its connection closes
     // before the answer, the reply fails (see transportFailure) instead of sending it again.
+    // The reply is aborted when its scope ends, at once when it has ended already.
     QNetworkReply *send() const;
     // With a body, the caller sets its Content-Type on `http` first.
     QNetworkReply *send(const QByteArray &body) const;
 
     // Sends it and reads the whole answer, up to Endpoint::maxMessageSize bytes: a longer one
-    // is cut off and throws RunnerError. No HTTP answer throws TransportError.
+    // is cut off and throws RunnerError. No HTTP answer throws TransportError. A request whose
+    // scope ends before the answer, or had ended, throws Abandoned.
     QCoro::Task<RunnerAnswer> exchange(std::optional<QByteArray> body = std::nullopt) const;
+
+    bool isAbandoned() const;
 };
 
 // A WebSocket to a runner, configured and not yet opened; the caller opens it with `handshake`
-// (which carries the Authorization header), reads from it and closes it.
+// (which carries the Authorization header), reads from it and closes it. The socket is aborted
+// when its scope ends.
 struct RunnerSocket {
     std::unique_ptr<QWebSocket> socket;
     QNetworkRequest handshake;
+    std::shared_ptr<LinkScope> scope;
 
+    // Does nothing once the scope has ended: the socket of a connection left is never opened.
     void open() const;
 };
 
 // A runner's base address and bearer token: the only way to make authorised requests and
-// WebSocket connections to a runner. A plain value, never changed after creation.
+// WebSocket connections to a runner. A plain value, never changed after creation. Made within
+// a connection's scope (see LinkScope), everything it starts ends with that connection, and
+// two endpoints are equal only within the same connection.
 //
 // Paths are relative texts such as "api/state". Every id placed in a path goes through
 // segment(), so it stays one path segment whatever characters it holds.
@@ -77,6 +90,11 @@ public:
     const QString &token() const { return m_token; }
 
     bool operator==(const Endpoint &) const = default;
+
+    // The same runner and key, with what it starts tied to `scope`.
+    Endpoint within(std::shared_ptr<LinkScope> scope) const;
+    // Whether the connection it was made for has ended; one made outside any never does.
+    bool isAbandoned() const;
 
     // `id` percent-encoded as one path segment: "/", "?", "#", "%", spaces and non-ASCII are
     // escaped. A URL cannot carry "." or ".." as data (an escaped dot means a dot), so those
@@ -133,6 +151,7 @@ private:
 
     QUrl m_base;
     QString m_token;
+    std::shared_ptr<LinkScope> m_scope;
 };
 
 } // namespace corvane

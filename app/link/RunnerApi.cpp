@@ -3,11 +3,7 @@
 #include "link/RunnerError.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QJsonDocument>
-#include <QNetworkReply>
-
-#include <memory>
 
 namespace corvane::api {
 
@@ -78,14 +74,11 @@ QCoro::Task<> changeAgent(Endpoint runner, QString agentID, Body changes)
 // `failure`, and no answer throws a TransportError.
 QCoro::Task<QByteArray> readExactly(Endpoint runner, QString path, QString failure)
 {
-    std::unique_ptr<QNetworkReply> reply(runner.request(path, "GET").send());
-    co_await qCoro(reply.get()).waitForFinished();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isNull())
-        throw transportFailure(*reply);
-    if (status.toInt() != 200)
+    const RunnerRequest request = runner.request(path, "GET");
+    RunnerAnswer answer = co_await request.exchange();
+    if (answer.status != 200)
         throw RunnerError(std::move(failure));
-    co_return reply->readAll();
+    co_return std::move(answer.data);
 }
 
 } // namespace
@@ -265,25 +258,26 @@ QCoro::Task<> uploadLogo(Endpoint runner, QString projectID, QByteArray png)
 {
     RunnerRequest request = runner.request(projectPath(projectID, QStringLiteral("/logo")), "PUT");
     request.http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("image/png"));
-    std::unique_ptr<QNetworkReply> reply(request.send(png));
-    co_await qCoro(reply.get()).waitForFinished();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isNull())
-        throw transportFailure(*reply);
-    if (status.toInt() >= 200 && status.toInt() <= 299)
+    const RunnerAnswer answer = co_await request.exchange(png);
+    if (answer.status >= 200 && answer.status <= 299)
         co_return;
-    const QJsonValue error = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("error"));
+    const QJsonValue error = QJsonDocument::fromJson(answer.data).object().value(QStringLiteral("error"));
     throw RunnerError(error.isString() ? error.toString()
                                        : QCoreApplication::translate("RunnerApi", "No se pudo guardar la imagen."));
 }
 
 QCoro::Task<std::optional<QByteArray>> logo(Endpoint runner, QString projectID)
 {
-    std::unique_ptr<QNetworkReply> reply(runner.request(projectPath(projectID, QStringLiteral("/logo")), "GET").send());
-    co_await qCoro(reply.get()).waitForFinished();
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    const RunnerRequest request = runner.request(projectPath(projectID, QStringLiteral("/logo")), "GET");
+    RunnerAnswer answer;
+    try {
+        answer = co_await request.exchange();
+    } catch (const RunnerError &) {
         co_return std::nullopt;
-    co_return reply->readAll();
+    }
+    if (answer.status != 200)
+        co_return std::nullopt;
+    co_return std::move(answer.data);
 }
 
 QCoro::Task<> removeLogo(Endpoint runner, QString projectID)

@@ -4,6 +4,7 @@
 #include "overview/OverviewView.h"
 #include "overview/PeekPanel.h"
 #include "store/Store.h"
+#include "ui/KeyboardFollowsView.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -43,9 +44,16 @@ void BoardOverlays::showPalette()
     // Let go at once, so that another may open while this one leaves; it deletes itself once out.
     connect(m_palette, &CommandPalette::closed, this, [this] { m_palette.clear(); });
     place(m_palette);
+    lendKeyboard(m_palette);
     m_palette->show();
     m_palette->raise();
     m_palette->field()->setFocus();
+}
+
+void BoardOverlays::lendKeyboard(QWidget *overlay) const
+{
+    if (KeyboardFollowsView *keyboard = KeyboardFollowsView::of(m_store))
+        keyboard->lend(overlay);
 }
 
 void BoardOverlays::refresh()
@@ -57,6 +65,7 @@ void BoardOverlays::refresh()
     if (overviewArrives) {
         m_overview = new OverviewView(m_store, m_parts, m_board);
         place(m_overview);
+        lendKeyboard(m_overview);
         m_overview->show();
     } else if (!overview && m_overview) {
         delete m_overview;
@@ -80,6 +89,7 @@ void BoardOverlays::refresh()
         if (peeked) {
             m_peek = new PeekPanel(m_store, m_parts, *peeked, m_board);
             place(m_peek);
+            lendKeyboard(m_peek);
             m_peek->show();
             m_peek->setFocus();
         }

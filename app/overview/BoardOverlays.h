@@ -38,6 +38,8 @@ private:
     void refresh();
     // Lays the palette over the area, or a board layer over the whole board.
     void place(QWidget *overlay) const;
+    // The overlay holds the keyboard while it shows, and gives it back when it goes.
+    void lendKeyboard(QWidget *overlay) const;
 
     Store &m_store;
     OverlayParts m_parts;

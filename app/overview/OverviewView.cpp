@@ -6,6 +6,7 @@
 #include "overview/OverviewHeader.h"
 #include "store/Store.h"
 #include "ui/FrameTicker.h"
+#include "ui/KeyboardFollowsView.h"
 #include "ui/Keys.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
@@ -397,11 +398,10 @@ void OverviewView::locate(const QString &id)
     if (CanvasHost *canvas = m_store.canvas()) {
         canvas->dropFocus();
         canvas->fly(id, std::nullopt, false);
-        // Given now, while the overview still holds it: once the overview leaves, the window would
-        // hand the keyboard to the next widget in line.
-        if (QWidget *board = canvas->document())
-            board->setFocus(Qt::OtherFocusReason);
     }
+    // Seeing a card is not focusing it: the board keeps the keyboard, for the space of the peek.
+    if (KeyboardFollowsView *keyboard = KeyboardFollowsView::of(m_store))
+        keyboard->toBoard();
 }
 
 bool OverviewView::eventFilter(QObject *watched, QEvent *event)

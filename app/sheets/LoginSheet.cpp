@@ -150,6 +150,12 @@ QWidget *LoginSheet::content()
     notice->addWidget(goOn, 0, Qt::AlignHCenter);
     notice->addStretch(1);
     area->addWidget(m_notice);
+
+    // The same words as the sidebar's picker, where the dropped connection also shows.
+    auto *away = new ToneLabel(tr("Reconectando…"), TextSize::body, QFont::Medium, Theme::terminalInk);
+    away->setAlignment(Qt::AlignCenter);
+    area->addWidget(away);
+    m_away = away;
     connect(goOn, &QPushButton::clicked, this, [this] {
         m_goesOn = true;
         refresh();
@@ -165,16 +171,20 @@ void LoginSheet::refresh()
     m_explanation->setText(LoginTexts::explanation(shown));
     m_done->setText(LoginTexts::button(shown));
 
-    // The terminal lives while the runner is connected; a new connection opens a new one.
+    // The terminal lives while the runner is connected; a new connection opens a new one. A
+    // dropped connection keeps its endpoint, but the session's stream ended with it: the
+    // terminal goes, and a fresh one attaches to the session once the runner is back.
     const std::optional<Endpoint> &runner = m_store.endpoint.get();
-    if (m_terminal && m_terminalRunner != runner) {
+    const bool away = m_store.phase.get() == Phase::reconnecting();
+    if (m_terminal && (m_terminalRunner != runner || away)) {
         delete m_terminal;
         m_terminalRunner.reset();
     }
     const bool warns = runner && LoginTexts::crossesUnencrypted(*runner) && !m_goesOn;
     m_area->setVisible(runner.has_value());
     m_notice->setVisible(warns);
-    if (runner && !warns && !m_terminal)
+    m_away->setVisible(away && !warns);
+    if (runner && !warns && !away && !m_terminal)
         openTerminal();
 }
 

@@ -38,16 +38,20 @@ QString unencryptedWarning();
 // The sheet in which the user goes through a provider's own sign-in on a terminal session of
 // the runner. Its one button asks the runner to read the account again and closes. Before a
 // terminal of a remote runner over plain http opens, it warns that what is typed is not
-// encrypted and waits for the user to go on.
+// encrypted and waits for the user to go on. The terminal lives while the runner is
+// connected: when the connection drops, the sheet says that it reconnects, and once it is
+// back a fresh terminal attaches to the same session.
 class LoginSheet : public QDialog {
     Q_OBJECT
 public:
     LoginSheet(Store &store, LoginRequest request, SessionTerminal terminal, QWidget *parent = nullptr);
     ~LoginSheet() override;
 
-    // For tests: the terminal while one is open, the warning while it waits.
+    // For tests: the terminal while one is open, the warning while it waits, the note while
+    // the connection is away.
     QWidget *terminal() const { return m_terminal; }
     QWidget *unencryptedNotice() const { return m_notice; }
+    QWidget *reconnectingNote() const { return m_away; }
     PillButton *doneButton() const { return m_done; }
     QString title() const;
 
@@ -65,6 +69,7 @@ private:
     ToneLabel *m_explanation = nullptr;
     QWidget *m_area = nullptr;
     QWidget *m_notice = nullptr;
+    QWidget *m_away = nullptr;
     QPointer<QWidget> m_terminal;
     std::optional<Endpoint> m_terminalRunner;
     bool m_goesOn = false;

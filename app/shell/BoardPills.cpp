@@ -12,6 +12,7 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -39,14 +40,17 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), primaryAt(this, 0.12)); }
 };
 
-// The "esc" key cap of the back button.
+// The key cap of the back button: "esc", or the key that leaves from where the keyboard is
+// ("Ctrl+Mayús+T" while a terminal has it and Escape is its program's).
 class KeyCap : public ToneLabel {
 public:
-    KeyCap() : ToneLabel(QStringLiteral("esc"), TextSize::micro, QFont::Medium, BUI::text2)
+    KeyCap() : ToneLabel(QString(), TextSize::micro, QFont::Medium, BUI::text2)
     {
         setContentsMargins(Space::xs + Space::nudge, 0, Space::xs + Space::nudge, 0);
         setFixedHeight(16);
         setAlignment(Qt::AlignCenter);
+        follow();
+        connect(qApp, &QApplication::focusChanged, this, &KeyCap::follow);
     }
 
 protected:
@@ -57,6 +61,14 @@ protected:
         painter.fillPath(Painting::rounded(rect(), Radius::sm), primaryAt(this, 0.07));
         painter.end();
         ToneLabel::paintEvent(event);
+    }
+
+private:
+    void follow()
+    {
+        const QKeySequence escape(Qt::Key_Escape);
+        const QKeySequence here = keysHere(escape);
+        setText(here == escape ? QStringLiteral("esc") : keysText(here));
     }
 };
 

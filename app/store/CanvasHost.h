@@ -35,7 +35,8 @@ public:
 
     // A card for the agent is shown and at least 30 % of it lies in the visible board.
     virtual bool isOnScreen(const QString &agentID) const = 0;
-    // The board holds the agent's card in a visible window with a width.
+    // The board holds the agent's card in a visible window with a width, and has framed its
+    // cards once: a flight can start now.
     virtual bool canFly(const QString &agentID) const = 0;
     // The board holds the agent's card and it is not hidden.
     virtual bool shows(const QString &agentID) const = 0;
@@ -71,6 +72,9 @@ public:
     virtual void cardsMoved() = 0;
     // The board's surface, which takes the keyboard when a card lets it go; may be null.
     virtual QWidget *document() const = 0;
+    // The part of the agent's card that takes the keyboard: its terminal, or its page. Null while
+    // the card has none to give: no widget yet, a stopped or resting terminal, no page yet.
+    virtual QWidget *keyboardPart(const QString &agentID) const = 0;
 };
 
 // What the agent menu asks of one card.

@@ -4,6 +4,7 @@
 #include "link/Engine.h"
 #include "link/EventStream.h"
 #include "link/Guarded.h"
+#include "link/LinkScope.h"
 #include "link/RunnerError.h"
 #include "link/SnapshotDecoder.h"
 #include "platform/Defaults.h"
@@ -33,9 +34,6 @@ QHash<QString, QString> readTextDictionary(const platform::Defaults &defaults, c
     }
     return dictionary;
 }
-
-// A connection attempt that a newer one replaced: it ends without writing anything.
-struct Superseded {};
 
 } // namespace
 
@@ -71,31 +69,38 @@ void RunnerConnection::restoreServers()
 
 void RunnerConnection::open()
 {
-    // Replacing the attempt closes its socket and makes its late results void.
-    m_retry.stop();
+    abandon();
+    m_scope = std::make_shared<LinkScope>();
     m_backoff.reset();
-    m_events.reset();
-    const quint64 attempt = ++m_attempt;
     m_toldOnConnection.clear();
     m_endpoint.set(std::nullopt);
     m_phase.set(Phase::connecting());
-    resolveAndStream(attempt, m_serverID.peek());
+    resolveAndStream(m_scope, m_serverID.peek());
+}
+
+void RunnerConnection::abandon()
+{
+    m_retry.stop();
+    // Its channel goes first, so that its end is not heard as a drop.
+    m_events.reset();
+    if (m_scope)
+        m_scope->end();
 }
 
 void RunnerConnection::retry()
 {
     // The failure stays shown until this attempt succeeds or fails anew.
-    resolveAndStream(++m_attempt, m_serverID.peek());
+    resolveAndStream(m_scope, m_serverID.peek());
 }
 
-QCoro::Task<> RunnerConnection::resolveAndStream(quint64 attempt, std::optional<QUuid> server)
+QCoro::Task<> RunnerConnection::resolveAndStream(std::shared_ptr<LinkScope> scope, std::optional<QUuid> server)
 {
     std::optional<Endpoint> found;
     QString failure;
     bool retried = true;
     try {
-        found = co_await guarded(this, resolveEndpoint(attempt, server));
-    } catch (const Superseded &) {
+        found = co_await guarded(this, resolveEndpoint(scope, server));
+    } catch (const Abandoned &) {
         co_return;
     } catch (const LastingError &error) {
         failure = error.message();
@@ -103,7 +108,7 @@ QCoro::Task<> RunnerConnection::resolveAndStream(quint64 attempt, std::optional<
     } catch (const std::exception &error) {
         failure = userMessage(error);
     }
-    if (attempt != m_attempt)
+    if (scope->hasEnded())
         co_return;
     if (!found) {
         qCInfo(storeLog) << "no runner reached:" << failure << (retried ? "- trying again" : "");
@@ -116,21 +121,24 @@ QCoro::Task<> RunnerConnection::resolveAndStream(quint64 attempt, std::optional<
         co_return;
     }
     m_backoff.reset();
-    m_endpoint.set(*found);
-    openStream(*found);
+    const Endpoint endpoint = found->within(scope);
+    m_endpoint.set(endpoint);
+    openStream(endpoint);
 }
 
-QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(quint64 attempt, std::optional<QUuid> server)
+QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(std::shared_ptr<LinkScope> scope, std::optional<QUuid> server)
 {
-    const auto checkCurrent = [&] {
-        if (attempt != m_attempt)
-            throw Superseded{};
+    const auto checkCurrent = [&scope] {
+        if (scope->hasEnded())
+            throw Abandoned{};
     };
     if (!server) {
         const std::shared_ptr<Engine> engine = m_services.engine;
+        // A copy: co_return moves from any named value it is handed (the task's promise takes
+        // a non-const lvalue as its own), and the kept endpoint must stay for the next return.
         if (m_localEndpoint && engine->isRunning())
-            co_return *m_localEndpoint;
-        Endpoint started = co_await guarded(this, engine->start());
+            co_return Endpoint(*m_localEndpoint);
+        Endpoint started = co_await guarded(this, engine->start(scope));
         m_localEndpoint = started; // kept for reuse even when this attempt was replaced
         checkCurrent();
         co_return started;
@@ -152,7 +160,7 @@ QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(quint64 attempt, std::op
     if (!key)
         throw LastingError(tr("Falta la clave de este servidor. Agrégala en Ajustes."));
 
-    const Endpoint remote(address, *key);
+    const Endpoint remote = Endpoint(address, *key).within(scope);
     co_await remote.probe(m_services.probeTimeout);
     co_return remote;
 }
@@ -204,8 +212,7 @@ void RunnerConnection::localRunnerEnded()
     }
     // It keeps ending: stop trying and say so, as for a launch that failed.
     qCWarning(storeLog) << "the local runner keeps ending; no more restarts";
-    m_events.reset();
-    ++m_attempt;
+    abandon();
     m_endpoint.set(std::nullopt);
     m_phase.set(Phase::failed(Engine::launchFailureText()));
 }

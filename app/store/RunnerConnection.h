@@ -23,6 +23,7 @@ namespace corvane {
 
 class DecodeError;
 class EventStream;
+class LinkScope;
 struct StoreServices;
 
 // The connection to a runner: which one (the local one or a saved server), finding
@@ -53,9 +54,10 @@ public:
     QString nameInText() const;
     // Reads the saved servers; a damaged list is told as a problem.
     void restoreServers();
-    // Starts a new attempt at the current server; the one before it ends without effect. An
-    // attempt that fails for the runner's sake is made again by itself, at growing intervals,
-    // while its failure is shown.
+    // Starts a new connection to the current server. The one before it ends here, with every
+    // request and stream made through its endpoint (see LinkScope), and whatever it was still
+    // waiting for writes nothing when it comes. An attempt that fails for the runner's sake is
+    // made again by itself, at growing intervals, while its failure is shown.
     void open();
     void saveServers();
     // The local runner's state while a remote board is shown, when that runner is up.
@@ -77,8 +79,10 @@ private:
     // The selected server's name; none for this computer or a server no longer saved.
     std::optional<QString> serverName() const;
     void retry();
-    QCoro::Task<> resolveAndStream(quint64 attempt, std::optional<QUuid> server);
-    QCoro::Task<Endpoint> resolveEndpoint(quint64 attempt, std::optional<QUuid> server);
+    // Ends the current connection: its event channel, its next try and all it started.
+    void abandon();
+    QCoro::Task<> resolveAndStream(std::shared_ptr<LinkScope> scope, std::optional<QUuid> server);
+    QCoro::Task<Endpoint> resolveEndpoint(std::shared_ptr<LinkScope> scope, std::optional<QUuid> server);
     void openStream(const Endpoint &endpoint);
     void unreadable(const DecodeError &error);
     void tellUnreadable(const QString &text);
@@ -95,7 +99,8 @@ private:
     Observed<QHash<QString, QString>> m_quietedServers;
     std::optional<Endpoint> m_localEndpoint;
     std::unique_ptr<EventStream> m_events;
-    quint64 m_attempt = 0;
+    // The current connection's life: the one owner of what it started.
+    std::shared_ptr<LinkScope> m_scope;
     RestartLimit m_runnerRestarts;
     Backoff m_backoff;
     QTimer m_retry;

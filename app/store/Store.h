@@ -245,7 +245,8 @@ public:
 
     // ---- Actions: each one runner request in its own task ----
     // Runs `body` with the current endpoint; a failure becomes `problem`. Without
-    // an endpoint nothing happens. Gives the task, which callers may ignore.
+    // an endpoint nothing happens; a request of a runner the user left ends in
+    // silence. Gives the task, which callers may ignore.
     QCoro::Task<> attempt(Action body);
 
     void order(const QString &agentID, const QString &text);

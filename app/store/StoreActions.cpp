@@ -2,6 +2,7 @@
 #include "store/Store.h"
 
 #include "link/Guarded.h"
+#include "link/LinkScope.h"
 #include "link/RunnerApi.h"
 #include "link/RunnerError.h"
 #include "platform/Defaults.h"
@@ -18,6 +19,8 @@ QCoro::Task<> Store::attempt(Action body)
     QCoro::Task<> request = body(*current);
     try {
         co_await guarded(this, std::move(request));
+    } catch (const Abandoned &) {
+        // The user left that runner: what became of the request is no longer news.
     } catch (const std::exception &error) {
         qCInfo(storeLog) << "a request to the runner failed:" << error.what();
         m_problem.set(userMessage(error));

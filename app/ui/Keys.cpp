@@ -1,6 +1,7 @@
 #include "ui/Keys.h"
 
 #include "term/TermKeys.h"
+#include "term/TermView.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -125,6 +126,25 @@ QKeySequence inTerminal(const QKeySequence &keys)
     const bool programs = (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::AltModifier))
         && !platform::reachesApplication(key, held);
     return programs ? QKeySequence(QKeyCombination(held | Qt::ShiftModifier, combination.key())) : keys;
+}
+
+bool keyboardTypes()
+{
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return false;
+    if (qobject_cast<const QLineEdit *>(focused) || qobject_cast<const QTextEdit *>(focused)
+        || qobject_cast<const QPlainTextEdit *>(focused) || qobject_cast<const platform::TermView *>(focused))
+        return true;
+    for (const QWidget *view = focused; view; view = view->parentWidget())
+        if (view->inherits("QWebEngineView"))
+            return true;
+    return false;
+}
+
+QKeySequence keysHere(const QKeySequence &keys)
+{
+    return keyboardTypes() ? inTerminal(keys) : keys;
 }
 
 QString withShortcut(const QString &label, const QKeySequence &keys)

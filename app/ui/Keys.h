@@ -72,6 +72,14 @@ QString keysText(const QKeySequence &keys);
 // program gets are the same in a terminal.
 QKeySequence inTerminal(const QKeySequence &keys);
 
+// The widget with the keyboard types what it gets: a text field, a terminal or a web page. There
+// Escape, space and the program's Ctrl keys are its own.
+bool keyboardTypes();
+
+// The keys that reach a command from where the keyboard is now: its terminal keys while the
+// keyboard types, else its own.
+QKeySequence keysHere(const QKeySequence &keys);
+
 // A tooltip naming a command and its keys, "Nueva terminal (Ctrl+Mayús+N)", with the keys that
 // reach it from a terminal where they differ: "Nuevo agente (Ctrl+N o Ctrl+Mayús+A)".
 QString withShortcut(const QString &label, const QKeySequence &keys);

@@ -21,6 +21,7 @@
 #include "card/NodeModel.h"
 #include "card/PeekingMascot.h"
 #include "card/RestingShell.h"
+#include "card/ShellDrawer.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
 #include "overview/OverviewView.h"
@@ -30,6 +31,7 @@
 #include "support/FakeRunner.h"
 #include "ui/Arrival.h"
 #include "ui/CountingDevice.h"
+#include "ui/KeyboardFollowsView.h"
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/ZozevClock.h"
@@ -46,6 +48,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +135,7 @@ protected:
         board->resize(1200, 800);
         board->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(board.get()));
+        KeyboardFollowsView::install(*store);
     }
 
     void push(const QJsonArray &agents)
@@ -1017,6 +1021,8 @@ TEST_F(BoardCanvasTest, FocusExpandsOneCardAndDimsTheOthersUntilEscape)
     EXPECT_DOUBLE_EQ(board->magnification(), 1);
     screen(QStringLiteral("board-focus"));
 
+    // Escape leaves from the board (in the focused card's terminal it is the program's).
+    board->document()->setFocus();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(board->document(), &escape);
     EXPECT_FALSE(store->focusedAgentID.peek());
@@ -1181,6 +1187,9 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgent)
         QApplication::sendEvent(board->document(), &press);
     };
     store->setSelectedAgentID("a1");
+    // The selected card's terminal takes the keyboard, where the space is the program's: the
+    // board has it back.
+    board->document()->setFocus();
     space();
     EXPECT_EQ(store->peekID(), std::optional<QString>("a1"));
     space();
@@ -1192,6 +1201,18 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgent)
     store->setOverview(true);
     space();
     EXPECT_FALSE(store->peekID()) << "not while the overview is open";
+    store->setOverview(false);
+
+    // A button that holds the keyboard takes the space as its press.
+    QPushButton button(QStringLiteral("Agregar cuenta"), board.get());
+    int pressed = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++pressed; });
+    button.show();
+    button.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(store->peekID()) << "the button's space";
 }
 
 // A shell has its peek too: a zoomed-out one opens it even while its terminal has the keyboard;
@@ -1415,6 +1436,48 @@ TEST_F(BoardCanvasTest, ADoubleClickOnARestingShellFocusesItAndItsTerminalTakesT
         store->leaveFocus();
         settle();
         runPast(std::chrono::milliseconds(BoardCanvas::kCameraRestMs));
+    }
+}
+
+// A card that stops being looked at while a part of it holds the keyboard gives the keyboard to
+// the board: the keys typed next reach no card, nor a control of another card.
+TEST_F(BoardCanvasTest, ACardNoLongerLookedAtGivesTheKeyboardToTheBoard)
+{
+    QApplication::setActiveWindow(board.get());
+    const auto shell = [](double h) { return agentJson("s1", "p1", "shell", "running", 0, 0, 720, h); };
+    const QJsonObject other = agentJson("c2", "p1", "cli", "working", 800, 0);
+    struct Case {
+        const char *what;
+        bool drawer;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"deselected", false, [&] { store->setSelectedAgentID(std::nullopt); }},
+        {"laid to rest", false,
+         [&] {
+             push(QJsonArray{shell(80), other});
+         }},
+        {"laid to rest from its drawer", true,
+         [&] {
+             push(QJsonArray{shell(80), other});
+         }},
+        {"gone from the runner", false, [&] { push(QJsonArray{other}); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        push(QJsonArray{shell(456), other});
+        store->setSelectedAgentID(QStringLiteral("s1"));
+        CardWidget *card = board->widget("s1");
+        ASSERT_TRUE(card);
+        if (each.drawer)
+            card->actions()->toggleShell();
+        QWidget *typing = each.drawer ? card->actions()->drawer()->terminal() : card->terminal();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == typing; }));
+        each.act();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == board->document(); }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        EXPECT_TRUE(KeyboardFollowsView::of(*store)->holds());
+        store->setSelectedAgentID(std::nullopt);
     }
 }
 

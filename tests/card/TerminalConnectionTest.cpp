@@ -1,5 +1,6 @@
 #include "card/TerminalConnection.h"
 #include "card/CorvaneTerminal.h"
+#include "link/LinkScope.h"
 
 #include "support/FakeRunner.h"
 
@@ -398,6 +399,30 @@ TEST_F(Flood, AStreamThatEndsWhileHeldIsOpenedAgain)
     ASSERT_TRUE(waitUntil([&] { return view.waitingBytes() > TerminalConnection::kHeldOutput; }));
     onRunner([&] { runner->dropSockets(); });
     ASSERT_TRUE(waitUntil([&] { return streams() == 2 && clients() == 1; }, std::chrono::seconds(60)));
+}
+
+// A stream of a connection the user left ends with it, and is not opened again although its
+// owner would still have it.
+TEST(TerminalConnectionScope, AStreamOfAConnectionThatEndedIsNotOpenedAgain)
+{
+    TerminalConnection::setReconnectDelayForTesting(kQuickReconnect);
+    FakeRunner runner;
+    const auto scope = std::make_shared<LinkScope>();
+    CorvaneTerminal view{QSize(640, 400)};
+    view.configure(13);
+    TerminalConnection connection(runner.endpoint().within(scope), kSession, &view);
+    int ended = 0;
+    connection.onEnded = [&] { ++ended; };
+    connection.attach();
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(kSession) == 1; }));
+
+    scope->end();
+    ASSERT_TRUE(waitUntil([&] { return ended == 1; }));
+    EXPECT_FALSE(connection.isLooping());
+    runPast(kQuickReconnect * 5);
+    EXPECT_EQ(runner.terminalClientCount(kSession), 0);
+    EXPECT_EQ(runner.requestsTo("GET", QStringLiteral("ws/term/") + Endpoint::segment(kSession)).size(), 1);
+    TerminalConnection::setReconnectDelayForTesting(TerminalConnection::kReconnectDelay);
 }
 
 TEST(TerminalConnectionClose, ClosesAsGoingAway)

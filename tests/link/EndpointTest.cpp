@@ -1,5 +1,6 @@
 #include "link/Endpoint.h"
 #include "link/DecodeError.h"
+#include "link/LinkScope.h"
 #include "link/RunnerError.h"
 #include "support/FailureOf.h"
 #include "support/FakeRunner.h"
@@ -201,6 +202,39 @@ TEST(Endpoint, AChangeGoesOutOnceWhenTheConnectionDrops)
     }
     runner.reply("POST", "api/agents/f2/stop", FakeReply::empty());
     EXPECT_EQ(failureOf(runner.endpoint().call("POST", "api/agents/f2/stop")), "<ok>") << "the next call goes out";
+}
+
+// What an endpoint made within a connection starts ends with that connection: a request under
+// way is aborted, a socket closed, and a request asked for later never leaves.
+TEST(Endpoint, EverythingStartedWithinAConnectionEndsWithIt)
+{
+    FakeRunner runner;
+    runner.reply("POST", "api/agents/a1/order", FakeReply::hang());
+    const auto scope = std::make_shared<LinkScope>();
+    const Endpoint endpoint = runner.endpoint().within(scope);
+    EXPECT_EQ(endpoint, runner.endpoint().within(scope));
+    EXPECT_NE(endpoint, runner.endpoint()) << "equal only within the same connection";
+
+    QCoro::Task<QJsonObject> order = endpoint.call("POST", "api/agents/a1/order");
+    const RunnerSocket events = endpoint.socket(QStringLiteral("ws/events"));
+    events.open();
+    ASSERT_TRUE(waitUntil(
+        [&] { return runner.eventClientCount() == 1 && !runner.requestsTo("POST", "api/agents/a1/order").isEmpty(); }));
+    EXPECT_FALSE(endpoint.isAbandoned());
+
+    scope->end();
+    EXPECT_TRUE(endpoint.isAbandoned());
+    EXPECT_THROW(runTask(std::move(order)), Abandoned);
+    EXPECT_TRUE(waitUntil([&] { return runner.eventClientCount() == 0; }));
+    EXPECT_NE(events.socket->state(), QAbstractSocket::ConnectedState);
+
+    runner.clearRequests();
+    EXPECT_THROW(runTask(endpoint.call("GET", "api/state")), Abandoned);
+    const RunnerSocket late = endpoint.socket(QStringLiteral("ws/events"));
+    late.open();
+    ASSERT_TRUE(runner.waitForAnswers());
+    EXPECT_TRUE(runner.requests().isEmpty());
+    EXPECT_EQ(late.socket->state(), QAbstractSocket::UnconnectedState);
 }
 
 // A reply is read up to the size of the largest event message, like the runner's state.

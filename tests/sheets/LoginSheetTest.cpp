@@ -148,6 +148,18 @@ TEST_F(LoginSheetTest, TheTerminalGoesWithTheConnectionAndComesBackWithIt)
     store->setEndpoint(runner.endpoint());
     EXPECT_TRUE(waitUntil([&] { return made.size() == 2 && sheet->terminal(); }));
     EXPECT_EQ(made.last(), runner.base().toString() + u" sess-1"_qs);
+
+    // A dropped connection keeps its endpoint; the terminal goes with the stream all the same,
+    // the sheet says that it reconnects, and a fresh terminal comes with the runner.
+    QPointer<QWidget> second = sheet->terminal();
+    store->setPhase(Phase::reconnecting());
+    EXPECT_TRUE(waitUntil([&] { return second.isNull(); }));
+    EXPECT_TRUE(sheet->reconnectingNote()->isVisible());
+    shot(sheet.get(), true, u"sign-in-reconnecting"_qs);
+    store->setPhase(Phase::ready());
+    EXPECT_TRUE(waitUntil([&] { return made.size() == 3 && sheet->terminal(); }));
+    EXPECT_EQ(made.last(), runner.base().toString() + u" sess-1"_qs);
+    EXPECT_FALSE(sheet->reconnectingNote()->isVisible());
 }
 
 TEST_F(LoginSheetTest, APlainHttpRunnerElsewhereWarnsBeforeTheTerminalOpens)

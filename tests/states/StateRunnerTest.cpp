@@ -8,6 +8,7 @@
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
 #include "support/Wait.h"
+#include "support/state/RunnerControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,6 +264,34 @@ TEST(StateRunner, FailsTheRoutesItsFileNames)
     EXPECT_EQ(field(served.agent("a2"), "status"), "stopped");
 }
 
+// A stream the file drops is cut while the file lists it, also each time it opens again; once
+// the file no longer lists it, it stays open.
+TEST(StateRunner, DropsTheStreamsItsFileNames)
+{
+    Served served;
+    const auto open = [&] {
+        RunnerSocket events = served.runner.endpoint().socket(QStringLiteral("ws/events"));
+        events.open();
+        return events;
+    };
+    const RunnerSocket first = open();
+    ASSERT_TRUE(waitUntil([&] { return served.runner.eventClientCount() == 1; }));
+
+    const QByteArray dropping = QByteArray(state).replace(R"("faults": [)",
+                                                          R"("faults": [{"path": "ws/events", "drop": true},)");
+    served.write(dropping);
+    ASSERT_TRUE(waitUntil([&] { return first.socket->state() == QAbstractSocket::UnconnectedState; }));
+    const RunnerSocket again = open();
+    ASSERT_TRUE(waitUntil([&] { return served.runner.requestsTo("GET", QStringLiteral("ws/events")).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return again.socket->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(served.runner.eventClientCount(), 0);
+
+    served.write(state);
+    const RunnerSocket mended = open();
+    ASSERT_TRUE(waitUntil([&] { return mended.socket->state() == QAbstractSocket::ConnectedState; }));
+    EXPECT_EQ(served.runner.eventClientCount(), 1);
+}
+
 TEST(StateRunner, SendsTheNewStateWhenTheFileIsSavedAgain)
 {
     Served served;
@@ -381,4 +410,42 @@ TEST(StateRunner, LogsEveryRequestWithItsBody)
     EXPECT_TRUE(lines.contains(QStringLiteral(R"(PATCH /api/agents/a1 {"name":"Cobros"})"))) << lines.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("PUT /api/projects/p1/logo <6 bytes, image/png>")))
         << lines.toStdString();
+}
+
+TEST(StateRunner, ATestReadsItsFramesAndDropsItsStreams)
+{
+    Served served;
+    const test::RunnerControl control(served.runner.endpoint());
+    runTask(api::place(served.runner.endpoint(), "a1", QRectF(24, 48, 600, 400)));
+    const std::optional<QHash<QString, QRectF>> frames = control.frames();
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames->value("a1"), QRectF(24, 48, 600, 400));
+    EXPECT_EQ(frames->value("a2"), QRectF(600, 0, 560, 380));
+
+    RunnerSocket events = served.runner.endpoint().socket(QStringLiteral("ws/events"));
+    bool closed = false;
+    QObject::connect(events.socket.get(), &QWebSocket::disconnected, [&closed] { closed = true; });
+    events.open();
+    ASSERT_TRUE(waitUntil([&] { return control.streams() == 1; }));
+
+    // Dropped, and refused for a while: a channel opened meanwhile fails, one opened later holds.
+    control.dropStreams(std::chrono::milliseconds(400));
+    EXPECT_TRUE(waitUntil([&] { return closed; }));
+    RunnerSocket refused = served.runner.endpoint().socket(QStringLiteral("ws/events"));
+    bool failed = false;
+    QObject::connect(refused.socket.get(), &QWebSocket::disconnected, [&failed] { failed = true; });
+    refused.open();
+    EXPECT_TRUE(waitUntil([&] { return failed; }));
+    EXPECT_EQ(control.streams(), 0);
+    test::runPast(std::chrono::milliseconds(400));
+    RunnerSocket again = served.runner.endpoint().socket(QStringLiteral("ws/events"));
+    again.open();
+    EXPECT_TRUE(waitUntil([&] { return control.streams() == 1; }));
+
+    // None of it is the window's: the request log leaves it out.
+    QFile log(served.log);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(lines.contains(QStringLiteral("test/"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("PATCH /api/agents/a1"))) << lines.toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -66,6 +67,14 @@ protected:
 
     bool failed() const { return store->phase.peek().kind() == Phase::Kind::failed; }
 
+    // Whether the board's endpoint names `runner` with its key. Each connection makes its
+    // endpoint anew, and endpoints of two connections never compare equal.
+    bool usesRunner(const Endpoint &runner) const
+    {
+        const std::optional<Endpoint> &current = store->endpoint.peek();
+        return current && current->base() == runner.base() && current->token() == runner.token();
+    }
+
     FakeRunner runner;
 };
 
@@ -73,7 +82,7 @@ TEST_F(ConnectionTest, ARemoteServerIsReachedWithItsAddressAndKey)
 {
     connectTo(runner, state({{"a1", "working"}}));
     EXPECT_EQ(store->snapshot.peek().agents.size(), 1);
-    EXPECT_EQ(store->endpoint.peek(), runner.endpoint());
+    EXPECT_TRUE(usesRunner(runner.endpoint()));
     EXPECT_EQ(store->connectionName(), QStringLiteral("Remoto"));
     ASSERT_EQ(runner.requestsTo("GET", QStringLiteral("api/state")).size(), 1);
     const QByteArray bearer = "Bearer " + runner.token().toUtf8();
@@ -229,7 +238,7 @@ TEST_F(ConnectionTest, ARunnerThatFailsIsTriedAgainUntilItAnswers)
 
         c.mend();
         ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
-        EXPECT_EQ(store->endpoint.peek(), runner.endpoint());
+        EXPECT_TRUE(usesRunner(runner.endpoint()));
         runner.pushSnapshot(state({{"a1", "working"}}));
         ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
 
@@ -300,6 +309,47 @@ TEST_F(ConnectionTest, AReplacedAttemptWritesNothingWhenItEndsLate)
     EXPECT_TRUE(runner.requests().isEmpty());
 }
 
+// What the runner left behind was doing ends as the user picks another: its probe, its
+// requests and its event channel, at once and without a word about them.
+TEST_F(ConnectionTest, PickingAnotherRunnerEndsEverythingOfTheOneLeft)
+{
+    probeTimeout = 60s;
+    restart();
+    FakeRunner other;
+    const QUuid second = addServer(other.base().toString(), other.token(), QStringLiteral("Otro"));
+    // The requests to `runner` still under way in the application.
+    const auto running = [&] {
+        const QList<QNetworkReply *> replies = Endpoint::network().findChildren<QNetworkReply *>();
+        return std::count_if(replies.begin(), replies.end(), [&](const QNetworkReply *reply) {
+            return !reply->isFinished() && reply->url().port() == runner.port();
+        });
+    };
+
+    // A probe the runner never answers.
+    runner.reply("GET", "api/state", FakeReply::hang());
+    store->use(addServer(runner.base().toString(), runner.token()));
+    ASSERT_TRUE(waitUntil([&] { return probes(runner) == 1; }));
+    store->use(second);
+    EXPECT_EQ(running(), 0) << "the probe of the runner left";
+
+    // An order the runner never answers, and the channel it streams on.
+    runner.reply("GET", "api/state", FakeReply::json(state({})));
+    runner.setFallback([](const RecordedRequest &request) -> std::optional<FakeReply> {
+        if (request.method == "POST")
+            return FakeReply::hang();
+        return std::nullopt;
+    });
+    connectTo(runner, state({{"a1", "working"}}));
+    store->order(QStringLiteral("a1"), QStringLiteral("sigue"));
+    ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("POST", QStringLiteral("api/agents/a1/order")).isEmpty(); }));
+    store->use(second);
+    EXPECT_EQ(running(), 0) << "the order sent to the runner left";
+    EXPECT_TRUE(waitUntil([&] { return runner.eventClientCount() == 0; }));
+    runQueued();
+    EXPECT_EQ(store->problem.peek(), std::nullopt);
+    EXPECT_EQ(store->serverID.peek(), second);
+}
+
 TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
 {
     const QUuid id = connectTo(runner, state({{"a1", "working"}}));
@@ -334,7 +384,7 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     EXPECT_EQ(QCoro::waitFor(store->localAgentsActive()), 0); // read from the local runner
     store->use(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
-    EXPECT_EQ(store->endpoint.peek(), local) << "the running local runner is reused";
+    EXPECT_TRUE(usesRunner(local)) << "the running local runner is reused";
 
     // A runner that ends while a remote board is shown starts again when it is next used.
     connectTo(runner);
@@ -342,10 +392,33 @@ TEST_F(ConnectionTest, TheLocalRunnerIsStartedOnceAndReused)
     ASSERT_TRUE(waitUntil([&] { return !store->services().engine->isRunning(); }));
     runQueued(); // the end reaches the connection through a queued call
     EXPECT_FALSE(store->services().engine->isRunning());
-    EXPECT_EQ(store->endpoint.peek(), runner.endpoint());
+    EXPECT_TRUE(usesRunner(runner.endpoint()));
     store->use(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s));
     EXPECT_NE(store->endpoint.peek()->base().port(), local.base().port());
+}
+
+// Back and forth between this computer and a server that cannot be used, again and again: each
+// time back, the board follows the same local runner, which every earlier return left whole.
+TEST_F(ConnectionTest, SwitchingAwayAndBackAgainEndsOnTheRunnerChosenLast)
+{
+    const QuickLocalRunner quickRunner(QStringLiteral(CORVANE_LOCAL_RUNNER));
+    store->connectRunner();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
+        << store->phase.peek().message().toStdString();
+    const Endpoint local = *store->endpoint.peek();
+    const QUuid keyless = addServer(runner.base().toString(), std::nullopt, QStringLiteral("Sin clave"));
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        store->use(keyless);
+        ASSERT_TRUE(waitUntil([&] { return failed(); }));
+        store->use(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }, 20s))
+            << store->phase.peek().message().toStdString();
+        EXPECT_TRUE(usesRunner(local));
+    }
+    EXPECT_TRUE(runner.requests().isEmpty());
 }
 
 TEST_F(ConnectionTest, ALocalRunnerThatEndsUnaskedStartsAgainThreeTimesAMinute)

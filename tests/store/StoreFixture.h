@@ -54,8 +54,9 @@ public:
     }
     QCoro::Task<std::optional<QString>> save(QString key, QUuid server) override
     {
+        // Copies: co_return moves from a named value it is handed, and the fakes answer again.
         if (saveFailure)
-            co_return saveFailure;
+            co_return std::optional<QString>(saveFailure);
         keys.insert(server, key);
         co_return std::nullopt;
     }
@@ -141,7 +142,10 @@ public:
             {title, lines.join(u'\n'), action, destructive, other ? std::optional(other->label) : std::nullopt});
         co_return alertAnswer;
     }
-    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return typedName; }
+    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override
+    {
+        co_return std::optional<QString>(typedName);
+    }
     void registerUndo(const QString &name, std::function<void()> undo) override
     {
         undoNames.append(name);
@@ -158,9 +162,12 @@ public:
     std::optional<Camera> remembered;
     QRectF nextFrame{40, 60, 640, 400};
     QWidget *board = nullptr;
+    // The part of each agent's card that takes the keyboard.
+    QHash<QString, QWidget *> parts;
 
     QWidget *view() const override { return board; }
     QWidget *document() const override { return board; }
+    QWidget *keyboardPart(const QString &id) const override { return parts.value(id); }
     bool isOnScreen(const QString &id) const override { return onScreen.contains(id); }
     bool canFly(const QString &id) const override { return shown.contains(id); }
     bool shows(const QString &id) const override { return shown.contains(id); }

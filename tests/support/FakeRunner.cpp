@@ -209,6 +209,13 @@ void FakeRunner::dropSockets()
         socket->abort();
 }
 
+void FakeRunner::dropSockets(const QString &path)
+{
+    for (QWebSocket *socket : allSockets())
+        if (pathAsSent(socket->requestUrl()) == path)
+            socket->abort();
+}
+
 bool FakeRunner::isAuthorised(const RecordedRequest &request) const
 {
     if (request.header("Authorization") == QByteArrayLiteral("Bearer ") + m_token.toUtf8())
@@ -246,8 +253,9 @@ bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
 
     if (received.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
         // The server upgrades only when we return true and write nothing.
-        return received.path == eventsPath
-            || (received.path.startsWith(terminalPrefix) && received.path.size() > terminalPrefix.size());
+        return !m_socketsRefused
+            && (received.path == eventsPath
+                || (received.path.startsWith(terminalPrefix) && received.path.size() > terminalPrefix.size()));
     }
 
     std::optional<FakeReply> answer;
@@ -303,6 +311,16 @@ void FakeRunner::acceptSockets()
         QWebSocket *socket = nextPendingWebSocketConnection().release();
         socket->setParent(this);
         const QString path = pathAsSent(socket->requestUrl());
+        if (m_fallback) {
+            RecordedRequest handshake;
+            handshake.method = "GET";
+            handshake.path = path;
+            if (const std::optional<FakeReply> answer = m_fallback(handshake); answer && answer->drops) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+        }
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
         if (path == eventsPath) {
             m_eventClients.append(socket);

@@ -109,6 +109,8 @@ public:
     // Sends any text (for instance one that does not decode) to every "ws/events" client.
     void pushEventText(const QString &text);
     int eventClientCount() const { return int(m_eventClients.size()); }
+    // Every open WebSocket: event and terminal channels.
+    int socketCount() const { return int(allSockets().size()); }
 
     // Terminal channel "ws/term/<id>".
     int terminalClientCount(const QString &id) const;
@@ -119,6 +121,13 @@ public:
 
     // Aborts every open WebSocket without a closing handshake, as a crashed runner would.
     void dropSockets();
+    // While refused, a WebSocket upgrade is answered 404 and no channel opens, as while the
+    // runner's network is down.
+    void setSocketsRefused(bool refused) { m_socketsRefused = refused; }
+    // Aborts the open WebSockets of one path ("ws/events", "ws/term/<id>", as sent). While the
+    // fallback answers a stream's handshake with FakeReply::drop(), that stream is aborted
+    // again as soon as it opens: a stream that keeps dropping.
+    void dropSockets(const QString &path);
 
 signals:
     void requestReceived(const corvane::test::RecordedRequest &request);
@@ -155,6 +164,7 @@ private:
     QHash<QString, QList<QWebSocket *>> m_terminalClients;
     QHash<QString, QList<QByteArray>> m_terminalInput;
     QHash<QString, QStringList> m_terminalTexts;
+    bool m_socketsRefused = false;
 };
 
 } // namespace corvane::test

@@ -32,6 +32,7 @@ public:
     void resizeAll(boardkit::CardSize::Preset) override {}
     void cardsMoved() override {}
     QWidget *document() const override { return nullptr; }
+    QWidget *keyboardPart(const QString &) const override { return nullptr; }
 };
 
 } // namespace corvane::test

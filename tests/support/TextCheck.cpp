@@ -58,6 +58,9 @@ struct Shown {
     QRectF rect;
     bool alongX = false;
     bool alongY = false;
+    // What of it shows now, every parent's edge cutting: where its texts may lie over another's
+    // (a card panned under the board's edge draws nothing over the sidebar beside it).
+    QRectF seen;
 
     // `area` open along the axes the part scrolls: where texts may go.
     QRectF opened(QRectF area) const
@@ -88,7 +91,8 @@ void scrolls(const QWidget *widget, bool &alongX, bool &alongY)
 Shown shownPart(const QWidget *widget, const QWidget *window, const TextCheck &check,
                 const QWidget **hiddenBy = nullptr)
 {
-    Shown shown{QRectF(widget->mapTo(window, QPoint()), widget->size())};
+    const QRectF whole(widget->mapTo(window, QPoint()), widget->size());
+    Shown shown{whole, false, false, whole};
     // A viewport's own texts (the rows a list paints) scroll as its children do.
     scrolls(widget, shown.alongX, shown.alongY);
     // Once inside a view that scrolls or pans along an axis, no parent cuts along it.
@@ -97,6 +101,7 @@ Shown shownPart(const QWidget *widget, const QWidget *window, const TextCheck &c
     for (const QWidget *child = widget; child != window && !child->isWindow(); child = child->parentWidget()) {
         const QWidget *parent = child->parentWidget();
         QRectF bounds(parent->mapTo(window, QPoint()), parent->size());
+        shown.seen &= bounds;
         alongX = alongX || check.pans.contains(parent);
         alongY = alongY || check.pans.contains(parent);
         scrolls(parent, alongX, alongY);
@@ -184,6 +189,7 @@ struct Drawn {
     const QWidget *widget;
     QString text;
     QRectF ink; // in the window's coordinates, the part that shows
+    bool panned; // inside a view of `pans`, whose content passes under what floats over it
 };
 
 bool skipped(const QWidget *widget)
@@ -268,14 +274,17 @@ QStringList TextCheck::faults(const QWidget *window) const
                 room &= shown.opened(run.clip->translated(origin));
             if (!room.adjusted(-edgeSlack, -edgeSlack, edgeSlack, edgeSlack).contains(ink))
                 found << QStringLiteral("%1 %2: %3").arg(named(widget), quoted(run.text), howCut(ink, room));
-            if (!(ink & shown.rect).isEmpty())
-                drawn << Drawn{widget, run.text, ink & shown.rect};
+            if (!(ink & shown.seen).isEmpty())
+                drawn << Drawn{widget, run.text, ink & shown.seen, std::ranges::any_of(pans, [&](const QWidget *pan) {
+                                   return pan->isAncestorOf(widget);
+                               })};
         }
     }
     for (qsizetype i = 0; i < drawn.size(); ++i) {
         for (qsizetype j = i + 1; j < drawn.size(); ++j) {
-            // A text drawn twice over itself is a shadow or a glow.
-            if (drawn[i].text == drawn[j].text)
+            // A text drawn twice over itself is a shadow or a glow; a board's cards pass under
+            // the controls that float over it.
+            if (drawn[i].text == drawn[j].text || drawn[i].panned != drawn[j].panned)
                 continue;
             const QRectF both = drawn[i].ink & drawn[j].ink;
             if (both.width() > 1 && both.height() > 1)

@@ -21,7 +21,8 @@ namespace corvane::test {
 // Link the test program with `corvane_text_check`.
 //
 // Inside a scroll area a text may lie past the edge the area scrolls along; widgets listed in
-// `pans` (a board that moves its cards out of view) may hold children past their edges. Given
+// `pans` (a board that moves its cards out of view) may hold children past their edges, and
+// under what floats over them. Given
 // the texts of the data shown (`data`: names, paths, titles), a text cut with "…" must hold one
 // of them: the application's own words ("Ocultar las carpetas sin agentes") are never cut.
 struct TextCheck {

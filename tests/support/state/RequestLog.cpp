@@ -1,6 +1,7 @@
 #include "support/state/RequestLog.h"
 
 #include "support/FakeRunner.h"
+#include "support/state/StateControl.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,9 +15,16 @@ RequestLog::RequestLog(FakeRunner &runner, const QString &path, QObject *parent)
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         qWarning("state runner: cannot write the request log %s: %s", qPrintable(path),
                  qPrintable(m_file.errorString()));
-    connect(&runner, &FakeRunner::requestReceived, this, &RequestLog::logRequest);
+    // A test's own requests to steer the runner are not the window's.
+    connect(&runner, &FakeRunner::requestReceived, this, [this](const RecordedRequest &request) {
+        if (!StateControl::isControl(request.path))
+            logRequest(request);
+    });
     connect(&runner, &FakeRunner::requestAnswered, this,
-            [this](const RecordedRequest &, const FakeReply &reply) { logFailure(reply); });
+            [this](const RecordedRequest &request, const FakeReply &reply) {
+                if (!StateControl::isControl(request.path))
+                    logFailure(reply);
+            });
     connect(&runner, &FakeRunner::terminalInputReceived, this, [this](const QString &id, const QByteArray &bytes) {
         write(QStringLiteral("TERM %1 input %2")
                   .arg(id,

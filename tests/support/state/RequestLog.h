@@ -13,7 +13,8 @@ struct RecordedRequest;
 // One line per request the runner receives (time, method, path with its query, body; WebSocket
 // handshakes marked so), one more for an answer that is a failure (its status and body, or the
 // dropped connection), and one per frame a terminal client sends, appended to a file and
-// flushed at once: what a control sent and what came back, to read while pressing it.
+// flushed at once: what a control sent and what came back, to read while pressing it. A test's
+// own requests that steer the runner (StateControl) are left out.
 class RequestLog : public QObject {
     Q_OBJECT
 public:

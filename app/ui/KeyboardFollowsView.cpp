@@ -1,0 +1,320 @@
+#include "ui/KeyboardFollowsView.h"
+
+#include "store/CanvasHost.h"
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QScopedValueRollback>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+// How long a card may take to become able to hold the keyboard: made over a few frames, flown
+// to, woken from rest.
+constexpr int kClaimMs = 4000;
+constexpr int kRetryMs = 30;
+} // namespace
+
+KeyboardFollowsView &KeyboardFollowsView::install(Store &store)
+{
+    if (KeyboardFollowsView *installed = of(store))
+        return *installed;
+    auto *rule = new KeyboardFollowsView(store);
+    QApplication::instance()->installEventFilter(rule);
+    connect(qApp, &QApplication::focusChanged, rule, &KeyboardFollowsView::focusChanged);
+    rule->follow();
+    return *rule;
+}
+
+KeyboardFollowsView *KeyboardFollowsView::of(const Store &store)
+{
+    return store.findChild<KeyboardFollowsView *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+KeyboardFollowsView::KeyboardFollowsView(Store &store) : QObject(&store), m_store(store)
+{
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &KeyboardFollowsView::tryClaim);
+}
+
+// ---- What the rule answers ----
+
+QWidget *KeyboardFollowsView::coveringWindow()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::activeModalWidget();
+}
+
+QWidget *KeyboardFollowsView::expected() const
+{
+    if (QWidget *cover = coveringWindow())
+        return cover;
+    if (QWidget *shown = overlay())
+        return shown;
+    if (m_claim) {
+        const CanvasHost *canvas = m_store.canvas();
+        return canvas ? canvas->keyboardPart(*m_claim) : nullptr;
+    }
+    return m_place;
+}
+
+bool KeyboardFollowsView::holds() const
+{
+    QWidget *place = expected();
+    // A popup menu takes the keys without taking the focus.
+    if (!place || place == QApplication::activePopupWidget())
+        return true;
+    // The window's own focus: what takes the keys once that window is in front.
+    const QWidget *focus = place->window()->focusWidget();
+    return focus && (focus == place || place->isAncestorOf(focus));
+}
+
+QString KeyboardFollowsView::describe() const
+{
+    const QWidget *place = expected();
+    if (!place)
+        return QStringLiteral("anywhere");
+    QString text = QString::fromLatin1(place->metaObject()->className());
+    if (!place->objectName().isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(place->objectName());
+    if (m_claim)
+        text += QStringLiteral(" of the card %1").arg(*m_claim);
+    else if (place == board())
+        text += QStringLiteral(" (the board)");
+    return text;
+}
+
+// ---- What moves the keyboard ----
+
+void KeyboardFollowsView::toCard(const QString &agentID)
+{
+    // The sidebar keeps the keyboard while the user walks it with the arrows.
+    if (held())
+        return;
+    m_claim = agentID;
+    m_claimEnds.setRemainingTime(kClaimMs);
+    tryClaim();
+    if (m_claim)
+        m_retry.start();
+}
+
+void KeyboardFollowsView::toBoard()
+{
+    m_claim.reset();
+    m_retry.stop();
+    put(board());
+}
+
+void KeyboardFollowsView::toPart(QWidget *widget)
+{
+    m_claim.reset();
+    m_retry.stop();
+    put(widget);
+}
+
+void KeyboardFollowsView::lend(QWidget *overlay)
+{
+    m_overlays.removeAll(nullptr);
+    if (!m_overlays.contains(overlay))
+        m_overlays.append(overlay);
+}
+
+QWidget *KeyboardFollowsView::overlay() const
+{
+    for (auto it = m_overlays.crbegin(); it != m_overlays.crend(); ++it)
+        if (*it && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+bool KeyboardFollowsView::inOverlay(const QWidget *widget) const
+{
+    return std::ranges::any_of(m_overlays, [widget](const QPointer<QWidget> &overlay) {
+        return overlay && widget && (overlay == widget || overlay->isAncestorOf(widget));
+    });
+}
+
+void KeyboardFollowsView::giveBack()
+{
+    if (m_claim) {
+        tryClaim();
+        // Until the card can take it, the board holds it rather than the next control in line.
+        if (m_claim)
+            put(board());
+        return;
+    }
+    if (QWidget *shown = overlay()) {
+        shown->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_place && m_place->isVisible() && !inOverlay(m_place))
+        put(m_place);
+    else
+        toBoard();
+}
+
+void KeyboardFollowsView::tryClaim()
+{
+    if (!m_claim || m_claimEnds.hasExpired()) {
+        m_claim.reset();
+        m_retry.stop();
+        return;
+    }
+    // A sheet or popup holds the keyboard; the card takes it once it goes.
+    if (coveringWindow())
+        return;
+    const CanvasHost *canvas = m_store.canvas();
+    QWidget *part = canvas ? canvas->keyboardPart(*m_claim) : nullptr;
+    if (!part)
+        return;
+    put(part);
+    const QWidget *focus = part->window()->focusWidget();
+    if (focus && (focus == part || part->isAncestorOf(focus))) {
+        m_claim.reset();
+        m_retry.stop();
+    }
+}
+
+void KeyboardFollowsView::put(QWidget *widget)
+{
+    m_place = widget;
+    if (!widget)
+        return;
+    const QScopedValueRollback moving(m_moving, true);
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *KeyboardFollowsView::board() const
+{
+    const CanvasHost *canvas = m_store.canvas();
+    return canvas ? canvas->document() : nullptr;
+}
+
+bool KeyboardFollowsView::onBoard(const QWidget *widget) const
+{
+    const QWidget *surface = board();
+    return widget && surface && (widget == surface || surface->isAncestorOf(widget));
+}
+
+bool KeyboardFollowsView::held() const
+{
+    return m_store.keyboardHeld() > QDateTime::currentDateTime();
+}
+
+// ---- What it follows ----
+
+void KeyboardFollowsView::follow()
+{
+    std::optional<QString> selected;
+    std::optional<QString> focused;
+    m_recording = track(
+        [&] {
+            selected = m_store.selectedAgentID();
+            focused = m_store.focusedAgentID.get();
+        },
+        [this] { follow(); });
+    followChanges(selected, focused);
+}
+
+void KeyboardFollowsView::followChanges(const std::optional<QString> &selected, const std::optional<QString> &focused)
+{
+    const bool selectionMoved = std::exchange(m_selected, selected) != selected;
+    const bool focusMoved = std::exchange(m_focused, focused) != focused;
+    QWidget *focus = QApplication::focusWidget();
+    if (focusMoved && focused) {
+        toCard(*focused);
+    } else if (focusMoved || (selectionMoved && !selected)) {
+        // Leaving the focus, or deselecting: the board takes the keyboard from the card, unless
+        // the user keeps it elsewhere.
+        if (!focus || onBoard(focus) || m_claim)
+            toBoard();
+    } else if (selectionMoved) {
+        toCard(*selected);
+    } else {
+        return;
+    }
+    // The card that had the keyboard is no longer the one looked at: until the new one can take
+    // it, the keys typed reach no card.
+    if (m_claim && onBoard(focus) && focus != board())
+        put(board());
+}
+
+void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
+{
+    // What the rule puts it sets the place itself; a sheet, a popup or an overlay only borrows
+    // the keyboard.
+    if (m_moving || coveringWindow())
+        return;
+    if (!now) {
+        // The part that had it was deleted (an overlay that went, a card closed at once): in a
+        // window still in front, the keys would reach nothing.
+        if (old && QApplication::activeWindow())
+            QTimer::singleShot(0, this, [this] {
+                if (!QApplication::focusWidget() && QApplication::activeWindow() && !coveringWindow())
+                    giveBack();
+            });
+        return;
+    }
+    if (inOverlay(now))
+        return;
+    // Moved by the user, or by a view outside the board: that is where it is now. Anything else
+    // moving it onto the board leaves the place where the rule put it.
+    if (m_inputDepth == 0 && onBoard(now))
+        return;
+    m_place = now;
+    // The user took the keyboard elsewhere: no card waiting for it takes it from there.
+    if (!onBoard(now) && m_claim) {
+        m_claim.reset();
+        m_retry.stop();
+    }
+}
+
+bool KeyboardFollowsView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        if (!event->spontaneous() || !watched->isWindowType())
+            break;
+        // Whatever the input moves the keyboard to while it is handled, or on the turn after, is
+        // the user's doing.
+        if (++m_inputDepth == 1)
+            QTimer::singleShot(0, this, [this] { m_inputDepth = 0; });
+        break;
+    case QEvent::Hide: {
+        if (!watched->isWidgetType())
+            break;
+        auto *hidden = static_cast<QWidget *>(watched);
+        QWidget *focus = QApplication::focusWidget();
+        if (hidden->isWindow() || !focus || !(hidden == focus || hidden->isAncestorOf(focus)))
+            break;
+        // An overlay that goes gives the keyboard back, before the window hands it to the next
+        // control in line.
+        if (inOverlay(hidden)) {
+            giveBack();
+            break;
+        }
+        if (!onBoard(hidden))
+            break;
+        // A far card's terminal keeps the keyboard while the card shows its summary: the card
+        // still names it, and it has the keys back when the card is near again.
+        const CanvasHost *canvas = m_store.canvas();
+        for (const std::optional<QString> &id : {m_focused, m_selected})
+            if (id && canvas && hidden == focus && canvas->keyboardPart(*id) == focus)
+                return false;
+        // Anything else out of sight (a card that leaves or rests, a closed drawer) hands the
+        // keyboard to the board, not to the next control in line.
+        toBoard();
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+} // namespace corvane

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "link/Observation.h"
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class QWidget;
+
+namespace corvane {
+
+class Store;
+
+// Where the keyboard goes after what the user does, one rule for the whole window, so that no
+// view has to remember it:
+// - an action that selects a card, shows it in focus or makes one gives the keyboard to that
+//   card's terminal or page as soon as the card can take it (its widget made, awake, live);
+// - a press on a card's control (header, grip, menu, chip) leaves the keyboard where it was;
+// - leaving the focus, or deselecting or losing the card that holds the keyboard, gives it to the
+//   board; so does a part of the board that goes out of sight with it, rather than the next
+//   control in line;
+// - a sheet, popover or overlay holds it while shown, and when it goes the keyboard returns to
+//   where the rule had put it;
+// - while the sidebar keeps the keyboard (`Store::keyboardHeld`) no card takes it.
+// The board says which part of a card takes the keys (`CanvasHost::keyboardPart`); the rule says
+// when. It also answers where the keyboard belongs now, for a check after every step.
+class KeyboardFollowsView : public QObject {
+    Q_OBJECT
+public:
+    // Puts the rule on the running application for as long as `store` lives.
+    static KeyboardFollowsView &install(Store &store);
+    // The rule put on `store`; null when none is.
+    static KeyboardFollowsView *of(const Store &store);
+
+    // Where the keyboard belongs now: the widget that must hold it, or contain the widget that
+    // does (a sheet, a popover, a page). Null when the rule claims no place: the user put the
+    // keyboard outside the board, or nothing has taken it yet.
+    QWidget *expected() const;
+    // The keyboard is where it belongs (always, while the rule claims no place).
+    bool holds() const;
+    // Where it belongs, in words, for a failed check: "la terminal de s2", "el tablero"…
+    QString describe() const;
+
+    // The agent's card takes the keyboard in its terminal or page, now or as soon as it can.
+    void toCard(const QString &agentID);
+    // The board takes it (closing or leaving).
+    void toBoard();
+    // `widget` takes it now: a field a card opens in itself (the rename field, the shell drawer's
+    // terminal).
+    void toPart(QWidget *widget);
+    // `overlay` holds the keyboard while it shows (a palette, a peek, an overview over the
+    // board); when it goes, the keyboard returns to where the rule had put it.
+    void lend(QWidget *overlay);
+    // A card waits to take the keyboard (it is being made, flown to or woken).
+    bool waiting() const { return m_claim.has_value(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit KeyboardFollowsView(Store &store);
+    void follow();
+    void followChanges(const std::optional<QString> &selected, const std::optional<QString> &focused);
+    // Gives a waiting card the keyboard once it can take it; gives up when the time is over.
+    void tryClaim();
+    void put(QWidget *widget);
+    QWidget *board() const;
+    // The widget lies on the board: the board's surface or a card on it.
+    bool onBoard(const QWidget *widget) const;
+    bool held() const;
+    // Whether a sheet, popup or popover of the window has the keyboard now.
+    static QWidget *coveringWindow();
+    // The overlay shown on top that holds the keyboard, or null.
+    QWidget *overlay() const;
+    bool inOverlay(const QWidget *widget) const;
+    // The keyboard comes back from an overlay, or from a part that went, to its place.
+    void giveBack();
+    void focusChanged(QWidget *old, QWidget *now);
+
+    Store &m_store;
+    TrackingHandle m_recording;
+    std::optional<QString> m_selected;
+    std::optional<QString> m_focused;
+    // The card waiting to take the keyboard, and until when it may.
+    std::optional<QString> m_claim;
+    QDeadlineTimer m_claimEnds;
+    QTimer m_retry;
+    // Where the rule, or the user, put the keyboard last.
+    QPointer<QWidget> m_place;
+    QList<QPointer<QWidget>> m_overlays;
+    // The user's input is being handled: what moves the keyboard meanwhile is the user's doing.
+    int m_inputDepth = 0;
+    bool m_moving = false;
+};
+
+} // namespace corvane

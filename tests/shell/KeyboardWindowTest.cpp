@@ -1,0 +1,322 @@
+// Where the keyboard goes after what the user does, in the real window against the state runner:
+// every action is real mouse and key events through the window, and what is typed afterwards is
+// looked for in the runner's request log, as the bytes that reach an agent's terminal.
+
+#include "../store/StoreFixture.h"
+
+#include "board/BoardCanvas.h"
+#include "card/CardWidget.h"
+#include "card/CorvaneTerminal.h"
+#include "platform/Translations.h"
+#include "shell/AppDelegate.h"
+#include "shell/BoardPills.h"
+#include "shell/CorvaneApp.h"
+#include "shell/RootView.h"
+#include "sidebar/Sidebar.h"
+#include "sidebar/TreeView.h"
+#include "support/FakeRunner.h"
+#include "support/Wait.h"
+#include "support/state/StateRunner.h"
+#include "ui/GhostButton.h"
+#include "ui/KeyboardFollowsView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace corvane::test {
+namespace {
+
+QJsonObject agentAt(const QString &id, const QString &kind, const QString &status, int x, int y, int w, int h)
+{
+    return QJsonObject{
+        {"id", id}, {"name", id}, {"kind", kind}, {"project_id", "p1"}, {"cwd", "/w"}, {"status", status}, {"x", x},
+        {"y", y},   {"w", w},     {"h", h}};
+}
+
+class KeyboardWindowTest : public StoreTest {
+protected:
+    KeyboardWindowTest()
+    {
+        // Shortcuts read as the application spells them.
+        platform::installSpanishQtTexts();
+        for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
+            defaults.setBoolean(QString::fromLatin1(key), true);
+        defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("free"));
+    }
+
+    // The window on the state runner serving these agents, with its request log.
+    void start(const QJsonArray &agents)
+    {
+        const QJsonObject state{
+            {"snapshot",
+             QJsonObject{{"projects",
+                          QJsonArray{QJsonObject{{"id", "p1"}, {"name", "tienda"}, {"path", "/w"}, {"is_git", false}}}},
+                         {"accounts", QJsonArray{}},
+                         {"agents", agents},
+                         {"routines", QJsonArray{}}}}};
+        QFile file(m_place.filePath(QStringLiteral("state.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(state).toJson());
+        file.close();
+        m_served = std::make_unique<StateRunner>(runner, file.fileName(), m_log);
+        store->setServerID(addServer(runner.base().toString(), runner.token()));
+        app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
+        app->delegate().setAsk([](const QuitQuestion &) { return true; });
+        app->delegate().setQuit([] {});
+        app->start();
+        window = app->mainWindow();
+        window->resize(1400, 900);
+        ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+        ASSERT_TRUE(waitUntil([&] { return board() && board()->widgets().size() == agents.size(); }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+    }
+
+    BoardCanvas *board() const { return dynamic_cast<BoardCanvas *>(store->canvas()); }
+    QWindow *handle() const { return window->windowHandle(); }
+    CardWidget *card(const QString &id) const { return board()->widget(id); }
+    // A point of `card` (in its own pixels) in the window.
+    QPoint at(const QString &id, QPoint point) const { return card(id)->mapTo(window, point); }
+    QPoint header(const QString &id) const { return at(id, QPoint(card(id)->width() / 3, 20)); }
+    QPoint grip(const QString &id) const { return at(id, card(id)->rect().bottomRight() - QPoint(8, 8)); }
+
+    // Waits until the camera and the cards have stopped moving, and the cards on view, which stand
+    // as pictures of themselves while the camera moves, are live again.
+    void still() const
+    {
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<CardWidget *> cards = board()->widgets().values();
+            return !board()->camera().moving() && std::ranges::none_of(cards, [](const CardWidget *card) {
+                return card->settleTarget().has_value() || (card->isVisible() && card->isFrozen());
+            });
+        }));
+        EXPECT_TRUE(waitUntilStill());
+    }
+
+    // Types `key` into the window as a person does and waits for the runner's log to show it
+    // reaching the terminal of `id`.
+    bool reaches(char key, const QString &id)
+    {
+        const QString line = QStringLiteral("TERM %1 input [\"%2\"]").arg(id, QChar::fromLatin1(key));
+        const qsizetype before = log().count(line);
+        QTest::keyClick(handle(), key);
+        return waitUntil([&] { return log().count(line) > before; }, 5s);
+    }
+
+    // A click into the terminal of `id`, after which what is typed reaches it.
+    void typeInto(const QString &id)
+    {
+        ASSERT_TRUE(waitUntil([&] { return card(id) && card(id)->terminal()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(id) > 0; }));
+        const QWidget *terminal = card(id)->terminal();
+        QTest::mouseClick(handle(), Qt::LeftButton, {}, terminal->mapTo(window, terminal->rect().center()));
+        ASSERT_TRUE(reaches('a', id)) << "typing reaches the terminal clicked into";
+    }
+
+    void drag(QPoint from, QPoint by)
+    {
+        QTest::mousePress(handle(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(handle(), from + by * step / 4);
+        QTest::mouseRelease(handle(), Qt::LeftButton, {}, from + by);
+    }
+
+    // Chooses the entry `title` of the menu that shows.
+    void choose(const QString &title)
+    {
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                entry = action;
+        ASSERT_TRUE(entry) << title.toStdString();
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    }
+
+    QString log() const
+    {
+        QFile file(m_log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QString whereItIs() const
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        return focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing");
+    }
+
+    FakeRunner runner;
+    std::unique_ptr<CorvaneApp> app;
+    RootView *window = nullptr;
+
+private:
+    QTemporaryDir m_place;
+    QString m_log = m_place.filePath(QStringLiteral("requests.log"));
+    std::unique_ptr<StateRunner> m_served;
+};
+
+// Once the user typed into a card's terminal, acting on the card's header, grip or menu leaves the
+// keyboard there: the next keys still reach the program. Filling the window with the card shows
+// it in focus, and its terminal keeps the keyboard too.
+TEST_F(KeyboardWindowTest, ActingOnASelectedCardsControlsLeavesTheKeyboardInItsTerminal)
+{
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456),
+                     agentAt("s3", "shell", "running", 800, 0, 720, 456)});
+    board()->setCamera(QPointF(29960, 29900), 1);
+    still();
+    const auto more = [&] {
+        for (GhostButton *button : card("s2")->findChildren<GhostButton *>())
+            if (button->accessibleName() == u"Más acciones") {
+                return button->mapTo(window, button->rect().center());
+            }
+        return QPoint();
+    };
+    const auto leaveFocus = [&] {
+        QTest::keyClick(handle(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
+        still();
+    };
+    struct Case {
+        const char *action;
+        std::function<void()> act;
+        bool focuses = false;
+    };
+    const Case cases[] = {
+        {"a click on the header", [&] { QTest::mouseClick(handle(), Qt::LeftButton, {}, header("s2")); }},
+        {"\"Llenar la ventana\" in its menu",
+         [&] {
+             QTest::mouseClick(handle(), Qt::LeftButton, {}, more());
+             choose(QStringLiteral("Llenar la ventana"));
+         },
+         true},
+        {"its menu, left with Escape",
+         [&] {
+             QTest::mouseClick(handle(), Qt::LeftButton, {}, more());
+             ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget(); }));
+             QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+             ASSERT_TRUE(waitUntil([&] { return !QApplication::activePopupWidget(); }));
+         }},
+        {"a drag of the header", [&] { drag(header("s2"), QPoint(48, 24)); }},
+        {"a drag of the grip", [&] { drag(grip("s2"), QPoint(48, 48)); }},
+        {"a double click on the header", [&] { QTest::mouseDClick(handle(), Qt::LeftButton, {}, header("s2")); }, true},
+    };
+    char key = 'b';
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.action);
+        typeInto("s2");
+        each.act();
+        still();
+        EXPECT_EQ(store->focusedAgentID.peek(), each.focuses ? std::optional<QString>("s2") : std::nullopt);
+        EXPECT_TRUE(reaches(key++, "s2")) << "the keyboard is in " << whereItIs().toStdString();
+        EXPECT_TRUE(KeyboardFollowsView::of(*store)->holds())
+            << "expected in " << KeyboardFollowsView::of(*store)->describe().toStdString();
+        if (each.focuses)
+            leaveFocus();
+    }
+}
+
+// A resting shell double-clicked on a zoomed-out board opens into focus and its terminal takes the
+// keyboard, however far out the board was.
+TEST_F(KeyboardWindowTest, ARestingShellOpenedIntoFocusTakesTheKeyboardAtEveryZoom)
+{
+    start(QJsonArray{agentAt("s1", "shell", "running", 0, 0, 360, 80),
+                     agentAt("s2", "shell", "running", 0, 200, 720, 456)});
+    char key = 'b';
+    for (const double zoom : {1.0, 0.55, 0.4}) {
+        SCOPED_TRACE(zoom);
+        board()->setCamera(QPointF(29900, 29900), zoom);
+        still();
+        QTest::mouseDClick(handle(), Qt::LeftButton, {}, at("s1", QPoint(card("s1")->width() / 3, 10)));
+        ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == std::optional<QString>("s1"); }));
+        still();
+        ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("s1") > 0; }));
+        EXPECT_TRUE(reaches(key++, "s1")) << "the keyboard is in " << whereItIs().toStdString();
+        // Back to the board, the shell at rest again for the next zoom.
+        QTest::keyClick(handle(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
+        still();
+    }
+}
+
+// "Nueva terminal" then Return: the new card opens in focus and what is typed next reaches it, from
+// a board at its full size and from one zoomed out.
+TEST_F(KeyboardWindowTest, ANewTerminalOpensIntoFocusWithTheKeyboard)
+{
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)});
+    char key = 'b';
+    for (const double zoom : {1.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        board()->setCamera(QPointF(29900, 29900), zoom);
+        still();
+        const QStringList before = board()->widgets().keys();
+        // The last sheet gone, the window is in front again, as a window manager would have it.
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+        QTest::keyClick(handle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitUntil([&] { return window->sheet() && window->sheet()->isVisible(); }));
+        QTest::keyClick(window->sheet()->windowHandle(), Qt::Key_Return);
+        QString made;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto focused = store->focusedAgentID.peek();
+            if (focused && !before.contains(*focused))
+                made = *focused;
+            return !made.isEmpty();
+        }));
+        still();
+        ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(made) > 0; }));
+        EXPECT_TRUE(reaches(key++, made)) << "the keyboard is in " << whereItIs().toStdString();
+        QTest::keyClick(handle(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
+    }
+}
+
+// The focus pill's key cap names the key that leaves the focus from where the keyboard is: Escape
+// is the program's while a terminal has it.
+TEST_F(KeyboardWindowTest, TheFocusPillNamesTheKeyThatLeavesFromWhereTheKeyboardIs)
+{
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456),
+                     agentAt("s3", "shell", "running", 800, 0, 720, 456)});
+    board()->setCamera(QPointF(29960, 29900), 1);
+    still();
+    QTest::mouseDClick(handle(), Qt::LeftButton, {}, header("s2"));
+    ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == std::optional<QString>("s2"); }));
+    still();
+    const auto capShows = [&](const QString &text) {
+        return waitUntil([&] {
+            const auto *pill = window->findChild<FocusPill *>();
+            if (!pill || !pill->isVisible())
+                return false;
+            for (const QLabel *label : pill->findChildren<QLabel *>())
+                if (label->isVisible() && label->text() == text)
+                    return true;
+            return false;
+        });
+    };
+    ASSERT_TRUE(reaches('b', "s2"));
+    EXPECT_TRUE(capShows(QStringLiteral("Ctrl+Mayús+T")));
+    // The same key leaves the focus from the terminal.
+    QTest::keyClick(handle(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
+
+    // With the keyboard in the sidebar's list, Escape leaves the focus, and the cap says so.
+    QTest::mouseDClick(handle(), Qt::LeftButton, {}, header("s2"));
+    ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == std::optional<QString>("s2"); }));
+    still();
+    TreeView *tree = window->findChild<Sidebar *>()->tree();
+    tree->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(capShows(QStringLiteral("esc")));
+}
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QPoint>
+#include <QPointer>
+
+#include <optional>
+
+class QMenu;
+class QWidget;
+class QWindow;
+
+namespace corvane::test {
+
+// A user's hands on the pointer and the keyboard. Every press, move, release and key enters the
+// application where the window system's events enter it (as QTest's events on a window do), and
+// Qt takes them from there: to the widget under the pointer, to the one that holds the pointer
+// while a button is down, wherever the pointer went meanwhile, to a popup that grabs it, and keys
+// to the window that has the keyboard. Nothing is sent to a widget directly.
+class UserHands {
+public:
+    // Points are in the coordinates of the window that takes the events; while the button is
+    // held they may lie outside it, as the pointer leaves it.
+    void press(QWindow *window, QPoint at);
+    void moveTo(QPoint at);
+    void release(QPoint at);
+    bool holding() const { return m_held; }
+
+    void click(QWindow *window, QPoint at);
+    void doubleClick(QWindow *window, QPoint at);
+    // A click on the middle of `target` (or `local` in it), through its window.
+    void click(const QWidget *target, std::optional<QPoint> local = std::nullopt);
+    // Chooses the entry of `menu` whose text, without its mnemonic and shortcut, is `text`;
+    // false when the menu has no such entry enabled.
+    bool choose(QMenu *menu, const QString &text);
+
+    // Keys to the window that has the keyboard now; nothing when none has it.
+    void key(const QKeySequence &keys);
+
+    // The window that has the keyboard: an open popup, else the focus window.
+    static QWindow *keyboardWindow();
+
+private:
+    void send(QPoint at, Qt::MouseButton button, int type);
+
+    QPointer<QWindow> m_window;
+    bool m_held = false;
+};
+
+} // namespace corvane::test
