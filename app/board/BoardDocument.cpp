@@ -187,7 +187,7 @@ void BoardDocument::mousePressEvent(QMouseEvent *event)
     // A card the board draws itself takes the press as its widget would: it is selected, and a
     // drag moves it. It gets its widget now, to be dragged and to take the keyboard.
     m_heldCard.clear();
-    m_pannedBy = QSizeF();
+    m_pannedBy = QSizeF(0, 0);
     if (const std::optional<QString> id = m_canvas.bareCardAt(event->position()))
         if (CardWidget *card = m_canvas.liveCard(*id)) {
             m_heldCard = card;

@@ -68,7 +68,8 @@ private:
     double m_zoom = 1;
     bool m_faded = false;
     PointerDrag m_drag;
-    QSizeF m_pannedBy;
+    // How far the board has panned since the press.
+    QSizeF m_pannedBy{0, 0};
     // The card the board drew itself that the pointer pressed on, now with its widget.
     QPointer<CardWidget> m_heldCard;
     QTimer m_drawIn; // repaints while a new link draws itself in

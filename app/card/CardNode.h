@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <QCoroTask>
+
 #include <optional>
 
 class QPainter;
@@ -158,6 +160,8 @@ signals:
 
 private:
     void applyFrame(const QRectF &frame);
+    // Stores the frame of the settle of `turn` with the runner.
+    QCoro::Task<> store(QRectF target, int turn);
     void followWidth();
     void paintDrawing(QPainter &painter, QSize size, double zoom, bool dark);
     void scheduleClock();

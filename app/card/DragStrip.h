@@ -28,8 +28,7 @@ public:
     std::function<void()> onCancel;
     std::function<void(QPointF)> onClickAt;
 
-    // A drag is under way: the button is still down and the pointer went far enough.
-    bool dragging() const { return m_drag.following() && m_drag.dragged(); }
+    bool dragging() const { return m_drag.dragging(); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -15,7 +15,7 @@ PointerDrag::PointerDrag(QObject *parent) : QObject(parent)
 
 void PointerDrag::press(QPointF global, QWindow *window)
 {
-    stop();
+    end(Ending::lost);
     m_start = global;
     m_last = global;
     m_window = window;
@@ -29,11 +29,6 @@ void PointerDrag::press(QPointF global, QWindow *window)
         if (focused != m_window)
             end(Ending::lost);
     });
-}
-
-void PointerDrag::stop()
-{
-    end(Ending::stopped);
 }
 
 void PointerDrag::moved(QPointF global)
@@ -61,6 +56,11 @@ bool PointerDrag::eventFilter(QObject *, QEvent *event)
             end(Ending::lost); // it came up where this application did not see it
         return false;
     }
+    case QEvent::MouseButtonPress:
+        // The left button went down again: it came up where this application did not see it.
+        if (static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton)
+            end(Ending::lost);
+        return false;
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<const QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
@@ -89,7 +89,7 @@ void PointerDrag::end(Ending ending)
     QCoreApplication::instance()->removeEventFilter(this);
     disconnect(m_focus);
     m_click = ending == Ending::letGo && !m_dragged;
-    if (!m_dragged || ending == Ending::stopped)
+    if (!m_dragged)
         return;
     // Last: either may end the life of what owns this.
     if (ending == Ending::takenBack) {

@@ -21,8 +21,8 @@ namespace corvane {
 // and downward positive. The gesture ends exactly once, whatever ends it: let go (`onRelease`
 // after a drag) when the button comes up anywhere, or when the window loses the pointer without
 // a release (another window takes the focus, a sheet opens over it, a move comes with the button
-// up); taken back (`onCancel` after a drag, which takes the key) on Escape. A press that never
-// went that far and is let go is a click.
+// up, the button goes down again); taken back (`onCancel` after a drag, which takes the key) on Escape. A press that
+// never went that far and is let go is a click.
 class PointerDrag : public QObject {
     Q_OBJECT
 public:
@@ -35,14 +35,12 @@ public:
     std::function<void()> onRelease;
     std::function<void()> onCancel;
 
-    // The left button went down at `global`, in `window`.
+    // The left button went down at `global`, in `window`. A gesture still under way had lost
+    // its release: it ends as let go.
     void press(QPointF global, QWindow *window);
-    // Ends the gesture under way without a word: its owner undoes what it moved.
-    void stop();
 
-    bool following() const { return m_following; }
-    // The last press went far enough to be a drag (until the next press).
-    bool dragged() const { return m_dragged; }
+    // A drag is under way: the button is still down and the pointer went far enough.
+    bool dragging() const { return m_following && m_dragged; }
     // Whether the last gesture ended as a click: let go without a drag. Taken once.
     bool takeClick() { return std::exchange(m_click, false); }
 
@@ -54,7 +52,6 @@ private:
         letGo, // the button came up
         lost, // the window lost the pointer without seeing the button come up
         takenBack, // Escape
-        stopped,
     };
 
     void moved(QPointF global);

@@ -159,14 +159,14 @@ bool Engine::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-QCoro::Task<Endpoint> Engine::start()
+QCoro::Task<Endpoint> Engine::start(std::shared_ptr<LinkScope> scope)
 {
     // A runner that is still starting is waited for, not replaced: its replacement would wait for
     // the same home, and a start slower than one probe's patience would never end.
     if (!m_starting || !isRunning())
         co_await launch();
     const Starting starting = *m_starting;
-    co_return co_await guarded(this, firstAnswer(starting, m_process.get()));
+    co_return co_await guarded(this, firstAnswer(starting, m_process.get(), std::move(scope)));
 }
 
 QCoro::Task<> Engine::launch()
@@ -210,7 +210,8 @@ QCoro::Task<> Engine::launch()
                           Paths::runnerHome(environment) + QStringLiteral("/token"), environment};
 }
 
-QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> runner)
+QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> runner,
+                                          std::shared_ptr<LinkScope> scope)
 {
     const Timing timing = m_timing;
     // The runner's last refusal, shown when it never answers otherwise.
@@ -229,7 +230,8 @@ QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> 
         if (token || !answered) {
             const Endpoint endpoint(starting.base, token.value_or(QString()));
             try {
-                co_await guarded(this, endpoint.probe(answered ? timing.probeTimeout : timing.startPatience));
+                const Endpoint probing = endpoint.within(scope);
+                co_await guarded(this, probing.probe(answered ? timing.probeTimeout : timing.startPatience));
                 if (runner && runner == m_process.get()) {
                     m_starting.reset();
                     watchForEnd(runner);

@@ -7,6 +7,7 @@
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
+#include "ui/FormTextField.h"
 #include "ui/HandCursor.h"
 #include "ui/HexColor.h"
 #include "ui/Painting.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QRadialGradient>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -242,12 +242,12 @@ QWidget *ZozevEditor::roleCard()
     auto *instructions = new QVBoxLayout;
     instructions->setSpacing(Space::sm);
     instructions->addWidget(label(tr("Instrucciones")));
-    m_instructions = new QPlainTextEdit(m_agent->instructions.value_or(QString()));
+    m_instructions = new FormTextField;
+    m_instructions->setPlainText(m_agent->instructions.value_or(QString()));
     m_instructions->setAccessibleName(tr("Instrucciones"));
     m_instructions->setPlaceholderText(tr("Lo que debe tener presente siempre, como «responde en español» o «no "
                                           "toques la base de producción»."));
     m_instructions->setFont(Painting::font(TextSize::body));
-    m_instructions->setTabChangesFocus(true);
     m_instructions->setFrameShape(QFrame::NoFrame);
     QPalette clear = m_instructions->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -261,6 +261,7 @@ QWidget *ZozevEditor::roleCard()
                              + edit->fontMetrics().descent());
     };
     connect(m_instructions->document(), &QTextDocument::contentsChanged, m_instructions, fit);
+    connect(m_instructions, &FormTextField::submitted, this, &ZozevEditor::save);
     fit();
     auto *well = new SoftPanel(Radius::control, 0.07);
     auto *wellLayout = new QVBoxLayout(well);

@@ -132,8 +132,10 @@ void RoutineRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // Rows lie on the page's tile and on the sidebar, both of the group's grey: the soft fill is
+    // what shows on them.
     if (hovering() || isDown())
-        painter.fillPath(Painting::rounded(box, Radius::control), BUI::group.resolve(this));
+        painter.fillPath(Painting::rounded(box, Radius::control), BUI::soft.resolve(this));
 
     const QColor iconColor = m_routine.lastError ? Theme::danger.resolve(this)
         : !m_routine.enabled                     ? BUI::text2.resolve(this)

@@ -2,21 +2,24 @@
 
 #include "awake/Awake.h"
 #include "awake/AwakeTrayMark.h"
+#include "platform/Appearance.h"
 #include "shell/AboutPanel.h"
 #include "shell/AppDelegate.h"
 #include "shell/MenuBarContent.h"
 #include "shell/Pages.h"
 #include "shell/QtDesktop.h"
 #include "shell/RootView.h"
-#include "shell/WindowPlacement.h"
 #include "store/Store.h"
-#include "ui/CorvaneMark.h"
+#include "ui/FocusMark.h"
 #include "ui/KeyboardFollowsView.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/SettingsButton.h"
 #include "ui/SheetsInFront.h"
+#include "ui/ShowInFront.h"
+#include "ui/TrayMark.h"
 #include "ui/WheelFollowsFocus.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -75,6 +78,7 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     SettingsButton::setOpener([this] { openSettings(); });
     WheelFollowsFocus::install(this);
     KeyboardFollowsView::install(m_store);
+    FocusMark::install(this);
     SheetsInFront::install(this);
     //  The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -99,7 +103,7 @@ void CorvaneApp::start()
     openWindow(kMain);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayMenu = std::make_unique<MenuBarContent>(m_store, *this);
-        m_tray = new QSystemTrayIcon(markTrayIcon(false), this);
+        m_tray = new QSystemTrayIcon(TrayMark::icon(false, platform::Appearance::shared().prefersDark()), this);
         m_tray->setToolTip(QStringLiteral("Corvane"));
         // A panel that hosts status items draws the menu the icon exports; a tray that Qt
         // draws itself (no such panel) shows it as a widget. Only the export gets a menu of
@@ -125,6 +129,12 @@ void CorvaneApp::start()
 QWidget *CorvaneApp::openWindow(const QString &id)
 {
     QPointer<QWidget> &window = m_windows[id];
+    // A closed window is destroyed later: one asked for again meanwhile is built afresh rather
+    // than shown only to vanish.
+    if (window && window->isHidden()) {
+        window->deleteLater();
+        window = nullptr;
+    }
     if (!window) {
         window = createWindow(id);
         // Over the window in front, and wholly on the screen.
@@ -133,9 +143,7 @@ QWidget *CorvaneApp::openWindow(const QString &id)
             front = mainWindow();
         placeNewWindow(window, front && front != window && front->isVisible() ? front : nullptr);
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showInFront(window);
     return window;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/FileManager.h"
 #include "store/CanvasHost.h"
 #include "ui/ConfirmSheet.h"
+#include "ui/FormLineField.h"
+#include "ui/ShowInFront.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -115,12 +117,13 @@ bool QtDesktop::isActive() const
 
 void QtDesktop::activate()
 {
+    // The application comes to the front through the window it brought there last: the window
+    // active now may be the one a command just asked to leave the front (Ajustes, when
+    // "Buscar ahora" brings up the main window, which a desktop activates a moment later).
     if (!hasWindows())
         return;
-    if (QWidget *window = QApplication::activeWindow()) {
-        window->raise();
-        window->activateWindow();
-    }
+    if (QWidget *window = lastShownInFront())
+        showInFront(window);
 }
 
 void QtDesktop::beep()
@@ -205,7 +208,7 @@ QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString te
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
     box->setInformativeText(text);
-    auto *field = new QLineEdit(current);
+    auto *field = new FormLineField(current);
     field->setPlaceholderText(QCoreApplication::translate("QtDesktop", "Nombre"));
     field->setFixedSize(260, 24);
     putAboveButtons(box, field);

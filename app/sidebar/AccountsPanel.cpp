@@ -7,6 +7,7 @@
 #include "ui/AccountBadge.h"
 #include "ui/AccountText.h"
 #include "ui/ClearLayout.h"
+#include "ui/FormLineField.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/LineLimitLabel.h"
@@ -142,7 +143,7 @@ void AccountRow::paintEvent(QPaintEvent *)
 NewAccountForm::NewAccountForm(Store &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_label(new QLineEdit(this))
+    , m_label(new FormLineField(this))
     , m_add(new PillButton(tr("Agregar"), PillButton::Kind::primary, true, this))
 {
     auto *column = new QVBoxLayout(this);

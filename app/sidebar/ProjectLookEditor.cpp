@@ -7,6 +7,7 @@
 #include "sidebar/SidebarPaint.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/FormLineField.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/Popover.h"
@@ -47,7 +48,7 @@ ProjectLookEditor::ProjectLookEditor(Store &store, QString projectID, bool renam
     , m_projectID(std::move(projectID))
     , m_title(new QStackedLayout)
     , m_titleButton(new QPushButton(this))
-    , m_name(new QLineEdit(this))
+    , m_name(new FormLineField(this))
     , m_subtitle(new ToneLabel({}, 11, QFont::Normal, BUI::text2, this))
     , m_swatches(new QHBoxLayout)
     , m_faces(new QHBoxLayout)

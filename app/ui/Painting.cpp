@@ -1,10 +1,8 @@
 #include "ui/Painting.h"
 
-#include "ui/AccentState.h"
 #include "ui/PictureCache.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -279,17 +277,6 @@ QStringList wrapped(QString text, const QFont &font, qreal width, int count, Qt:
 qreal enabledOpacity(const QWidget *widget)
 {
     return widget->isEnabled() ? 1.0 : 0.45;
-}
-
-void focusRing(QPainter &painter, const QRectF &rect, qreal radius)
-{
-    const QColor accent = tones(AccentState::shared().accent()).c500;
-    strokeInside(painter, rect, radius, accent, 2);
-}
-
-bool byKeyboard(const QFocusEvent &event)
-{
-    return event.reason() == Qt::TabFocusReason || event.reason() == Qt::BacktabFocusReason;
 }
 
 } // namespace corvane::Painting

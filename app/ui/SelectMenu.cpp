@@ -1,5 +1,6 @@
 #include "ui/SelectMenu.h"
 
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -11,7 +12,6 @@
 #include <QFontMetricsF>
 #include <QtMath>
 
-#include <QFocusEvent>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
@@ -30,6 +30,7 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
 {
     setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {Radius::control, {}});
     // In a row short of room the menu narrows and its label ends in "…".
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // A picker: in a sheet, Return belongs to the sheet's default button; Space opens the menu.
@@ -94,12 +95,6 @@ QSize SelectMenu::minimumSizeHint() const
     return sizeFor(Labels::leading(currentLabel(), 10));
 }
 
-void SelectMenu::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = Painting::byKeyboard(*event);
-    QPushButton::focusInEvent(event);
-}
-
 void SelectMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -126,8 +121,6 @@ void SelectMenu::paintEvent(QPaintEvent *)
         const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), updownChevronSize,
                                               BUI::text2.resolve(dark), devicePixelRatioF());
         painter.drawPixmap(QPointF(x, (bounds.height() - updownChevronSize) / 2), chevron);
-        if (m_keyboardFocus && hasFocus())
-            Painting::focusRing(painter, bounds, Radius::control);
     });
 }
 

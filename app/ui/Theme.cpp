@@ -63,6 +63,7 @@ const AdaptiveColor line = pair(0xEBEBEB, 0x262626);
 const AdaptiveColor lineStrong = pair(0xD4D4D4, 0x404040);
 const AdaptiveColor text2 = pair(0x525252, 0xA1A1A1);
 const AdaptiveColor text3 = pair(0x6B6B6B, 0x8F8F8F);
+const AdaptiveColor edge{line.light, lineStrong.dark};
 } // namespace BUI
 
 namespace Theme {

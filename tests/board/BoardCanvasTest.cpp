@@ -48,6 +48,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -1200,6 +1201,18 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgent)
     store->setOverview(true);
     space();
     EXPECT_FALSE(store->peekID()) << "not while the overview is open";
+    store->setOverview(false);
+
+    // A button that holds the keyboard takes the space as its press.
+    QPushButton button(QStringLiteral("Agregar cuenta"), board.get());
+    int pressed = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++pressed; });
+    button.show();
+    button.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(store->peekID()) << "the button's space";
 }
 
 // A shell has its peek too: a zoomed-out one opens it even while its terminal has the keyboard;

@@ -92,6 +92,9 @@ struct Gesture {
     double zoom;
     // The runner gets the frame shown; otherwise the card goes back to what it stores.
     bool stored;
+    // The runner refuses the frame it gets: the card goes back to what it stores.
+    bool refused = false;
+    BoardLayout layout = BoardLayout::free;
 };
 
 void PrintTo(const Gesture &gesture, std::ostream *out)
@@ -103,7 +106,7 @@ class BoardGesturesTest : public StoreTest, public ::testing::WithParamInterface
 protected:
     BoardGesturesTest()
     {
-        BoardLayouts::store(defaults, BoardLayout::free);
+        BoardLayouts::store(defaults, GetParam().layout);
         for (const char *key : {"welcomeShown", "layoutGuideShown", "accessIntroShown"})
             defaults.setBoolean(QString::fromLatin1(key), true);
         QFile file(m_folder.filePath(QStringLiteral("state.json")));
@@ -128,6 +131,8 @@ protected:
             [&] { return board() && board()->widget(QStringLiteral("c1")) && board()->widget(QStringLiteral("s1")); },
             20s));
         ASSERT_TRUE(waitUntil([&] { return !board()->camera().moving(); }));
+        // The board has laid the cards out, and stored where, before the gesture starts.
+        expectAtRest();
     }
 
     void TearDown() override { app->delegate().terminate(); }
@@ -159,9 +164,10 @@ protected:
 
     QPoint middleOf(const QWidget *widget) const { return widget->mapTo(window, widget->rect().center()); }
 
+    // The frames the runner was sent for the agent since the gesture started.
     QList<RecordedRequest> patches(const QString &id) const
     {
-        return runner.requestsTo("PATCH", QStringLiteral("api/agents/") + id);
+        return runner.requestsTo("PATCH", QStringLiteral("api/agents/") + id).mid(m_sentBefore);
     }
 
     // The frame the runner stores for the agent, on the board; none once it left.
@@ -192,6 +198,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
+    qsizetype m_sentBefore = 0;
     FakeRunner runner;
     std::unique_ptr<StateRunner> served;
     std::unique_ptr<CorvaneApp> app;
@@ -204,6 +211,19 @@ TEST_P(BoardGesturesTest, EndsWithOneRequestOfTheFrameShownOrTheStoredFrame)
     const QString id = QString::fromLatin1(gesture.card);
     const QRectF before = board()->cardNode(id)->frame();
     showCard(id, gesture.zoom);
+    m_sentBefore = runner.requestsTo("PATCH", QStringLiteral("api/agents/") + id).size();
+    if (gesture.refused)
+        served->state().setExtra(
+            QStringLiteral("faults"),
+            QJsonArray{QJsonObject{{"method", "PATCH"}, {"path", "api/agents/" + id}, {"status", 500}}});
+    // The alert that tells of a refusal is read and closed.
+    const auto refusalShown = [&] {
+        if (!gesture.refused)
+            return true;
+        const bool shown = waitUntil([&] { return store->problem.peek().has_value(); });
+        store->setProblem(std::nullopt);
+        return shown;
+    };
 
     // Pressed, then moved up and to the left past the card's minimum, in steps.
     const QPoint start = partAt(id, gesture.part);
@@ -251,15 +271,19 @@ TEST_P(BoardGesturesTest, EndsWithOneRequestOfTheFrameShownOrTheStoredFrame)
     if (window->sheet())
         window->sheet()->reject();
 
-    if (gesture.stored) {
+    const qsizetype sent = gesture.stored || gesture.refused ? 1 : 0;
+    if (sent > 0) {
         ASSERT_TRUE(waitUntil([&] { return !patches(id).isEmpty(); }, 10s)) << "the frame shown reaches the runner";
+    }
+    ASSERT_TRUE(refusalShown());
+    if (gesture.stored) {
         ASSERT_TRUE(waitUntil([&] { return !board()->cardNode(id)->settleTarget(); }));
         const QRectF shown = CardNode::runnerFrame(board()->cardNode(id)->frame());
         EXPECT_EQ(frameOf(patches(id).first().json()), shown) << text(frameOf(patches(id).first().json()));
         EXPECT_NE(board()->cardNode(id)->frame(), before);
     }
     expectAtRest();
-    EXPECT_EQ(patches(id).size(), gesture.stored ? 1 : 0);
+    EXPECT_EQ(patches(id).size(), sent);
     if (!board()->cardNode(id))
         return;
 
@@ -272,13 +296,13 @@ TEST_P(BoardGesturesTest, EndsWithOneRequestOfTheFrameShownOrTheStoredFrame)
     QTest::mouseMove(handle(), header + QPoint(20, 30));
     QTest::mouseMove(handle(), header + QPoint(48, 48));
     QTest::mouseRelease(handle(), Qt::LeftButton, Qt::NoModifier, header + QPoint(48, 48));
-    const qsizetype sent = gesture.stored ? 2 : 1;
-    ASSERT_TRUE(waitUntil([&] { return patches(id).size() == sent; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return patches(id).size() == sent + 1; }, 10s));
+    ASSERT_TRUE(refusalShown());
     const QSizeF size = frameOf(patches(id).last().json()).size();
     EXPECT_LE(std::abs(size.width() - rested.width()), 12) << text(rested);
     EXPECT_LE(std::abs(size.height() - rested.height()), 12) << text(rested);
     expectAtRest();
-    EXPECT_EQ(patches(id).size(), sent);
+    EXPECT_EQ(patches(id).size(), sent + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,6 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
         Gesture{"GripTakenBackByEscape", "c1", Part::grip, Ending::escape, 1, false},
         Gesture{"GripWhenAnotherWindowTakesThePointer", "c1", Part::grip, Ending::otherWindowTakesThePointer, 1, true},
         Gesture{"HeaderWhenASheetOpens", "s1", Part::header, Ending::sheetOpens, 1, true},
+        Gesture{"HeaderOfACardWhoseFrameTheRunnerRefuses", "c1", Part::header, Ending::releaseOutsideWindow, 1, false,
+                true},
+        Gesture{"HeaderInZonesLetGoOverTheToolbar", "s1", Part::header, Ending::releaseOverToolbar, 1, true, false,
+                BoardLayout::zones},
         Gesture{"HeaderOfACardTheRunnerArchives", "c1", Part::header, Ending::runnerArchivesTheCard, 1, false},
         Gesture{"GripOfACardTheRunnerRemoves", "s1", Part::grip, Ending::runnerRemovesTheCard, 1, false}),
     [](const ::testing::TestParamInfo<Gesture> &info) { return std::string(info.param.name); });

@@ -12,6 +12,7 @@
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
 #include "support/TextCheck.h"
+#include "ui/FormTextField.h"
 #include "ui/LineLimitLabel.h"
 #include "ui/Look.h"
 #include "ui/Painting.h"
@@ -37,6 +38,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -278,6 +280,48 @@ TEST_F(SessionsViewsTest, ReturnInWhatTheRoutineDoesSavesAndShiftReturnStartsALi
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted[0].json().value("prompt").toString(), QStringLiteral("revisa los PRs\ny resume"));
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// Tab, Ctrl+Tab and their Shift forms go from what the routine does to the next field or the one
+// before, as from any other field: none types a tab, so none reaches what the save sends.
+TEST_F(SessionsViewsTest, TabLeavesWhatTheRoutineDoesAndNeverTypesATab)
+{
+    RoutineRequest editing;
+    editing.routine = store->snapshot.peek().routines->at(0);
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool forward;
+    } keys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+                {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, true},
+                {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false},
+                {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false}};
+    // Where the focus chain leads from `from`, one way or the other, to a control that takes Tab.
+    const auto reached = [](QWidget *from, bool forward) {
+        QWidget *w = from;
+        do
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        while (w != from && !((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()));
+        return w;
+    };
+    for (const auto &each : keys) {
+        RoutineSheet sheet(*store, editing);
+        sheet.show();
+        FormTextField *prompt = sheet.promptField();
+        ASSERT_TRUE(waitUntil([&] { return prompt->hasFocus(); })) << each.name;
+        prompt->moveCursor(QTextCursor::End);
+        QTest::keyClicks(prompt, QStringLiteral(" hoy"));
+        QTest::keyClick(prompt, each.key, each.modifiers);
+        const QString typed = QStringLiteral("revisa los PRs abiertos y resume qué falta hoy");
+        EXPECT_EQ(prompt->toPlainText().toStdString(), typed.toStdString()) << each.name;
+        EXPECT_EQ(QApplication::focusWidget(), reached(prompt, each.forward)) << each.name;
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QList<RecordedRequest> put = sentTo("PUT", "api/routines/r1");
+        ASSERT_FALSE(put.isEmpty()) << each.name;
+        EXPECT_EQ(put.last().json().value("prompt").toString().toStdString(), typed.toStdString()) << each.name;
+    }
 }
 
 // Beside "Eliminar" and "Correr ahora", why the routine cannot be saved yet reads in two lines at

@@ -23,6 +23,7 @@
 #include "sidebar/Sidebar.h"
 #include "sidebar/TreeView.h"
 #include "support/AppWindowTest.h"
+#include "support/FillCheck.h"
 #include "support/ScreensFolder.h"
 #include "support/TextCheck.h"
 #include "support/Wait.h"
@@ -158,6 +159,10 @@ protected:
                                    .arg(view, step.name.isEmpty() ? QString() : u'-' + step.name, setting.name()),
                                shown);
                         EXPECT_TRUE(textsWhole(shown, m_check));
+                        // The controls of popovers and sheets stand out of their ground.
+                        if (look == Look::Choice::dark && shown->isWindow() && shown != window) {
+                            EXPECT_TRUE(fillsStandOut(shown));
+                        }
                     }
                     if (close && shown)
                         close(shown);
