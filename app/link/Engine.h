@@ -54,8 +54,9 @@ public:
     // runner that a start launched and that has not answered yet, but runs, is not replaced: the
     // next start waits for it again.
     // Throws RunnerError: the missing runner, no free port, the system's launch error,
-    // "Corvane no pudo arrancar. …" when the runner exits or never answers, "Otra copia de
-    // Corvane ya usa …" when another runner holds its home, the runner's last refusal when it
+    // "Corvane no pudo arrancar: …" with its exit status and last words when the runner exits,
+    // "Corvane no pudo arrancar. …" when it never answers, "Otra copia de Corvane ya usa …" when
+    // it exits because another runner holds its home, the runner's last refusal when it
     // refused every probe, "Corvane todavía está arrancando." when it leaves the first probe
     // unanswered for Timing::startPatience, or "Corvane no respondió a tiempo." when it leaves a
     // probe unanswered once it has answered. After a launch, a failure leaves the process
@@ -89,6 +90,8 @@ private:
         QUrl base;
         QString tokenFile;
         QProcessEnvironment environment;
+        QString log; // none when its output goes nowhere
+        qint64 logStart = 0; // where its output starts in the log
     };
 
     // Launches a new runner, held as the current process and Starting.

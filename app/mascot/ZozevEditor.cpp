@@ -1,5 +1,7 @@
 #include "mascot/ZozevEditor.h"
 
+#include "link/Names.h"
+
 #include "mascot/AgentColors.h"
 #include "mascot/AgentWork.h"
 #include "mascot/SoftPanel.h"
@@ -144,7 +146,7 @@ ZozevEditor::ZozevEditor(Store &store, QString agentID, QWidget *parent)
     : QDialog(parent), m_store(store), m_agentID(std::move(agentID)), m_agent(store.agent(m_agentID))
 {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(m_agent ? tr("Perfil de %1").arg(m_agent->shownName()) : tr("Perfil del agente"));
+    setWindowTitle(m_agent ? tr("Perfil de %1").arg(Names::inLine(m_agent->shownName())) : tr("Perfil del agente"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     outer->setSpacing(Space::lg);

@@ -174,6 +174,9 @@ QWidget *CorvaneApp::createWindow(const QString &id)
         window = new AboutPanel(m_store);
     else {
         window = viewWindow(m_store, m_views.settings, tr("Ajustes"), {860, 620});
+        // The rail and the panes are laid out for this size: narrower, the panes would cut their
+        // rows sideways, where they do not scroll.
+        window->setFixedSize(window->size());
         closesOnKeys(window);
     }
     window->setObjectName(id);

@@ -1,5 +1,7 @@
 #include "sidebar/AccountsPanel.h"
 
+#include "link/Names.h"
+
 #include "mascot/AccountDetail.h"
 #include "sidebar/Follow.h"
 #include "sidebar/SidebarPaint.h"
@@ -69,7 +71,7 @@ AccountRow::AccountRow(Account account, QWidget *parent) : HoverButton(parent), 
     row->addWidget(new AccountBadge(m_account, 18, this));
     // One line: a long name ends in an ellipsis before the status.
     auto *name = new LineLimitLabel(1, 13, QFont::Normal, std::nullopt, this);
-    name->setFullText(m_account.label);
+    name->setFullText(Names::inLine(m_account.label));
     row->addWidget(name, 1);
     const bool codex = m_account.providerOrClaude() == Account::Provider::codex;
     auto *logo = new ProviderLogo(codex, 11, true, this);

@@ -1,5 +1,7 @@
 #include "sidebar/ProjectLookEditor.h"
 
+#include "link/Names.h"
+
 #include "sidebar/EmojiPicker.h"
 #include "sidebar/Follow.h"
 #include "sidebar/LookChoices.h"
@@ -308,7 +310,7 @@ void ProjectLookEditor::pickImage()
     const std::optional<Project> found = project();
     if (!found)
         return;
-    QFileDialog dialog(window()->parentWidget(), tr("Elige una imagen para %1").arg(found->name));
+    QFileDialog dialog(window()->parentWidget(), tr("Elige una imagen para %1").arg(Names::inLine(found->name)));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
                                QStringLiteral("image/webp"), QStringLiteral("image/svg+xml"),

@@ -1,5 +1,7 @@
 #include "sidebar/RepoDetail.h"
 
+#include "link/Names.h"
+
 #include "link/Guarded.h"
 #include "sidebar/Follow.h"
 #include "sidebar/RepoText.h"
@@ -90,7 +92,8 @@ void RepoDetail::rebuild()
     auto *header = new QVBoxLayout;
     header->setSpacing(2);
     // Long names and branches are cut, never clipped: the popover keeps its width.
-    header->addWidget(new CutLabel(m_folder ? *m_folder : project.name, 14, QFont::DemiBold, std::nullopt, this));
+    header->addWidget(
+        new CutLabel(Names::inLine(m_folder ? *m_folder : project.name), 14, QFont::DemiBold, std::nullopt, this));
     header->addWidget(new CutLabel(RepoText::whereabouts(repo), 12, QFont::Normal, BUI::text2, this));
     m_column->addLayout(header);
 

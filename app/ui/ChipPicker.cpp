@@ -85,7 +85,7 @@ void ChipPicker::setOptions(std::vector<ChoiceOption> options)
         m_group->removeAction(action);
     list->clear();
     for (const ChoiceOption &option : m_options) {
-        QAction *action = list->addAction(option.label);
+        QAction *action = list->addAction(Labels::menuText(option.label));
         action->setCheckable(true);
         m_group->addAction(action);
         connect(action, &QAction::triggered, this, [this, id = option.value.toString()] { emit chosen(id); });

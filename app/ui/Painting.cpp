@@ -1,5 +1,6 @@
 #include "ui/Painting.h"
 
+#include "link/Names.h"
 #include "ui/PictureCache.h"
 
 #include <QApplication>
@@ -226,9 +227,7 @@ QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode 
 {
     // A line break has no width to the metrics but is drawn as a space on a single line: measured
     // as it is, the line would be drawn wider than it was cut and lose its end.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
-        text.replace(lineBreak, u' ');
+    text = Names::oneLine(text);
     const QString shown = QFontMetricsF(font).elidedText(text, mode, width);
     if (textsShownListener())
         textsShownListener()(text, shown);

@@ -41,7 +41,7 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         if (m_options[i].section)
             addMenuSection(menu, *m_options[i].section);
-        QAction *action = menu->addAction(m_options[i].label);
+        QAction *action = menu->addAction(Labels::menuText(m_options[i].label));
         action->setCheckable(true);
         m_group->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] {

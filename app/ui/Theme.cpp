@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "store/StoredChoice.h"
+
 #include "platform/Defaults.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
@@ -105,7 +107,7 @@ QColor ring()
 namespace TileLook {
 std::optional<Appearance> appearance()
 {
-    const QString look = platform::Defaults::shared().string(QStringLiteral("tileLook"), QStringLiteral("auto"));
+    const QString look = Stored::tileLook().text(platform::Defaults::shared());
     if (look == u"light")
         return Appearance::light;
     if (look == u"dark")

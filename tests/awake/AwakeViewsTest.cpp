@@ -6,6 +6,7 @@
 #include "awake/AwakePopover.h"
 #include "awake/AwakeTrayMark.h"
 #include "awake/EnergySettings.h"
+#include "link/Names.h"
 #include "platform/Defaults.h"
 #include "support/FillCheck.h"
 #include "support/NoHold.h"
@@ -177,7 +178,7 @@ TEST_F(AwakeViewsTest, TheMenuSectionListsEveryModeAndTheSettingsOnlyWhereAsked)
     runner.agents = {pinned};
     awake->togglePin(QStringLiteral("p"));
     settle();
-    EXPECT_EQ(commands.actions().first()->text(), QStringLiteral("Despierto: Hasta que termine I&&D"));
+    EXPECT_EQ(commands.actions().first()->text(), "Despierto: Hasta que termine " + Names::inLine("I&&D"));
     tray.popup(QPoint(0, 0));
     settle();
     save(&tray, "menu");

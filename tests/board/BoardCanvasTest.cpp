@@ -2,6 +2,7 @@
 // and their frame requests, far mode, the keyboard monitor and edge markers.
 // Pictures land in the build's screens/board folder.
 #include "../store/StoreFixture.h"
+#include "link/Names.h"
 
 #include "Render.h"
 #include "board/BoardCanvas.h"
@@ -1331,7 +1332,7 @@ TEST_F(BoardCanvasTest, AWaitingAgentOutOfSightGetsAnEdgeMarker)
     ASSERT_FALSE(board->isOnScreen("far"));
     const auto &marks = board->markers().shown();
     ASSERT_TRUE(marks.contains("far"));
-    EXPECT_EQ(marks.value("far")->toolTip(), QStringLiteral("far te espera"));
+    EXPECT_EQ(marks.value("far")->toolTip(), Names::inLine("far") + " te espera");
     EXPECT_NEAR(marks.value("far")->angle(), 0, 0.01) << "it points right, towards the card";
     screen(QStringLiteral("board-marker"));
 }

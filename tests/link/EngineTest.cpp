@@ -294,10 +294,44 @@ TEST_F(EngineTest, RunnerThatExitsAtOnceFailsWithoutWaitingOutTheProbes)
         runTask(engine.start());
         FAIL() << "a runner that exits must fail the start";
     } catch (const RunnerError &error) {
-        EXPECT_EQ(error.message(), "Corvane no pudo arrancar. Revisa ~/.local/state/corvane/runner.log.");
+        EXPECT_EQ(error.message(),
+                  "Corvane no pudo arrancar: su servicio local terminó con el código 2: «unknown "
+                  "flag». Revisa ~/.local/state/corvane/runner.log.");
     }
     EXPECT_TRUE(readFile(platform::Paths::runnerLog()).contains("unknown flag"));
     EXPECT_FALSE(reported) << "a failed launch is the start's failure, not an ended runner";
+}
+
+// Another copy is named only when one holds the home: a runner that ends with the same status
+// for a reason of its own is reported with that reason, and one that said nothing by its status.
+TEST_F(EngineTest, ARunnerThatEndsIsReportedInItsOwnWords)
+{
+    const struct {
+        const char *script;
+        const char *message;
+    } cases[] = {
+        {"echo 'starting'; echo 'corvane-runner: no puedo escribir /x/token' >&2; exit 3",
+         "Corvane no pudo arrancar: su servicio local terminó con el código 3: «corvane-runner: no puedo escribir "
+         "/x/token». Revisa ~/.local/state/corvane/runner.log."},
+        {"exit 3",
+         "Corvane no pudo arrancar: su servicio local terminó con el código 3. Revisa "
+         "~/.local/state/corvane/runner.log."},
+        {"kill -SEGV $$",
+         "Corvane no pudo arrancar: su servicio local se cerró de golpe. Revisa "
+         "~/.local/state/corvane/runner.log."},
+    };
+    int number = 0;
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.script);
+        const ScopedEnv runner("CORVANE_RUNNER", scripts.write(QStringLiteral("runner%1").arg(++number), each.script));
+        Engine engine(timing);
+        try {
+            runTask(engine.start());
+            ADD_FAILURE() << "a runner that exits must fail the start";
+        } catch (const RunnerError &error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(each.message));
+        }
+    }
 }
 
 TEST_F(EngineTest, RunnerThatNeverAnswersFailsAfterTheLastProbeAndKeepsRunning)

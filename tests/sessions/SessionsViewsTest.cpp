@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "link/Names.h"
 
 #include "sessions/ConversationSwitcher.h"
 #include "sessions/Fact.h"
@@ -127,7 +128,8 @@ TEST_F(SessionsViewsTest, TheRoutinesPageListsByScheduleAndSchedulesOnlyWhenItCa
     ASSERT_EQ(page.rows().size(), 3);
     EXPECT_EQ(page.rows()[0]->routine().id, "r1");
     EXPECT_EQ(page.rows()[2]->routine().id, "r2"); // paused last
-    EXPECT_TRUE(page.rows()[0]->detail().startsWith("corvane · Lunes a viernes, 09:00 · revisa"));
+    EXPECT_TRUE(
+        page.rows()[0]->detail().startsWith(Names::inLine("corvane") + " · Lunes a viernes, 09:00 · \u200Erevisa"));
     EXPECT_EQ(page.rows()[2]->trailing(), "En pausa");
     EXPECT_TRUE(page.scheduleButton()->isEnabled());
     picture(page, "routines-page");
@@ -474,7 +476,7 @@ TEST_F(SessionsViewsTest, RowsOutliveAPickAndASnapshotThatLeavesTheirProjects)
     ASSERT_EQ(page.rows().size(), 2);
     bool renamed = false;
     for (const QLabel *label : page.rows()[0]->findChildren<QLabel *>())
-        renamed |= label->text().startsWith(QStringLiteral("tienda"));
+        renamed |= label->text().startsWith(Names::inLine("tienda").chopped(1));
     EXPECT_TRUE(renamed);
     EXPECT_TRUE(page.rows()[1]->chosen());
 }
@@ -553,12 +555,13 @@ TEST(SessionRowTest, TheDetailsLineNamesTheProjectTheOriginAndTheMessages)
     PastSession session;
     session.prompts = 12;
     session.source = QStringLiteral("vscode");
-    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")), "Tienda · VS Code · 12 mensajes");
+    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")),
+              Names::inLine("Tienda") + " · VS Code · 12 mensajes");
     session.prompts = 1;
     EXPECT_EQ(SessionRow::details(session, std::nullopt), "· VS Code · 1 mensaje"); // unknown project
     session.source.reset();
     session.prompts = 0;
-    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")), "Tienda · 0 mensajes");
+    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")), Names::inLine("Tienda") + " · 0 mensajes");
     EXPECT_EQ(SessionRow::details(session, std::nullopt), "· 0 mensajes");
 }
 
@@ -592,7 +595,7 @@ TEST_F(SessionsViewsTest, SessionRowsEndLongLinesWithAnEllipsis)
             continue;
         SCOPED_TRACE(label->text().toStdString());
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
-        cut += label->text().endsWith(QChar(0x2026));
+        cut += label->text().contains(QChar(0x2026));
         EXPECT_LE(label->geometry().right(), time->geometry().left());
     }
     EXPECT_EQ(cut, 2) << "the title and the details line";
@@ -664,8 +667,8 @@ TEST_F(SessionsViewsTest, ConversationRowsChipsAndPreviewShowWhatTheyStandFor)
     for (const Fact *fact : page.preview()->findChildren<Fact *>())
         facts << fact->label() + ": " + fact->value();
     EXPECT_EQ(facts.size(), 6);
-    EXPECT_TRUE(facts.contains("Abierta en: Revisora")) << facts.join(" | ").toStdString();
-    EXPECT_TRUE(facts.contains("Proyecto: corvane"));
+    EXPECT_TRUE(facts.contains("Abierta en: " + Names::inLine("Revisora"))) << facts.join(" | ").toStdString();
+    EXPECT_TRUE(facts.contains("Proyecto: " + Names::inLine("corvane")));
     // Where it was started, after the symbol that marks it.
     EXPECT_TRUE(waitUntilStill());
     const QLabel *started = nullptr, *symbol = nullptr;

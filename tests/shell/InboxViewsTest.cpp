@@ -1,5 +1,6 @@
 #include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
+#include "support/Unmarked.h"
 
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
@@ -224,7 +225,7 @@ TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
     settle(2);
     const auto labelWith = [](InboxCard *card, const QString &text) {
         for (QLabel *label : card->findChildren<QLabel *>())
-            if (label->text() == text && label->isVisible())
+            if (unmarked(label->text()) == text && label->isVisible())
                 return label;
         return static_cast<QLabel *>(nullptr);
     };
@@ -258,7 +259,7 @@ TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
     EXPECT_LE(QRect(reason->mapTo(card, QPoint()), reason->size()).right(), card->width());
     bool cutName = false;
     for (CutLabel *label : card->findChildren<CutLabel *>())
-        cutName = cutName || (label->fullText() == alfa.name && label->text().endsWith(u'…'));
+        cutName = cutName || (unmarked(label->fullText()) == alfa.name && unmarked(label->text()).endsWith(u'…'));
     EXPECT_TRUE(cutName) << "the project's name ends in an ellipsis";
     shot(card, false, QStringLiteral("inbox-card-long-project"));
 }
@@ -278,7 +279,7 @@ TEST_F(InboxViewsTest, CardsFollowTheProjectsNameAndLook)
         if (!badge || badge->project().color != color)
             return false;
         for (CutLabel *label : card->findChildren<CutLabel *>())
-            if (label->fullText() == name && label->isVisible())
+            if (unmarked(label->fullText()) == name && label->isVisible())
                 return true;
         return false;
     };

@@ -2,6 +2,7 @@
 // (dbusmenu), over D-Bus, with a stand-in status-item watcher on this program's own bus.
 
 #include "../store/StoreFixture.h"
+#include "support/Unmarked.h"
 
 #include "awake/Awake.h"
 #include "platform/Appearance.h"
@@ -289,7 +290,9 @@ TEST_F(TrayPanelTest, TheExportedMenuHasTitledSectionsAndOneLineRows)
         rows = menu(item);
         return labels().contains(QStringLiteral("Salir"));
     }));
-    const QStringList shownRows = labels();
+    QStringList shownRows = labels();
+    for (QString &row : shownRows)
+        row = unmarked(row);
     SCOPED_TRACE(shownRows.join(u'|').toStdString());
 
     for (const QString &title : {u"Te esperan"_qs, u"Resultados nuevos"_qs, u"Mantener despierto"_qs}) {
