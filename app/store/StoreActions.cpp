@@ -105,9 +105,15 @@ void Store::setProfile(const Agent &agent, const std::optional<QString> &role,
         send(api::setProfile, agent.id, role, instructions);
 }
 
-void Store::place(const QString &agentID, const QRectF &frame)
+QCoro::Task<bool> Store::place(QString agentID, QRectF frame)
 {
-    send(api::place, agentID, frame);
+    bool stored = false;
+    Action request = [this, &stored, agentID, frame](Endpoint runner) -> QCoro::Task<> {
+        co_await guarded(this, api::place(runner, agentID, frame));
+        stored = true;
+    };
+    co_await attempt(std::move(request));
+    co_return stored;
 }
 
 void Store::rename(const Agent &agent, const QString &name)

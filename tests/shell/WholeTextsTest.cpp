@@ -659,6 +659,33 @@ TEST_F(WholeTextsTest, TooltipsAreAsWideAsTheirText)
     QToolTip::hideText();
 }
 
+// Cards the user laid over each other on a board: the card above hides what lies beneath it,
+// while two texts of one card drawn over each other are still found.
+TEST(TextCheckTest, ACardLaidOverAnotherHidesItsTextsButNotItsOwn)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *board = new QWidget(&window);
+    board->setGeometry(window.rect());
+    const auto card = [&](QRect frame, const QStringList &texts) {
+        auto *shown = new QWidget(board);
+        shown->setGeometry(frame);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            (new QLabel(texts[i], shown))->setGeometry(10 + int(i) * 20, 10, 200, 30);
+    };
+    card({20, 20, 300, 200}, {QStringLiteral("Abajo")});
+    card({40, 25, 300, 200}, {QStringLiteral("Encima"), QStringLiteral("Pisado")});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    TextCheck check;
+    check.pans << board;
+    const QStringList faults = check.faults(&window);
+    ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(u"«Encima»") && faults.first().contains(u"«Pisado»"))
+        << faults.first().toStdString();
+}
+
 // The state of names in many scripts and lengths (tests/states/names.json), served in `view`'s
 // every way: the window's first size and its smallest, light and dark, the names at their
 // lengths and at twice them.

@@ -149,6 +149,26 @@ bool covered(const QWidget *widget, const QWidget *window)
     return false;
 }
 
+// Whether, on a board of `pans`, the texts of `a` and `b` meet in `area` only because one card was
+// laid over another: the card stacked above hides what lies beneath it there.
+bool underAnotherCard(const QWidget *a, const QWidget *b, const QRectF &area, const QList<const QWidget *> &pans,
+                      const QWidget *window)
+{
+    const auto cardOf = [&](const QWidget *widget) -> const QWidget * {
+        for (const QWidget *each = widget; each->parentWidget(); each = each->parentWidget())
+            if (pans.contains(each->parentWidget()))
+                return each;
+        return nullptr;
+    };
+    const QWidget *cardA = cardOf(a);
+    const QWidget *cardB = cardOf(b);
+    if (!cardA || !cardB || cardA == cardB || cardA->parentWidget() != cardB->parentWidget())
+        return false;
+    const QObjectList &stack = cardA->parentWidget()->children();
+    const QWidget *above = stack.indexOf(cardA) > stack.indexOf(cardB) ? cardA : cardB;
+    return QRectF(above->mapTo(window, QPoint()), above->size()).contains(area);
+}
+
 // The widget's own text, for the controls that carry one.
 QString ownText(const QWidget *widget)
 {
@@ -354,7 +374,8 @@ QStringList TextCheck::faults(const QWidget *window) const
             if (drawn[i].text == drawn[j].text || drawn[i].panned != drawn[j].panned)
                 continue;
             const QRectF both = drawn[i].ink & drawn[j].ink;
-            if (both.width() > 1 && both.height() > 1)
+            if (both.width() > 1 && both.height() > 1
+                && !underAnotherCard(drawn[i].widget, drawn[j].widget, both, pans, window))
                 found << QStringLiteral("%1 %2 and %3 %4: drawn over each other")
                              .arg(named(drawn[i].widget), quoted(drawn[i].text), named(drawn[j].widget),
                                   quoted(drawn[j].text));
