@@ -844,7 +844,6 @@ TEST_F(WholeTextsTest, TheOverviewOfTheSmallestWindowKeepsEveryChipWithAgents)
     ASSERT_TRUE(waitUntilStill());
     screen(QStringLiteral("c-overview-860"), window->detail());
     QList<OverviewFilter> chips;
-    QRectF lowest;
     for (const auto &[filter, box] : overview->header()->chips()) {
         chips << filter;
         EXPECT_FALSE(box.intersects(overview->header()->searchField())) << int(filter);

@@ -865,7 +865,9 @@ std::optional<QString> WindowWalk::abandonedFault()
     if (server != m_remoteID)
         left.append({remoteName, RunnerControl(m_remote->endpoint())});
     QString fault;
-    for (const auto &[name, runner] : left) {
+    for (const auto &[name, control] : left) {
+        // clang 14 captures no structured binding in a lambda.
+        const RunnerControl &runner = control;
         std::optional<int> open;
         // Closing a channel takes the runner a moment to see.
         waitUntil([&] { return (open = runner.streams()) == 0; }, 3s);
@@ -1038,9 +1040,9 @@ TEST_P(SeededWalk, HoldsAfterEveryStep)
     report(seed, walk(seed, int(walkSetting("CORVANE_WALK_STEPS", 100))));
 }
 
-// With CORVANE_WALK_PENDING=1, seed 8 finds a resize let go off the board lost, seed 20 the
-// window reconnecting for ever after servers switched twice, seed 10 the inbox's mark below the
-// page's bottom.
+// Before their mends, seed 8 found a resize let go off the board lost, seed 20 the window
+// reconnecting for ever after servers switched twice, seed 10 the inbox's mark below the page's
+// bottom.
 INSTANTIATE_TEST_SUITE_P(WindowWalk, SeededWalk, testing::Values(8u, 20u, 10u));
 
 // One walk from the seed in CORVANE_WALK_SEED: to replay one, or to sweep many from a shell.
