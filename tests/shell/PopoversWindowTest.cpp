@@ -481,14 +481,8 @@ TEST_F(PopoversWindowTest, TabShowsWhereTheKeyboardIsAndAClickDoesNot)
         const char *const lookName = look == Look::Choice::dark ? "dark" : "light";
 
         // The settings window, from its rail; a click on a rail item leaves no ring.
-        app->openSettings();
-        QWidget *settings = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->objectName() == QStringLiteral("settings") && top->isVisible())
-                    settings = top;
-            return settings && QApplication::activeWindow() == settings;
-        }));
+        QWidget *settings = app->openWindow(QStringLiteral("settings"));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == settings; }));
         auto *view = settings->findChild<SettingsView *>();
         ASSERT_TRUE(view);
         QAbstractButton *firstItem = nullptr;

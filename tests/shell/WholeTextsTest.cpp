@@ -860,14 +860,8 @@ TEST_F(WholeTextsTest, TheSettingsWindowKeepsItsSize)
 {
     write(1);
     app = startApp();
-    app->openSettings();
-    QWidget *settings = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->objectName() == QStringLiteral("settings") && top->isVisible())
-                settings = top;
-        return settings;
-    }));
+    QWidget *settings = app->openWindow(QStringLiteral("settings"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     settings->resize(362, 482);
     ASSERT_TRUE(waitUntilStill());
     EXPECT_EQ(settings->size(), QSize(860, 620));
