@@ -60,7 +60,9 @@ void InboxPage::rebuild()
         followMark();
         return;
     }
-    m_followMark = m_followMark || markInSight();
+    // A list that comes back (after another runner was chosen, say) starts with its mark in
+    // sight, as one the user was following keeps it so.
+    m_followMark = m_followMark || !m_marked || markInSight();
     const bool waitingMoved = m_column && agentIDs(lists.waiting) != agentIDs(m_lists.waiting);
     m_lists = std::move(lists);
     m_shownMark = markedIndex;
@@ -143,7 +145,8 @@ void InboxPage::showContent(QWidget *page, bool fade)
 
 bool InboxPage::markInSight() const
 {
-    if (!m_marked || !m_marked->isVisible())
+    // Measured in the page even while the window is minimised, when nothing of it is visible.
+    if (!m_marked || !m_marked->isVisibleTo(this))
         return false;
     const QRect shown(m_marked->mapTo(viewport(), QPoint()), m_marked->size());
     return viewport()->rect().contains(shown);

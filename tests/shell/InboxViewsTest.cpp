@@ -151,6 +151,14 @@ TEST_F(InboxViewsTest, ThePageFollowsTheMarkSoCtrlReturnAnswersACardInSight)
     EXPECT_EQ(markedID(), QStringLiteral("a3"));
     EXPECT_TRUE(waitUntil(markInSight));
 
+    // The list goes while another runner is chosen, and comes back: its mark shows again.
+    store->apply(snapshotOf({}));
+    settle(0);
+    store->apply(snapshotOf(agents));
+    settle(9);
+    EXPECT_EQ(markedID(), QStringLiteral("a3"));
+    EXPECT_TRUE(waitUntil(markInSight)) << "back from an empty list";
+
     QTest::keyClick(window, Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return markedID() == QStringLiteral("a4"); }));
     ASSERT_TRUE(waitUntil(markInSight));
