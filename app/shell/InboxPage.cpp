@@ -19,8 +19,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace corvane {
 
 InboxPage::InboxPage(Store &store, QWidget *parent) : QScrollArea(parent), m_store(store)
@@ -154,8 +152,10 @@ bool InboxPage::markInSight() const
 
 void InboxPage::followMark()
 {
-    if (!std::exchange(m_followMark, false) || !m_marked)
+    // A page out of sight has no size to scroll in yet: it follows once shown.
+    if (!m_followMark || !m_marked || !isVisible())
         return;
+    m_followMark = false;
     // The new content has its size, not yet its cards' places.
     if (QLayout *layout = m_column->layout())
         layout->activate();
@@ -225,6 +225,10 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
 void InboxPage::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
+    // The user coming to the page finds the mark in sight.
+    if (!event->spontaneous())
+        m_followMark = true;
+    followMark();
     // The page takes the keys when the user comes to it, not when its window comes back from
     // minimised with the keyboard somewhere on it. The sidebar keeps the keys for a moment while
     // the user moves through it.

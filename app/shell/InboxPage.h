@@ -55,8 +55,9 @@ private:
     int m_shownFresh = 0;
     QPointer<QWidget> m_column;
     QPointer<InboxCard> m_marked;
-    // The mark moved by a key, or stood in sight before the page was built afresh: the page
-    // follows it, so what Ctrl+Return answers is always in sight.
+    // The mark moved by a key, stood in sight before the page was built afresh or came back
+    // with its list, or the user came to the page: the page follows it once shown, so what
+    // Ctrl+Return answers is always in sight.
     bool m_followMark = false;
     UpdateTracker m_tracker;
 };

@@ -265,7 +265,9 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
     // moving it onto the board leaves the place where the rule put it, unless that place went out
     // of sight (a page left): leaving gives the keyboard to the board.
     if (m_inputDepth == 0 && onBoard(now)) {
-        if (!m_claim && (!m_place || !m_place->isVisible()))
+        // The place gave the keyboard up to the board's surface (it went, or its window came
+        // back with the board in front): the board holds it now.
+        if (!m_claim && (!m_place || !m_place->isVisible() || (old == m_place && now == board())))
             toBoard();
         return;
     }

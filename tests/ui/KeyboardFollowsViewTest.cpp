@@ -187,5 +187,18 @@ TEST_F(KeyboardFollowsViewTest, TheCheckSeesTheKeyboardStrayOntoTheBoard)
     EXPECT_EQ(rule.expected(), window.parts["a1"]);
 }
 
+// The place the keyboard was in gives it up to the board's surface, as when the window comes back
+// with the board in front: the board holds it, and the rule says so.
+TEST_F(KeyboardFollowsViewTest, APlaceThatGivesTheKeyboardUpToTheBoardLeavesItThere)
+{
+    window.field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(has(window.field));
+    ASSERT_TRUE(rule.holds());
+    window.board->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(has(window.board));
+    EXPECT_TRUE(rule.holds()) << rule.describe().toStdString();
+    EXPECT_EQ(rule.expected(), window.board);
+}
+
 } // namespace
 } // namespace corvane::test
