@@ -280,7 +280,9 @@ bool BoardCanvas::shows(const QString &agentID) const
 
 bool BoardCanvas::canFly(const QString &agentID) const
 {
-    return m_cards.contains(agentID) && window() && window()->isVisible() && width() > 0;
+    // Before its first fit a flight would be undone by that fit, which frames the whole board:
+    // the focus waits for it.
+    return m_fitted && m_cards.contains(agentID) && window() && window()->isVisible() && width() > 0;
 }
 
 // ---- Edge markers and the on-screen test ----

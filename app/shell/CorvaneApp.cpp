@@ -8,7 +8,6 @@
 #include "shell/Pages.h"
 #include "shell/QtDesktop.h"
 #include "shell/RootView.h"
-#include "shell/WindowPlacement.h"
 #include "store/Store.h"
 #include "ui/CorvaneMark.h"
 #include "ui/KeyboardFollowsView.h"
@@ -16,7 +15,9 @@
 #include "ui/Look.h"
 #include "ui/SettingsButton.h"
 #include "ui/SheetsInFront.h"
+#include "ui/ShowInFront.h"
 #include "ui/WheelFollowsFocus.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -125,6 +126,12 @@ void CorvaneApp::start()
 QWidget *CorvaneApp::openWindow(const QString &id)
 {
     QPointer<QWidget> &window = m_windows[id];
+    // A closed window is destroyed later: one asked for again meanwhile is built afresh rather
+    // than shown only to vanish.
+    if (window && window->isHidden()) {
+        window->deleteLater();
+        window = nullptr;
+    }
     if (!window) {
         window = createWindow(id);
         // Over the window in front, and wholly on the screen.
@@ -133,9 +140,7 @@ QWidget *CorvaneApp::openWindow(const QString &id)
             front = mainWindow();
         placeNewWindow(window, front && front != window && front->isVisible() ? front : nullptr);
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showInFront(window);
     return window;
 }
 

@@ -41,7 +41,8 @@ public:
     // Shows the main window and the tray icon, then runs the launch sequence.
     void start();
 
-    // Opens the window of that id, or brings it forward when it is open, and activates it.
+    // Opens the window of that id, or brings it to the front when it is open (minimised or
+    // behind another window), with the keyboard.
     QWidget *openWindow(const QString &id);
     void openSettings();
     // The main window while it is open.

@@ -3,6 +3,7 @@
 #include "platform/FileManager.h"
 #include "store/CanvasHost.h"
 #include "ui/ConfirmSheet.h"
+#include "ui/ShowInFront.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -115,12 +116,13 @@ bool QtDesktop::isActive() const
 
 void QtDesktop::activate()
 {
+    // The application comes to the front through the window it brought there last: the window
+    // active now may be the one a command just asked to leave the front (Ajustes, when
+    // "Buscar ahora" brings up the main window, which a desktop activates a moment later).
     if (!hasWindows())
         return;
-    if (QWidget *window = QApplication::activeWindow()) {
-        window->raise();
-        window->activateWindow();
-    }
+    if (QWidget *window = lastShownInFront())
+        showInFront(window);
 }
 
 void QtDesktop::beep()

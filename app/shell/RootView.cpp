@@ -24,6 +24,7 @@
 #include "ui/Painting.h"
 #include "ui/SheetQueue.h"
 #include "ui/Theme.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -541,22 +542,14 @@ void RootView::presentSheet()
     m_sheet = sheet;
     m_sheetRequest = *request;
     connect(sheet, &QDialog::finished, new SheetScrim(m_detail), &QObject::deleteLater);
-    // Centred over the page beside the sidebar: centred over the window, the page's own
-    // centred texts would show past its right edge.
-    const QRect page(m_detail->mapToGlobal(QPoint(0, 0)), m_detail->size());
-    const QRect frame = sheet->frameGeometry();
-    const QRect window = frameGeometry();
-    if (m_detail->isVisible())
-        sheet->move(std::clamp(page.center().x() - frame.width() / 2, window.left(),
-                               std::max(window.left(), window.right() + 1 - frame.width())),
-                    frame.y());
 }
 
 void RootView::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // Queued: the window is mapped by the time the sheet is.
+    // Queued: the window is mapped by the time the sheet or the alert is.
     QMetaObject::invokeMethod(this, &RootView::presentSheet, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &RootView::showProblem, Qt::QueuedConnection);
 }
 
 QDialog *RootView::openSheet(const SheetRequest &request, QWidget *parent)
@@ -570,6 +563,11 @@ QDialog *RootView::openSheet(const SheetRequest &request, QWidget *parent)
     }
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
+    // The window's own sheet is centred over the page beside the sidebar: centred over the
+    // window, the page's own centred texts would show past its right edge. One over another
+    // sheet is centred over that one.
+    if (parent == this && m_detail->isVisible())
+        centreSheetOver(sheet, QRect(m_detail->mapToGlobal(QPoint(0, 0)), m_detail->size()));
     connect(sheet, &QDialog::finished, this, [this, sheet, request] {
         if (m_overSheet == sheet) {
             m_overSheet = nullptr;
@@ -598,9 +596,15 @@ void RootView::showProblem()
             m_alert->close();
         return;
     }
-    // No queue: a new problem replaces the text of the one shown.
+    // An alert mapped before its window would lie under it, where the window comes later: a
+    // problem met at start waits for the window to show.
+    if (!isVisible())
+        return;
+    // No queue: a new problem replaces the text of the one shown, which stays centred as its
+    // size follows the text.
     if (m_alert) {
         m_alert->setText(*problem);
+        placeSheet(m_alert);
         return;
     }
     m_alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Corvane"), *problem, QMessageBox::NoButton, this);

@@ -35,7 +35,8 @@ public:
 
     // A card for the agent is shown and at least 30 % of it lies in the visible board.
     virtual bool isOnScreen(const QString &agentID) const = 0;
-    // The board holds the agent's card in a visible window with a width.
+    // The board holds the agent's card in a visible window with a width, and has framed its
+    // cards once: a flight can start now.
     virtual bool canFly(const QString &agentID) const = 0;
     // The board holds the agent's card and it is not hidden.
     virtual bool shows(const QString &agentID) const = 0;

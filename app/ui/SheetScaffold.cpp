@@ -123,6 +123,16 @@ void FittedScroll::resizeEvent(QResizeEvent *event)
     measure();
 }
 
+void FittedScroll::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    // Measured now, before its window reaches the screen, the window is placed at its settled
+    // size: what the content hid or showed since it was made (a sheet's sections following its
+    // first state) would otherwise change the window's height once it is there, off its place.
+    if (!window()->testAttribute(Qt::WA_Mapped))
+        measure();
+}
+
 qreal SheetScaffold::bodyLimit(std::optional<qreal> visible)
 {
     if (!visible)

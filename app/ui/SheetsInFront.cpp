@@ -1,5 +1,8 @@
 #include "ui/SheetsInFront.h"
 
+#include "ui/ShowInFront.h"
+#include "ui/WindowPlacement.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -17,8 +20,6 @@ bool isSheetOf(const QWidget *widget, const QWidget *window)
     return dialog && dialog->isVisible() && dialog->isModal() && dialog->parentWidget()
         && dialog->parentWidget()->window() == window;
 }
-
-constexpr const char *placeLater = "corvanePlaceOverItsWindow";
 
 } // namespace
 
@@ -41,11 +42,6 @@ void SheetsInFront::bringForward(QWidget *window)
         QWidget *top = sheets.contains(QApplication::activeModalWidget()) ? QApplication::activeModalWidget()
                                                                           : sheets.last();
         for (QWidget *sheet : sheets) {
-            // Placed before its window was on the screen, it lies wherever that guess put it.
-            if (sheet->property(placeLater).toBool()) {
-                sheet->setProperty(placeLater, false);
-                sheet->move(holder->frameGeometry().center() - sheet->rect().center());
-            }
             if (sheet != top)
                 sheet->raise();
         }
@@ -56,18 +52,45 @@ void SheetsInFront::bringForward(QWidget *window)
         last->activateWindow();
 }
 
+void SheetsInFront::handBack(QWidget *closing)
+{
+    // The window under it: a sheet's own, else the one last brought to the front.
+    QPointer<QWidget> under = qobject_cast<QDialog *>(closing) && closing->parentWidget()
+        ? closing->parentWidget()->window()
+        : nullptr;
+    QTimer::singleShot(0, this, [under] {
+        if (QApplication::activeWindow())
+            return;
+        QWidget *next = under ? under.data() : lastShownInFront();
+        if (next && next->isVisible() && !next->isMinimized())
+            next->activateWindow();
+    });
+}
+
 bool SheetsInFront::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Show && event->type() != QEvent::WindowActivate)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Hide)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !widget->isWindow())
         return false;
+    if (type == QEvent::Hide) {
+        // Closed with the keyboard, a window hands it to the one under it, as a desktop's window
+        // manager does: without one, typing would reach nothing until a click.
+        if (!event->spontaneous() && widget->windowHandle() && widget->windowHandle() == QGuiApplication::focusWindow())
+            handBack(widget);
+        return false;
+    }
     if (event->type() == QEvent::Show && qobject_cast<QDialog *>(widget) && widget->parentWidget()) {
-        // Told now, before it reaches the screen, the desktop keeps it above its window even
-        // when that window is not on the screen yet and comes later.
+        // Placed now, before it reaches the screen and at the size it shows at, it opens over its
+        // window: one that shows without a place of its own goes where the desktop's rule puts
+        // it. Shown again, it keeps the place it had.
+        if (!widget->testAttribute(Qt::WA_Moved))
+            placeSheet(widget);
+
+        // Told now too, the desktop keeps it above its window.
         QWidget *owner = widget->parentWidget()->window();
-        widget->setProperty(placeLater, !owner->isVisible());
         owner->winId();
         widget->winId();
         widget->windowHandle()->setTransientParent(owner->windowHandle());

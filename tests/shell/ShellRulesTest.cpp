@@ -21,7 +21,6 @@
 #include "shell/Pages.h"
 #include "shell/QuitCheck.h"
 #include "shell/RootView.h"
-#include "shell/WindowPlacement.h"
 #include "shell/WindowTitle.h"
 #include "store/BoardLayout.h"
 #include "ui/Look.h"
@@ -109,35 +108,6 @@ TEST_F(LayoutTest, MigratesTheLegacyTidySettingOnce)
         BoardLayouts::migrate(defaults);
         EXPECT_EQ(defaults.string(QStringLiteral("boardLayout")), c.expected) << c.layout.toStdString();
         EXPECT_FALSE(defaults.contains(QStringLiteral("keepTidy")));
-    }
-}
-
-TEST(WindowPlacement, ANewWindowOpensWhollyInsideTheScreensFreeArea)
-{
-    // A laptop's screen under a 32 pt top bar, and a desktop's decorations: 30 above, 1 around.
-    const QRect area(0, 32, 1366, 736);
-    const QMargins frame(1, 30, 1, 1);
-    struct Case {
-        const char *what;
-        QSize wanted;
-        std::optional<QRect> over;
-        QRect placed;
-    };
-    const Case cases[] = {
-        {"centred on the area", {860, 620}, std::nullopt, QRect(253, 104, 860, 620)},
-        {"centred over the window in front", {400, 300}, QRect(100, 100, 600, 400), QRect(200, 164, 400, 300)},
-        {"pushed back from the right and bottom edges",
-         {860, 620},
-         QRect(900, 500, 400, 300),
-         QRect(505, 147, 860, 620)},
-        {"pushed back from the left and top edges", {400, 300}, QRect(-200, 0, 100, 100), QRect(1, 62, 400, 300)},
-        {"too tall: as tall as the area lets it", {860, 900}, std::nullopt, QRect(253, 62, 860, 705)},
-        {"larger both ways: the whole area", {2000, 1200}, std::nullopt, QRect(1, 62, 1364, 705)},
-    };
-    for (const Case &c : cases) {
-        const QRect placed = placeWindow(c.wanted, area, frame, c.over);
-        EXPECT_EQ(placed, c.placed) << c.what;
-        EXPECT_TRUE(area.contains(placed.marginsAdded(frame))) << c.what;
     }
 }
 

@@ -6,7 +6,6 @@
 #include "shell/CorvaneApp.h"
 #include "shell/LaunchServices.h"
 #include "shell/RootView.h"
-#include "shell/ShellViews.h"
 #include "support/ScreensFolder.h"
 #include "support/Wait.h"
 
@@ -16,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -30,9 +30,9 @@ AppWindowTest::AppWindowTest()
 
 AppWindowTest::~AppWindowTest() = default;
 
-std::unique_ptr<CorvaneApp> AppWindowTest::startApp()
+std::unique_ptr<CorvaneApp> AppWindowTest::startApp(ShellViews views)
 {
-    auto app = std::make_unique<CorvaneApp>(*store, ShellViews::built(), noUpdates(), noKeepAwake());
+    auto app = std::make_unique<CorvaneApp>(*store, std::move(views), noUpdates(), noKeepAwake());
     app->delegate().setAsk([](const QuitQuestion &) { return true; });
     app->delegate().setQuit([] {});
     app->start();

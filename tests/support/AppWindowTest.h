@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ShellViews.h"
 #include "store/StoreFixture.h"
 #include "support/ScopedEnv.h"
 
@@ -25,7 +26,7 @@ protected:
     ~AppWindowTest() override;
 
     // Starts the application, which starts its runner, and waits until it is ready.
-    std::unique_ptr<CorvaneApp> startApp();
+    std::unique_ptr<CorvaneApp> startApp(ShellViews views = ShellViews::built());
 
     // A picture of the window, or of a popover, which is a window of its own.
     void screen(const QString &name, QWidget *shown = nullptr);
